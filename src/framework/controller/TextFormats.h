@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 // Fills a configured link template with `values`, in order. The template is data, never a printf
 // format: "%@" takes the next value, "%1$@" ... "%9$@" a value by position, "%%" a percent sign;
@@ -17,3 +18,10 @@ QString formatCalendarDate(const QDateTime &date, const QString &format);
 
 // A date in the system's short date style and medium time style (with seconds).
 QString systemDateTimeString(const QDateTime &date);
+
+// Fills a worded format ("Time:%02d:%02d:%02d") with `values`, one per conversion, in order. The
+// format comes from a wording file and is data, never a printf format: a conversion ("%d",
+// "%02d", "%s", "%@", ...) takes the next value as text (numbers padded to the width, with zeros
+// under the "0" flag), "%%" is a percent sign, a conversion without a value is left empty, and
+// anything else after "%" is kept as it stands.
+QString fillWordedFormat(const QString &format, const QVariantList &values);
