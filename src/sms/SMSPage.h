@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableView>
+#include <QTextBrowser>
+#include <QWidget>
+
+class SmsTableModel;
+
+// The SMS tab's own controls, named by their skin items: the position and box lists, the box
+// counters, the search field, the message table, the text view and the action buttons.
+// Widgets only; SMSController drives them.
+class SMSPage : public QWidget {
+  Q_OBJECT
+public:
+  explicit SMSPage(QWidget *parent = nullptr);
+
+  // The position list shows one row per storage position, the box list one per listed box.
+  QListWidget *saveAtPos = nullptr;
+  QListWidget *msgBoxSelectAt = nullptr;
+  QLabel *inBoxMessageNum = nullptr;
+  QLabel *outBoxMessageNum = nullptr;
+  QLabel *draftBoxMessageNum = nullptr;
+  QLineEdit *SearchSMS_item = nullptr;
+  QPushButton *smsSearchBtn_ = nullptr;
+  QTableView *msgBoxList = nullptr;
+  QTextBrowser *messageText = nullptr;
+  QPushButton *callBtn = nullptr;
+  QPushButton *deleteBtn = nullptr;
+  QPushButton *replyBtn = nullptr;
+  QPushButton *forwardMessageBtn = nullptr;
+  QPushButton *saveToBtn = nullptr;
+  QPushButton *btnMoveTo_ = nullptr;
+  QPushButton *newMessageBtn = nullptr;
+  QComboBox *savePhonePopUp = nullptr;
+  // The row of the box list whose counter a label shows.
+  QList<QLabel *> boxCounters() const { return {inBoxMessageNum, outBoxMessageNum, draftBoxMessageNum}; }
+};
