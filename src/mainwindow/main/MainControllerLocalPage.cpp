@@ -5,6 +5,7 @@
 #include "WebViewUtilities.h"
 
 #include <QFileInfo>
+#include <QPointer>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -26,20 +27,30 @@ void MainController::initLocalWebUI() {
     page->setProperty("itemIdentifier", QStringLiteral("HomePage"));
     tabviewMain->addTab(page, QStringLiteral("HomePage"));
   }
-  WebView *view = WebViewUtilities::sharedManager()->attachWebviewWithFrameRect(QRect(0, 0, 100, 100), page);
-  if (!view)
-    return;
-  view->setObjectName(QStringLiteral("webViewForShowLocalWebUI"));
-  auto *layout = page->layout() ? qobject_cast<QVBoxLayout *>(page->layout()) : new QVBoxLayout(page);
-  if (layout) {
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(view);
-  }
-  webViewForShowLocalWebUI_ = view;
-  notificationCenter->addObserver(this, QStringLiteral("LoadImageFormURLOver"), nullptr,
-                                  [this](const Notification &n) { refreshWebView(n); });
-  // Loaded once the window is up: the page must not hold up the start.
-  QTimer::singleShot(0, this, [this] { refreshWebView(); });
+  // The view, and with it the web engine, is made when the page is first shown: the engine
+  // costs most of a second and tens of megabytes, which the start must not pay for a page the
+  // user may never open.
+  QPointer<QWidget> home = page;
+  const auto showPage = [this, home] {
+    if (webViewForShowLocalWebUI_ || !home || !tabviewMain || tabviewMain->currentWidget() != home)
+      return;
+    WebView *view = WebViewUtilities::sharedManager()->attachWebviewWithFrameRect(QRect(0, 0, 100, 100), home);
+    if (!view)
+      return;
+    view->setObjectName(QStringLiteral("webViewForShowLocalWebUI"));
+    auto *layout = home->layout() ? qobject_cast<QVBoxLayout *>(home->layout()) : new QVBoxLayout(home);
+    if (layout) {
+      layout->setContentsMargins(0, 0, 0, 0);
+      layout->addWidget(view);
+    }
+    webViewForShowLocalWebUI_ = view;
+    notificationCenter->addObserver(this, QStringLiteral("LoadImageFormURLOver"), nullptr,
+                                    [this](const Notification &n) { refreshWebView(n); });
+    refreshWebView();
+  };
+  connect(tabviewMain, &QTabWidget::currentChanged, this, showPage);
+  // Once the window is up, for a page that is current from the start.
+  QTimer::singleShot(0, this, showPage);
 }
 
 void MainController::refreshWebView(const Notification &) {
