@@ -3,6 +3,7 @@
 #include "DBusObjectManagerProxy.h"
 #include "DBusPropertiesProxy.h"
 #include "MmArea.h"
+#include "MmData.h"
 #include "MmDevice.h"
 #include "MmNames.h"
 
@@ -18,6 +19,7 @@ constexpr int kPatienceMs = 3000;
 QList<MmArea *> ModemManagerModem::makeAreas() {
   return {
       new MmDevice(*this),
+      new MmData(*this),
   };
 }
 
