@@ -43,7 +43,9 @@ MmDataNetworkManagerRoad::MmDataNetworkManagerRoad(ModemManagerModem &modem, QOb
 
 MmDataNetworkManagerRoad::~MmDataNetworkManagerRoad() = default;
 
-QString MmDataNetworkManagerRoad::connectionId() { return QStringLiteral("connection-manager"); }
+QString MmDataNetworkManagerRoad::connectionId() {
+  return QStringLiteral("connection-manager");
+}
 
 QString MmDataNetworkManagerRoad::connectionUuid() {
   // The same for every run, so the connection is found again and never added twice.
@@ -110,48 +112,46 @@ void MmDataNetworkManagerRoad::examineDevices(QList<QDBusObjectPath> devices) {
     return;
   }
   const QString path = devices.takeFirst().path();
-  getAll(path, QLatin1String(NmDeviceProxy::staticInterfaceName()),
-         [this, path, devices](const QVariantMap *device) {
-           const bool ours = device && device->value(QStringLiteral("Udi")).toString() == modem_.modemPath() &&
-                             device->value(QStringLiteral("Managed")).toBool() &&
-                             device->value(QStringLiteral("State")).toUInt() > kDeviceUnmanaged;
-           if (!ours) {
-             examineDevices(devices);
-             return;
-           }
-           device_ = path;
-           ipInterface_ = device->value(QStringLiteral("IpInterface")).toString();
-           if (cancelled_)
-             finishDown();
-           else
-             storeConnection();
-         });
+  getAll(path, QLatin1String(NmDeviceProxy::staticInterfaceName()), [this, path, devices](const QVariantMap *device) {
+    const bool ours = device && device->value(QStringLiteral("Udi")).toString() == modem_.modemPath() &&
+                      device->value(QStringLiteral("Managed")).toBool() &&
+                      device->value(QStringLiteral("State")).toUInt() > kDeviceUnmanaged;
+    if (!ours) {
+      examineDevices(devices);
+      return;
+    }
+    device_ = path;
+    ipInterface_ = device->value(QStringLiteral("IpInterface")).toString();
+    if (cancelled_)
+      finishDown();
+    else
+      storeConnection();
+  });
 }
 
 void MmDataNetworkManagerRoad::storeConnection() {
   const MmInterfaceMap settings = profile_.networkManagerSettings(connectionId(), connectionUuid());
-  whenAnswered(settings_->GetConnectionByUuid(connectionUuid()),
-               [this, settings](const QDBusPendingReply<QDBusObjectPath> &found) {
-                 if (found.isError()) {
-                   whenAnswered(settings_->AddConnection(settings),
-                                [this](const QDBusPendingReply<QDBusObjectPath> &added) {
-                                  if (added.isError())
-                                    fail(added.error().message());
-                                  else
-                                    activate(added.value());
-                                });
-                   return;
-                 }
-                 const QDBusObjectPath path = found.value();
-                 auto *connection = new NmSettingsConnectionProxy(kService, path.path(), modem_.bus(), this);
-                 whenAnswered(connection->Update(settings), [this, path, connection](const QDBusPendingReply<> &updated) {
-                   connection->deleteLater();
-                   if (updated.isError())
-                     fail(updated.error().message());
-                   else
-                     activate(path);
-                 });
-               });
+  whenAnswered(settings_->GetConnectionByUuid(connectionUuid()), [this, settings](
+                                                                     const QDBusPendingReply<QDBusObjectPath> &found) {
+    if (found.isError()) {
+      whenAnswered(settings_->AddConnection(settings), [this](const QDBusPendingReply<QDBusObjectPath> &added) {
+        if (added.isError())
+          fail(added.error().message());
+        else
+          activate(added.value());
+      });
+      return;
+    }
+    const QDBusObjectPath path = found.value();
+    auto *connection = new NmSettingsConnectionProxy(kService, path.path(), modem_.bus(), this);
+    whenAnswered(connection->Update(settings), [this, path, connection](const QDBusPendingReply<> &updated) {
+      connection->deleteLater();
+      if (updated.isError())
+        fail(updated.error().message());
+      else
+        activate(path);
+    });
+  });
 }
 
 void MmDataNetworkManagerRoad::activate(const QDBusObjectPath &connection) {
@@ -212,38 +212,36 @@ void MmDataNetworkManagerRoad::readFigures(std::function<void()> done) {
       properties->deleteLater();
     });
   }
-  getAll(device_, QLatin1String(NmDeviceStatisticsProxy::staticInterfaceName()),
-         [this, done = std::move(done)](const QVariantMap *statistics) {
-           if (statistics && statistics->value(QStringLiteral("RefreshRateMs")).toUInt() > 0)
-             statistics_ = MmDataMeter::Counters{statistics->value(QStringLiteral("TxBytes")).toULongLong(),
-                                                 statistics->value(QStringLiteral("RxBytes")).toULongLong()};
-           else
-             statistics_.reset();
-           getAll(device_, QLatin1String(NmDeviceProxy::staticInterfaceName()),
-                  [this, done](const QVariantMap *device) {
-                    if (!device) {
-                      done();
-                      return;
-                    }
-                    ipInterface_ = device->value(QStringLiteral("IpInterface")).toString();
-                    const QString ip4 = mmValue<QDBusObjectPath>(device->value(QStringLiteral("Ip4Config"))).path();
-                    if (ip4.isEmpty() || ip4 == QLatin1String("/")) {
-                      done();
-                      return;
-                    }
-                    getAll(ip4, QLatin1String(NmIp4ConfigProxy::staticInterfaceName()),
-                           [this, done](const QVariantMap *config) {
-                             if (config) {
-                               const MmVariantMapList addresses =
-                                   mmValue<MmVariantMapList>(config->value(QStringLiteral("AddressData")));
-                               address_ = addresses.isEmpty()
-                                              ? QString()
-                                              : addresses.first().value(QStringLiteral("address")).toString();
-                             }
-                             done();
-                           });
-                  });
-         });
+  getAll(
+      device_, QLatin1String(NmDeviceStatisticsProxy::staticInterfaceName()),
+      [this, done = std::move(done)](const QVariantMap *statistics) {
+        if (statistics && statistics->value(QStringLiteral("RefreshRateMs")).toUInt() > 0)
+          statistics_ = MmDataMeter::Counters{statistics->value(QStringLiteral("TxBytes")).toULongLong(),
+                                              statistics->value(QStringLiteral("RxBytes")).toULongLong()};
+        else
+          statistics_.reset();
+        getAll(device_, QLatin1String(NmDeviceProxy::staticInterfaceName()), [this, done](const QVariantMap *device) {
+          if (!device) {
+            done();
+            return;
+          }
+          ipInterface_ = device->value(QStringLiteral("IpInterface")).toString();
+          const QString ip4 = mmValue<QDBusObjectPath>(device->value(QStringLiteral("Ip4Config"))).path();
+          if (ip4.isEmpty() || ip4 == QLatin1String("/")) {
+            done();
+            return;
+          }
+          getAll(ip4, QLatin1String(NmIp4ConfigProxy::staticInterfaceName()), [this, done](const QVariantMap *config) {
+            if (config) {
+              const MmVariantMapList addresses =
+                  mmValue<MmVariantMapList>(config->value(QStringLiteral("AddressData")));
+              address_ =
+                  addresses.isEmpty() ? QString() : addresses.first().value(QStringLiteral("address")).toString();
+            }
+            done();
+          });
+        });
+      });
 }
 
 void MmDataNetworkManagerRoad::takeDown() {

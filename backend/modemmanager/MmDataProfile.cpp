@@ -102,7 +102,7 @@ MmDataProgramSettings MmDataProgramSettings::read() {
 MmDataProgramSettings MmDataProgramSettings::fromSettings(const QVariantMap &settings) {
   MmDataProgramSettings s;
   s.newDialLayout = SettingValue::toBool(settings.value(QStringLiteral("NewDial")));
-  s.authNoneOffered = SettingValue::toBool(
-      settings.value(QStringLiteral("Internet")).toMap().value(QStringLiteral("HavePPPAuthNone")));
+  s.authNoneOffered =
+      SettingValue::toBool(settings.value(QStringLiteral("Internet")).toMap().value(QStringLiteral("HavePPPAuthNone")));
   return s;
 }

@@ -52,8 +52,8 @@ bool MmDataFakeNetworkManager::start(const QString &modemPath) {
   if (!process_.waitForStarted(5000))
     return false;
   QDBusConnection bus(connectionName_);
-  if (!testsupport::waitUntil(
-          [&] { return bus.interface()->isServiceRegistered(QLatin1String(kService)).value(); }, 15000))
+  if (!testsupport::waitUntil([&] { return bus.interface()->isServiceRegistered(QLatin1String(kService)).value(); },
+                              15000))
     return false;
   return ok(call(QLatin1String(kManagerPath), QLatin1String(kMockInterface), QStringLiteral("AddTemplate"),
                  {QStringLiteral(QEL_NM_DATA_TEMPLATE), QVariantMap{{QStringLiteral("modem"), modemPath}}}));
@@ -76,8 +76,9 @@ void MmDataFakeNetworkManager::failActivations(bool fail) {
 }
 
 QStringList MmDataFakeNetworkManager::connections() const {
-  const QDBusMessage reply = call(QLatin1String(kSettingsPath), QStringLiteral("org.freedesktop.NetworkManager.Settings"),
-                                  QStringLiteral("ListConnections"));
+  const QDBusMessage reply =
+      call(QLatin1String(kSettingsPath), QStringLiteral("org.freedesktop.NetworkManager.Settings"),
+           QStringLiteral("ListConnections"));
   QStringList out;
   if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
     return out;
@@ -120,9 +121,9 @@ QStringList MmDataFakeNetworkManager::calls(const QString &path) const {
 }
 
 QStringList MmDataFakeNetworkManager::activeConnections() const {
-  const QDBusMessage reply = call(QLatin1String(kManagerPath), QStringLiteral("org.freedesktop.DBus.Properties"),
-                                  QStringLiteral("Get"),
-                                  {QStringLiteral("org.freedesktop.NetworkManager"), QStringLiteral("ActiveConnections")});
+  const QDBusMessage reply =
+      call(QLatin1String(kManagerPath), QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+           {QStringLiteral("org.freedesktop.NetworkManager"), QStringLiteral("ActiveConnections")});
   QStringList out;
   if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
     return out;

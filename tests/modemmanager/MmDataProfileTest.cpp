@@ -1,8 +1,8 @@
 // The mapping of the program's dial parameters onto ModemManager's and NetworkManager's
 // connection settings, and the byte counters the data area reports.
+#include "MmDataProfile.h"
 #include "DialParamsLayout.h"
 #include "MmDataMeter.h"
-#include "MmDataProfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -84,8 +84,8 @@ TEST(MmDataProfile, NetworkManagerConnectionIsAGsmConnectionThatNeverStartsByIts
 
 TEST(MmDataProfile, ProgramSettingsReadHandWrittenSwitches) {
   EXPECT_FALSE(MmDataProgramSettings::fromSettings({}).newDialLayout);
-  const MmDataProgramSettings s = MmDataProgramSettings::fromSettings(
-      {{"NewDial", "YES"}, {"Internet", QVariantMap{{"HavePPPAuthNone", true}}}});
+  const MmDataProgramSettings s =
+      MmDataProgramSettings::fromSettings({{"NewDial", "YES"}, {"Internet", QVariantMap{{"HavePPPAuthNone", true}}}});
   EXPECT_TRUE(s.newDialLayout);
   EXPECT_TRUE(s.authNoneOffered);
   EXPECT_FALSE(MmDataProgramSettings::fromSettings({{"NewDial", "NO"}}).newDialLayout);

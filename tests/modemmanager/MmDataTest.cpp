@@ -22,7 +22,7 @@ QVariantMap profile(const QString &name, const QString &apn) {
   return {{QStringLiteral("provider"), name},
           {QStringLiteral("apnName"), apn},
           {QStringLiteral("telNumber"), QStringLiteral("*99#")},
-          {QStringLiteral("userName"), QStringLiteral("web")},
+          {QStringLiteral("accountName"), QStringLiteral("web")},
           {QStringLiteral("password"), QStringLiteral("secret")},
           {QStringLiteral("pppFlag"), 1}};
 }
@@ -61,9 +61,9 @@ protected:
     modem = fake->addModem(modemOverrides);
     if (modem.isEmpty())
       return QStringLiteral("no fake modem");
-    const QDBusMessage loaded =
-        fake->call(QLatin1String(MmFakeService::kManagerPath), QLatin1String(kMockInterface),
-                   QStringLiteral("AddTemplate"), {QStringLiteral(QEL_MM_DATA_TEMPLATE), QVariantMap{{"modem", modem}}});
+    const QDBusMessage loaded = fake->call(QLatin1String(MmFakeService::kManagerPath), QLatin1String(kMockInterface),
+                                           QStringLiteral("AddTemplate"),
+                                           {QStringLiteral(QEL_MM_DATA_TEMPLATE), QVariantMap{{"modem", modem}}});
     if (loaded.type() != QDBusMessage::ReplyMessage)
       return loaded.errorMessage();
     if (withNetworkManager) {
@@ -103,8 +103,8 @@ protected:
   }
   // The properties of every Simple.Connect the modem was asked for, oldest first.
   QList<QVariantMap> connects() const {
-    const QDBusMessage reply = fake->call(modem, QLatin1String(kMockInterface), QStringLiteral("GetMethodCalls"),
-                                          {QStringLiteral("Connect")});
+    const QDBusMessage reply =
+        fake->call(modem, QLatin1String(kMockInterface), QStringLiteral("GetMethodCalls"), {QStringLiteral("Connect")});
     QList<QVariantMap> out;
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
       return out;
@@ -136,12 +136,12 @@ protected:
   }
 };
 
-#define START(...)                                                                                                   \
-  do {                                                                                                               \
-    const QString why = start(__VA_ARGS__);                                                                          \
-    if (why == QLatin1String("skip"))                                                                                \
-      GTEST_SKIP() << "no python3-dbusmock, dbus-daemon or session bus";                                              \
-    ASSERT_TRUE(why.isEmpty()) << why.toStdString();                                                                 \
+#define START(...)                                                                                                     \
+  do {                                                                                                                 \
+    const QString why = start(__VA_ARGS__);                                                                            \
+    if (why == QLatin1String("skip"))                                                                                  \
+      GTEST_SKIP() << "no python3-dbusmock, dbus-daemon or session bus";                                               \
+    ASSERT_TRUE(why.isEmpty()) << why.toStdString();                                                                   \
   } while (false)
 
 class MmDataDialUp : public MmDataRoads, public ::testing::WithParamInterface<bool> {};
@@ -157,8 +157,8 @@ TEST_P(MmDataDialUp, ModemManagerConnectsWithTheProfileAndCountsTheBearersBytes)
   EXPECT_EQ(asked.first().value("user").toString(), "web");
   EXPECT_EQ(asked.first().value("password").toString(), "secret");
   EXPECT_EQ(asked.first().value("allowed-auth").toUInt(), 4u) << "the profile asks for CHAP";
-  ASSERT_TRUE(mock(QStringLiteral("SetBearerStats"), {QVariant::fromValue(quint64(4096)),
-                                                      QVariant::fromValue(quint64(16384))}));
+  ASSERT_TRUE(mock(QStringLiteral("SetBearerStats"),
+                   {QVariant::fromValue(quint64(4096)), QVariant::fromValue(quint64(16384))}));
   expectFigures(16384);
 
   button()->click();
@@ -178,8 +178,8 @@ TEST_F(MmDataRoads, NdisConnectIsPushedWithItsTransferFigures) {
   START();
   button()->click();
   ASSERT_TRUE(waitStatus(DialController::kConnected));
-  ASSERT_TRUE(mock(QStringLiteral("SetBearerStats"), {QVariant::fromValue(quint64(2048)),
-                                                      QVariant::fromValue(quint64(8192))}));
+  ASSERT_TRUE(
+      mock(QStringLiteral("SetBearerStats"), {QVariant::fromValue(quint64(2048)), QVariant::fromValue(quint64(8192))}));
   expectFigures(8192);
   EXPECT_TRUE(testsupport::waitUntil([&] { return dial()->receiveSpeed() > 0; }));
   button()->click();
