@@ -52,13 +52,15 @@ protected:
 
   // Empty when the program is up with its connect button enabled; "skip" when this machine
   // cannot run the fakes or has no session bus; else what failed.
-  QString start(bool withNetworkManager = false, const QVariantMap &modemOverrides = {}) {
+  enum class Nm { Absent, ManagesTheModem, ManagesAnotherModem };
+
+  QString start(Nm networkManager = Nm::Absent) {
     MmWindowFixture::SetUp();
     if (!fake)
       return QStringLiteral("skip");
     if (!startFake())
       return QStringLiteral("the fake ModemManager did not start");
-    modem = fake->addModem(modemOverrides);
+    modem = fake->addModem();
     if (modem.isEmpty())
       return QStringLiteral("no fake modem");
     const QDBusMessage loaded = fake->call(QLatin1String(MmFakeService::kManagerPath), QLatin1String(kMockInterface),
@@ -66,9 +68,10 @@ protected:
                                            {QStringLiteral(QEL_MM_DATA_TEMPLATE), QVariantMap{{"modem", modem}}});
     if (loaded.type() != QDBusMessage::ReplyMessage)
       return loaded.errorMessage();
-    if (withNetworkManager) {
+    if (networkManager != Nm::Absent) {
       nm = std::make_unique<MmDataFakeNetworkManager>(fake->address());
-      if (!nm->start(modem))
+      if (!nm->start(networkManager == Nm::ManagesTheModem ? modem
+                                                           : QStringLiteral("/org/freedesktop/ModemManager1/Modem/99")))
         return QStringLiteral("the fake NetworkManager did not start");
     }
     Plist::writeFile(dir.filePath(QStringLiteral("ModemList/dialConfig.plist")), profiles);
@@ -232,7 +235,7 @@ TEST_F(MmDataRoads, TheAttachIsAnsweredByTheRegistration) {
 }
 
 TEST_F(MmDataRoads, NetworkManagerActivatesTheProgramsConnectionOnTheModem) {
-  START(true);
+  START(Nm::ManagesTheModem);
   button()->click();
   ASSERT_TRUE(waitStatus(DialController::kConnected));
   EXPECT_TRUE(connects().isEmpty()) << "NetworkManager connects, not we";
@@ -262,7 +265,7 @@ TEST_F(MmDataRoads, NetworkManagerActivatesTheProgramsConnectionOnTheModem) {
 
 TEST_F(MmDataRoads, NetworkManagerRefusingTheActivationFailsTheConnect) {
   extraSettings.insert(QStringLiteral("ConnectType"), 1);
-  START(true);
+  START(Nm::ManagesTheModem);
   nm->failActivations(true);
   button()->click();
   ASSERT_TRUE(testsupport::waitUntil(
@@ -278,6 +281,38 @@ TEST_F(MmDataRoads, NetworkManagerRefusingTheActivationFailsTheConnect) {
       [&] { return dial()->connectStatus() == DialController::kDisconnected && button()->isEnabled(); }));
   EXPECT_TRUE(connects().isEmpty()) << "NetworkManager said no: ModemManager is not asked behind its back";
   EXPECT_EQ(records(), 0);
+}
+
+TEST_F(MmDataRoads, ModemManagerConnectsWhenNetworkManagerLeavesTheModemAlone) {
+  START(Nm::ManagesAnotherModem);
+  button()->click();
+  ASSERT_TRUE(waitStatus(DialController::kConnected));
+  EXPECT_EQ(connects().size(), 1);
+  EXPECT_TRUE(nm->connections().isEmpty()) << "nothing stored in NetworkManager for a modem it does not manage";
+  EXPECT_TRUE(nm->activeConnections().isEmpty());
+  button()->click();
+  ASSERT_TRUE(waitStatus(DialController::kDisconnected));
+}
+
+TEST_F(MmDataRoads, AModemPulledWhileConnectedConnectsAgainOnceBack) {
+  extraSettings.insert(QStringLiteral("ConnectType"), 1);
+  START();
+  button()->click();
+  ASSERT_TRUE(waitStatus(DialController::kConnected));
+  ASSERT_TRUE(fake->removeModem(modem));
+  ASSERT_TRUE(waitStatus(DialController::kDisconnected));
+
+  modem = fake->addModem();
+  ASSERT_FALSE(modem.isEmpty());
+  ASSERT_TRUE(fake->call(QLatin1String(MmFakeService::kManagerPath), QLatin1String(kMockInterface),
+                         QStringLiteral("AddTemplate"),
+                         {QStringLiteral(QEL_MM_DATA_TEMPLATE), QVariantMap{{"modem", modem}}})
+                  .type() == QDBusMessage::ReplyMessage);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return netCardStatus() >= MainController::kNetCardPlugged; }));
+  dial()->setConnectBtnEnable(true);
+  button()->click();
+  ASSERT_TRUE(waitStatus(DialController::kConnected)) << "the link of the pulled modem must not hold the next";
+  EXPECT_EQ(connects().size(), 1);
 }
 
 } // namespace

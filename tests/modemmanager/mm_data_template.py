@@ -7,7 +7,7 @@ sets; an APN listed with SetConnectOutcome(apn, "fail") is refused.
 
 import dbus
 
-from dbusmock import MOCK_IFACE
+from dbusmock import MOCK_IFACE, mockobject
 import dbusmock
 
 SIMPLE_IFACE = 'org.freedesktop.ModemManager1.Modem.Simple'
@@ -55,8 +55,10 @@ def simple_connect(mock, properties):
     if STATE['outcomes'].get(apn) == 'fail':
         raise dbus.exceptions.DBusException('Connection attempt failed',
                                             name='org.freedesktop.ModemManager1.Error.MobileEquipment.GprsServiceOptionNotSubscribed')
+    # A modem plugged again loads this file anew: numbers of bearers still listed stay taken.
+    while BEARER_BASE + str(STATE['next']) in mockobject.objects:
+        STATE['next'] += 1
     path = BEARER_BASE + str(STATE['next'])
-    STATE['next'] += 1
     mock.AddObject(path, BEARER_IFACE, bearer_props(properties), [
         ('Connect', '', '', ''),
         ('Disconnect', '', '', ''),
