@@ -28,7 +28,8 @@ MmSim::MmSim(ModemManagerModem &modem) : MmArea(modem) {
     unlocking_ = false;
     report();
   });
-  modem.on(kPinMajor, kTriesMinor, [this](const UIMsg &m) { sendTries(m.moduleId == kSettingModule ? kSettingModule : 1); });
+  modem.on(kPinMajor, kTriesMinor,
+           [this](const UIMsg &m) { sendTries(m.moduleId == kSettingModule ? kSettingModule : 1); });
   modem.on(kPinMajor, kPinMinor, [this](const UIMsg &m) { enterPin(m); });
   modem.on(kPinMajor, kPukMinor, [this](const UIMsg &m) { enterPuk(m); });
   modem.on(kPinMajor, kChangeMinor, [this](const UIMsg &m) { changePin(m); });
@@ -52,9 +53,13 @@ MmSim::MmSim(ModemManagerModem &modem) : MmArea(modem) {
   modem.on(kInfoMajor, kHomeMccMinor, [this](const UIMsg &) { pushHomeMcc(); });
 }
 
-QVariantMap MmSim::modemProps() const { return modem().properties(QLatin1String(MmNames::kModem)); }
+QVariantMap MmSim::modemProps() const {
+  return modem().properties(QLatin1String(MmNames::kModem));
+}
 
-QVariantMap MmSim::simProperties() const { return sim_ ? sim_->properties() : QVariantMap(); }
+QVariantMap MmSim::simProperties() const {
+  return sim_ ? sim_->properties() : QVariantMap();
+}
 
 void MmSim::deviceArrived() {
   reported_ = MmMapping::Card::Unknown;
