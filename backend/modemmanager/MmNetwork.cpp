@@ -164,7 +164,11 @@ void MmNetwork::enableModem() {
     return;
   enableAsked_ = true;
   MmModemProxy proxy(QLatin1String(MmNames::kService), modem().modemPath(), modem().bus());
-  whenAnswered(this, proxy.Enable(true), [](const QDBusPendingCall &) {});
+  // A refusal (the modem still busy with the card) is retried at its next change of state.
+  whenAnswered(this, proxy.Enable(true), [this](const QDBusPendingCall &call) {
+    if (call.isError())
+      enableAsked_ = false;
+  });
 }
 
 void MmNetwork::propertiesChanged(const QString &interface, const QVariantMap &changed) {
