@@ -6,6 +6,9 @@
 #include "MmData.h"
 #include "MmDevice.h"
 #include "MmNames.h"
+#include "MmNetwork.h"
+#include "MmSim.h"
+#include "MmUnsupported.h"
 
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
@@ -19,6 +22,9 @@ constexpr int kPatienceMs = 3000;
 QList<MmArea *> ModemManagerModem::makeAreas() {
   return {
       new MmDevice(*this),
+      new MmSim(*this),
+      new MmNetwork(*this),
+      new MmUnsupported(*this),
       new MmData(*this),
   };
 }
