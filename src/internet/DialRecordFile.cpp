@@ -34,13 +34,11 @@ public:
         skipSpaceAndComments();
         if (take("</array>"))
           break;
-        const char *dictBegin = p_;
         if (!take("<dict>"))
           return false;
         DialRecord record;
         if (!parseDict(&record))
           return false;
-        record.fileText = QByteArray(dictBegin, p_ - dictBegin);
         out->append(std::move(record));
       }
     }
@@ -54,6 +52,18 @@ public:
 private:
   const char *p_;
   const char *end_;
+  // A user has a handful of connection names: every record of one name shares one text.
+  QList<std::pair<QByteArray, QString>> names_;
+
+  QString sharedName(const char *b, const char *e, const QString &decoded) {
+    const QByteArray raw = QByteArray::fromRawData(b, e - b);
+    for (const auto &[bytes, name] : names_)
+      if (bytes == raw)
+        return name;
+    if (names_.size() < 64)
+      names_.append({QByteArray(b, e - b), decoded});
+    return decoded;
+  }
 
   bool startsWith(const char *s) const {
     const size_t n = std::strlen(s);
@@ -205,12 +215,20 @@ private:
   }
 
   // One value after a key. False for anything but the simple kinds.
-  bool parseValue(QVariant *value, qint64 *dateMs, bool *isDate) {
+  bool parseValue(QVariant *value, qint64 *dateMs, bool *isDate, const char **textBegin, const char **textEnd) {
     *isDate = false;
     const char *b, *e;
     if (take("<string>")) {
       if (!elementText("</string>", &b, &e))
         return false;
+      *textBegin = b;
+      *textEnd = e;
+      double kb = 0;
+      if (e - b <= 16 && DialRecord::isHundredthsText(QLatin1StringView(b, e - b), &kb)) {
+        // An amount as this program writes it: no text is made, the caller takes the number.
+        *value = kb;
+        return true;
+      }
       QString text;
       if (!decodeText(b, e, &text))
         return false;
@@ -280,8 +298,15 @@ private:
       QVariant value;
       qint64 ms = 0;
       bool isDate = false;
-      if (!parseValue(&value, &ms, &isDate))
+      const char *tb = nullptr, *te = nullptr;
+      if (!parseValue(&value, &ms, &isDate, &tb, &te))
         return false;
+      const bool isText = tb != nullptr;
+      // A text the value parser took as an amount's digits, wanted as text after all.
+      auto asText = [&] {
+        if (value.typeId() != QMetaType::QString)
+          value = QString::fromLatin1(tb, te - tb);
+      };
       // The keys the program reads, with the types it writes; anything else is kept as it is.
       if (keyIs(kb, ke, kRecordStartTime) && isDate) {
         r->startMs = ms;
@@ -289,23 +314,36 @@ private:
       } else if (keyIs(kb, ke, kRecordDisconnectTime) && isDate) {
         r->disconnectMs = ms;
         r->hasDisconnect = true;
-      } else if (keyIs(kb, ke, kRecordConnectName) && value.typeId() == QMetaType::QString) {
-        r->connectName = value.toString();
+      } else if (keyIs(kb, ke, kRecordConnectName) && isText) {
+        asText();
+        r->connectName = sharedName(tb, te, value.toString());
         r->hasName = true;
       } else if (keyIs(kb, ke, kRecordConnectTime) && value.typeId() == QMetaType::LongLong) {
         r->connectTime = value.toLongLong();
         r->hasConnectTime = true;
-      } else if (keyIs(kb, ke, kRecordReceiveByte) && !isDate) {
-        r->setReceiveByte(value);
-      } else if (keyIs(kb, ke, kRecordSendByte) && !isDate) {
-        r->setSendByte(value);
+      } else if ((keyIs(kb, ke, kRecordReceiveByte) || keyIs(kb, ke, kRecordSendByte)) && !isDate) {
+        const bool receive = keyIs(kb, ke, kRecordReceiveByte);
+        if (isText && value.typeId() == QMetaType::Double) {
+          (receive ? r->receiveKB : r->sendKB) = value.toDouble();
+          (receive ? r->receiveForm : r->sendForm) = DialRecord::Form::Hundredths;
+        } else if (receive) {
+          r->setReceiveByte(value);
+        } else {
+          r->setSendByte(value);
+        }
+      } else if (keyIs(kb, ke, kRecordLocalAddr) && !isDate) {
+        if (isText)
+          asText();
+        r->setLocalAddr(value);
       } else {
+        if (isText)
+          asText();
         QString key;
         if (!decodeText(kb, ke, &key))
           return false;
         if (key == kRecordConnectName || key == kRecordStartTime || key == kRecordDisconnectTime ||
-            key == kRecordConnectTime)
-          return false; // an unusual type for a known key: let the general reader decide
+            key == kRecordConnectTime || key == kRecordReceiveByte || key == kRecordSendByte || key == kRecordLocalAddr)
+          return false; // an unusual type (or spelling) for a known key: let the general reader decide
         r->extra.insert(key, isDate ? QVariant(QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc())) : value);
       }
     }
@@ -471,35 +509,67 @@ void appendValue(QByteArray &out, const QVariant &v, int depth) {
   }
 }
 
+void appendDateEntry(QByteArray &out, const char *key, qint64 ms) {
+  out.append("\t\t<key>").append(key).append("</key>\n\t\t");
+  appendDate(out, ms);
+  out.append('\n');
+}
+
+void appendTextEntry(QByteArray &out, const char *key, const QByteArray &text) {
+  out.append("\t\t<key>").append(key).append("</key>\n\t\t<string>").append(text).append("</string>\n");
+}
+
+// The keys in the order a property list writer sorts them, the typed fields among whatever else
+// the record holds.
 void appendRecord(QByteArray &out, const DialRecord &r) {
-  if (!r.fileText.isEmpty()) {
-    out.append('\t').append(r.fileText).append('\n');
-    return;
-  }
-  const qsizetype begin = out.size() + 1;
   out.append("\t<dict>\n");
-  if (r.hasName)
+  auto extra = r.extra.cbegin();
+  const auto extraBefore = [&](const QString &key) {
+    for (; extra != r.extra.cend() && extra.key() < key; ++extra)
+      appendKeyValue(out, extra.key(), extra.value(), 2);
+  };
+  if (r.hasName) {
+    extraBefore(kRecordConnectName);
     appendKeyValue(out, kRecordConnectName, r.connectName, 2);
-  if (r.hasConnectTime)
-    appendKeyValue(out, kRecordConnectTime, r.connectTime, 2);
+  }
+  if (r.hasConnectTime) {
+    extraBefore(kRecordConnectTime);
+    out.append("\t\t<key>connecttime</key>\n\t\t<integer>")
+        .append(QByteArray::number(r.connectTime))
+        .append("</integer>\n");
+  }
   if (r.hasDisconnect) {
-    out.append("\t\t<key>disconnecttime</key>\n\t\t");
-    appendDate(out, r.disconnectMs);
-    out.append('\n');
+    extraBefore(kRecordDisconnectTime);
+    appendDateEntry(out, "disconnecttime", r.disconnectMs);
   }
-  for (auto it = r.extra.cbegin(); it != r.extra.cend(); ++it)
-    appendKeyValue(out, it.key(), it.value(), 2);
-  if (r.receiveByte.isValid())
-    appendKeyValue(out, kRecordReceiveByte, r.receiveByte, 2);
-  if (r.sendByte.isValid())
-    appendKeyValue(out, kRecordSendByte, r.sendByte, 2);
+  if (r.addressForm != DialRecord::AddressForm::None) {
+    extraBefore(kRecordLocalAddr);
+    if (r.addressForm == DialRecord::AddressForm::Integer) {
+      out.append("\t\t<key>localaddr</key>\n\t\t<integer>")
+          .append(QByteArray::number(r.localAddress))
+          .append("</integer>\n");
+    } else {
+      QByteArray quad;
+      for (int shift = 24; shift >= 0; shift -= 8)
+        quad.append(QByteArray::number(r.localAddress >> shift & 0xFF)).append(shift ? "." : "");
+      appendTextEntry(out, "localaddr", quad);
+    }
+  }
+  if (r.receiveForm == DialRecord::Form::Hundredths) {
+    extraBefore(kRecordReceiveByte);
+    appendTextEntry(out, "receivebyte", DialRecord::hundredthsBytes(r.receiveKB));
+  }
+  if (r.sendForm == DialRecord::Form::Hundredths) {
+    extraBefore(kRecordSendByte);
+    appendTextEntry(out, "sendbyte", DialRecord::hundredthsBytes(r.sendKB));
+  }
   if (r.hasStart) {
-    out.append("\t\t<key>starttime</key>\n\t\t");
-    appendDate(out, r.startMs);
-    out.append('\n');
+    extraBefore(kRecordStartTime);
+    appendDateEntry(out, "starttime", r.startMs);
   }
+  for (; extra != r.extra.cend(); ++extra)
+    appendKeyValue(out, extra.key(), extra.value(), 2);
   out.append("\t</dict>\n");
-  r.fileText = out.mid(begin, out.size() - 1 - begin);
 }
 
 } // namespace
