@@ -20,6 +20,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <unistd.h>
 
 namespace {
@@ -382,6 +383,62 @@ TEST_F(InstalledProgram, DrivesTheRealModemUnlessToldOtherwise) {
       << "no backend started";
   EXPECT_EQ(text(modem), QEL_INSTALLED_MODEM);
   endCleanly(p);
+}
+
+// Installed by root and started by a user: the bundle is not the user's, so the program works
+// in the user's own copy of its settings folder and leaves the installed one as it was. (Only
+// root can start the program as another user here.)
+TEST(InstalledForAnotherUser, WorksInTheUsersOwnSettingsFolder) {
+  const passwd *user = ::getpwnam("nobody");
+  const QString setpriv = QStandardPaths::findExecutable("setpriv");
+  const QString session = QStandardPaths::findExecutable("dbus-run-session");
+  if (::geteuid() != 0 || !user || setpriv.isEmpty() || session.isEmpty())
+    GTEST_SKIP() << "needs root, the user nobody, setpriv and dbus-run-session";
+  const QStringList words = desktopentry::execWords(desktopentry::read(installedDesktopFile()).value("Exec"));
+  ASSERT_FALSE(words.isEmpty());
+  const QString shipped = installedBundle() + "/Resources/ModemList";
+  const auto snapshot = [&] {
+    QStringList files;
+    QDirIterator it(shipped, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QFileInfo info(it.next());
+      files << QStringLiteral("%1 %2 %3")
+                   .arg(info.filePath())
+                   .arg(info.size())
+                   .arg(info.lastModified().toMSecsSinceEpoch());
+    }
+    files.sort();
+    return files;
+  };
+  const QStringList before = snapshot();
+
+  QTemporaryDir home;
+  ASSERT_EQ(::chown(QFile::encodeName(home.path()).constData(), user->pw_uid, user->pw_gid), 0);
+  QProcess p;
+  // A login's environment, nothing of this test's: the user's own session bus, no bundle override.
+  QProcessEnvironment env;
+  env.insert("PATH", "/usr/bin:/bin");
+  env.insert("HOME", home.path());
+  env.insert("XDG_RUNTIME_DIR", home.path());
+  env.insert("XDG_DATA_HOME", home.filePath("data"));
+  env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("QEL_WEBENGINE", "0");
+  env.insert(BackendModem::kVariable, "simulated");
+  p.setProcessEnvironment(env);
+  p.setWorkingDirectory(home.path());
+  p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  p.start(setpriv, QStringList{QStringLiteral("--reuid=%1").arg(user->pw_uid),
+                               QStringLiteral("--regid=%1").arg(user->pw_gid), "--clear-groups", session, "--"}
+                       << words << "--quit-when-ready");
+  ASSERT_TRUE(p.waitForFinished(60000));
+  EXPECT_EQ(p.exitCode(), 0);
+  EXPECT_TRUE(p.readAllStandardOutput().contains("ready ")) << "no ready line";
+  QVariantMap settings;
+  EXPECT_TRUE(Plist::readDictionary(home.filePath("data/qel-connection-manager/ModemList/settings.plist"), &settings))
+      << "no settings in the user's own folder";
+  EXPECT_FALSE(settings.isEmpty());
+  EXPECT_EQ(snapshot(), before) << "the installed settings folder changed";
 }
 
 } // namespace
