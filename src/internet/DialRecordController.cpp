@@ -135,6 +135,7 @@ void DialRecordController::waitForRecords() {
 }
 
 void DialRecordController::recordsArrived() {
+  store_.waitForLoad();
   showBusy(false);
   // Idempotent: the generation tells whether the table already shows these records.
   updateInterface();

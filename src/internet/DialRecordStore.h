@@ -68,6 +68,8 @@ public:
   void reloadInBackground(QObject *context, std::function<void()> done);
   // True while a background read has not been taken in: the records held are not the file's yet.
   bool isLoading() const { return pending_ != nullptr; }
+  // Takes a background read in now, waiting for it when it still runs.
+  void waitForLoad() { settle(); }
 
   const DialRecordList &records() const {
     settle();

@@ -288,6 +288,7 @@ TEST_F(RecordsStore, ATooLargeFileIsRefusedWholeToldOnceAndKept) {
   records->viewDialRecordTab_ = tab.get();
   records->mutableStore().setMaxFileBytes(size - 1);
   records->awakeFromNib();
+  records->waitForRecords();
   records->updateInterface();
   records->getTotalDataAndTime();
   const QString notice = fillWordedFormat(Map_Name_Item_of_IndexString(QStringLiteral("Dial_RecordsFileTooLarge")),

@@ -324,6 +324,7 @@ TEST_F(RecordsTab, GoesToTheStatisticsPageAndBack) {
     c->tabviewMain = &tabs;
     c->awakeFromNib();
   }
+  views.records->waitForRecords();
   ASSERT_EQ(tabs.count(), 2);
   EXPECT_EQ(g_DialRecordController, views.records);
   EXPECT_EQ(statisticForm, views.statistics);
