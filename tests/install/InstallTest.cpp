@@ -343,6 +343,29 @@ TEST_F(InstalledProgram, StartsFromItsDesktopEntryWithItsOwnBackend) {
   endCleanly(p);
 }
 
+// An installed tree that is moved still runs: the program finds the bundle, and so its backend,
+// from where it now lies. (The copy is made of hard links, in the build tree's file system.)
+TEST_F(InstalledProgram, RunsFromAMovedTree) {
+  QTemporaryDir moved(QStringLiteral(QEL_BUILD_DIR "/moved-prefix-XXXXXX"));
+  ASSERT_TRUE(moved.isValid());
+  const QString copy = moved.filePath("elsewhere");
+  QProcess cp;
+  cp.start("cp", {"-al", kPrefix, copy});
+  ASSERT_TRUE(cp.waitForFinished(60000));
+  ASSERT_EQ(cp.exitCode(), 0) << cp.readAllStandardError().toStdString();
+  QProcess p;
+  prepare(p, "simulated");
+  p.setProcessChannelMode(QProcess::ForwardedChannels);
+  p.start(copy + "/" QEL_INSTALL_BINDIR "/connection-manager");
+  ASSERT_TRUE(p.waitForStarted(5000));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return bus()->isServiceRegistered(be).value(); }, 15000))
+      << "the backend never came up";
+  const qint64 backend = bus()->servicePid(be).value();
+  EXPECT_EQ(text(QFileInfo(QStringLiteral("/proc/%1/exe").arg(backend)).canonicalFilePath()),
+            text(QFileInfo(copy + "/" QEL_INSTALL_BUNDLE "/bin/vArivevorer").canonicalFilePath()));
+  endCleanly(p);
+}
+
 // The window comes up and the device is reported (the program's own ready line), and the program
 // ends by itself with status 0.
 TEST_F(InstalledProgram, WindowComesUpAndTheDeviceIsReported) {
