@@ -1,6 +1,8 @@
-// vArivevorer: the simulated modem server the connection manager talks to.
+// vArivevorer: the modem server the connection manager talks to, driving a simulated modem or a
+// real one through ModemManager.
 #include "BackendServer.h"
 #include "BusNames.h"
+#include "ModemManagerModem.h"
 #include "OperatorServer.h"
 #include "Scenario.h"
 #include "SimulatedModem.h"
@@ -24,6 +26,28 @@ void onTerm(int) {
   [[maybe_unused]] auto n = ::write(g_signalFd[0], &c, 1);
 }
 
+// Takes "--modem <kind>" (or "--modem=<kind>") out of `args`; without it, QEL_MODEM; without
+// that, the simulated modem. False for an option without a value.
+bool takeModemKind(QStringList *args, QString *kind) {
+  *kind = qEnvironmentVariable("QEL_MODEM", QStringLiteral("simulated"));
+  for (int i = 1; i < args->size(); ++i) {
+    const QString arg = args->at(i);
+    if (arg.startsWith(QLatin1String("--modem="))) {
+      *kind = arg.mid(8);
+      args->removeAt(i);
+      return true;
+    }
+    if (arg == QLatin1String("--modem")) {
+      if (i + 1 >= args->size())
+        return false;
+      *kind = args->at(i + 1);
+      args->remove(i, 2);
+      return true;
+    }
+  }
+  return true;
+}
+
 // The scenario named by the first argument or QEL_SCENARIO; without one, the bundle's default.
 QString scenarioName(const QStringList &args, bool *named) {
   *named = true;
@@ -34,6 +58,22 @@ QString scenarioName(const QStringList &args, bool *named) {
     return env;
   *named = false;
   return QStringLiteral("default");
+}
+// The real modem: ModemManager on the system bus ($DBUS_SYSTEM_BUS_ADDRESS points tests at a bus
+// of their own). The simulator's control methods and the operator's servers belong to the
+// simulated modem only.
+int runModemManager(QCoreApplication &app) {
+  ModemManagerModem modem(QDBusConnection::systemBus());
+  BackendServer server(&modem, BusNames::backendBusName(), BusNames::uiBusName());
+  if (qEnvironmentVariableIsSet("QEL_BACKEND_PERSIST"))
+    server.setExitWhenProgramLeaves(false);
+  QDBusConnection session = QDBusConnection::sessionBus();
+  VoiceDataService voice(BusNames::backendBusName());
+  if (!voice.registerOn(session))
+    qWarning() << "vArivevorer: cannot offer the voice-data service";
+  if (!server.start())
+    return 1;
+  return app.exec();
 }
 } // namespace
 
@@ -48,11 +88,20 @@ int main(int argc, char **argv) {
     std::signal(SIGINT, onTerm);
   }
 
+  QStringList args = app.arguments();
+  QString kind;
+  if (!takeModemKind(&args, &kind) || (kind != QLatin1String("simulated") && kind != QLatin1String("modemmanager"))) {
+    std::fprintf(stderr, "vArivevorer: --modem takes \"simulated\" or \"modemmanager\"\n");
+    return 2;
+  }
+  if (kind == QLatin1String("modemmanager"))
+    return runModemManager(app);
+
   // A scenario that was asked for and cannot be used ends the backend: a modem other than the
   // one asked for would make every later check wrong without saying so.
   QVariantMap scenario;
   bool named = false;
-  const QString name = scenarioName(app.arguments(), &named);
+  const QString name = scenarioName(args, &named);
   QString error;
   if (!Scenario::read(name, &scenario, &error)) {
     if (named) {

@@ -1,9 +1,9 @@
 #include "SimulatedModem.h"
 
+#include "BackupRestore.h"
 #include "CallServices.h"
 #include "DataSession.h"
 #include "DeviceLock.h"
-#include "SimUpdate.h"
 #include "DialParameters.h"
 #include "GpsReceiver.h"
 #include "NetworkIdentity.h"
@@ -14,44 +14,13 @@
 #include "SignalAndDevice.h"
 #include "SimServices.h"
 #include "SimToolkit.h"
-#include "SubscriberIdentity.h"
+#include "SimUpdate.h"
 #include "SmsArrivals.h"
 #include "SmsSending.h"
 #include "SmsSettings.h"
 #include "SmsStore.h"
+#include "SubscriberIdentity.h"
 #include "VoiceCalls.h"
-#include "BackupRestore.h"
-
-#include <QtEndian>
-
-namespace Payload {
-QByteArray field(const QString &text, int width) {
-  QByteArray bytes = text.toLatin1().left(width - 1);
-  bytes.append(QByteArray(width - bytes.size(), '\0'));
-  return bytes;
-}
-
-QByteArray u32(quint32 value) {
-  QByteArray b(4, '\0');
-  qToLittleEndian<quint32>(value, reinterpret_cast<uchar *>(b.data()));
-  return b;
-}
-
-QString text(const UIMsg &msg, int offset, int width) {
-  if (offset < 0 || width <= 0 || offset >= msg.dataLength)
-    return {};
-  const int end = std::min(offset + width, int(msg.dataLength));
-  const char *begin = reinterpret_cast<const char *>(msg.data.data()) + offset;
-  const int len = int(std::find(begin, begin + (end - offset), '\0') - begin);
-  return QString::fromLatin1(begin, len);
-}
-
-quint32 u32At(const UIMsg &msg, int offset) {
-  if (offset < 0 || offset + 4 > msg.dataLength)
-    return 0;
-  return qFromLittleEndian<quint32>(msg.data.data() + offset);
-}
-} // namespace Payload
 
 namespace {
 constexpr uint8_t kFail = UIMsg::kResultFailure;
@@ -60,7 +29,7 @@ constexpr int kSettingModule = 3; // the settings window's requests
 } // namespace
 
 SimulatedModem::SimulatedModem(QVariantMap scenario, QObject *parent)
-    : Modem(parent), initialScenario_(std::move(scenario)) {
+    : PackageModem(parent), initialScenario_(std::move(scenario)) {
   registerHandlers();
   // A device registers before it names the network it registered on: the registration's pushes
   // go first, so the operator name finds a serving domain when it arrives.
@@ -94,36 +63,9 @@ void SimulatedModem::reset() {
   sim_ = SimCard::fromScenario(scenario_.value(QStringLiteral("SIM")).toMap());
 }
 
-UIMsg SimulatedModem::makePackage(uint16_t major, uint16_t minor, int type, uint8_t result, const QByteArray &data,
-                                  int module) {
-  UIMsg m;
-  m.moduleId = module;
-  m.majorId = major;
-  m.minorId = minor;
-  m.type = type;
-  m.result = result;
-  m.setPayload(data.left(UIMsg::kDataSize));
-  return m;
-}
-
-void SimulatedModem::send(uint16_t major, uint16_t minor, int type, uint8_t result, const QByteArray &data,
-                          int module) {
-  emit packageOut(makePackage(major, minor, type, result, data, module));
-}
-
-void SimulatedModem::on(uint16_t major, uint16_t minor, Handler handler) {
-  handlers_.insert(UIMsg::makeID(major, minor), std::move(handler));
-}
-
-void SimulatedModem::handle(const UIMsg &request) {
-  const auto it = handlers_.constFind(UIMsg::makeID(request.majorId, request.minorId));
-  if (it != handlers_.cend())
-    (*it)(request);
-}
-
 void SimulatedModem::programAppeared() {
   programSeen_ = true;
-  send(SimMsg::kHandshakeMajor, SimMsg::kHandshakeMinor, 0, 0, {}, 0);
+  send(ModemMsg::kHandshakeMajor, ModemMsg::kHandshakeMinor, 0, 0, {}, 0);
   if (plugged_)
     announceDevice();
   else
@@ -161,15 +103,14 @@ QString SimulatedModem::imei() const {
 }
 
 void SimulatedModem::sendDeviceStatus() {
-  send(SimMsg::kDeviceStatusMajor, SimMsg::kDeviceStatusMinor, 0, plugged_ ? 0 : kFail, {}, 0);
+  send(ModemMsg::kDeviceStatusMajor, ModemMsg::kDeviceStatusMinor, 0, plugged_ ? 0 : kFail, {}, 0);
 }
 
 // What a device says when it comes up: it is there, its IMEI, then its SIM.
 void SimulatedModem::announceDevice() {
   sendDeviceStatus();
   send(5, 23, 1, 0, Payload::field(imei(), 36));
-  for (const auto &hook : deviceAnnouncedHooks_)
-    hook();
+  runDeviceAnnouncedHooks();
   reportSim();
 }
 
@@ -183,16 +124,14 @@ void SimulatedModem::reportSim() {
     return;
   case SimCard::State::Ready:
     send(6, 33, 0, 0, Payload::u32(sim_.is3G() ? 1 : 0));
-    for (const auto &hook : simPresentHooks_)
-      hook();
+    runSimPresentHooks();
     sendPinLockStatus();
     simBecameReady();
     return;
   case SimCard::State::PinRequired:
   case SimCard::State::PukRequired:
     send(6, 33, 0, 0, Payload::u32(sim_.is3G() ? 1 : 0));
-    for (const auto &hook : simPresentHooks_)
-      hook();
+    runSimPresentHooks();
     sendPinLockStatus();
     // A code is expected: the program enters its PIN/PUK phase, then learns the tries.
     send(4, 10, 0, kPinNeeded);
@@ -213,8 +152,7 @@ void SimulatedModem::simBecameReady() {
   if (!sim_.savedPin().isEmpty())
     send(4, 19, 1, 0, Payload::field(sim_.savedPin(), 10));
   send(4, 9, 0, 0);
-  for (const auto &hook : simReadyHooks_)
-    hook();
+  runSimReadyHooks();
 }
 
 void SimulatedModem::registerHandlers() {

@@ -1,0 +1,5 @@
+#include "MmArea.h"
+
+#include "ModemManagerModem.h"
+
+MmArea::MmArea(ModemManagerModem &modem) : QObject(&modem), modem_(modem) {}

@@ -1,0 +1,191 @@
+#include "ModemManagerModem.h"
+
+#include "DBusObjectManagerProxy.h"
+#include "DBusPropertiesProxy.h"
+#include "MmArea.h"
+#include "MmDevice.h"
+#include "MmNames.h"
+
+#include <QDBusPendingCallWatcher>
+#include <QDBusServiceWatcher>
+
+namespace {
+constexpr int kPatienceMs = 3000;
+} // namespace
+
+// The areas of the modem, in the order they hear of the device: the device itself first, then its
+// card, then what builds on them. Adding an area: one class deriving from MmArea, one line here.
+QList<MmArea *> ModemManagerModem::makeAreas() {
+  return {
+      new MmDevice(*this),
+  };
+}
+
+ModemManagerModem::ModemManagerModem(const QDBusConnection &bus, QObject *parent)
+    : PackageModem(parent), bus_(bus),
+      serviceWatcher_(new QDBusServiceWatcher(QLatin1String(MmNames::kService), bus_,
+                                              QDBusServiceWatcher::WatchForOwnerChange, this)),
+      objects_(nullptr) {
+  registerMmTypes();
+  objects_ =
+      new DBusObjectManagerProxy(QLatin1String(MmNames::kService), QLatin1String(MmNames::kManagerPath), bus_, this);
+  connect(objects_, &DBusObjectManagerProxy::InterfacesAdded, this, &ModemManagerModem::onInterfacesAdded);
+  connect(objects_, &DBusObjectManagerProxy::InterfacesRemoved, this, &ModemManagerModem::onInterfacesRemoved);
+  connect(serviceWatcher_, &QDBusServiceWatcher::serviceRegistered, this, &ModemManagerModem::serviceAppeared);
+  connect(serviceWatcher_, &QDBusServiceWatcher::serviceUnregistered, this, &ModemManagerModem::serviceVanished);
+
+  // The program's handshake is answered as the program's arrival is.
+  on(ModemMsg::kHandshakeMajor, ModemMsg::kHandshakeMinor, [this](const UIMsg &) { programAppeared(); });
+  areas_ = makeAreas();
+
+  patience_.setSingleShot(true);
+  patience_.setInterval(kPatienceMs);
+  connect(&patience_, &QTimer::timeout, this, &ModemManagerModem::settle);
+  patience_.start();
+  fetchObjects();
+}
+
+ModemManagerModem::~ModemManagerModem() = default;
+
+void ModemManagerModem::programAppeared() {
+  programSeen_ = true;
+  told_ = false;
+  send(ModemMsg::kHandshakeMajor, ModemMsg::kHandshakeMinor, 0, 0, {}, 0);
+  if (!settled_)
+    return;
+  if (hasModem())
+    tellArrived();
+  else
+    tellLeft();
+}
+
+void ModemManagerModem::serviceAppeared() {
+  fetchObjects();
+}
+
+void ModemManagerModem::serviceVanished() {
+  // An answer still on its way comes from the service that left.
+  ++fetchGeneration_;
+  if (hasModem())
+    drop();
+  settle();
+}
+
+void ModemManagerModem::fetchObjects() {
+  const int generation = ++fetchGeneration_;
+  auto *call = new QDBusPendingCallWatcher(objects_->GetManagedObjects(), this);
+  connect(call, &QDBusPendingCallWatcher::finished, this, [this, generation](QDBusPendingCallWatcher *w) {
+    w->deleteLater();
+    if (generation != fetchGeneration_)
+      return;
+    QDBusPendingReply<MmManagedObjects> reply = *w;
+    // No ModemManager (or one that cannot list its objects) is the same as no modem for the user.
+    takeObjects(reply.isError() ? MmManagedObjects{} : reply.value());
+    settle();
+  });
+}
+
+void ModemManagerModem::takeObjects(const MmManagedObjects &objects) {
+  if (hasModem()) {
+    const auto it = objects.constFind(QDBusObjectPath(modemPath_));
+    if (it != objects.cend() && it->contains(QLatin1String(MmNames::kModem))) {
+      for (auto i = it->cbegin(); i != it->cend(); ++i)
+        interfaces_.insert(i.key(), i.value());
+      return;
+    }
+    drop();
+  }
+  // The first modem in path order: the same one on every start when several are plugged in.
+  for (auto it = objects.cbegin(); it != objects.cend(); ++it) {
+    if (it->contains(QLatin1String(MmNames::kModem))) {
+      adopt(it.key().path(), it.value());
+      return;
+    }
+  }
+}
+
+void ModemManagerModem::adopt(const QString &path, const MmInterfaceMap &interfaces) {
+  modemPath_ = path;
+  interfaces_.clear();
+  for (auto it = interfaces.cbegin(); it != interfaces.cend(); ++it)
+    interfaces_.insert(it.key(), it.value());
+  modemProperties_ = new DBusPropertiesProxy(QLatin1String(MmNames::kService), path, bus_, this);
+  connect(modemProperties_, &DBusPropertiesProxy::PropertiesChanged, this, &ModemManagerModem::onPropertiesChanged);
+  if (settled_)
+    tellArrived();
+}
+
+void ModemManagerModem::drop() {
+  delete modemProperties_;
+  modemProperties_ = nullptr;
+  modemPath_.clear();
+  interfaces_.clear();
+  if (settled_)
+    tellLeft();
+}
+
+void ModemManagerModem::onInterfacesAdded(const QDBusObjectPath &path, const MmInterfaceMap &interfaces) {
+  if (path.path() == modemPath_) {
+    for (auto it = interfaces.cbegin(); it != interfaces.cend(); ++it)
+      interfaces_.insert(it.key(), it.value());
+    if (told_ && toldPresent_)
+      forAreas([&](MmArea *a) { a->interfacesAdded(interfaces.keys()); });
+    return;
+  }
+  if (!hasModem() && interfaces.contains(QLatin1String(MmNames::kModem)))
+    adopt(path.path(), interfaces);
+}
+
+void ModemManagerModem::onInterfacesRemoved(const QDBusObjectPath &path, const QStringList &interfaces) {
+  if (path.path() != modemPath_)
+    return;
+  if (interfaces.contains(QLatin1String(MmNames::kModem))) {
+    drop();
+    // Another modem may still be plugged in.
+    fetchObjects();
+    return;
+  }
+  for (const QString &name : interfaces)
+    interfaces_.remove(name);
+  if (told_ && toldPresent_)
+    forAreas([&](MmArea *a) { a->interfacesRemoved(interfaces); });
+}
+
+void ModemManagerModem::onPropertiesChanged(const QString &interface, const QVariantMap &changed,
+                                            const QStringList &invalidated) {
+  QVariantMap &props = interfaces_[interface];
+  for (auto it = changed.cbegin(); it != changed.cend(); ++it)
+    props.insert(it.key(), it.value());
+  for (const QString &name : invalidated)
+    props.remove(name);
+  if (told_ && toldPresent_)
+    forAreas([&](MmArea *a) { a->propertiesChanged(interface, changed); });
+}
+
+void ModemManagerModem::settle() {
+  patience_.stop();
+  if (settled_)
+    return;
+  settled_ = true;
+  if (hasModem())
+    tellArrived();
+  else
+    tellLeft();
+}
+
+void ModemManagerModem::tellArrived() {
+  if (!programSeen_)
+    return;
+  told_ = true;
+  toldPresent_ = true;
+  forAreas([](MmArea *a) { a->deviceArrived(); });
+}
+
+void ModemManagerModem::tellLeft() {
+  // "No device" is said once, not again for every failed look.
+  if (!programSeen_ || (told_ && !toldPresent_))
+    return;
+  told_ = true;
+  toldPresent_ = false;
+  forAreas([](MmArea *a) { a->deviceLeft(); });
+}

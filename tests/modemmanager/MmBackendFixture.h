@@ -1,0 +1,56 @@
+#pragma once
+
+#include "MmFakeService.h"
+#include "ModemManagerModem.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+// The real-modem backend in the test process against the fake ModemManager, with the packages
+// it sends to the program recorded: for checks of what goes out, without a window.
+class MmBackendFixture : public ::testing::Test {
+protected:
+  std::unique_ptr<MmFakeService> fake;
+  std::unique_ptr<ModemManagerModem> modem;
+  QList<UIMsg> sent;
+
+  void SetUp() override {
+    if (!MmFakeService::available())
+      GTEST_SKIP() << "no dbus-daemon or python3-dbusmock";
+    fake = std::make_unique<MmFakeService>();
+  }
+  void TearDown() override {
+    modem.reset();
+    fake.reset();
+  }
+
+  // Makes the modem on the fake's bus; the program is there from the start unless told.
+  void makeModem(bool programThere = true) {
+    modem = std::make_unique<ModemManagerModem>(fake->bus());
+    QObject::connect(modem.get(), &Modem::packageOut, [this](const UIMsg &m) { sent << m; });
+    if (programThere)
+      modem->programAppeared();
+  }
+
+  // Packages with these ids sent so far.
+  QList<UIMsg> sentWith(uint16_t major, uint16_t minor) const {
+    QList<UIMsg> out;
+    for (const UIMsg &m : sent)
+      if (m.majorId == major && m.minorId == minor)
+        out << m;
+    return out;
+  }
+  int count(uint16_t major, uint16_t minor) const { return int(sentWith(major, minor).size()); }
+  // Waits for a package with these ids (the n-th, counting from 1) and answers it.
+  bool waitFor(uint16_t major, uint16_t minor, int nth = 1, int timeoutMs = 5000) {
+    return testsupport::waitUntil([&] { return count(major, minor) >= nth; }, timeoutMs);
+  }
+  UIMsg last(uint16_t major, uint16_t minor) const {
+    const QList<UIMsg> all = sentWith(major, minor);
+    return all.isEmpty() ? UIMsg{} : all.last();
+  }
+  void request(uint16_t major, uint16_t minor, const QByteArray &data = {}, int type = 0, int module = 1) {
+    modem->handle(PackageModem::makePackage(major, minor, type, 0, data, module));
+  }
+};

@@ -1,0 +1,236 @@
+#include "MmFakeService.h"
+
+#include "MmTypes.h"
+#include "TestSupport.h"
+
+#include <QDBusArgument>
+#include <QDBusConnectionInterface>
+#include <QDBusMetaType>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QUuid>
+
+namespace {
+constexpr const char *kMockInterface = "org.freedesktop.DBus.Mock";
+
+// dbusmock lives in the system's Python; a Python of a user's own may not have it.
+QString python() {
+  if (QFileInfo::exists(QStringLiteral("/usr/bin/python3")))
+    return QStringLiteral("/usr/bin/python3");
+  return QStandardPaths::findExecutable(QStringLiteral("python3"));
+}
+
+QString argText(const QVariant &v) {
+  if (v.userType() == qMetaTypeId<QDBusArgument>())
+    return QStringLiteral("<...>");
+  if (v.userType() == qMetaTypeId<QDBusVariant>())
+    return argText(v.value<QDBusVariant>().variant());
+  if (v.userType() == qMetaTypeId<QDBusObjectPath>())
+    return v.value<QDBusObjectPath>().path();
+  return v.toString();
+}
+} // namespace
+
+MmFakeService::MmFakeService() : connectionName_(QStringLiteral("mmfake-") + QUuid::createUuid().toString()) {
+  registerMmTypes();
+}
+
+MmFakeService::~MmFakeService() {
+  stopModemManager();
+  if (daemon_.state() != QProcess::NotRunning) {
+    daemon_.terminate();
+    if (!daemon_.waitForFinished(3000))
+      daemon_.kill();
+    daemon_.waitForFinished(1000);
+  }
+  QDBusConnection::disconnectFromBus(connectionName_);
+  for (const QString &name : exported_)
+    qunsetenv(name.toLatin1().constData());
+}
+
+bool MmFakeService::available() {
+  static const bool ok = [] {
+    if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty() || python().isEmpty())
+      return false;
+    QProcess probe;
+    probe.start(python(), {QStringLiteral("-c"), QStringLiteral("import dbusmock")});
+    return probe.waitForFinished(10000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+  }();
+  return ok;
+}
+
+bool MmFakeService::start(bool withModemManager) {
+  if (!available())
+    return false;
+  daemon_.setProcessChannelMode(QProcess::SeparateChannels);
+  daemon_.setReadChannel(QProcess::StandardOutput);
+  daemon_.start(QStringLiteral("dbus-daemon"),
+                {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+  if (!daemon_.waitForStarted(5000))
+    return false;
+  if (!testsupport::waitUntil([&] { return daemon_.canReadLine(); }, 5000))
+    return false;
+  address_ = QString::fromLatin1(daemon_.readLine()).trimmed();
+  if (!QDBusConnection::connectToBus(address_, connectionName_).isConnected())
+    return false;
+  return !withModemManager || startModemManager();
+}
+
+bool MmFakeService::startModemManager() {
+  if (modemManager_.state() != QProcess::NotRunning)
+    return true;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), address_);
+  modemManager_.setProcessEnvironment(env);
+  // dbusmock logs every call on its output; the calls are read back through GetCalls instead.
+  modemManager_.setStandardOutputFile(QProcess::nullDevice());
+  modemManager_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  modemManager_.start(python(), {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--template"),
+                                 QStringLiteral(QEL_MM_TEMPLATE)});
+  if (!modemManager_.waitForStarted(5000))
+    return false;
+  return testsupport::waitUntil([&] { return modemManagerRunning(); }, 15000);
+}
+
+void MmFakeService::stopModemManager() {
+  if (modemManager_.state() == QProcess::NotRunning)
+    return;
+  modemManager_.terminate();
+  if (!modemManager_.waitForFinished(3000))
+    modemManager_.kill();
+  modemManager_.waitForFinished(1000);
+  testsupport::waitUntil([&] { return !modemManagerRunning(); }, 3000);
+}
+
+bool MmFakeService::modemManagerRunning() const {
+  QDBusConnectionInterface *iface = bus().interface();
+  return iface && iface->isServiceRegistered(QLatin1String(kService)).value();
+}
+
+QDBusConnection MmFakeService::bus() const {
+  return QDBusConnection(connectionName_);
+}
+
+QStringList MmFakeService::environment() const {
+  return {QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS=") + address_, QStringLiteral("QEL_MODEM=modemmanager")};
+}
+
+void MmFakeService::exportEnvironment() {
+  for (const QString &entry : environment()) {
+    const QString name = entry.section(QLatin1Char('='), 0, 0);
+    qputenv(name.toLatin1().constData(), entry.section(QLatin1Char('='), 1).toUtf8());
+    exported_ << name;
+  }
+}
+
+QDBusMessage MmFakeService::call(const QString &path, const QString &interface, const QString &method,
+                                 const QVariantList &args) const {
+  QDBusMessage msg = QDBusMessage::createMethodCall(QLatin1String(kService), path, interface, method);
+  msg.setArguments(args);
+  return bus().call(msg, QDBus::Block, 10000);
+}
+
+QDBusMessage MmFakeService::mock(const QString &path, const QString &method, const QVariantList &args) const {
+  return call(path, QLatin1String(kMockInterface), method, args);
+}
+
+namespace {
+MmInterfaceMap interfaceMap(const QVariantMap &map) {
+  MmInterfaceMap out;
+  for (auto it = map.cbegin(); it != map.cend(); ++it)
+    out.insert(it.key(), it.value().toMap());
+  return out;
+}
+bool ok(const QDBusMessage &reply) {
+  if (reply.type() == QDBusMessage::ErrorMessage)
+    qWarning("fake ModemManager: %s", qPrintable(reply.errorMessage()));
+  return reply.type() == QDBusMessage::ReplyMessage;
+}
+} // namespace
+
+QString MmFakeService::addModem(const QVariantMap &overrides) {
+  const QDBusMessage reply =
+      mock(QLatin1String(kManagerPath), QStringLiteral("AddModem"), {QVariant::fromValue(interfaceMap(overrides))});
+  if (!ok(reply) || reply.arguments().isEmpty())
+    return {};
+  return reply.arguments().first().value<QDBusObjectPath>().path();
+}
+
+bool MmFakeService::removeModem(const QString &modemPath) {
+  return ok(mock(QLatin1String(kManagerPath), QStringLiteral("RemoveModem"),
+                 {QVariant::fromValue(QDBusObjectPath(modemPath))}));
+}
+
+QString MmFakeService::simPath(const QString &modemPath) {
+  QString path = modemPath;
+  return path.replace(QStringLiteral("/Modem/"), QStringLiteral("/SIM/"));
+}
+
+bool MmFakeService::setProperties(const QString &path, const QString &interface, const QVariantMap &properties) {
+  return ok(mock(QLatin1String(kManagerPath), QStringLiteral("SetProperties"),
+                 {QVariant::fromValue(QDBusObjectPath(path)), interface, properties}));
+}
+
+bool MmFakeService::addInterfaces(const QString &modemPath, const QVariantMap &interfaces) {
+  return ok(mock(QLatin1String(kManagerPath), QStringLiteral("AddInterfaces"),
+                 {QVariant::fromValue(QDBusObjectPath(modemPath)), QVariant::fromValue(interfaceMap(interfaces))}));
+}
+
+bool MmFakeService::removeInterfaces(const QString &modemPath, const QStringList &interfaces) {
+  return ok(mock(QLatin1String(kManagerPath), QStringLiteral("RemoveInterfaces"),
+                 {QVariant::fromValue(QDBusObjectPath(modemPath)), interfaces}));
+}
+
+bool MmFakeService::addObject(const QString &path, const QString &interface, const QVariantMap &properties) {
+  return ok(mock(QLatin1String(kManagerPath), QStringLiteral("AddPlainObject"), {path, interface, properties}));
+}
+
+bool MmFakeService::removeObject(const QString &path) {
+  return ok(mock(QLatin1String(kManagerPath), QStringLiteral("RemoveObject"), {path}));
+}
+
+bool MmFakeService::addMethod(const QString &path, const QString &interface, const QString &name,
+                              const QString &inSignature, const QString &outSignature, const QString &code) {
+  return ok(mock(path, QStringLiteral("AddMethod"), {interface, name, inSignature, outSignature, code}));
+}
+
+bool MmFakeService::emitSignal(const QString &path, const QString &interface, const QString &name,
+                               const QString &signature, const QVariantList &args) {
+  QVariantList wrapped;
+  for (const QVariant &a : args)
+    wrapped << QVariant::fromValue(QDBusVariant(a));
+  return ok(mock(path, QStringLiteral("EmitSignal"), {interface, name, signature, wrapped}));
+}
+
+QStringList MmFakeService::calls(const QString &path, bool withArgs) const {
+  const QDBusMessage reply = mock(path, QStringLiteral("GetCalls"), {});
+  QStringList out;
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+    return out;
+  const QDBusArgument arg = reply.arguments().first().value<QDBusArgument>();
+  arg.beginArray();
+  while (!arg.atEnd()) {
+    qulonglong time = 0;
+    QString name;
+    QVariantList args;
+    arg.beginStructure();
+    arg >> time >> name >> args;
+    arg.endStructure();
+    if (withArgs)
+      for (const QVariant &a : args)
+        name += QLatin1Char(' ') + argText(a);
+    out << name;
+  }
+  arg.endArray();
+  return out;
+}
+
+bool MmFakeService::clearCalls(const QString &path) {
+  return ok(mock(path, QStringLiteral("ClearCalls"), {}));
+}
+
+QString MmFakeService::fakeState(const QString &modemPath, const QString &key) const {
+  const QDBusMessage reply = mock(QLatin1String(kManagerPath), QStringLiteral("FakeState"),
+                                  {QVariant::fromValue(QDBusObjectPath(modemPath)), key});
+  return reply.type() == QDBusMessage::ReplyMessage ? reply.arguments().value(0).toString() : QString();
+}
