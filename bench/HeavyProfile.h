@@ -115,12 +115,14 @@ inline bool writeMessageList(const QString &path, int count = kMessages) {
   return Plist::writeFile(path, QVariantMap{{"InBox", inBox}});
 }
 
-// The three files in a ModemList folder.
-inline bool writeAll(const QString &modemList) {
+enum Part { kRecordsPart = 1, kContactsPart = 2, kMessagesPart = 4, kAllParts = 7 };
+
+// The files of `parts` in a ModemList folder.
+inline bool writeAll(const QString &modemList, int parts = kAllParts) {
   const QDir dir(modemList);
-  return writeRecordFile(dir.filePath(QStringLiteral("dialRecordData.plist"))) &&
-         writePhoneBook(dir.filePath(QStringLiteral("phoneBook.plist"))) &&
-         writeMessageList(dir.filePath(QStringLiteral("SmsList_PC.plist")));
+  return (!(parts & kRecordsPart) || writeRecordFile(dir.filePath(QStringLiteral("dialRecordData.plist")))) &&
+         (!(parts & kContactsPart) || writePhoneBook(dir.filePath(QStringLiteral("phoneBook.plist")))) &&
+         (!(parts & kMessagesPart) || writeMessageList(dir.filePath(QStringLiteral("SmsList_PC.plist"))));
 }
 
 } // namespace heavyprofile

@@ -59,10 +59,11 @@ private:
   QString display_;
 };
 
-enum class Profile { Empty, Heavy };
+// Which of the heavy user's files the ModemList folder holds (none: the default configuration).
+enum Profile { Empty = 0, Heavy = heavyprofile::kAllParts };
 
 // The bundle's ModemList folder copied, with the heavy user's files added for that profile.
-bool makeModemList(const QString &folder, Profile profile) {
+bool makeModemList(const QString &folder, int profile) {
   const QString seed = testsupport::buildBundlePath() + QStringLiteral("/Resources/ModemList");
   QDirIterator it(seed, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
   while (it.hasNext()) {
@@ -71,10 +72,10 @@ bool makeModemList(const QString &folder, Profile profile) {
     if (!QDir().mkpath(QFileInfo(to).path()) || !QFile::copy(from, to))
       return false;
   }
-  return profile == Profile::Empty || heavyprofile::writeAll(folder);
+  return profile == Empty || heavyprofile::writeAll(folder, profile);
 }
 
-void startUp(benchmark::State &state, const QProcessEnvironment &extra, Profile profile = Profile::Empty) {
+void startUp(benchmark::State &state, const QProcessEnvironment &extra, int profile = Empty) {
   QTemporaryDir home;
   const QString modemList = home.filePath(QStringLiteral("ModemList"));
   if (!makeModemList(modemList, profile)) {
@@ -129,11 +130,24 @@ void BM_StartUpToDeviceReported(benchmark::State &state) {
 BENCHMARK(BM_StartUpToDeviceReported)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 
 void BM_HeavyUserStartUp(benchmark::State &state) {
-  startUp(state, offscreen(), Profile::Heavy);
+  startUp(state, offscreen(), Heavy);
 }
 BENCHMARK(BM_HeavyUserStartUp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 
-void onXServer(benchmark::State &state, Profile profile, const char *name = nullptr, const char *value = nullptr) {
+// One part of the heavy user's data at a time (1 records, 2 contacts, 4 messages): what each costs.
+void BM_HeavyUserPartStartUp(benchmark::State &state) {
+  startUp(state, offscreen(), int(state.range(0)));
+}
+BENCHMARK(BM_HeavyUserPartStartUp)
+    ->Arg(heavyprofile::kRecordsPart)
+    ->Arg(heavyprofile::kContactsPart)
+    ->Arg(heavyprofile::kMessagesPart)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5);
+
+void onXServer(benchmark::State &state, int profile, const char *name = nullptr, const char *value = nullptr) {
   XServer x;
   if (!x.start()) {
     state.SkipWithError("no Xvfb");
@@ -149,18 +163,18 @@ void onXServer(benchmark::State &state, Profile profile, const char *name = null
 
 // As shipped: the web engine's GL context comes with the first web view, none at rest.
 void BM_StartUpOnXvfb(benchmark::State &state) {
-  onXServer(state, Profile::Empty);
+  onXServer(state, Empty);
 }
 BENCHMARK(BM_StartUpOnXvfb)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 
 void BM_HeavyUserStartUpOnXvfb(benchmark::State &state) {
-  onXServer(state, Profile::Heavy);
+  onXServer(state, Heavy);
 }
 BENCHMARK(BM_HeavyUserStartUpOnXvfb)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 
 // With shared GL contexts set up at start, as before: the difference is what the GL stack costs.
 void BM_StartUpOnXvfbWithGlAtStart(benchmark::State &state) {
-  onXServer(state, Profile::Empty, "QEL_SHARE_GL_CONTEXTS", "1");
+  onXServer(state, Empty, "QEL_SHARE_GL_CONTEXTS", "1");
 }
 BENCHMARK(BM_StartUpOnXvfbWithGlAtStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 

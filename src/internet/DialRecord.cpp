@@ -94,6 +94,12 @@ QString DialRecord::hundredthsText(double kb) {
 }
 
 QByteArray DialRecord::hundredthsBytes(double kb) {
+  QByteArray out;
+  appendHundredths(out, kb);
+  return out;
+}
+
+void DialRecord::appendHundredths(QByteArray &out, double kb) {
   // Only values read from such a text (or set from one) are held this way: at most 15 digits,
   // so the rounded hundredths are the digits that were read.
   qint64 n = qRound64(kb * 100);
@@ -108,7 +114,7 @@ QByteArray DialRecord::hundredthsBytes(double kb) {
     buffer[--at] = char('0' + n % 10);
     n /= 10;
   } while (n > 0);
-  return QByteArray(buffer + at, int(sizeof buffer) - at);
+  out.append(buffer + at, int(sizeof buffer) - at);
 }
 
 namespace {

@@ -69,6 +69,7 @@ struct DialRecord {
   // The "%0.2f" text of an amount that is held as hundredths.
   static QString hundredthsText(double kb);
   static QByteArray hundredthsBytes(double kb);
+  static void appendHundredths(QByteArray &out, double kb);
   // True when `text` is one this program writes for an amount ("-"? digits "." two digits, few
   // enough digits to be rebuilt exactly from a double); `kb` gets its value.
   static bool isHundredthsText(QStringView text, double *kb);

@@ -17,6 +17,7 @@ public:
   Scanner(const char *begin, const char *end) : p_(begin), end_(end) {}
 
   bool parseDocument(DialRecordList *out) {
+    QVariantMap lastExtra;
     skipProlog();
     bool inPlist = false;
     if (startsWith("<plist")) {
@@ -39,6 +40,13 @@ public:
         DialRecord record;
         if (!parseDict(&record))
           return false;
+        // Keys another writer adds to every record often hold the same values: held once.
+        if (!record.extra.isEmpty()) {
+          if (record.extra == lastExtra)
+            record.extra = lastExtra;
+          else
+            lastExtra = record.extra;
+        }
         out->append(std::move(record));
       }
     }
@@ -353,6 +361,23 @@ private:
 // ---- writing ----
 
 void appendEscaped(QByteArray &out, const QString &text) {
+  // Most texts are plain ASCII: copied as they are, with no UTF-8 copy made first.
+  const qsizetype start = out.size();
+  bool ascii = true;
+  for (const QChar ch : text) {
+    const char16_t c = ch.unicode();
+    if (c >= 0x80 || c == u'&' || c == u'<' || c == u'>' || (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r')) {
+      ascii = false;
+      break;
+    }
+  }
+  if (ascii) {
+    out.resize(start + text.size());
+    char *to = out.data() + start;
+    for (const QChar ch : text)
+      *to++ = char(ch.unicode());
+    return;
+  }
   const QByteArray utf8 = text.toUtf8();
   bool plain = true;
   for (const char c : utf8)
@@ -434,7 +459,7 @@ void appendDate(QByteArray &out, qint64 ms) {
 void appendValue(QByteArray &out, const QVariant &v, int depth);
 
 void appendIndent(QByteArray &out, int depth) {
-  out.append(QByteArray(depth, '\t'));
+  out.append(depth, '\t');
 }
 
 void appendKeyValue(QByteArray &out, const QString &key, const QVariant &v, int depth) {
@@ -515,13 +540,36 @@ void appendDateEntry(QByteArray &out, const char *key, qint64 ms) {
   out.append('\n');
 }
 
-void appendTextEntry(QByteArray &out, const char *key, const QByteArray &text) {
-  out.append("\t\t<key>").append(key).append("</key>\n\t\t<string>").append(text).append("</string>\n");
+void appendHundredthsEntry(QByteArray &out, const char *key, double kb) {
+  out.append("\t\t<key>").append(key).append("</key>\n\t\t<string>");
+  DialRecord::appendHundredths(out, kb);
+  out.append("</string>\n");
 }
+
+void appendNumber(QByteArray &out, qint64 v) {
+  char buffer[24];
+  int at = sizeof buffer;
+  const bool negative = v < 0;
+  quint64 n = negative ? 0 - quint64(v) : quint64(v);
+  do {
+    buffer[--at] = char('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  if (negative)
+    buffer[--at] = '-';
+  out.append(buffer + at, int(sizeof buffer) - at);
+}
+
+// The escaped text of the last connection name written: records of one name share its text.
+struct NameCache {
+  const QChar *data = nullptr;
+  qsizetype size = -1;
+  QByteArray escaped;
+};
 
 // The keys in the order a property list writer sorts them, the typed fields among whatever else
 // the record holds.
-void appendRecord(QByteArray &out, const DialRecord &r) {
+void appendRecord(QByteArray &out, const DialRecord &r, NameCache &names) {
   out.append("\t<dict>\n");
   auto extra = r.extra.cbegin();
   const auto extraBefore = [&](const QString &key) {
@@ -530,13 +578,19 @@ void appendRecord(QByteArray &out, const DialRecord &r) {
   };
   if (r.hasName) {
     extraBefore(kRecordConnectName);
-    appendKeyValue(out, kRecordConnectName, r.connectName, 2);
+    if (names.data != r.connectName.constData() || names.size != r.connectName.size()) {
+      names.data = r.connectName.constData();
+      names.size = r.connectName.size();
+      names.escaped.clear();
+      appendEscaped(names.escaped, r.connectName);
+    }
+    out.append("\t\t<key>connectname</key>\n\t\t<string>").append(names.escaped).append("</string>\n");
   }
   if (r.hasConnectTime) {
     extraBefore(kRecordConnectTime);
-    out.append("\t\t<key>connecttime</key>\n\t\t<integer>")
-        .append(QByteArray::number(r.connectTime))
-        .append("</integer>\n");
+    out.append("\t\t<key>connecttime</key>\n\t\t<integer>");
+    appendNumber(out, r.connectTime);
+    out.append("</integer>\n");
   }
   if (r.hasDisconnect) {
     extraBefore(kRecordDisconnectTime);
@@ -545,23 +599,26 @@ void appendRecord(QByteArray &out, const DialRecord &r) {
   if (r.addressForm != DialRecord::AddressForm::None) {
     extraBefore(kRecordLocalAddr);
     if (r.addressForm == DialRecord::AddressForm::Integer) {
-      out.append("\t\t<key>localaddr</key>\n\t\t<integer>")
-          .append(QByteArray::number(r.localAddress))
-          .append("</integer>\n");
+      out.append("\t\t<key>localaddr</key>\n\t\t<integer>");
+      appendNumber(out, r.localAddress);
+      out.append("</integer>\n");
     } else {
-      QByteArray quad;
-      for (int shift = 24; shift >= 0; shift -= 8)
-        quad.append(QByteArray::number(r.localAddress >> shift & 0xFF)).append(shift ? "." : "");
-      appendTextEntry(out, "localaddr", quad);
+      out.append("\t\t<key>localaddr</key>\n\t\t<string>");
+      for (int shift = 24; shift >= 0; shift -= 8) {
+        appendNumber(out, r.localAddress >> shift & 0xFF);
+        if (shift)
+          out.append('.');
+      }
+      out.append("</string>\n");
     }
   }
   if (r.receiveForm == DialRecord::Form::Hundredths) {
     extraBefore(kRecordReceiveByte);
-    appendTextEntry(out, "receivebyte", DialRecord::hundredthsBytes(r.receiveKB));
+    appendHundredthsEntry(out, "receivebyte", r.receiveKB);
   }
   if (r.sendForm == DialRecord::Form::Hundredths) {
     extraBefore(kRecordSendByte);
-    appendTextEntry(out, "sendbyte", DialRecord::hundredthsBytes(r.sendKB));
+    appendHundredthsEntry(out, "sendbyte", r.sendKB);
   }
   if (r.hasStart) {
     extraBefore(kRecordStartTime);
@@ -601,7 +658,7 @@ bool parse(const QByteArray &bytes, DialRecordList *out) {
 
 QByteArray toXml(const DialRecordList &records) {
   QByteArray out;
-  out.reserve(256 + records.size() * 400);
+  out.reserve(256 + records.size() * 640);
   out.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
              "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
              "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
@@ -610,8 +667,9 @@ QByteArray toXml(const DialRecordList &records) {
     out.append("<array/>\n");
   } else {
     out.append("<array>\n");
+    NameCache names;
     for (const DialRecord &r : records)
-      appendRecord(out, r);
+      appendRecord(out, r, names);
     out.append("</array>\n");
   }
   out.append("</plist>\n");
