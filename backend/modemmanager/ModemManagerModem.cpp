@@ -5,6 +5,9 @@
 #include "MmArea.h"
 #include "MmDevice.h"
 #include "MmNames.h"
+#include "MmNetwork.h"
+#include "MmSim.h"
+#include "MmUnsupported.h"
 
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
@@ -18,6 +21,9 @@ constexpr int kPatienceMs = 3000;
 QList<MmArea *> ModemManagerModem::makeAreas() {
   return {
       new MmDevice(*this),
+      new MmSim(*this),
+      new MmNetwork(*this),
+      new MmUnsupported(*this),
   };
 }
 
