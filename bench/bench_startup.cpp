@@ -137,11 +137,12 @@ void startUp(benchmark::State &state, const QProcessEnvironment &extra, int prof
 
 // The empty and the heavy profile started one after the other in each iteration, so that both
 // meet the same load of the machine: the ratio of their times until the window mapped.
+// The argument picks the heavy user's files (7 all; 3 records and contacts, no messages).
 void heavyAgainstEmpty(benchmark::State &state, const QProcessEnvironment &extra) {
   QTemporaryDir home;
   const QString empty = home.filePath(QStringLiteral("Empty"));
   const QString heavy = home.filePath(QStringLiteral("Heavy"));
-  if (!makeModemList(empty, Empty) || !makeModemList(heavy, Heavy)) {
+  if (!makeModemList(empty, Empty) || !makeModemList(heavy, int(state.range(0)))) {
     state.SkipWithError("cannot make the ModemList folders");
     return;
   }
@@ -193,7 +194,13 @@ BENCHMARK(BM_HeavyUserPartStartUp)
 void BM_HeavyAgainstEmpty(benchmark::State &state) {
   heavyAgainstEmpty(state, offscreen());
 }
-BENCHMARK(BM_HeavyAgainstEmpty)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_HeavyAgainstEmpty)
+    ->Arg(Heavy)
+    ->Arg(heavyprofile::kRecordsPart | heavyprofile::kContactsPart)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5);
 
 QProcessEnvironment xcb(const XServer &x) {
   QProcessEnvironment env;
