@@ -9,6 +9,10 @@
 #include <QSemaphore>
 #include <QThread>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 qint64 localMs(const QDate &date, const QTime &time, const QTimeZone &zone) {
@@ -199,6 +203,11 @@ void DialRecordStore::takePending() {
   pending->release();
   pending->thread->wait();
   take(std::move(pending->read));
+#ifdef __GLIBC__
+  // The read's file text and the list's growth leave free pages in the worker's heap; handed
+  // back now, they do not stay resident for the whole run.
+  malloc_trim(0);
+#endif
   // The thread object goes with its last owner: the queued "finished" needs no sender.
   QThread *thread = pending->thread.release();
   thread->deleteLater();
