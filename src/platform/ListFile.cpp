@@ -70,7 +70,8 @@ void report(const QString &path, ListFile::ReadState state, const QString &keptA
     handler(path, state, keptAs);
 }
 
-ListFile::ReadState readBytes(const QString &path, QVariantMap *out) {
+ListFile::ReadState readBytes(const QString &path, QVariantMap *out,
+                              const std::function<void(const QByteArray &)> &beforeParse = {}) {
   out->clear();
   QByteArray bytes;
   switch (SafeFile::readRegular(path, &bytes, SafeFile::kListMaxReadBytes)) {
@@ -85,6 +86,8 @@ ListFile::ReadState readBytes(const QString &path, QVariantMap *out) {
   case SafeFile::ReadResult::NotAFile:
     return ListFile::ReadState::Damaged;
   }
+  if (beforeParse)
+    beforeParse(bytes);
   QVariant root;
   // The bytes go as soon as the parser is done with them: the values are what stays.
   const bool parsed = Plist::fromData(std::move(bytes), &root);
@@ -122,7 +125,11 @@ bool setAside(const QString &path) {
 namespace ListFile {
 
 ReadState read(const QString &path, QVariantMap *out) {
-  const ReadState state = readBytes(path, out);
+  return read(path, out, {});
+}
+
+ReadState read(const QString &path, QVariantMap *out, const std::function<void(const QByteArray &)> &beforeParse) {
+  const ReadState state = readBytes(path, out, beforeParse);
   if (isUnread(state)) {
     qWarning().noquote() << "list file" << path << describe(state);
     report(path, state, QString());

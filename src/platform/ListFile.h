@@ -33,6 +33,10 @@ inline bool isUnread(ReadState state) {
 // Reads the dictionary of `path`; an empty one when the file is missing or cannot be read. A list
 // of any size that parses is read (memory grows with the list, not past it).
 ReadState read(const QString &path, QVariantMap *out);
+// The same, with the file's bytes shown to `beforeParse` once they are read and before they are
+// parsed (a reader that fingerprints the text reads the file once). Not called when the file
+// could not be read.
+ReadState read(const QString &path, QVariantMap *out, const std::function<void(const QByteArray &)> &beforeParse);
 
 // Applies `change` to the file's current dictionary under the lock and writes the result
 // atomically. A missing file (and its folder) is created; a damaged file is moved aside (kept

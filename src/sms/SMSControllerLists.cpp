@@ -76,13 +76,16 @@ bool SMSController::insertPcArrival() {
   // The table shows the PC InBox in the file's order (not sorted, not searched): the new row
   // goes in front and the others stay where the user sees them.
   const bool inBoxShown = getCurrentPosition() == AT_PC && getCurrentBox() == InBox && !isSearchMode();
+  SmsService *service = SmsService::sharedSmsService();
   bool inFileOrder = inBoxShown && tableModel_->rows().size() == pcInBoxList_.size();
-  if (inFileOrder) {
+  // Rows that are the service's own list (never sorted: a sort works on a copy) are in file
+  // order without a look at each.
+  if (inFileOrder && !tableModel_->rows().isSharedWith(service->pcList(InBox))) {
     const QVariantList &rows = tableModel_->rows();
     for (qsizetype i = 0; i < rows.size() && inFileOrder; ++i)
       inFileOrder = rows.at(i).toMap().value(QStringLiteral("index")).toInt() == i;
   }
-  const int added = SmsService::sharedSmsService()->takePcInBoxArrival();
+  const int added = service->takePcInBoxArrival();
   if (added < 0)
     return false;
   loadBoxinPCList();
@@ -106,6 +109,16 @@ bool SMSController::insertPcArrival() {
     currentSMSRecord_ = pcInBoxList_.at(selectedRows_.first()).toMap();
   setMsgBoxInfo();
   return true;
+}
+
+void SMSController::pcListsLoaded() {
+  if (page)
+    page->setLoading(SmsService::sharedSmsService()->pcListsPending());
+  loadBoxinPCList();
+  resetPCUnReadSMSNumNotification();
+  reloadTable();
+  if (arrival_.pcListsLoaded)
+    arrival_.pcListsLoaded();
 }
 
 void SMSController::loadBoxinPCList() {
