@@ -210,6 +210,7 @@ SmsService::PcLists SmsService::readPcLists(const QString &path, const QString &
     print.at = at;
     print.head = qHash(QByteArrayView(bytes).first(at));
     print.tail = qHash(QByteArrayView(bytes).sliced(at));
+    print.tailKnown = true;
   });
   const PcListPrint after = fileIdentity(path);
   if (!after.sameFile(before))
@@ -251,50 +252,104 @@ SmsService::PcListPrint SmsService::fileIdentity(const QString &path) {
 }
 
 int SmsService::takePcInBoxArrival() {
+  const int read = readPcInBoxArrival();
+  if (read == 1)
+    takeReadPcInBoxArrival();
+  return read;
+}
+
+int SmsService::readPcInBoxArrival() {
+  readArrival_ = {};
   const QString path = SmsListFiles::pathOfPosition(AT_PC);
   if (pcLoad_ || !pcListsLoaded_ || path.isEmpty() || path != pcListsPath_ || pcPrint_.at < 0)
     return -1;
   const PcListPrint before = fileIdentity(path);
   if (before.sameFile(pcPrint_))
     return 0;
-  QByteArray bytes;
-  if (before.size <= pcPrint_.size ||
-      SafeFile::readRegular(path, &bytes, SafeFile::kListMaxReadBytes) != SafeFile::ReadResult::Read ||
-      !fileIdentity(path).sameFile(before) || bytes.size() != before.size)
-    return -1;
-  // The text before the InBox's first record as it was, one record, then the rest as it was.
   const qsizetype at = pcPrint_.at;
-  if (qHash(QByteArrayView(bytes).first(at)) != pcPrint_.head)
-    return -1;
-  const qsizetype end = firstRecordEnd(bytes, at);
-  if (end < 0 || bytes.size() - (end - at) != pcPrint_.size ||
-      qHash(QByteArrayView(bytes).sliced(end)) != pcPrint_.tail)
+  QByteArray element;
+  PcListPrint print = before;
+  print.at = at;
+  print.head = pcPrint_.head;
+  // The writer left word of what it put in: when it is the list's file with one element put in
+  // front of the InBox, that element is all that is read.
+  ListFile::Prepended told;
+  if (ListFile::lastPrepend(path, &told) && told.key == QLatin1String("InBox") && told.at == at &&
+      told.before == ListFile::Identity{pcPrint_.size, pcPrint_.mtimeNs, pcPrint_.inode} &&
+      told.after == ListFile::Identity{before.size, before.mtimeNs, before.inode} && told.length < (qint64(1) << 24)) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(at))
+      return -1;
+    element = file.read(told.length);
+    if (element.size() != told.length || !(ListFile::identityOf(path) == told.after))
+      return -1;
+  } else {
+    // Otherwise the text around it is checked against the checksums of the text the lists came
+    // from.
+    QByteArray bytes;
+    if (!pcPrint_.tailKnown || before.size <= pcPrint_.size ||
+        SafeFile::readRegular(path, &bytes, SafeFile::kListMaxReadBytes) != SafeFile::ReadResult::Read ||
+        !fileIdentity(path).sameFile(before) || bytes.size() != before.size)
+      return -1;
+    // The text before the InBox's first record as it was, one record, then the rest as it was.
+    if (qHash(QByteArrayView(bytes).first(at)) != pcPrint_.head)
+      return -1;
+    const qsizetype end = firstRecordEnd(bytes, at);
+    if (end < 0 || bytes.size() - (end - at) != pcPrint_.size ||
+        qHash(QByteArrayView(bytes).sliced(end)) != pcPrint_.tail)
+      return -1;
+    element = bytes.mid(at, end - at);
+    print.tail = qHash(QByteArrayView(bytes).sliced(at));
+    print.tailKnown = true;
+  }
+  if (firstRecordEnd(element, 0) != element.size())
     return -1;
   QVariant root;
-  const QByteArray element =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + bytes.mid(at, end - at) + "\n</plist>\n";
-  if (!Plist::fromData(element, &root) || root.typeId() != QMetaType::QVariantMap)
+  const QByteArray doc =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + element + "\n</plist>\n";
+  if (!Plist::fromData(doc, &root) || root.typeId() != QMetaType::QVariantMap)
     return -1;
   QVariantList added{root};
   setUserNameAndIndexToSMSBoxList(added, InBox, AT_PC);
+  readArrival_.ready = true;
+  readArrival_.record = added.first().toMap();
+  readArrival_.print = print;
+  return 1;
+}
+
+void SmsService::takeReadPcInBoxArrival() {
+  if (!readArrival_.ready)
+    return;
+  const ReadArrival arrival = std::exchange(readArrival_, {});
+  // The unread list holds InBox records too: it lets go of them while they change and takes them
+  // again by their new numbers.
+  QList<int> unreadAt;
+  for (const QVariant &r : std::as_const(unreadSMSListInPc_))
+    unreadAt << r.toMap().value(QStringLiteral("index")).toInt();
+  unreadSMSListInPc_.clear();
   QVariantList &inBox = allPcInBoxList_;
-  QVariantList list;
-  list.reserve(inBox.size() + 1);
-  list.append(added.first());
+  const QString kIndex = QStringLiteral("index");
   for (qsizetype i = 0; i < inBox.size(); ++i) {
-    QVariantMap record = inBox.at(i).toMap();
-    record.insert(QStringLiteral("index"), int(i + 1));
-    list.append(record);
+    QVariant &entry = inBox[i];
+    if (entry.typeId() == QMetaType::QVariantMap) {
+      static_cast<QVariantMap *>(entry.data())->insert(kIndex, int(i + 1));
+    } else {
+      QVariantMap record = entry.toMap();
+      record.insert(kIndex, int(i + 1));
+      entry = record;
+    }
   }
-  inBox = list;
+  inBox.prepend(arrival.record);
+  if (SmsRecord::isUnread(arrival.record))
+    unreadSMSListInPc_ << arrival.record;
+  for (int index : unreadAt)
+    if (index >= 0 && index + 1 < inBox.size())
+      unreadSMSListInPc_ << inBox.at(index + 1);
+  const QVariantList added{arrival.record};
   const QPair<int, int> counts = pcCounts_.value(InBox);
   pcCounts_.insert(InBox,
                    {counts.first + SmsRecord::unreadCount(added), counts.second + SmsRecord::smsNumberInBox(added)});
-  pcPrint_.size = before.size;
-  pcPrint_.mtimeNs = before.mtimeNs;
-  pcPrint_.inode = before.inode;
-  pcPrint_.tail = qHash(QByteArrayView(bytes).sliced(at));
-  return 1;
+  pcPrint_ = arrival.print;
 }
 
 QVariantList SmsService::getAllPcListByBox(int box) {

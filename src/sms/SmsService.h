@@ -64,6 +64,11 @@ public:
   // has not changed since (the later parts of a long message filed whole), -1 when only a full
   // load can tell what changed; the lists are then as they were.
   int takePcInBoxArrival();
+  // The same in two steps, so the holders of the InBox can let go of it in between (each record
+  // then takes its new number in place, not as a copy): the first reads the record and changes
+  // nothing (1, 0 or -1 as above), the second puts a record read in front.
+  int readPcInBoxArrival();
+  void takeReadPcInBoxArrival();
   // Reloads the PC lists, then the cached list of the box (empty for a box the PC has not).
   QVariantList getAllPcListByBox(int box);
   void loadBoxInSIMList();
@@ -215,6 +220,7 @@ private:
     qsizetype at = -1;
     size_t head = 0;
     size_t tail = 0;
+    bool tailKnown = false; // an arrival taken from its writer's record leaves the rest unhashed
     bool sameFile(const PcListPrint &o) const {
       return size >= 0 && size == o.size && mtimeNs == o.mtimeNs && inode == o.inode;
     }
@@ -222,6 +228,13 @@ private:
   // What the PC lists were made from; an unchanged file is not parsed or named again.
   PcListPrint pcPrint_;
   static PcListPrint fileIdentity(const QString &path);
+  // An arrival read, waiting to be put in front.
+  struct ReadArrival {
+    bool ready = false;
+    QVariantMap record;
+    PcListPrint print;
+  };
+  ReadArrival readArrival_;
   // One read of the PC list: its boxes named and numbered, counted, and the file's print.
   struct PcLists {
     QString path;
