@@ -329,10 +329,25 @@ void SmsService::takeReadPcInBoxArrival() {
   unreadSMSListInPc_.clear();
   QVariantList &inBox = allPcInBoxList_;
   const QString kIndex = QStringLiteral("index");
+  // A walk over a record's few keys, each told apart by its length first, costs less than the
+  // map's ordered search; a number held as one takes the new value where it lies.
+  const auto renumbered = [&kIndex](QVariantMap &record, int index) {
+    for (auto it = record.begin(); it != record.end(); ++it) {
+      if (it.key().size() != kIndex.size() || it.key() != kIndex)
+        continue;
+      QVariant &value = it.value();
+      if (value.typeId() == QMetaType::Int)
+        *static_cast<int *>(value.data()) = index;
+      else
+        value = index;
+      return;
+    }
+    record.insert(kIndex, index);
+  };
   for (qsizetype i = 0; i < inBox.size(); ++i) {
     QVariant &entry = inBox[i];
     if (entry.typeId() == QMetaType::QVariantMap) {
-      static_cast<QVariantMap *>(entry.data())->insert(kIndex, int(i + 1));
+      renumbered(*static_cast<QVariantMap *>(entry.data()), int(i + 1));
     } else {
       QVariantMap record = entry.toMap();
       record.insert(kIndex, int(i + 1));
