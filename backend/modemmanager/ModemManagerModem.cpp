@@ -4,7 +4,10 @@
 #include "DBusPropertiesProxy.h"
 #include "MmArea.h"
 #include "MmDevice.h"
+#include "MmLocation.h"
 #include "MmNames.h"
+#include "MmVoice.h"
+#include "MmVoiceServices.h"
 
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
@@ -18,6 +21,9 @@ constexpr int kPatienceMs = 3000;
 QList<MmArea *> ModemManagerModem::makeAreas() {
   return {
       new MmDevice(*this),
+      new MmVoice(*this),
+      new MmVoiceServices(*this),
+      new MmLocation(*this),
   };
 }
 
