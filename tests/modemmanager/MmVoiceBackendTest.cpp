@@ -228,4 +228,61 @@ TEST_F(MmVoiceBackend, CallsFromBeforeAreFollowedAndEndWithTheInterface) {
   Q_UNUSED(ringing)
 }
 
+// Call waiting is read and set through the Voice interface; forwarding and barring, which
+// ModemManager does not offer, and waiting without voice get their failure answers, under the
+// module of the request (the settings window's).
+TEST_F(MmVoiceBackend, CallWaitingIsReadAndSetForwardingAndBarringFail) {
+  if (!start({{"Waiting", true}}))
+    GTEST_SKIP() << "fake not available";
+  constexpr int kSettings = 3;
+  const auto waitRequest = [](quint32 enable, quint32 mode) {
+    return Payload::u32(enable) + Payload::u32(mode) + Payload::u32(1);
+  };
+  request(kRequest, 156, waitRequest(1, 2), 0, kSettings);
+  ASSERT_TRUE(waitFor(kRequest, 160));
+  UIMsg read = last(kRequest, 160);
+  EXPECT_EQ(read.type, 1);
+  EXPECT_EQ(read.result, 0);
+  EXPECT_EQ(read.moduleId, kSettings);
+  EXPECT_EQ(Payload::u32At(read, 0), 1u); // one entry
+  EXPECT_EQ(Payload::u32At(read, 4), 1u); // on
+  EXPECT_EQ(Payload::u32At(read, 8), 1u); // voice
+
+  request(kRequest, 156, waitRequest(0, 0), 0, kSettings);
+  ASSERT_TRUE(waitFor(kRequest, 159));
+  EXPECT_EQ(last(kRequest, 159).result, 0);
+  EXPECT_FALSE(voice->waiting());
+  request(kRequest, 156, waitRequest(1, 2), 0, kSettings);
+  ASSERT_TRUE(waitFor(kRequest, 160, 2));
+  EXPECT_EQ(Payload::u32At(last(kRequest, 160), 4), 0u);
+
+  struct Refused {
+    uint16_t minor;
+    QByteArray data;
+    uint16_t answer;
+  };
+  const Refused refused[] = {
+      {154, Payload::u32(0) + Payload::u32(2) + Payload::field({}, 32), 162}, // forwarding query
+      {154, Payload::u32(1) + Payload::u32(3) + Payload::field("5550100", 32), 158},
+      {155, Payload::field("AO", 12) + Payload::u32(2) + Payload::field("0000", 12), 161}, // barring query
+      {155, Payload::field("AO", 12) + Payload::u32(1) + Payload::field("0000", 12), 157},
+      {156, waitRequest(1, 7), 159}, // no such mode
+  };
+  for (const Refused &r : refused) {
+    SCOPED_TRACE(r.minor);
+    const int before = count(kRequest, r.answer);
+    request(kRequest, r.minor, r.data, 0, kSettings);
+    ASSERT_TRUE(waitFor(kRequest, r.answer, before + 1));
+    EXPECT_EQ(last(kRequest, r.answer).result, UIMsg::kResultFailure);
+    EXPECT_EQ(last(kRequest, r.answer).type, 1);
+    EXPECT_EQ(last(kRequest, r.answer).moduleId, kSettings);
+  }
+
+  ASSERT_TRUE(fake->removeInterfaces(modemPath, {QStringLiteral("org.freedesktop.ModemManager1.Modem.Voice")}));
+  ASSERT_TRUE(waitFor(kInit, 0, 2));
+  request(kRequest, 156, waitRequest(1, 2), 0, kSettings);
+  ASSERT_TRUE(waitFor(kRequest, 160, 3));
+  EXPECT_EQ(last(kRequest, 160).result, UIMsg::kResultFailure);
+}
+
 } // namespace
