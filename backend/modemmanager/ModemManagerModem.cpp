@@ -6,6 +6,9 @@
 #include "MmDevice.h"
 #include "MmLocation.h"
 #include "MmNames.h"
+#include "MmNetwork.h"
+#include "MmSim.h"
+#include "MmUnsupported.h"
 #include "MmVoice.h"
 #include "MmVoiceServices.h"
 
@@ -21,6 +24,9 @@ constexpr int kPatienceMs = 3000;
 QList<MmArea *> ModemManagerModem::makeAreas() {
   return {
       new MmDevice(*this),
+      new MmSim(*this),
+      new MmNetwork(*this),
+      new MmUnsupported(*this),
       new MmVoice(*this),
       new MmVoiceServices(*this),
       new MmLocation(*this),
