@@ -106,6 +106,9 @@ void MmVoice::follow() {
 
 void MmVoice::forget() {
   ++generation_;
+  dialsUnderWay_ = 0;
+  hangupDuringDial_ = false;
+  deleted_.clear();
   ringTimer_.stop();
   calls_.clear();
   qDeleteAll(proxies_);
@@ -176,7 +179,7 @@ void MmVoice::watchCall(const QString &path) {
 // A call the modem reports (incoming, or one made here or elsewhere): its direction, number and
 // state are read once, then followed through its StateChanged.
 void MmVoice::callAdded(const QString &path) {
-  if (calls_.find(path) || path.isEmpty())
+  if (calls_.find(path) || path.isEmpty() || deleted_.contains(path))
     return;
   watchCall(path);
   const int generation = generation_;
@@ -188,7 +191,7 @@ void MmVoice::callAdded(const QString &path) {
     if (generation != generation_)
       return;
     QDBusPendingReply<QVariantMap> reply = *w;
-    if (reply.isError() || calls_.find(path))
+    if (reply.isError() || calls_.find(path) || deleted_.contains(path))
       return;
     const QVariantMap p = reply.value();
     const int state = p.value(QStringLiteral("State")).toInt();
@@ -227,6 +230,7 @@ void MmVoice::callStateChanged(const QString &path, int state, uint reason) {
 
 // An ended call leaves ModemManager's list, so the list never fills with old calls.
 void MmVoice::callEnded(const QString &path) {
+  deleted_.insert(path);
   calls_.remove(path);
   dropProxy(path);
   if (voice_)
@@ -246,21 +250,34 @@ void MmVoice::dial(const QString &number) {
     pushStages({MmVoiceCallList::kFailed});
     return;
   }
+  ++dialsUnderWay_;
   const int generation = generation_;
   auto *w = new QDBusPendingCallWatcher(voice_->CreateCall({{QStringLiteral("number"), number}}), this);
   connect(w, &QDBusPendingCallWatcher::finished, this, [this, w, number, generation] {
     w->deleteLater();
     if (generation != generation_)
       return;
+    const bool cancelled = hangupDuringDial_;
+    if (--dialsUnderWay_ == 0)
+      hangupDuringDial_ = false;
     QDBusPendingReply<QDBusObjectPath> reply = *w;
     if (reply.isError()) {
       pushStages({MmVoiceCallList::kFailed});
       return;
     }
     const QString path = reply.value().path();
+    // The user hung up before the modem had made the call: it is never started.
+    if (cancelled) {
+      callEnded(path);
+      pushStages({MmVoiceCallList::kReleased});
+      return;
+    }
+    if (!calls_.find(path) && !calls_.add(path, MmVoiceCallList::kOutgoing, number)) {
+      callEnded(path);
+      pushStages({MmVoiceCallList::kFailed});
+      return;
+    }
     watchCall(path);
-    if (!calls_.find(path))
-      calls_.add(path, MmVoiceCallList::kOutgoing, number);
     start(path);
   });
 }
@@ -285,6 +302,8 @@ void MmVoice::start(const QString &path) {
 }
 
 void MmVoice::hangup() {
+  if (dialsUnderWay_ > 0)
+    hangupDuringDial_ = true;
   if (!hasVoice() || calls_.isEmpty())
     return;
   const int generation = generation_;

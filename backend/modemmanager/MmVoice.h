@@ -4,6 +4,7 @@
 #include "MmVoiceCallList.h"
 
 #include <QHash>
+#include <QSet>
 #include <QTimer>
 #include <functional>
 
@@ -72,6 +73,11 @@ private:
   // The call objects followed, by path (children of this area).
   QHash<QString, MmCallProxy *> proxies_;
   QTimer ringTimer_;
+  // Calls this area deleted: a late report of one does not bring it back.
+  QSet<QString> deleted_;
+  // Dials whose call the modem has not made yet, and whether the user hung up meanwhile.
+  int dialsUnderWay_ = 0;
+  bool hangupDuringDial_ = false;
   // Calls from a modem that left answer into nothing.
   int generation_ = 0;
 };

@@ -207,6 +207,24 @@ TEST_F(MmVoiceBackend, RefusalsEndWithTheirStage) {
   EXPECT_EQ(stages().size(), 5) << "the dropped call's end is not told again";
 }
 
+// A hang-up while the modem is still making the call: the call is never started and the
+// program hears it ended.
+TEST_F(MmVoiceBackend, AHangUpBeforeTheCallIsMadeCancelsIt) {
+  if (!start({{"Slow", QStringList{"5550100"}}}))
+    GTEST_SKIP() << "fake not available";
+  dial(QStringLiteral("5550100"));
+  request(kRequest, kHangup, {}, 0, kCallModule);
+  ASSERT_TRUE(stagesBecome({6}));
+  EXPECT_TRUE(waitUntil([&] { return voice->calls().isEmpty(); }));
+  QTest::qWait(300);
+  EXPECT_EQ(stages(), QList<int>{6});
+
+  // The next dial goes ahead.
+  dial(QStringLiteral("5550100"));
+  ASSERT_TRUE(stagesBecome({6, 1}));
+  EXPECT_EQ(voice->states(), QList<int>{MmVoiceFake::kRingingOut});
+}
+
 // A call already up when the backend starts is listed, and ends for the program when the modem
 // loses its voice.
 TEST_F(MmVoiceBackend, CallsFromBeforeAreFollowedAndEndWithTheInterface) {

@@ -21,7 +21,7 @@ public:
 
   // Loads the voice part into the running fake (once per fake).
   bool load() const { return ok(mock("AddTemplate", {QStringLiteral(QEL_MM_VOICE_FAKE), QVariantMap()})); }
-  // The modem gains the Voice interface. settings: "Busy", "Refused" (number lists),
+  // The modem gains the Voice interface. settings: "Busy", "Refused", "Slow" (number lists),
   // "RefuseAccept", "Waiting" (bools).
   bool addVoice(const QVariantMap &settings = {}) const { return ok(mock("AddVoice", {modemPath(), settings})); }
 

@@ -3,6 +3,8 @@ interface on a modem (AddVoice) and call objects that follow ModemManager's call
 play the far end: VoiceRingIn (a call comes in), VoiceRemoteAnswer and VoiceRemoteHangup.
 '''
 
+import time
+
 import dbus
 
 from dbusmock import MOCK_IFACE, mockobject
@@ -143,6 +145,8 @@ def _voice_methods(main, modem):
         number = str(properties.get('number', ''))
         if not number:
             _raise('Core.InvalidArgs', 'No number')
+        if number in fake['slow']:
+            time.sleep(0.5)
         return dbus.ObjectPath(_new_call(main, modem, OUTGOING, number, UNKNOWN, 0))
 
     def delete_call(self, path):
@@ -199,11 +203,13 @@ def AddVoice(self, modem_path, settings):
     '''Gives a modem the Voice interface and announces it.
 
     settings: "Busy" (numbers whose call the far end refuses), "Refused" (numbers whose Start
-    fails), "RefuseAccept" (answering fails), "Waiting" (the network's call waiting).
+    fails), "Slow" (numbers whose CreateCall takes half a second), "RefuseAccept" (answering
+    fails), "Waiting" (the network's call waiting).
     '''
     modem = mockobject.objects[str(modem_path)]
     modem.qel_voice = {'calls': [], 'dtmf': '', 'busy': [str(n) for n in settings.get('Busy', [])],
                        'refused': [str(n) for n in settings.get('Refused', [])],
+                       'slow': [str(n) for n in settings.get('Slow', [])],
                        'refuse_accept': bool(settings.get('RefuseAccept', False)),
                        'waiting': bool(settings.get('Waiting', False))}
     props = {'Calls': dbus.Array([], signature='o'), 'EmergencyOnly': dbus.Boolean(False)}
