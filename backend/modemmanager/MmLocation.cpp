@@ -104,8 +104,16 @@ void MmLocation::startReceiver() {
       positionAsked_ = false;
       answer(kPositionRequest, ok);
     }
-    if (ok)
-      timer_.start();
+    if (!ok)
+      return;
+    timer_.start();
+    // ModemManager passes GPS updates on at its refresh rate (30 s unless set); the page
+    // reports every second.
+    const uint rate = modem().value(QLatin1String(MmNames::kLocation), QStringLiteral("GpsRefreshRate")).toUInt();
+    rateChanged_ = rate > 1;
+    rateBefore_ = rate;
+    if (rateChanged_ && location_)
+      location_->SetGpsRefreshRate(1);
   });
 }
 
@@ -121,6 +129,9 @@ void MmLocation::stopReceiver() {
   receiver_ = Receiver::Off;
   positionAsked_ = false;
   const int generation = generation_;
+  if (rateChanged_)
+    location->SetGpsRefreshRate(rateBefore_);
+  rateChanged_ = false;
   // Sources another user of the modem had on stay on.
   auto *w = new QDBusPendingCallWatcher(location->Setup(sourcesBefore_, signalsBefore_), this);
   connect(w, &QDBusPendingCallWatcher::finished, this, [this, w, generation] {

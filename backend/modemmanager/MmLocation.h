@@ -13,6 +13,7 @@ struct UIMsg;
 //                GPS or refuses
 //   143 position answered as start was (after it, when start is still under way)
 //   142 stop     Setup back to the sources on before the start
+// While started the GPS refresh rate is one second (put back at the stop).
 // While started, every second GetLocation (or, where that is refused, the Location property)
 // becomes the position report 2048/144: searching until a fix, then tracking (MmLocationFix).
 class MmLocation : public MmArea {
@@ -44,5 +45,7 @@ private:
   bool positionAsked_ = false;
   uint sourcesBefore_ = 0;
   bool signalsBefore_ = false;
+  uint rateBefore_ = 0;
+  bool rateChanged_ = false;
   int generation_ = 0;
 };

@@ -43,6 +43,14 @@ public:
     return out;
   }
 
+  // The GPS refresh rate the modem has now.
+  uint refreshRate() const {
+    const QDBusMessage reply =
+        fake_.call(modem_, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+                   {QStringLiteral("org.freedesktop.ModemManager1.Modem.Location"), QStringLiteral("GpsRefreshRate")});
+    return reply.arguments().value(0).value<QDBusVariant>().variant().toUInt();
+  }
+
 private:
   QVariant modemPath() const { return QVariant::fromValue(QDBusObjectPath(modem_)); }
   QDBusMessage mock(const char *method, const QVariantList &args) const {

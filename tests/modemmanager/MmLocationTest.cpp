@@ -43,6 +43,7 @@ TEST_F(MmGpsPage, StartSearchesThenShowsTheFixAndStopRestoresTheSources) {
   ASSERT_TRUE(waitUntil([&] { return page()->status->text() == QStringLiteral("Searching"); }, 4000));
   using L = MmLocationFake;
   EXPECT_EQ(location->setups().value(0), std::make_pair(L::kLacCi | L::kGpsRaw | L::kGpsNmea, true));
+  EXPECT_TRUE(waitUntil([&] { return location->refreshRate() == 1; })) << "updates every second while started";
 
   ASSERT_TRUE(location->fix({{"latitude", 52.52}, {"longitude", 13.405}, {"altitude", 34.0}}, kRmc));
   ASSERT_TRUE(waitUntil([&] { return page()->status->text() == QStringLiteral("Tracking"); }, 4000));
@@ -59,6 +60,7 @@ TEST_F(MmGpsPage, StartSearchesThenShowsTheFixAndStopRestoresTheSources) {
   EXPECT_TRUE(page()->status->isHidden());
   ASSERT_EQ(location->setups().size(), 2);
   EXPECT_EQ(location->setups().value(1), std::make_pair(L::kLacCi, false)) << "the modem's own sources stay on";
+  EXPECT_EQ(location->refreshRate(), 30u);
 }
 
 // A modem without GPS refuses the start: nothing moves, the user may press again.

@@ -64,9 +64,12 @@ def _location_methods(modem):
             raise dbus.exceptions.DBusException('Not authorized', name=ERROR + 'Core.Unauthorized')
         return _location(modem)
 
+    def set_rate(self, rate):
+        _update(modem, LOCATION_IFACE, {'GpsRefreshRate': dbus.UInt32(rate)})
+
     return [('Setup', 'ub', '', setup), ('GetLocation', '', 'a{uv}', get_location),
             ('SetSuplServer', 's', '', ''), ('InjectAssistanceData', 'ay', '', ''),
-            ('SetGpsRefreshRate', 'u', '', '')]
+            ('SetGpsRefreshRate', 'u', '', set_rate)]
 
 
 @dbus.service.method(MOCK_IFACE, in_signature='oa{sv}', out_signature='')
