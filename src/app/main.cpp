@@ -1,4 +1,6 @@
 #include "Application.h"
+#include "Bundle.h"
+#include "DesktopIdentity.h"
 #include "ListFileNotices.h"
 #include "WebContentProbe.h"
 
@@ -29,6 +31,7 @@ int main(int argc, char **argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("connection-manager"));
   QApplication::setApplicationVersion(QStringLiteral("1.0"));
+  DesktopIdentity::apply(Bundle::mainBundle());
 
   QCommandLineParser parser;
   parser.addHelpOption();
