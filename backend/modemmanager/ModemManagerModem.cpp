@@ -4,10 +4,13 @@
 #include "DBusPropertiesProxy.h"
 #include "MmArea.h"
 #include "MmDevice.h"
+#include "MmLocation.h"
 #include "MmNames.h"
 #include "MmNetwork.h"
 #include "MmSim.h"
 #include "MmUnsupported.h"
+#include "MmVoice.h"
+#include "MmVoiceServices.h"
 
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
@@ -24,6 +27,9 @@ QList<MmArea *> ModemManagerModem::makeAreas() {
       new MmSim(*this),
       new MmNetwork(*this),
       new MmUnsupported(*this),
+      new MmVoice(*this),
+      new MmVoiceServices(*this),
+      new MmLocation(*this),
   };
 }
 
