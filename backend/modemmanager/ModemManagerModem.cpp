@@ -3,6 +3,7 @@
 #include "DBusObjectManagerProxy.h"
 #include "DBusPropertiesProxy.h"
 #include "MmArea.h"
+#include "MmData.h"
 #include "MmDevice.h"
 #include "MmLocation.h"
 #include "MmNames.h"
@@ -30,6 +31,7 @@ QList<MmArea *> ModemManagerModem::makeAreas() {
       new MmVoice(*this),
       new MmVoiceServices(*this),
       new MmLocation(*this),
+      new MmData(*this),
   };
 }
 
