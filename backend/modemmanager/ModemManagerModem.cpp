@@ -5,6 +5,11 @@
 #include "MmArea.h"
 #include "MmDevice.h"
 #include "MmNames.h"
+#include "MmSmsArrivals.h"
+#include "MmSmsSending.h"
+#include "MmSmsSettings.h"
+#include "MmSmsStore.h"
+#include "MmUssd.h"
 
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
@@ -18,6 +23,12 @@ constexpr int kPatienceMs = 3000;
 QList<MmArea *> ModemManagerModem::makeAreas() {
   return {
       new MmDevice(*this),
+      // Messages: the stores first, the arrivals and sending build on them.
+      new MmSmsStore(*this),
+      new MmSmsArrivals(*this),
+      new MmSmsSending(*this),
+      new MmSmsSettings(*this),
+      new MmUssd(*this),
   };
 }
 
