@@ -23,13 +23,17 @@ QString stampOf(const QDateTime &when) {
 }
 } // namespace
 
-MmSmsArrivals::MmSmsArrivals(ModemManagerModem &modem) : MmArea(modem) {
-  // The store area is made before this one (ModemManagerModem::makeAreas).
-  if (MmSmsStore *s = store()) {
-    connect(s, &MmSmsStore::messageAdded, this, &MmSmsArrivals::added);
-    connect(s, &MmSmsStore::messageLoaded, this, &MmSmsArrivals::check);
-    connect(s, &MmSmsStore::messageChanged, this, [this](const QString &path) { check(path); });
-  }
+MmSmsArrivals::MmSmsArrivals(ModemManagerModem &modem) : MmArea(modem) {}
+
+void MmSmsArrivals::deviceArrived() {
+  // The areas are all made by now (not yet while this one was being made).
+  MmSmsStore *s = store();
+  if (listening_ || !s)
+    return;
+  listening_ = true;
+  connect(s, &MmSmsStore::messageAdded, this, &MmSmsArrivals::added);
+  connect(s, &MmSmsStore::messageLoaded, this, &MmSmsArrivals::check);
+  connect(s, &MmSmsStore::messageChanged, this, [this](const QString &path) { check(path); });
 }
 
 MmSmsStore *MmSmsArrivals::store() const {

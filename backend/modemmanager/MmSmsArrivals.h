@@ -24,6 +24,7 @@ class MmSmsArrivals : public MmArea {
 public:
   explicit MmSmsArrivals(ModemManagerModem &modem);
 
+  void deviceArrived() override;
   void deviceLeft() override;
 
 private:
@@ -37,4 +38,5 @@ private:
   // Arrivals not complete yet (parts still coming) or not read yet.
   QSet<QString> waiting_;
   QHash<QString, quint8> references_;
+  bool listening_ = false;
 };
