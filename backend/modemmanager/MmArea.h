@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PackageModem.h"
+
 #include <QObject>
 #include <QStringList>
 #include <QVariantMap>

@@ -5,10 +5,13 @@
 #include "MmArea.h"
 #include "MmDevice.h"
 #include "MmNames.h"
+#include "MmNetwork.h"
+#include "MmSim.h"
 #include "MmSmsArrivals.h"
 #include "MmSmsSending.h"
 #include "MmSmsSettings.h"
 #include "MmSmsStore.h"
+#include "MmUnsupported.h"
 #include "MmUssd.h"
 
 #include <QDBusPendingCallWatcher>
@@ -23,6 +26,9 @@ constexpr int kPatienceMs = 3000;
 QList<MmArea *> ModemManagerModem::makeAreas() {
   return {
       new MmDevice(*this),
+      new MmSim(*this),
+      new MmNetwork(*this),
+      new MmUnsupported(*this),
       // Messages: the stores first, the arrivals and sending build on them.
       new MmSmsStore(*this),
       new MmSmsArrivals(*this),
