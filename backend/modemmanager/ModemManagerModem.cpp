@@ -9,9 +9,14 @@
 #include "MmNames.h"
 #include "MmNetwork.h"
 #include "MmSim.h"
+#include "MmSmsArrivals.h"
+#include "MmSmsSending.h"
+#include "MmSmsSettings.h"
+#include "MmSmsStore.h"
 #include "MmUnsupported.h"
 #include "MmVoice.h"
 #include "MmVoiceServices.h"
+#include "MmUssd.h"
 
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
@@ -32,6 +37,12 @@ QList<MmArea *> ModemManagerModem::makeAreas() {
       new MmVoiceServices(*this),
       new MmLocation(*this),
       new MmData(*this),
+      // Messages: the stores first, the arrivals and sending build on them.
+      new MmSmsStore(*this),
+      new MmSmsArrivals(*this),
+      new MmSmsSending(*this),
+      new MmSmsSettings(*this),
+      new MmUssd(*this),
   };
 }
 
