@@ -14,9 +14,9 @@
 #include "MmSmsSettings.h"
 #include "MmSmsStore.h"
 #include "MmUnsupported.h"
+#include "MmUssd.h"
 #include "MmVoice.h"
 #include "MmVoiceServices.h"
-#include "MmUssd.h"
 
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
