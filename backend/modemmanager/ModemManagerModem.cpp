@@ -5,10 +5,18 @@
 #include "MmArea.h"
 #include "MmData.h"
 #include "MmDevice.h"
+#include "MmLocation.h"
 #include "MmNames.h"
 #include "MmNetwork.h"
 #include "MmSim.h"
+#include "MmSmsArrivals.h"
+#include "MmSmsSending.h"
+#include "MmSmsSettings.h"
+#include "MmSmsStore.h"
 #include "MmUnsupported.h"
+#include "MmUssd.h"
+#include "MmVoice.h"
+#include "MmVoiceServices.h"
 
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
@@ -25,7 +33,16 @@ QList<MmArea *> ModemManagerModem::makeAreas() {
       new MmSim(*this),
       new MmNetwork(*this),
       new MmUnsupported(*this),
+      new MmVoice(*this),
+      new MmVoiceServices(*this),
+      new MmLocation(*this),
       new MmData(*this),
+      // Messages: the stores first, the arrivals and sending build on them.
+      new MmSmsStore(*this),
+      new MmSmsArrivals(*this),
+      new MmSmsSending(*this),
+      new MmSmsSettings(*this),
+      new MmUssd(*this),
   };
 }
 
