@@ -75,6 +75,40 @@ bool makeModemList(const QString &folder, int profile) {
   return profile == Empty || heavyprofile::writeAll(folder, profile);
 }
 
+struct Run {
+  bool ok = false;
+  double mappedMs = 0, readyMs = 0, rssKb = 0, restKb = 0;
+};
+
+// One start of the program on `modemList`, until its ready line.
+Run runOnce(const QProcessEnvironment &extra, const QString &modemList, const QString &dataHome) {
+  QProcess program;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QEL_UI_BUS_NAME"), testsupport::uniqueBusName(QStringLiteral("benchui")));
+  env.insert(QStringLiteral("QEL_BACKEND_BUS_NAME"), testsupport::uniqueBusName(QStringLiteral("benchbe")));
+  env.insert(QStringLiteral("QEL_BUNDLE_DIR"), testsupport::buildBundlePath());
+  env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+  env.insert(QStringLiteral("QEL_MODEMLIST_DIR"), modemList);
+  env.insert(QStringLiteral("QEL_READY_REST_MS"), QStringLiteral("2000"));
+  env.insert(extra);
+  program.setProcessEnvironment(env);
+  program.start(testsupport::buildBundlePath() + QStringLiteral("/bin/connection-manager"),
+                {QStringLiteral("--quit-when-ready")});
+  Run run;
+  if (!program.waitForFinished(30000))
+    return run;
+  // "ready <ms> rss <kB> mapped <ms> rest-rss <kB>"
+  const QList<QByteArray> words = program.readAllStandardOutput().trimmed().split(' ');
+  if (words.size() < 8 || words.at(0) != "ready")
+    return run;
+  run.ok = true;
+  run.readyMs = words.at(1).toDouble();
+  run.rssKb = words.at(3).toDouble();
+  run.mappedMs = words.at(5).toDouble();
+  run.restKb = words.at(7).toDouble();
+  return run;
+}
+
 void startUp(benchmark::State &state, const QProcessEnvironment &extra, int profile = Empty) {
   QTemporaryDir home;
   const QString modemList = home.filePath(QStringLiteral("ModemList"));
@@ -82,40 +116,50 @@ void startUp(benchmark::State &state, const QProcessEnvironment &extra, int prof
     state.SkipWithError("cannot make the ModemList folder");
     return;
   }
-  double readyMs = 0, rssKb = 0, restKb = 0;
+  Run sum;
   int runs = 0;
   for (auto _ : state) {
-    QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QEL_UI_BUS_NAME"), testsupport::uniqueBusName(QStringLiteral("benchui")));
-    env.insert(QStringLiteral("QEL_BACKEND_BUS_NAME"), testsupport::uniqueBusName(QStringLiteral("benchbe")));
-    env.insert(QStringLiteral("QEL_BUNDLE_DIR"), testsupport::buildBundlePath());
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("QEL_MODEMLIST_DIR"), modemList);
-    env.insert(QStringLiteral("QEL_READY_REST_MS"), QStringLiteral("2000"));
-    env.insert(extra);
-    program.setProcessEnvironment(env);
-    program.start(testsupport::buildBundlePath() + QStringLiteral("/bin/connection-manager"),
-                  {QStringLiteral("--quit-when-ready")});
-    if (!program.waitForFinished(30000)) {
+    const Run run = runOnce(extra, modemList, home.filePath(QStringLiteral("data")));
+    if (!run.ok) {
       state.SkipWithError("the program did not get ready");
       return;
     }
-    // "ready <ms> rss <kB> mapped <ms> rest-rss <kB>"
-    const QList<QByteArray> words = program.readAllStandardOutput().trimmed().split(' ');
-    if (words.size() < 8 || words.at(0) != "ready") {
-      state.SkipWithError("no ready line");
-      return;
-    }
-    state.SetIterationTime(words.at(5).toDouble() / 1000.0);
-    readyMs += words.at(1).toDouble();
-    rssKb += words.at(3).toDouble();
-    restKb += words.at(7).toDouble();
+    state.SetIterationTime(run.mappedMs / 1000.0);
+    sum.readyMs += run.readyMs;
+    sum.rssKb += run.rssKb;
+    sum.restKb += run.restKb;
     ++runs;
   }
-  state.counters["ready_ms"] = runs ? readyMs / runs : 0;
-  state.counters["rss_MB"] = runs ? rssKb / runs / 1024.0 : 0;
-  state.counters["rest_rss_MB"] = runs ? restKb / runs / 1024.0 : 0;
+  state.counters["ready_ms"] = runs ? sum.readyMs / runs : 0;
+  state.counters["rss_MB"] = runs ? sum.rssKb / runs / 1024.0 : 0;
+  state.counters["rest_rss_MB"] = runs ? sum.restKb / runs / 1024.0 : 0;
+}
+
+// The empty and the heavy profile started one after the other in each iteration, so that both
+// meet the same load of the machine: the ratio of their times until the window mapped.
+// The argument picks the heavy user's files (7 all; 3 records and contacts, no messages).
+void heavyAgainstEmpty(benchmark::State &state, const QProcessEnvironment &extra) {
+  QTemporaryDir home;
+  const QString empty = home.filePath(QStringLiteral("Empty"));
+  const QString heavy = home.filePath(QStringLiteral("Heavy"));
+  if (!makeModemList(empty, Empty) || !makeModemList(heavy, int(state.range(0)))) {
+    state.SkipWithError("cannot make the ModemList folders");
+    return;
+  }
+  for (auto _ : state) {
+    const Run e = runOnce(extra, empty, home.filePath(QStringLiteral("data")));
+    const Run h = runOnce(extra, heavy, home.filePath(QStringLiteral("data")));
+    if (!e.ok || !h.ok || e.mappedMs <= 0) {
+      state.SkipWithError("the program did not get ready");
+      return;
+    }
+    state.SetIterationTime(h.mappedMs / 1000.0);
+    state.counters["empty_mapped_ms"] = e.mappedMs;
+    state.counters["heavy_mapped_ms"] = h.mappedMs;
+    state.counters["ratio"] = h.mappedMs / e.mappedMs;
+    state.counters["empty_rest_rss_MB"] = e.restKb / 1024.0;
+    state.counters["heavy_rest_rss_MB"] = h.restKb / 1024.0;
+  }
 }
 
 QProcessEnvironment offscreen() {
@@ -147,15 +191,41 @@ BENCHMARK(BM_HeavyUserPartStartUp)
     ->Iterations(1)
     ->Repetitions(5);
 
+void BM_HeavyAgainstEmpty(benchmark::State &state) {
+  heavyAgainstEmpty(state, offscreen());
+}
+BENCHMARK(BM_HeavyAgainstEmpty)
+    ->Arg(Heavy)
+    ->Arg(heavyprofile::kRecordsPart | heavyprofile::kContactsPart)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5);
+
+QProcessEnvironment xcb(const XServer &x) {
+  QProcessEnvironment env;
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  env.insert(QStringLiteral("DISPLAY"), x.display());
+  return env;
+}
+
+void BM_HeavyAgainstEmptyOnXvfb(benchmark::State &state) {
+  XServer x;
+  if (!x.start()) {
+    state.SkipWithError("no Xvfb");
+    return;
+  }
+  heavyAgainstEmpty(state, xcb(x));
+}
+BENCHMARK(BM_HeavyAgainstEmptyOnXvfb)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+
 void onXServer(benchmark::State &state, int profile, const char *name = nullptr, const char *value = nullptr) {
   XServer x;
   if (!x.start()) {
     state.SkipWithError("no Xvfb");
     return;
   }
-  QProcessEnvironment env;
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-  env.insert(QStringLiteral("DISPLAY"), x.display());
+  QProcessEnvironment env = xcb(x);
   if (name)
     env.insert(QLatin1String(name), QLatin1String(value));
   startUp(state, env, profile);

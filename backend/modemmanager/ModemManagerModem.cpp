@@ -3,12 +3,18 @@
 #include "DBusObjectManagerProxy.h"
 #include "DBusPropertiesProxy.h"
 #include "MmArea.h"
+#include "MmData.h"
 #include "MmDevice.h"
 #include "MmLocation.h"
 #include "MmNames.h"
 #include "MmNetwork.h"
 #include "MmSim.h"
+#include "MmSmsArrivals.h"
+#include "MmSmsSending.h"
+#include "MmSmsSettings.h"
+#include "MmSmsStore.h"
 #include "MmUnsupported.h"
+#include "MmUssd.h"
 #include "MmVoice.h"
 #include "MmVoiceServices.h"
 
@@ -30,6 +36,13 @@ QList<MmArea *> ModemManagerModem::makeAreas() {
       new MmVoice(*this),
       new MmVoiceServices(*this),
       new MmLocation(*this),
+      new MmData(*this),
+      // Messages: the stores first, the arrivals and sending build on them.
+      new MmSmsStore(*this),
+      new MmSmsArrivals(*this),
+      new MmSmsSending(*this),
+      new MmSmsSettings(*this),
+      new MmUssd(*this),
   };
 }
 

@@ -2,6 +2,7 @@
 #include "Bundle.h"
 #include "DesktopIdentity.h"
 #include "ListFileNotices.h"
+#include "SmsService.h"
 #include "WebContentProbe.h"
 
 #include <QApplication>
@@ -57,6 +58,8 @@ int main(int argc, char **argv) {
 
   // A message list that cannot be read is told to the user, not shown as an empty box.
   ListFileNotices::install();
+  // The window first: the PC message list is parsed beside it and fills its page when read.
+  SmsService::setLoadsPcListsInBackground(true);
   if (parser.isSet(quitWhenReady))
     application.quitWhenReady(startedAt);
   application.start();

@@ -126,7 +126,11 @@ void DialRecordController::loadRecordsInBackground() {
   if (store_.isLoading())
     return;
   showBusy(true);
-  store_.reloadInBackground(this, [this] { recordsArrived(); });
+  // The read waits for the event loop: the window is shown first, without the worker competing
+  // for the processor while it is built.
+  store_.reloadInBackground(
+      this, [this] { recordsArrived(); }, true);
+  QTimer::singleShot(0, this, [this] { store_.releaseBackgroundRead(); });
 }
 
 void DialRecordController::waitForRecords() {

@@ -6,7 +6,12 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QSemaphore>
 #include <QThread>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -49,7 +54,14 @@ struct DialRecordStore::FileRead {
 
 struct DialRecordStore::PendingRead {
   std::unique_ptr<QThread> thread;
+  QSemaphore gate;
+  bool released = false;
   FileRead read;
+  void release() {
+    if (!released)
+      gate.release();
+    released = true;
+  }
 };
 
 DialRecordStore::DialRecordStore() : self_(std::make_shared<DialRecordStore *>(this)) {}
@@ -60,8 +72,10 @@ DialRecordStore::DialRecordStore(const QString &path) : DialRecordStore() {
 
 DialRecordStore::~DialRecordStore() {
   // The worker writes into the pending read, which it shares: waiting is only for a clean exit.
-  if (pending_)
+  if (pending_) {
+    pending_->release();
     pending_->thread->wait();
+  }
 }
 
 void DialRecordStore::setPath(const QString &path) {
@@ -152,14 +166,18 @@ void DialRecordStore::reload() {
   take(readFile(path_, maxFileBytes_));
 }
 
-void DialRecordStore::reloadInBackground(QObject *context, std::function<void()> done) {
+void DialRecordStore::reloadInBackground(QObject *context, std::function<void()> done, bool held) {
   settle();
   auto pending = std::make_shared<PendingRead>();
+  if (!held)
+    pending->release();
   std::weak_ptr<DialRecordStore *> self = self_;
   pending->thread.reset(
       QThread::create([pending = std::weak_ptr<PendingRead>(pending), path = path_, maxBytes = maxFileBytes_] {
-        if (auto p = pending.lock())
+        if (auto p = pending.lock()) {
+          p->gate.acquire();
           p->read = readFile(path, maxBytes);
+        }
       }));
   // Told on the context's thread; the store may have taken the read in meanwhile, or be gone.
   QObject::connect(pending->thread.get(), &QThread::finished, context, [self, done = std::move(done)] {
@@ -174,11 +192,22 @@ void DialRecordStore::reloadInBackground(QObject *context, std::function<void()>
   pending_->thread->start();
 }
 
+void DialRecordStore::releaseBackgroundRead() {
+  if (pending_)
+    pending_->release();
+}
+
 void DialRecordStore::takePending() {
   const std::shared_ptr<PendingRead> pending = std::move(pending_);
   pending_.reset();
+  pending->release();
   pending->thread->wait();
   take(std::move(pending->read));
+#ifdef __GLIBC__
+  // The read's file text and the list's growth leave free pages in the worker's heap; handed
+  // back now, they do not stay resident for the whole run.
+  malloc_trim(0);
+#endif
   // The thread object goes with its last owner: the queued "finished" needs no sender.
   QThread *thread = pending->thread.release();
   thread->deleteLater();

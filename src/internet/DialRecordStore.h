@@ -65,7 +65,10 @@ public:
   // Reads the file on a worker thread. `done` runs on `context`'s thread once the read ended and
   // its records were taken in (by then, or earlier by a call that needed them); not when the
   // store or `context` is gone first.
-  void reloadInBackground(QObject *context, std::function<void()> done);
+  // With `held`, the worker waits for releaseBackgroundRead() (or for a call that needs the
+  // records) before it reads: the store counts as loading meanwhile.
+  void reloadInBackground(QObject *context, std::function<void()> done, bool held = false);
+  void releaseBackgroundRead();
   // True while a background read has not been taken in: the records held are not the file's yet.
   bool isLoading() const { return pending_ != nullptr; }
   // Takes a background read in now, waiting for it when it still runs.

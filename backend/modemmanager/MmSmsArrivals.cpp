@@ -1,0 +1,140 @@
+#include "MmSmsArrivals.h"
+
+#include "MmNames.h"
+#include "MmSmsPcList.h"
+#include "MmSmsRecords.h"
+#include "MmSmsStore.h"
+#include "ModemManagerModem.h"
+#include "SmsArrivalRecords.h"
+
+using namespace MmSmsRecords;
+
+namespace {
+constexpr uint16_t kSmsMajor = 768;
+constexpr uint16_t kClass0Minor = 99, kReportMinor = 100, kNewMinor = 101;
+constexpr int kSmsModule = 5;
+// ModemManager's modem state once enabled (MM_MODEM_STATE_ENABLED): the stores are read by then.
+constexpr int kModemEnabled = 6;
+
+// The stamp of a moment in its own zone, as the network gives it.
+QString stampOf(const QDateTime &when) {
+  const QDateTime moment = when.isValid() ? when : QDateTime::currentDateTimeUtc();
+  return SmsTimeStamp::encode(moment, moment.offsetFromUtc() / 900);
+}
+} // namespace
+
+MmSmsArrivals::MmSmsArrivals(ModemManagerModem &modem) : MmArea(modem) {}
+
+void MmSmsArrivals::deviceArrived() {
+  // The areas are all made by now (not yet while this one was being made).
+  MmSmsStore *s = store();
+  if (listening_ || !s)
+    return;
+  listening_ = true;
+  connect(s, &MmSmsStore::messageAdded, this, &MmSmsArrivals::added);
+  connect(s, &MmSmsStore::messageLoaded, this, &MmSmsArrivals::check);
+  connect(s, &MmSmsStore::messageChanged, this, [this](const QString &path) { check(path); });
+}
+
+MmSmsStore *MmSmsArrivals::store() const {
+  return modem().area<MmSmsStore>();
+}
+
+void MmSmsArrivals::deviceLeft() {
+  waiting_.clear();
+}
+
+void MmSmsArrivals::added(const QString &path, bool received) {
+  if (!received || modem().value(QLatin1String(MmNames::kModem), QStringLiteral("State")).toInt() < kModemEnabled)
+    return;
+  waiting_.insert(path);
+  check(path);
+}
+
+void MmSmsArrivals::check(const QString &path) {
+  if (!waiting_.contains(path))
+    return;
+  const QVariantMap properties = store()->message(path);
+  if (properties.isEmpty())
+    return;
+  const uint type = properties.value(QStringLiteral("PduType")).toUInt();
+  if (type == kPduStatusReport) {
+    waiting_.remove(path);
+    announceReport(path, properties);
+    return;
+  }
+  // A long message shows once its last part is in.
+  if (type != kPduDeliver || properties.value(QStringLiteral("State")).toUInt() != kStateReceived)
+    return;
+  waiting_.remove(path);
+  if (properties.value(QStringLiteral("Class")).toInt() == 0)
+    announceClass0(path, properties);
+  else
+    announce(path, properties);
+}
+
+void MmSmsArrivals::announce(const QString &path, const QVariantMap &properties) {
+  MmSmsStore *s = store();
+  const QVariantMap record = s->recordOf(path);
+  int position = positionOfStorage(properties.value(QStringLiteral("Storage")).toUInt());
+  if (s->keepsOnPc() || position < 0) {
+    if (MmSmsPcList::prepend(InBox, MmSmsPcList::stored(record))) {
+      position = kPositionPc;
+      s->remove(path, [](bool) {});
+    } else if (position < 0) {
+      // Neither on the PC nor in a store: the program could not show it where it looks.
+      qWarning("SMS: an arrival could not be filed in the PC list");
+      return;
+    }
+  }
+  if (position != kPositionPc)
+    s->publishStores();
+
+  const QString number = properties.value(QStringLiteral("Number")).toString();
+  const QStringList cut = parts(properties.value(QStringLiteral("Text")).toString());
+  // The stamp and the filed date name the same moment, so the program finds the message again.
+  const QVariantMap summary = record.value(QStringLiteral("concatSmsInfo")).toMap();
+  const QDateTime filed = summary.value(QStringLiteral("date")).toDateTime();
+  const QDateTime own = timestamp(properties.value(QStringLiteral("Timestamp")).toString());
+  const QString stamp = stampOf(own.isValid() ? own : filed);
+  const quint8 ref = references_.value(number, 0);
+  if (cut.size() > 1)
+    references_.insert(number, quint8(ref + 1));
+  for (int i = 0; i < cut.size(); ++i) {
+    SmsArrivalRecord r;
+    r.position = position;
+    r.number = number;
+    r.stamp = stamp;
+    r.text = cut.at(i);
+    if (cut.size() > 1) {
+      r.concat = true;
+      r.ref8 = ref;
+      r.total = quint8(cut.size());
+      r.sequence = quint8(i + 1);
+    }
+    modem().send(kSmsMajor, kNewMinor, 0, 0, r.encode(), kSmsModule);
+  }
+}
+
+void MmSmsArrivals::announceReport(const QString &path, const QVariantMap &properties) {
+  const std::optional<int> result = reportResult(properties.value(QStringLiteral("DeliveryState")).toUInt());
+  QDateTime when = timestamp(properties.value(QStringLiteral("DischargeTimestamp")).toString());
+  if (!when.isValid())
+    when = timestamp(properties.value(QStringLiteral("Timestamp")).toString());
+  modem().send(
+      kSmsMajor, kReportMinor, 0, 0,
+      SmsDeliveryReportRecord{result.value_or(0), properties.value(QStringLiteral("Number")).toString(), stampOf(when)}
+          .encode(),
+      kSmsModule);
+  store()->remove(path, [](bool) {});
+}
+
+void MmSmsArrivals::announceClass0(const QString &path, const QVariantMap &properties) {
+  modem().send(kSmsMajor, kClass0Minor, 0, 0,
+               SmsClass0Record{properties.value(QStringLiteral("Text")).toString(),
+                               properties.value(QStringLiteral("Number")).toString()}
+                   .encode(),
+               kSmsModule);
+  // A class-0 message is for the screen only.
+  store()->remove(path, [](bool) {});
+}

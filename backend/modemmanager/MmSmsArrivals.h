@@ -1,0 +1,42 @@
+#pragma once
+
+#include "MmArea.h"
+
+#include <QHash>
+#include <QSet>
+
+class MmSmsStore;
+
+// Messages from the network (Messaging.Added with received=true), announced to the program as
+// the simulated modem announces them once the message is complete: a short message with one
+// 768/101 per part (cut with the program's codec, one reference per sender for a long text,
+// the message's own time stamp), a class-0 message as 768/99 (shown, then removed from the
+// modem), a status report ModemManager could not match to a sent message as 768/100.
+//
+// Where it stays: in the store ModemManager filed it in (the packages name the SIM, 1, or the
+// device, 4), or, when the user keeps arrivals on the PC or ModemManager holds it in no store,
+// first in the PC list's InBox and off the modem (position 0).
+//
+// ModemManager also signals the messages it reads from the modem's stores while the modem is
+// being enabled; only messages signalled once the modem is enabled are news.
+class MmSmsArrivals : public MmArea {
+  Q_OBJECT
+public:
+  explicit MmSmsArrivals(ModemManagerModem &modem);
+
+  void deviceArrived() override;
+  void deviceLeft() override;
+
+private:
+  MmSmsStore *store() const;
+  void added(const QString &path, bool received);
+  void check(const QString &path);
+  void announce(const QString &path, const QVariantMap &properties);
+  void announceReport(const QString &path, const QVariantMap &properties);
+  void announceClass0(const QString &path, const QVariantMap &properties);
+
+  // Arrivals not complete yet (parts still coming) or not read yet.
+  QSet<QString> waiting_;
+  QHash<QString, quint8> references_;
+  bool listening_ = false;
+};

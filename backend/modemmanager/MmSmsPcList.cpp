@@ -1,0 +1,135 @@
+#include "MmSmsPcList.h"
+
+#include "Bundle.h"
+#include "ListFile.h"
+
+#include <QDir>
+
+namespace MmSmsPcList {
+
+namespace {
+QString key(const char *name) {
+  return QLatin1String(name);
+}
+} // namespace
+
+QString folder() {
+  const QString fromProgram = qEnvironmentVariable("QEL_MODEMLIST_DIR");
+  if (!fromProgram.isEmpty())
+    return fromProgram;
+  return Bundle::mainBundle().resourcePath() + QStringLiteral("/ModemList");
+}
+
+QString path() {
+  return QDir(folder()).filePath(QStringLiteral("SmsList_PC.plist"));
+}
+
+QString storeFile(int position) {
+  if (position == 1)
+    return QDir(folder()).filePath(QStringLiteral("SmsList_Sim.plist"));
+  if (position == 4)
+    return QDir(folder()).filePath(QStringLiteral("SmsList_ME.plist"));
+  return {};
+}
+
+QString boxName(int box) {
+  static const char *const names[] = {"InBox",      "OutBox",       "DraftBox",    "DELIVERY_REPORTBOX",
+                                      "DeletedBox", "ImportantBox", "BroadCastBox"};
+  return box >= 0 && box < 7 ? QLatin1String(names[box]) : QString();
+}
+
+bool prepend(int box, const QVariantMap &record) {
+  const QString name = boxName(box);
+  // One record into a list that may hold 100,000: put into its text, not parsed and rewritten.
+  return !name.isEmpty() && ListFile::prepend(path(), name, record);
+}
+
+bool appendDraft(const QVariantMap &record) {
+  return ListFile::update(path(), [&](QVariantMap &dict) {
+    QVariantList drafts = dict.value(key("DraftBox")).toList();
+    drafts.append(record);
+    dict.insert(key("DraftBox"), drafts);
+    return true;
+  });
+}
+
+bool removeAt(int box, int index) {
+  const QString name = boxName(box);
+  if (name.isEmpty() || index < 0)
+    return false;
+  bool done = false;
+  ListFile::update(path(), [&](QVariantMap &dict) {
+    QVariantList list = dict.value(name).toList();
+    if (index >= list.size())
+      return false;
+    list.removeAt(index);
+    dict.insert(name, list);
+    done = true;
+    return true;
+  });
+  return done;
+}
+
+QVariantMap recordAt(int box, int index) {
+  const QString name = boxName(box);
+  if (name.isEmpty() || index < 0)
+    return {};
+  QVariantMap dict;
+  ListFile::read(path(), &dict);
+  return dict.value(name).toList().value(index).toMap();
+}
+
+bool markRead(int index) {
+  if (index < 0)
+    return false;
+  bool found = false;
+  ListFile::update(path(), [&](QVariantMap &dict) {
+    QVariantList inBox = dict.value(key("InBox")).toList();
+    if (index >= inBox.size())
+      return false;
+    found = true;
+    QVariantMap record = inBox.at(index).toMap();
+    if (!setRead(record))
+      return false;
+    inBox[index] = record;
+    dict.insert(key("InBox"), inBox);
+    return true;
+  });
+  return found;
+}
+
+QVariantMap stored(QVariantMap record) {
+  record.remove(key("index"));
+  record.remove(key("username"));
+  return record;
+}
+
+bool setRead(QVariantMap &record) {
+  bool changed = false;
+  auto mark = [&changed](QVariantMap &m) {
+    if (m.contains(key("stat")) && m.value(key("stat")).toInt() == 0) {
+      m.insert(key("stat"), 1);
+      changed = true;
+    }
+  };
+  QVariantMap summary = record.value(key("concatSmsInfo")).toMap();
+  mark(summary);
+  record.insert(key("concatSmsInfo"), summary);
+  const QVariant info = record.value(key("smsInfo"));
+  if (info.typeId() == QMetaType::QVariantList) {
+    QVariantList parts = info.toList();
+    for (QVariant &part : parts) {
+      QVariantMap p = part.toMap();
+      mark(p);
+      part = p;
+    }
+    record.insert(key("smsInfo"), parts);
+  } else {
+    QVariantMap p = info.toMap();
+    mark(p);
+    record.insert(key("smsInfo"), p);
+  }
+  return changed;
+}
+
+} // namespace MmSmsPcList

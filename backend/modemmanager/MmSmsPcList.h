@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+
+// The PC message list ("SmsList_PC.plist" in the program's ModemList folder), which the backend
+// writes beside the program: arrivals the user keeps on the PC, sent messages filed in the
+// OutBox, drafts, and the PC side of deletes, copies and read marks. Every change goes through
+// the locked list writer the program uses.
+namespace MmSmsPcList {
+
+// The ModemList folder (QEL_MODEMLIST_DIR, which the program passes; else the bundle's own).
+QString folder();
+QString path();
+// The file of a modem store: "SmsList_Sim.plist" for the SIM (1), "SmsList_ME.plist" for the
+// device (4); empty for another position.
+QString storeFile(int position);
+
+// The box's name in the lists (0 "InBox" ... 6 "BroadCastBox"); empty for another number.
+QString boxName(int box);
+
+// Puts a record first in a box; false when the list could not be written.
+bool prepend(int box, const QVariantMap &record);
+// Puts a record last in the DraftBox.
+bool appendDraft(const QVariantMap &record);
+// Removes the record at `index` of a box; false when there is none.
+bool removeAt(int box, int index);
+// The record at `index` of a box; empty when there is none.
+QVariantMap recordAt(int box, int index);
+// Marks the InBox record at `index` read; false when there is none.
+bool markRead(int index);
+
+// A record as a store keeps it: what a reader adds when it loads a list is left out.
+QVariantMap stored(QVariantMap record);
+// Sets a record's summary and parts read; answers whether anything changed.
+bool setRead(QVariantMap &record);
+
+} // namespace MmSmsPcList

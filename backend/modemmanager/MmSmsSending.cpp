@@ -1,0 +1,169 @@
+#include "MmSmsSending.h"
+
+#include "MmMessagingProxy.h"
+#include "MmNames.h"
+#include "MmObjectWatch.h"
+#include "MmSmsPcList.h"
+#include "MmSmsProxy.h"
+#include "MmSmsRecords.h"
+#include "MmSmsStore.h"
+#include "ModemManagerModem.h"
+#include "SmsArrivalRecords.h"
+#include "SmsDraftRequest.h"
+#include "SmsSendRequest.h"
+
+#include <QDBusPendingCallWatcher>
+
+using namespace MmSmsRecords;
+
+namespace {
+constexpr uint16_t kSmsMajor = 768;
+constexpr uint16_t kSendMinor = 91, kDraftMinor = 94, kReportMinor = 100, kProgressMinor = 113;
+constexpr int kSmsModule = 5;
+// Sending waits for the network; ModemManager ends a send that takes too long itself.
+constexpr int kSendTimeoutMs = 120000;
+// ModemManager's relative validity (MM_SMS_VALIDITY_TYPE_RELATIVE), in minutes.
+constexpr uint kValidityRelative = 1;
+
+QVariantMap sentRecord(const SmsSendRequest &request) {
+  QVariantMap properties{{QStringLiteral("Number"), request.number},
+                         {QStringLiteral("Text"), request.text},
+                         {QStringLiteral("PduType"), kPduSubmit},
+                         {QStringLiteral("State"), kStateSent}};
+  QVariantMap record = MmSmsRecords::record(properties, false, QDateTime::currentDateTimeUtc());
+  if (record.value(QStringLiteral("concatSmsFlag")).toBool()) {
+    QVariantMap summary = record.value(QStringLiteral("concatSmsInfo")).toMap();
+    summary.insert(QStringLiteral("refIndex"), int(request.ref));
+    record.insert(QStringLiteral("concatSmsInfo"), summary);
+  }
+  return MmSmsPcList::stored(record);
+}
+} // namespace
+
+MmSmsSending::MmSmsSending(ModemManagerModem &modem) : MmArea(modem) {
+  modem.on(kSmsMajor, kSendMinor, [this](const UIMsg &msg) {
+    const std::optional<SmsSendRequest> request = SmsSendRequest::decode(msg.payload());
+    if (!request) {
+      this->modem().send(kSmsMajor, kSendMinor, 1, UIMsg::kResultFailure, SmsSendResult::payload({}), kSmsModule);
+      return;
+    }
+    send(*request);
+  });
+  modem.on(kSmsMajor, kDraftMinor, [this](const UIMsg &msg) { onDraft(msg.payload()); });
+}
+
+MmSmsStore *MmSmsSending::store() const {
+  return modem().area<MmSmsStore>();
+}
+
+void MmSmsSending::deviceLeft() {
+  // The reports of a modem that went will not come.
+  for (MmObjectWatch *watch : std::as_const(reports_))
+    watch->deleteLater();
+  reports_.clear();
+}
+
+void MmSmsSending::answer(const SmsSendRequest &request, int partCount, bool sent) {
+  if (sent && request.saveInBox)
+    MmSmsPcList::prepend(OutBox, sentRecord(request));
+  if (request.returnResult)
+    modem().send(kSmsMajor, kSendMinor, 1, 0, SmsSendResult::payload(QList<bool>(partCount, sent)), kSmsModule);
+}
+
+void MmSmsSending::send(const SmsSendRequest &request) {
+  const int partCount = std::min(int(parts(request.text).size()), SmsSendResult::kMaxParts);
+  MmSmsStore *s = store();
+  MmMessagingProxy *messaging = s ? s->messaging() : nullptr;
+  if (!messaging || request.number.isEmpty()) {
+    answer(request, partCount, false);
+    return;
+  }
+  if (partCount > 1)
+    for (int i = 1; i <= partCount; ++i)
+      modem().send(kSmsMajor, kProgressMinor, 0, 0, SmsSendProgress{i, partCount, request.number}.encode(), kSmsModule);
+  QVariantMap properties{{QStringLiteral("number"), request.number}, {QStringLiteral("text"), request.text}};
+  const QString centre = request.centre.isEmpty() ? centre_ : request.centre;
+  if (!centre.isEmpty())
+    properties.insert(QStringLiteral("smsc"), centre);
+  if (const std::optional<uint> minutes = validityMinutes(request.validity))
+    properties.insert(QStringLiteral("validity"), QVariant::fromValue(MmUintVariant{kValidityRelative, *minutes}));
+  if (request.report)
+    properties.insert(QStringLiteral("delivery-report-request"), true);
+
+  auto *create = new QDBusPendingCallWatcher(messaging->Create(properties), this);
+  connect(create, &QDBusPendingCallWatcher::finished, this, [this, request, partCount](QDBusPendingCallWatcher *w) {
+    w->deleteLater();
+    QDBusPendingReply<QDBusObjectPath> created = *w;
+    if (created.isError()) {
+      qWarning().noquote() << "SMS: the message could not be made:" << created.error().message();
+      answer(request, partCount, false);
+      return;
+    }
+    const QString path = created.value().path();
+    auto *sms = new MmSmsProxy(QLatin1String(MmNames::kService), path, modem().bus(), this);
+    sms->setTimeout(kSendTimeoutMs);
+    auto *sending = new QDBusPendingCallWatcher(sms->Send(), this);
+    connect(sending, &QDBusPendingCallWatcher::finished, this,
+            [this, sms, path, request, partCount](QDBusPendingCallWatcher *s) {
+              s->deleteLater();
+              sms->deleteLater();
+              const bool sent = !s->isError();
+              if (!sent)
+                qWarning().noquote() << "SMS: sending failed:" << s->error().message();
+              answer(request, partCount, sent);
+              if (sent && request.report)
+                awaitReport(path, request.number);
+              else if (MmSmsStore *st = store())
+                st->remove(path, [](bool) {});
+            });
+  });
+}
+
+void MmSmsSending::awaitReport(const QString &path, const QString &number) {
+  auto *watch = new MmObjectWatch(modem().bus(), path, QLatin1String(MmNames::kSms), this);
+  reports_.insert(path, watch);
+  auto settle = [this, path, watch, number] {
+    const QVariantMap properties = watch->properties();
+    const std::optional<int> result = reportResult(properties.value(QStringLiteral("DeliveryState")).toUInt());
+    if (!result)
+      return;
+    const QDateTime when = timestamp(properties.value(QStringLiteral("DischargeTimestamp")).toString());
+    const QDateTime moment = when.isValid() ? when : QDateTime::currentDateTimeUtc();
+    modem().send(
+        kSmsMajor, kReportMinor, 0, 0,
+        SmsDeliveryReportRecord{*result, number, SmsTimeStamp::encode(moment, moment.offsetFromUtc() / 900)}.encode(),
+        kSmsModule);
+    // A pending delivery is tried again by the centre, and reported again.
+    if (*result == 2)
+      return;
+    reports_.remove(path);
+    watch->deleteLater();
+    if (MmSmsStore *s = store())
+      s->remove(path, [](bool) {});
+  };
+  connect(watch, &MmObjectWatch::loaded, this, settle);
+  connect(watch, &MmObjectWatch::changed, this, [settle](const QVariantMap &changed) {
+    if (changed.contains(QStringLiteral("DeliveryState")))
+      settle();
+  });
+  connect(watch, &MmObjectWatch::failed, this, [this, path, watch] {
+    reports_.remove(path);
+    watch->deleteLater();
+  });
+}
+
+void MmSmsSending::onDraft(const QByteArray &payload) {
+  const std::optional<SmsDraftRequest> draft = SmsDraftRequest::decode(payload);
+  if (!draft) {
+    modem().send(kSmsMajor, kDraftMinor, 1, UIMsg::kResultFailure, {}, kSmsModule);
+    return;
+  }
+  const int partCount = int(parts(draft->text).size());
+  const QVariantMap record{
+      {QStringLiteral("messagetext"), draft->text},
+      {QStringLiteral("mobilephone"), draft->recipients},
+      {QStringLiteral("date"), QDateTime::currentDateTimeUtc()},
+      {QStringLiteral("stat"), partCount > 1 ? QStringLiteral("%1/%1").arg(partCount) : QString()}};
+  const bool ok = MmSmsPcList::appendDraft(record);
+  modem().send(kSmsMajor, kDraftMinor, 1, ok ? 0 : UIMsg::kResultFailure, {}, kSmsModule);
+}

@@ -1,0 +1,514 @@
+#include "MmSmsStore.h"
+
+#include "ListFile.h"
+#include "MmMessagingProxy.h"
+#include "MmNames.h"
+#include "MmObjectWatch.h"
+#include "MmSmsPcList.h"
+#include "MmSmsProxy.h"
+#include "ModemManagerModem.h"
+
+#include <QDBusPendingCallWatcher>
+#include <QTimer>
+
+using namespace MmSmsRecords;
+
+namespace {
+constexpr uint16_t kSmsMajor = 768;
+constexpr uint16_t kDeleteMinor = 92, kCopyMinor = 93, kListReadyMinor = 95, kReceivePositionMinor = 97,
+                   kCountsMinor = 98, kReadMinor = 103, kAutoDeleteMinor = 112, kCardReloadMinor = 114,
+                   kCardSyncMinor = 115;
+constexpr int kSmsModule = 5;
+constexpr int kListReadySize = 516;
+constexpr uint8_t kFail = UIMsg::kResultFailure;
+const char *const kBoxes[] = {"InBox", "OutBox", "DraftBox"};
+
+QString messagingInterface() {
+  return QLatin1String(MmNames::kMessaging);
+}
+
+// ModemManager numbers its message objects in the order it makes them: the newest has the
+// highest number.
+qulonglong objectNumber(const QString &path) {
+  return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1).toULongLong();
+}
+
+bool isModemStore(int position) {
+  return position == kPositionSim || position == kPositionMe;
+}
+
+// The whole text of a list record: the summary's for a long message, else its one part's.
+QString textOf(const QVariantMap &record) {
+  const QVariantMap summary = record.value(QStringLiteral("concatSmsInfo")).toMap();
+  if (summary.contains(QStringLiteral("messagetext")))
+    return summary.value(QStringLiteral("messagetext")).toString();
+  const QVariant info = record.value(QStringLiteral("smsInfo"));
+  if (info.typeId() == QMetaType::QVariantList) {
+    QString text;
+    for (const QVariant &part : info.toList())
+      text += part.toMap().value(QStringLiteral("messagetext")).toString();
+    return text;
+  }
+  return info.toMap().value(QStringLiteral("messagetext")).toString();
+}
+} // namespace
+
+MmSmsStore::MmSmsStore(ModemManagerModem &modem) : MmArea(modem) {
+  modem.onSimReady([this] {
+    simReady_ = true;
+    maybePublish();
+  });
+  modem.on(kSmsMajor, kDeleteMinor, [this](const UIMsg &msg) { onDelete(msg); });
+  modem.on(kSmsMajor, kCopyMinor, [this](const UIMsg &msg) { onCopy(msg); });
+  modem.on(kSmsMajor, kReadMinor, [this](const UIMsg &msg) { onMarkRead(msg); });
+  modem.on(kSmsMajor, kAutoDeleteMinor, [this](const UIMsg &) { onAutoDelete(); });
+  // There is no memory card behind ModemManager.
+  for (uint16_t minor : {kCardReloadMinor, kCardSyncMinor})
+    modem.on(kSmsMajor, minor,
+             [this, minor](const UIMsg &) { this->modem().send(kSmsMajor, minor, 1, kFail, {}, kSmsModule); });
+}
+
+MmSmsStore::~MmSmsStore() = default;
+
+// ---- the modem and its message list ----
+
+void MmSmsStore::deviceArrived() {
+  start();
+}
+
+void MmSmsStore::deviceLeft() {
+  stop();
+  simReady_ = false;
+  published_ = false;
+}
+
+void MmSmsStore::interfacesAdded(const QStringList &interfaces) {
+  if (interfaces.contains(messagingInterface()) && !messaging_) {
+    start();
+    if (published_)
+      publishStores();
+  }
+}
+
+void MmSmsStore::interfacesRemoved(const QStringList &interfaces) {
+  if (!interfaces.contains(messagingInterface()))
+    return;
+  stop();
+  if (published_)
+    publishStores();
+}
+
+void MmSmsStore::propertiesChanged(const QString &interface, const QVariantMap &changed) {
+  if (interface != messagingInterface() || !messaging_)
+    return;
+  if (changed.contains(QStringLiteral("Messages")))
+    follow();
+  if (published_ &&
+      (changed.contains(QStringLiteral("SupportedStorages")) || changed.contains(QStringLiteral("DefaultStorage")))) {
+    sendCounts();
+    modem().send(kSmsMajor, kReceivePositionMinor, 1, 0, Payload::u32(quint32(receivePosition())), kSmsModule);
+  }
+}
+
+void MmSmsStore::start() {
+  stop();
+  readMarks_.clear();
+  loadReadMarks(kPositionSim);
+  loadReadMarks(kPositionMe);
+  if (modem().hasModem() && modem().hasInterface(messagingInterface())) {
+    messaging_ = new MmMessagingProxy(QLatin1String(MmNames::kService), modem().modemPath(), modem().bus(), this);
+    connect(messaging_, &MmMessagingProxy::Added, this, [this](const QDBusObjectPath &path, bool received) {
+      watch(path.path());
+      emit messageAdded(path.path(), received);
+    });
+    connect(messaging_, &MmMessagingProxy::Deleted, this, [this](const QDBusObjectPath &path) {
+      if (!entries_.contains(path.path()))
+        return;
+      forget(path.path());
+      if (published_)
+        publishStores();
+    });
+    follow();
+  }
+  maybePublish();
+}
+
+void MmSmsStore::stop() {
+  delete messaging_;
+  const QStringList paths = entries_.keys();
+  for (const QString &path : paths)
+    forget(path);
+}
+
+// Watches every message the modem lists, and lets go of those it no longer lists.
+void MmSmsStore::follow() {
+  const auto listed = mmValue<QList<QDBusObjectPath>>(modem().value(messagingInterface(), QStringLiteral("Messages")));
+  QSet<QString> now;
+  for (const QDBusObjectPath &p : listed)
+    now.insert(p.path());
+  bool gone = false;
+  const QStringList known = entries_.keys();
+  for (const QString &path : known)
+    if (!now.contains(path)) {
+      forget(path);
+      gone = true;
+    }
+  for (const QString &path : now)
+    watch(path);
+  if (gone && published_)
+    publishStores();
+}
+
+void MmSmsStore::watch(const QString &path) {
+  if (entries_.contains(path) || !messaging_)
+    return;
+  Entry entry;
+  entry.firstSeen = QDateTime::currentDateTimeUtc();
+  entry.watch = new MmObjectWatch(modem().bus(), path, QLatin1String(MmNames::kSms), this);
+  entries_.insert(path, entry);
+  connect(entry.watch, &MmObjectWatch::loaded, this, [this, path] {
+    emit messageLoaded(path);
+    if (published_)
+      publishStores();
+    else
+      maybePublish();
+  });
+  connect(entry.watch, &MmObjectWatch::changed, this, [this, path](const QVariantMap &changed) {
+    emit messageChanged(path, changed);
+    if (published_ && (changed.contains(QStringLiteral("State")) || changed.contains(QStringLiteral("Storage"))))
+      publishStores();
+  });
+  connect(entry.watch, &MmObjectWatch::failed, this, [this, path] {
+    forget(path);
+    maybePublish();
+  });
+}
+
+void MmSmsStore::forget(const QString &path) {
+  const auto it = entries_.find(path);
+  if (it == entries_.end())
+    return;
+  it->watch->deleteLater();
+  entries_.erase(it);
+}
+
+QVariantMap MmSmsStore::message(const QString &path) const {
+  const auto it = entries_.constFind(path);
+  if (it == entries_.cend() || !it->watch->isLoaded())
+    return {};
+  QVariantMap properties = it->watch->properties();
+  for (auto o = it->overrides.cbegin(); o != it->overrides.cend(); ++o)
+    properties.insert(o.key(), o.value());
+  return properties;
+}
+
+QVariantMap MmSmsStore::recordOf(const QString &path) const {
+  const QVariantMap properties = message(path);
+  if (properties.isEmpty())
+    return {};
+  const Entry &entry = *entries_.constFind(path);
+  const QDateTime stamp = timestamp(properties.value(QStringLiteral("Timestamp")).toString());
+  const QDateTime date = (stamp.isValid() ? stamp : entry.firstSeen).toUTC();
+  QVariantMap record = MmSmsRecords::record(properties, entry.read, date);
+  if (!entry.read && boxOf(properties) == InBox && readMarks_.contains(identity(record)))
+    record = MmSmsRecords::record(properties, true, date);
+  return record;
+}
+
+QStringList MmSmsStore::listing(int position, int box) const {
+  QStringList paths;
+  for (auto it = entries_.cbegin(); it != entries_.cend(); ++it) {
+    const QVariantMap properties = message(it.key());
+    if (properties.isEmpty() || boxOf(properties) != box ||
+        positionOfStorage(properties.value(QStringLiteral("Storage")).toUInt()) != position)
+      continue;
+    paths << it.key();
+  }
+  std::sort(paths.begin(), paths.end(),
+            [](const QString &a, const QString &b) { return objectNumber(a) > objectNumber(b); });
+  return paths;
+}
+
+int MmSmsStore::receivePosition() const {
+  if (keepOnPc_)
+    return kPositionPc;
+  const int position =
+      positionOfStorage(modem().value(messagingInterface(), QStringLiteral("DefaultStorage")).toUInt());
+  return position < 0 ? kPositionPc : position;
+}
+
+// ---- telling the program ----
+
+void MmSmsStore::maybePublish() {
+  if (published_ || !simReady_)
+    return;
+  for (const Entry &entry : std::as_const(entries_))
+    if (!entry.watch->isLoaded())
+      return;
+  publish();
+}
+
+void MmSmsStore::publish() {
+  published_ = true;
+  writeStore(kPositionSim);
+  writeStore(kPositionMe);
+  sendCounts();
+  modem().send(kSmsMajor, kReceivePositionMinor, 1, 0, Payload::u32(quint32(receivePosition())), kSmsModule);
+  sendListReady();
+}
+
+void MmSmsStore::publishStores() {
+  writeStore(kPositionSim);
+  writeStore(kPositionMe);
+  sendCounts();
+}
+
+void MmSmsStore::loadReadMarks(int position) {
+  QVariantMap dict;
+  ListFile::read(MmSmsPcList::storeFile(position), &dict);
+  for (const QVariant &r : dict.value(QStringLiteral("InBox")).toList()) {
+    const QVariantMap record = r.toMap();
+    if (isRead(record))
+      readMarks_.insert(identity(record));
+  }
+}
+
+bool MmSmsStore::writeStore(int position) {
+  QVariantMap boxes;
+  for (int box = InBox; box <= DraftBox; ++box) {
+    QVariantList records;
+    for (const QString &path : listing(position, box))
+      records << recordOf(path);
+    boxes.insert(QLatin1String(kBoxes[box]), records);
+  }
+  return ListFile::update(MmSmsPcList::storeFile(position), [&](QVariantMap &dict) {
+    for (auto it = boxes.cbegin(); it != boxes.cend(); ++it)
+      dict.insert(it.key(), it.value());
+    return true;
+  });
+}
+
+int MmSmsStore::used(int position) const {
+  int parts = 0;
+  for (int box = InBox; box <= DraftBox; ++box)
+    for (const QString &path : listing(position, box))
+      parts += partsOf(recordOf(path));
+  return parts;
+}
+
+int MmSmsStore::capacity(int position) const {
+  const auto storages = mmValue<QList<uint>>(modem().value(messagingInterface(), QStringLiteral("SupportedStorages")));
+  bool offered = false;
+  for (uint storage : storages)
+    offered = offered || positionOfStorage(storage) == position;
+  if (!offered || !messaging_)
+    return used(position);
+  return std::max(position == kPositionSim ? kAssumedSimCapacity : kAssumedDeviceCapacity, used(position));
+}
+
+void MmSmsStore::sendCounts() {
+  QByteArray counts;
+  counts += Payload::u32(quint32(capacity(kPositionSim)));
+  counts += Payload::u32(quint32(used(kPositionSim)));
+  counts += Payload::u32(quint32(capacity(kPositionMe)));
+  counts += Payload::u32(quint32(used(kPositionMe)));
+  modem().send(kSmsMajor, kCountsMinor, 1, 0, counts, kSmsModule);
+}
+
+void MmSmsStore::sendListReady() {
+  QByteArray ready = Payload::u32(1);
+  ready.resize(kListReadySize, '\0');
+  modem().send(kSmsMajor, kListReadyMinor, 1, 0, ready, kSmsModule);
+}
+
+// ---- requests ----
+
+void MmSmsStore::remove(const QString &path, std::function<void(bool)> done) {
+  if (!messaging_) {
+    done(false);
+    return;
+  }
+  auto *call = new QDBusPendingCallWatcher(messaging_->Delete(QDBusObjectPath(path)), this);
+  connect(call, &QDBusPendingCallWatcher::finished, this, [this, path, done](QDBusPendingCallWatcher *w) {
+    w->deleteLater();
+    const bool ok = !w->isError();
+    if (ok) {
+      forget(path);
+      writeStore(kPositionSim);
+      writeStore(kPositionMe);
+    }
+    done(ok);
+  });
+}
+
+void MmSmsStore::onDelete(const UIMsg &msg) {
+  const QByteArray echo = msg.payload().left(12);
+  auto answer = [this, echo](bool ok) {
+    modem().send(kSmsMajor, kDeleteMinor, 1, ok ? 0 : kFail, echo, kSmsModule);
+    if (ok) {
+      sendCounts();
+      sendListReady();
+    }
+  };
+  if (msg.dataLength < 12) {
+    answer(false);
+    return;
+  }
+  const int position = int(Payload::u32At(msg, 0)), box = int(Payload::u32At(msg, 4)),
+            index = int(Payload::u32At(msg, 8));
+  if (position == kPositionPc) {
+    answer(MmSmsPcList::removeAt(box, index));
+    return;
+  }
+  const QStringList paths =
+      isModemStore(position) && box >= InBox && box <= DraftBox ? listing(position, box) : QStringList();
+  if (index < 0 || index >= paths.size()) {
+    answer(false);
+    return;
+  }
+  remove(paths.at(index), answer);
+}
+
+void MmSmsStore::onCopy(const UIMsg &msg) {
+  const QByteArray echo = msg.payload().left(16);
+  auto answer = [this, echo](bool ok) {
+    modem().send(kSmsMajor, kCopyMinor, 1, ok ? 0 : kFail, echo, kSmsModule);
+    if (ok)
+      sendCounts();
+  };
+  if (msg.dataLength < 16) {
+    answer(false);
+    return;
+  }
+  const int source = int(Payload::u32At(msg, 0)), box = int(Payload::u32At(msg, 4)),
+            index = int(Payload::u32At(msg, 8)), destination = int(Payload::u32At(msg, 12));
+  QVariantMap record;
+  if (source == kPositionPc) {
+    record = MmSmsPcList::recordAt(box, index);
+  } else if (isModemStore(source) && box >= InBox && box <= DraftBox) {
+    const QStringList paths = listing(source, box);
+    if (index >= 0 && index < paths.size())
+      record = recordOf(paths.at(index));
+  }
+  if (record.isEmpty() || source == destination) {
+    answer(false);
+    return;
+  }
+  if (destination == kPositionPc) {
+    answer(MmSmsPcList::prepend(box, MmSmsPcList::stored(record)));
+    return;
+  }
+  // ModemManager writes only messages to send into a store: a received one cannot go there, and
+  // a flat PC draft carries no message a store could take.
+  if (!isModemStore(destination) || (box != OutBox && box != DraftBox) || !record.contains(QStringLiteral("smsInfo"))) {
+    answer(false);
+    return;
+  }
+  copyIntoStore(record, destination, answer);
+}
+
+void MmSmsStore::copyIntoStore(const QVariantMap &record, int destination, std::function<void(bool)> done) {
+  const QString number =
+      record.value(QStringLiteral("concatSmsInfo")).toMap().value(QStringLiteral("mobilephone")).toString();
+  const QString text = textOf(record);
+  if (!messaging_ || number.isEmpty() || used(destination) + int(parts(text).size()) > capacity(destination)) {
+    done(false);
+    return;
+  }
+  const uint storage = storageOfPosition(destination);
+  auto *create = new QDBusPendingCallWatcher(
+      messaging_->Create({{QStringLiteral("number"), number}, {QStringLiteral("text"), text}}), this);
+  connect(create, &QDBusPendingCallWatcher::finished, this, [this, storage, done](QDBusPendingCallWatcher *w) {
+    w->deleteLater();
+    QDBusPendingReply<QDBusObjectPath> created = *w;
+    if (created.isError()) {
+      done(false);
+      return;
+    }
+    const QString path = created.value().path();
+    auto *sms = new MmSmsProxy(QLatin1String(MmNames::kService), path, modem().bus(), this);
+    auto *store = new QDBusPendingCallWatcher(sms->Store(storage), this);
+    connect(store, &QDBusPendingCallWatcher::finished, this,
+            [this, sms, path, storage, done](QDBusPendingCallWatcher *s) {
+              s->deleteLater();
+              sms->deleteLater();
+              if (s->isError()) {
+                // A message that could not be stored is not left behind in ModemManager's list.
+                remove(path, [done](bool) { done(false); });
+                return;
+              }
+              watch(path);
+              const auto it = entries_.find(path);
+              if (it == entries_.end()) {
+                done(false);
+                return;
+              }
+              // What the store call made it, whether or not its change signal came yet.
+              it->overrides = {{QStringLiteral("Storage"), storage}, {QStringLiteral("State"), kStateStored}};
+              auto finish = [this, done] {
+                writeStore(kPositionSim);
+                writeStore(kPositionMe);
+                done(true);
+              };
+              if (it->watch->isLoaded()) {
+                finish();
+                return;
+              }
+              auto *once = new QObject(this);
+              connect(it->watch, &MmObjectWatch::loaded, once, [once, finish] {
+                once->deleteLater();
+                finish();
+              });
+              connect(it->watch, &MmObjectWatch::failed, once, [once, done] {
+                once->deleteLater();
+                done(false);
+              });
+            });
+  });
+}
+
+void MmSmsStore::onMarkRead(const UIMsg &msg) {
+  if (msg.dataLength < 8)
+    return;
+  const int position = int(Payload::u32At(msg, 0)), index = int(Payload::u32At(msg, 4));
+  bool found = false;
+  if (position == kPositionPc) {
+    found = MmSmsPcList::markRead(index);
+  } else if (isModemStore(position)) {
+    const QStringList paths = listing(position, InBox);
+    if (index >= 0 && index < paths.size()) {
+      entries_[paths.at(index)].read = true;
+      writeStore(position);
+      found = true;
+    }
+  }
+  if (found)
+    sendCounts();
+}
+
+void MmSmsStore::onAutoDelete() {
+  QString oldest;
+  QDateTime oldestDate;
+  for (const QString &path : listing(kPositionSim, InBox)) {
+    const QVariantMap record = recordOf(path);
+    if (!isRead(record))
+      continue;
+    const QDateTime date =
+        record.value(QStringLiteral("concatSmsInfo")).toMap().value(QStringLiteral("date")).toDateTime();
+    // Newest first in the listing: on equal dates the later entry is the older one.
+    if (oldest.isEmpty() || (date.isValid() && (!oldestDate.isValid() || date <= oldestDate))) {
+      oldest = path;
+      oldestDate = date;
+    }
+  }
+  auto answer = [this](bool ok) {
+    modem().send(kSmsMajor, kAutoDeleteMinor, 1, ok ? 0 : kFail, {}, kSmsModule);
+    if (ok)
+      sendCounts();
+  };
+  if (oldest.isEmpty()) {
+    answer(false);
+    return;
+  }
+  remove(oldest, answer);
+}

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "MmArea.h"
+#include "MmMessagingProxy.h"
+#include "MmSmsRecords.h"
+#include "UIMsg.h"
+
+#include <QDateTime>
+#include <QMap>
+#include <QPointer>
+#include <QSet>
+#include <functional>
+
+class MmObjectWatch;
+
+// The modem's message stores through ModemManager's Messaging interface: every message object
+// it lists is read and kept current, and the messages held on the SIM ("sm") and in the device
+// ("me", "mt") are written to the list files the program reads, "SmsList_Sim.plist" and
+// "SmsList_ME.plist", newest first in each box (received in the InBox, sent in the OutBox,
+// stored unsent in the DraftBox). Once the SIM is ready and the list is read it pushes the counts
+// 768/98, the receive position 768/97 and the list-ready 768/95, as the simulated modem does.
+//
+// ModemManager tells no store sizes: a store the modem offers (SupportedStorages) counts as
+// kAssumedSimCapacity or kAssumedDeviceCapacity messages (never fewer than it holds), one it
+// does not offer as 0. It keeps no read marks either: a message read in the program stays read
+// while the backend runs, and across runs when the list file still marks it so.
+//
+// Requests (module 5, major 768, answers type 1, result 0 or 0xFF):
+//   92  delete (position, box, index): a SIM or device message through Messaging.Delete, a PC
+//       record in the PC list; echoes the 12 request bytes, then the counts and the list-ready
+//   93  copy (source position, box, index, destination): to the PC a record in the PC box of the
+//       same name; to the SIM or device a new message stored there (Messaging.Create, Sms.Store),
+//       which ModemManager can make of sent and unsent messages only (a received one: 0xFF)
+//   103 mark read (position, index): no answer, the counts follow
+//   112 delete the oldest read SIM InBox message
+//   114, 115 the memory card: there is none (0xFF)
+class MmSmsStore : public MmArea {
+  Q_OBJECT
+public:
+  static constexpr int kAssumedSimCapacity = 50, kAssumedDeviceCapacity = 100;
+
+  explicit MmSmsStore(ModemManagerModem &modem);
+  ~MmSmsStore() override;
+
+  void deviceArrived() override;
+  void deviceLeft() override;
+  void interfacesAdded(const QStringList &interfaces) override;
+  void interfacesRemoved(const QStringList &interfaces) override;
+  void propertiesChanged(const QString &interface, const QVariantMap &changed) override;
+
+  // The Messaging interface of the modem in use; null while it has none.
+  MmMessagingProxy *messaging() const { return messaging_; }
+  // A message's properties as last read; empty while unknown or not yet read.
+  QVariantMap message(const QString &path) const;
+  // Where arriving messages stay: 0 when the user keeps them on the PC, else the store
+  // ModemManager files them in (its default storage).
+  int receivePosition() const;
+  // Arrivals are moved to the PC list (and off the modem) while on.
+  void setKeepOnPc(bool on) { keepOnPc_ = on; }
+  bool keepsOnPc() const { return keepOnPc_; }
+  // The record of a message as the files hold it (its read mark and first-seen time kept).
+  QVariantMap recordOf(const QString &path) const;
+  // Removes a message from the modem; `done` hears whether it went. The files are rewritten.
+  void remove(const QString &path, std::function<void(bool)> done);
+  // Rewrites the SIM and device files and pushes the counts.
+  void publishStores();
+  // Whether the store list has been told to the program since the SIM was ready.
+  bool published() const { return published_; }
+
+signals:
+  // Messaging.Added: a message object came; `received` for one from the network.
+  void messageAdded(const QString &path, bool received);
+  // A message's properties were read for the first time, or some of them changed.
+  void messageLoaded(const QString &path);
+  void messageChanged(const QString &path, const QVariantMap &changed);
+
+private:
+  struct Entry {
+    MmObjectWatch *watch = nullptr;
+    QDateTime firstSeen;
+    bool read = false;
+    // What a call of ours made of the message, ahead of its change signal.
+    QVariantMap overrides;
+  };
+
+  void start();
+  void stop();
+  void follow();
+  void watch(const QString &path);
+  void forget(const QString &path);
+  void maybePublish();
+  void publish();
+  bool writeStore(int position);
+  void loadReadMarks(int position);
+  void sendCounts();
+  void sendListReady();
+  int capacity(int position) const;
+  int used(int position) const;
+  // The paths of a store's box in list order (newest first).
+  QStringList listing(int position, int box) const;
+
+  void onDelete(const UIMsg &msg);
+  void onCopy(const UIMsg &msg);
+  void onMarkRead(const UIMsg &msg);
+  void onAutoDelete();
+  void copyIntoStore(const QVariantMap &record, int destination, std::function<void(bool)> done);
+
+  QPointer<MmMessagingProxy> messaging_;
+  QMap<QString, Entry> entries_;
+  // Identities of records the files marked read, for messages not seen yet in this run.
+  QSet<QString> readMarks_;
+  bool simReady_ = false;
+  bool published_ = false;
+  bool keepOnPc_ = false;
+};

@@ -1,0 +1,363 @@
+// The message areas of the real-modem backend against the fake ModemManager, package by package:
+// the stores told and written once the SIM is ready, arrivals announced part by part, sends with
+// their results and reports, and deletes and copies carried out on the modem, or refused where
+// ModemManager cannot do them.
+#include "ListFile.h"
+#include "MmBackendFixture.h"
+#include "MmMessagesFake.h"
+#include "SmsArrivalRecords.h"
+#include "SmsSendRequest.h"
+
+#include <QTemporaryDir>
+#include <QtEndian>
+
+namespace {
+
+using testsupport::waitUntil;
+
+constexpr uint16_t kSms = 768;
+constexpr int kModemRegistered = 8, kModemEnabling = 5;
+
+QByteArray words(std::initializer_list<quint32> values) {
+  QByteArray out;
+  for (quint32 v : values) {
+    char bytes[4];
+    qToLittleEndian(v, bytes);
+    out.append(bytes, 4);
+  }
+  return out;
+}
+
+quint32 wordAt(const UIMsg &m, int i) {
+  return qFromLittleEndian<quint32>(m.data.data() + 4 * i);
+}
+
+QString textOf(const QVariant &record) {
+  const QVariantMap r = record.toMap();
+  const QVariantMap summary = r.value("concatSmsInfo").toMap();
+  if (summary.contains("messagetext"))
+    return summary.value("messagetext").toString();
+  return r.value("smsInfo").toMap().value("messagetext").toString();
+}
+
+class MmSmsBackend : public MmBackendFixture {
+protected:
+  QTemporaryDir lists;
+  std::unique_ptr<MmMessagesFake> messages;
+  QString modemPath;
+
+  void SetUp() override {
+    MmBackendFixture::SetUp();
+    if (IsSkipped())
+      return;
+    qputenv("QEL_MODEMLIST_DIR", lists.path().toLocal8Bit());
+  }
+  void TearDown() override {
+    MmBackendFixture::TearDown();
+    qunsetenv("QEL_MODEMLIST_DIR");
+  }
+  // A registered modem with a SIM and a device store (or none), its store list told.
+  void start(bool withMessaging = true, const std::function<void()> &before = {}) {
+    ASSERT_TRUE(fake->start());
+    modemPath = fake->addModem();
+    messages = std::make_unique<MmMessagesFake>(*fake);
+    ASSERT_TRUE(messages->load());
+    if (withMessaging) {
+      ASSERT_TRUE(messages->addMessaging(modemPath));
+    }
+    ASSERT_TRUE(fake->setProperties(modemPath, "org.freedesktop.ModemManager1.Modem", {{"State", kModemRegistered}}));
+    if (before)
+      before();
+    makeModem();
+    ASSERT_TRUE(waitFor(ModemMsg::kDeviceStatusMajor, ModemMsg::kDeviceStatusMinor));
+    modem->simReady();
+    ASSERT_TRUE(waitFor(kSms, 95));
+  }
+  QVariantList box(const char *file, const char *name) const {
+    QVariantMap dict;
+    ListFile::read(lists.filePath(QLatin1String(file)), &dict);
+    return dict.value(QLatin1String(name)).toList();
+  }
+  QList<quint32> counts() const {
+    const UIMsg m = last(kSms, 98);
+    return {wordAt(m, 0), wordAt(m, 1), wordAt(m, 2), wordAt(m, 3)};
+  }
+  // Sends a request and waits for its answer (the n-th of that minor).
+  UIMsg ask(uint16_t minor, const QByteArray &data, int module = 5) {
+    const int before = count(kSms, minor);
+    request(kSms, minor, data, 0, module);
+    EXPECT_TRUE(waitFor(kSms, minor, before + 1));
+    return last(kSms, minor);
+  }
+  QList<SmsArrivalRecord> arrivals() const {
+    QList<SmsArrivalRecord> out;
+    for (const UIMsg &m : sentWith(kSms, 101))
+      out << SmsArrivalRecord::decode(m.payload());
+    return out;
+  }
+};
+
+TEST_F(MmSmsBackend, TheStoresAreWrittenAndToldOnceTheSimIsReady) {
+  start(true, [&] {
+    messages->deliver(modemPath, "+15550001", "On the SIM", MmMessagesFake::kSim, "2024-03-01T10:20:30+01:00", false);
+    messages->deliver(modemPath, "+15550002", "Older", MmMessagesFake::kDevice, "2024-03-01T08:00:00Z", false);
+    messages->deliver(modemPath, "+15550003", "Newer", MmMessagesFake::kDevice, "2024-03-02T08:00:00Z", false);
+  });
+  EXPECT_EQ(counts(), (QList<quint32>{50, 1, 100, 2}));
+  EXPECT_EQ(wordAt(last(kSms, 97), 0), 4u) << "arrivals go where ModemManager files them: the device";
+  EXPECT_EQ(wordAt(last(kSms, 95), 0), 1u);
+  ASSERT_EQ(box("SmsList_Sim.plist", "InBox").size(), 1);
+  const QVariantMap onSim = box("SmsList_Sim.plist", "InBox").first().toMap();
+  EXPECT_EQ(textOf(onSim), "On the SIM");
+  EXPECT_EQ(onSim.value("concatSmsInfo").toMap().value("mobilephone"), "+15550001");
+  EXPECT_EQ(onSim.value("concatSmsInfo").toMap().value("stat"), 0);
+  EXPECT_EQ(onSim.value("concatSmsInfo").toMap().value("date").toDateTime(),
+            QDateTime(QDate(2024, 3, 1), QTime(9, 20, 30), Qt::UTC));
+  const QVariantList device = box("SmsList_ME.plist", "InBox");
+  ASSERT_EQ(device.size(), 2);
+  EXPECT_EQ(textOf(device.at(0)), "Newer");
+  EXPECT_EQ(textOf(device.at(1)), "Older");
+  EXPECT_TRUE(arrivals().isEmpty()) << "messages the modem held are no news";
+}
+
+TEST_F(MmSmsBackend, WithoutMessagingTheStoresAreEmptyAndRequestsFail) {
+  start(false);
+  EXPECT_EQ(counts(), (QList<quint32>{0, 0, 0, 0}));
+  EXPECT_EQ(ask(92, words({1, 0, 0})).result, UIMsg::kResultFailure);
+  EXPECT_EQ(ask(93, words({0, 1, 0, 1})).result, UIMsg::kResultFailure);
+  EXPECT_EQ(ask(112, {}).result, UIMsg::kResultFailure);
+  EXPECT_EQ(ask(114, {}).result, UIMsg::kResultFailure) << "no memory card";
+  SmsSendRequest send;
+  send.number = "+15550100";
+  send.text = "Hello";
+  const UIMsg result = ask(91, *send.encode());
+  EXPECT_EQ(SmsSendResult::fromPackage(result).failed, 1);
+  EXPECT_EQ(SmsSendResult::fromPackage(result).ok, 0);
+}
+
+TEST_F(MmSmsBackend, ArrivalsAreAnnouncedPartByPartAndFiledWhereTheyStay) {
+  start();
+  const QString text = QString(200, QLatin1Char('b')) + QString(200, QLatin1Char('c'));
+  messages->deliver(modemPath, "+15550003", text, MmMessagesFake::kDevice, "2024-03-03T12:00:00+02:00");
+  ASSERT_TRUE(waitFor(kSms, 101, 3));
+  QString joined;
+  for (const SmsArrivalRecord &r : arrivals()) {
+    EXPECT_EQ(r.position, 4);
+    EXPECT_EQ(r.number, "+15550003");
+    EXPECT_TRUE(r.concat);
+    EXPECT_EQ(r.total, 3);
+    EXPECT_EQ(r.ref8, arrivals().first().ref8);
+    EXPECT_EQ(SmsTimeStamp::decode(r.stamp), QDateTime(QDate(2024, 3, 3), QTime(10, 0), Qt::UTC));
+    joined += r.text;
+  }
+  EXPECT_EQ(joined, text);
+  EXPECT_EQ(arrivals().at(2).sequence, 3);
+  ASSERT_EQ(box("SmsList_ME.plist", "InBox").size(), 1) << "filed before it is announced";
+  EXPECT_EQ(textOf(box("SmsList_ME.plist", "InBox").first()), text);
+  EXPECT_EQ(counts().at(3), 3u);
+
+  // The next long message from the same sender has a reference of its own.
+  messages->deliver(modemPath, "+15550003", text, MmMessagesFake::kSim);
+  ASSERT_TRUE(waitFor(kSms, 101, 6));
+  EXPECT_NE(arrivals().at(3).ref8, arrivals().at(0).ref8);
+  EXPECT_EQ(arrivals().at(3).position, 1);
+
+  // A message ModemManager holds in no store goes to the PC, and off the modem.
+  const QString loose = messages->deliver(modemPath, "+15550004", "Loose", 0);
+  ASSERT_TRUE(waitFor(kSms, 101, 7));
+  EXPECT_EQ(arrivals().last().position, 0);
+  ASSERT_FALSE(box("SmsList_PC.plist", "InBox").isEmpty());
+  EXPECT_EQ(textOf(box("SmsList_PC.plist", "InBox").first()), "Loose");
+  EXPECT_TRUE(waitUntil([&] { return !messages->messages(modemPath).contains(loose); }));
+
+  // While the modem is being enabled ModemManager signals what it reads from its stores.
+  ASSERT_TRUE(fake->setProperties(modemPath, "org.freedesktop.ModemManager1.Modem", {{"State", kModemEnabling}}));
+  messages->deliver(modemPath, "+15550005", "Read from the store", MmMessagesFake::kDevice);
+  ASSERT_TRUE(waitUntil([&] { return box("SmsList_ME.plist", "InBox").size() == 2; }));
+  waitUntil([] { return false; }, 200);
+  EXPECT_EQ(count(kSms, 101), 7);
+}
+
+TEST_F(MmSmsBackend, ReadMarksStayAndAWholeRunKeepsThemFromTheFile) {
+  start(true, [&] {
+    messages->deliver(modemPath, "+15550001", "Read me", MmMessagesFake::kSim, "2024-03-01T10:20:30+01:00", false);
+  });
+  request(kSms, 103, words({1, 0}), 0, 5);
+  ASSERT_TRUE(waitUntil([&] {
+    return box("SmsList_Sim.plist", "InBox").first().toMap().value("concatSmsInfo").toMap().value("stat") == 1;
+  }));
+  // The backend starts again: ModemManager keeps no read marks, the file did.
+  modem.reset();
+  sent.clear();
+  makeModem();
+  ASSERT_TRUE(waitFor(ModemMsg::kDeviceStatusMajor, ModemMsg::kDeviceStatusMinor));
+  modem->simReady();
+  ASSERT_TRUE(waitFor(kSms, 95));
+  EXPECT_EQ(box("SmsList_Sim.plist", "InBox").first().toMap().value("concatSmsInfo").toMap().value("stat"), 1);
+}
+
+TEST_F(MmSmsBackend, DeletesAndCopiesActOnTheModemAndWhatItCannotDoFails) {
+  start(true, [&] {
+    messages->deliver(modemPath, "+15550001", "Delete me", MmMessagesFake::kSim, "2024-03-01T10:20:30+01:00", false);
+    messages->deliver(modemPath, "+15550002", "Copy me", MmMessagesFake::kDevice, "2024-03-02T08:00:00Z", false);
+  });
+  const QStringList before = messages->messages(modemPath);
+  struct Case {
+    const char *what;
+    uint16_t minor;
+    QByteArray data;
+    std::function<void()> arrange;
+    bool ok;
+  } cases[] = {
+      {"a SIM message", 92, words({1, 0, 0}), {}, true},
+      {"no such message", 92, words({1, 0, 0}), {}, false},
+      {"a box a modem store lacks", 92, words({4, 5, 0}), {}, false},
+      {"a modem that refuses", 92, words({4, 0, 0}), [&] { messages->failNext(modemPath, "delete", 1); }, false},
+      {"the device's message onto the PC", 93, words({4, 0, 0, 0}), {}, true},
+      {"a received message onto the SIM", 93, words({4, 0, 0, 1}), {}, false},
+      {"onto itself", 93, words({4, 0, 0, 4}), {}, false},
+      {"oldest read SIM message, none read", 112, {}, {}, false},
+  };
+  for (const Case &c : cases) {
+    if (c.arrange)
+      c.arrange();
+    const UIMsg answer = ask(c.minor, c.data);
+    EXPECT_EQ(answer.result, c.ok ? 0 : UIMsg::kResultFailure) << c.what;
+    if (c.minor != 112) {
+      EXPECT_EQ(answer.payload(), c.data) << c.what << ": the request is echoed";
+    }
+  }
+  EXPECT_EQ(messages->messages(modemPath).size(), before.size() - 1);
+  EXPECT_TRUE(box("SmsList_Sim.plist", "InBox").isEmpty());
+  ASSERT_EQ(box("SmsList_PC.plist", "InBox").size(), 1);
+  const QVariantMap copied = box("SmsList_PC.plist", "InBox").first().toMap();
+  EXPECT_EQ(textOf(copied), "Copy me");
+  EXPECT_FALSE(copied.contains("index")) << "stored as a store keeps it";
+
+  // A sent PC message goes onto the SIM as ModemManager stores it: unsent, in the DraftBox.
+  ASSERT_TRUE(ListFile::update(lists.filePath("SmsList_PC.plist"), [&](QVariantMap &dict) {
+    QVariantMap sentRecord = copied;
+    dict.insert("OutBox", QVariantList{sentRecord});
+    return true;
+  }));
+  EXPECT_EQ(ask(93, words({0, 1, 0, 1})).result, 0);
+  ASSERT_EQ(box("SmsList_Sim.plist", "DraftBox").size(), 1) << "written before the answer";
+  EXPECT_EQ(textOf(box("SmsList_Sim.plist", "DraftBox").first()), "Copy me");
+  EXPECT_EQ(counts().at(1), 1u);
+  // A store that refuses leaves nothing behind in ModemManager's list.
+  messages->failNext(modemPath, "store", 1);
+  const int held = int(messages->messages(modemPath).size());
+  EXPECT_EQ(ask(93, words({0, 1, 0, 4})).result, UIMsg::kResultFailure);
+  EXPECT_TRUE(waitUntil([&] { return messages->messages(modemPath).size() == held; }));
+
+  // The PC's own records are the backend's to delete too.
+  EXPECT_EQ(ask(92, words({0, 0, 0})).result, 0);
+  EXPECT_TRUE(box("SmsList_PC.plist", "InBox").isEmpty());
+}
+
+TEST_F(MmSmsBackend, SendsAnswerPerPartFileTheMessageAndReportItsDelivery) {
+  start();
+  SmsSendRequest send;
+  send.number = "+15550100";
+  send.text = "Hello";
+  send.saveInBox = true;
+  send.report = true;
+  send.validity = 1;
+  const SmsSendResult result = SmsSendResult::fromPackage(ask(91, *send.encode()));
+  EXPECT_EQ(result.ok, 1);
+  EXPECT_EQ(result.failed, 0);
+  ASSERT_EQ(messages->sent(modemPath).size(), 1);
+  EXPECT_EQ(messages->sent(modemPath).first(), qMakePair(QString("+15550100"), QString("Hello")));
+  ASSERT_EQ(box("SmsList_PC.plist", "OutBox").size(), 1);
+  EXPECT_EQ(textOf(box("SmsList_PC.plist", "OutBox").first()), "Hello");
+
+  // The message waits for its report: made with what the request asked.
+  QString waiting;
+  for (const QString &p : messages->messages(modemPath))
+    if (messages->message(p).value("DeliveryReportRequest").toBool())
+      waiting = p;
+  ASSERT_FALSE(waiting.isEmpty());
+  const QDBusArgument validity = messages->message(waiting).value("Validity").value<QDBusArgument>();
+  const MmUintVariant v = qdbus_cast<MmUintVariant>(validity);
+  EXPECT_EQ(v.number, 1u);
+  EXPECT_EQ(v.value.toUInt(), 1440u) << "a day";
+  // Pending first, then delivered: both told, and the message is let go after the last.
+  ASSERT_TRUE(fake->setProperties(waiting, MmMessagesFake::kSms, {{"DeliveryState", 0x21u}}));
+  ASSERT_TRUE(waitFor(kSms, 100));
+  EXPECT_EQ(SmsDeliveryReportRecord::decode(last(kSms, 100).payload()).result, 2);
+  ASSERT_TRUE(fake->setProperties(waiting, MmMessagesFake::kSms,
+                                  {{"DeliveryState", 0u}, {"DischargeTimestamp", "2024-03-04T10:00:00Z"}}));
+  ASSERT_TRUE(waitFor(kSms, 100, 2));
+  const SmsDeliveryReportRecord report = SmsDeliveryReportRecord::decode(last(kSms, 100).payload());
+  EXPECT_EQ(report.result, 1);
+  EXPECT_EQ(report.number, "+15550100");
+  EXPECT_EQ(SmsTimeStamp::decode(report.stamp), QDateTime(QDate(2024, 3, 4), QTime(10, 0), Qt::UTC));
+  EXPECT_TRUE(waitUntil([&] { return !messages->messages(modemPath).contains(waiting); }));
+
+  // A long text: the progress of each part first, then one word per part; without a report the
+  // message is let go at once.
+  send.text = QString(400, QLatin1Char('a'));
+  send.report = false;
+  send.saveInBox = false;
+  const SmsSendResult longResult = SmsSendResult::fromPackage(ask(91, *send.encode()));
+  EXPECT_EQ(longResult.ok, 3);
+  EXPECT_EQ(count(kSms, 113), 3);
+  EXPECT_EQ(box("SmsList_PC.plist", "OutBox").size(), 1);
+  EXPECT_TRUE(waitUntil([&] { return messages->messages(modemPath).isEmpty(); }));
+
+  // Refused by the network: every part failed, nothing filed, nothing left behind.
+  messages->failNext(modemPath, "send", 1);
+  send.text = "Fails";
+  send.saveInBox = true;
+  const SmsSendResult failed = SmsSendResult::fromPackage(ask(91, *send.encode()));
+  EXPECT_EQ(failed.ok, 0);
+  EXPECT_EQ(failed.failed, 1);
+  EXPECT_EQ(box("SmsList_PC.plist", "OutBox").size(), 1);
+  EXPECT_TRUE(waitUntil([&] { return messages->messages(modemPath).isEmpty(); }));
+
+  // A request that asks for no result gets none.
+  send.text = "Quiet";
+  send.returnResult = false;
+  const int answers = count(kSms, 91);
+  request(kSms, 91, *send.encode(), 0, 5);
+  ASSERT_TRUE(waitUntil([&] { return messages->sent(modemPath).size() == 3; }));
+  waitUntil([] { return false; }, 200);
+  EXPECT_EQ(count(kSms, 91), answers);
+}
+
+TEST_F(MmSmsBackend, SettingsKeepTheCentreAndArrivalsOnThePcWhereModemManagerCannot) {
+  start();
+  // The centre: unknown until set; then kept and used for sends without their own.
+  EXPECT_EQ(ask(110, {}).result, UIMsg::kResultFailure);
+  QByteArray centre = QByteArray("+491720000000").leftJustified(32, '\0');
+  EXPECT_EQ(ask(96, centre).result, 0);
+  EXPECT_EQ(ask(96, QByteArray("none").leftJustified(32, '\0')).result, UIMsg::kResultFailure);
+  EXPECT_EQ(ask(110, {}).payload().left(13), "+491720000000");
+  SmsSendRequest send;
+  send.number = "+15550100";
+  send.text = "Via the centre";
+  send.report = true;
+  ask(91, *send.encode());
+  QString made;
+  for (const QString &p : messages->messages(modemPath))
+    made = p;
+  ASSERT_FALSE(made.isEmpty());
+  EXPECT_EQ(messages->message(made).value("SMSC").toString(), "+491720000000");
+
+  // Where arrivals stay (the settings' codes): the SIM cannot be had, the device and the PC can.
+  EXPECT_EQ(ask(97, words({1}), 3).result, UIMsg::kResultFailure);
+  EXPECT_EQ(ask(97, words({3}), 3).result, 0);
+  EXPECT_EQ(ask(97, words({4}), 3).result, UIMsg::kResultFailure);
+  EXPECT_EQ(ask(97, words({2}), 3).result, 0);
+  request(kSms, 107, words({1}), 0, 3);
+  ASSERT_TRUE(waitFor(kSms, 109)) << "no routing to set";
+  EXPECT_EQ(last(kSms, 109).result, UIMsg::kResultFailure);
+  const int before = count(kSms, 101);
+  const QString kept = messages->deliver(modemPath, "+15550006", "Keep me on the PC", MmMessagesFake::kDevice);
+  ASSERT_TRUE(waitFor(kSms, 101, before + 1));
+  EXPECT_EQ(arrivals().last().position, 0);
+  EXPECT_EQ(textOf(box("SmsList_PC.plist", "InBox").first()), "Keep me on the PC");
+  EXPECT_TRUE(waitUntil([&] { return !messages->messages(modemPath).contains(kept); }));
+}
+
+} // namespace
