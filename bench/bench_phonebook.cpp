@@ -8,6 +8,7 @@
 // contacts (under 50 ms).
 #include "ConfigManager.h"
 #include "ConfigService.h"
+#include "HeavyProfile.h"
 #include "PBController.h"
 #include "PBModemBlocks.h"
 #include "PBNameSort.h"
@@ -23,7 +24,7 @@
 
 namespace {
 
-constexpr int kGroups = 20, kContacts = 5000;
+constexpr int kGroups = heavyprofile::kContactGroups, kContacts = heavyprofile::kContacts;
 
 // A settings folder with a phoneBook.plist of 5,000 contacts, and a controller on it.
 struct Book {
@@ -41,22 +42,7 @@ struct Book {
         QVariantMap{{QStringLiteral("CurrentLanguage"), QStringLiteral("English")},
                     {QStringLiteral("PhoneBook"), QVariantMap{{QStringLiteral("PCContactsMaxCount"), 10000},
                                                               {QStringLiteral("NotAddCountWhenSameRecord"), true}}}});
-    QRandomGenerator rng(42);
-    QVariantList groups;
-    for (int g = 0; g < groupCount; ++g) {
-      QVariantList group{QVariantMap{{PBKey::kGroupName, QStringLiteral("Group %1").arg(g)}}};
-      for (int c = 0; c < contacts / groupCount; ++c) {
-        const QString number = QStringLiteral("0%1").arg(rng.bounded(100000000, 999999999));
-        numbers << number;
-        group << QVariantMap{{PBKey::kUserName, QStringLiteral("Name %1 %2").arg(rng.bounded(100000)).arg(c)},
-                             {PBKey::kMobilePhone, number},
-                             {PBKey::kHomePhone, QStringLiteral("030%1").arg(c)},
-                             {PBKey::kOfficePhone, QStringLiteral("040%1").arg(g)},
-                             {PBKey::kEmail, QStringLiteral("user%1@example.org").arg(c)}};
-      }
-      groups << QVariant(group);
-    }
-    Plist::writeFile(modemList + QStringLiteral("/phoneBook.plist"), groups);
+    heavyprofile::writePhoneBook(modemList + QStringLiteral("/phoneBook.plist"), groupCount, contacts, &numbers);
     ConfigManager::Locations loc;
     loc.candidates = {modemList};
     config = std::make_unique<ConfigManager>(loc);

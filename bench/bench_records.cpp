@@ -6,6 +6,7 @@
 #include "DialRecordController.h"
 #include "DialRecordFile.h"
 #include "DialRecordStore.h"
+#include "HeavyProfile.h"
 #include "Plist.h"
 
 #include <QCoreApplication>
@@ -18,19 +19,10 @@
 
 namespace {
 
-constexpr int kRecords = 30000;
+using heavyprofile::kRecords;
 
 QVariantMap makeRecord(const QDateTime &start, int i) {
-  const qint64 seconds = 60 + (i * 7919) % 7200;
-  return {{"connectname", i % 3 == 0 ? QStringLiteral("Operator Internet (default profile)")
-                                     : QStringLiteral("Mobile broadband, second profile")},
-          {"starttime", start},
-          {"disconnecttime", start.addSecs(seconds)},
-          {"connecttime", seconds},
-          {"receivebyte", QString::number((i * 104729) % 500000 / 7.0, 'f', 2)},
-          {"sendbyte", QString::number((i * 15485863LL) % 90000 / 3.0, 'f', 2)},
-          {"localaddr", QStringLiteral("100.64.%1.%2").arg(i % 256).arg(i / 256 % 256)},
-          {"profileNote", QStringLiteral("Records written by the connection road since the first day of use.")}};
+  return heavyprofile::connectionRecord(start, i);
 }
 
 // The file, written once by the plist module (as another writer of the format would).
@@ -38,14 +30,7 @@ const QString &recordFile() {
   static QTemporaryDir dir;
   static const QString path = [] {
     const QString p = dir.filePath("dialRecordData.plist");
-    QVariantList list;
-    list.reserve(kRecords);
-    QDateTime start = QDateTime::currentDateTimeUtc().addYears(-10);
-    for (int i = 0; i < kRecords; ++i) {
-      start = start.addSecs(10 * 3600 + (i * 37) % 3600); // about eight a day
-      list << makeRecord(start, i);
-    }
-    Plist::writeFile(p, list);
+    heavyprofile::writeRecordFile(p, kRecords);
     return p;
   }();
   return path;

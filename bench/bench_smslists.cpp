@@ -207,7 +207,7 @@ void BM_LoadPcList_Large(benchmark::State &state) {
   state.counters["peak_MB"] = benchmark::Counter(peakKb / 1024.0, benchmark::Counter::kAvgIterations);
   state.counters["held_MB"] = benchmark::Counter(heldKb / 1024.0, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_LoadPcList_Large)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadPcList_Large)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void storeArrival(benchmark::State &state, bool parsed) {
   const int messages = int(state.range(0));

@@ -2,8 +2,10 @@
 // phonebook, sorting by each column, a search keystroke (hit and miss), a reload after the
 // list-ready reply with unchanged files, marking 100 selected rows read, deleting 1,000 selected
 // messages into the DeletedBox, and an arrival from its 768/101 package to the announcement,
-// stored on the SIM and on the PC (the list written whole, and filed in front as the backend
-// files it).
+// stored on the SIM and, over 10,000 and 100,000 messages, on the PC (the list written whole,
+// and filed in front as the backend files it). The PC list is read as the program reads it: on a
+// thread of its own, so the arrivals' times are those of the main thread; the heap they leave
+// behind is counted too.
 #include "ConfigManager.h"
 #include "ConfigService.h"
 #include "ListFile.h"
@@ -14,14 +16,17 @@
 #include "SimulatedModem.h"
 #include "SmsArrivalRecords.h"
 #include "SmsListSort.h"
+#include "SmsService.h"
 #include "SmsTableModel.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <memory>
 
 namespace {
@@ -52,14 +57,15 @@ QVariantMap record(int n) {
 // controller naming through it.
 class Tab {
 public:
-  Tab() {
+  explicit Tab(int messages) : messages(messages) {
     folder_ = dir_.filePath("ModemList");
     QDir().mkpath(folder_);
     Plist::writeFile(folder_ + "/settings.plist", QVariantMap{{"SMS", QVariantMap()}, {"CurrentLanguage", "English"}});
     QVariantList inBox;
-    for (int n = 0; n < kMessages; ++n)
+    for (int n = 0; n < messages; ++n)
       inBox << record(n);
     Plist::writeFile(folder_ + "/SmsList_PC.plist", QVariantMap{{"InBox", inBox}});
+    inBox.clear();
     QVariantList group{QVariantMap{{"groupname", "All"}}};
     for (int c = 0; c < kContacts; ++c)
       group << QVariantMap{{"username", QStringLiteral("Contact %1").arg(c)}, {"mobilephone", numberOf(c * 2)}};
@@ -69,6 +75,9 @@ public:
     config_ = std::make_unique<ConfigManager>(loc);
     ConfigManager::setSharedConfigManager(config_.get());
     ConfigService::setSharedConfigService(&switches_);
+    service = std::make_unique<SmsService>();
+    SmsService::setSharedSmsService(service.get());
+    waitForPcLists();
     pb = std::make_unique<PBController>();
     pb->awakeFromNib();
     PBController *book = pb.get();
@@ -80,12 +89,24 @@ public:
   ~Tab() {
     sms.reset();
     pb.reset();
+    SmsService::setSharedSmsService(nullptr);
+    service.reset();
     SMSController::setNameLookup(nullptr);
     ConfigService::setSharedConfigService(nullptr);
     ConfigManager::setSharedConfigManager(nullptr);
   }
   QString pcPath() const { return folder_ + "/SmsList_PC.plist"; }
+  // Until the lists read beside the main thread are in; the milliseconds waited.
+  double waitForPcLists() {
+    QElapsedTimer waited;
+    waited.start();
+    while (service->pcListsLoading())
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return double(waited.nsecsElapsed()) / 1e6;
+  }
 
+  const int messages;
+  std::unique_ptr<SmsService> service;
   std::unique_ptr<PBController> pb;
   std::unique_ptr<SMSController> sms;
   QVariantList rows;
@@ -97,9 +118,20 @@ private:
   ConfigService switches_;
 };
 
-Tab &tab() {
-  static Tab t;
-  return t;
+// One tab at a time (the controllers are process-wide); another size makes a new one.
+std::unique_ptr<Tab> g_tab;
+Tab &tab(int messages = kMessages) {
+  if (!g_tab || g_tab->messages != messages) {
+    g_tab.reset();
+    g_tab = std::make_unique<Tab>(messages);
+  }
+  return *g_tab;
+}
+
+// Bytes the allocator has handed out and not had back.
+double heapInUse() {
+  const struct mallinfo2 info = ::mallinfo2();
+  return double(info.uordblks + info.hblkhd);
 }
 
 void BM_NameEveryRecord(benchmark::State &state) {
@@ -198,53 +230,84 @@ void BM_ArrivalOnSim(benchmark::State &state) {
 }
 BENCHMARK(BM_ArrivalOnSim)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// Another writer rewrote the list whole with the message in front: nothing tells what changed,
+// so the list is read again, beside the main thread; `lists_in_ms` is the wait until it is in.
 void BM_ArrivalOnPc(benchmark::State &state) {
-  QVariantList inBox = tab().rows;
-  int n = kMessages;
+  Tab &t = tab(int(state.range(0)));
+  QVariantList inBox = t.rows;
+  int n = t.messages;
+  double waited = 0;
   for (auto _ : state) {
     state.PauseTiming();
     // The modem filed the message before it told the program.
     inBox.prepend(record(++n));
-    Plist::writeFile(tab().pcPath(), QVariantMap{{"InBox", inBox}});
+    Plist::writeFile(t.pcPath(), QVariantMap{{"InBox", inBox}});
     state.ResumeTiming();
-    tab().sms->dealWithMsgOfRevNewSMS(arrival(0, n));
+    t.sms->dealWithMsgOfRevNewSMS(arrival(0, n));
+    state.PauseTiming();
+    waited += t.waitForPcLists();
+    if (t.sms->boxList(AT_PC, InBox).size() != inBox.size())
+      state.SkipWithError("the lists did not come in");
+    state.ResumeTiming();
   }
+  state.counters["lists_in_ms"] = benchmark::Counter(waited, benchmark::Counter::kAvgIterations);
+  Plist::writeFile(t.pcPath(), QVariantMap{{"InBox", t.rows}});
+  t.sms->loadSmsList();
+  t.waitForPcLists();
 }
-BENCHMARK(BM_ArrivalOnPc)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ArrivalOnPc)->Arg(kMessages)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The same arrival as the backend files it: one record put in front of the list's text. The
-// program takes that record alone into its lists and the shown table (a view on the model);
-// timed is the program's main thread from the package to the announcement.
+// program takes that record alone into its lists and the shown table (a view on the model, a row
+// selected); timed is the program's main thread from the package to the announcement.
+// `heap_delta_KB` is what the ten arrivals left on the heap (the first arrival, which makes the
+// arrival windows, is made before).
 void BM_ArrivalOnPcFiled(benchmark::State &state) {
-  Plist::writeFile(tab().pcPath(), QVariantMap{{"InBox", tab().rows}});
-  tab().sms->loadBoxinPCList();
-  tab().sms->reloadTable();
+  Tab &t = tab(int(state.range(0)));
+  Plist::writeFile(t.pcPath(), QVariantMap{{"InBox", t.rows}});
+  t.sms->loadSmsList();
+  t.waitForPcLists();
+  t.sms->reloadTable();
   QTableView view;
-  view.setModel(tab().sms->tableModel());
+  view.setModel(t.sms->tableModel());
   view.resize(900, 500);
   view.show();
   view.selectRow(40);
   QCoreApplication::processEvents();
-  int n = 2 * kMessages;
+  int n = 2 * t.messages;
+  const auto arrive = [&] {
+    if (!ListFile::prepend(t.pcPath(), QStringLiteral("InBox"), record(++n)))
+      state.SkipWithError("not filed");
+    t.sms->dealWithMsgOfRevNewSMS(arrival(0, n));
+  };
+  arrive();
+  QCoreApplication::processEvents();
+  ::malloc_trim(0);
+  const double heapBefore = heapInUse();
   for (auto _ : state) {
     state.PauseTiming();
-    if (!ListFile::prepend(tab().pcPath(), QStringLiteral("InBox"), record(++n)))
+    if (!ListFile::prepend(t.pcPath(), QStringLiteral("InBox"), record(++n)))
       state.SkipWithError("not filed");
     state.ResumeTiming();
-    tab().sms->dealWithMsgOfRevNewSMS(arrival(0, n));
+    t.sms->dealWithMsgOfRevNewSMS(arrival(0, n));
   }
-  state.counters["rows"] = tab().sms->tableModel()->rowCount();
+  QCoreApplication::processEvents();
+  state.counters["heap_delta_KB"] = (heapInUse() - heapBefore) / 1024.0;
+  state.counters["rows"] = t.sms->tableModel()->rowCount();
   view.setModel(nullptr);
 }
-BENCHMARK(BM_ArrivalOnPcFiled)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_ArrivalOnPcFiled)->Arg(kMessages)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 
 int main(int argc, char **argv) {
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
   QApplication app(argc, argv);
+  // As the program reads it.
+  SmsService::setLoadsPcListsInBackground(true);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  g_tab.reset();
   return 0;
 }

@@ -37,9 +37,13 @@ QString MmDevice::text(const char *property) const {
   return modem().value(QLatin1String(MmNames::kModem), QLatin1String(property)).toString();
 }
 
-QString MmDevice::imei() const { return text("EquipmentIdentifier"); }
+QString MmDevice::imei() const {
+  return text("EquipmentIdentifier");
+}
 
-void MmDevice::sendImei() { modem().send(kImeiMajor, kImeiMinor, 1, 0, Payload::field(imei(), kImeiWidth)); }
+void MmDevice::sendImei() {
+  modem().send(kImeiMajor, kImeiMinor, 1, 0, Payload::field(imei(), kImeiWidth));
+}
 
 void MmDevice::deviceArrived() {
   modem().send(ModemMsg::kDeviceStatusMajor, ModemMsg::kDeviceStatusMinor, 0, 0, {}, 0);

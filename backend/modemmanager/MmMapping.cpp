@@ -14,9 +14,9 @@ struct Technology {
   const char *name;
 };
 constexpr Technology kTechnologies[] = {
-    {1u << 15, "5G NR"}, {1u << 14, "LTE"},   {1u << 16, "LTE"},   {1u << 17, "LTE"},    {1u << 9, "HSPA+"},
-    {1u << 8, "HSPA+"},  {1u << 7, "HSUPA"},  {1u << 6, "HSDPA"},  {1u << 5, "UMTS"},    {1u << 4, "EDGE"},
-    {1u << 3, "GPRS"},   {1u << 2, "GSM"},    {1u << 1, "GSM"},    {1u << 13, "EVDO"},   {1u << 12, "EVDO"},
+    {1u << 15, "5G NR"}, {1u << 14, "LTE"},   {1u << 16, "LTE"},  {1u << 17, "LTE"},  {1u << 9, "HSPA+"},
+    {1u << 8, "HSPA+"},  {1u << 7, "HSUPA"},  {1u << 6, "HSDPA"}, {1u << 5, "UMTS"},  {1u << 4, "EDGE"},
+    {1u << 3, "GPRS"},   {1u << 2, "GSM"},    {1u << 1, "GSM"},   {1u << 13, "EVDO"}, {1u << 12, "EVDO"},
     {1u << 11, "EVDO"},  {1u << 10, "1xRTT"},
 };
 
@@ -25,7 +25,9 @@ constexpr Technology kTechnologies[] = {
 constexpr uint kRegHome[] = {1, 6, 9};
 constexpr uint kRegRoaming[] = {5, 7, 10};
 
-template <size_t N> bool in(const uint (&set)[N], uint v) { return std::find(std::begin(set), std::end(set), v) != std::end(set); }
+template <size_t N> bool in(const uint (&set)[N], uint v) {
+  return std::find(std::begin(set), std::end(set), v) != std::end(set);
+}
 
 QString simPath(const QVariantMap &modem) {
   const QVariant v = modem.value(QStringLiteral("Sim"));
@@ -37,7 +39,8 @@ Card cardState(const QVariantMap &modem) {
   const int state = modem.value(QStringLiteral("State")).toInt();
   const uint reason = modem.value(QStringLiteral("StateFailedReason")).toUInt();
   const QString sim = simPath(modem);
-  if ((state == kStateFailed && reason == kFailedSimMissing) || sim.isEmpty() || sim == QLatin1String(MmNames::kNoObject))
+  if ((state == kStateFailed && reason == kFailedSimMissing) || sim.isEmpty() ||
+      sim == QLatin1String(MmNames::kNoObject))
     return Card::Absent;
   if (state == kStateFailed && reason == kFailedSimError)
     return Card::Invalid;
@@ -65,8 +68,12 @@ int tries(const QVariantMap &modem, uint lock, int fallback) {
 }
 } // namespace
 
-int pinTries(const QVariantMap &modem) { return tries(modem, kLockSimPin, 3); }
-int pukTries(const QVariantMap &modem) { return tries(modem, kLockSimPuk, 10); }
+int pinTries(const QVariantMap &modem) {
+  return tries(modem, kLockSimPin, 3);
+}
+int pukTries(const QVariantMap &modem) {
+  return tries(modem, kLockSimPuk, 10);
+}
 
 QString technologyName(uint accessTechnologies) {
   for (const Technology &t : kTechnologies)
@@ -85,7 +92,9 @@ bool isRegistered(uint registrationState) {
   return in(kRegHome, registrationState) || in(kRegRoaming, registrationState);
 }
 
-bool isRoaming(uint registrationState) { return in(kRegRoaming, registrationState); }
+bool isRoaming(uint registrationState) {
+  return in(kRegRoaming, registrationState);
+}
 
 QVariantMap scenario(const QVariantMap &modem, const QVariantMap &modem3gpp, const QVariantMap &sim) {
   const uint reg = modem3gpp.value(QStringLiteral("RegistrationState")).toUInt();

@@ -12,8 +12,21 @@
 namespace MmMapping {
 
 // ModemManager's enumerations, as far as the areas read them.
-enum ModemState : int { kStateFailed = -1, kStateLocked = 2, kStateDisabled = 3, kStateEnabling = 5, kStateEnabled = 6 };
-enum Lock : uint { kLockUnknown = 0, kLockNone = 1, kLockSimPin = 2, kLockSimPin2 = 3, kLockSimPuk = 4, kLockSimPuk2 = 5 };
+enum ModemState : int {
+  kStateFailed = -1,
+  kStateLocked = 2,
+  kStateDisabled = 3,
+  kStateEnabling = 5,
+  kStateEnabled = 6
+};
+enum Lock : uint {
+  kLockUnknown = 0,
+  kLockNone = 1,
+  kLockSimPin = 2,
+  kLockSimPin2 = 3,
+  kLockSimPuk = 4,
+  kLockSimPuk2 = 5
+};
 enum FailedReason : uint { kFailedSimMissing = 2, kFailedSimError = 3 };
 enum ModeBits : uint { kMode2G = 2, kMode3G = 4, kMode4G = 8 };
 inline constexpr uint kFacilitySim = 1; // EnabledFacilityLocks: the SIM's PIN lock

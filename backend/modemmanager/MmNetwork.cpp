@@ -164,7 +164,11 @@ void MmNetwork::enableModem() {
     return;
   enableAsked_ = true;
   MmModemProxy proxy(QLatin1String(MmNames::kService), modem().modemPath(), modem().bus());
-  whenAnswered(this, proxy.Enable(true), [](const QDBusPendingCall &) {});
+  // A refusal (the modem still busy with the card) is retried at its next change of state.
+  whenAnswered(this, proxy.Enable(true), [this](const QDBusPendingCall &call) {
+    if (call.isError())
+      enableAsked_ = false;
+  });
 }
 
 void MmNetwork::propertiesChanged(const QString &interface, const QVariantMap &changed) {
@@ -270,13 +274,14 @@ void MmNetwork::setModes(const UIMsg &m) {
     return;
   }
   MmModemProxy proxy(QLatin1String(MmNames::kService), modem().modemPath(), modem().bus());
-  whenAnswered(this, proxy.SetCurrentModes(*modes), [this, module, registerAutomatically](const QDBusPendingCall &call) {
-    if (call.isError()) {
-      modem().send(kSelMajor, kSetModeMinor, 1, kFail, {}, module);
-      return;
-    }
-    registerAutomatically();
-  });
+  whenAnswered(this, proxy.SetCurrentModes(*modes),
+               [this, module, registerAutomatically](const QDBusPendingCall &call) {
+                 if (call.isError()) {
+                   modem().send(kSelMajor, kSetModeMinor, 1, kFail, {}, module);
+                   return;
+                 }
+                 registerAutomatically();
+               });
 }
 
 void MmNetwork::scan(const UIMsg &m) {
@@ -332,8 +337,8 @@ void MmNetwork::setBands(const UIMsg &m) {
   const QList<uint> bands = bandsOfTag(m.dataLength >= 4 ? int(Payload::u32At(m, 0)) : -1);
   const QList<uint> supported =
       mmValue<QList<uint>>(modem().value(QLatin1String(MmNames::kModem), QStringLiteral("SupportedBands")));
-  const bool listed = !bands.isEmpty() && std::all_of(bands.cbegin(), bands.cend(),
-                                                      [&supported](uint b) { return supported.contains(b); });
+  const bool listed = !bands.isEmpty() &&
+                      std::all_of(bands.cbegin(), bands.cend(), [&supported](uint b) { return supported.contains(b); });
   if (!listed || !modem().hasModem()) {
     modem().send(kSelMajor, kBandSetMinor, 1, kFail, {}, module);
     return;
@@ -345,8 +350,7 @@ void MmNetwork::setBands(const UIMsg &m) {
 }
 
 void MmNetwork::readBands(const UIMsg &m) {
-  const int tag = tagOfBands(
-      mmValue<QList<uint>>(modem().value(QLatin1String(MmNames::kModem), QStringLiteral("CurrentBands"))));
-  modem().send(kSelMajor, kBandReadMinor, 1, tag < 0 ? kFail : 0, Payload::u32(quint32(std::max(tag, 0))),
-               m.moduleId);
+  const int tag =
+      tagOfBands(mmValue<QList<uint>>(modem().value(QLatin1String(MmNames::kModem), QStringLiteral("CurrentBands"))));
+  modem().send(kSelMajor, kBandReadMinor, 1, tag < 0 ? kFail : 0, Payload::u32(quint32(std::max(tag, 0))), m.moduleId);
 }

@@ -28,7 +28,8 @@ MmSim::MmSim(ModemManagerModem &modem) : MmArea(modem) {
     unlocking_ = false;
     report();
   });
-  modem.on(kPinMajor, kTriesMinor, [this](const UIMsg &m) { sendTries(m.moduleId == kSettingModule ? kSettingModule : 1); });
+  modem.on(kPinMajor, kTriesMinor,
+           [this](const UIMsg &m) { sendTries(m.moduleId == kSettingModule ? kSettingModule : 1); });
   modem.on(kPinMajor, kPinMinor, [this](const UIMsg &m) { enterPin(m); });
   modem.on(kPinMajor, kPukMinor, [this](const UIMsg &m) { enterPuk(m); });
   modem.on(kPinMajor, kChangeMinor, [this](const UIMsg &m) { changePin(m); });
@@ -52,9 +53,17 @@ MmSim::MmSim(ModemManagerModem &modem) : MmArea(modem) {
   modem.on(kInfoMajor, kHomeMccMinor, [this](const UIMsg &) { pushHomeMcc(); });
 }
 
-QVariantMap MmSim::modemProps() const { return modem().properties(QLatin1String(MmNames::kModem)); }
+QVariantMap MmSim::modemProps() const {
+  return modem().properties(QLatin1String(MmNames::kModem));
+}
 
-QVariantMap MmSim::simProperties() const { return sim_ ? sim_->properties() : QVariantMap(); }
+bool MmSim::simRead() const {
+  return sim_ && (sim_->isLoaded() || simUnreadable_);
+}
+
+QVariantMap MmSim::simProperties() const {
+  return sim_ ? sim_->properties() : QVariantMap();
+}
 
 void MmSim::deviceArrived() {
   reported_ = MmMapping::Card::Unknown;
@@ -80,10 +89,16 @@ void MmSim::watchSim() {
     return;
   delete sim_;
   sim_ = nullptr;
+  simUnreadable_ = false;
   if (path.isEmpty() || path == QLatin1String(MmNames::kNoObject))
     return;
   sim_ = new MmObjectWatch(modem().bus(), path, QLatin1String(MmNames::kSim), this);
   connect(sim_, &MmObjectWatch::loaded, this, &MmSim::report);
+  // A card whose object cannot be read is still reported, without its identity.
+  connect(sim_, &MmObjectWatch::failed, this, [this] {
+    simUnreadable_ = true;
+    report();
+  });
   connect(sim_, &MmObjectWatch::changed, this, [this](const QVariantMap &changed) {
     if (!changed.contains(QStringLiteral("Imsi")))
       return;
@@ -132,7 +147,7 @@ void MmSim::report() {
   case Card::PinRequired:
   case Card::PukRequired:
     // The card is named (its ICCID) before any code is asked.
-    if (!sim_ || !sim_->isLoaded())
+    if (!simRead())
       return;
     if (reported_ == Card::PinRequired || reported_ == Card::PukRequired)
       break; // a wrong code: the program learns it from the answer and the tries
@@ -146,12 +161,10 @@ void MmSim::report() {
     sendTries();
     break;
   case Card::Ready:
-    if (ready_)
-      return;
-    if (!sim_ || !sim_->isLoaded())
+    if (ready_ || !simRead())
       return;
     // ModemManager reads a just-unlocked card again; its IMSI shows when it has.
-    if (unlocking_ && sim_->value(QStringLiteral("Imsi")).toString().isEmpty()) {
+    if (unlocking_ && !simUnreadable_ && sim_->value(QStringLiteral("Imsi")).toString().isEmpty()) {
       if (!readyPatience_.isActive())
         readyPatience_.start();
       return;

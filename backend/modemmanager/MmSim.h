@@ -28,6 +28,7 @@ public:
 private:
   QVariantMap modemProps() const;
   void watchSim();
+  bool simRead() const;
   void report();
   void becameReady();
   void sendTries(int module = 1);
@@ -41,6 +42,7 @@ private:
   void setPinLock(const UIMsg &m);
 
   MmObjectWatch *sim_ = nullptr;
+  bool simUnreadable_ = false;
   MmMapping::Card reported_ = MmMapping::Card::Unknown;
   bool present_ = false;
   bool ready_ = false;

@@ -32,8 +32,8 @@ const QList<MmUnsupported::Entry> &MmUnsupported::entries() {
          modem.send(PBModemBlocks::kWriteMajor, PBModemBlocks::kWriteMinor, 0, 0,
                     PBModemBlocks::encodeWriteResult({req.index, req.operation, false}), kPhonebookModule);
        }},
-      failing(PBModemBlocks::kSwitchMajor, PBModemBlocks::kSwitchMinor, PBModemBlocks::kSwitchMinor,
-              "phonebook store", kPhonebookModule),
+      failing(PBModemBlocks::kSwitchMajor, PBModemBlocks::kSwitchMinor, PBModemBlocks::kSwitchMinor, "phonebook store",
+              kPhonebookModule),
       failing(StkRecords::kMajor, StkRecords::kSelectMain, StkRecords::kInputCancel, "SIM toolkit",
               StkRecords::kModule),
       failing(WLANMsg::kReadMajor, WLANMsg::kReadWifi, WLANMsg::kReadUPNP, "router settings", WLANMsg::kModule),

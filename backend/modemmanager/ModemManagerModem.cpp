@@ -3,7 +3,9 @@
 #include "DBusObjectManagerProxy.h"
 #include "DBusPropertiesProxy.h"
 #include "MmArea.h"
+#include "MmData.h"
 #include "MmDevice.h"
+#include "MmLocation.h"
 #include "MmNames.h"
 #include "MmNetwork.h"
 #include "MmSim.h"
@@ -13,6 +15,8 @@
 #include "MmSmsStore.h"
 #include "MmUnsupported.h"
 #include "MmUssd.h"
+#include "MmVoice.h"
+#include "MmVoiceServices.h"
 
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
@@ -29,6 +33,10 @@ QList<MmArea *> ModemManagerModem::makeAreas() {
       new MmSim(*this),
       new MmNetwork(*this),
       new MmUnsupported(*this),
+      new MmVoice(*this),
+      new MmVoiceServices(*this),
+      new MmLocation(*this),
+      new MmData(*this),
       // Messages: the stores first, the arrivals and sending build on them.
       new MmSmsStore(*this),
       new MmSmsArrivals(*this),

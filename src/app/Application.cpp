@@ -29,6 +29,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QWindow>
 #include <cstdio>
 #include <unistd.h>
 
@@ -215,20 +216,61 @@ qint64 processAgeMs(qint64 fallbackStartMs) {
 }
 } // namespace
 
+namespace {
+qint64 residentKb() {
+  qint64 rssKb = 0;
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (status.open(QIODevice::ReadOnly))
+    for (const QByteArray &line : status.readAll().split('\n'))
+      if (line.startsWith("VmRSS:"))
+        rssKb = line.mid(6).trimmed().split(' ').value(0).toLongLong();
+  return rssKb;
+}
+
+// Notes when the main window is first shown on the screen (its platform window exposed).
+class MapWatch : public QObject {
+public:
+  MapWatch(std::function<QWidget *()> window, qint64 startedAtMs, QObject *parent)
+      : QObject(parent), window_(std::move(window)), startedAtMs_(startedAtMs) {}
+  qint64 mappedMs = -1;
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (mappedMs < 0 && event->type() == QEvent::Expose) {
+      QWidget *window = window_();
+      auto *handle = qobject_cast<QWindow *>(watched);
+      if (window && handle && window->windowHandle() == handle && handle->isExposed())
+        mappedMs = processAgeMs(startedAtMs_);
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+private:
+  std::function<QWidget *()> window_;
+  qint64 startedAtMs_;
+};
+} // namespace
+
 void Application::quitWhenReady(qint64 startedAtMs) {
-  auto ready = [this, startedAtMs](const Notification &) {
-    if (!window_ || !window_->isVisible())
+  auto *mapWatch = new MapWatch([this]() -> QWidget * { return window_; }, startedAtMs, this);
+  qApp->installEventFilter(mapWatch);
+  // QEL_READY_REST_MS: after the ready line's figures, the resident memory once the program
+  // has rested that long (what start-up left behind, background reads done).
+  const int restMs = qEnvironmentVariableIntValue("QEL_READY_REST_MS");
+  auto reported = std::make_shared<bool>(false);
+  auto ready = [this, startedAtMs, mapWatch, restMs, reported](const Notification &) {
+    if (!window_ || !window_->isVisible() || *reported)
       return;
-    qint64 rssKb = 0;
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly))
-      for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-          rssKb = line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    std::printf("ready %lld rss %lld\n", static_cast<long long>(processAgeMs(startedAtMs)),
-                static_cast<long long>(rssKb));
-    std::fflush(stdout);
-    QCoreApplication::exit(0);
+    *reported = true;
+    const qint64 readyMs = processAgeMs(startedAtMs);
+    const qint64 readyKb = residentKb();
+    QTimer::singleShot(restMs, this, [readyMs, readyKb, mapWatch] {
+      std::printf("ready %lld rss %lld mapped %lld rest-rss %lld\n", static_cast<long long>(readyMs),
+                  static_cast<long long>(readyKb), static_cast<long long>(mapWatch->mappedMs),
+                  static_cast<long long>(residentKb()));
+      std::fflush(stdout);
+      QCoreApplication::exit(0);
+    });
   };
   NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("DevicePlugin"), nullptr, ready);
   NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("DeviceRemoved"), nullptr, ready);

@@ -34,6 +34,10 @@ void wireSmsArrivalNeighbours(SMSController *sms, MainController *main) {
     if (m)
       m->menuCompleteModelClicked(nullptr);
   };
+  arrival.pcListsLoaded = [m] {
+    if (m)
+      m->freshStatusViewWhenInitialController();
+  };
 }
 
 MMSController *buildMmsHost(QTabWidget *tabs, QObject *owner, QELUIManager *skin, DialController *dial,

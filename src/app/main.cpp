@@ -1,5 +1,8 @@
 #include "Application.h"
+#include "Bundle.h"
+#include "DesktopIdentity.h"
 #include "ListFileNotices.h"
+#include "SmsService.h"
 #include "WebContentProbe.h"
 
 #include <QApplication>
@@ -29,6 +32,7 @@ int main(int argc, char **argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("connection-manager"));
   QApplication::setApplicationVersion(QStringLiteral("1.0"));
+  DesktopIdentity::apply(Bundle::mainBundle());
 
   QCommandLineParser parser;
   parser.addHelpOption();
@@ -54,6 +58,8 @@ int main(int argc, char **argv) {
 
   // A message list that cannot be read is told to the user, not shown as an empty box.
   ListFileNotices::install();
+  // The window first: the PC message list is parsed beside it and fills its page when read.
+  SmsService::setLoadsPcListsInBackground(true);
   if (parser.isSet(quitWhenReady))
     application.quitWhenReady(startedAt);
   application.start();

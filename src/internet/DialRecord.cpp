@@ -63,22 +63,154 @@ double recordAmountValue(const QVariant &value) {
   }
 }
 
-void DialRecord::setReceiveByte(const QVariant &value) {
-  fileText.clear();
-  receiveByte = value;
-  receiveKB = recordAmountValue(value);
+namespace {
+
+// A dotted quad without leading zeros ("10.0.0.2"), as 32 bits.
+bool dottedQuad(QStringView text, qint64 *out) {
+  quint32 value = 0;
+  int parts = 0;
+  qsizetype i = 0;
+  while (parts < 4) {
+    const qsizetype begin = i;
+    uint part = 0;
+    while (i < text.size() && i - begin < 3 && text[i] >= u'0' && text[i] <= u'9')
+      part = part * 10 + (text[i++].unicode() - '0');
+    if (i == begin || part > 255 || (i - begin > 1 && text[begin] == u'0'))
+      return false;
+    value = value << 8 | part;
+    if (++parts < 4 && (i >= text.size() || text[i++] != u'.'))
+      return false;
+  }
+  if (i != text.size())
+    return false;
+  *out = value;
+  return true;
 }
 
-void DialRecord::setSendByte(const QVariant &value) {
-  fileText.clear();
-  sendByte = value;
-  sendKB = recordAmountValue(value);
+} // namespace
+
+QString DialRecord::hundredthsText(double kb) {
+  return QString::fromLatin1(hundredthsBytes(kb));
+}
+
+QByteArray DialRecord::hundredthsBytes(double kb) {
+  QByteArray out;
+  appendHundredths(out, kb);
+  return out;
+}
+
+void DialRecord::appendHundredths(QByteArray &out, double kb) {
+  // Only values read from such a text (or set from one) are held this way: at most 15 digits,
+  // so the rounded hundredths are the digits that were read.
+  qint64 n = qRound64(kb * 100);
+  char buffer[24];
+  int at = sizeof buffer;
+  const int cents = int(n % 100);
+  n /= 100;
+  buffer[--at] = char('0' + cents % 10);
+  buffer[--at] = char('0' + cents / 10);
+  buffer[--at] = '.';
+  do {
+    buffer[--at] = char('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  out.append(buffer + at, int(sizeof buffer) - at);
+}
+
+namespace {
+template <typename Text> bool hundredthsOf(Text text, double *kb) {
+  // Digits, a dot, two digits; no sign, no leading zero, at most 15 digits in all.
+  const qsizetype n = text.size();
+  if (n < 4 || n > 16 || text[n - 3].unicode() != u'.' || (text[0].unicode() == u'0' && n != 4))
+    return false;
+  qint64 hundredths = 0;
+  for (qsizetype i = 0; i < n; ++i) {
+    if (i == n - 3)
+      continue;
+    const char16_t c = text[i].unicode();
+    if (c < u'0' || c > u'9')
+      return false;
+    hundredths = hundredths * 10 + (c - u'0');
+  }
+  *kb = double(hundredths) / 100.0;
+  return true;
+}
+} // namespace
+
+bool DialRecord::isHundredthsText(QStringView text, double *kb) {
+  return hundredthsOf(text, kb);
+}
+
+bool DialRecord::isHundredthsText(QLatin1StringView text, double *kb) {
+  return hundredthsOf(text, kb);
+}
+
+QVariant DialRecord::amount(Form form, double kb, const QString &key) const {
+  switch (form) {
+  case Form::Hundredths:
+    return hundredthsText(kb);
+  case Form::Extra:
+    return extra.value(key);
+  case Form::None:
+    break;
+  }
+  return {};
+}
+
+void DialRecord::setAmount(const QVariant &value, const QString &key, double *kb, Form *form) {
+  extra.remove(key);
+  if (!value.isValid()) {
+    *kb = 0;
+    *form = Form::None;
+    return;
+  }
+  if (value.typeId() == QMetaType::QString && isHundredthsText(value.toString(), kb)) {
+    *form = Form::Hundredths;
+    return;
+  }
+  *kb = recordAmountValue(value);
+  *form = Form::Extra;
+  extra.insert(key, value);
+}
+
+QVariant DialRecord::localAddr() const {
+  switch (addressForm) {
+  case AddressForm::Integer:
+    return localAddress;
+  case AddressForm::Dotted:
+    return QStringLiteral("%1.%2.%3.%4")
+        .arg(localAddress >> 24 & 0xFF)
+        .arg(localAddress >> 16 & 0xFF)
+        .arg(localAddress >> 8 & 0xFF)
+        .arg(localAddress & 0xFF);
+  case AddressForm::None:
+    break;
+  }
+  return extra.value(kRecordLocalAddr);
+}
+
+void DialRecord::setLocalAddr(const QVariant &value) {
+  extra.remove(kRecordLocalAddr);
+  addressForm = AddressForm::None;
+  localAddress = 0;
+  if (value.typeId() == QMetaType::LongLong) {
+    localAddress = value.toLongLong();
+    addressForm = AddressForm::Integer;
+  } else if (value.typeId() == QMetaType::QString && dottedQuad(value.toString(), &localAddress)) {
+    addressForm = AddressForm::Dotted;
+  } else if (value.isValid()) {
+    extra.insert(kRecordLocalAddr, value);
+  }
 }
 
 bool DialRecord::sameContent(const DialRecord &o) const {
+  // Each value has one way of being held, so equal content means equal fields.
   return hasName == o.hasName && connectName == o.connectName && hasStart == o.hasStart && startMs == o.startMs &&
          hasDisconnect == o.hasDisconnect && disconnectMs == o.disconnectMs && hasConnectTime == o.hasConnectTime &&
-         connectTime == o.connectTime && receiveByte == o.receiveByte && sendByte == o.sendByte && extra == o.extra;
+         connectTime == o.connectTime && receiveForm == o.receiveForm && sendForm == o.sendForm &&
+         (receiveForm != Form::Hundredths || receiveKB == o.receiveKB) &&
+         (sendForm != Form::Hundredths || sendKB == o.sendKB) && addressForm == o.addressForm &&
+         localAddress == o.localAddress && extra == o.extra;
 }
 
 QVariantMap DialRecord::toMap() const {
@@ -91,10 +223,12 @@ QVariantMap DialRecord::toMap() const {
     map.insert(kRecordDisconnectTime, QDateTime::fromMSecsSinceEpoch(disconnectMs, QTimeZone::utc()));
   if (hasConnectTime)
     map.insert(kRecordConnectTime, connectTime);
-  if (receiveByte.isValid())
-    map.insert(kRecordReceiveByte, receiveByte);
-  if (sendByte.isValid())
-    map.insert(kRecordSendByte, sendByte);
+  if (receiveForm == Form::Hundredths)
+    map.insert(kRecordReceiveByte, receiveByte());
+  if (sendForm == Form::Hundredths)
+    map.insert(kRecordSendByte, sendByte());
+  if (addressForm != AddressForm::None)
+    map.insert(kRecordLocalAddr, localAddr());
   return map;
 }
 
@@ -128,6 +262,8 @@ DialRecord DialRecord::fromMap(const QVariantMap &map) {
       r.setReceiveByte(v);
     } else if (key == kRecordSendByte) {
       r.setSendByte(v);
+    } else if (key == kRecordLocalAddr) {
+      r.setLocalAddr(v);
     } else {
       r.extra.insert(key, v);
     }

@@ -20,39 +20,64 @@ const QStringList &RecordFileHeaderKeys();
 // Their column titles (wording keys), in the same order.
 const QStringList &RecordFileHeaderTitles();
 
-// One finished connection. Dates are kept as milliseconds since the epoch (UTC, as the file
-// holds them) so that sums and period filters compare integers, never calendar objects. Each
-// field remembers whether the file had it; keys this program does not read ("localaddr" and any
-// other) travel along untouched.
+// One finished connection, held in a few machine words: years of records stay a few megabytes.
+// Dates are milliseconds since the epoch (UTC, as the file holds them) so that sums and period
+// filters compare integers, never calendar objects. The amounts are kept as the numbers the sums
+// read; the "%0.2f" text this program writes is rebuilt from them digit for digit. Whatever the
+// typed fields do not keep (keys this program does not read, an amount or address in another
+// form) stays in `extra` exactly as the file had it, so writing a record back loses nothing;
+// most records have nothing there.
 struct DialRecord {
+  // How an amount is held: missing, as "%0.2f" text rebuilt from its value, or as the file had
+  // it in `extra` under its key.
+  enum class Form : quint8 { None, Hundredths, Extra };
+  // How the local address is held: missing (or in `extra`), as a number, or as a dotted quad.
+  enum class AddressForm : quint8 { None, Integer, Dotted };
+
   QString connectName;
   qint64 startMs = 0;
   qint64 disconnectMs = 0;
   qint64 connectTime = 0; // seconds
-  QVariant receiveByte;   // kilobytes as stored (normally "%0.2f" text)
-  QVariant sendByte;
-  double receiveKB = 0; // the float values of the two above
+  double receiveKB = 0;   // the float values of the stored amounts
   double sendKB = 0;
+  // Identity within this process: deleting selected rows removes exactly these records.
+  quint64 id = 0;
+  qint64 localAddress = 0;
   QVariantMap extra;
+  Form receiveForm = Form::None;
+  Form sendForm = Form::None;
+  AddressForm addressForm = AddressForm::None;
   bool hasName = false;
   bool hasStart = false;
   bool hasDisconnect = false;
   bool hasConnectTime = false;
-  // Identity within this process: deleting selected rows removes exactly these records.
-  quint64 id = 0;
-  // The record's dictionary as the file holds it, kept from reading (or the first write) so that
-  // writing years of records back costs a copy, not a formatting of every field. A record is
-  // not changed once it is held; code that changes a field of one clears this.
-  mutable QByteArray fileText;
 
-  void setReceiveByte(const QVariant &value);
-  void setSendByte(const QVariant &value);
+  // The amounts as the file holds them (invalid when missing).
+  QVariant receiveByte() const { return amount(receiveForm, receiveKB, kRecordReceiveByte); }
+  QVariant sendByte() const { return amount(sendForm, sendKB, kRecordSendByte); }
+  void setReceiveByte(const QVariant &value) { setAmount(value, kRecordReceiveByte, &receiveKB, &receiveForm); }
+  void setSendByte(const QVariant &value) { setAmount(value, kRecordSendByte, &sendKB, &sendForm); }
+  QVariant localAddr() const;
+  void setLocalAddr(const QVariant &value);
 
   // Equal when every key and value is equal (the identity is not compared).
   bool sameContent(const DialRecord &other) const;
 
   QVariantMap toMap() const;
   static DialRecord fromMap(const QVariantMap &map);
+
+  // The "%0.2f" text of an amount that is held as hundredths.
+  static QString hundredthsText(double kb);
+  static QByteArray hundredthsBytes(double kb);
+  static void appendHundredths(QByteArray &out, double kb);
+  // True when `text` is one this program writes for an amount ("-"? digits "." two digits, few
+  // enough digits to be rebuilt exactly from a double); `kb` gets its value.
+  static bool isHundredthsText(QStringView text, double *kb);
+  static bool isHundredthsText(QLatin1StringView text, double *kb);
+
+private:
+  QVariant amount(Form form, double kb, const QString &key) const;
+  void setAmount(const QVariant &value, const QString &key, double *kb, Form *form);
 };
 
 using DialRecordList = QList<DialRecord>;

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -119,9 +120,43 @@ void DialRecordController::storeWritten(bool written) {
                        Map_Name_Item_of_IndexString(QStringLiteral("OK")));
 }
 
+void DialRecordController::loadRecordsInBackground() {
+  if (store_.path().isEmpty())
+    store_.setPath(getDialRecordFilePathWithFileName());
+  if (store_.isLoading())
+    return;
+  showBusy(true);
+  // The read waits for the event loop: the window is shown first, without the worker competing
+  // for the processor while it is built.
+  store_.reloadInBackground(
+      this, [this] { recordsArrived(); }, true);
+  QTimer::singleShot(0, this, [this] { store_.releaseBackgroundRead(); });
+}
+
+void DialRecordController::waitForRecords() {
+  if (store_.isLoading())
+    recordsArrived();
+}
+
+void DialRecordController::recordsArrived() {
+  store_.waitForLoad();
+  showBusy(false);
+  // Idempotent: the generation tells whether the table already shows these records.
+  updateInterface();
+}
+
+void DialRecordController::showBusy(bool busy) {
+  if (viewDialRecordTab_ && viewDialRecordTab_->busy)
+    viewDialRecordTab_->busy->setVisible(busy);
+}
+
 void DialRecordController::loadRecordList(const QString &fileName) {
   if (fileName.isEmpty())
     return;
+  // The read under way fills the page when it is in.
+  if (store_.isLoading() && fileName == dialRecordFileToSave_)
+    return;
+  showBusy(false);
   if (fileName != dialRecordFileToSave_ || store_.path().isEmpty()) {
     dialRecordFileToSave_ = fileName;
     store_.setPath(getDialRecordFilePathWithFileName(fileName));
@@ -178,6 +213,9 @@ void DialRecordController::showTotals(const RecordSums &sums) {
 void DialRecordController::getTotalDataAndTime() {
   if (store_.path().isEmpty())
     store_.setPath(getDialRecordFilePathWithFileName());
+  // Shown when the read is in; the limit checks wait for it through refreshTotalsForLimits().
+  if (store_.isLoading())
+    return;
   refreshStore();
   const RecordSums sums = store_.totals();
   totalDataKB = sums.dataKB();
@@ -237,6 +275,9 @@ DialRecordList DialRecordController::getRecordsForOtherFunctionFrom(const QDateT
 RecordSums DialRecordController::sumsFor(const RecordWindow &window) {
   if (store_.path().isEmpty())
     store_.setPath(getDialRecordFilePathWithFileName());
+  // The statistics are shown again when the read is in.
+  if (store_.isLoading())
+    return {};
   refreshStore();
   return store_.sumsIn(window);
 }

@@ -35,6 +35,13 @@ public:
   QString dialRecordFileToSave() const { return dialRecordFileToSave_; }
   // Makes `fileName` the record file and shows its records (nothing for an empty name).
   void loadRecordList(const QString &fileName) override;
+  // The records file is read on a worker at start so that years of records do not hold the
+  // window; the page shows its busy bar and fills (table, totals, statistics) once they are in.
+  // Whatever must act on the records (a new record, the limits, a reset) waits for the read.
+  void loadRecordsInBackground();
+  bool isLoadingRecords() const { return store_.isLoading(); }
+  // Waits for the read and fills the page (tests, and anything that needs the page filled now).
+  void waitForRecords();
 
   // The one way a finished connection enters the file (this controller is its only writer);
   // the tab and the totals follow at once.
@@ -211,6 +218,8 @@ private:
   DialRecordStore store_;
   // Reads the records file again when it changed; a file refused for its size is told once.
   void refreshStore();
+  void recordsArrived();
+  void showBusy(bool busy);
   QString tooLargeTold_;
   void storeWritten(bool written);
   bool saveFailing_ = false;

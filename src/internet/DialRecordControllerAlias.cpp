@@ -94,7 +94,7 @@ void DialRecordController::connectTab() {
 
 void DialRecordController::initializeNibResources() {
   connectTab();
-  loadRecordList(dialRecordFileToSave_);
+  loadRecordsInBackground();
   initRecordNibWording();
   setPeriodDates(today(), today());
   FLAG_ShowPeriodRecord = false;

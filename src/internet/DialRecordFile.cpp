@@ -17,6 +17,7 @@ public:
   Scanner(const char *begin, const char *end) : p_(begin), end_(end) {}
 
   bool parseDocument(DialRecordList *out) {
+    QVariantMap lastExtra;
     skipProlog();
     bool inPlist = false;
     if (startsWith("<plist")) {
@@ -34,13 +35,18 @@ public:
         skipSpaceAndComments();
         if (take("</array>"))
           break;
-        const char *dictBegin = p_;
         if (!take("<dict>"))
           return false;
         DialRecord record;
         if (!parseDict(&record))
           return false;
-        record.fileText = QByteArray(dictBegin, p_ - dictBegin);
+        // Keys another writer adds to every record often hold the same values: held once.
+        if (!record.extra.isEmpty()) {
+          if (record.extra == lastExtra)
+            record.extra = lastExtra;
+          else
+            lastExtra = record.extra;
+        }
         out->append(std::move(record));
       }
     }
@@ -54,6 +60,18 @@ public:
 private:
   const char *p_;
   const char *end_;
+  // A user has a handful of connection names: every record of one name shares one text.
+  QList<std::pair<QByteArray, QString>> names_;
+
+  QString sharedName(const char *b, const char *e, const QString &decoded) {
+    const QByteArray raw = QByteArray::fromRawData(b, e - b);
+    for (const auto &[bytes, name] : names_)
+      if (bytes == raw)
+        return name;
+    if (names_.size() < 64)
+      names_.append({QByteArray(b, e - b), decoded});
+    return decoded;
+  }
 
   bool startsWith(const char *s) const {
     const size_t n = std::strlen(s);
@@ -205,12 +223,20 @@ private:
   }
 
   // One value after a key. False for anything but the simple kinds.
-  bool parseValue(QVariant *value, qint64 *dateMs, bool *isDate) {
+  bool parseValue(QVariant *value, qint64 *dateMs, bool *isDate, const char **textBegin, const char **textEnd) {
     *isDate = false;
     const char *b, *e;
     if (take("<string>")) {
       if (!elementText("</string>", &b, &e))
         return false;
+      *textBegin = b;
+      *textEnd = e;
+      double kb = 0;
+      if (e - b <= 16 && DialRecord::isHundredthsText(QLatin1StringView(b, e - b), &kb)) {
+        // An amount as this program writes it: no text is made, the caller takes the number.
+        *value = kb;
+        return true;
+      }
       QString text;
       if (!decodeText(b, e, &text))
         return false;
@@ -280,8 +306,15 @@ private:
       QVariant value;
       qint64 ms = 0;
       bool isDate = false;
-      if (!parseValue(&value, &ms, &isDate))
+      const char *tb = nullptr, *te = nullptr;
+      if (!parseValue(&value, &ms, &isDate, &tb, &te))
         return false;
+      const bool isText = tb != nullptr;
+      // A text the value parser took as an amount's digits, wanted as text after all.
+      auto asText = [&] {
+        if (value.typeId() != QMetaType::QString)
+          value = QString::fromLatin1(tb, te - tb);
+      };
       // The keys the program reads, with the types it writes; anything else is kept as it is.
       if (keyIs(kb, ke, kRecordStartTime) && isDate) {
         r->startMs = ms;
@@ -289,23 +322,36 @@ private:
       } else if (keyIs(kb, ke, kRecordDisconnectTime) && isDate) {
         r->disconnectMs = ms;
         r->hasDisconnect = true;
-      } else if (keyIs(kb, ke, kRecordConnectName) && value.typeId() == QMetaType::QString) {
-        r->connectName = value.toString();
+      } else if (keyIs(kb, ke, kRecordConnectName) && isText) {
+        asText();
+        r->connectName = sharedName(tb, te, value.toString());
         r->hasName = true;
       } else if (keyIs(kb, ke, kRecordConnectTime) && value.typeId() == QMetaType::LongLong) {
         r->connectTime = value.toLongLong();
         r->hasConnectTime = true;
-      } else if (keyIs(kb, ke, kRecordReceiveByte) && !isDate) {
-        r->setReceiveByte(value);
-      } else if (keyIs(kb, ke, kRecordSendByte) && !isDate) {
-        r->setSendByte(value);
+      } else if ((keyIs(kb, ke, kRecordReceiveByte) || keyIs(kb, ke, kRecordSendByte)) && !isDate) {
+        const bool receive = keyIs(kb, ke, kRecordReceiveByte);
+        if (isText && value.typeId() == QMetaType::Double) {
+          (receive ? r->receiveKB : r->sendKB) = value.toDouble();
+          (receive ? r->receiveForm : r->sendForm) = DialRecord::Form::Hundredths;
+        } else if (receive) {
+          r->setReceiveByte(value);
+        } else {
+          r->setSendByte(value);
+        }
+      } else if (keyIs(kb, ke, kRecordLocalAddr) && !isDate) {
+        if (isText)
+          asText();
+        r->setLocalAddr(value);
       } else {
+        if (isText)
+          asText();
         QString key;
         if (!decodeText(kb, ke, &key))
           return false;
         if (key == kRecordConnectName || key == kRecordStartTime || key == kRecordDisconnectTime ||
-            key == kRecordConnectTime)
-          return false; // an unusual type for a known key: let the general reader decide
+            key == kRecordConnectTime || key == kRecordReceiveByte || key == kRecordSendByte || key == kRecordLocalAddr)
+          return false; // an unusual type (or spelling) for a known key: let the general reader decide
         r->extra.insert(key, isDate ? QVariant(QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc())) : value);
       }
     }
@@ -315,6 +361,23 @@ private:
 // ---- writing ----
 
 void appendEscaped(QByteArray &out, const QString &text) {
+  // Most texts are plain ASCII: copied as they are, with no UTF-8 copy made first.
+  const qsizetype start = out.size();
+  bool ascii = true;
+  for (const QChar ch : text) {
+    const char16_t c = ch.unicode();
+    if (c >= 0x80 || c == u'&' || c == u'<' || c == u'>' || (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r')) {
+      ascii = false;
+      break;
+    }
+  }
+  if (ascii) {
+    out.resize(start + text.size());
+    char *to = out.data() + start;
+    for (const QChar ch : text)
+      *to++ = char(ch.unicode());
+    return;
+  }
   const QByteArray utf8 = text.toUtf8();
   bool plain = true;
   for (const char c : utf8)
@@ -396,7 +459,7 @@ void appendDate(QByteArray &out, qint64 ms) {
 void appendValue(QByteArray &out, const QVariant &v, int depth);
 
 void appendIndent(QByteArray &out, int depth) {
-  out.append(QByteArray(depth, '\t'));
+  out.append(depth, '\t');
 }
 
 void appendKeyValue(QByteArray &out, const QString &key, const QVariant &v, int depth) {
@@ -471,35 +534,99 @@ void appendValue(QByteArray &out, const QVariant &v, int depth) {
   }
 }
 
-void appendRecord(QByteArray &out, const DialRecord &r) {
-  if (!r.fileText.isEmpty()) {
-    out.append('\t').append(r.fileText).append('\n');
-    return;
-  }
-  const qsizetype begin = out.size() + 1;
+void appendDateEntry(QByteArray &out, const char *key, qint64 ms) {
+  out.append("\t\t<key>").append(key).append("</key>\n\t\t");
+  appendDate(out, ms);
+  out.append('\n');
+}
+
+void appendHundredthsEntry(QByteArray &out, const char *key, double kb) {
+  out.append("\t\t<key>").append(key).append("</key>\n\t\t<string>");
+  DialRecord::appendHundredths(out, kb);
+  out.append("</string>\n");
+}
+
+void appendNumber(QByteArray &out, qint64 v) {
+  char buffer[24];
+  int at = sizeof buffer;
+  const bool negative = v < 0;
+  quint64 n = negative ? 0 - quint64(v) : quint64(v);
+  do {
+    buffer[--at] = char('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  if (negative)
+    buffer[--at] = '-';
+  out.append(buffer + at, int(sizeof buffer) - at);
+}
+
+// The escaped text of the last connection name written: records of one name share its text.
+struct NameCache {
+  const QChar *data = nullptr;
+  qsizetype size = -1;
+  QByteArray escaped;
+};
+
+// The keys in the order a property list writer sorts them, the typed fields among whatever else
+// the record holds.
+void appendRecord(QByteArray &out, const DialRecord &r, NameCache &names) {
   out.append("\t<dict>\n");
-  if (r.hasName)
-    appendKeyValue(out, kRecordConnectName, r.connectName, 2);
-  if (r.hasConnectTime)
-    appendKeyValue(out, kRecordConnectTime, r.connectTime, 2);
+  auto extra = r.extra.cbegin();
+  const auto extraBefore = [&](const QString &key) {
+    for (; extra != r.extra.cend() && extra.key() < key; ++extra)
+      appendKeyValue(out, extra.key(), extra.value(), 2);
+  };
+  if (r.hasName) {
+    extraBefore(kRecordConnectName);
+    if (names.data != r.connectName.constData() || names.size != r.connectName.size()) {
+      names.data = r.connectName.constData();
+      names.size = r.connectName.size();
+      names.escaped.clear();
+      appendEscaped(names.escaped, r.connectName);
+    }
+    out.append("\t\t<key>connectname</key>\n\t\t<string>").append(names.escaped).append("</string>\n");
+  }
+  if (r.hasConnectTime) {
+    extraBefore(kRecordConnectTime);
+    out.append("\t\t<key>connecttime</key>\n\t\t<integer>");
+    appendNumber(out, r.connectTime);
+    out.append("</integer>\n");
+  }
   if (r.hasDisconnect) {
-    out.append("\t\t<key>disconnecttime</key>\n\t\t");
-    appendDate(out, r.disconnectMs);
-    out.append('\n');
+    extraBefore(kRecordDisconnectTime);
+    appendDateEntry(out, "disconnecttime", r.disconnectMs);
   }
-  for (auto it = r.extra.cbegin(); it != r.extra.cend(); ++it)
-    appendKeyValue(out, it.key(), it.value(), 2);
-  if (r.receiveByte.isValid())
-    appendKeyValue(out, kRecordReceiveByte, r.receiveByte, 2);
-  if (r.sendByte.isValid())
-    appendKeyValue(out, kRecordSendByte, r.sendByte, 2);
+  if (r.addressForm != DialRecord::AddressForm::None) {
+    extraBefore(kRecordLocalAddr);
+    if (r.addressForm == DialRecord::AddressForm::Integer) {
+      out.append("\t\t<key>localaddr</key>\n\t\t<integer>");
+      appendNumber(out, r.localAddress);
+      out.append("</integer>\n");
+    } else {
+      out.append("\t\t<key>localaddr</key>\n\t\t<string>");
+      for (int shift = 24; shift >= 0; shift -= 8) {
+        appendNumber(out, r.localAddress >> shift & 0xFF);
+        if (shift)
+          out.append('.');
+      }
+      out.append("</string>\n");
+    }
+  }
+  if (r.receiveForm == DialRecord::Form::Hundredths) {
+    extraBefore(kRecordReceiveByte);
+    appendHundredthsEntry(out, "receivebyte", r.receiveKB);
+  }
+  if (r.sendForm == DialRecord::Form::Hundredths) {
+    extraBefore(kRecordSendByte);
+    appendHundredthsEntry(out, "sendbyte", r.sendKB);
+  }
   if (r.hasStart) {
-    out.append("\t\t<key>starttime</key>\n\t\t");
-    appendDate(out, r.startMs);
-    out.append('\n');
+    extraBefore(kRecordStartTime);
+    appendDateEntry(out, "starttime", r.startMs);
   }
+  for (; extra != r.extra.cend(); ++extra)
+    appendKeyValue(out, extra.key(), extra.value(), 2);
   out.append("\t</dict>\n");
-  r.fileText = out.mid(begin, out.size() - 1 - begin);
 }
 
 } // namespace
@@ -531,7 +658,7 @@ bool parse(const QByteArray &bytes, DialRecordList *out) {
 
 QByteArray toXml(const DialRecordList &records) {
   QByteArray out;
-  out.reserve(256 + records.size() * 400);
+  out.reserve(256 + records.size() * 640);
   out.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
              "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
              "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
@@ -540,8 +667,9 @@ QByteArray toXml(const DialRecordList &records) {
     out.append("<array/>\n");
   } else {
     out.append("<array>\n");
+    NameCache names;
     for (const DialRecord &r : records)
-      appendRecord(out, r);
+      appendRecord(out, r, names);
     out.append("</array>\n");
   }
   out.append("</plist>\n");

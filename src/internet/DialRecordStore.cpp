@@ -6,6 +6,12 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QSemaphore>
+#include <QThread>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -37,7 +43,43 @@ quint64 DialRecordStore::nextId() {
   return ++next;
 }
 
+// What one read of the file found; made on whichever thread reads.
+struct DialRecordStore::FileRead {
+  DialRecordList records;
+  bool unreadable = false;
+  bool tooLarge = false;
+  QDateTime stampModified;
+  qint64 stampSize = -1;
+};
+
+struct DialRecordStore::PendingRead {
+  std::unique_ptr<QThread> thread;
+  QSemaphore gate;
+  bool released = false;
+  FileRead read;
+  void release() {
+    if (!released)
+      gate.release();
+    released = true;
+  }
+};
+
+DialRecordStore::DialRecordStore() : self_(std::make_shared<DialRecordStore *>(this)) {}
+
+DialRecordStore::DialRecordStore(const QString &path) : DialRecordStore() {
+  setPath(path);
+}
+
+DialRecordStore::~DialRecordStore() {
+  // The worker writes into the pending read, which it shares: waiting is only for a clean exit.
+  if (pending_) {
+    pending_->release();
+    pending_->thread->wait();
+  }
+}
+
 void DialRecordStore::setPath(const QString &path) {
+  settle();
   if (path == path_ && loaded_)
     return;
   path_ = path;
@@ -70,6 +112,7 @@ bool DialRecordStore::fileChanged() const {
 }
 
 bool DialRecordStore::refresh() {
+  settle();
   // Unsaved records are newer than the file: never trade them for what it holds.
   if (unsaved_ || (loaded_ && !fileChanged()))
     return false;
@@ -77,38 +120,97 @@ bool DialRecordStore::refresh() {
   return true;
 }
 
-void DialRecordStore::reload() {
-  loaded_ = true;
-  unreadable_ = false;
-  records_.clear();
-  stampFile();
-  QFile file(path_);
-  if (path_.isEmpty() || !file.exists()) {
-    recomputeTotals();
-    return;
+DialRecordStore::FileRead DialRecordStore::readFile(const QString &path, qint64 maxBytes) {
+  FileRead read;
+  const QFileInfo info(path);
+  if (info.exists()) {
+    read.stampModified = info.lastModified();
+    read.stampSize = info.size();
   }
-  tooLarge_ = false;
-  DialRecordList records;
+  QFile file(path);
+  if (path.isEmpty() || !file.exists())
+    return read;
   // Read at most one byte past the limit: a file that grew after its size was looked at is
   // refused like one that was too large from the start.
   QByteArray bytes;
-  const bool opened = QFileInfo(path_).isFile() && file.open(QIODevice::ReadOnly);
-  if (opened && file.size() <= maxFileBytes_)
-    bytes = file.read(maxFileBytes_ + 1);
-  tooLarge_ = opened && (file.size() > maxFileBytes_ || bytes.size() > maxFileBytes_);
-  if (!opened || tooLarge_ || file.error() != QFileDevice::NoError || !DialRecordFile::parse(bytes, &records)) {
-    if (tooLarge_)
-      qWarning() << "DialRecordStore: refused" << path_ << "of" << file.size() << "bytes, more than" << maxFileBytes_;
+  const bool opened = info.isFile() && file.open(QIODevice::ReadOnly);
+  if (opened && file.size() <= maxBytes)
+    bytes = file.read(maxBytes + 1);
+  read.tooLarge = opened && (file.size() > maxBytes || bytes.size() > maxBytes);
+  if (!opened || read.tooLarge || file.error() != QFileDevice::NoError ||
+      !DialRecordFile::parse(bytes, &read.records)) {
+    if (read.tooLarge)
+      qWarning() << "DialRecordStore: refused" << path << "of" << file.size() << "bytes, more than" << maxBytes;
     else
-      qWarning() << "DialRecordStore: cannot read" << path_;
-    unreadable_ = true;
-    recomputeTotals();
-    return;
+      qWarning() << "DialRecordStore: cannot read" << path;
+    read.unreadable = true;
+    read.records.clear();
   }
-  for (DialRecord &r : records)
+  return read;
+}
+
+void DialRecordStore::take(FileRead read) {
+  loaded_ = true;
+  unreadable_ = read.unreadable;
+  tooLarge_ = read.tooLarge;
+  stampModified_ = read.stampModified;
+  stampSize_ = read.stampSize;
+  for (DialRecord &r : read.records)
     r.id = nextId();
-  records_ = std::move(records);
+  records_ = std::move(read.records);
   recomputeTotals();
+}
+
+void DialRecordStore::reload() {
+  settle();
+  take(readFile(path_, maxFileBytes_));
+}
+
+void DialRecordStore::reloadInBackground(QObject *context, std::function<void()> done, bool held) {
+  settle();
+  auto pending = std::make_shared<PendingRead>();
+  if (!held)
+    pending->release();
+  std::weak_ptr<DialRecordStore *> self = self_;
+  pending->thread.reset(
+      QThread::create([pending = std::weak_ptr<PendingRead>(pending), path = path_, maxBytes = maxFileBytes_] {
+        if (auto p = pending.lock()) {
+          p->gate.acquire();
+          p->read = readFile(path, maxBytes);
+        }
+      }));
+  // Told on the context's thread; the store may have taken the read in meanwhile, or be gone.
+  QObject::connect(pending->thread.get(), &QThread::finished, context, [self, done = std::move(done)] {
+    const auto store = self.lock();
+    if (!store)
+      return;
+    (*store)->settle();
+    if (done)
+      done();
+  });
+  pending_ = pending;
+  pending_->thread->start();
+}
+
+void DialRecordStore::releaseBackgroundRead() {
+  if (pending_)
+    pending_->release();
+}
+
+void DialRecordStore::takePending() {
+  const std::shared_ptr<PendingRead> pending = std::move(pending_);
+  pending_.reset();
+  pending->release();
+  pending->thread->wait();
+  take(std::move(pending->read));
+#ifdef __GLIBC__
+  // The read's file text and the list's growth leave free pages in the worker's heap; handed
+  // back now, they do not stay resident for the whole run.
+  malloc_trim(0);
+#endif
+  // The thread object goes with its last owner: the queued "finished" needs no sender.
+  QThread *thread = pending->thread.release();
+  thread->deleteLater();
 }
 
 void DialRecordStore::recomputeTotals() {
@@ -123,6 +225,7 @@ void DialRecordStore::recomputeTotals() {
 }
 
 bool DialRecordStore::save() {
+  settle();
   if (path_.isEmpty())
     return false;
   if (unreadable_ && QFileInfo::exists(path_)) {
@@ -157,6 +260,7 @@ bool DialRecordStore::failSave() {
 }
 
 bool DialRecordStore::append(DialRecord record) {
+  settle();
   refresh();
   record.id = nextId();
   totals_.receiveKB += record.receiveKB;
@@ -168,6 +272,7 @@ bool DialRecordStore::append(DialRecord record) {
 }
 
 bool DialRecordStore::replaceAll(DialRecordList records) {
+  settle();
   loaded_ = true;
   for (DialRecord &r : records)
     if (r.id == 0)
@@ -178,6 +283,7 @@ bool DialRecordStore::replaceAll(DialRecordList records) {
 }
 
 bool DialRecordStore::removeIds(const QSet<quint64> &ids) {
+  settle();
   const qsizetype before = records_.size();
   records_.removeIf([&](const DialRecord &r) { return ids.contains(r.id); });
   if (records_.size() == before)
@@ -188,6 +294,7 @@ bool DialRecordStore::removeIds(const QSet<quint64> &ids) {
 }
 
 bool DialRecordStore::clear() {
+  settle();
   loaded_ = true;
   records_.clear();
   totals_ = {};
@@ -196,6 +303,7 @@ bool DialRecordStore::clear() {
 }
 
 RecordSums DialRecordStore::sumsIn(const RecordWindow &window) const {
+  settle();
   RecordSums sums;
   for (const DialRecord &r : records_) {
     if (r.hasStart && window.contains(r.startMs)) {
@@ -208,6 +316,7 @@ RecordSums DialRecordStore::sumsIn(const RecordWindow &window) const {
 }
 
 DialRecordList DialRecordStore::recordsIn(const RecordWindow &window) const {
+  settle();
   DialRecordList out;
   for (const DialRecord &r : records_)
     if (r.hasStart && window.contains(r.startMs))

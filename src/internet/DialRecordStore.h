@@ -10,6 +10,10 @@
 #include <QTimeZone>
 
 #include <functional>
+#include <memory>
+
+class QObject;
+class QThread;
 
 // Sums over a set of records: kilobytes received and sent, seconds connected.
 struct RecordSums {
@@ -37,13 +41,17 @@ RecordWindow periodWindow(const QDate &first, const QDate &last, const QTimeZone
 
 // One record file held in memory. The file is read once and again only when its modification
 // time or size changes (another writer); every change made here updates the totals at once and
-// is written back whole, atomically. A file that exists but cannot be read is renamed aside
-// before the first write replaces it; a failed write keeps the records in memory, marked unsaved,
-// and the next write tries again (until then a refresh does not reread the file).
+// is written back whole, atomically. The first read may run on a worker thread (years of records
+// take a moment to parse): until it is taken in, every call that needs the records waits for it. A file that exists but
+// cannot be read is renamed aside before the first write replaces it; a failed write keeps the records in memory,
+// marked unsaved, and the next write tries again (until then a refresh does not reread the file).
 class DialRecordStore {
 public:
-  DialRecordStore() = default;
-  explicit DialRecordStore(const QString &path) { setPath(path); }
+  DialRecordStore();
+  explicit DialRecordStore(const QString &path);
+  ~DialRecordStore();
+  DialRecordStore(const DialRecordStore &) = delete;
+  DialRecordStore &operator=(const DialRecordStore &) = delete;
 
   // A new path drops the records held and loads from the new file on the next refresh().
   void setPath(const QString &path);
@@ -54,10 +62,24 @@ public:
   bool refresh();
   // Rereads the file now.
   void reload();
+  // Reads the file on a worker thread. `done` runs on `context`'s thread once the read ended and
+  // its records were taken in (by then, or earlier by a call that needed them); not when the
+  // store or `context` is gone first.
+  // With `held`, the worker waits for releaseBackgroundRead() (or for a call that needs the
+  // records) before it reads: the store counts as loading meanwhile.
+  void reloadInBackground(QObject *context, std::function<void()> done, bool held = false);
+  void releaseBackgroundRead();
+  // True while a background read has not been taken in: the records held are not the file's yet.
+  bool isLoading() const { return pending_ != nullptr; }
+  // Takes a background read in now, waiting for it when it still runs.
+  void waitForLoad() { settle(); }
 
-  const DialRecordList &records() const { return records_; }
-  bool isEmpty() const { return records_.isEmpty(); }
-  int count() const { return int(records_.size()); }
+  const DialRecordList &records() const {
+    settle();
+    return records_;
+  }
+  bool isEmpty() const { return records().isEmpty(); }
+  int count() const { return int(records().size()); }
 
   // Appends one record and writes the file.
   bool append(DialRecord record);
@@ -71,13 +93,19 @@ public:
   bool save();
 
   // Totals over all records, kept up to date on every change.
-  RecordSums totals() const { return totals_; }
+  RecordSums totals() const {
+    settle();
+    return totals_;
+  }
   // Sums and records whose start lies in the window (bounds included), in file order.
   RecordSums sumsIn(const RecordWindow &window) const;
   DialRecordList recordsIn(const RecordWindow &window) const;
 
   // Grows with every change of the records held (a read, an append, a removal...).
-  quint64 generation() const { return generation_; }
+  quint64 generation() const {
+    settle();
+    return generation_;
+  }
 
   // True while records are held that the file does not have (a write failed).
   bool hasUnsavedChanges() const { return unsaved_; }
@@ -87,9 +115,15 @@ public:
   // Where an unreadable file was moved, if one was.
   QString setAsidePath() const { return setAsidePath_; }
   // True when the file at the path existed but could not be read.
-  bool fileWasUnreadable() const { return unreadable_; }
+  bool fileWasUnreadable() const {
+    settle();
+    return unreadable_;
+  }
   // True when the last read refused the file for its size (it was not read at all).
-  bool fileWasTooLarge() const { return tooLarge_; }
+  bool fileWasTooLarge() const {
+    settle();
+    return tooLarge_;
+  }
   // The largest file read (DialRecordFile::kMaxFileBytes; tests make it small).
   void setMaxFileBytes(qint64 bytes) { maxFileBytes_ = bytes; }
 
@@ -97,6 +131,18 @@ public:
   static quint64 nextId();
 
 private:
+  struct FileRead;
+  struct PendingRead;
+  static FileRead readFile(const QString &path, qint64 maxBytes);
+  void take(FileRead read);
+  // Takes in a background read, waiting for it when it is still running. Const because every
+  // reader of the records needs them; the read is part of what the store holds, not a change.
+  void settle() const {
+    if (pending_)
+      const_cast<DialRecordStore *>(this)->takePending();
+  }
+  void takePending();
+
   void stampFile();
   bool fileChanged() const;
   void recomputeTotals();
@@ -116,4 +162,7 @@ private:
   QString setAsidePath_;
   QDateTime stampModified_;
   qint64 stampSize_ = -1;
+  mutable std::shared_ptr<PendingRead> pending_;
+  // Callbacks of background reads hold this weakly: a store that is gone is not called.
+  std::shared_ptr<DialRecordStore *> self_;
 };

@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -116,6 +117,14 @@ DialRecordTab::DialRecordTab(QWidget *parent) : QWidget(parent) {
 
   table->verticalHeader()->setDefaultSectionSize(20);
   layout->addWidget(table, 1);
+
+  busy = new QProgressBar(this);
+  busy->setObjectName(QStringLiteral("busyDialRecord"));
+  busy->setRange(0, 0);
+  busy->setTextVisible(false);
+  busy->setMaximumHeight(8);
+  busy->hide();
+  layout->addWidget(busy);
 
   auto *totals = new QGridLayout;
   labelMeter = new QLabel(this);

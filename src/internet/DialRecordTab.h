@@ -9,6 +9,7 @@ class QTableView;
 class QDateEdit;
 class QGroupBox;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
 struct DialRecord;
@@ -51,6 +52,8 @@ public:
   static void fitColumns(QTableView *table, const QStringList &samples);
 
   NSTableViewExt *table = nullptr;
+  // Runs while the records are read (years of them take a moment); the table fills after.
+  QProgressBar *busy = nullptr;
   QLabel *labelFrom = nullptr;
   QLabel *labelTo = nullptr;
   QDateEdit *fromDate = nullptr;

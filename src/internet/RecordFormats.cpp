@@ -154,7 +154,7 @@ QString dateText(qint64 ms, const RecordFieldFormats &formats) {
 // The field as the exports write it; `amountsFormatted` picks the table's form of the amounts.
 QString exportField(const DialRecord &r, const QString &key, const RecordFieldFormats &formats, bool amountsFormatted) {
   if (key == kRecordReceiveByte || key == kRecordSendByte) {
-    const QVariant &stored = key == kRecordReceiveByte ? r.receiveByte : r.sendByte;
+    const QVariant stored = key == kRecordReceiveByte ? r.receiveByte() : r.sendByte();
     if (!stored.isValid())
       return QString("");
     if (!amountsFormatted)
@@ -179,9 +179,11 @@ QString recordFieldText(const DialRecord &r, const QString &key, const RecordFie
   if (key == kRecordDisconnectTime)
     return r.hasDisconnect ? dateText(r.disconnectMs, formats) : QString("");
   if (key == kRecordReceiveByte)
-    return r.receiveByte.isValid() ? formats.transferData(r.receiveKB * 1024) : QString("");
+    return r.receiveForm != DialRecord::Form::None ? formats.transferData(r.receiveKB * 1024) : QString("");
   if (key == kRecordSendByte)
-    return r.sendByte.isValid() ? formats.transferData(r.sendKB * 1024) : QString("");
+    return r.sendForm != DialRecord::Form::None ? formats.transferData(r.sendKB * 1024) : QString("");
+  if (key == kRecordLocalAddr)
+    return anyText(r.localAddr());
   return anyText(r.extra.value(key));
 }
 

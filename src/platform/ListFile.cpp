@@ -52,6 +52,7 @@ public:
   FileLock(const FileLock &) = delete;
   FileLock &operator=(const FileLock &) = delete;
   bool locked() const { return locked_; }
+  int fd() const { return fd_; }
 
 private:
   int fd_ = -1;
@@ -59,6 +60,66 @@ private:
 };
 
 ListFile::ReportHandler g_reportHandler;
+
+// The record of a prepend, one line in the lock file: a tag, the identities before and after,
+// where the bytes went and how many, the key in hexadecimal, and a checksum of all that (a
+// reader takes no lock and may meet a line half written).
+constexpr char kPrependTag[] = "prepend1";
+
+quint64 fnv1a(QByteArrayView bytes) {
+  quint64 h = 14695981039346656037ull;
+  for (char c : bytes) {
+    h ^= quint64(uchar(c));
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+QByteArray prependLine(const ListFile::Prepended &p) {
+  QByteArray line = QByteArray(kPrependTag);
+  for (qint64 v : {p.before.size, p.before.mtimeNs, qint64(p.before.inode), p.after.size, p.after.mtimeNs,
+                   qint64(p.after.inode), p.at, p.length})
+    line += ' ' + QByteArray::number(v);
+  line += ' ' + p.key.toUtf8().toHex();
+  return line + ' ' + QByteArray::number(fnv1a(line)) + '\n';
+}
+
+bool parsePrependLine(const QByteArray &text, ListFile::Prepended *p) {
+  if (!text.endsWith('\n'))
+    return false;
+  const QByteArray line = text.chopped(1);
+  const qsizetype sum = line.lastIndexOf(' ');
+  if (sum < 0 || line.mid(sum + 1) != QByteArray::number(fnv1a(QByteArrayView(line).first(sum))))
+    return false;
+  const QList<QByteArray> f = line.first(sum).split(' ');
+  if (f.size() != 10 || f.at(0) != kPrependTag)
+    return false;
+  qint64 v[8];
+  for (int i = 0; i < 8; ++i) {
+    bool ok = false;
+    v[i] = f.at(i + 1).toLongLong(&ok);
+    if (!ok)
+      return false;
+  }
+  p->before = {v[0], v[1], quint64(v[2])};
+  p->after = {v[3], v[4], quint64(v[5])};
+  p->at = v[6];
+  p->length = v[7];
+  p->key = QString::fromUtf8(QByteArray::fromHex(f.at(9)));
+  return true;
+}
+
+// Under the lock: what the last write did, or nothing (an empty lock file).
+void recordWrite(int lockFd, const ListFile::Prepended *p) {
+  if (lockFd < 0)
+    return;
+  const QByteArray line = p ? prependLine(*p) : QByteArray();
+  if (!line.isEmpty() && ::pwrite(lockFd, line.constData(), size_t(line.size()), 0) != line.size()) {
+    [[maybe_unused]] const int cleared = ::ftruncate(lockFd, 0);
+    return;
+  }
+  [[maybe_unused]] const int cut = ::ftruncate(lockFd, line.size());
+}
 
 void report(const QString &path, ListFile::ReadState state, const QString &keptAs) {
   ListFile::ReportHandler handler;
@@ -70,7 +131,8 @@ void report(const QString &path, ListFile::ReadState state, const QString &keptA
     handler(path, state, keptAs);
 }
 
-ListFile::ReadState readBytes(const QString &path, QVariantMap *out) {
+ListFile::ReadState readBytes(const QString &path, QVariantMap *out,
+                              const std::function<void(const QByteArray &)> &beforeParse = {}) {
   out->clear();
   QByteArray bytes;
   switch (SafeFile::readRegular(path, &bytes, SafeFile::kListMaxReadBytes)) {
@@ -85,6 +147,8 @@ ListFile::ReadState readBytes(const QString &path, QVariantMap *out) {
   case SafeFile::ReadResult::NotAFile:
     return ListFile::ReadState::Damaged;
   }
+  if (beforeParse)
+    beforeParse(bytes);
   QVariant root;
   // The bytes go as soon as the parser is done with them: the values are what stays.
   const bool parsed = Plist::fromData(std::move(bytes), &root);
@@ -122,7 +186,11 @@ bool setAside(const QString &path) {
 namespace ListFile {
 
 ReadState read(const QString &path, QVariantMap *out) {
-  const ReadState state = readBytes(path, out);
+  return read(path, out, {});
+}
+
+ReadState read(const QString &path, QVariantMap *out, const std::function<void(const QByteArray &)> &beforeParse) {
+  const ReadState state = readBytes(path, out, beforeParse);
   if (isUnread(state)) {
     qWarning().noquote() << "list file" << path << describe(state);
     report(path, state, QString());
@@ -294,7 +362,10 @@ bool update(const QString &path, const std::function<bool(QVariantMap &)> &chang
     qWarning() << "list file" << path << "is locked by another writer; not written";
     return false;
   }
-  return updateLocked(path, change, state);
+  const bool written = updateLocked(path, change, state);
+  if (written)
+    recordWrite(lock.fd(), nullptr);
+  return written;
 }
 
 bool prepend(const QString &path, const QString &key, const QVariant &value, int lockTimeoutMs) {
@@ -306,6 +377,7 @@ bool prepend(const QString &path, const QString &key, const QVariant &value, int
     return false;
   }
   const auto parsed = [&] {
+    recordWrite(lock.fd(), nullptr);
     return updateLocked(
         path,
         [&](QVariantMap &dict) {
@@ -327,15 +399,56 @@ bool prepend(const QString &path, const QString &key, const QVariant &value, int
   bool emptyArray = false;
   qsizetype missingAt = -1;
   const qsizetype at = insertionPoint(bytes, keyBytes, &emptyArray, &missingAt);
-  if (at >= 0 && emptyArray)
+  Prepended done;
+  done.before = identityOf(path);
+  if (at >= 0 && emptyArray) {
     bytes.replace(at, qsizetype(sizeof("<array/>") - 1), "<array>\n" + element + "\n</array>");
-  else if (at >= 0)
+  } else if (at >= 0) {
     bytes.insert(at, "\n" + element);
-  else if (missingAt >= 0)
+    done.key = key;
+    done.at = at;
+    done.length = element.size() + 1;
+  } else if (missingAt >= 0) {
     bytes.insert(missingAt, "<key>" + keyBytes + "</key>\n<array>\n" + element + "\n</array>\n");
-  else
+  } else {
     return parsed(); // not plainly one of ours: the parser decides, and sets a damaged file aside
-  return SafeFile::writeAtomically(path, bytes);
+  }
+  // Forgotten first: a reader never takes the record for a file it does not describe.
+  recordWrite(lock.fd(), nullptr);
+  if (!SafeFile::writeAtomically(path, bytes))
+    return false;
+  // A reader that holds the file as it was takes the one element from here, not the whole text.
+  done.after = identityOf(path);
+  if (done.at >= 0 && done.before.size >= 0)
+    recordWrite(lock.fd(), &done);
+  return true;
+}
+
+Identity identityOf(const QString &path) {
+  Identity id;
+  struct stat st {};
+  if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    return id;
+  id.size = qint64(st.st_size);
+  id.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  id.inode = quint64(st.st_ino);
+  return id;
+}
+
+bool lastPrepend(const QString &path, Prepended *out) {
+  const QByteArray lockPath = QFile::encodeName(path + QStringLiteral(".lock"));
+  const int fd = ::open(lockPath.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0)
+    return false;
+  char buffer[1024];
+  const ssize_t n = ::pread(fd, buffer, sizeof buffer, 0);
+  ::close(fd);
+  Prepended p;
+  if (n <= 0 || !parsePrependLine(QByteArray(buffer, qsizetype(n)), &p) || p.at < 0 || p.length <= 0 ||
+      !(identityOf(path) == p.after))
+    return false;
+  *out = p;
+  return true;
 }
 
 QString lastSetAsidePath() {

@@ -33,6 +33,10 @@ inline bool isUnread(ReadState state) {
 // Reads the dictionary of `path`; an empty one when the file is missing or cannot be read. A list
 // of any size that parses is read (memory grows with the list, not past it).
 ReadState read(const QString &path, QVariantMap *out);
+// The same, with the file's bytes shown to `beforeParse` once they are read and before they are
+// parsed (a reader that fingerprints the text reads the file once). Not called when the file
+// could not be read.
+ReadState read(const QString &path, QVariantMap *out, const std::function<void(const QByteArray &)> &beforeParse);
 
 // Applies `change` to the file's current dictionary under the lock and writes the result
 // atomically. A missing file (and its folder) is created; a damaged file is moved aside (kept
@@ -51,6 +55,29 @@ bool update(const QString &path, const std::function<bool(QVariantMap &)> &chang
 // module wrote (binary, comments, unbalanced, cut short, the key holding no array), it is parsed
 // as update() does, which also sets a damaged file aside.
 bool prepend(const QString &path, const QString &key, const QVariant &value, int lockTimeoutMs = 5000);
+
+// A file as it lies: every writer here replaces a list whole, so another inode, size or time is
+// another file.
+struct Identity {
+  qint64 size = -1; // -1: no regular file
+  qint64 mtimeNs = 0;
+  quint64 inode = 0;
+  bool operator==(const Identity &o) const { return size == o.size && mtimeNs == o.mtimeNs && inode == o.inode; }
+};
+Identity identityOf(const QString &path);
+
+// What the last prepend() into a file did, as it left it beside the file (in its lock file): the
+// file it changed, the file it wrote, the array's key and the bytes it put in (a line break and
+// the element) at `at`. Every other write of the file through this module forgets it.
+struct Prepended {
+  Identity before, after;
+  QString key;
+  qint64 at = -1;
+  qint64 length = 0;
+};
+// The last prepend() into `path` while the file is still the one it wrote; false otherwise (none
+// recorded, another write since, a record that does not read whole).
+bool lastPrepend(const QString &path, Prepended *out);
 
 // The path a damaged file was last moved to by this process, empty when none.
 QString lastSetAsidePath();

@@ -132,6 +132,11 @@ void SMSController::initializeController() {
   bindManageActions();
   bindArrivalPage();
   m_nNetCardStatus = 1;
+  // A list still being read fills the table when it is in; the page shows that it waits.
+  SmsService *service = SmsService::sharedSmsService();
+  connect(service, &SmsService::pcListsLoaded, this, &SMSController::pcListsLoaded, Qt::UniqueConnection);
+  if (page)
+    page->setLoading(service->pcListsPending());
   if (!ConfigService::readBool(QStringLiteral("SMS"), QStringLiteral("displayPCSMSByIMSI")))
     loadBoxinPCList();
   setButtonState(0);

@@ -349,6 +349,9 @@ public:
   // without reading the list again; false when only loadSmsList can bring them up to date.
   bool insertPcArrival();
   void loadBoxinPCList();
+  // The PC lists read on a thread of their own are in: the table, the counters and the status
+  // item show them.
+  void pcListsLoaded();
   void loadBoxinSIMList();
   void loadMessagesInPosition(int position);
   // The whole list of a position and box, before any search.

@@ -97,9 +97,13 @@ void SMSController::receiveNewSms(const SmsArrivalRecord &record) {
   SmsService *service = SmsService::sharedSmsService();
   if (record.position == AT_PC && config(&ConfigService::isBackUpPcInBoxListBeforeNewSMSArrive))
     service->backUpSmsListOfPcInbox(pcInBoxList_);
-  // A message filed on the PC costs its own record; anything else reads the lists again.
-  if (record.position != AT_PC || !insertPcArrival())
+  // A message filed on the PC costs its own record; anything else reads the lists again, a PC
+  // list changed in another way beside the main thread when the program reads it so.
+  if (record.position != AT_PC || !insertPcArrival()) {
+    if (record.position == AT_PC && SmsService::loadsPcListsInBackground())
+      service->startLoadingPcLists();
     loadSmsList();
+  }
   if (service->isShowCheckUsageRespondedSMS(number)) {
     notifyChangeTabViewItem(QStringLiteral("Internet"));
     service->setBAlreadySendedCheckUsageSMS(false);

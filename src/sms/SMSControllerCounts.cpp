@@ -213,13 +213,13 @@ int SMSController::caculateUnReadSMSForSingleSMSRecord(const QVariantMap &record
 }
 
 void SMSController::resetPCUnReadSMSNumNotification() {
-  if (pcInBoxList_.isEmpty())
+  // Counted only where the hint shows: every arrival comes here, and the InBox may be long.
+  if (pcInBoxList_.isEmpty() || !arrival_.labelSMSHint || !uiConfigDict().value(QStringLiteral("RuvozUI")).toBool())
     return;
   int unread = 0;
   for (const QVariant &r : pcInBoxList_)
     unread += caculateUnReadSMSForSingleSMSRecord(r.toMap());
-  if (arrival_.labelSMSHint && uiConfigDict().value(QStringLiteral("RuvozUI")).toBool())
-    arrival_.labelSMSHint->setText(unread >= 1 ? QString::number(unread) : QString());
+  arrival_.labelSMSHint->setText(unread >= 1 ? QString::number(unread) : QString());
 }
 
 void SMSController::recieveNewSMSHint(const Notification &n) {

@@ -73,39 +73,62 @@ void SMSController::loadSmsList() {
 bool SMSController::insertPcArrival() {
   if (ConfigService::readBool(QStringLiteral("SMS"), QStringLiteral("displayPCSMSByIMSI")))
     return false;
+  SmsService *service = SmsService::sharedSmsService();
+  const int added = service->readPcInBoxArrival();
+  if (added < 0)
+    return false;
+  if (added == 0) {
+    loadBoxinPCList();
+    resetPCUnReadSMSNumNotification();
+    setMsgBoxInfo();
+    return true;
+  }
   // The table shows the PC InBox in the file's order (not sorted, not searched): the new row
   // goes in front and the others stay where the user sees them.
   const bool inBoxShown = getCurrentPosition() == AT_PC && getCurrentBox() == InBox && !isSearchMode();
-  bool inFileOrder = inBoxShown && tableModel_->rows().size() == pcInBoxList_.size();
-  if (inFileOrder) {
+  bool inFileOrder = inBoxShown && tableModel_->rows().size() == pcInBoxList_.size() &&
+                     pcInBoxList_.size() == service->pcList(InBox).size();
+  // Rows that are the service's own list (never sorted: a sort works on a copy) are in file
+  // order without a look at each.
+  if (inFileOrder && !tableModel_->rows().isSharedWith(service->pcList(InBox))) {
     const QVariantList &rows = tableModel_->rows();
     for (qsizetype i = 0; i < rows.size() && inFileOrder; ++i)
       inFileOrder = rows.at(i).toMap().value(QStringLiteral("index")).toInt() == i;
   }
-  const int added = SmsService::sharedSmsService()->takePcInBoxArrival();
-  if (added < 0)
-    return false;
+  // The service renumbers the InBox in place when it alone holds it: the table's rows and the
+  // controller's copies let go of it first.
+  if (inFileOrder)
+    tableModel_->beginPrependRow();
+  pcInBoxList_ = QVariantList();
+  allPcInBoxList_ = QVariantList();
+  service->takeReadPcInBoxArrival();
   loadBoxinPCList();
   resetPCUnReadSMSNumNotification();
-  if (added == 0) {
-    setMsgBoxInfo();
-    return true;
-  }
-  if (!inFileOrder || tableModel_->rows().size() + 1 != pcInBoxList_.size()) {
+  if (!inFileOrder) {
     reloadTable();
     return true;
   }
   // The view moves its selection down with the rows; the controller's rows follow the same way
   // whether or not the view tells of it.
   const QList<int> selected = selectedRows_;
-  tableModel_->prependRow(pcInBoxList_);
+  tableModel_->endPrependRow(pcInBoxList_);
   selectedRows_.clear();
   for (int row : selected)
     selectedRows_ << row + 1;
-  if (!selectedRows_.isEmpty())
+  if (!selectedRows_.isEmpty() && selectedRows_.first() < pcInBoxList_.size())
     currentSMSRecord_ = pcInBoxList_.at(selectedRows_.first()).toMap();
   setMsgBoxInfo();
   return true;
+}
+
+void SMSController::pcListsLoaded() {
+  if (page)
+    page->setLoading(SmsService::sharedSmsService()->pcListsPending());
+  loadBoxinPCList();
+  resetPCUnReadSMSNumNotification();
+  reloadTable();
+  if (arrival_.pcListsLoaded)
+    arrival_.pcListsLoaded();
 }
 
 void SMSController::loadBoxinPCList() {

@@ -72,6 +72,12 @@ SMSPage::SMSPage(QWidget *parent) : QWidget(parent) {
   msgBoxList->setAlternatingRowColors(true);
   msgBoxList->horizontalHeader()->setDefaultSectionSize(130);
   msgBoxList->horizontalHeader()->setHighlightSections(false);
+  loadingBar = named(new QProgressBar(msgBoxList->viewport()), "progressSMSListLoading");
+  loadingBar->setRange(0, 0);
+  loadingBar->setTextVisible(false);
+  loadingBar->setFixedSize(160, 14);
+  loadingBar->hide();
+  msgBoxList->viewport()->installEventFilter(this);
   messageText = named(new QTextBrowser(this), "tableMessageText");
   messageText->setOpenLinks(false);
   messageText->setReadOnly(true);
@@ -129,8 +135,21 @@ void SMSPage::placeBoxCounters() {
   }
 }
 
+void SMSPage::setLoading(bool loading) {
+  loadingBar->setVisible(loading);
+  if (loading)
+    placeLoadingBar();
+}
+
+void SMSPage::placeLoadingBar() {
+  const QRect area = msgBoxList->viewport()->rect();
+  loadingBar->move(area.center() - QPoint(loadingBar->width() / 2, loadingBar->height() / 2));
+}
+
 bool SMSPage::eventFilter(QObject *watched, QEvent *event) {
   if (watched == msgBoxSelectAt->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
     placeBoxCounters();
+  if (watched == msgBoxList->viewport() && event->type() == QEvent::Resize)
+    placeLoadingBar();
   return QWidget::eventFilter(watched, event);
 }

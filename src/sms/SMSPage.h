@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QTextBrowser>
@@ -45,7 +46,11 @@ public:
   QComboBox *popBtnSaveMessage_ = nullptr;
   // The folder tree of positions and boxes; its clicks choose in the two lists.
   NSOutlineViewExt *outlineSMSTree = nullptr;
+  // A busy bar in the middle of the table while the PC list is still being read.
+  QProgressBar *loadingBar = nullptr;
   // ---- end ----
+
+  void setLoading(bool loading);
 
   // The row of the box list whose counter a label shows.
   QList<QLabel *> boxCounters() const { return {inBoxMessageNum, outBoxMessageNum, draftBoxMessageNum}; }
@@ -59,5 +64,6 @@ protected:
 
 private:
   void placeBoxCounters();
+  void placeLoadingBar();
   QList<int> counterRows_;
 };

@@ -8,12 +8,15 @@
 #include "SmsRecord.h"
 
 #include <QFile>
+#include <QThread>
+#include <memory>
 #include <sys/stat.h>
 
 #include <algorithm>
 
 namespace {
 SmsService *g_installed = nullptr;
+bool g_loadInBackground = false;
 
 const int kPcBoxes[] = {InBox, OutBox, DraftBox, DeletedBox, ImportantBox, BroadCastBox};
 
@@ -84,12 +87,31 @@ SmsService::SmsService(QObject *parent) : QelServiceBase(parent) {
   phoneSeparator_ = loadDefaultPhoneSeparator();
   if (ConfigService *config = ConfigService::sharedConfigService())
     flowValueSMsJudgeContionDic_ = config->readFlowValueSMSJudgeCondition().toMap();
-  loadBoxinPCList();
+  if (g_loadInBackground)
+    startLoadingPcLists();
+  else
+    loadBoxinPCList();
   boxStrMapInit();
   broadBandList_ = {QStringLiteral("ON VOL100MB"), QStringLiteral("ON VOL500MB"), QStringLiteral("ON VOL1GB"),
                     QStringLiteral("ON VOL5GB")};
   if (ConfigService *config = ConfigService::sharedConfigService())
     setProcessListOfRecharge(config->readPurchaseProcessList());
+}
+
+SmsService::~SmsService() {
+  // The read works on its own copies; it is let finish, and its lists go with it.
+  if (pcLoad_) {
+    pcLoad_->wait();
+    delete pcLoad_;
+  }
+}
+
+void SmsService::setLoadsPcListsInBackground(bool on) {
+  g_loadInBackground = on;
+}
+
+bool SmsService::loadsPcListsInBackground() {
+  return g_loadInBackground;
 }
 
 QString SmsService::loadDefaultPhoneSeparator() const {
@@ -136,30 +158,86 @@ QVariantList SmsService::getPCBoxListWithBox(int box) const {
 }
 
 void SmsService::loadBoxinPCList() {
-  // One read of the file for all six boxes.
-  QVariantMap dict;
+  if (pcLoad_)
+    return;
   const QString path = SmsListFiles::pathOfPosition(AT_PC);
-  const PcListPrint before = fileIdentity(path);
   // The file the lists were last made from, by a load or an inserted arrival.
-  if (pcListsLoaded_ && path == pcListsPath_ && before.sameFile(pcPrint_))
+  if (pcListsLoaded_ && path == pcListsPath_ && fileIdentity(path).sameFile(pcPrint_))
     return;
-  bool parsed = true;
-  ListFile::ReadState state = ListFile::ReadState::Missing;
-  if (!path.isEmpty())
-    state = pcCache_.read(path, &dict, &parsed);
-  if (!parsed && pcListsLoaded_ && path == pcListsPath_)
+  adoptPcLists(readPcLists(path, phoneSeparator_));
+}
+
+void SmsService::startLoadingPcLists() {
+  if (pcLoad_)
     return;
-  pcListsPath_ = path;
-  pcListsLoaded_ = true;
-  for (int box : kPcBoxes) {
-    QVariantList list = dict.value(smsBoxNames().at(box)).toList();
-    setUserNameAndIndexToSMSBoxList(list, box, AT_PC);
-    pcCounts_.insert(box, {SmsRecord::unreadCount(list), SmsRecord::smsNumberInBox(list)});
-    *pcListRef(box) = list;
+  const QString path = SmsListFiles::pathOfPosition(AT_PC);
+  const QString separator = phoneSeparator_;
+  auto lists = std::make_shared<PcLists>();
+  pcLoad_ = QThread::create([lists, path, separator] { *lists = readPcLists(path, separator); });
+  pcLoad_->setObjectName(QStringLiteral("PcListRead"));
+  connect(pcLoad_, &QThread::finished, this, [this, lists, path] {
+    pcLoad_->wait();
+    delete pcLoad_;
+    pcLoad_ = nullptr;
+    adoptPcLists(std::move(*lists));
+    // Stored into while it was read (an arrival, another writer): read again, off this thread too.
+    const PcListPrint now = fileIdentity(path);
+    if (now.size >= 0 && !now.sameFile(pcPrint_))
+      startLoadingPcLists();
+    emit pcListsLoaded();
+  });
+  pcLoad_->start(QThread::LowPriority);
+}
+
+SmsService::PcLists SmsService::readPcLists(const QString &path, const QString &separator) {
+  PcLists lists;
+  lists.path = path;
+  if (path.isEmpty())
+    return lists;
+  const PcListPrint before = fileIdentity(path);
+  QVariantMap dict;
+  PcListPrint print;
+  // The print is taken from the very bytes parsed: the file is that one only when it kept its
+  // identity from before the read to after it (every writer replaces it whole).
+  lists.state = ListFile::read(path, &dict, [&](const QByteArray &bytes) {
+    const PcListPrint after = fileIdentity(path);
+    if (!after.sameFile(before) || bytes.size() != after.size)
+      return;
+    print = after;
+    const qsizetype at = inBoxInsertionPoint(bytes);
+    if (at < 0)
+      return;
+    print.at = at;
+    print.head = qHash(QByteArrayView(bytes).first(at));
+    print.tail = qHash(QByteArrayView(bytes).sliced(at));
+    print.tailKnown = true;
+  });
+  const PcListPrint after = fileIdentity(path);
+  if (!after.sameFile(before))
+    print = {};
+  else if (lists.state != ListFile::ReadState::Read)
+    print = before; // read as it is (damaged, too large) until it changes: not read and told again
+  lists.print = print;
+  for (size_t i = 0; i < std::size(kPcBoxes); ++i) {
+    // Taken out of the dictionary, so the records are changed in place, not copied.
+    QVariant value = dict.take(smsBoxNames().at(kPcBoxes[i]));
+    QVariantList list = value.toList();
+    value = QVariant();
+    nameAndIndex(list, AT_PC, separator);
+    lists.counts[i] = {SmsRecord::unreadCount(list), SmsRecord::smsNumberInBox(list)};
+    lists.boxes[i] = std::move(list);
   }
-  pcPrint_ = {};
-  if (state == ListFile::ReadState::Read)
-    printPcList(path, before);
+  return lists;
+}
+
+void SmsService::adoptPcLists(PcLists &&lists) {
+  pcListsPath_ = lists.path;
+  pcListsLoaded_ = true;
+  for (size_t i = 0; i < std::size(kPcBoxes); ++i) {
+    *pcListRef(kPcBoxes[i]) = std::move(lists.boxes[i]);
+    pcCounts_.insert(kPcBoxes[i], lists.counts[i]);
+  }
+  pcPrint_ = lists.print;
 }
 
 SmsService::PcListPrint SmsService::fileIdentity(const QString &path) {
@@ -173,72 +251,120 @@ SmsService::PcListPrint SmsService::fileIdentity(const QString &path) {
   return print;
 }
 
-void SmsService::printPcList(const QString &path, const PcListPrint &before) {
-  // Read again after the parse: the file is taken as the one parsed only when it kept its
-  // identity from before the parse to after this read (every writer replaces it whole).
-  QByteArray bytes;
-  if (SafeFile::readRegular(path, &bytes, SafeFile::kListMaxReadBytes) != SafeFile::ReadResult::Read)
-    return;
-  const PcListPrint after = fileIdentity(path);
-  if (!after.sameFile(before) || bytes.size() != after.size)
-    return;
-  const qsizetype at = inBoxInsertionPoint(bytes);
-  if (at < 0)
-    return;
-  pcPrint_ = after;
-  pcPrint_.at = at;
-  pcPrint_.head = qHash(QByteArrayView(bytes).first(at));
-  pcPrint_.tail = qHash(QByteArrayView(bytes).sliced(at));
+int SmsService::takePcInBoxArrival() {
+  const int read = readPcInBoxArrival();
+  if (read == 1)
+    takeReadPcInBoxArrival();
+  return read;
 }
 
-int SmsService::takePcInBoxArrival() {
+int SmsService::readPcInBoxArrival() {
+  readArrival_ = {};
   const QString path = SmsListFiles::pathOfPosition(AT_PC);
-  if (!pcListsLoaded_ || path.isEmpty() || path != pcListsPath_ || pcPrint_.at < 0)
+  if (pcLoad_ || !pcListsLoaded_ || path.isEmpty() || path != pcListsPath_ || pcPrint_.at < 0)
     return -1;
   const PcListPrint before = fileIdentity(path);
   if (before.sameFile(pcPrint_))
     return 0;
-  QByteArray bytes;
-  if (before.size <= pcPrint_.size ||
-      SafeFile::readRegular(path, &bytes, SafeFile::kListMaxReadBytes) != SafeFile::ReadResult::Read ||
-      !fileIdentity(path).sameFile(before) || bytes.size() != before.size)
-    return -1;
-  // The text before the InBox's first record as it was, one record, then the rest as it was.
   const qsizetype at = pcPrint_.at;
-  if (qHash(QByteArrayView(bytes).first(at)) != pcPrint_.head)
-    return -1;
-  const qsizetype end = firstRecordEnd(bytes, at);
-  if (end < 0 || bytes.size() - (end - at) != pcPrint_.size ||
-      qHash(QByteArrayView(bytes).sliced(end)) != pcPrint_.tail)
+  QByteArray element;
+  PcListPrint print = before;
+  print.at = at;
+  print.head = pcPrint_.head;
+  // The writer left word of what it put in: when it is the list's file with one element put in
+  // front of the InBox, that element is all that is read.
+  ListFile::Prepended told;
+  if (ListFile::lastPrepend(path, &told) && told.key == QLatin1String("InBox") && told.at == at &&
+      told.before == ListFile::Identity{pcPrint_.size, pcPrint_.mtimeNs, pcPrint_.inode} &&
+      told.after == ListFile::Identity{before.size, before.mtimeNs, before.inode} && told.length < (qint64(1) << 24)) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(at))
+      return -1;
+    element = file.read(told.length);
+    if (element.size() != told.length || !(ListFile::identityOf(path) == told.after))
+      return -1;
+  } else {
+    // Otherwise the text around it is checked against the checksums of the text the lists came
+    // from.
+    QByteArray bytes;
+    if (!pcPrint_.tailKnown || before.size <= pcPrint_.size ||
+        SafeFile::readRegular(path, &bytes, SafeFile::kListMaxReadBytes) != SafeFile::ReadResult::Read ||
+        !fileIdentity(path).sameFile(before) || bytes.size() != before.size)
+      return -1;
+    // The text before the InBox's first record as it was, one record, then the rest as it was.
+    if (qHash(QByteArrayView(bytes).first(at)) != pcPrint_.head)
+      return -1;
+    const qsizetype end = firstRecordEnd(bytes, at);
+    if (end < 0 || bytes.size() - (end - at) != pcPrint_.size ||
+        qHash(QByteArrayView(bytes).sliced(end)) != pcPrint_.tail)
+      return -1;
+    element = bytes.mid(at, end - at);
+    print.tail = qHash(QByteArrayView(bytes).sliced(at));
+    print.tailKnown = true;
+  }
+  if (firstRecordEnd(element, 0) != element.size())
     return -1;
   QVariant root;
-  const QByteArray element =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + bytes.mid(at, end - at) + "\n</plist>\n";
-  if (!Plist::fromData(element, &root) || root.typeId() != QMetaType::QVariantMap)
+  const QByteArray doc =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + element + "\n</plist>\n";
+  if (!Plist::fromData(doc, &root) || root.typeId() != QMetaType::QVariantMap)
     return -1;
   QVariantList added{root};
   setUserNameAndIndexToSMSBoxList(added, InBox, AT_PC);
+  readArrival_.ready = true;
+  readArrival_.record = added.first().toMap();
+  readArrival_.print = print;
+  return 1;
+}
+
+void SmsService::takeReadPcInBoxArrival() {
+  if (!readArrival_.ready)
+    return;
+  const ReadArrival arrival = std::exchange(readArrival_, {});
+  // The unread list holds InBox records too: it lets go of them while they change and takes them
+  // again by their new numbers.
+  QList<int> unreadAt;
+  for (const QVariant &r : std::as_const(unreadSMSListInPc_))
+    unreadAt << r.toMap().value(QStringLiteral("index")).toInt();
+  unreadSMSListInPc_.clear();
   QVariantList &inBox = allPcInBoxList_;
-  QVariantList list;
-  list.reserve(inBox.size() + 1);
-  list.append(added.first());
+  const QString kIndex = QStringLiteral("index");
+  // A walk over a record's few keys, each told apart by its length first, costs less than the
+  // map's ordered search; a number held as one takes the new value where it lies.
+  const auto renumbered = [&kIndex](QVariantMap &record, int index) {
+    for (auto it = record.begin(); it != record.end(); ++it) {
+      if (it.key().size() != kIndex.size() || it.key() != kIndex)
+        continue;
+      QVariant &value = it.value();
+      if (value.typeId() == QMetaType::Int)
+        *static_cast<int *>(value.data()) = index;
+      else
+        value = index;
+      return;
+    }
+    record.insert(kIndex, index);
+  };
   for (qsizetype i = 0; i < inBox.size(); ++i) {
-    QVariantMap record = inBox.at(i).toMap();
-    record.insert(QStringLiteral("index"), int(i + 1));
-    list.append(record);
+    QVariant &entry = inBox[i];
+    if (entry.typeId() == QMetaType::QVariantMap) {
+      renumbered(*static_cast<QVariantMap *>(entry.data()), int(i + 1));
+    } else {
+      QVariantMap record = entry.toMap();
+      record.insert(kIndex, int(i + 1));
+      entry = record;
+    }
   }
-  inBox = list;
+  inBox.prepend(arrival.record);
+  if (SmsRecord::isUnread(arrival.record))
+    unreadSMSListInPc_ << arrival.record;
+  for (int index : unreadAt)
+    if (index >= 0 && index + 1 < inBox.size())
+      unreadSMSListInPc_ << inBox.at(index + 1);
+  const QVariantList added{arrival.record};
   const QPair<int, int> counts = pcCounts_.value(InBox);
   pcCounts_.insert(InBox,
                    {counts.first + SmsRecord::unreadCount(added), counts.second + SmsRecord::smsNumberInBox(added)});
-  pcPrint_.size = before.size;
-  pcPrint_.mtimeNs = before.mtimeNs;
-  pcPrint_.inode = before.inode;
-  pcPrint_.tail = qHash(QByteArrayView(bytes).sliced(at));
-  // The cache's dictionary is the list before the arrival: its memory goes, and a file changed
-  // again is parsed anew.
-  pcCache_.clear();
-  return 1;
+  pcPrint_ = arrival.print;
 }
 
 QVariantList SmsService::getAllPcListByBox(int box) {
@@ -270,19 +396,26 @@ bool SmsService::writeMessagesToBox(int box, const QVariantList &records, const 
 }
 
 void SmsService::setUserNameAndIndexToSMSBoxList(QVariantList &records, int /*box*/, int position) const {
+  nameAndIndex(records, position, phoneSeparator_);
+}
+
+void SmsService::nameAndIndex(QVariantList &records, int position, const QString &separator) {
+  const QString kSummary = QStringLiteral("concatSmsInfo"), kName = QStringLiteral("username"),
+                kNumber = QStringLiteral("mobilephone");
   for (qsizetype i = 0; i < records.size(); ++i) {
+    // The list lets go of the record while it changes: one held nowhere else changes in place.
     QVariantMap record = records.at(i).toMap();
+    records[i] = QVariant();
     // A flat record (a PC draft, a saved broadcast, or either moved to the DeletedBox or
     // ImportantBox) stays flat: a summary added here would hide its text and number from every
     // reader and from the search that finds it again in the file.
     if (SmsRecord::isFlat(record)) {
       if (!isSimOrMeWithPosition(position))
-        record.insert(QStringLiteral("username"),
-                      searchMultiPhoneNumber(record.value(QStringLiteral("mobilephone")).toString()));
+        record.insert(kName, joinedNumbers(record.value(kNumber).toString(), separator));
     } else {
-      QVariantMap summary = record.value(QStringLiteral("concatSmsInfo")).toMap();
-      summary.insert(QStringLiteral("username"), summary.value(QStringLiteral("mobilephone")).toString());
-      record.insert(QStringLiteral("concatSmsInfo"), summary);
+      QVariantMap summary = record.take(kSummary).toMap();
+      summary.insert(kName, summary.value(kNumber).toString());
+      record.insert(kSummary, summary);
     }
     record.insert(QStringLiteral("index"), int(i));
     records[i] = record;
@@ -290,10 +423,14 @@ void SmsService::setUserNameAndIndexToSMSBoxList(QVariantList &records, int /*bo
 }
 
 QString SmsService::searchMultiPhoneNumber(const QString &numbers) const {
+  return joinedNumbers(numbers, phoneSeparator_);
+}
+
+QString SmsService::joinedNumbers(const QString &numbers, const QString &separator) {
   if (numbers.isEmpty())
     return QStringLiteral("");
-  const QStringList pieces = numbers.split(phoneSeparator_, Qt::SkipEmptyParts);
-  return pieces.join(phoneSeparator_);
+  const QStringList pieces = numbers.split(separator, Qt::SkipEmptyParts);
+  return pieces.join(separator);
 }
 
 bool SmsService::saveBroadCastAsShortMessage(const QVariantMap &record) {

@@ -10,6 +10,9 @@
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
+#include <array>
+
+class QThread;
 
 // The process-wide SMS store service: cached boxes of the PC and SIM lists, PC box writes,
 // names and positions of loaded records, the unread lists, the delete and save request lists,
@@ -24,6 +27,12 @@ public:
   static void setSharedSmsService(SmsService *service);
 
   explicit SmsService(QObject *parent = nullptr);
+  ~SmsService() override;
+
+  // Whether a service made from now on reads the PC list on a thread of its own (the program's
+  // window comes up while a large list is parsed) instead of in its constructor. Off by default.
+  static void setLoadsPcListsInBackground(bool on);
+  static bool loadsPcListsInBackground();
 
   // ---- positions and boxes ----
   QString loadDefaultPhoneSeparator() const;
@@ -41,13 +50,25 @@ public:
   // The same with names and "index" set.
   QVariantList getPCBoxListWithBox(int box) const;
   // Refills the six PC lists; a file unchanged since the last load keeps the lists as they are.
+  // While a read runs on its own thread this does nothing: its lists come with pcListsLoaded().
   void loadBoxinPCList();
+  // Reads the PC list on a thread of its own; the lists are taken on this object's thread and
+  // told with pcListsLoaded(). A file changed while it was read is read again the same way.
+  void startLoadingPcLists();
+  // No PC lists yet: the first read still runs.
+  bool pcListsPending() const { return pcLoad_ != nullptr && !pcListsLoaded_; }
+  bool pcListsLoading() const { return pcLoad_ != nullptr; }
   // After the backend filed one message first in the PC InBox: when the file is the one the lists
   // were last made from with exactly one record put in front of its InBox, that record alone is
   // read and inserted (the others are renumbered; nothing else is parsed): 1. 0 when the file
   // has not changed since (the later parts of a long message filed whole), -1 when only a full
   // load can tell what changed; the lists are then as they were.
   int takePcInBoxArrival();
+  // The same in two steps, so the holders of the InBox can let go of it in between (each record
+  // then takes its new number in place, not as a copy): the first reads the record and changes
+  // nothing (1, 0 or -1 as above), the second puts a record read in front.
+  int readPcInBoxArrival();
+  void takeReadPcInBoxArrival();
   // Reloads the PC lists, then the cached list of the box (empty for a box the PC has not).
   QVariantList getAllPcListByBox(int box);
   void loadBoxInSIMList();
@@ -63,6 +84,9 @@ public:
   void setUserNameAndIndexToSMSBoxList(QVariantList &records, int box, int position) const;
   // The recipients of a text joined with the separator, each piece trimmed of nothing else.
   QString searchMultiPhoneNumber(const QString &numbers) const;
+  static QString joinedNumbers(const QString &numbers, const QString &separator);
+  // setUserNameAndIndexToSMSBoxList with the separator given: callable on any thread.
+  static void nameAndIndex(QVariantList &records, int position, const QString &separator);
   bool saveBroadCastAsShortMessage(const QVariantMap &record);
   void backUpSmsListOfPcInbox(const QVariantList &records) { pcInBoxBackListBeforeRevNewSms_ = records; }
   QVariantList pcInBoxBackList() const { return pcInBoxBackListBeforeRevNewSms_; }
@@ -153,6 +177,10 @@ public:
   int pcUnreadCount(int box) const { return pcCounts_.value(box).first; }
   int pcStoredParts(int box) const { return pcCounts_.value(box).second; }
 
+signals:
+  // The lists of a read started by startLoadingPcLists() are in place.
+  void pcListsLoaded();
+
 private:
   QVariantList *pcListRef(int box);
 
@@ -179,8 +207,6 @@ private:
   bool sendingSMSSuccess_ = false;
   bool bAlreadySendedCheckUsageSMS_ = false;
   QString applicationIconName_;
-  // The PC list as last parsed: an unchanged file is not parsed or named again.
-  ListFile::Cache pcCache_;
   QString pcListsPath_;
   bool pcListsLoaded_ = false;
   QHash<int, QPair<int, int>> pcCounts_;
@@ -194,11 +220,30 @@ private:
     qsizetype at = -1;
     size_t head = 0;
     size_t tail = 0;
+    bool tailKnown = false; // an arrival taken from its writer's record leaves the rest unhashed
     bool sameFile(const PcListPrint &o) const {
       return size >= 0 && size == o.size && mtimeNs == o.mtimeNs && inode == o.inode;
     }
   };
+  // What the PC lists were made from; an unchanged file is not parsed or named again.
   PcListPrint pcPrint_;
   static PcListPrint fileIdentity(const QString &path);
-  void printPcList(const QString &path, const PcListPrint &before);
+  // An arrival read, waiting to be put in front.
+  struct ReadArrival {
+    bool ready = false;
+    QVariantMap record;
+    PcListPrint print;
+  };
+  ReadArrival readArrival_;
+  // One read of the PC list: its boxes named and numbered, counted, and the file's print.
+  struct PcLists {
+    QString path;
+    ListFile::ReadState state = ListFile::ReadState::Missing;
+    PcListPrint print;
+    std::array<QVariantList, 6> boxes;
+    std::array<QPair<int, int>, 6> counts{};
+  };
+  static PcLists readPcLists(const QString &path, const QString &separator);
+  void adoptPcLists(PcLists &&lists);
+  QThread *pcLoad_ = nullptr;
 };

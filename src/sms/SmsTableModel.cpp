@@ -63,6 +63,16 @@ void SmsTableModel::prependRow(const QVariantList &rows) {
   endInsertRows();
 }
 
+void SmsTableModel::beginPrependRow() {
+  beginInsertRows({}, 0, 0);
+  rows_ = QVariantList();
+}
+
+void SmsTableModel::endPrependRow(const QVariantList &rows) {
+  rows_ = rows;
+  endInsertRows();
+}
+
 void SmsTableModel::updateRows(const QVariantList &rows) {
   if (rows.size() != rows_.size()) {
     setRows(rows);

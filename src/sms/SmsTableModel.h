@@ -52,6 +52,11 @@ public:
   // The rows with one more in front, the others as they were: the view keeps its selection
   // (moved down with its rows) and its scroll position.
   void prependRow(const QVariantList &rows);
+  // The same in two steps for an owner that changes its list in place in between: the model lets
+  // go of its rows at the first, takes the new ones at the second. Nothing asks the model in
+  // between (no event loop, no signal).
+  void beginPrependRow();
+  void endPrependRow(const QVariantList &rows);
   void setHeader(const QString &columnId, const QString &title);
 
   int rowCount(const QModelIndex &parent = {}) const override;

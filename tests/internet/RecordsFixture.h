@@ -60,7 +60,7 @@ protected:
   }
 
   // Wakes the controller (and the outlines) on `today`, reading whatever files exist.
-  void start(const QDate &today = QDate(2024, 3, 15)) {
+  void start(const QDate &today = QDate(2024, 3, 15), bool waitForRecords = true) {
     tab = std::make_unique<DialRecordTab>();
     transfer = std::make_unique<transferSource>();
     statistics = std::make_unique<statisticSource>();
@@ -71,6 +71,9 @@ protected:
     transfer->awakeFromNib();
     statistics->awakeFromNib();
     records->awakeFromNib();
+    // The program reads the file on a worker at start; the tests look at the filled page.
+    if (waitForRecords)
+      records->waitForRecords();
   }
 
   void writeRecords(const QVariantList &list, const QString &path = {}) {

@@ -36,7 +36,7 @@ TEST_F(RecordsStore, ReadsWhatThePlistModuleWritesAndWritesWhatItReads) {
   EXPECT_EQ(parsed[0].connectTime, 100000);
   EXPECT_DOUBLE_EQ(parsed[0].receiveKB, 12.5);
   EXPECT_EQ(parsed[0].startMs, utc("2024-03-01T10:00:00Z").toMSecsSinceEpoch());
-  EXPECT_EQ(parsed[0].extra.value("localaddr").toLongLong(), 167772162);
+  EXPECT_EQ(parsed[0].localAddr().toLongLong(), 167772162);
   EXPECT_TRUE(parsed[1].hasName);
   EXPECT_FALSE(parsed[1].hasStart);
   EXPECT_EQ(parsed[2].connectTime, 12);
@@ -59,6 +59,117 @@ TEST_F(RecordsStore, ReadsWhatThePlistModuleWritesAndWritesWhatItReads) {
                                 QByteArray("<plist><array><dict><key>x</key><string>unterminated"),
                                 QByteArray("<!DOCTYPE plist"), QByteArray("<?xml version"), QByteArray("<!-- open")})
     EXPECT_FALSE(DialRecordFile::parse(bad, &out)) << bad.constData();
+}
+
+// Amounts and addresses in the forms this program writes are held as numbers and written back
+// digit for digit; any other form is kept as the file had it.
+TEST_F(RecordsStore, KeepsEveryAmountAndAddressFormWhileHoldingTheCommonOnesAsNumbers) {
+  struct Case {
+    QVariant amount;
+    QVariant address;
+    bool compact; // the amount held as a number alone
+  };
+  const Case cases[] = {
+      {QString("12.50"), QString("10.0.0.2"), true},
+      {QString("0.05"), QString("255.255.255.255"), true},
+      {QString("1234567890123.45"), qint64(167772162), true}, // 15 digits: rebuilt exactly
+      {QString("12345678901234.56"), QString("010.0.0.2"), false},
+      {QString("12.5"), QString("1.2.3"), false},
+      {QString("007.00"), QString("256.1.1.1"), false},
+      {QString("-1.00"), QString(""), false},
+      {QString(" 3.00"), QString("1.2.3.4 "), false},
+      {QString("1,50"), 2.5, false},
+      {qint64(7), QVariant(), false},
+      {2.25, true, false},
+  };
+  QVariantList list;
+  for (const Case &c : cases) {
+    QVariantMap r = record("n", "2024-03-01T10:00:00Z", 1, "0.00", "0.00");
+    r.insert("receivebyte", c.amount);
+    r.insert("sendbyte", c.amount);
+    r.remove("localaddr");
+    if (c.address.isValid())
+      r.insert("localaddr", c.address);
+    r.insert("zzzLast", QString("after every known key"));
+    r.insert("aaaFirst", 1);
+    list << r;
+  }
+  const QByteArray xml = Plist::toXml(list);
+  DialRecordList parsed;
+  ASSERT_TRUE(DialRecordFile::parse(xml, &parsed));
+  ASSERT_EQ(parsed.size(), qsizetype(std::size(cases)));
+  for (qsizetype i = 0; i < parsed.size(); ++i) {
+    const Case &c = cases[i];
+    const DialRecord &r = parsed[i];
+    SCOPED_TRACE(c.amount.toString().toStdString());
+    EXPECT_DOUBLE_EQ(r.receiveKB, recordAmountValue(c.amount));
+    EXPECT_EQ(r.receiveForm == DialRecord::Form::Hundredths, c.compact);
+    EXPECT_EQ(r.receiveByte(), c.amount);
+    EXPECT_EQ(r.localAddr(), c.address);
+    EXPECT_EQ(r.toMap(), list[i].toMap());
+    // The general reader takes the same file to the same records.
+    EXPECT_EQ(DialRecord::fromMap(list[i].toMap()).toMap(), list[i].toMap());
+    EXPECT_TRUE(DialRecord::fromMap(list[i].toMap()).sameContent(r));
+  }
+  // Common records keep nothing aside; written back, every value reads as it was.
+  EXPECT_EQ(parsed[0].extra.size(), 2); // the two keys the program does not read
+  QVariant back;
+  ASSERT_TRUE(Plist::fromData(DialRecordFile::toXml(parsed), &back));
+  EXPECT_EQ(back.toList(), list);
+  // Each record's keys in the order a property list writer sorts them, as before.
+  const QByteArray written = DialRecordFile::toXml({parsed[0]});
+  QStringList keys;
+  for (qsizetype at = written.indexOf("<key>"); at >= 0; at = written.indexOf("<key>", at + 1))
+    keys << QString::fromUtf8(written.mid(at + 5, written.indexOf("</key>", at) - at - 5));
+  EXPECT_EQ(keys, list[0].toMap().keys());
+
+  // Records of one connection name share its text.
+  writeRecords({record("Shared name", "2024-03-01T10:00:00Z", 1, "1.00", "1.00"),
+                record("Shared name", "2024-03-02T10:00:00Z", 1, "1.00", "1.00")});
+  DialRecordStore store(recordPath());
+  store.refresh();
+  ASSERT_EQ(store.count(), 2);
+  EXPECT_TRUE(store.records()[0].connectName.isSharedWith(store.records()[1].connectName));
+}
+
+// The first read may run on a worker: it is taken in when it ends, and whatever needs the
+// records meanwhile (an append above all) waits for it instead of writing over the file.
+TEST_F(RecordsStore, ReadsInTheBackgroundAndWhatNeedsTheRecordsWaitsForThem) {
+  QVariantList list;
+  for (int i = 0; i < 2000; ++i)
+    list << record(QString("r%1").arg(i), "2024-03-01T10:00:00Z", 1, "1.00", "0.50");
+  writeRecords(list);
+  QObject context;
+  {
+    DialRecordStore store(recordPath());
+    int told = 0;
+    store.reloadInBackground(&context, [&] { ++told; });
+    EXPECT_TRUE(store.isLoading());
+    QTRY_COMPARE(told, 1);
+    EXPECT_FALSE(store.isLoading());
+    EXPECT_EQ(store.count(), 2000);
+    EXPECT_DOUBLE_EQ(store.totals().dataKB(), 3000.0);
+    EXPECT_FALSE(store.refresh()); // the worker's stamp is the file's
+  }
+  {
+    DialRecordStore store(recordPath());
+    int told = 0;
+    store.reloadInBackground(&context, [&] { ++told; });
+    // An append before the read is in: every record of the file stays.
+    ASSERT_TRUE(store.append(DialRecord::fromMap(record("new", "2024-03-02T10:00:00Z", 1, "1.00", "1.00"))));
+    EXPECT_FALSE(store.isLoading());
+    EXPECT_EQ(store.count(), 2001);
+    EXPECT_EQ(readList(recordPath()).size(), 2001);
+    QTRY_COMPARE(told, 1); // still told, once
+  }
+  // A store that goes while its read runs is not called afterwards.
+  int told = 0;
+  {
+    DialRecordStore store(recordPath());
+    store.reloadInBackground(&context, [&] { ++told; });
+  }
+  QTest::qWait(50);
+  EXPECT_EQ(told, 0);
 }
 
 TEST_F(RecordsStore, KeepsTotalsOnEveryChangeAndRereadsOnlyAChangedFile) {
@@ -177,6 +288,7 @@ TEST_F(RecordsStore, ATooLargeFileIsRefusedWholeToldOnceAndKept) {
   records->viewDialRecordTab_ = tab.get();
   records->mutableStore().setMaxFileBytes(size - 1);
   records->awakeFromNib();
+  records->waitForRecords();
   records->updateInterface();
   records->getTotalDataAndTime();
   const QString notice = fillWordedFormat(Map_Name_Item_of_IndexString(QStringLiteral("Dial_RecordsFileTooLarge")),

@@ -5,9 +5,11 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QFileDialog>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 
 namespace {
 
@@ -27,6 +29,32 @@ TEST_F(RecordsTab, AMissingFileShowsAnEmptyTableWithZeroTotals) {
   EXPECT_TRUE(config->getConfigurationByModuleAndKey("Record", "recordLastResetTime").toDateTime().isValid());
   EXPECT_EQ(records->getTotalData(), 0.0f);
   EXPECT_EQ(records->gettotalTime(), 0);
+}
+
+// Years of records are read on a worker: the page says it is busy and fills once they are in.
+TEST_F(RecordsTab, ThePageIsBusyUntilTheRecordsAreReadThenFills) {
+  writeRecords({record("Home", "2024-03-15T08:00:00Z", 60, "1.00", "1.00"),
+                record("Mobile", "2024-03-14T08:00:00Z", 61, "2.00", "2.00")});
+  start(QDate(2024, 3, 15), false);
+  EXPECT_TRUE(records->isLoadingRecords());
+  EXPECT_FALSE(tab->busy->isHidden());
+  EXPECT_EQ(tab->table->model()->rowCount(), 0);
+  QTRY_VERIFY(!records->isLoadingRecords());
+  EXPECT_TRUE(tab->busy->isHidden());
+  EXPECT_EQ(tab->table->model()->rowCount(), 2);
+  EXPECT_EQ(records->totalDataText(), "6.00 KB");
+  EXPECT_TRUE(records->isResetEnabled());
+  float receive = 0;
+  records->getDayRecordReceive(&receive, nullptr, nullptr);
+  EXPECT_FLOAT_EQ(receive, 1.0f);
+
+  // A connection that ends before the read is in waits for it: nothing of the file is lost.
+  start(QDate(2024, 3, 15), false);
+  ASSERT_TRUE(records->isLoadingRecords());
+  ASSERT_TRUE(records->appendRecord(record("Third", "2024-03-15T09:00:00Z", 9, "1.00", "1.00")));
+  EXPECT_EQ(tab->table->model()->rowCount(), 3);
+  EXPECT_EQ(readList(recordPath()).size(), 3);
+  EXPECT_TRUE(tab->busy->isHidden());
 }
 
 TEST_F(RecordsTab, ShowsTheFileWithTotalsAndAppendsFinishedConnections) {
@@ -296,6 +324,7 @@ TEST_F(RecordsTab, GoesToTheStatisticsPageAndBack) {
     c->tabviewMain = &tabs;
     c->awakeFromNib();
   }
+  views.records->waitForRecords();
   ASSERT_EQ(tabs.count(), 2);
   EXPECT_EQ(g_DialRecordController, views.records);
   EXPECT_EQ(statisticForm, views.statistics);

@@ -14,7 +14,7 @@ TEST_F(MmDiscovery, DeviceStatusFollowsPlugUnplugAndTheServiceItself) {
   const QString first = fake->addModem();
   makeModem();
   ASSERT_TRUE(waitFor(kStatusMajor, kStatusMinor));
-  EXPECT_EQ(last(kStatusMajor, kStatusMinor).result, 0);
+  EXPECT_EQ(last(kStatusMajor, kStatusMinor).result, 0) << "the first word on the device is that it is there";
   EXPECT_EQ(Payload::text(last(5, 23), 0, 36), QStringLiteral("356938035643809"));
 
   ASSERT_TRUE(fake->removeModem(first));
@@ -33,6 +33,26 @@ TEST_F(MmDiscovery, DeviceStatusFollowsPlugUnplugAndTheServiceItself) {
   ASSERT_TRUE(fake->startModemManager());
   ASSERT_FALSE(fake->addModem().isEmpty());
   ASSERT_TRUE(waitFor(kStatusMajor, kStatusMinor, 5));
+  EXPECT_EQ(last(kStatusMajor, kStatusMinor).result, 0);
+}
+
+// A ModemManager that does not answer its list does not keep the program waiting: after the
+// patience it hears "no device", and the modem is announced once the list comes.
+TEST_F(MmDiscovery, ASlowModemManagerGetsPatienceThenNoDeviceUntilItAnswers) {
+  ASSERT_TRUE(fake->start());
+  ASSERT_FALSE(fake->addModem().isEmpty());
+  // The fake answers its list only after two seconds (it is single-threaded: nothing else meanwhile).
+  ASSERT_TRUE(fake->addMethod(MmFakeService::kManagerPath, "org.freedesktop.DBus.ObjectManager", "GetManagedObjects",
+                              "", "a{oa{sa{sv}}}",
+                              "import time\ntime.sleep(2)\n"
+                              "ret = {dbus.ObjectPath(k): objects[k].props for k in objects.keys() "
+                              "if k.startswith('/org/freedesktop/ModemManager1/Modem/')}"));
+  makeModem();
+  modem->setPatience(300);
+  EXPECT_EQ(count(kStatusMajor, kStatusMinor), 0) << "nothing said before the list or the patience";
+  ASSERT_TRUE(waitFor(kStatusMajor, kStatusMinor, 1, 1500));
+  EXPECT_EQ(last(kStatusMajor, kStatusMinor).result, UIMsg::kResultFailure);
+  ASSERT_TRUE(waitFor(kStatusMajor, kStatusMinor, 2, 5000));
   EXPECT_EQ(last(kStatusMajor, kStatusMinor).result, 0);
 }
 

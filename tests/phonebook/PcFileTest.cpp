@@ -2,12 +2,14 @@
 // never written over, and changes the disk refused stay and are saved later.
 #include "PBFixture.h"
 #include "PBPcFile.h"
+#include "Plist.h"
 #include "SafeFile.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <cerrno>
 #include <sys/stat.h>
 
@@ -39,6 +41,54 @@ protected:
   QStringList asideFiles() const { return QDir(modemList()).entryList({QStringLiteral("phoneBook.plist.damaged-*")}); }
   int warnings() const { return int(answers->asked().size()); }
 };
+
+// The quick reader of the common shape and the general plist reader give the same groups for
+// every file a writer may leave; shapes the quick one does not take go to the general one.
+TEST_F(PcFile, EveryShapeOfTheFileReadsAsTheGeneralReaderReadsIt) {
+  const QVariantList written{
+      QVariantList{QVariantMap{{PBKey::kGroupName, "Friends"}},
+                   QVariantMap{{PBKey::kUserName, "Zoë & \"Ann\" <x>"}, {PBKey::kMobilePhone, "0170 1"}},
+                   QVariantMap{{PBKey::kUserName, ""}, {"index", 7}, {"real", 2.5}, {"flag", true}, {"off", false}}},
+      QVariantList{QVariantMap{{PBKey::kGroupName, "Empty group"}}}};
+  const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist>\n<plist version=\"1.0\">";
+  const QList<QByteArray> files{
+      Plist::toXml(written),
+      head + "<!-- c --><array><array/><array><dict/><dict><key>a</key><string/></dict></array></array></plist>",
+      head + "<array><array><dict><key>n</key><string> spaced\n text </string></dict></array></array></plist>",
+      head + "<array><array><dict><key>n</key><string>&#65;&#x42;</string></dict></array></array></plist>",
+      head + "<array><array><dict><key>d</key><date>2024-03-01T10:00:00Z</date></dict></array></array></plist>",
+      head + "<array><array><dict><key>n</key><string><![CDATA[<b>]]></string></dict></array></array></plist>",
+      head + "<array><string>no group</string><array><string>no record</string><dict/></array></array></plist>",
+      head + "<array><array><dict><key>n</key><integer>-12</integer><key>r</key><real>1e3</real></dict></array>"
+             "</array></plist>",
+      "<array><array><dict><key>n</key><string>no prolog</string></dict></array></array>",
+  };
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("shapes.plist"));
+  for (const QByteArray &file : files) {
+    SCOPED_TRACE(file.toStdString());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(file);
+    f.close();
+    QVariant general;
+    ASSERT_TRUE(Plist::fromData(file, &general));
+    QVariantList expected;
+    for (const QVariant &g : general.toList()) {
+      if (g.typeId() != QMetaType::QVariantList)
+        continue;
+      QVariantList group;
+      for (const QVariant &r : g.toList())
+        if (r.typeId() == QMetaType::QVariantMap)
+          group.append(r);
+      if (!group.isEmpty())
+        expected.append(QVariant(group));
+    }
+    PBPcFile::ReadState state = PBPcFile::ReadState::Missing;
+    EXPECT_EQ(PBPcFile::read(path, &state), expected);
+    EXPECT_EQ(state, PBPcFile::ReadState::Read);
+  }
+}
 
 // Each damaged phonebook is moved aside byte for byte, the user is told once where it is, and the
 // phonebook starts with the default group in a new file.

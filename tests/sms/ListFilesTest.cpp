@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 #include <sys/stat.h>
 
 namespace {
@@ -86,6 +87,62 @@ TEST_F(ListFiles, TheCacheParsesOnlyAChangedFile) {
   ASSERT_TRUE(SmsListFiles::writeBox(path, InBox, {single("a", "1", 0), single("b", "2", 0)}));
   EXPECT_EQ(cache.read(path, &dict), ListFile::ReadState::Read);
   EXPECT_EQ(dict.value("InBox").toList().size(), 2);
+}
+
+// A prepend leaves word of the bytes it put in, for a reader holding the file as it was; every
+// other write, and a word that does not read whole, leaves none.
+TEST_F(ListFiles, APrependIsRecordedUntilTheFileIsWrittenAnotherWay) {
+  const QString path = listPath("SmsList_PC.plist");
+  ASSERT_TRUE(SmsListFiles::writeBox(path, InBox, {single("a", "1", 0), single("b", "2", 1)}));
+  ListFile::Prepended told;
+  EXPECT_FALSE(ListFile::lastPrepend(path, &told));
+
+  const ListFile::Identity before = ListFile::identityOf(path);
+  QFile old(path);
+  ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+  const QByteArray oldText = old.readAll();
+  old.close();
+  ASSERT_TRUE(ListFile::prepend(path, "InBox", single("new", "3", 0)));
+  ASSERT_TRUE(ListFile::lastPrepend(path, &told));
+  EXPECT_TRUE(told.before == before);
+  EXPECT_TRUE(told.after == ListFile::identityOf(path));
+  EXPECT_EQ(told.key, QStringLiteral("InBox"));
+  QFile now(path);
+  ASSERT_TRUE(now.open(QIODevice::ReadOnly));
+  const QByteArray text = now.readAll();
+  // The file is the old text with exactly the recorded bytes put in at the recorded place.
+  EXPECT_EQ(text.left(told.at) + text.mid(told.at + told.length), oldText);
+  EXPECT_TRUE(text.mid(told.at, told.length).startsWith("\n<dict>"));
+
+  struct Case {
+    const char *name;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"a parsed write", [&] { SmsListFiles::writeBox(path, OutBox, {single("o", "4", 1)}); }},
+      {"a prepend into a missing key", [&] { ListFile::prepend(path, "DraftBox", single("d", "5", 1)); }},
+      {"a writer from outside",
+       [&] {
+         Plist::writeFile(path, QVariantMap{{"InBox", QVariantList()}});
+       }},
+      {"a word cut short",
+       [&] {
+         QFile lock(path + ".lock");
+         ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
+         const QByteArray line = lock.readAll();
+         lock.resize(0);
+         lock.seek(0);
+         lock.write(line.left(line.size() - 3) + "\n");
+       }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(SmsListFiles::writeBox(path, InBox, {single("a", "1", 0)}));
+    ASSERT_TRUE(ListFile::prepend(path, "InBox", single("new", "3", 0)));
+    ASSERT_TRUE(ListFile::lastPrepend(path, &told));
+    c.change();
+    EXPECT_FALSE(ListFile::lastPrepend(path, &told));
+  }
 }
 
 TEST_F(ListFiles, TheLoaderFillsTheCallersLists) {

@@ -12,6 +12,7 @@
 #include "SmsServiceTransplant.h"
 #include "SmsTableModel.h"
 
+#include <QFile>
 #include <QItemSelectionModel>
 #include <QScrollBar>
 #include <QTableView>
@@ -88,6 +89,29 @@ TEST_F(PcArrival, RecordsPutInFrontAreTakenOneByOneAndEqualAFreshLoad) {
   // A reload of the unchanged file keeps the lists as they are.
   service->loadBoxinPCList();
   expectSameAsFreshLoad("after a reload");
+}
+
+// Without the writer's word (another build's writer, a word lost) the text around the record is
+// checked instead, once per load: the next arrival then needs the word or a load.
+TEST_F(PcArrival, WithoutTheWritersWordTheTextAroundTheRecordIsChecked) {
+  writeList(40);
+  startService();
+  const auto forget = [&] {
+    QFile lock(pcPath() + ".lock");
+    ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
+    lock.resize(0);
+  };
+  ASSERT_TRUE(ListFile::prepend(pcPath(), "InBox", arrivalRecord(1)));
+  forget();
+  EXPECT_EQ(service->takePcInBoxArrival(), 1);
+  expectSameAsFreshLoad("checked by its text");
+  ASSERT_TRUE(ListFile::prepend(pcPath(), "InBox", arrivalRecord(2)));
+  EXPECT_EQ(service->takePcInBoxArrival(), 1);
+  ASSERT_TRUE(ListFile::prepend(pcPath(), "InBox", arrivalRecord(3)));
+  forget();
+  EXPECT_EQ(service->takePcInBoxArrival(), -1);
+  service->loadBoxinPCList();
+  expectSameAsFreshLoad("after the load");
 }
 
 TEST_F(PcArrival, AFileChangedInAnyOtherWayIsLoadedWhole) {

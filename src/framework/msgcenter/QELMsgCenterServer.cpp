@@ -1,6 +1,7 @@
 // The backend program: where it is, starting and stopping it, and watching it while it runs.
 #include "QELMsgCenter.h"
 
+#include "BackendModem.h"
 #include "Bundle.h"
 #include "ConfigManager.h"
 #include "OperatorAddress.h"
@@ -67,6 +68,8 @@ bool QELMsgCenter::launchServer() {
   // ... and work on the same configuration files.
   if (ConfigManager *config = ConfigManager::sharedConfigManager(); config && !config->modemListPath().isEmpty())
     env.insert(QString::fromLatin1(kModemListDirVariable), config->modemListPath());
+  // ... and drive the modem this user or this installation chose.
+  BackendModem::applyTo(env, Bundle::mainBundle());
   process->setProcessEnvironment(env);
   process->start();
   if (!process->waitForStarted(5000)) {

@@ -66,4 +66,7 @@ struct SmsArrivalState {
   std::function<void()> freshStatusViewWhenFlowValueSMSArrive;
   std::function<void()> freshStatusViewWhenSMSReaded;
   std::function<void()> menuCompleteModelClicked;
+  // The PC lists came in after the window was up (read on a thread of their own): the status
+  // item looks at their unread messages again.
+  std::function<void()> pcListsLoaded;
 };
