@@ -128,6 +128,13 @@ TEST_F(MmSms, TheModemsStoresFillTheListsAndAnArrivalIsAnnouncedOnceAndFiled) {
   ASSERT_TRUE(waitUntil([&] { return sms()->boxList(4, 0).size() == 2; }));
   EXPECT_EQ(textOf(sms()->boxList(4, 0).first()), text) << "newest first";
   EXPECT_EQ(sms()->modemUsed(), 4) << "three parts and one";
+  // The device's InBox on the page, for a look (mm-sms-device.png in the build folder).
+  sms()->page->saveAtPos->setCurrentRow(2);
+  sms()->selectSaveAt();
+  sms()->page->msgBoxSelectAt->setCurrentRow(0);
+  sms()->msgBoxSelect();
+  sms()->page->resize(900, 480);
+  sms()->page->grab().save(testsupport::buildBundlePath() + QStringLiteral("/../mm-sms-device.png"));
   testsupport::waitUntil([] { return false; }, 300);
   EXPECT_EQ(announced(), 1);
 
