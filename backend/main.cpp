@@ -69,6 +69,7 @@ int runModemManager(QCoreApplication &app) {
     server.setExitWhenProgramLeaves(false);
   QDBusConnection session = QDBusConnection::sessionBus();
   VoiceDataService voice(BusNames::backendBusName());
+  voice.setEcho(false);
   if (!voice.registerOn(session))
     qWarning() << "vArivevorer: cannot offer the voice-data service";
   if (!server.start())

@@ -46,6 +46,7 @@ MmData::MmData(ModemManagerModem &modem)
     useRoad(simple_);
   });
   connect(&tick_, &QTimer::timeout, this, &MmData::tick);
+  settings_ = MmDataProgramSettings::read();
 
   modem.on(DialParamsLayout::kMajor, DialParamsLayout::kMinor, [this](const UIMsg &m) {
     record_ = DialParameters::parse(m);

@@ -42,10 +42,12 @@ int VoiceDataService::writeVoiceData(int length) {
   if (!isPrepared() || length <= 0)
     return 0;
   const QByteArray frame = blocks_.waveOut.read(length);
+  ++framesIn_;
+  if (!echo_)
+    return static_cast<int>(frame.size());
   if (pending_.size() >= kMaxQueuedFrames)
     pending_.removeFirst();
   pending_.append(frame);
-  ++framesIn_;
   return static_cast<int>(frame.size());
 }
 

@@ -25,6 +25,9 @@ public:
   int framesOut() const { return framesOut_; }
   // The process's service, for the simulator's control; null when none is offered.
   static VoiceDataService *instance();
+  // Off for a real modem, whose far end is not the user's own microphone: frames are still taken
+  // from the program, but nothing comes back.
+  void setEcho(bool on) { echo_ = on; }
   ~VoiceDataService() override;
 
 public slots:
@@ -47,4 +50,5 @@ private:
   QByteArrayList pending_;
   int framesIn_ = 0;
   int framesOut_ = 0;
+  bool echo_ = true;
 };

@@ -82,13 +82,9 @@ protected:
       return QStringLiteral("skip");
     NotificationCenter::defaultCenter().addObserver(&owner, QString::fromLatin1(kConnectFailed), nullptr,
                                                     [this](const Notification &n) { failed << n; });
-    if (!testsupport::waitUntil([&] { return netCardStatus() >= MainController::kNetCardPlugged; }, 10000))
-      return QStringLiteral("the program never saw the modem");
-    // When the button may be used (SIM ready, registered) is the device areas' matter: here the
-    // data session is.
-    dial()->setConnectBtnEnable(true);
-    // The user picks the first profile: the program hands it to the backend.
-    dial()->comboBoxSelectionDidChange(1);
+    // The card is ready and the modem registered: the button is usable as for a user.
+    if (!testsupport::waitUntil([] { return g_DialController && g_DialController->isConnectBtnEnabled(); }, 15000))
+      return QStringLiteral("the connect button never became usable");
     return {};
   }
 
@@ -308,8 +304,7 @@ TEST_F(MmDataRoads, AModemPulledWhileConnectedConnectsAgainOnceBack) {
                          QStringLiteral("AddTemplate"),
                          {QStringLiteral(QEL_MM_DATA_TEMPLATE), QVariantMap{{"modem", modem}}})
                   .type() == QDBusMessage::ReplyMessage);
-  ASSERT_TRUE(testsupport::waitUntil([&] { return netCardStatus() >= MainController::kNetCardPlugged; }));
-  dial()->setConnectBtnEnable(true);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return dial()->isConnectBtnEnabled(); }, 15000));
   button()->click();
   ASSERT_TRUE(waitStatus(DialController::kConnected)) << "the link of the pulled modem must not hold the next";
   EXPECT_EQ(connects().size(), 1);

@@ -6,6 +6,8 @@
 #include "MmVoiceFake.h"
 #include "MmWindowFixture.h"
 #include "NoWaitingAlertInHandlers.h"
+#include "SharedDistantConnection.h"
+#include "VoiceSharedMemory.h"
 
 #include <QPushButton>
 
@@ -119,6 +121,23 @@ TEST_F(MmVoicePage, VoiceComesWithTheInterface) {
   ASSERT_TRUE(voice->addVoice());
   ASSERT_TRUE(waitUntil([this] { return call()->isVoiceOverUsbEnabled(); }));
   EXPECT_TRUE(call()->page->dial->isEnabled());
+}
+
+// The backend's voice-data service takes the program's microphone frames but, with a real modem,
+// gives back none: the simulated far end's echo would play the user's own voice as the caller's.
+TEST_F(MmVoicePage, TheMicrophoneIsNotEchoedAsTheFarEnd) {
+  if (!start())
+    GTEST_SKIP() << "no session bus or fake";
+  SharedDistantConnection link(be);
+  ASSERT_TRUE(link.doConnection());
+  VoiceBlocks::BlockPair blocks;
+  ASSERT_TRUE(blocks.setup(be));
+  ASSERT_EQ(link.prepareVoiceTransfer(), 1);
+  const QByteArray frame(320, '\x5a');
+  blocks.waveOut.write(frame.constData(), int(frame.size()));
+  EXPECT_EQ(link.writeVoiceData(320), 320);
+  EXPECT_EQ(link.readVoiceData(), 0);
+  link.stopVoiceTransfer();
 }
 
 class MmVoiceWaitingPage : public MmVoicePage {
