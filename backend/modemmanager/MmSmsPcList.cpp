@@ -1,7 +1,7 @@
 #include "MmSmsPcList.h"
 
-#include "Bundle.h"
 #include "ListFile.h"
+#include "SmsStore.h"
 
 #include <QDir>
 
@@ -14,10 +14,8 @@ QString key(const char *name) {
 } // namespace
 
 QString folder() {
-  const QString fromProgram = qEnvironmentVariable("QEL_MODEMLIST_DIR");
-  if (!fromProgram.isEmpty())
-    return fromProgram;
-  return Bundle::mainBundle().resourcePath() + QStringLiteral("/ModemList");
+  // The same folder the simulated modem writes to.
+  return SmsStore::modemListDir();
 }
 
 QString path() {

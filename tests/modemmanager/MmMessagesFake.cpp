@@ -42,6 +42,14 @@ QString MmMessagesFake::deliver(const QString &modem, const QString &number, con
   return reply.arguments().first().value<QDBusObjectPath>().path();
 }
 
+QString MmMessagesFake::deliverWith(const QString &modem, const QVariantMap &properties) {
+  const QDBusMessage reply =
+      mock(QStringLiteral("DeliverSmsWith"), {QVariant::fromValue(QDBusObjectPath(modem)), properties});
+  if (!ok(reply) || reply.arguments().isEmpty())
+    return {};
+  return reply.arguments().first().value<QDBusObjectPath>().path();
+}
+
 bool MmMessagesFake::failNext(const QString &modem, const QString &what, int count) {
   return ok(mock(QStringLiteral("SetFakeCount"), {QVariant::fromValue(QDBusObjectPath(modem)), what, uint(count)}));
 }

@@ -29,6 +29,8 @@ public:
   // one the modem held before. Answers its object path.
   QString deliver(const QString &modem, const QString &number, const QString &text, uint storage,
                   const QString &timestamp = QStringLiteral("2024-03-01T10:20:30+01:00"), bool announce = true);
+  // A message from the network with these properties over a received one's (its arrival signalled).
+  QString deliverWith(const QString &modem, const QVariantMap &properties);
   // The next `count` sends, stores or deletes ("send", "store", "delete") fail.
   bool failNext(const QString &modem, const QString &what, int count);
   // (number, text) of every message sent, oldest first.

@@ -178,6 +178,30 @@ TEST_F(MmSmsBackend, ArrivalsAreAnnouncedPartByPartAndFiledWhereTheyStay) {
   EXPECT_EQ(count(kSms, 101), 7);
 }
 
+TEST_F(MmSmsBackend, FlashMessagesAndLooseReportsAreShownAndLeaveTheModem) {
+  start();
+  const QString flash = messages->deliverWith(
+      modemPath, {{"Number", "+15550007"}, {"Text", "Flash!"}, {"Class", 0}, {"Storage", MmMessagesFake::kDevice}});
+  ASSERT_TRUE(waitFor(kSms, 99));
+  const SmsClass0Record shown = SmsClass0Record::decode(last(kSms, 99).payload());
+  EXPECT_EQ(shown.text, "Flash!");
+  EXPECT_EQ(shown.number, "+15550007");
+  EXPECT_TRUE(waitUntil([&] { return !messages->messages(modemPath).contains(flash); })) << "for the screen only";
+
+  // A status report ModemManager did not match to a message it sent.
+  const QString loose = messages->deliverWith(modemPath, {{"PduType", 3u},
+                                                          {"Number", "+15550100"},
+                                                          {"DeliveryState", 0x41u},
+                                                          {"DischargeTimestamp", "2024-03-05T07:00:00Z"}});
+  ASSERT_TRUE(waitFor(kSms, 100));
+  const SmsDeliveryReportRecord report = SmsDeliveryReportRecord::decode(last(kSms, 100).payload());
+  EXPECT_EQ(report.result, 0) << "failed";
+  EXPECT_EQ(report.number, "+15550100");
+  EXPECT_TRUE(waitUntil([&] { return !messages->messages(modemPath).contains(loose); }));
+  EXPECT_EQ(count(kSms, 101), 0);
+  EXPECT_TRUE(box("SmsList_ME.plist", "InBox").isEmpty());
+}
+
 TEST_F(MmSmsBackend, ReadMarksStayAndAWholeRunKeepsThemFromTheFile) {
   start(true, [&] {
     messages->deliver(modemPath, "+15550001", "Read me", MmMessagesFake::kSim, "2024-03-01T10:20:30+01:00", false);

@@ -163,6 +163,18 @@ def DeliverSms(self, modem_path, number, text, storage, timestamp, announce):
     return dbus.ObjectPath(path)
 
 
+@dbus.service.method(MOCK_IFACE, in_signature='oa{sv}', out_signature='o')
+def DeliverSmsWith(self, modem_path, props):
+    '''A message from the network with properties of the test's choice over a received one's
+    (a class-0 message, a status report...), its arrival signalled.'''
+    modem = mockobject.objects[str(modem_path)]
+    values = {'PduType': U(PDU_DELIVER), 'State': U(STATE_RECEIVED), 'Storage': U(0)}
+    values.update(props)
+    path = _new_sms(self, modem, values)
+    modem.EmitSignal(MESSAGING_IFACE, 'Added', 'ob', [dbus.ObjectPath(path), True])
+    return dbus.ObjectPath(path)
+
+
 @dbus.service.method(MOCK_IFACE, in_signature='osu', out_signature='')
 def SetFakeCount(self, modem_path, name, count):
     '''One of the fake's failure counts: "send", "store" or "delete" fail that many times.'''
