@@ -83,6 +83,8 @@ public:
     PBController *book = pb.get();
     SMSController::setNameLookup([book](const QString &n) { return book->searchNameAtPhoneBook(n); });
     sms = std::make_unique<SMSController>();
+    // As the woken controller does: lists read beside the main thread fill its lists.
+    QObject::connect(service.get(), &SmsService::pcListsLoaded, sms.get(), &SMSController::pcListsLoaded);
     sms->loadBoxinPCList();
     rows = sms->boxList(0, 0);
   }
@@ -246,8 +248,10 @@ void BM_ArrivalOnPc(benchmark::State &state) {
     t.sms->dealWithMsgOfRevNewSMS(arrival(0, n));
     state.PauseTiming();
     waited += t.waitForPcLists();
-    if (t.sms->boxList(AT_PC, InBox).size() != inBox.size())
+    if (t.sms->boxList(AT_PC, InBox).size() != inBox.size()) {
       state.SkipWithError("the lists did not come in");
+      break;
+    }
     state.ResumeTiming();
   }
   state.counters["lists_in_ms"] = benchmark::Counter(waited, benchmark::Counter::kAvgIterations);

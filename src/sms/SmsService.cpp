@@ -22,7 +22,7 @@ const int kPcBoxes[] = {InBox, OutBox, DraftBox, DeletedBox, ImportantBox, Broad
 
 // Where the first record of the root's InBox array goes in the text of a list file: just after
 // that array's start tag. -1 when the text has no such array (no InBox, or an empty one written
-// "<array/>"). What the text holds around it is checked by the checksums, not here.
+// "<array/>"). The writer's word tells what was put there later.
 qsizetype inBoxInsertionPoint(const QByteArray &bytes) {
   const QByteArray keyTag = "<key>InBox</key>";
   qsizetype i = bytes.indexOf(keyTag);
@@ -208,9 +208,6 @@ SmsService::PcLists SmsService::readPcLists(const QString &path, const QString &
     if (at < 0)
       return;
     print.at = at;
-    print.head = qHash(QByteArrayView(bytes).first(at));
-    print.tail = qHash(QByteArrayView(bytes).sliced(at));
-    print.tailKnown = true;
   });
   const PcListPrint after = fileIdentity(path);
   if (!after.sameFile(before))
@@ -267,41 +264,23 @@ int SmsService::readPcInBoxArrival() {
   if (before.sameFile(pcPrint_))
     return 0;
   const qsizetype at = pcPrint_.at;
-  QByteArray element;
+  // The writer left word of what it put in: when it is the list's file with one element put in
+  // front of the InBox, that element is all that is read. Without that word only a full read
+  // can tell, and that is done beside the main thread.
+  ListFile::Prepended told;
+  if (!ListFile::lastPrepend(path, &told) || told.key != QLatin1String("InBox") || told.at != at ||
+      !(told.before == ListFile::Identity{pcPrint_.size, pcPrint_.mtimeNs, pcPrint_.inode}) ||
+      !(told.after == ListFile::Identity{before.size, before.mtimeNs, before.inode}) ||
+      told.length >= (qint64(1) << 24))
+    return -1;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly) || !file.seek(at))
+    return -1;
+  const QByteArray element = file.read(told.length);
+  if (element.size() != told.length || !(ListFile::identityOf(path) == told.after))
+    return -1;
   PcListPrint print = before;
   print.at = at;
-  print.head = pcPrint_.head;
-  // The writer left word of what it put in: when it is the list's file with one element put in
-  // front of the InBox, that element is all that is read.
-  ListFile::Prepended told;
-  if (ListFile::lastPrepend(path, &told) && told.key == QLatin1String("InBox") && told.at == at &&
-      told.before == ListFile::Identity{pcPrint_.size, pcPrint_.mtimeNs, pcPrint_.inode} &&
-      told.after == ListFile::Identity{before.size, before.mtimeNs, before.inode} && told.length < (qint64(1) << 24)) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || !file.seek(at))
-      return -1;
-    element = file.read(told.length);
-    if (element.size() != told.length || !(ListFile::identityOf(path) == told.after))
-      return -1;
-  } else {
-    // Otherwise the text around it is checked against the checksums of the text the lists came
-    // from.
-    QByteArray bytes;
-    if (!pcPrint_.tailKnown || before.size <= pcPrint_.size ||
-        SafeFile::readRegular(path, &bytes, SafeFile::kListMaxReadBytes) != SafeFile::ReadResult::Read ||
-        !fileIdentity(path).sameFile(before) || bytes.size() != before.size)
-      return -1;
-    // The text before the InBox's first record as it was, one record, then the rest as it was.
-    if (qHash(QByteArrayView(bytes).first(at)) != pcPrint_.head)
-      return -1;
-    const qsizetype end = firstRecordEnd(bytes, at);
-    if (end < 0 || bytes.size() - (end - at) != pcPrint_.size ||
-        qHash(QByteArrayView(bytes).sliced(end)) != pcPrint_.tail)
-      return -1;
-    element = bytes.mid(at, end - at);
-    print.tail = qHash(QByteArrayView(bytes).sliced(at));
-    print.tailKnown = true;
-  }
   if (firstRecordEnd(element, 0) != element.size())
     return -1;
   QVariant root;

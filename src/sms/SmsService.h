@@ -58,9 +58,10 @@ public:
   // No PC lists yet: the first read still runs.
   bool pcListsPending() const { return pcLoad_ != nullptr && !pcListsLoaded_; }
   bool pcListsLoading() const { return pcLoad_ != nullptr; }
-  // After the backend filed one message first in the PC InBox: when the file is the one the lists
-  // were last made from with exactly one record put in front of its InBox, that record alone is
-  // read and inserted (the others are renumbered; nothing else is parsed): 1. 0 when the file
+  // After the backend filed one message first in the PC InBox: when its writer tells that the file
+  // is the one the lists were last made from with exactly one record put in front of its InBox,
+  // that record alone is read and inserted (the others are renumbered; nothing else is read): 1.
+  // 0 when the file
   // has not changed since (the later parts of a long message filed whole), -1 when only a full
   // load can tell what changed; the lists are then as they were.
   int takePcInBoxArrival();
@@ -211,16 +212,13 @@ private:
   bool pcListsLoaded_ = false;
   QHash<int, QPair<int, int>> pcCounts_;
   // What the PC lists were made from: the file's identity, and where its InBox's first record
-  // goes with checksums of the text before and after that point, so an arrival put in front is
-  // recognised without reading the rest. `at` -1: no arrival is taken without a full load.
+  // goes, so an arrival its writer tells of is taken without reading the rest. `at` -1: no
+  // arrival is taken without a full load.
   struct PcListPrint {
     qint64 size = -1;
     qint64 mtimeNs = 0;
     quint64 inode = 0;
     qsizetype at = -1;
-    size_t head = 0;
-    size_t tail = 0;
-    bool tailKnown = false; // an arrival taken from its writer's record leaves the rest unhashed
     bool sameFile(const PcListPrint &o) const {
       return size >= 0 && size == o.size && mtimeNs == o.mtimeNs && inode == o.inode;
     }

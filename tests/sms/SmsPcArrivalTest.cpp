@@ -91,27 +91,24 @@ TEST_F(PcArrival, RecordsPutInFrontAreTakenOneByOneAndEqualAFreshLoad) {
   expectSameAsFreshLoad("after a reload");
 }
 
-// Without the writer's word (another build's writer, a word lost) the text around the record is
-// checked instead, once per load: the next arrival then needs the word or a load.
-TEST_F(PcArrival, WithoutTheWritersWordTheTextAroundTheRecordIsChecked) {
+// Without the writer's word (another build's writer, a word lost) only a full read can tell what
+// changed; after it the next word counts again.
+TEST_F(PcArrival, WithoutTheWritersWordTheListIsReadWhole) {
   writeList(40);
   startService();
-  const auto forget = [&] {
+  ASSERT_TRUE(ListFile::prepend(pcPath(), "InBox", arrivalRecord(1)));
+  {
     QFile lock(pcPath() + ".lock");
     ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
     lock.resize(0);
-  };
-  ASSERT_TRUE(ListFile::prepend(pcPath(), "InBox", arrivalRecord(1)));
-  forget();
-  EXPECT_EQ(service->takePcInBoxArrival(), 1);
-  expectSameAsFreshLoad("checked by its text");
-  ASSERT_TRUE(ListFile::prepend(pcPath(), "InBox", arrivalRecord(2)));
-  EXPECT_EQ(service->takePcInBoxArrival(), 1);
-  ASSERT_TRUE(ListFile::prepend(pcPath(), "InBox", arrivalRecord(3)));
-  forget();
+  }
   EXPECT_EQ(service->takePcInBoxArrival(), -1);
+  EXPECT_EQ(service->pcList(InBox).size(), 40);
   service->loadBoxinPCList();
   expectSameAsFreshLoad("after the load");
+  ASSERT_TRUE(ListFile::prepend(pcPath(), "InBox", arrivalRecord(2)));
+  EXPECT_EQ(service->takePcInBoxArrival(), 1);
+  expectSameAsFreshLoad("after the next arrival");
 }
 
 TEST_F(PcArrival, AFileChangedInAnyOtherWayIsLoadedWhole) {
