@@ -220,7 +220,13 @@ void BM_HeavyAgainstEmptyOnXvfb(benchmark::State &state) {
   }
   heavyAgainstEmpty(state, xcb(x));
 }
-BENCHMARK(BM_HeavyAgainstEmptyOnXvfb)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_HeavyAgainstEmptyOnXvfb)
+    ->Arg(Heavy)
+    ->Arg(heavyprofile::kRecordsPart | heavyprofile::kContactsPart)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5);
 
 void onXServer(benchmark::State &state, int profile, const char *name = nullptr, const char *value = nullptr) {
   XServer x;
