@@ -1,6 +1,6 @@
 // The connection records after ten years of use (30,000 connections, about eight a day): the
-// first load with every sum the statistics view asks for, the refresh the limit checks run ten
-// times a second, appending one finished connection, and the limit and reset checks.
+// heap the held records take, the first load with every sum the statistics view asks for, the refresh the limit checks
+// run ten times a second, appending one finished connection, and the limit and reset checks.
 #include "ConfigManager.h"
 #include "DialController.h"
 #include "DialRecordController.h"
@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <memory>
 
 namespace {
@@ -46,6 +47,23 @@ void addSums(DialRecordStore &store, benchmark::State &state) {
   benchmark::DoNotOptimize(total.dataKB() + day.dataKB() + month.dataKB() + year.dataKB());
   state.counters["records"] = double(store.count());
 }
+
+// The heap the records take while they are held (the file's bytes and the parse's garbage freed).
+void BM_RecordsHeldMemory(benchmark::State &state) {
+  const QString path = recordFile();
+  double heldBytes = 0;
+  for (auto _ : state) {
+    malloc_trim(0);
+    const size_t before = mallinfo2().uordblks + mallinfo2().hblkhd;
+    auto store = std::make_unique<DialRecordStore>(path);
+    store->refresh();
+    heldBytes = double(mallinfo2().uordblks + mallinfo2().hblkhd) - double(before);
+    benchmark::DoNotOptimize(store->count());
+  }
+  state.counters["held_MB"] = heldBytes / 1e6;
+  state.counters["bytes_per_record"] = heldBytes / kRecords;
+}
+BENCHMARK(BM_RecordsHeldMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Read the file and compute the totals with the day, month and year sums.
 void BM_RecordsLoad(benchmark::State &state) {

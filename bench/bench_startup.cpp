@@ -5,7 +5,10 @@
 // view loads the engine), and with it set up at start. Each run starts from a ModemList folder of
 // its own seeded from the bundle's: the default configuration with no data ("empty"), or a heavy
 // user's data in it (30,000 connection records, 5,000 PC contacts, 10,000 PC messages).
-// Iteration time: until the window mapped; each figure is the median of five starts.
+// Iteration time: until the window mapped; each figure is the median of five starts. The
+// HeavyAgainstEmpty pairs start both profiles in turn within one iteration, so that both meet the
+// same machine load; their ratio is the figure to compare (all files, or records and contacts
+// alone). HeavyUserPartStartUp starts with one kind of file at a time: what each costs.
 #include "HeavyProfile.h"
 #include "TestSupport.h"
 
@@ -217,7 +220,13 @@ void BM_HeavyAgainstEmptyOnXvfb(benchmark::State &state) {
   }
   heavyAgainstEmpty(state, xcb(x));
 }
-BENCHMARK(BM_HeavyAgainstEmptyOnXvfb)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_HeavyAgainstEmptyOnXvfb)
+    ->Arg(Heavy)
+    ->Arg(heavyprofile::kRecordsPart | heavyprofile::kContactsPart)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5);
 
 void onXServer(benchmark::State &state, int profile, const char *name = nullptr, const char *value = nullptr) {
   XServer x;

@@ -103,6 +103,10 @@ void DialRecord::appendHundredths(QByteArray &out, double kb) {
   // Only values read from such a text (or set from one) are held this way: at most 15 digits,
   // so the rounded hundredths are the digits that were read.
   qint64 n = qRound64(kb * 100);
+  if (n < 0) {
+    out.append('-');
+    n = -n;
+  }
   char buffer[24];
   int at = sizeof buffer;
   const int cents = int(n % 100);
@@ -119,7 +123,11 @@ void DialRecord::appendHundredths(QByteArray &out, double kb) {
 
 namespace {
 template <typename Text> bool hundredthsOf(Text text, double *kb) {
-  // Digits, a dot, two digits; no sign, no leading zero, at most 15 digits in all.
+  // Digits, a dot, two digits; no leading zero, at most 15 digits in all; a minus sign before a
+  // value other than zero.
+  const bool negative = !text.isEmpty() && text[0].unicode() == u'-';
+  if (negative)
+    text = text.sliced(1);
   const qsizetype n = text.size();
   if (n < 4 || n > 16 || text[n - 3].unicode() != u'.' || (text[0].unicode() == u'0' && n != 4))
     return false;
@@ -132,7 +140,9 @@ template <typename Text> bool hundredthsOf(Text text, double *kb) {
       return false;
     hundredths = hundredths * 10 + (c - u'0');
   }
-  *kb = double(hundredths) / 100.0;
+  if (negative && hundredths == 0)
+    return false;
+  *kb = double(negative ? -hundredths : hundredths) / 100.0;
   return true;
 }
 } // namespace

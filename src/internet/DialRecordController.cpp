@@ -14,9 +14,11 @@
 #include "WordGlobe.h"
 
 #include <QDateEdit>
+#include <QEvent>
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -28,6 +30,36 @@ DialRecordController *g_DialRecordController = nullptr;
 namespace {
 const QString kPeriodStartPattern = QStringLiteral("%Y-%m-%d 00:00:00");
 const QString kPeriodEndPattern = QStringLiteral("%Y-%m-%d 23:59:59");
+
+// Runs its action once: after the first paint of the watched window, or when fired; then goes.
+class FirstPaintWatch : public QObject {
+public:
+  FirstPaintWatch(QWidget *window, std::function<void()> action) : QObject(window), action_(std::move(action)) {
+    window->installEventFilter(this);
+  }
+  void fire() {
+    if (!action_)
+      return;
+    const std::function<void()> action = std::move(action_);
+    action_ = nullptr;
+    deleteLater();
+    action();
+  }
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    // After this paint is done: the read is no part of it.
+    if (event->type() == QEvent::Paint)
+      QTimer::singleShot(0, this, [this] { fire(); });
+    return QObject::eventFilter(watched, event);
+  }
+
+private:
+  std::function<void()> action_;
+};
+
+// How long the read waits for a window that is not drawn.
+constexpr int kReadReleaseMs = 1500;
 } // namespace
 
 DialRecordController::DialRecordController(QObject *parent) : QELUIController(parent) {
@@ -126,11 +158,21 @@ void DialRecordController::loadRecordsInBackground() {
   if (store_.isLoading())
     return;
   showBusy(true);
-  // The read waits for the event loop: the window is shown first, without the worker competing
-  // for the processor while it is built.
+  // The read waits until the window has been drawn once: the window is built and shown without
+  // the worker competing for the processor. A window that is not drawn (started minimized) lets
+  // it go after a moment all the same; anything that needs the records earlier takes them at once.
   store_.reloadInBackground(
       this, [this] { recordsArrived(); }, true);
-  QTimer::singleShot(0, this, [this] { store_.releaseBackgroundRead(); });
+  QWidget *window = viewDialRecordTab_ ? viewDialRecordTab_->window() : nullptr;
+  if (!window) {
+    QTimer::singleShot(0, this, [this] { store_.releaseBackgroundRead(); });
+    return;
+  }
+  auto *release = new FirstPaintWatch(window, [self = QPointer<DialRecordController>(this)] {
+    if (self)
+      self->store_.releaseBackgroundRead();
+  });
+  QTimer::singleShot(kReadReleaseMs, release, [release] { release->fire(); });
 }
 
 void DialRecordController::waitForRecords() {

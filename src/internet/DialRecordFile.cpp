@@ -232,7 +232,7 @@ private:
       *textBegin = b;
       *textEnd = e;
       double kb = 0;
-      if (e - b <= 16 && DialRecord::isHundredthsText(QLatin1StringView(b, e - b), &kb)) {
+      if (e - b <= 17 && DialRecord::isHundredthsText(QLatin1StringView(b, e - b), &kb)) {
         // An amount as this program writes it: no text is made, the caller takes the number.
         *value = kb;
         return true;
@@ -641,6 +641,8 @@ bool parse(const QByteArray &bytes, DialRecordList *out) {
     Scanner scanner(bytes.constData(), bytes.constData() + bytes.size());
     DialRecordList records;
     if (scanner.parseDocument(&records)) {
+      // Held for the whole run: no room left over from the list's growth.
+      records.squeeze();
       *out = std::move(records);
       return true;
     }
