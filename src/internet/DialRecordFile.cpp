@@ -1,10 +1,10 @@
 #include "DialRecordFile.h"
 
 #include "Plist.h"
+#include "PlistTextCursor.h"
 
 #include <QDateTime>
 #include <QTimeZone>
-#include <cstring>
 
 namespace {
 
@@ -14,28 +14,26 @@ namespace {
 // the general reader then decides.
 class Scanner {
 public:
-  Scanner(const char *begin, const char *end) : p_(begin), end_(end) {}
+  Scanner(const char *begin, const char *end) : c_(begin, end) {}
 
   bool parseDocument(DialRecordList *out) {
     QVariantMap lastExtra;
-    skipProlog();
+    c_.skipProlog();
     bool inPlist = false;
-    if (startsWith("<plist")) {
-      if (!skipPast('>'))
+    if (c_.startsWith("<plist")) {
+      if (!c_.skipPast('>'))
         return false;
       inPlist = true;
     }
-    skipSpaceAndComments();
-    if (startsWith("<array/>")) {
-      p_ += 8;
-    } else {
-      if (!take("<array>"))
+    c_.skipSpace();
+    if (!c_.take("<array/>")) {
+      if (!c_.take("<array>"))
         return false;
       for (;;) {
-        skipSpaceAndComments();
-        if (take("</array>"))
+        c_.skipSpace();
+        if (c_.take("</array>"))
           break;
-        if (!take("<dict>"))
+        if (!c_.take("<dict>"))
           return false;
         DialRecord record;
         if (!parseDict(&record))
@@ -50,16 +48,15 @@ public:
         out->append(std::move(record));
       }
     }
-    skipSpaceAndComments();
-    if (inPlist && !take("</plist>"))
+    c_.skipSpace();
+    if (inPlist && !c_.take("</plist>"))
       return false;
-    skipSpaceAndComments();
-    return p_ == end_;
+    c_.skipSpace();
+    return c_.atEnd();
   }
 
 private:
-  const char *p_;
-  const char *end_;
+  PlistTextCursor c_;
   // A user has a handful of connection names: every record of one name shares one text.
   QList<std::pair<QByteArray, QString>> names_;
 
@@ -71,116 +68,6 @@ private:
     if (names_.size() < 64)
       names_.append({QByteArray(b, e - b), decoded});
     return decoded;
-  }
-
-  bool startsWith(const char *s) const {
-    const size_t n = std::strlen(s);
-    return size_t(end_ - p_) >= n && std::memcmp(p_, s, n) == 0;
-  }
-  bool take(const char *s) {
-    if (!startsWith(s))
-      return false;
-    p_ += std::strlen(s);
-    return true;
-  }
-  bool skipPast(char c) {
-    const void *hit = std::memchr(p_, c, size_t(end_ - p_));
-    if (!hit) {
-      p_ = end_;
-      return false;
-    }
-    p_ = static_cast<const char *>(hit) + 1;
-    return true;
-  }
-  bool skipPast(const char *s) {
-    const size_t n = std::strlen(s);
-    for (const char *q = p_; size_t(end_ - q) >= n; ++q) {
-      if (std::memcmp(q, s, n) == 0) {
-        p_ = q + n;
-        return true;
-      }
-    }
-    p_ = end_;
-    return false;
-  }
-  void skipSpace() {
-    while (p_ < end_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\n' || *p_ == '\r'))
-      ++p_;
-  }
-  void skipSpaceAndComments() {
-    for (;;) {
-      skipSpace();
-      if (startsWith("<!--"))
-        skipPast("-->");
-      else
-        return;
-    }
-  }
-  void skipProlog() {
-    if (startsWith("\xEF\xBB\xBF"))
-      p_ += 3;
-    for (;;) {
-      skipSpaceAndComments();
-      if (startsWith("<?"))
-        skipPast("?>");
-      else if (startsWith("<!DOCTYPE"))
-        skipPast('>');
-      else
-        return;
-    }
-  }
-
-  // The text up to "</name>"; false when it holds markup the scanner does not take.
-  bool elementText(const char *closing, const char **textBegin, const char **textEnd) {
-    const char *q = static_cast<const char *>(std::memchr(p_, '<', size_t(end_ - p_)));
-    if (!q)
-      return false;
-    *textBegin = p_;
-    *textEnd = q;
-    p_ = q;
-    return take(closing);
-  }
-
-  static bool decodeText(const char *b, const char *e, QString *out) {
-    if (!std::memchr(b, '&', size_t(e - b))) {
-      *out = QString::fromUtf8(b, e - b);
-      return true;
-    }
-    QByteArray bytes;
-    bytes.reserve(e - b);
-    for (const char *q = b; q < e; ++q) {
-      if (*q != '&') {
-        bytes.append(*q);
-        continue;
-      }
-      const char *semi = static_cast<const char *>(std::memchr(q, ';', size_t(e - q)));
-      if (!semi || semi - q > 12)
-        return false;
-      const QByteArray entity(q + 1, semi - q - 1);
-      if (entity == "amp")
-        bytes.append('&');
-      else if (entity == "lt")
-        bytes.append('<');
-      else if (entity == "gt")
-        bytes.append('>');
-      else if (entity == "quot")
-        bytes.append('"');
-      else if (entity == "apos")
-        bytes.append('\'');
-      else if (entity.startsWith('#')) {
-        bool ok = false;
-        const uint code = entity.startsWith("#x") ? entity.mid(2).toUInt(&ok, 16) : entity.mid(1).toUInt(&ok, 10);
-        if (!ok || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-          return false;
-        const char32_t c = code;
-        bytes.append(QString::fromUcs4(&c, 1).toUtf8());
-      } else {
-        return false;
-      }
-      q = semi;
-    }
-    *out = QString::fromUtf8(bytes);
-    return true;
   }
 
   static int digits(const char *s, int n) {
@@ -226,8 +113,8 @@ private:
   bool parseValue(QVariant *value, qint64 *dateMs, bool *isDate, const char **textBegin, const char **textEnd) {
     *isDate = false;
     const char *b, *e;
-    if (take("<string>")) {
-      if (!elementText("</string>", &b, &e))
+    if (c_.take("<string>")) {
+      if (!c_.rawText("</string>", &b, &e))
         return false;
       *textBegin = b;
       *textEnd = e;
@@ -238,23 +125,23 @@ private:
         return true;
       }
       QString text;
-      if (!decodeText(b, e, &text))
+      if (!PlistTextCursor::decode(b, e, &text, PlistTextCursor::CharRefs::Decode))
         return false;
       *value = text;
       return true;
     }
-    if (take("<string/>")) {
+    if (c_.take("<string/>")) {
       *value = QString("");
       return true;
     }
-    if (take("<date>")) {
-      if (!elementText("</date>", &b, &e) || !parseDate(b, e, dateMs))
+    if (c_.take("<date>")) {
+      if (!c_.rawText("</date>", &b, &e) || !parseDate(b, e, dateMs))
         return false;
       *isDate = true;
       return true;
     }
-    if (take("<integer>")) {
-      if (!elementText("</integer>", &b, &e))
+    if (c_.take("<integer>")) {
+      if (!c_.rawText("</integer>", &b, &e))
         return false;
       bool ok = false;
       const qint64 v = QByteArray::fromRawData(b, e - b).trimmed().toLongLong(&ok);
@@ -263,8 +150,8 @@ private:
       *value = v;
       return true;
     }
-    if (take("<real>")) {
-      if (!elementText("</real>", &b, &e))
+    if (c_.take("<real>")) {
+      if (!c_.rawText("</real>", &b, &e))
         return false;
       bool ok = false;
       const double v = QByteArray::fromRawData(b, e - b).trimmed().toDouble(&ok);
@@ -273,11 +160,11 @@ private:
       *value = v;
       return true;
     }
-    if (take("<true/>")) {
+    if (c_.take("<true/>")) {
       *value = true;
       return true;
     }
-    if (take("<false/>")) {
+    if (c_.take("<false/>")) {
       *value = false;
       return true;
     }
@@ -296,13 +183,13 @@ private:
 
   bool parseDict(DialRecord *r) {
     for (;;) {
-      skipSpaceAndComments();
-      if (take("</dict>"))
+      c_.skipSpace();
+      if (c_.take("</dict>"))
         return true;
       const char *kb, *ke;
-      if (!take("<key>") || !elementText("</key>", &kb, &ke))
+      if (!c_.take("<key>") || !c_.rawText("</key>", &kb, &ke))
         return false;
-      skipSpaceAndComments();
+      c_.skipSpace();
       QVariant value;
       qint64 ms = 0;
       bool isDate = false;
@@ -347,7 +234,7 @@ private:
         if (isText)
           asText();
         QString key;
-        if (!decodeText(kb, ke, &key))
+        if (!PlistTextCursor::decode(kb, ke, &key, PlistTextCursor::CharRefs::Decode))
           return false;
         if (key == kRecordConnectName || key == kRecordStartTime || key == kRecordDisconnectTime ||
             key == kRecordConnectTime || key == kRecordReceiveByte || key == kRecordSendByte || key == kRecordLocalAddr)

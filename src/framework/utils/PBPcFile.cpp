@@ -2,13 +2,12 @@
 
 #include "ConfigManager.h"
 #include "Plist.h"
+#include "PlistTextCursor.h"
 #include "SafeFile.h"
 
 #include <QDebug>
 #include <QMutex>
 #include <QSet>
-
-#include <cstring>
 
 namespace {
 
@@ -32,17 +31,17 @@ void keep(const QString &filePath, bool kept) {
 // data, nesting) makes the scan give up, and the general reader decides.
 class GroupsScanner {
 public:
-  explicit GroupsScanner(const QByteArray &bytes) : p_(bytes.constData()), end_(bytes.constData() + bytes.size()) {}
+  explicit GroupsScanner(const QByteArray &bytes) : c_(bytes.constData(), bytes.constData() + bytes.size()) {}
 
   bool scan(QVariantList *groups) {
-    skipProlog();
+    c_.skipProlog();
     bool inPlist = false;
-    if (startsWith("<plist")) {
-      if (!skipPast(">"))
+    if (c_.startsWith("<plist")) {
+      if (!c_.skipPast('>'))
         return false;
       inPlist = true;
     }
-    skipSpace();
+    c_.skipSpace();
     if (!takeArray([&] {
           QVariantList group;
           if (!takeArray([&] {
@@ -57,134 +56,43 @@ public:
           return true;
         }))
       return false;
-    skipSpace();
-    if (inPlist && !take("</plist>"))
+    c_.skipSpace();
+    if (inPlist && !c_.take("</plist>"))
       return false;
-    skipSpace();
-    return p_ == end_;
+    c_.skipSpace();
+    return c_.atEnd();
   }
 
 private:
-  const char *p_;
-  const char *end_;
+  PlistTextCursor c_;
   // Keys repeat in every record: one text per key.
   QList<std::pair<QByteArray, QString>> keys_;
 
-  bool startsWith(const char *s) const {
-    const size_t n = std::strlen(s);
-    return size_t(end_ - p_) >= n && std::memcmp(p_, s, n) == 0;
-  }
-  bool take(const char *s) {
-    if (!startsWith(s))
-      return false;
-    p_ += std::strlen(s);
-    return true;
-  }
-  bool skipPast(const char *s) {
-    const size_t n = std::strlen(s);
-    for (const char *q = p_; size_t(end_ - q) >= n; ++q)
-      if (std::memcmp(q, s, n) == 0) {
-        p_ = q + n;
-        return true;
-      }
-    p_ = end_;
-    return false;
-  }
-  void skipSpace() {
-    for (;;) {
-      while (p_ < end_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\n' || *p_ == '\r'))
-        ++p_;
-      if (!startsWith("<!--") || !skipPast("-->"))
-        return;
-    }
-  }
-  void skipProlog() {
-    if (startsWith("\xEF\xBB\xBF"))
-      p_ += 3;
-    for (;;) {
-      skipSpace();
-      if (startsWith("<?"))
-        skipPast("?>");
-      else if (startsWith("<!DOCTYPE"))
-        skipPast(">");
-      else
-        return;
-    }
-  }
-
   template <typename Item> bool takeArray(Item item) {
-    if (take("<array/>"))
+    if (c_.take("<array/>"))
       return true;
-    if (!take("<array>"))
+    if (!c_.take("<array>"))
       return false;
     for (;;) {
-      skipSpace();
-      if (take("</array>"))
+      c_.skipSpace();
+      if (c_.take("</array>"))
         return true;
       if (!item())
         return false;
     }
   }
 
-  // The text before the next '<', which must open `closing`.
-  bool text(const char *closing, QString *out) {
-    const char *b = p_;
-    const char *e = static_cast<const char *>(std::memchr(p_, '<', size_t(end_ - p_)));
-    if (!e)
-      return false;
-    p_ = e;
-    return take(closing) && decode(b, e, out);
-  }
-
-  static bool decode(const char *b, const char *e, QString *out) {
-    if (!std::memchr(b, '&', size_t(e - b))) {
-      *out = QString::fromUtf8(b, e - b);
-      return true;
-    }
-    QByteArray bytes;
-    bytes.reserve(e - b);
-    for (const char *q = b; q < e; ++q) {
-      if (*q != '&') {
-        bytes.append(*q);
-        continue;
-      }
-      const char *semi = static_cast<const char *>(std::memchr(q, ';', size_t(e - q)));
-      if (!semi || semi - q > 12)
-        return false;
-      const QByteArray entity(q + 1, semi - q - 1);
-      if (entity == "amp")
-        bytes.append('&');
-      else if (entity == "lt")
-        bytes.append('<');
-      else if (entity == "gt")
-        bytes.append('>');
-      else if (entity == "quot")
-        bytes.append('"');
-      else if (entity == "apos")
-        bytes.append('\'');
-      else
-        return false; // character references: the general reader's way
-      q = semi;
-    }
-    *out = QString::fromUtf8(bytes);
-    return true;
-  }
-
   bool key(QString *out) {
-    if (!take("<key>"))
-      return false;
-    const char *b = p_;
-    const char *e = static_cast<const char *>(std::memchr(p_, '<', size_t(end_ - p_)));
-    if (!e)
+    const char *b, *e;
+    if (!c_.take("<key>") || !c_.rawText("</key>", &b, &e))
       return false;
     const QByteArray raw = QByteArray::fromRawData(b, e - b);
     for (const auto &[bytes, name] : keys_)
       if (bytes == raw) {
-        p_ = e;
         *out = name;
-        return take("</key>");
+        return true;
       }
-    if (!text("</key>", out))
+    if (!PlistTextCursor::decode(b, e, out, PlistTextCursor::CharRefs::Refuse))
       return false;
     if (keys_.size() < 32)
       keys_.append({QByteArray(b, e - b), *out});
@@ -193,28 +101,28 @@ private:
 
   bool value(QVariant *out) {
     QString t;
-    if (take("<string>")) {
-      if (!text("</string>", &t))
+    if (c_.take("<string>")) {
+      if (!c_.text("</string>", &t, PlistTextCursor::CharRefs::Refuse))
         return false;
       *out = std::move(t);
       return true;
     }
-    if (take("<string/>")) {
+    if (c_.take("<string/>")) {
       *out = QString();
       return true;
     }
-    if (take("<true/>")) {
+    if (c_.take("<true/>")) {
       *out = true;
       return true;
     }
-    if (take("<false/>")) {
+    if (c_.take("<false/>")) {
       *out = false;
       return true;
     }
-    const bool integer = take("<integer>");
-    if (!integer && !take("<real>"))
+    const bool integer = c_.take("<integer>");
+    if (!integer && !c_.take("<real>"))
       return false; // dates, data, nested containers
-    if (!text(integer ? "</integer>" : "</real>", &t))
+    if (!c_.text(integer ? "</integer>" : "</real>", &t, PlistTextCursor::CharRefs::Refuse))
       return false;
     bool ok = false;
     if (integer) {
@@ -228,19 +136,19 @@ private:
   }
 
   bool takeDict(QVariantMap *record) {
-    if (take("<dict/>"))
+    if (c_.take("<dict/>"))
       return true;
-    if (!take("<dict>"))
+    if (!c_.take("<dict>"))
       return false;
     for (;;) {
-      skipSpace();
-      if (take("</dict>"))
+      c_.skipSpace();
+      if (c_.take("</dict>"))
         return true;
       QString k;
       QVariant v;
       if (!key(&k))
         return false;
-      skipSpace();
+      c_.skipSpace();
       if (!value(&v))
         return false;
       record->insert(k, v);
