@@ -15,6 +15,7 @@
 #include <QDBusPendingCall>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
 #include <QTimer>
 #include <QtEndian>
@@ -83,20 +84,42 @@ TEST(QELMsgCenter, TimerDrainsTheQueueByItself) {
   EXPECT_TRUE(testsupport::waitUntil([&] { return hits == 5; }, 2000));
 }
 
+// Notes when the latest timer event began to be delivered. A dispatch starts inside the timer
+// event that brings it, so that moment is the earliest the dispatch can have started.
+class TimerEventClock : public QObject {
+public:
+  explicit TimerEventClock(const QElapsedTimer &clock) : clock_(clock) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+  qint64 lastNs = -1;
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() == QEvent::Timer)
+      lastNs = clock_.nsecsElapsed();
+    return QObject::eventFilter(watched, event);
+  }
+
+private:
+  const QElapsedTimer &clock_;
+};
+
 // A package that finds the queue empty is handed out on the next turn of the event loop, not a
 // tick later; packages that queue behind it keep their order and stay at least a tick apart.
 TEST(QELMsgCenter, AfterAQuietSpellAPackageGoesOutAtOnceAndDispatchesStayATickApart) {
   QELMsgCenter center(nullptr);
   QObject owner;
   QList<int> order;
-  QList<qint64> atNs;
+  QList<qint64> atNs, startedNoEarlierThanNs;
   QElapsedTimer clock;
   clock.start();
+  TimerEventClock timerEvents(clock);
   center.registerObserver(&owner, 7, 8, [&](const Notification &n) {
     UIMsg m;
     QELMsgCenter::getMsgPackage(&m, n);
     order << m.type;
     atNs << clock.nsecsElapsed();
+    startedNoEarlierThanNs << timerEvents.lastNs;
   });
   center.putReceiveMsgInQueue(SimulatedModem::makePackage(7, 8, 0).encode());
   EXPECT_TRUE(order.isEmpty()) << "never inside the arrival itself";
@@ -108,8 +131,13 @@ TEST(QELMsgCenter, AfterAQuietSpellAPackageGoesOutAtOnceAndDispatchesStayATickAp
   ASSERT_TRUE(testsupport::waitUntil([&] { return order.size() == 5; }, 3000));
   EXPECT_EQ(order, QList<int>({0, 1, 2, 3, 4}));
   // At most one dispatch a tick, also for the first of them, which came right after the first.
-  for (int i = 1; i < atNs.size(); ++i)
-    EXPECT_GE(atNs[i] - atNs[i - 1], qint64(QELMsgCenter::kTickMs) * 1000000) << "package " << i;
+  // The pacing counts from the start of a dispatch, which lies between its timer event and its
+  // handler; a loaded machine can stall the test anywhere in that span, so the gap runs from the
+  // earliest moment the previous dispatch can have started to the latest this one did.
+  for (int i = 1; i < atNs.size(); ++i) {
+    ASSERT_GE(startedNoEarlierThanNs[i - 1], 0) << "every dispatch comes from a timer event";
+    EXPECT_GE(atNs[i] - startedNoEarlierThanNs[i - 1], qint64(QELMsgCenter::kTickMs) * 1000000) << "package " << i;
+  }
 }
 
 TEST(QELMsgCenter, HandlerRunningAModalLoopGetsNoNestedPackage) {

@@ -217,15 +217,21 @@ TEST_F(MmDataRoads, TheAttachIsAnsweredByTheRegistration) {
   internet(QStringLiteral("PSDomainSettings"), true);
   internet(QStringLiteral("AttachPSInterval"), 0.1);
   START();
+  // The backend answers the attach from what ModemManager last told it, and that news travels
+  // apart from the program's request: each step dials only once the program has seen the
+  // registration the backend passes on, so the backend knows it too.
+  ASSERT_TRUE(testsupport::waitUntil([&] { return init()->networkRoamStatus() == 1; })) << "registered at home";
   // Searching: no packet data, the attach is refused and nothing is dialled.
   ASSERT_TRUE(fake->setProperties(modem, QStringLiteral("org.freedesktop.ModemManager1.Modem.Modem3gpp"),
                                   {{QStringLiteral("RegistrationState"), QVariant::fromValue(uint(2))}}));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return init()->networkRoamStatus() == 2; }));
   dial()->DialOption(button());
   ASSERT_TRUE(testsupport::waitUntil([&] { return !failed.isEmpty(); }));
   EXPECT_TRUE(connects().isEmpty());
   // Roaming carries data.
   ASSERT_TRUE(fake->setProperties(modem, QStringLiteral("org.freedesktop.ModemManager1.Modem.Modem3gpp"),
                                   {{QStringLiteral("RegistrationState"), QVariant::fromValue(uint(5))}}));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return init()->networkRoamStatus() == 0; }));
   dial()->DialOption(button());
   EXPECT_TRUE(waitStatus(DialController::kConnected));
 }
