@@ -3,6 +3,7 @@
 #include "SimulatedModem.h"
 #include "SmsArrivalRecords.h"
 #include "SmsCodec.h"
+#include "SmsRecords.h"
 #include "SmsStore.h"
 
 #include <QDateTime>
@@ -14,29 +15,9 @@ constexpr uint16_t kClass0Minor = 99, kReportMinor = 100, kNewMinor = 101, kRech
 constexpr int kSmsModule = 5;
 // The network's zone: 8 hours east of GMT, in quarter hours.
 constexpr int kZoneQuarters = 32;
-constexpr int kMaxParts = 255;
 
 QString stampNow() {
   return SmsTimeStamp::encode(QDateTime::currentDateTimeUtc(), kZoneQuarters);
-}
-
-// The text cut where the program's codec cuts it.
-QStringList cut(const QString &text) {
-  const int parts = qBound(
-      1, getInputPackNum(reinterpret_cast<const char16_t *>(text.utf16()), unsigned(text.size()), {}), kMaxParts);
-  QStringList out;
-  QString rest = text;
-  for (int i = 0; i < parts && !rest.isEmpty(); ++i) {
-    const int keep =
-        i + 1 == parts ? int(rest.size())
-                       : cutMaxTextLen(reinterpret_cast<const char16_t *>(rest.utf16()), unsigned(rest.size()), 1, {});
-    const int n = qBound(1, keep, int(rest.size()));
-    out << rest.left(n);
-    rest = rest.mid(n);
-  }
-  if (out.isEmpty())
-    out << QString();
-  return out;
 }
 
 QVariantMap part(const QString &number, const QString &text, const QDateTime &date, int seq) {
@@ -82,7 +63,7 @@ int SmsArrivals::deliver(const QString &from, const QString &text, int position,
     return 0;
   if (position < 0)
     position = store->receivePosition();
-  const QStringList parts = cut(text);
+  const QStringList parts = SmsRecords::cut(text);
   const QDateTime now = QDateTime::currentDateTimeUtc();
   const quint8 ref = references_.value(from, 0);
   QVariantMap summary{{QStringLiteral("mobilephone"), from},

@@ -1,29 +1,14 @@
 #include "SmsSettings.h"
 
 #include "SimulatedModem.h"
+#include "SmsCentreField.h"
 
 namespace {
 constexpr uint16_t kSmsMajor = 768;
 constexpr uint16_t kCentreMinor = 96, kPositionMinor = 97, kRoutingSetMinor = 107, kRoutingReadMinor = 108,
                    kRoutingAnswerMinor = 109, kCentreQueryMinor = 110, kNationalMinor = 111;
-constexpr int kCentreWidth = 32;
 constexpr int kSmsModule = 5, kSettingModule = 3;
 constexpr uint8_t kFail = UIMsg::kResultFailure;
-
-QByteArray centreField(const QString &number) {
-  QByteArray bytes = number.toUtf8().left(kCentreWidth);
-  bytes.append(QByteArray(kCentreWidth - bytes.size(), '\0'));
-  return bytes;
-}
-
-// The centre as sent: UTF-8 up to the first zero byte or the end of the 32 bytes.
-QString centreOf(const UIMsg &msg) {
-  QByteArray bytes = msg.payload().left(kCentreWidth);
-  const int end = bytes.indexOf('\0');
-  if (end >= 0)
-    bytes.truncate(end);
-  return QString::fromUtf8(bytes);
-}
 } // namespace
 
 SmsSettings::SmsSettings(SimulatedModem &modem) : QObject(&modem), modem_(modem) {
@@ -46,7 +31,8 @@ void SmsSettings::followScenario() {
   loaded_ = true;
   baseScenario_ = modem_.scenario();
   const QVariantMap dict = baseScenario_.value(QStringLiteral("SmsCenter")).toMap();
-  centre_ = dict.value(QStringLiteral("Number"), QStringLiteral("+491720000000")).toString().left(kCentreWidth);
+  centre_ =
+      dict.value(QStringLiteral("Number"), QStringLiteral("+491720000000")).toString().left(SmsCentreField::kWidth);
   routing_ = std::clamp(dict.value(QStringLiteral("Routing"), 0).toInt(), 0, 3);
   position_ = -1;
   nationalNotices_ = 0;
@@ -62,13 +48,13 @@ QVariantMap SmsSettings::state() {
 
 void SmsSettings::pushCentre() {
   followScenario();
-  modem_.send(kSmsMajor, kCentreMinor, 1, 0, centreField(centre_), kSmsModule);
+  modem_.send(kSmsMajor, kCentreMinor, 1, 0, SmsCentreField::encode(centre_), kSmsModule);
 }
 
 void SmsSettings::install() {
   modem_.on(kSmsMajor, kCentreMinor, [this](const UIMsg &m) {
     followScenario();
-    const QString number = centreOf(m);
+    const QString number = SmsCentreField::decode(m);
     if (!std::any_of(number.cbegin(), number.cend(), [](QChar c) { return c.isDigit(); })) {
       modem_.send(kSmsMajor, kCentreMinor, 1, kFail, {}, kSmsModule);
       return;

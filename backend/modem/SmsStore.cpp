@@ -3,6 +3,7 @@
 #include "Bundle.h"
 #include "ListFile.h"
 #include "SimulatedModem.h"
+#include "SmsRecords.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -202,37 +203,6 @@ void SmsStore::sendCounts() {
   modem_.send(kSmsMajor, kCountsMinor, 1, 0, counts, kSmsModule);
 }
 
-namespace {
-// Sets the read state in a record's summary and every part.
-bool setRead(QVariantMap &record) {
-  bool changed = false;
-  auto mark = [&changed](QVariantMap &m) {
-    if (m.contains(QStringLiteral("stat")) && m.value(QStringLiteral("stat")).toInt() == 0) {
-      m.insert(QStringLiteral("stat"), 1);
-      changed = true;
-    }
-  };
-  QVariantMap summary = record.value(QStringLiteral("concatSmsInfo")).toMap();
-  mark(summary);
-  record.insert(QStringLiteral("concatSmsInfo"), summary);
-  const QVariant info = record.value(QStringLiteral("smsInfo"));
-  if (info.typeId() == QMetaType::QVariantList) {
-    QVariantList parts = info.toList();
-    for (QVariant &part : parts) {
-      QVariantMap p = part.toMap();
-      mark(p);
-      part = p;
-    }
-    record.insert(QStringLiteral("smsInfo"), parts);
-  } else {
-    QVariantMap p = info.toMap();
-    mark(p);
-    record.insert(QStringLiteral("smsInfo"), p);
-  }
-  return changed;
-}
-} // namespace
-
 bool SmsStore::markRead(int position, int index) {
   if (index < 0)
     return false;
@@ -245,7 +215,7 @@ bool SmsStore::markRead(int position, int index) {
         return false;
       QVariantMap record = inBox.at(index).toMap();
       done = true;
-      if (!setRead(record))
+      if (!SmsRecords::setRead(record))
         return false;
       inBox[index] = record;
       dict.insert(QStringLiteral("InBox"), inBox);
@@ -255,7 +225,7 @@ bool SmsStore::markRead(int position, int index) {
     QVariantList inBox = s->value(QStringLiteral("InBox")).toList();
     if (index < inBox.size()) {
       QVariantMap record = inBox.at(index).toMap();
-      if (setRead(record)) {
+      if (SmsRecords::setRead(record)) {
         inBox[index] = record;
         s->insert(QStringLiteral("InBox"), inBox);
         writeStoreFile(position);
@@ -365,13 +335,6 @@ QString boxName(int box) {
                                       "DeletedBox", "ImportantBox", "BroadCastBox"};
   return box >= 0 && box < 7 ? QLatin1String(names[box]) : QString();
 }
-
-// A record as a store keeps it: what a reader adds when it loads a list is left out.
-QVariantMap storedRecord(QVariantMap record) {
-  record.remove(QStringLiteral("index"));
-  record.remove(QStringLiteral("username"));
-  return record;
-}
 } // namespace
 
 bool SmsStore::takeFailure(int minor) {
@@ -454,7 +417,7 @@ bool SmsStore::copyRecord(int sourcePosition, int box, int index, int destinatio
   // A flat PC draft has no message parts a modem store could hold.
   if (record.isEmpty() || (destination != 0 && !record.contains(QStringLiteral("smsInfo"))))
     return false;
-  record = storedRecord(record);
+  record = SmsRecords::stored(record);
   if (destination == 0) {
     return ListFile::update(QDir(modemListDir()).filePath(kPcListName), [&](QVariantMap &dict) {
       QVariantList list = dict.value(key).toList();

@@ -1,20 +1,16 @@
 #include "VoiceCalls.h"
 
+#include "CallMessages.h"
 #include "SimulatedModem.h"
 
 #include <QPointer>
 #include <QVariantMap>
 
+using namespace CallMessages;
+
 namespace {
-constexpr uint16_t kCallModule = 9;
-constexpr uint16_t kInitMajor = 2305, kInitMinor = 0;
-constexpr uint16_t kEmergencyMajor = 2308, kEmergencyMinor = 145;
-constexpr uint16_t kEventMajor = 2306, kIncomingMinor = 146, kStageMinor = 147, kRingMinor = 148, kWaitingMinor = 149;
-constexpr uint16_t kRequestMajor = 2307, kDialMinor = 150, kHangupMinor = 151, kAnswerMinor = 152, kDtmfMinor = 153,
-                   kChldMinor = 163, kListMinor = 164, kListReplyMinor = 166, kChldReplyMinor = 167;
-constexpr int kDialNumberSize = 100, kEmergencyCount = 16, kEmergencyWidth = 36;
-constexpr int kIncomingWidth = 116, kWaitingWidth = 44, kRecordNumberOffset = 20, kRecordNumberWidth = 56;
-constexpr int kRingIntervalMs = 1000, kDefaultAnswerMs = 3000, kDefaultRingAfterMs = 1000;
+constexpr int kRecordNumberOffset = 20, kRecordNumberWidth = 56;
+constexpr int kDefaultAnswerMs = 3000, kDefaultRingAfterMs = 1000;
 // Stage codes the program follows.
 constexpr int kDelivered = 1, kEstablished = 5, kReleased = 6, kRingingReleased = 7, kFailed = 8;
 

@@ -6,6 +6,7 @@
 #include "MmSmsStore.h"
 #include "ModemManagerModem.h"
 #include "SmsArrivalRecords.h"
+#include "SmsRecords.h"
 
 using namespace MmSmsRecords;
 
@@ -78,7 +79,7 @@ void MmSmsArrivals::announce(const QString &path, const QVariantMap &properties)
   const QVariantMap record = s->recordOf(path);
   int position = positionOfStorage(properties.value(QStringLiteral("Storage")).toUInt());
   if (s->keepsOnPc() || position < 0) {
-    if (MmSmsPcList::prepend(InBox, MmSmsPcList::stored(record))) {
+    if (MmSmsPcList::prepend(InBox, SmsRecords::stored(record))) {
       position = kPositionPc;
       s->remove(path, [](bool) {});
     } else if (position < 0) {

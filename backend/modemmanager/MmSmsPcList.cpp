@@ -1,6 +1,7 @@
 #include "MmSmsPcList.h"
 
 #include "ListFile.h"
+#include "SmsRecords.h"
 #include "SmsStore.h"
 
 #include <QDir>
@@ -87,47 +88,13 @@ bool markRead(int index) {
       return false;
     found = true;
     QVariantMap record = inBox.at(index).toMap();
-    if (!setRead(record))
+    if (!SmsRecords::setRead(record))
       return false;
     inBox[index] = record;
     dict.insert(key("InBox"), inBox);
     return true;
   });
   return found;
-}
-
-QVariantMap stored(QVariantMap record) {
-  record.remove(key("index"));
-  record.remove(key("username"));
-  return record;
-}
-
-bool setRead(QVariantMap &record) {
-  bool changed = false;
-  auto mark = [&changed](QVariantMap &m) {
-    if (m.contains(key("stat")) && m.value(key("stat")).toInt() == 0) {
-      m.insert(key("stat"), 1);
-      changed = true;
-    }
-  };
-  QVariantMap summary = record.value(key("concatSmsInfo")).toMap();
-  mark(summary);
-  record.insert(key("concatSmsInfo"), summary);
-  const QVariant info = record.value(key("smsInfo"));
-  if (info.typeId() == QMetaType::QVariantList) {
-    QVariantList parts = info.toList();
-    for (QVariant &part : parts) {
-      QVariantMap p = part.toMap();
-      mark(p);
-      part = p;
-    }
-    record.insert(key("smsInfo"), parts);
-  } else {
-    QVariantMap p = info.toMap();
-    mark(p);
-    record.insert(key("smsInfo"), p);
-  }
-  return changed;
 }
 
 } // namespace MmSmsPcList

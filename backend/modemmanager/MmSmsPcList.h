@@ -30,9 +30,4 @@ QVariantMap recordAt(int box, int index);
 // Marks the InBox record at `index` read; false when there is none.
 bool markRead(int index);
 
-// A record as a store keeps it: what a reader adds when it loads a list is left out.
-QVariantMap stored(QVariantMap record);
-// Sets a record's summary and parts read; answers whether anything changed.
-bool setRead(QVariantMap &record);
-
 } // namespace MmSmsPcList

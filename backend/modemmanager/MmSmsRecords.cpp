@@ -1,14 +1,12 @@
 #include "MmSmsRecords.h"
 
-#include "SmsCodec.h"
+#include "SmsRecords.h"
 
 #include <QRegularExpression>
 
 namespace MmSmsRecords {
 
 namespace {
-constexpr int kMaxParts = 255;
-
 QString key(const char *name) {
   return QLatin1String(name);
 }
@@ -78,21 +76,7 @@ QDateTime timestamp(const QString &text) {
 }
 
 QStringList parts(const QString &text) {
-  const auto *units = reinterpret_cast<const char16_t *>(text.utf16());
-  const int count = qBound(1, getInputPackNum(units, unsigned(text.size()), {}), kMaxParts);
-  QStringList out;
-  QString rest = text;
-  for (int i = 0; i < count && !rest.isEmpty(); ++i) {
-    const int keep =
-        i + 1 == count ? int(rest.size())
-                       : cutMaxTextLen(reinterpret_cast<const char16_t *>(rest.utf16()), unsigned(rest.size()), 1, {});
-    const int n = qBound(1, keep, int(rest.size()));
-    out << rest.left(n);
-    rest = rest.mid(n);
-  }
-  if (out.isEmpty())
-    out << QString();
-  return out;
+  return SmsRecords::cut(text);
 }
 
 QVariantMap record(const QVariantMap &properties, bool read, const QDateTime &date) {

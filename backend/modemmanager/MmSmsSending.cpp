@@ -10,6 +10,7 @@
 #include "ModemManagerModem.h"
 #include "SmsArrivalRecords.h"
 #include "SmsDraftRequest.h"
+#include "SmsRecords.h"
 #include "SmsSendRequest.h"
 
 #include <QDBusPendingCallWatcher>
@@ -36,7 +37,7 @@ QVariantMap sentRecord(const SmsSendRequest &request) {
     summary.insert(QStringLiteral("refIndex"), int(request.ref));
     record.insert(QStringLiteral("concatSmsInfo"), summary);
   }
-  return MmSmsPcList::stored(record);
+  return SmsRecords::stored(record);
 }
 } // namespace
 

@@ -5,35 +5,20 @@
 #include "MmSmsSending.h"
 #include "MmSmsStore.h"
 #include "ModemManagerModem.h"
+#include "SmsCentreField.h"
 #include "SmsDraftRequest.h"
 
 namespace {
 constexpr uint16_t kSmsMajor = 768;
 constexpr uint16_t kCentreMinor = 96, kPositionMinor = 97, kRoutingSetMinor = 107, kRoutingAnswerMinor = 109,
                    kCentreQueryMinor = 110, kNationalMinor = 111;
-constexpr int kCentreWidth = 32;
 constexpr int kSmsModule = 5, kSettingModule = 3;
 constexpr uint8_t kFail = UIMsg::kResultFailure;
-
-QByteArray centreField(const QString &number) {
-  QByteArray bytes = number.toUtf8().left(kCentreWidth);
-  bytes.append(QByteArray(kCentreWidth - bytes.size(), '\0'));
-  return bytes;
-}
-
-// The centre as sent: UTF-8 up to the first zero byte or the end of the 32 bytes.
-QString centreOf(const UIMsg &msg) {
-  QByteArray bytes = msg.payload().left(kCentreWidth);
-  const int end = bytes.indexOf('\0');
-  if (end >= 0)
-    bytes.truncate(end);
-  return QString::fromUtf8(bytes);
-}
 } // namespace
 
 MmSmsSettings::MmSmsSettings(ModemManagerModem &modem) : MmArea(modem) {
   modem.on(kSmsMajor, kCentreMinor, [this](const UIMsg &msg) {
-    const QString number = centreOf(msg);
+    const QString number = SmsCentreField::decode(msg);
     MmSmsSending *sending = this->modem().area<MmSmsSending>();
     if (!sending || !std::any_of(number.cbegin(), number.cend(), [](QChar c) { return c.isDigit(); })) {
       this->modem().send(kSmsMajor, kCentreMinor, 1, kFail, {}, kSmsModule);
@@ -68,5 +53,5 @@ MmSmsSettings::MmSmsSettings(ModemManagerModem &modem) : MmArea(modem) {
 }
 
 void MmSmsSettings::pushCentre(const QString &centre) {
-  modem().send(kSmsMajor, kCentreMinor, 1, 0, centreField(centre), kSmsModule);
+  modem().send(kSmsMajor, kCentreMinor, 1, 0, SmsCentreField::encode(centre), kSmsModule);
 }

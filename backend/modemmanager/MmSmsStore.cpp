@@ -7,6 +7,7 @@
 #include "MmSmsPcList.h"
 #include "MmSmsProxy.h"
 #include "ModemManagerModem.h"
+#include "SmsRecords.h"
 
 #include <QDBusPendingCallWatcher>
 #include <QTimer>
@@ -395,7 +396,7 @@ void MmSmsStore::onCopy(const UIMsg &msg) {
     return;
   }
   if (destination == kPositionPc) {
-    answer(MmSmsPcList::prepend(box, MmSmsPcList::stored(record)));
+    answer(MmSmsPcList::prepend(box, SmsRecords::stored(record)));
     return;
   }
   // ModemManager writes only messages to send into a store: a received one cannot go there, and

@@ -1,5 +1,6 @@
 #include "MmVoice.h"
 
+#include "CallMessages.h"
 #include "DBusPropertiesProxy.h"
 #include "MmCallProxy.h"
 #include "MmNames.h"
@@ -10,17 +11,9 @@
 #include <QDBusPendingCallWatcher>
 #include <memory>
 
-namespace {
-constexpr uint16_t kCallModule = 9;
-constexpr uint16_t kInitMajor = 2305, kInitMinor = 0;
-constexpr uint16_t kEmergencyMajor = 2308, kEmergencyMinor = 145;
-constexpr uint16_t kEventMajor = 2306, kIncomingMinor = 146, kStageMinor = 147, kRingMinor = 148, kWaitingMinor = 149;
-constexpr uint16_t kRequestMajor = 2307, kDialMinor = 150, kHangupMinor = 151, kAnswerMinor = 152, kDtmfMinor = 153,
-                   kChldMinor = 163, kListMinor = 164, kListReplyMinor = 166, kChldReplyMinor = 167;
-constexpr int kDialNumberSize = 100, kEmergencyCount = 16, kEmergencyWidth = 36;
-constexpr int kIncomingWidth = 116, kWaitingWidth = 44;
-constexpr int kRingIntervalMs = 1000;
+using namespace CallMessages;
 
+namespace {
 // The numbers every GSM handset dials as emergency calls, with or without a card; the card's
 // own list is added to them.
 const QStringList kStandardEmergencyNumbers = {QStringLiteral("112"), QStringLiteral("911")};

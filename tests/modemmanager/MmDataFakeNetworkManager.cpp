@@ -1,5 +1,6 @@
 #include "MmDataFakeNetworkManager.h"
 
+#include "DbusMockCalls.h"
 #include "MmTypes.h"
 #include "TestSupport.h"
 
@@ -7,22 +8,12 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusObjectPath>
-#include <QFileInfo>
-#include <QStandardPaths>
+
+using DbusMockCalls::kMockInterface;
 
 namespace {
-constexpr const char *kMockInterface = "org.freedesktop.DBus.Mock";
-
-QString python() {
-  if (QFileInfo::exists(QStringLiteral("/usr/bin/python3")))
-    return QStringLiteral("/usr/bin/python3");
-  return QStandardPaths::findExecutable(QStringLiteral("python3"));
-}
-
 bool ok(const QDBusMessage &reply) {
-  if (reply.type() == QDBusMessage::ErrorMessage)
-    qWarning("fake NetworkManager: %s", qPrintable(reply.errorMessage()));
-  return reply.type() == QDBusMessage::ReplyMessage;
+  return DbusMockCalls::ok(reply, "NetworkManager");
 }
 } // namespace
 
@@ -30,12 +21,7 @@ MmDataFakeNetworkManager::MmDataFakeNetworkManager(QString busAddress)
     : address_(std::move(busAddress)), connectionName_(testsupport::uniqueBusName(QStringLiteral("nm"))) {}
 
 MmDataFakeNetworkManager::~MmDataFakeNetworkManager() {
-  if (process_.state() != QProcess::NotRunning) {
-    process_.terminate();
-    if (!process_.waitForFinished(3000))
-      process_.kill();
-    process_.waitForFinished(1000);
-  }
+  DbusMockCalls::stop(process_);
   QDBusConnection::disconnectFromBus(connectionName_);
 }
 
@@ -47,8 +33,8 @@ bool MmDataFakeNetworkManager::start(const QString &modemPath) {
   process_.setProcessEnvironment(env);
   process_.setStandardOutputFile(QProcess::nullDevice());
   process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  process_.start(python(), {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--template"),
-                            QStringLiteral("networkmanager")});
+  process_.start(DbusMockCalls::python(), {QStringLiteral("-m"), QStringLiteral("dbusmock"),
+                                           QStringLiteral("--template"), QStringLiteral("networkmanager")});
   if (!process_.waitForStarted(5000))
     return false;
   QDBusConnection bus(connectionName_);
@@ -100,24 +86,7 @@ QVariantMap MmDataFakeNetworkManager::connectionSettings(const QString &path) co
 }
 
 QStringList MmDataFakeNetworkManager::calls(const QString &path) const {
-  const QDBusMessage reply = call(path, QLatin1String(kMockInterface), QStringLiteral("GetCalls"));
-  QStringList out;
-  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-    return out;
-  // a(tsav): time, method, arguments
-  const QDBusArgument arg = reply.arguments().first().value<QDBusArgument>();
-  arg.beginArray();
-  while (!arg.atEnd()) {
-    arg.beginStructure();
-    quint64 time = 0;
-    QString method;
-    QVariantList args;
-    arg >> time >> method >> args;
-    arg.endStructure();
-    out << method;
-  }
-  arg.endArray();
-  return out;
+  return DbusMockCalls::names(call(path, QLatin1String(kMockInterface), QStringLiteral("GetCalls")), false);
 }
 
 QStringList MmDataFakeNetworkManager::activeConnections() const {

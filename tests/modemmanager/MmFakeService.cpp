@@ -1,5 +1,6 @@
 #include "MmFakeService.h"
 
+#include "DbusMockCalls.h"
 #include "MmTypes.h"
 #include "TestSupport.h"
 
@@ -10,26 +11,8 @@
 #include <QStandardPaths>
 #include <QUuid>
 
-namespace {
-constexpr const char *kMockInterface = "org.freedesktop.DBus.Mock";
-
-// dbusmock lives in the system's Python; a Python of a user's own may not have it.
-QString python() {
-  if (QFileInfo::exists(QStringLiteral("/usr/bin/python3")))
-    return QStringLiteral("/usr/bin/python3");
-  return QStandardPaths::findExecutable(QStringLiteral("python3"));
-}
-
-QString argText(const QVariant &v) {
-  if (v.userType() == qMetaTypeId<QDBusArgument>())
-    return QStringLiteral("<...>");
-  if (v.userType() == qMetaTypeId<QDBusVariant>())
-    return argText(v.value<QDBusVariant>().variant());
-  if (v.userType() == qMetaTypeId<QDBusObjectPath>())
-    return v.value<QDBusObjectPath>().path();
-  return v.toString();
-}
-} // namespace
+using DbusMockCalls::kMockInterface;
+using DbusMockCalls::python;
 
 MmFakeService::MmFakeService() : connectionName_(QStringLiteral("mmfake-") + QUuid::createUuid().toString()) {
   registerMmTypes();
@@ -37,12 +20,7 @@ MmFakeService::MmFakeService() : connectionName_(QStringLiteral("mmfake-") + QUu
 
 MmFakeService::~MmFakeService() {
   stopModemManager();
-  if (daemon_.state() != QProcess::NotRunning) {
-    daemon_.terminate();
-    if (!daemon_.waitForFinished(3000))
-      daemon_.kill();
-    daemon_.waitForFinished(1000);
-  }
+  DbusMockCalls::stop(daemon_);
   QDBusConnection::disconnectFromBus(connectionName_);
   for (const QString &name : exported_)
     qunsetenv(name.toLatin1().constData());
@@ -95,10 +73,7 @@ bool MmFakeService::startModemManager() {
 void MmFakeService::stopModemManager() {
   if (modemManager_.state() == QProcess::NotRunning)
     return;
-  modemManager_.terminate();
-  if (!modemManager_.waitForFinished(3000))
-    modemManager_.kill();
-  modemManager_.waitForFinished(1000);
+  DbusMockCalls::stop(modemManager_);
   testsupport::waitUntil([&] { return !modemManagerRunning(); }, 3000);
 }
 
@@ -142,9 +117,7 @@ MmInterfaceMap interfaceMap(const QVariantMap &map) {
   return out;
 }
 bool ok(const QDBusMessage &reply) {
-  if (reply.type() == QDBusMessage::ErrorMessage)
-    qWarning("fake ModemManager: %s", qPrintable(reply.errorMessage()));
-  return reply.type() == QDBusMessage::ReplyMessage;
+  return DbusMockCalls::ok(reply, "ModemManager");
 }
 } // namespace
 
@@ -203,26 +176,7 @@ bool MmFakeService::emitSignal(const QString &path, const QString &interface, co
 }
 
 QStringList MmFakeService::calls(const QString &path, bool withArgs) const {
-  const QDBusMessage reply = mock(path, QStringLiteral("GetCalls"), {});
-  QStringList out;
-  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-    return out;
-  const QDBusArgument arg = reply.arguments().first().value<QDBusArgument>();
-  arg.beginArray();
-  while (!arg.atEnd()) {
-    qulonglong time = 0;
-    QString name;
-    QVariantList args;
-    arg.beginStructure();
-    arg >> time >> name >> args;
-    arg.endStructure();
-    if (withArgs)
-      for (const QVariant &a : args)
-        name += QLatin1Char(' ') + argText(a);
-    out << name;
-  }
-  arg.endArray();
-  return out;
+  return DbusMockCalls::names(mock(path, QStringLiteral("GetCalls"), {}), withArgs);
 }
 
 bool MmFakeService::clearCalls(const QString &path) {

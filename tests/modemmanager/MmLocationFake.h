@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MmFakeService.h"
+#include "MmFakePart.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>
@@ -9,12 +9,12 @@
 
 // The location part of the fake ModemManager (fake_location.py), steered from the tests: the
 // Location interface on a modem and the position its GPS knows.
-class MmLocationFake {
+class MmLocationFake : private MmFakePart {
 public:
   // MMModemLocationSource
   static constexpr uint kLacCi = 1, kGpsRaw = 2, kGpsNmea = 4;
 
-  MmLocationFake(MmFakeService &fake, QString modem) : fake_(fake), modem_(std::move(modem)) {}
+  MmLocationFake(MmFakeService &fake, QString modem) : MmFakePart(fake, std::move(modem)) {}
 
   bool load() const { return ok(mock("AddTemplate", {QStringLiteral(QEL_MM_LOCATION_FAKE), QVariantMap()})); }
   // settings: "Capabilities", "Enabled" (source bits), "DenyGetLocation" (bool).
@@ -50,15 +50,4 @@ public:
                    {QStringLiteral("org.freedesktop.ModemManager1.Modem.Location"), QStringLiteral("GpsRefreshRate")});
     return reply.arguments().value(0).value<QDBusVariant>().variant().toUInt();
   }
-
-private:
-  QVariant modemPath() const { return QVariant::fromValue(QDBusObjectPath(modem_)); }
-  QDBusMessage mock(const char *method, const QVariantList &args) const {
-    return fake_.call(QLatin1String(MmFakeService::kManagerPath), QStringLiteral("org.freedesktop.DBus.Mock"),
-                      QLatin1String(method), args);
-  }
-  static bool ok(const QDBusMessage &reply) { return reply.type() == QDBusMessage::ReplyMessage; }
-
-  MmFakeService &fake_;
-  QString modem_;
 };

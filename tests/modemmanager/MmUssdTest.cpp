@@ -5,6 +5,7 @@
 #include "MmMessagesFake.h"
 #include "MmWindowFixture.h"
 #include "USSDContrller.h"
+#include "UssdPageControls.h"
 #include "WordGlobe.h"
 
 #include <QComboBox>
@@ -19,8 +20,10 @@ using testsupport::waitUntil;
 
 constexpr uint kIdle = 1, kWaiting = 3;
 
-class MmUssdPage : public MmWindowFixture {
+class MmUssdPage : public MmWindowFixture, protected UssdPageControls {
 protected:
+  MmUssdPage() : UssdPageControls(parts) {}
+
   std::unique_ptr<MmMessagesFake> services;
   QString modem;
 
@@ -39,27 +42,6 @@ protected:
   }
   bool ready() {
     return waitUntil([] { return g_USSDController && g_USSDController->netCardStatus() == 12; }, 15000);
-  }
-  QWidget *page() const { return NSTabViewExt::viewOfIdentifier(parts.tabs, QStringLiteral("USSD1")); }
-  template <typename T> T *child(const char *name) const {
-    return page() ? page()->findChild<T *>(QLatin1String(name)) : nullptr;
-  }
-  QString reply() const { return child<QPlainTextEdit>("USSDBundleReply")->toPlainText(); }
-  QString status() const { return child<QLabel>("USSDBundleStatus")->text(); }
-  static QString word(const char *key) { return Map_Name_Item_of_IndexString(QLatin1String(key)); }
-  bool replyBecomes(const QString &text) {
-    return waitUntil([&] { return reply() == text; });
-  }
-  bool statusBecomes(const char *key) {
-    return waitUntil([&] { return status() == word(key); });
-  }
-  void sendCode(const QString &code) {
-    child<QComboBox>("USSDBundleCode")->setCurrentText(code);
-    child<QPushButton>("USSDBundleSend")->click();
-  }
-  void answer(const QString &text) {
-    child<QLineEdit>("USSDBundleAnswer")->setText(text);
-    child<QPushButton>("USSDBundleSendAnswer")->click();
   }
   QStringList ussdCalls() const {
     QStringList out;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MmFakeService.h"
+#include "MmFakePart.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>
@@ -8,7 +8,7 @@
 
 // The voice part of the fake ModemManager (fake_voice.py), steered from the tests: the Voice
 // interface on a modem, and the far end of its calls.
-class MmVoiceFake {
+class MmVoiceFake : private MmFakePart {
 public:
   // MMCallState as the fake reports it.
   enum State { kUnknown = 0, kDialing = 1, kRingingOut = 2, kRingingIn = 3, kActive = 4, kHeld = 5, kWaiting = 6 };
@@ -17,7 +17,7 @@ public:
     int direction = 0, state = 0;
   };
 
-  MmVoiceFake(MmFakeService &fake, QString modem) : fake_(fake), modem_(std::move(modem)) {}
+  MmVoiceFake(MmFakeService &fake, QString modem) : MmFakePart(fake, std::move(modem)) {}
 
   // Loads the voice part into the running fake (once per fake).
   bool load() const { return ok(mock("AddTemplate", {QStringLiteral(QEL_MM_VOICE_FAKE), QVariantMap()})); }
@@ -63,16 +63,7 @@ public:
   bool waiting() const { return mock("VoiceWaiting", {modemPath()}).arguments().value(0).toBool(); }
 
 private:
-  QVariant modemPath() const { return QVariant::fromValue(QDBusObjectPath(modem_)); }
-  QDBusMessage mock(const char *method, const QVariantList &args) const {
-    return fake_.call(QLatin1String(MmFakeService::kManagerPath), QStringLiteral("org.freedesktop.DBus.Mock"),
-                      QLatin1String(method), args);
-  }
-  static bool ok(const QDBusMessage &reply) { return reply.type() == QDBusMessage::ReplyMessage; }
   bool remote(const char *method, const QString &call) const {
     return mock(method, {QVariant::fromValue(QDBusObjectPath(call))}).arguments().value(0).toBool();
   }
-
-  MmFakeService &fake_;
-  QString modem_;
 };

@@ -3,9 +3,16 @@ interface on a modem (AddLocation) with Setup, GetLocation and the Location prop
 position the fake's GPS has (LocationFix).
 '''
 
+import os
+import sys
+
 import dbus
 
 from dbusmock import MOCK_IFACE, mockobject
+
+# The helpers shared by the templates stand beside them.
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from fake_properties import update as _update  # noqa: E402 pylint: disable=wrong-import-position
 
 LOCATION_IFACE = 'org.freedesktop.ModemManager1.Modem.Location'
 OM_IFACE = 'org.freedesktop.DBus.ObjectManager'
@@ -17,15 +24,6 @@ LAC_CI, GPS_RAW, GPS_NMEA = 1, 2, 4
 
 def load(mock, parameters):
     pass
-
-
-def _update(obj, iface, props):
-    changed = dbus.Dictionary({}, signature='sv')
-    for name, value in props.items():
-        obj.props.setdefault(iface, {})[name] = value
-        changed[name] = value
-    obj.EmitSignal('org.freedesktop.DBus.Properties', 'PropertiesChanged', 'sa{sv}as',
-                   [iface, changed, dbus.Array([], signature='s')])
 
 
 def _location(modem):

@@ -3,11 +3,17 @@ interface on a modem (AddVoice) and call objects that follow ModemManager's call
 play the far end: VoiceRingIn (a call comes in), VoiceRemoteAnswer and VoiceRemoteHangup.
 '''
 
+import os
+import sys
 import time
 
 import dbus
 
 from dbusmock import MOCK_IFACE, mockobject
+
+# The helpers shared by the templates stand beside them.
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from fake_properties import update as _update  # noqa: E402 pylint: disable=wrong-import-position
 
 MAIN_OBJ = '/org/freedesktop/ModemManager1'
 VOICE_IFACE = 'org.freedesktop.ModemManager1.Modem.Voice'
@@ -27,15 +33,6 @@ def load(mock, parameters):
 
 def _raise(name, text):
     raise dbus.exceptions.DBusException(text, name=ERROR + name)
-
-
-def _update(obj, iface, props):
-    changed = dbus.Dictionary({}, signature='sv')
-    for name, value in props.items():
-        obj.props.setdefault(iface, {})[name] = value
-        changed[name] = value
-    obj.EmitSignal('org.freedesktop.DBus.Properties', 'PropertiesChanged', 'sa{sv}as',
-                   [iface, changed, dbus.Array([], signature='s')])
 
 
 def _state(call):

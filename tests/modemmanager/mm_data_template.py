@@ -5,10 +5,17 @@ makes a bearer that is connected at once, with a fixed address and the byte coun
 sets; an APN listed with SetConnectOutcome(apn, "fail") is refused.
 '''
 
+import os
+import sys
+
 import dbus
 
 from dbusmock import MOCK_IFACE, mockobject
 import dbusmock
+
+# The helpers shared by the templates stand beside them.
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from fake_properties import update  # noqa: E402 pylint: disable=wrong-import-position
 
 SIMPLE_IFACE = 'org.freedesktop.ModemManager1.Modem.Simple'
 MODEM_IFACE = 'org.freedesktop.ModemManager1.Modem'
@@ -18,17 +25,6 @@ BEARER_BASE = '/org/freedesktop/ModemManager1/Bearer/'
 # Test-steered state, shared by the module's functions.
 STATE = {'modem': '', 'outcomes': {}, 'next': 0, 'address': '10.64.1.23', 'interface': 'fakewwan0'}
 
-
-
-def update(obj, iface, props):
-    '''Sets properties and tells the change on the bus's property interface (dbusmock's own
-    UpdateProperties cannot send dictionaries).'''
-    changed = dbus.Dictionary({}, signature='sv')
-    for name, value in props.items():
-        obj.props.setdefault(iface, {})[str(name)] = value
-        changed[str(name)] = value
-    obj.EmitSignal('org.freedesktop.DBus.Properties', 'PropertiesChanged', 'sa{sv}as',
-                   [iface, changed, dbus.Array([], signature='s')])
 
 def bearer_props(properties):
     stats = {'rx-bytes': dbus.UInt64(0), 'tx-bytes': dbus.UInt64(0), 'duration': dbus.UInt32(0)}

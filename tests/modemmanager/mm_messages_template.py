@@ -9,16 +9,22 @@ network refuses it. Settings of the fake itself sit on the modem as Python membe
 qel_send_fails (the next sends fail), qel_ussd (the replies).
 '''
 
+import os
+import sys
+
 import dbus
 
 from dbusmock import MOCK_IFACE, mockobject
+
+# The helpers shared by the templates stand beside them.
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from fake_properties import update as _update  # noqa: E402 pylint: disable=wrong-import-position
 
 MAIN_OBJ = '/org/freedesktop/ModemManager1'
 MESSAGING_IFACE = 'org.freedesktop.ModemManager1.Modem.Messaging'
 USSD_IFACE = 'org.freedesktop.ModemManager1.Modem.Modem3gpp.Ussd'
 SMS_IFACE = 'org.freedesktop.ModemManager1.Sms'
 OM_IFACE = 'org.freedesktop.DBus.ObjectManager'
-PROPS_IFACE = 'org.freedesktop.DBus.Properties'
 
 ERROR = 'org.freedesktop.ModemManager1.Error.'
 
@@ -36,14 +42,6 @@ def U(v):
 
 def load(mock, parameters):
     mock.qel_next_sms = 0
-
-
-def _update(obj, iface, props):
-    changed = dbus.Dictionary({}, signature='sv')
-    for name, value in props.items():
-        obj.props.setdefault(iface, {})[str(name)] = value
-        changed[str(name)] = value
-    obj.EmitSignal(PROPS_IFACE, 'PropertiesChanged', 'sa{sv}as', [iface, changed, dbus.Array([], signature='s')])
 
 
 def _raise(name, text):

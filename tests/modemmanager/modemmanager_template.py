@@ -8,9 +8,16 @@ Further interfaces (messaging, USSD, voice, location...) are added by the test f
 with AddInterface or by more functions in this file.
 '''
 
+import os
+import sys
+
 import dbus
 
 from dbusmock import MOCK_IFACE, mockobject
+
+# The helpers shared by the templates stand beside them.
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from fake_properties import update as _update  # noqa: E402 pylint: disable=wrong-import-position
 
 BUS_NAME = 'org.freedesktop.ModemManager1'
 MAIN_OBJ = '/org/freedesktop/ModemManager1'
@@ -146,17 +153,6 @@ def _modem(n):
 
 def _sim_of(modem):
     return mockobject.objects.get(str(modem.props[MODEM_IFACE]['Sim']))
-
-
-def _update(obj, iface, props):
-    '''Sets properties and tells the change, as ModemManager does. (dbusmock's own
-    UpdateProperties cannot send dictionaries or structures.)'''
-    changed = dbus.Dictionary({}, signature='sv')
-    for name, value in props.items():
-        obj.props.setdefault(iface, {})[str(name)] = value
-        changed[str(name)] = value
-    obj.EmitSignal('org.freedesktop.DBus.Properties', 'PropertiesChanged', 'sa{sv}as',
-                   [iface, changed, dbus.Array([], signature='s')])
 
 
 def _follow_sim(modem):

@@ -6,10 +6,17 @@ the byte counters the test sets (SetModemCounters). Activations succeed at once,
 networkmanager template makes them, unless FailActivations(True).
 '''
 
+import os
+import sys
+
 import dbus
 
 from dbusmock import MOCK_IFACE
 import dbusmock
+
+# The helpers shared by the templates stand beside them.
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from fake_properties import update  # noqa: E402 pylint: disable=wrong-import-position
 
 MANAGER_OBJ = '/org/freedesktop/NetworkManager'
 MANAGER_IFACE = 'org.freedesktop.NetworkManager'
@@ -23,17 +30,6 @@ IP4_PATH = '/org/freedesktop/NetworkManager/IP4Config/modem0'
 
 STATE = {'fail': False}
 
-
-
-def update(obj, iface, props):
-    '''Sets properties and tells the change on the bus's property interface (dbusmock's own
-    UpdateProperties cannot send dictionaries).'''
-    changed = dbus.Dictionary({}, signature='sv')
-    for name, value in props.items():
-        obj.props.setdefault(iface, {})[str(name)] = value
-        changed[str(name)] = value
-    obj.EmitSignal('org.freedesktop.DBus.Properties', 'PropertiesChanged', 'sa{sv}as',
-                   [iface, changed, dbus.Array([], signature='s')])
 
 def add_modem_device(mock, modem, address):
     mock.AddObject(IP4_PATH, IP4_IFACE, {

@@ -7,6 +7,8 @@
 #include "WordGlobe.h"
 
 #include "CocoaExt.h"
+// The USSD page is worked the same way for both modems.
+#include "../modemmanager/UssdPageControls.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -18,8 +20,10 @@ namespace {
 
 using testsupport::waitUntil;
 
-class UssdRoad : public ModemWindowFixture {
+class UssdRoad : public ModemWindowFixture, protected UssdPageControls {
 protected:
+  UssdRoad() : UssdPageControls(parts) {}
+
   NoWaitingAlertInHandlers noWaitingAlerts;
   QVariantMap settingsOverrides() const override {
     return {{"Call", QVariantMap{{"SupportUssdCommand", true}}},
@@ -30,27 +34,6 @@ protected:
     if (!launch(QStringLiteral("sim-services")))
       return false;
     return waitUntil([] { return g_USSDController && g_USSDController->netCardStatus() == 12; });
-  }
-  QWidget *page() const { return NSTabViewExt::viewOfIdentifier(parts.tabs, QStringLiteral("USSD1")); }
-  template <typename T> T *child(const char *name) const {
-    return page() ? page()->findChild<T *>(QLatin1String(name)) : nullptr;
-  }
-  QString reply() const { return child<QPlainTextEdit>("USSDBundleReply")->toPlainText(); }
-  QString status() const { return child<QLabel>("USSDBundleStatus")->text(); }
-  static QString word(const char *key) { return Map_Name_Item_of_IndexString(QLatin1String(key)); }
-  bool replyBecomes(const QString &text) {
-    return waitUntil([&] { return reply() == text; });
-  }
-  bool statusBecomes(const char *key) {
-    return waitUntil([&] { return status() == word(key); });
-  }
-  void sendCode(const QString &code) {
-    child<QComboBox>("USSDBundleCode")->setCurrentText(code);
-    child<QPushButton>("USSDBundleSend")->click();
-  }
-  void answer(const QString &text) {
-    child<QLineEdit>("USSDBundleAnswer")->setText(text);
-    child<QPushButton>("USSDBundleSendAnswer")->click();
   }
   bool control(const char *method, const QVariantList &args = {}) {
     return backend->control(QLatin1String(method), args).value(0).toBool();
