@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusReply>
 #include <QDBusServiceWatcher>
 #include <QObject>
 #include <QStringList>
@@ -26,6 +27,18 @@ public slots:
 private:
   QStringList received_;
 };
+
+// A question that times out on a busy bus says nothing about the program: taking it for "gone"
+// would end the updater before the program's first commands arrive.
+enum class Presence { Here, Gone, Unknown };
+Presence presenceOf(const QDBusConnection &bus, const QString &program) {
+  if (!bus.isConnected())
+    return Presence::Gone; // nobody is left to serve
+  const QDBusReply<bool> owned = bus.interface()->isServiceRegistered(program);
+  if (!owned.isValid())
+    return bus.isConnected() ? Presence::Unknown : Presence::Gone;
+  return owned.value() ? Presence::Here : Presence::Gone;
+}
 } // namespace
 
 int main(int argc, char **argv) {
@@ -37,9 +50,9 @@ int main(int argc, char **argv) {
   }
   // A bus that dies during a question must not hold the updater for the default 25 seconds.
   bus.interface()->setTimeout(2000);
-  const QString program = BusNames::uiBusName();
+  const QString programName = BusNames::uiBusName();
   // Without the program there is nobody to serve.
-  if (!bus.interface()->isServiceRegistered(program).value())
+  if (presenceOf(bus, programName) == Presence::Gone)
     return 0;
   Updater updater;
   if (!bus.registerObject(QLatin1String(BusNames::kUpdaterPath), &updater, QDBusConnection::ExportScriptableSlots))
@@ -47,19 +60,23 @@ int main(int argc, char **argv) {
   // A second updater leaves the name to the first.
   if (!bus.registerService(BusNames::updaterBusName()))
     return 0;
-  QDBusServiceWatcher watcher(program, bus, QDBusServiceWatcher::WatchForUnregistration);
+  QDBusServiceWatcher watcher(programName, bus, QDBusServiceWatcher::WatchForUnregistration);
   QObject::connect(&watcher, &QDBusServiceWatcher::serviceUnregistered, &app, [] { QCoreApplication::quit(); });
+  // The program may have gone between the first look and the watch; while the bus gives no
+  // answer to that, it is asked again with each check.
+  Presence presence = presenceOf(bus, programName);
+  if (presence == Presence::Gone)
+    return 0;
   // With the bus gone no name can leave any more: without this check the updater would outlive
   // the session. The connection says so only when asked.
   QTimer busCheck;
-  QObject::connect(&busCheck, &QTimer::timeout, &app, [&bus] {
-    if (!bus.isConnected())
+  QObject::connect(&busCheck, &QTimer::timeout, &app, [&] {
+    if (presence == Presence::Unknown)
+      presence = presenceOf(bus, programName);
+    if (!bus.isConnected() || presence == Presence::Gone)
       QCoreApplication::quit();
   });
   busCheck.start(500);
-  // The program may have gone between the first look and the watch.
-  if (!bus.interface()->isServiceRegistered(program).value())
-    return 0;
   return app.exec();
 }
 
