@@ -5,6 +5,7 @@
 // 10,000 and of 100,000 messages: into the list's text, and parsed and rewritten as before.
 #include "ConfigManager.h"
 #include "ConfigService.h"
+#include "HeavyProfile.h"
 #include "ListFile.h"
 #include "Plist.h"
 #include "SmsRecord.h"
@@ -26,44 +27,6 @@ namespace {
 
 constexpr int kMessages = 10000;
 
-QVariantMap part(int n, int seq) {
-  return {
-      {"messagetext", QStringLiteral("Message number %1, part %2: see you at the station at seven").arg(n).arg(seq)},
-      {"mobilephone", QStringLiteral("+1555%1").arg(n % 1000, 7, 10, QLatin1Char('0'))},
-      {"date", QDateTime::fromSecsSinceEpoch(1700000000 + n * 60, QTimeZone::utc())},
-      {"stat", n % 3 == 0 ? 0 : 1},
-      {"sca", QStringLiteral("+15550000000")},
-      {"pdu", QString()},
-      {"pid", 0},
-      {"dcs", 0},
-      {"index", n},
-      {"box", 0},
-      {"seqNum", seq}};
-}
-
-// Every fifth message is long, with two or three stored parts.
-QVariantMap record(int n) {
-  if (n % 5 != 0) {
-    const QVariantMap p = part(n, 0);
-    return {
-        {"concatSmsFlag", false},
-        {"concatSmsInfo",
-         QVariantMap{{"mobilephone", p.value("mobilephone")}, {"date", p.value("date")}, {"stat", p.value("stat")}}},
-        {"smsInfo", p}};
-  }
-  QVariantList parts;
-  for (int seq = 1; seq <= 2 + n % 2; ++seq)
-    parts << part(n, seq);
-  const QVariantMap first = parts.first().toMap();
-  return {{"concatSmsFlag", true},
-          {"concatSmsInfo", QVariantMap{{"mobilephone", first.value("mobilephone")},
-                                        {"date", first.value("date")},
-                                        {"stat", first.value("stat")},
-                                        {"refIndex", n % 256},
-                                        {"totalNum", 3}}},
-          {"smsInfo", parts}};
-}
-
 // A ModemList folder holding the list, with the shared configuration pointing at it.
 class ListFixture {
 public:
@@ -73,7 +36,7 @@ public:
     Plist::writeFile(folder_ + "/settings.plist", QVariantMap{{"SMS", QVariantMap()}});
     QVariantList inBox;
     for (int n = 0; n < messages; ++n)
-      inBox << record(n);
+      inBox << heavyprofile::message(n);
     const QString path = folder_ + "/SmsList_PC.plist";
     Plist::writeFile(path, QVariantMap{{"InBox", inBox}});
     if (binary)
@@ -215,7 +178,7 @@ void storeArrival(benchmark::State &state, bool parsed) {
   const QString path = ConfigManager::sharedConfigManager()->configFilePathOfKey(kCMSMSListOfPCFile);
   int n = messages;
   for (auto _ : state) {
-    const QVariant arrival = record(++n);
+    const QVariant arrival = heavyprofile::message(++n);
     const bool ok = parsed ? ListFile::update(path,
                                               [&](QVariantMap &dict) {
                                                 QVariantList inBox = dict.value("InBox").toList();
