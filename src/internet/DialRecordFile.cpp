@@ -18,14 +18,8 @@ public:
 
   bool parseDocument(DialRecordList *out) {
     QVariantMap lastExtra;
-    c_.skipProlog();
-    bool inPlist = false;
-    if (c_.startsWith("<plist")) {
-      if (!c_.skipPast('>'))
-        return false;
-      inPlist = true;
-    }
-    c_.skipSpace();
+    if (!c_.openDocument())
+      return false;
     if (!c_.take("<array/>")) {
       if (!c_.take("<array>"))
         return false;
@@ -48,11 +42,7 @@ public:
         out->append(std::move(record));
       }
     }
-    c_.skipSpace();
-    if (inPlist && !c_.take("</plist>"))
-      return false;
-    c_.skipSpace();
-    return c_.atEnd();
+    return c_.closeDocument();
   }
 
 private:

@@ -71,6 +71,26 @@ public:
         return;
     }
   }
+  // The document's start up to its root value: the prolog and an optional <plist> element.
+  bool openDocument() {
+    skipProlog();
+    inPlist_ = false;
+    if (startsWith("<plist")) {
+      if (!skipPast('>'))
+        return false;
+      inPlist_ = true;
+    }
+    skipSpace();
+    return true;
+  }
+  // After the root value: the <plist> element's end where it was opened, then nothing else.
+  bool closeDocument() {
+    skipSpace();
+    if (inPlist_ && !take("</plist>"))
+      return false;
+    skipSpace();
+    return atEnd();
+  }
   // The raw text up to the next '<', which must open `closing`; false when it holds markup.
   bool rawText(const char *closing, const char **textBegin, const char **textEnd) {
     const char *q = static_cast<const char *>(std::memchr(p_, '<', size_t(end_ - p_)));
@@ -93,4 +113,5 @@ public:
 private:
   const char *p_;
   const char *end_;
+  bool inPlist_ = false;
 };

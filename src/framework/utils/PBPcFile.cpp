@@ -34,14 +34,8 @@ public:
   explicit GroupsScanner(const QByteArray &bytes) : c_(bytes.constData(), bytes.constData() + bytes.size()) {}
 
   bool scan(QVariantList *groups) {
-    c_.skipProlog();
-    bool inPlist = false;
-    if (c_.startsWith("<plist")) {
-      if (!c_.skipPast('>'))
-        return false;
-      inPlist = true;
-    }
-    c_.skipSpace();
+    if (!c_.openDocument())
+      return false;
     if (!takeArray([&] {
           QVariantList group;
           if (!takeArray([&] {
@@ -56,11 +50,7 @@ public:
           return true;
         }))
       return false;
-    c_.skipSpace();
-    if (inPlist && !c_.take("</plist>"))
-      return false;
-    c_.skipSpace();
-    return c_.atEnd();
+    return c_.closeDocument();
   }
 
 private:
