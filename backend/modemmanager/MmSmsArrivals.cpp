@@ -92,7 +92,7 @@ void MmSmsArrivals::announce(const QString &path, const QVariantMap &properties)
     s->publishStores();
 
   const QString number = properties.value(QStringLiteral("Number")).toString();
-  const QStringList cut = parts(properties.value(QStringLiteral("Text")).toString());
+  const QStringList cut = SmsRecords::cut(properties.value(QStringLiteral("Text")).toString());
   // The stamp and the filed date name the same moment, so the program finds the message again.
   const QVariantMap summary = record.value(QStringLiteral("concatSmsInfo")).toMap();
   const QDateTime filed = summary.value(QStringLiteral("date")).toDateTime();

@@ -75,10 +75,6 @@ QDateTime timestamp(const QString &text) {
   return when.isValid() ? when : QDateTime();
 }
 
-QStringList parts(const QString &text) {
-  return SmsRecords::cut(text);
-}
-
 QVariantMap record(const QVariantMap &properties, bool read, const QDateTime &date) {
   const Box box = boxOf(properties);
   const QString number = properties.value(key("Number")).toString();
@@ -91,7 +87,7 @@ QVariantMap record(const QVariantMap &properties, bool read, const QDateTime &da
   const Box partBox = box == NoBox ? InBox : box;
   QVariantMap summary{
       {key("mobilephone"), number}, {key("username"), number}, {key("date"), date}, {key("stat"), stat}};
-  const QStringList cut = parts(text);
+  const QStringList cut = SmsRecords::cut(text);
   if (cut.size() == 1)
     return {{key("concatSmsFlag"), false},
             {key("concatSmsInfo"), summary},

@@ -41,11 +41,8 @@ Box boxOf(const QVariantMap &properties);
 // an empty or unreadable text.
 QDateTime timestamp(const QString &text);
 
-// The text cut into parts where the program's codec cuts it (one part, possibly empty, at least).
-QStringList parts(const QString &text);
-
 // The record of a message as the list files hold it (concatSmsFlag, concatSmsInfo, smsInfo),
-// the parts cut as parts() cuts them; `read` only matters for received messages. `date` is the
+// the parts cut as SmsRecords::cut() cuts them; `read` only matters for received messages. `date` is the
 // time filed (the message's own time stamp when it has one).
 QVariantMap record(const QVariantMap &properties, bool read, const QDateTime &date);
 // What identifies a record across rewrites of a list: number, time and text.

@@ -72,7 +72,7 @@ void MmSmsSending::answer(const SmsSendRequest &request, int partCount, bool sen
 }
 
 void MmSmsSending::send(const SmsSendRequest &request) {
-  const int partCount = std::min(int(parts(request.text).size()), SmsSendResult::kMaxParts);
+  const int partCount = std::min(int(SmsRecords::cut(request.text).size()), SmsSendResult::kMaxParts);
   MmSmsStore *s = store();
   MmMessagingProxy *messaging = s ? s->messaging() : nullptr;
   if (!messaging || request.number.isEmpty()) {
@@ -159,7 +159,7 @@ void MmSmsSending::onDraft(const QByteArray &payload) {
     modem().send(kSmsMajor, kDraftMinor, 1, UIMsg::kResultFailure, {}, kSmsModule);
     return;
   }
-  const int partCount = int(parts(draft->text).size());
+  const int partCount = int(SmsRecords::cut(draft->text).size());
   const QVariantMap record{
       {QStringLiteral("messagetext"), draft->text},
       {QStringLiteral("mobilephone"), draft->recipients},

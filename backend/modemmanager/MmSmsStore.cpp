@@ -412,7 +412,8 @@ void MmSmsStore::copyIntoStore(const QVariantMap &record, int destination, std::
   const QString number =
       record.value(QStringLiteral("concatSmsInfo")).toMap().value(QStringLiteral("mobilephone")).toString();
   const QString text = textOf(record);
-  if (!messaging_ || number.isEmpty() || used(destination) + int(parts(text).size()) > capacity(destination)) {
+  if (!messaging_ || number.isEmpty() ||
+      used(destination) + int(SmsRecords::cut(text).size()) > capacity(destination)) {
     done(false);
     return;
   }

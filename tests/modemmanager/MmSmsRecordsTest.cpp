@@ -1,5 +1,6 @@
 // The mapping of ModemManager's messages onto the program's lists and packages, without a bus.
 #include "MmSmsRecords.h"
+#include "SmsRecords.h"
 
 #include <QTimeZone>
 #include <gtest/gtest.h>
@@ -70,8 +71,8 @@ TEST(MmSmsRecords, RecordsCarryStateAndPartsAsTheListsHoldThem) {
   for (const QVariant &p : full.value("smsInfo").toList())
     joined += p.toMap().value("messagetext").toString();
   EXPECT_EQ(joined, text);
-  EXPECT_EQ(parts(text), (QStringList{text.left(153), text.mid(153, 153), text.mid(306)}));
-  EXPECT_EQ(parts(QString()), QStringList{QString()}) << "an empty text is one empty part";
+  EXPECT_EQ(SmsRecords::cut(text), (QStringList{text.left(153), text.mid(153, 153), text.mid(306)}));
+  EXPECT_EQ(SmsRecords::cut(QString()), QStringList{QString()}) << "an empty text is one empty part";
 
   // A record keeps its identity whatever its read mark.
   EXPECT_EQ(identity(unread), identity(record(message(kPduDeliver, kStateReceived), true, when)));
