@@ -81,7 +81,7 @@ void MmSmsArrivals::announce(const QString &path, const QVariantMap &properties)
   if (s->keepsOnPc() || position < 0) {
     if (MmSmsPcList::prepend(InBox, SmsRecords::stored(record))) {
       position = kPositionPc;
-      s->remove(path, [](bool) {});
+      s->discard(path);
     } else if (position < 0) {
       // Neither on the PC nor in a store: the program could not show it where it looks.
       qWarning("SMS: an arrival could not be filed in the PC list");
@@ -127,7 +127,7 @@ void MmSmsArrivals::announceReport(const QString &path, const QVariantMap &prope
       SmsDeliveryReportRecord{result.value_or(0), properties.value(QStringLiteral("Number")).toString(), stampOf(when)}
           .encode(),
       kSmsModule);
-  store()->remove(path, [](bool) {});
+  store()->discard(path);
 }
 
 void MmSmsArrivals::announceClass0(const QString &path, const QVariantMap &properties) {
@@ -137,5 +137,5 @@ void MmSmsArrivals::announceClass0(const QString &path, const QVariantMap &prope
                    .encode(),
                kSmsModule);
   // A class-0 message is for the screen only.
-  store()->remove(path, [](bool) {});
+  store()->discard(path);
 }

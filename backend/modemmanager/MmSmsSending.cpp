@@ -115,7 +115,7 @@ void MmSmsSending::send(const SmsSendRequest &request) {
               if (sent && request.report)
                 awaitReport(path, request.number);
               else if (MmSmsStore *st = store())
-                st->remove(path, [](bool) {});
+                st->discard(path);
             });
   });
 }
@@ -140,7 +140,7 @@ void MmSmsSending::awaitReport(const QString &path, const QString &number) {
     reports_.remove(path);
     watch->deleteLater();
     if (MmSmsStore *s = store())
-      s->remove(path, [](bool) {});
+      s->discard(path);
   };
   connect(watch, &MmObjectWatch::loaded, this, settle);
   connect(watch, &MmObjectWatch::changed, this, [settle](const QVariantMap &changed) {

@@ -342,6 +342,15 @@ void MmSmsStore::remove(const QString &path, std::function<void(bool)> done) {
   });
 }
 
+void MmSmsStore::discard(const QString &path) {
+  remove(path, [this](bool ok) {
+    if (!ok)
+      return;
+    sendCounts();
+    sendListReady();
+  });
+}
+
 void MmSmsStore::onDelete(const UIMsg &msg) {
   const QByteArray echo = msg.payload().left(12);
   auto answer = [this, echo](bool ok) {

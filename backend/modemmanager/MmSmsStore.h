@@ -64,6 +64,9 @@ public:
   void remove(const QString &path, std::function<void(bool)> done);
   // Rewrites the SIM and device files and pushes the counts.
   void publishStores();
+  // Removes a message the backend is done with (filed on the PC, shown, or a report told): the
+  // program lists the stores again once it is gone, as it listed them when the message came.
+  void discard(const QString &path);
   // Whether the store list has been told to the program since the SIM was ready.
   bool published() const { return published_; }
 

@@ -169,7 +169,7 @@ TEST_F(MmSms, ArrivalsKeptOnThePcLeaveTheModem) {
   ASSERT_EQ(int(pcBox("InBox").size()), before + 1);
   EXPECT_EQ(textOf(pcBox("InBox").first()), "Keep me on the PC");
   EXPECT_TRUE(waitUntil([&] { return !messages->messages(modem).contains(path); }));
-  EXPECT_TRUE(sms()->boxList(4, 0).isEmpty());
+  EXPECT_TRUE(waitUntil([&] { return sms()->boxList(4, 0).isEmpty(); })) << "the device list follows the move";
 }
 
 TEST_F(MmSms, AMessageWrittenInTheProgramIsSentAndReported) {
