@@ -95,6 +95,8 @@ protected:
                                    QStringLiteral(".plist");
     testsupport::useFreeOperatorAddress();
     backend = std::make_unique<testsupport::BackendProcess>(ui, be, path);
+    if (qEnvironmentVariableIsEmpty("QEL_MODEMLIST_DIR"))
+      backend->setModemList(dir.filePath(QStringLiteral("ModemList")));
     return backend->start();
   }
 

@@ -4,6 +4,7 @@
 #include "ModemManagerModem.h"
 #include "TestSupport.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -14,15 +15,24 @@ protected:
   std::unique_ptr<MmFakeService> fake;
   std::unique_ptr<ModemManagerModem> modem;
   QList<UIMsg> sent;
+  // The store lists go to a folder of the test's own unless the test names one.
+  QTemporaryDir ownModemList;
+  bool namedModemList = false;
 
   void SetUp() override {
     if (!MmFakeService::available())
       GTEST_SKIP() << "no dbus-daemon or python3-dbusmock";
     fake = std::make_unique<MmFakeService>();
+    if (qEnvironmentVariableIsEmpty("QEL_MODEMLIST_DIR")) {
+      qputenv("QEL_MODEMLIST_DIR", ownModemList.path().toLocal8Bit());
+      namedModemList = true;
+    }
   }
   void TearDown() override {
     modem.reset();
     fake.reset();
+    if (namedModemList)
+      qunsetenv("QEL_MODEMLIST_DIR");
   }
 
   // Makes the modem on the fake's bus; the program is there from the start unless told.

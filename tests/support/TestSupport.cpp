@@ -70,6 +70,10 @@ bool BackendProcess::start() {
   env.insert(QStringLiteral("QEL_UI_BUS_NAME"), uiName_);
   env.insert(QStringLiteral("QEL_BACKEND_BUS_NAME"), backendName_);
   env.insert(QStringLiteral("QEL_BUNDLE_DIR"), buildBundlePath());
+  if (!modemList_.isEmpty())
+    env.insert(QStringLiteral("QEL_MODEMLIST_DIR"), modemList_);
+  else if (!env.contains(QStringLiteral("QEL_MODEMLIST_DIR")))
+    env.insert(QStringLiteral("QEL_MODEMLIST_DIR"), ownModemList_.path());
   process_.setProcessEnvironment(env);
   process_.setProcessChannelMode(QProcess::ForwardedChannels);
   QStringList args;

@@ -30,6 +30,10 @@ class BackendProcess {
 public:
   BackendProcess(const QString &uiName, const QString &backendName, const QString &scenarioPath = {});
   ~BackendProcess();
+  // The backend's ModemList folder (where its lists live), as the program passes it. Without one
+  // set here or in the environment it gets a folder of its own, so that no test writes into the
+  // build's bundle or meets another test's lists there.
+  void setModemList(const QString &folder) { modemList_ = folder; }
   bool start();
   bool waitForName(int timeoutMs = 5000) const;
   const QString &backendName() const { return backendName_; }
@@ -40,7 +44,8 @@ public:
   QByteArrayList received() const;
 
 private:
-  QString uiName_, backendName_, scenario_;
+  QString uiName_, backendName_, scenario_, modemList_;
+  QTemporaryDir ownModemList_;
   QProcess process_;
 };
 
