@@ -6,6 +6,9 @@
 #include <QTimeZone>
 #include <cstring>
 #include <plist/plist.h>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -25,7 +28,36 @@ struct PlistFree {
 };
 using PlistPtr = std::unique_ptr<void, PlistFree>;
 
-QVariant toVariant(plist_t node, int depth) {
+// One string object per distinct key and short value of a document: a list of records repeats
+// the same keys (and numbers, service centres, names) in every record, and each copy would be an
+// allocation of its own, held for as long as the list is.
+class StringPool {
+public:
+  QString take(const char *utf8, size_t length) {
+    if (length > kLongest)
+      return QString::fromUtf8(utf8, qsizetype(length));
+    const std::string_view view(utf8, length);
+    const auto found = strings_.find(view);
+    if (found != strings_.end())
+      return found->second;
+    QString made = QString::fromUtf8(utf8, qsizetype(length));
+    if (strings_.size() < kMostStrings)
+      strings_.emplace(std::string(view), made);
+    return made;
+  }
+
+private:
+  // Past these, a string is more likely unique (a message text) than shared.
+  static constexpr size_t kLongest = 48;
+  static constexpr size_t kMostStrings = 1 << 16;
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
+  };
+  std::unordered_map<std::string, QString, Hash, std::equal_to<>> strings_;
+};
+
+QVariant toVariant(plist_t node, int depth, StringPool &pool) {
   if (!node || depth > kMaxDepth)
     return {};
   switch (plist_get_node_type(node)) {
@@ -41,7 +73,7 @@ QVariant toVariant(plist_t node, int depth) {
         free(key);
         break;
       }
-      map.insert(QString::fromUtf8(key ? key : ""), toVariant(value, depth + 1));
+      map.insert(key ? pool.take(key, strlen(key)) : QString(), toVariant(value, depth + 1, pool));
       free(key);
     }
     free(it);
@@ -58,7 +90,7 @@ QVariant toVariant(plist_t node, int depth) {
       plist_array_next_item(node, it, &item);
       if (!item)
         break;
-      list.append(toVariant(item, depth + 1));
+      list.append(toVariant(item, depth + 1, pool));
     }
     free(it);
     return list;
@@ -68,8 +100,7 @@ QVariant toVariant(plist_t node, int depth) {
     // this libplist asserts on.
     uint64_t len = 0;
     const char *s = plist_get_string_ptr(node, &len);
-    return s ? QString::fromUtf8(s, qsizetype(std::min<uint64_t>(len, uint64_t(std::numeric_limits<int>::max()))))
-             : QString();
+    return s ? pool.take(s, size_t(std::min<uint64_t>(len, uint64_t(std::numeric_limits<int>::max())))) : QString();
   }
   case PLIST_KEY: {
     char *s = nullptr;
@@ -360,7 +391,8 @@ bool parse(const QByteArray &data, QByteArray *release, QVariant *out) {
     *release = QByteArray();
   if (!root)
     return false;
-  *out = toVariant(root, 0);
+  StringPool pool;
+  *out = toVariant(root, 0, pool);
   return out->isValid();
 }
 

@@ -11,6 +11,9 @@
 #include <QThread>
 #include <memory>
 #include <sys/stat.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 
@@ -180,6 +183,11 @@ void SmsService::startLoadingPcLists() {
     delete pcLoad_;
     pcLoad_ = nullptr;
     adoptPcLists(std::move(*lists));
+#ifdef __GLIBC__
+    // The parse's document and text were freed on the worker's heap; handed back now, they do
+    // not stay resident for the whole run.
+    malloc_trim(0);
+#endif
     // Stored into while it was read (an arrival, another writer): read again, off this thread too.
     const PcListPrint now = fileIdentity(path);
     if (now.size >= 0 && !now.sameFile(pcPrint_))
