@@ -40,6 +40,28 @@ TEST(Plist, RoundTripsEveryTypeThroughXml) {
   EXPECT_EQ(m.value("dict").toMap().value("nested").toMap().value("k").toString(), "v");
 }
 
+// A list of records repeats its keys and many short values (numbers, service centres): read,
+// each is one string shared by every record, not an allocation per record, and still reads the
+// same; values of equal text but from other records stay equal.
+TEST(Plist, RecordsShareTheirRepeatedKeysAndShortValues) {
+  QVariantList records;
+  for (int i = 0; i < 3; ++i)
+    records << QVariantMap{
+        {"mobilephone", "+15550001"},
+        {"messagetext", QStringLiteral("Text %1 that is long enough not to be one of the short ones").arg(i)},
+        {"sca", "+15550000000"}};
+  QVariant out;
+  ASSERT_TRUE(Plist::fromData(Plist::toXml(QVariantMap{{"InBox", records}}), &out));
+  const QVariantList read = out.toMap().value("InBox").toList();
+  ASSERT_EQ(read.size(), 3);
+  const QVariantMap first = read.at(0).toMap(), last = read.at(2).toMap();
+  EXPECT_EQ(first.firstKey().constData(), last.firstKey().constData()) << "one key string";
+  for (const char *key : {"mobilephone", "sca"})
+    EXPECT_EQ(first.value(key).toString().constData(), last.value(key).toString().constData()) << key;
+  EXPECT_EQ(last.value("mobilephone").toString(), "+15550001");
+  EXPECT_EQ(last.value("messagetext").toString(), records.at(2).toMap().value("messagetext").toString());
+}
+
 TEST(Plist, RefusesGarbageAndEmptyInput) {
   QVariant out;
   EXPECT_FALSE(Plist::fromData(QByteArray(), &out));
