@@ -35,12 +35,23 @@ bool BackendServer::inject(const QByteArray &bytes) {
 void BackendServer::onPackage(const QByteArray &bytes) {
   if (received_.size() >= kReceivedLimit)
     received_.removeFirst();
-  received_.append(bytes);
+  qsizetype end = bytes.size();
+  while (end > 0 && bytes.at(end - 1) == '\0')
+    --end;
+  received_.append({bytes.left(end), bytes.size()});
   UIMsg msg;
   if (UIMsg::decode(bytes, &msg))
     modem_->handle(msg);
   else
     qWarning() << "vArivevorer: ignoring a package of" << bytes.size() << "bytes";
+}
+
+QByteArrayList BackendServer::received() const {
+  QByteArrayList packages;
+  packages.reserve(received_.size());
+  for (const Kept &kept : received_)
+    packages.append(kept.head + QByteArray(kept.size - kept.head.size(), '\0'));
+  return packages;
 }
 
 void BackendServer::onProgramRegistered() {

@@ -17,7 +17,8 @@ public:
   bool start();
   // Sends raw bytes to the program as a package, malformed or not (tests use this).
   bool inject(const QByteArray &bytes);
-  const QByteArrayList &received() const { return received_; }
+  // What the program sent, oldest first, byte for byte (the simulator's control reads it).
+  QByteArrayList received() const;
   void clearReceived() { received_.clear(); }
   void setExitWhenProgramLeaves(bool on) { exitWhenProgramLeaves_ = on; }
 
@@ -32,7 +33,13 @@ private:
   Modem *modem_;
   PackageLink link_;
   QDBusServiceWatcher watcher_;
-  QByteArrayList received_;
+  // A package is kept without its trailing zero bytes, which are most of it: holding on to whole
+  // packages made every one grow the heap, up to 80 MB, and that alone slowed the link's answer.
+  struct Kept {
+    QByteArray head;
+    qsizetype size;
+  };
+  QList<Kept> received_;
   bool programSeen_ = false;
   bool exitWhenProgramLeaves_ = true;
 };

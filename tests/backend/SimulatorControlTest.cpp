@@ -46,13 +46,24 @@ TEST_F(SimulatorTest, GreetsTheProgramThenFollowsPlugAndUnplug) {
   EXPECT_TRUE(waitFor(8, 59, 0, 2));
 }
 
-TEST_F(SimulatorTest, RecordsWhatItReceivesUntilReset) {
-  UIMsg m = SimulatedModem::makePackage(258, 66, 1, 0, "dial", 2);
-  ASSERT_EQ(program.sendBlocking(m.encode()), PackageLink::NoError);
-  auto count = [&] { return backend->received().size(); };
-  EXPECT_EQ(count(), 1);
+TEST_F(SimulatorTest, RecordsWhatItReceivesByteForByteUntilReset) {
+  // The log keeps packages short; what it gives back must still be what was sent: a package
+  // with a short payload, one whose payload ends in zeros, one filled to the last byte, and
+  // malformed ones of other sizes.
+  const QByteArray full(UIMsg::kDataSize, 'x');
+  const QByteArrayList sent = {
+      SimulatedModem::makePackage(258, 66, 1, 0, "dial", 2).encode(),
+      SimulatedModem::makePackage(4, 10, 1, 0, QByteArray("12\0\0", 4), 1).encode(),
+      SimulatedModem::makePackage(768, 90, 1, 0, full, 5).encode(),
+      QByteArray(17, '\0'),
+      QByteArray("short\0", 6),
+      QByteArray(),
+  };
+  for (const QByteArray &bytes : sent)
+    ASSERT_EQ(program.sendBlocking(bytes), PackageLink::NoError);
+  EXPECT_EQ(backend->received(), sent);
   backend->control("Reset");
-  EXPECT_EQ(count(), 0);
+  EXPECT_TRUE(backend->received().isEmpty());
 }
 
 TEST_F(SimulatorTest, PinScenarioAsksForTheCodeAndCountsDownWrongOnes) {
