@@ -160,6 +160,32 @@ void BM_RoundTripOnTick(benchmark::State &state) {
 }
 BENCHMARK(BM_RoundTripOnTick)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2.0);
 
+// Both again with a quiet spell of a tick before each request, as when the user asks for
+// something: the centre hands the answer out on the next turn of the event loop, so the two
+// should differ by that turn alone (a quiet machine also wakes more slowly than a busy one).
+void runRoundTripAfterQuiet(benchmark::State &state, LinkRoundTrip::Dispatch dispatch) {
+  LinkRoundTrip link(dispatch);
+  if (!link.start(state))
+    return;
+  for (auto _ : state) {
+    state.PauseTiming();
+    testsupport::waitUntil([] { return false; }, QELMsgCenter::kTickMs + 1);
+    state.ResumeTiming();
+    link.once();
+  }
+  reportLost(state, link.lost);
+}
+
+void BM_RoundTripAfterQuiet(benchmark::State &state) {
+  runRoundTripAfterQuiet(state, LinkRoundTrip::Direct);
+}
+BENCHMARK(BM_RoundTripAfterQuiet)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2.0);
+
+void BM_RoundTripOnTickAfterQuiet(benchmark::State &state) {
+  runRoundTripAfterQuiet(state, LinkRoundTrip::Ticked);
+}
+BENCHMARK(BM_RoundTripOnTickAfterQuiet)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2.0);
+
 // The blocking call alone: the program's request reaching the backend and being taken.
 void BM_SendOnly(benchmark::State &state) {
   LinkedBackend linked;
