@@ -26,4 +26,12 @@ bool readDictionary(const QString &path, QVariantMap *out);
 // false. `permissions` (QFileDevice::Permissions) of 0: as SafeFile::writeAtomically without them.
 bool writeFile(const QString &path, const QVariant &value, int permissions = 0);
 
+// The two readers of XML text, for the tests that hold them to each other: the quick one reads
+// the common shape of the program's own files and answers false for anything else, which the
+// general one (libplist's) then reads; fromData tries them in that order.
+namespace detail {
+bool readXmlQuickly(const QByteArray &data, QVariant *out);
+bool readGenerally(const QByteArray &data, QVariant *out);
+} // namespace detail
+
 } // namespace Plist

@@ -16,6 +16,7 @@ public:
   PlistTextCursor(const char *begin, const char *end) : p_(begin), end_(end) {}
 
   bool atEnd() const { return p_ == end_; }
+  const char *position() const { return p_; }
 
   bool startsWith(const char *s) const {
     const size_t n = std::strlen(s);

@@ -62,6 +62,85 @@ TEST(Plist, RecordsShareTheirRepeatedKeysAndShortValues) {
   EXPECT_EQ(last.value("messagetext").toString(), records.at(2).toMap().value("messagetext").toString());
 }
 
+// The quick reader takes the lists the program writes; where it reads a document at all, it
+// reads it as libplist does, and what it does not know for certain it leaves to libplist.
+TEST(Plist, TheQuickReaderTakesOurListsAndAgreesWithLibplistOnEveryDocument) {
+  const QVariantMap list{
+      {"InBox", QVariantList{QVariantMap{
+                    {"concatSmsFlag", false},
+                    {"smsInfo", QVariantMap{{"messagetext", "Fish & chips <3 \"ok\" it's"},
+                                            {"date", QDateTime(QDate(2024, 3, 1), QTime(9, 20, 30), QTimeZone::utc())},
+                                            {"stat", 1},
+                                            {"index", qint64(-7)},
+                                            {"rate", 2.5},
+                                            {"pdu", QByteArray(200, '\x7f')}}},
+                    {"empty", QVariantMap{}},
+                    {"none", QVariantList{}},
+                    {"blank", QString()}}}},
+      {"DraftBox", QVariantList{}}};
+  QVariant quick, general;
+  const QByteArray written = Plist::toXml(list);
+  ASSERT_TRUE(Plist::detail::readXmlQuickly(written, &quick)) << written.constData();
+  ASSERT_TRUE(Plist::detail::readGenerally(written, &general));
+  EXPECT_EQ(quick, general);
+  EXPECT_EQ(quick, QVariant(list));
+
+  const auto doc = [](const char *body) {
+    return QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST "
+                      "1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<plist version=\"1.0\">") +
+           body + "</plist>\n";
+  };
+  struct Case {
+    QByteArray text;
+    bool quick; // whether the quick reader should take it
+  };
+  const Case cases[] = {
+      {doc("<dict><key>a&amp;b</key><string> x &#233;&#x263A; </string></dict>"), true},
+      {doc("<dict><key/><string/></dict>"), false},
+      {doc("<dict>\n\t<!-- note --><key>k</key>\n\t<integer>0</integer><key>k</key><true/></dict>"), true},
+      {doc("<array><integer>123456789012345678</integer><integer>-5</integer><false/></array>"), true},
+      {doc("<array><integer>1234567890123456789</integer></array>"), false},
+      {doc("<array><integer>0x10</integer><integer>010</integer></array>"), false},
+      {doc("<array><integer> 5</integer></array>"), false},
+      {doc("<array><real>-0.125</real><real>3</real></array>"), true},
+      {doc("<array><real>1e5</real></array>"), false},
+      {doc("<array><real>.5</real></array>"), false},
+      {doc("<array><date>2069-01-01T00:00:00Z</date><date>1970-01-01T00:00:00Z</date></array>"), true},
+      {doc("<array><date>2099-01-01T00:00:00Z</date></array>"), false},
+      {doc("<array><date>2024-02-30T00:00:00Z</date></array>"), false},
+      {doc("<array><date>2024-02-29T10:00:00.5Z</date></array>"), false},
+      {doc("<array><data>\n\tAAEC\n\t/w==\n\t</data><data></data></array>"), true},
+      {doc("<array><data>AAE</data></array>"), false},
+      {doc("<array><data>A*EC</data></array>"), false},
+      {doc("<array><string><![CDATA[a<b]]></string></array>"), false},
+      {doc("<array><string attr=\"1\">x</string></array>"), false},
+      {doc("<array><string>&bogus;</string></array>"), false},
+      {doc("<array><string>&#0;</string></array>"), false},
+      {"<dict><key>bare</key><string>no prolog</string></dict>", true},
+      {doc("<dict><key>a</key></dict>"), false},
+      {doc("<dict><string>no key</string></dict>"), false},
+      {doc("<array><true/></array>trailing"), false},
+      {doc("<array><true></true></array>"), false},
+      {"<?xml version=\"1.0\"?><!DOCTYPE plist PUyList-2.0.dtd\"><plist><true/></plist>", false},
+      {"<plist version=\"1>0\"><true/></plist>", false},
+      {QByteArray("<dict><key>\0a</key><string>b\0c</string></dict>", 38), false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text.constData());
+    QVariant q, g;
+    const bool tookQuick = Plist::detail::readXmlQuickly(c.text, &q);
+    EXPECT_EQ(tookQuick, c.quick);
+    const bool tookGeneral = Plist::detail::readGenerally(c.text, &g);
+    if (tookQuick) {
+      EXPECT_TRUE(tookGeneral);
+      EXPECT_EQ(q, g);
+    }
+    QVariant read;
+    EXPECT_EQ(Plist::fromData(c.text, &read), tookQuick || tookGeneral);
+    EXPECT_EQ(read, tookQuick ? q : g);
+  }
+}
+
 TEST(Plist, RefusesGarbageAndEmptyInput) {
   QVariant out;
   EXPECT_FALSE(Plist::fromData(QByteArray(), &out));
