@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -95,12 +96,13 @@ Run runOnce(const QProcessEnvironment &extra, const QString &modemList, const QS
   env.insert(QStringLiteral("QEL_READY_REST_MS"), QStringLiteral("2000"));
   env.insert(extra);
   program.setProcessEnvironment(env);
+  const auto launched = std::chrono::steady_clock::now();
   program.start(testsupport::buildBundlePath() + QStringLiteral("/bin/connection-manager"),
                 {QStringLiteral("--quit-when-ready")});
   Run run;
   if (!program.waitForFinished(30000))
     return run;
-  // "ready <ms> rss <kB> mapped <ms> rest-rss <kB>"
+  // "ready <ms> rss <kB> mapped <ms> rest-rss <kB> mapped-at-ns <ns>"
   const QList<QByteArray> words = program.readAllStandardOutput().trimmed().split(' ');
   if (words.size() < 8 || words.at(0) != "ready")
     return run;
@@ -109,6 +111,13 @@ Run runOnce(const QProcessEnvironment &extra, const QString &modemList, const QS
   run.rssKb = words.at(3).toDouble();
   run.mappedMs = words.at(5).toDouble();
   run.restKb = words.at(7).toDouble();
+  // The process's own age counts in ticks of 10 ms; from the moment it was started here, on the
+  // monotonic clock both read, the time until the window mapped is exact.
+  const qint64 mappedAtNs = words.value(9).toLongLong();
+  if (words.value(8) == "mapped-at-ns" && mappedAtNs > 0)
+    run.mappedMs =
+        double(mappedAtNs - std::chrono::duration_cast<std::chrono::nanoseconds>(launched.time_since_epoch()).count()) /
+        1e6;
   return run;
 }
 
@@ -223,6 +232,9 @@ void BM_HeavyAgainstEmptyOnXvfb(benchmark::State &state) {
 BENCHMARK(BM_HeavyAgainstEmptyOnXvfb)
     ->Arg(Heavy)
     ->Arg(heavyprofile::kRecordsPart | heavyprofile::kContactsPart)
+    ->Arg(heavyprofile::kRecordsPart)
+    ->Arg(heavyprofile::kContactsPart)
+    ->Arg(heavyprofile::kMessagesPart)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)

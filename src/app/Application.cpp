@@ -30,6 +30,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QWindow>
+#include <chrono>
 #include <cstdio>
 #include <unistd.h>
 
@@ -233,14 +234,22 @@ public:
   MapWatch(std::function<QWidget *()> window, qint64 startedAtMs, QObject *parent)
       : QObject(parent), window_(std::move(window)), startedAtMs_(startedAtMs) {}
   qint64 mappedMs = -1;
+  // The same moment on the monotonic clock, which every process reads alike: the process's age
+  // comes in ticks of 10 ms, too coarse to compare two starts by, so a caller that noted when it
+  // started the program takes the difference itself.
+  qint64 mappedAtNs = -1;
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override {
     if (mappedMs < 0 && event->type() == QEvent::Expose) {
       QWidget *window = window_();
       auto *handle = qobject_cast<QWindow *>(watched);
-      if (window && handle && window->windowHandle() == handle && handle->isExposed())
+      if (window && handle && window->windowHandle() == handle && handle->isExposed()) {
+        mappedAtNs =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                .count();
         mappedMs = processAgeMs(startedAtMs_);
+      }
     }
     return QObject::eventFilter(watched, event);
   }
@@ -265,9 +274,9 @@ void Application::quitWhenReady(qint64 startedAtMs) {
     const qint64 readyMs = processAgeMs(startedAtMs);
     const qint64 readyKb = residentKb();
     QTimer::singleShot(restMs, this, [readyMs, readyKb, mapWatch] {
-      std::printf("ready %lld rss %lld mapped %lld rest-rss %lld\n", static_cast<long long>(readyMs),
+      std::printf("ready %lld rss %lld mapped %lld rest-rss %lld mapped-at-ns %lld\n", static_cast<long long>(readyMs),
                   static_cast<long long>(readyKb), static_cast<long long>(mapWatch->mappedMs),
-                  static_cast<long long>(residentKb()));
+                  static_cast<long long>(residentKb()), static_cast<long long>(mapWatch->mappedAtNs));
       std::fflush(stdout);
       QCoreApplication::exit(0);
     });

@@ -4,6 +4,7 @@
 #include "ConfigService.h"
 #include "DialRecordFile.h"
 #include "DialRecordTab.h"
+#include "FirstPaintWatch.h"
 #include "NSTableViewExt.h"
 #include "Neighbourhood.h"
 #include "QELAlertPanel.h"
@@ -30,36 +31,6 @@ DialRecordController *g_DialRecordController = nullptr;
 namespace {
 const QString kPeriodStartPattern = QStringLiteral("%Y-%m-%d 00:00:00");
 const QString kPeriodEndPattern = QStringLiteral("%Y-%m-%d 23:59:59");
-
-// Runs its action once: after the first paint of the watched window, or when fired; then goes.
-class FirstPaintWatch : public QObject {
-public:
-  FirstPaintWatch(QWidget *window, std::function<void()> action) : QObject(window), action_(std::move(action)) {
-    window->installEventFilter(this);
-  }
-  void fire() {
-    if (!action_)
-      return;
-    const std::function<void()> action = std::move(action_);
-    action_ = nullptr;
-    deleteLater();
-    action();
-  }
-
-protected:
-  bool eventFilter(QObject *watched, QEvent *event) override {
-    // After this paint is done: the read is no part of it.
-    if (event->type() == QEvent::Paint)
-      QTimer::singleShot(0, this, [this] { fire(); });
-    return QObject::eventFilter(watched, event);
-  }
-
-private:
-  std::function<void()> action_;
-};
-
-// How long the read waits for a window that is not drawn.
-constexpr int kReadReleaseMs = 1500;
 } // namespace
 
 DialRecordController::DialRecordController(QObject *parent) : QELUIController(parent) {
@@ -163,16 +134,8 @@ void DialRecordController::loadRecordsInBackground() {
   // it go after a moment all the same; anything that needs the records earlier takes them at once.
   store_.reloadInBackground(
       this, [this] { recordsArrived(); }, true);
-  QWidget *window = viewDialRecordTab_ ? viewDialRecordTab_->window() : nullptr;
-  if (!window) {
-    QTimer::singleShot(0, this, [this] { store_.releaseBackgroundRead(); });
-    return;
-  }
-  auto *release = new FirstPaintWatch(window, [self = QPointer<DialRecordController>(this)] {
-    if (self)
-      self->store_.releaseBackgroundRead();
-  });
-  QTimer::singleShot(kReadReleaseMs, release, [release] { release->fire(); });
+  FirstPaintWatch::afterFirstPaint(viewDialRecordTab_ ? viewDialRecordTab_->window() : nullptr, this,
+                                   [this] { store_.releaseBackgroundRead(); });
 }
 
 void DialRecordController::waitForRecords() {

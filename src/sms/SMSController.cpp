@@ -4,6 +4,7 @@
 
 #include "ConfigManager.h"
 #include "ConfigService.h"
+#include "FirstPaintWatch.h"
 #include "FrameworkLinks.h"
 #include "NotificationCenter.h"
 #include "NotificationTables.h"
@@ -137,6 +138,10 @@ void SMSController::initializeController() {
   connect(service, &SmsService::pcListsLoaded, this, &SMSController::pcListsLoaded, Qt::UniqueConnection);
   if (page)
     page->setLoading(service->pcListsPending());
+  // The window is drawn first; a read held back for it starts then.
+  if (service->pcListsPending())
+    FirstPaintWatch::afterFirstPaint(page ? page->window() : nullptr, service,
+                                     [service] { service->releasePcListRead(); });
   if (!ConfigService::readBool(QStringLiteral("SMS"), QStringLiteral("displayPCSMSByIMSI")))
     loadBoxinPCList();
   setButtonState(0);

@@ -2,6 +2,7 @@
 
 #include "ConfigManager.h"
 #include "ConfigService.h"
+#include "FirstPaintWatch.h"
 #include "ListFile.h"
 #include "Plist.h"
 #include "SafeFile.h"
@@ -9,6 +10,7 @@
 
 #include <QFile>
 #include <QThread>
+#include <QTimer>
 #include <memory>
 #include <sys/stat.h>
 #ifdef __GLIBC__
@@ -90,9 +92,12 @@ SmsService::SmsService(QObject *parent) : QelServiceBase(parent) {
   phoneSeparator_ = loadDefaultPhoneSeparator();
   if (ConfigService *config = ConfigService::sharedConfigService())
     flowValueSMsJudgeContionDic_ = config->readFlowValueSMSJudgeCondition().toMap();
-  if (g_loadInBackground)
-    startLoadingPcLists();
-  else
+  if (g_loadInBackground) {
+    // Made now, so that everything sees the lists as on their way, but started only once the
+    // window has been drawn (releasePcListRead), or after a moment without a window.
+    startLoadingPcLists(false);
+    QTimer::singleShot(FirstPaintWatch::kFallbackMs, this, [this] { releasePcListRead(); });
+  } else
     loadBoxinPCList();
   boxStrMapInit();
   broadBandList_ = {QStringLiteral("ON VOL100MB"), QStringLiteral("ON VOL500MB"), QStringLiteral("ON VOL1GB"),
@@ -170,9 +175,18 @@ void SmsService::loadBoxinPCList() {
   adoptPcLists(readPcLists(path, phoneSeparator_));
 }
 
-void SmsService::startLoadingPcLists() {
-  if (pcLoad_)
+void SmsService::releasePcListRead() {
+  if (pcLoad_ && !pcLoad_->isRunning() && !pcLoad_->isFinished())
+    pcLoad_->start(QThread::LowPriority);
+}
+
+void SmsService::startLoadingPcLists(bool now) {
+  if (pcLoad_) {
+    // A read held back for the window goes now: something wants the lists.
+    if (now)
+      releasePcListRead();
     return;
+  }
   const QString path = SmsListFiles::pathOfPosition(AT_PC);
   const QString separator = phoneSeparator_;
   auto lists = std::make_shared<PcLists>();
@@ -194,7 +208,8 @@ void SmsService::startLoadingPcLists() {
       startLoadingPcLists();
     emit pcListsLoaded();
   });
-  pcLoad_->start(QThread::LowPriority);
+  if (now)
+    pcLoad_->start(QThread::LowPriority);
 }
 
 SmsService::PcLists SmsService::readPcLists(const QString &path, const QString &separator) {

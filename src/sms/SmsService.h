@@ -54,7 +54,11 @@ public:
   void loadBoxinPCList();
   // Reads the PC list on a thread of its own; the lists are taken on this object's thread and
   // told with pcListsLoaded(). A file changed while it was read is read again the same way.
-  void startLoadingPcLists();
+  // `now` false makes the read without starting it (it counts as under way) until
+  // releasePcListRead() or the next startLoadingPcLists().
+  void startLoadingPcLists(bool now = true);
+  // Starts a read held back at start-up, once the window has been drawn.
+  void releasePcListRead();
   // No PC lists yet: the first read still runs.
   bool pcListsPending() const { return pcLoad_ != nullptr && !pcListsLoaded_; }
   bool pcListsLoading() const { return pcLoad_ != nullptr; }
