@@ -139,12 +139,19 @@ struct LinkRoundTrip {
   }
 };
 
-void runRoundTrip(benchmark::State &state, LinkRoundTrip::Dispatch dispatch) {
+// `quietMs`: a spell with nothing to dispatch before each request, not timed.
+void runRoundTrip(benchmark::State &state, LinkRoundTrip::Dispatch dispatch, int quietMs = 0) {
   LinkRoundTrip link(dispatch);
   if (!link.start(state))
     return;
-  for (auto _ : state)
+  for (auto _ : state) {
+    if (quietMs > 0) {
+      state.PauseTiming();
+      testsupport::waitUntil([] { return false; }, quietMs);
+      state.ResumeTiming();
+    }
     link.once();
+  }
   reportLost(state, link.lost);
 }
 
@@ -163,26 +170,13 @@ BENCHMARK(BM_RoundTripOnTick)->Unit(benchmark::kMicrosecond)->UseRealTime()->Min
 // Both again with a quiet spell of a tick before each request, as when the user asks for
 // something: the centre hands the answer out on the next turn of the event loop, so the two
 // should differ by that turn alone (a quiet machine also wakes more slowly than a busy one).
-void runRoundTripAfterQuiet(benchmark::State &state, LinkRoundTrip::Dispatch dispatch) {
-  LinkRoundTrip link(dispatch);
-  if (!link.start(state))
-    return;
-  for (auto _ : state) {
-    state.PauseTiming();
-    testsupport::waitUntil([] { return false; }, QELMsgCenter::kTickMs + 1);
-    state.ResumeTiming();
-    link.once();
-  }
-  reportLost(state, link.lost);
-}
-
 void BM_RoundTripAfterQuiet(benchmark::State &state) {
-  runRoundTripAfterQuiet(state, LinkRoundTrip::Direct);
+  runRoundTrip(state, LinkRoundTrip::Direct, QELMsgCenter::kTickMs + 1);
 }
 BENCHMARK(BM_RoundTripAfterQuiet)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2.0);
 
 void BM_RoundTripOnTickAfterQuiet(benchmark::State &state) {
-  runRoundTripAfterQuiet(state, LinkRoundTrip::Ticked);
+  runRoundTrip(state, LinkRoundTrip::Ticked, QELMsgCenter::kTickMs + 1);
 }
 BENCHMARK(BM_RoundTripOnTickAfterQuiet)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2.0);
 
