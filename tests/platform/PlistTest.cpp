@@ -123,6 +123,8 @@ TEST(Plist, TheQuickReaderTakesOurListsAndAgreesWithLibplistOnEveryDocument) {
       {doc("<array><true></true></array>"), false},
       {"<?xml version=\"1.0\"?><!DOCTYPE plist PUyList-2.0.dtd\"><plist><true/></plist>", false},
       {"<plist version=\"1>0\"><true/></plist>", false},
+      {"<true/>", false},
+      {"<array></array><!-- unclosed", false},
       {QByteArray("<dict><key>\0a</key><string>b\0c</string></dict>", 38), false},
   };
   for (const Case &c : cases) {
