@@ -125,6 +125,10 @@ private:
   QElapsedTimer upSince_;
   QString ownerHeard_;  // the backend connection whose packages we took since it came
   QString serverOwner_; // the connection of the backend we started, once it owns the name
+  // Restarts put off while the lost backend's name was still taken.
+  int nameReleaseWaits_ = 0;
+  static constexpr int kNameReleaseWaitMs = 20;
+  static constexpr int kNameReleaseWaitsMax = 100;
   bool supervising_ = false;
   bool backendAlive_ = false;
   bool gaveUp_ = false;

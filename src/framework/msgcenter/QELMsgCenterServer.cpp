@@ -207,9 +207,20 @@ void QELMsgCenter::restartServer() {
   if (!supervising_)
     return;
   discardServerProcess();
+  // The backend we lost may still hold its name for a moment: its process has ended, but the
+  // bus's word that the name is free can come after. A new backend could not claim the name
+  // yet, so the start waits for it (a little while at most) instead of taking the old one for
+  // someone else's.
+  if (link_ && !serverOwner_.isEmpty() && link_->peerOwner() == serverOwner_ && link_->peerPresent() &&
+      nameReleaseWaits_ < kNameReleaseWaitsMax) {
+    ++nameReleaseWaits_;
+    restartTimer_.start(kNameReleaseWaitMs);
+    return;
+  }
+  nameReleaseWaits_ = 0;
   // Someone else's backend took the name meanwhile (started by hand): it serves us, and a second
   // one could not claim the name anyway.
-  if (link_ && !link_->peerOwner().isEmpty()) {
+  if (link_ && !link_->peerOwner().isEmpty() && link_->peerOwner() != serverOwner_) {
     qInfo() << "QELMsgCenter: a backend already owns" << link_->peerName() << "- not starting another";
     return;
   }
