@@ -297,12 +297,17 @@ protected:
     }
     return found;
   }
-  // A variable of a running process: empty when the process is gone, "<unset>" when it has none.
+  // A variable of a running process: empty when the process is gone or not yet readable, "<unset>"
+  // when it has none.
   static QString environmentValue(qint64 pid, const QByteArray &name) {
     QFile f(QStringLiteral("/proc/%1/environ").arg(pid));
     if (!f.open(QIODevice::ReadOnly))
       return {}; // gone meanwhile
-    for (const QByteArray &entry : f.readAll().split('\0'))
+    // A process in the middle of its exec has its new name but no environment yet: not "unset".
+    const QByteArray all = f.readAll();
+    if (all.isEmpty())
+      return {};
+    for (const QByteArray &entry : all.split('\0'))
       if (entry.startsWith(name + '='))
         return QString::fromLocal8Bit(entry.mid(name.size() + 1));
     return QStringLiteral("<unset>");
