@@ -15,11 +15,9 @@
 #include "WordGlobe.h"
 
 #include <QDateEdit>
-#include <QEvent>
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLabel>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
