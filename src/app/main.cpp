@@ -2,6 +2,7 @@
 #include "Bundle.h"
 #include "DesktopIdentity.h"
 #include "ListFileNotices.h"
+#include "PBController.h"
 #include "SmsService.h"
 #include "WebContentProbe.h"
 
@@ -60,6 +61,7 @@ int main(int argc, char **argv) {
   ListFileNotices::install();
   // The window first: the PC message list is parsed beside it and fills its page when read.
   SmsService::setLoadsPcListsInBackground(true);
+  PBController::setReadsPcListInBackground(true);
   if (parser.isSet(quitWhenReady))
     application.quitWhenReady(startedAt);
   application.start();

@@ -6,8 +6,6 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <QSemaphore>
-#include <QThread>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -44,39 +42,13 @@ quint64 DialRecordStore::nextId() {
 }
 
 // What one read of the file found; made on whichever thread reads.
-struct DialRecordStore::FileRead {
-  DialRecordList records;
-  bool unreadable = false;
-  bool tooLarge = false;
-  QDateTime stampModified;
-  qint64 stampSize = -1;
-};
-
-struct DialRecordStore::PendingRead {
-  std::unique_ptr<QThread> thread;
-  QSemaphore gate;
-  bool released = false;
-  FileRead read;
-  void release() {
-    if (!released)
-      gate.release();
-    released = true;
-  }
-};
-
-DialRecordStore::DialRecordStore() : self_(std::make_shared<DialRecordStore *>(this)) {}
+DialRecordStore::DialRecordStore() = default;
 
 DialRecordStore::DialRecordStore(const QString &path) : DialRecordStore() {
   setPath(path);
 }
 
-DialRecordStore::~DialRecordStore() {
-  // The worker writes into the pending read, which it shares: waiting is only for a clean exit.
-  if (pending_) {
-    pending_->release();
-    pending_->thread->wait();
-  }
-}
+DialRecordStore::~DialRecordStore() = default;
 
 void DialRecordStore::setPath(const QString &path) {
   settle();
@@ -168,49 +140,26 @@ void DialRecordStore::reload() {
 
 void DialRecordStore::reloadInBackground(QObject *context, std::function<void()> done, bool held) {
   settle();
-  auto pending = std::make_shared<PendingRead>();
-  if (!held)
-    pending->release();
-  std::weak_ptr<DialRecordStore *> self = self_;
-  pending->thread.reset(
-      QThread::create([pending = std::weak_ptr<PendingRead>(pending), path = path_, maxBytes = maxFileBytes_] {
-        if (auto p = pending.lock()) {
-          p->gate.acquire();
-          p->read = readFile(path, maxBytes);
-        }
-      }));
-  // Told on the context's thread; the store may have taken the read in meanwhile, or be gone.
-  QObject::connect(pending->thread.get(), &QThread::finished, context, [self, done = std::move(done)] {
-    const auto store = self.lock();
-    if (!store)
-      return;
-    (*store)->settle();
-    if (done)
-      done();
-  });
-  pending_ = pending;
-  pending_->thread->start();
+  pending_.start([path = path_, maxBytes = maxFileBytes_] { return readFile(path, maxBytes); }, context,
+                 [this, done = std::move(done)] {
+                   settle();
+                   if (done)
+                     done();
+                 },
+                 held);
 }
 
 void DialRecordStore::releaseBackgroundRead() {
-  if (pending_)
-    pending_->release();
+  pending_.release();
 }
 
 void DialRecordStore::takePending() {
-  const std::shared_ptr<PendingRead> pending = std::move(pending_);
-  pending_.reset();
-  pending->release();
-  pending->thread->wait();
-  take(std::move(pending->read));
+  take(pending_.take());
 #ifdef __GLIBC__
   // The read's file text and the list's growth leave free pages in the worker's heap; handed
   // back now, they do not stay resident for the whole run.
   malloc_trim(0);
 #endif
-  // The thread object goes with its last owner: the queued "finished" needs no sender.
-  QThread *thread = pending->thread.release();
-  thread->deleteLater();
 }
 
 void DialRecordStore::recomputeTotals() {

@@ -3,6 +3,7 @@
 #include "DialRecordFile.h"
 
 #include "DialRecord.h"
+#include "HeldRead.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -13,7 +14,6 @@
 #include <memory>
 
 class QObject;
-class QThread;
 
 // Sums over a set of records: kilobytes received and sent, seconds connected.
 struct RecordSums {
@@ -70,7 +70,7 @@ public:
   void reloadInBackground(QObject *context, std::function<void()> done, bool held = false);
   void releaseBackgroundRead();
   // True while a background read has not been taken in: the records held are not the file's yet.
-  bool isLoading() const { return pending_ != nullptr; }
+  bool isLoading() const { return pending_.pending(); }
   // Takes a background read in now, waiting for it when it still runs.
   void waitForLoad() { settle(); }
 
@@ -131,14 +131,19 @@ public:
   static quint64 nextId();
 
 private:
-  struct FileRead;
-  struct PendingRead;
+  struct FileRead {
+    DialRecordList records;
+    bool unreadable = false;
+    bool tooLarge = false;
+    QDateTime stampModified;
+    qint64 stampSize = -1;
+  };
   static FileRead readFile(const QString &path, qint64 maxBytes);
   void take(FileRead read);
   // Takes in a background read, waiting for it when it is still running. Const because every
   // reader of the records needs them; the read is part of what the store holds, not a change.
   void settle() const {
-    if (pending_)
+    if (pending_.pending())
       const_cast<DialRecordStore *>(this)->takePending();
   }
   void takePending();
@@ -162,7 +167,5 @@ private:
   QString setAsidePath_;
   QDateTime stampModified_;
   qint64 stampSize_ = -1;
-  mutable std::shared_ptr<PendingRead> pending_;
-  // Callbacks of background reads hold this weakly: a store that is gone is not called.
-  std::shared_ptr<DialRecordStore *> self_;
+  HeldRead<FileRead> pending_;
 };

@@ -11,7 +11,10 @@ PBContactTableModel::PBContactTableModel(PBController *controller, QObject *pare
 void PBContactTableModel::reload() {
   beginResetModel();
   columns_ = controller_ ? controller_->userTableViewColumns() : QStringList();
-  rows_ = controller_ ? controller_->shownContacts() : PBContactList();
+  // The PC store shows no rows while its file is still read: the controller shows it again once
+  // it is in.
+  const bool waiting = controller_ && controller_->pcListPending() && controller_->lastSelectSavePos() == kSaveInPC;
+  rows_ = controller_ && !waiting ? controller_->shownContacts() : PBContactList();
   endResetModel();
 }
 

@@ -76,9 +76,16 @@ void PBController::initializeController() {
   initSimVariables();
   initMeVariables();
   initPhonebookUpdatedRule();
-  loadPcPhoneList(kCMPhoneBookFile);
-  setCurDefGrpName();
-  selectAtPCSide();
+  if (readsPcListInBackground()) {
+    setCurDefGrpName();
+    // The page shows the PC store empty until the contacts are in.
+    startPcRead();
+    selectAtPCSide();
+  } else {
+    loadPcPhoneList(kCMPhoneBookFile);
+    setCurDefGrpName();
+    selectAtPCSide();
+  }
   SetMutexButton(false, false, false);
   buttonControl(true, false, false, true, false, false);
   controls_.progressVisible = false;

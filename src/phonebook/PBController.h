@@ -1,8 +1,10 @@
 #pragma once
 
+#include "HeldRead.h"
 #include "PBModemBlocks.h"
 #include "PBPageControls.h"
 #include "PBPageLink.h"
+#include "PBPcFile.h"
 #include "PBTypes.h"
 #include "PhonebookNeighbour.h"
 #include "QELUIController.h"
@@ -49,7 +51,7 @@ public:
   void reloadPCPhoneList() override;
   bool savePhoneList2File();
 
-  int sumOfGroupInPC() const { return int(m_PcPhoneList.size()); }
+  int sumOfGroupInPC() const { return int(pcGroups().size()); }
   int sumOfContactInGroup(int group) const;
   int sumOfContactInCurrentGroup() const;
   // Row -1 answers the group's header; an empty map when out of range.
@@ -57,7 +59,13 @@ public:
   void setCurrentgroup(int group);
   int currentGroupIndex() const { return m_CurGroupIndex; }
   QVariantList currentGroup() const;
-  const QVariantList &pcPhoneList() const { return m_PcPhoneList; }
+  const QVariantList &pcPhoneList() const { return pcGroups(); }
+  // Whether a controller made from now on reads the PC file on a thread of its own once the
+  // window has been drawn, instead of while it starts. Off by default.
+  static void setReadsPcListInBackground(bool on);
+  static bool readsPcListInBackground();
+  // A read of the PC file has not been taken in yet.
+  bool pcListPending() const { return pcRead_.pending(); }
 
   QString getNewGroupItem() const;
   void addGroup();
@@ -541,6 +549,29 @@ private:
   void pcChanged() { pcLookupDirty_ = true; }
   void simChanged() { simLookupDirty_ = true; }
   void loadListFromFile();
+  // The PC file's groups and how its read went.
+  struct PcRead {
+    QVariantList groups;
+    PBPcFile::ReadState state = PBPcFile::ReadState::Missing;
+  };
+  static PcRead readPcFile(const QString &path);
+  void startPcRead();
+  // Takes in the read started at start-up, waiting for it when it still runs.
+  void settlePcRead();
+  // What follows a read of the PC file: the default group, the order and the first group shown.
+  void finishPcLoad();
+  // Shows the PC store once the start-up read is in.
+  void pcStoreArrived();
+  // The PC groups, with the start-up read taken in first. Const because every reader needs the
+  // file's contacts; taking the read in is part of what the controller holds, not a change.
+  QVariantList &pcGroups() {
+    settlePcRead();
+    return m_PcPhoneList;
+  }
+  const QVariantList &pcGroups() const {
+    const_cast<PBController *>(this)->settlePcRead();
+    return m_PcPhoneList;
+  }
   PBContactList recordsFromListFile(const QString &path) const;
   void sortList(PBContactList &list) const;
   void sendRequest(const PBModemBlocks::Request &request);
@@ -631,6 +662,7 @@ private:
   QString pcFileAtFailure_;
   QTimer *pcSaveRetry_ = nullptr;
   QVariantList m_PcPhoneList;
+  HeldRead<PcRead> pcRead_;
   int m_CurGroupIndex = -1;
   PBContactList m_allPhoneList;
   PBContactList m_CurrentSearchGroup;

@@ -102,7 +102,7 @@ void PBController::restorePhonebookFile(const QString &path) {
   bool stopped = false;
   if (lastSelectSavePos_ == kSaveInPC) {
     // A store without any group gets the default one, so the contacts have a place.
-    if (m_PcPhoneList.isEmpty())
+    if (pcGroups().isEmpty())
       addGroup();
     const int g = m_CurGroupIndex >= 0 && m_CurGroupIndex < sumOfGroupInPC() ? m_CurGroupIndex : 0;
     const QString groupName = getPCUserByIndex(g, -1).value(PBKey::kGroupName).toString();
@@ -200,7 +200,7 @@ bool PBController::contactsIsUpdated(const QVariantList &list) const {
 
 bool PBController::phonebookIsUpdated() const {
   if (lastSelectSavePos_ == kSaveInPC) {
-    for (const QVariant &g : m_PcPhoneList)
+    for (const QVariant &g : pcGroups())
       if (!contactsIsUpdated(g.toList().mid(1)))
         return false;
     return true;
@@ -250,7 +250,7 @@ void PBController::updateContacts() {
 }
 
 void PBController::updateContactsInPC() {
-  for (QVariant &g : m_PcPhoneList) {
+  for (QVariant &g : pcGroups()) {
     QVariantList group = g.toList();
     for (int i = 1; i < group.size(); ++i) {
       PBContactRecord record = group.at(i).toMap();
@@ -307,7 +307,7 @@ bool PBController::backupPhonebook() {
   if (folder.isEmpty())
     return false;
   const QString store = lastSelectSavePos_ == kSaveInPC ? QStringLiteral("PC") : QStringLiteral("SIM");
-  const QVariantList content = lastSelectSavePos_ == kSaveInPC ? m_PcPhoneList : m_SimPhoneList;
+  const QVariantList content = lastSelectSavePos_ == kSaveInPC ? pcGroups() : m_SimPhoneList;
   const QString stem = folder + QLatin1Char('/') + store + QLatin1Char('-') +
                        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HH-mm"));
   // A second backup within the same minute gets a number of its own instead of replacing the first.

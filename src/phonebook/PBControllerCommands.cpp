@@ -257,9 +257,9 @@ void PBController::contactIsEdited(const PBContactRecord &fields) {
       record.insert(PBKey::kRemark, fields.value(PBKey::kRemark).toString());
     int group = m_CurGroupIndex;
     if (pcContactRow_ >= 0 && getUserFromCurGroup(pcContactRow_) == m_PcContact) {
-      QVariantList g = m_PcPhoneList.at(m_CurGroupIndex).toList();
+      QVariantList g = pcGroups().at(m_CurGroupIndex).toList();
       g.removeAt(pcContactRow_ + 1);
-      m_PcPhoneList[m_CurGroupIndex] = g;
+      pcGroups()[m_CurGroupIndex] = g;
     } else {
       group = groupIndexWithName(m_PcContact.value(PBKey::kGroupName).toString());
       if (!deleteContactFromPC(m_PcContact))
@@ -315,12 +315,12 @@ void PBController::deleteCurrectSelectedUser() {
 }
 
 bool PBController::deleteContactFromPC(const PBContactRecord &record) {
-  for (int g = 0; g < m_PcPhoneList.size(); ++g) {
-    QVariantList group = m_PcPhoneList.at(g).toList();
+  for (int g = 0; g < pcGroups().size(); ++g) {
+    QVariantList group = pcGroups().at(g).toList();
     for (int i = 1; i < group.size(); ++i) {
       if (group.at(i).toMap() == record) {
         group.removeAt(i);
-        m_PcPhoneList[g] = group;
+        pcGroups()[g] = group;
         pcChanged();
         return true;
       }
@@ -340,13 +340,13 @@ void PBController::deleteContactsInPC() {
       m_CurrentSearchGroup.removeAt(row);
     }
     buttonControl(false, false, false, false, false, false);
-  } else if (m_CurGroupIndex >= 0 && m_CurGroupIndex < m_PcPhoneList.size()) {
-    QVariantList group = m_PcPhoneList.at(m_CurGroupIndex).toList();
+  } else if (m_CurGroupIndex >= 0 && m_CurGroupIndex < pcGroups().size()) {
+    QVariantList group = pcGroups().at(m_CurGroupIndex).toList();
     std::sort(rows.begin(), rows.end(), std::greater<int>());
     for (int row : rows)
       if (row >= 0 && row + 1 < group.size())
         group.removeAt(row + 1);
-    m_PcPhoneList[m_CurGroupIndex] = group;
+    pcGroups()[m_CurGroupIndex] = group;
     pcChanged();
     buttonControl(true, false, false, true, false, false);
   }
@@ -482,13 +482,13 @@ bool PBController::renameGroup(int row, const QString &name) {
     return false;
   if (!checkGroupName(name, row))
     return false;
-  QVariantList group = m_PcPhoneList.at(row).toList();
+  QVariantList group = pcGroups().at(row).toList();
   for (int i = 0; i < group.size(); ++i) {
     QVariantMap r = group.at(i).toMap();
     r.insert(PBKey::kGroupName, name);
     group[i] = r;
   }
-  m_PcPhoneList[row] = group;
+  pcGroups()[row] = group;
   m_CurGroupIndex = row;
   pcChanged();
   sortGroupInPC();
@@ -507,7 +507,7 @@ bool PBController::saveRecord2File(int tag, const QString &path) {
   if (path.isEmpty())
     return false;
   if (tag == kSaveInPC)
-    return Plist::writeFile(path, m_PcPhoneList);
+    return Plist::writeFile(path, pcGroups());
   if (tag == kSaveInSIM)
     return Plist::writeFile(path, m_SimPhoneList);
   return false;

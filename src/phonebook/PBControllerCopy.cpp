@@ -401,13 +401,13 @@ void PBController::finishMoveSources(const PBContactRecord &record, bool written
 void PBController::deletePcSource(const PBContactRecord &source) {
   // The source's own group first: an equal record elsewhere is another contact.
   for (const MoveSource &s : std::as_const(moveSources_)) {
-    if (s.record != source || s.group < 0 || s.group >= m_PcPhoneList.size())
+    if (s.record != source || s.group < 0 || s.group >= pcGroups().size())
       continue;
-    QVariantList group = m_PcPhoneList.at(s.group).toList();
+    QVariantList group = pcGroups().at(s.group).toList();
     const qsizetype at = group.indexOf(QVariant(source), 1);
     if (at >= 1) {
       group.removeAt(at);
-      m_PcPhoneList[s.group] = group;
+      pcGroups()[s.group] = group;
       pcChanged();
       return;
     }

@@ -168,7 +168,7 @@ bool PBController::newContactNameIsUnique(const QString &name) const {
 }
 
 bool PBController::contactNameExistInPC(const QString &name) const {
-  for (const QVariant &g : m_PcPhoneList) {
+  for (const QVariant &g : pcGroups()) {
     PBContactList group = g.toList();
     if (!group.isEmpty())
       group.removeFirst();
@@ -205,8 +205,8 @@ bool PBController::newContactNameAndNumberIsUnique(const QString &name, const QS
 }
 
 bool PBController::contactNameExistInPC(const QString &name, const QString &number) const {
-  for (int g = 0; g < m_PcPhoneList.size(); ++g) {
-    PBContactList group = m_PcPhoneList.at(g).toList();
+  for (int g = 0; g < pcGroups().size(); ++g) {
+    PBContactList group = pcGroups().at(g).toList();
     if (!group.isEmpty())
       group.removeFirst();
     if (sameContactExistInPC(getContactByName(name, number, group), g, dialogGroupIndex()))

@@ -76,7 +76,7 @@ void PBController::clickMenuItemToCall(const QString &title) {
 
 PBContactList PBController::getContactsFromPC() const {
   PBContactList all;
-  for (const QVariant &g : m_PcPhoneList)
+  for (const QVariant &g : pcGroups())
     all.append(g.toList().mid(1));
   return all;
 }

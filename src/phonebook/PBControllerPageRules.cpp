@@ -263,6 +263,9 @@ void PBController::addUsimMeTcardMenuItem() {
 }
 
 void PBController::setMoveMenu() {
+  // The groups are not known yet: the menu is made once the PC file is in.
+  if (pcListPending())
+    return;
   controls_.moveMenu.clear();
   controls_.moveMenuEnabled.clear();
   addUsimMeTcardMenuItem();
@@ -317,6 +320,9 @@ QString PBController::capacityText() const {
 }
 
 void PBController::SetConpacityShow() {
+  // The PC store's count is shown once its file is in.
+  if (lastSelectSavePos_ == kSaveInPC && pcListPending())
+    return;
   controls_.capacity = capacityText();
   page().setConpacityShow();
   controlsChanged();
@@ -588,12 +594,12 @@ void PBController::sortContactsByColumn(const QString &key, bool ascending) {
     return ascending ? c < 0 : c > 0;
   };
   if (lastSelectSavePos_ == kSaveInPC && !isSearching()) {
-    if (m_CurGroupIndex < 0 || m_CurGroupIndex >= m_PcPhoneList.size())
+    if (m_CurGroupIndex < 0 || m_CurGroupIndex >= pcGroups().size())
       return;
-    QVariantList group = m_PcPhoneList.at(m_CurGroupIndex).toList();
+    QVariantList group = pcGroups().at(m_CurGroupIndex).toList();
     if (group.size() > 2)
       std::stable_sort(group.begin() + 1, group.end(), less);
-    m_PcPhoneList[m_CurGroupIndex] = group;
+    pcGroups()[m_CurGroupIndex] = group;
     pcChanged();
   } else if ((lastSelectSavePos_ == kSaveInPC || lastSelectSavePos_ == kSaveInSIM) && isSearching()) {
     std::stable_sort(m_CurrentSearchGroup.begin(), m_CurrentSearchGroup.end(), less);
@@ -621,7 +627,9 @@ void PBController::initializeNibResources() {
 
 void PBController::updateLanguages(const Notification &) {
   page().updateWording();
-  changeDefGrpWithLag();
+  // While the PC file is read, its default group is renamed once it is in.
+  if (!pcListPending())
+    changeDefGrpWithLag();
   page().reloadGroupTable();
   page().reloadContactTableAndDeselect();
   SetConpacityShow();

@@ -1,5 +1,6 @@
 // PBController: the PC store (phoneBook.plist and its groups) and the merged list.
 #include "ConfigManager.h"
+#include "FirstPaintWatch.h"
 #include "PBController.h"
 #include "PBNameSort.h"
 #include "PBPcFile.h"
@@ -51,11 +52,66 @@ void PBController::loadListFromFile() {
     qWarning() << "phonebook: the file was replaced while changes waited to be saved; the file is taken";
     pcSaveSucceeded();
   }
-  PBPcFile::ReadState state = PBPcFile::ReadState::Missing;
-  m_PcPhoneList = PBPcFile::read(path, &state);
-  if (state == PBPcFile::ReadState::SetAside || state == PBPcFile::ReadState::Kept)
-    tellPcFileUnreadable(int(state));
+  // A read started at start-up that has not been taken in is the file as it is now.
+  PcRead read = pcRead_.pending() ? pcRead_.take() : readPcFile(path);
+  m_PcPhoneList = std::move(read.groups);
+  if (read.state == PBPcFile::ReadState::SetAside || read.state == PBPcFile::ReadState::Kept)
+    tellPcFileUnreadable(int(read.state));
   pcChanged();
+}
+
+PBController::PcRead PBController::readPcFile(const QString &path) {
+  PcRead read;
+  read.groups = PBPcFile::read(path, &read.state);
+  return read;
+}
+
+namespace {
+bool g_readsPcListInBackground = false;
+}
+
+void PBController::setReadsPcListInBackground(bool on) {
+  g_readsPcListInBackground = on;
+}
+
+bool PBController::readsPcListInBackground() {
+  return g_readsPcListInBackground;
+}
+
+void PBController::startPcRead() {
+  // Held until the window has been drawn once: the window is built and shown without the worker
+  // competing for the processor, and the contacts fill the page a moment later. Anything that
+  // needs them earlier (a name for a number, the page shown, a change) takes them at once.
+  pcRead_.start([path = getPhoneBookFilePathWithFileName(kCMPhoneBookFile)] { return readPcFile(path); }, this,
+                [this] { settlePcRead(); }, true);
+  FirstPaintWatch::afterFirstPaint(wndMain, this, [this] { pcRead_.release(); });
+}
+
+void PBController::settlePcRead() {
+  if (!pcRead_.pending())
+    return;
+  PcRead read = pcRead_.take();
+  m_PcPhoneList = std::move(read.groups);
+  pcChanged();
+  if (read.state == PBPcFile::ReadState::SetAside || read.state == PBPcFile::ReadState::Kept) {
+    // Taken perhaps in the middle of another step (a name for a table cell): the notice waits
+    // for the event loop.
+    const int state = int(read.state);
+    QTimer::singleShot(0, this, [this, state] { tellPcFileUnreadable(state); });
+  }
+  finishPcLoad();
+  // The page is refreshed once the step that needed the contacts is done, not in its middle.
+  QTimer::singleShot(0, this, [this] { pcStoreArrived(); });
+}
+
+void PBController::pcStoreArrived() {
+  // What the page put off while the file was read: the default group's name in the language
+  // shown, the tables, the capacity and the move menu.
+  changeDefGrpWithLag();
+  page().reloadGroupTable();
+  page().reloadContactTableAndDeselect();
+  SetConpacityShow();
+  setMoveMenu();
 }
 
 void PBController::tellPcFileUnreadable(int state) {
@@ -110,6 +166,10 @@ void PBController::loadPcPhoneList(const QString &text) {
     return;
   // Every SIM shares the one file, whatever name the caller hands over.
   loadListFromFile();
+  finishPcLoad();
+}
+
+void PBController::finishPcLoad() {
   if (isAddDefGroupName_ && m_PcPhoneList.isEmpty())
     addGroup();
   sortGroupInPC();
@@ -127,13 +187,13 @@ void PBController::loadPcPhoneListByImsi(const QString &text) {
 void PBController::reloadPhoneList() {
   m_CurGroupIndex = -1;
   loadListFromFile();
-  if (!m_PcPhoneList.isEmpty())
+  if (!pcGroups().isEmpty())
     m_CurGroupIndex = 0;
   sortGroupInPC();
   if (m_CurGroupIndex >= 0) {
-    QVariantList group = m_PcPhoneList.at(m_CurGroupIndex).toList();
+    QVariantList group = pcGroups().at(m_CurGroupIndex).toList();
     PBNameSort::sortByUserName(group, 1);
-    m_PcPhoneList[m_CurGroupIndex] = group;
+    pcGroups()[m_CurGroupIndex] = group;
   }
 }
 
@@ -147,7 +207,7 @@ bool PBController::savePhoneList2File() {
   const QString path = getPhoneBookFilePathWithFileName(kCMPhoneBookFile);
   if (path.isEmpty())
     return false;
-  if (!PBPcFile::write(path, m_PcPhoneList)) {
+  if (!PBPcFile::write(path, pcGroups())) {
     pcSaveFailed();
     return false;
   }
@@ -156,7 +216,7 @@ bool PBController::savePhoneList2File() {
 }
 
 int PBController::sumOfContactInGroup(int group) const {
-  const QVariantList g = groupAt(m_PcPhoneList, group);
+  const QVariantList g = groupAt(pcGroups(), group);
   return g.isEmpty() ? 0 : int(g.size()) - 1;
 }
 
@@ -165,17 +225,17 @@ int PBController::sumOfContactInCurrentGroup() const {
 }
 
 PBContactRecord PBController::getPCUserByIndex(int group, int row) const {
-  return groupAt(m_PcPhoneList, group).value(row + 1).toMap();
+  return groupAt(pcGroups(), group).value(row + 1).toMap();
 }
 
 void PBController::setCurrentgroup(int group) {
-  if (group < 0 || group >= m_PcPhoneList.size())
+  if (group < 0 || group >= pcGroups().size())
     return;
   m_CurGroupIndex = group;
 }
 
 QVariantList PBController::currentGroup() const {
-  return groupAt(m_PcPhoneList, m_CurGroupIndex);
+  return groupAt(pcGroups(), m_CurGroupIndex);
 }
 
 QString PBController::getNewGroupItem() const {
@@ -189,7 +249,7 @@ QString PBController::getNewGroupItem() const {
 
 void PBController::addGroup() {
   const QString name = getNewGroupItem();
-  m_PcPhoneList.append(QVariant(QVariantList{QVariantMap{{PBKey::kGroupName, name}}}));
+  pcGroups().append(QVariant(QVariantList{QVariantMap{{PBKey::kGroupName, name}}}));
   addGroupNodeWithGroupName(name);
   sortGroupInPC();
   savePhoneList2File();
@@ -206,23 +266,23 @@ bool PBController::isFindTheSameGroupName(const QString &name) const {
 }
 
 int PBController::groupIndexWithName(const QString &name) const {
-  for (int g = 0; g < m_PcPhoneList.size(); ++g)
-    if (groupNameOf(m_PcPhoneList.at(g)) == name)
+  for (int g = 0; g < pcGroups().size(); ++g)
+    if (groupNameOf(pcGroups().at(g)) == name)
       return g;
   return -1;
 }
 
 bool PBController::checktNewGroupItem(const QString &name, int groupIndex) const {
-  for (int g = 0; g < m_PcPhoneList.size(); ++g)
-    if (g != groupIndex && groupNameOf(m_PcPhoneList.at(g)) == name)
+  for (int g = 0; g < pcGroups().size(); ++g)
+    if (g != groupIndex && groupNameOf(pcGroups().at(g)) == name)
       return false;
   return true;
 }
 
 void PBController::deleteGrop(int group) {
-  if (group < 0 || group >= m_PcPhoneList.size())
+  if (group < 0 || group >= pcGroups().size())
     return;
-  m_PcPhoneList.removeAt(group);
+  pcGroups().removeAt(group);
   m_CurGroupIndex = -1;
   pcChanged();
   savePhoneList2File();
@@ -231,24 +291,24 @@ void PBController::deleteGrop(int group) {
 void PBController::sortGroupInPC() {
   // The current group follows its own array through the exchanges.
   const QVariant current =
-      m_CurGroupIndex >= 0 && m_CurGroupIndex < m_PcPhoneList.size() ? m_PcPhoneList.at(m_CurGroupIndex) : QVariant();
-  PBNameSort::sortGroups(m_PcPhoneList, PBNameSort::collator());
+      m_CurGroupIndex >= 0 && m_CurGroupIndex < pcGroups().size() ? pcGroups().at(m_CurGroupIndex) : QVariant();
+  PBNameSort::sortGroups(pcGroups(), PBNameSort::collator());
   if (current.isValid())
-    m_CurGroupIndex = int(m_PcPhoneList.indexOf(current));
+    m_CurGroupIndex = int(pcGroups().indexOf(current));
   pcChanged();
 }
 
 QVariantList PBController::getGroupWithGroupName(const QString &name) const {
-  return groupAt(m_PcPhoneList, groupIndexWithName(name));
+  return groupAt(pcGroups(), groupIndexWithName(name));
 }
 
 bool PBController::addContactToPcPhoneList(const PBContactRecord &record, int group) {
-  if (group < 0 || group >= m_PcPhoneList.size() || sumOfContactInPC() >= pcUserMaxCount_)
+  if (group < 0 || group >= pcGroups().size() || sumOfContactInPC() >= pcUserMaxCount_)
     return false;
-  QVariantList g = m_PcPhoneList.at(group).toList();
+  QVariantList g = pcGroups().at(group).toList();
   g.append(record);
   PBNameSort::sortByUserName(g, 1);
-  m_PcPhoneList[group] = g;
+  pcGroups()[group] = g;
   pcChanged();
   return true;
 }
@@ -267,13 +327,13 @@ PBContactRecord PBController::getUserFromCurGroup(int row) const {
 }
 
 void PBController::deleteUserFromCurGrop(int row) {
-  if (m_CurGroupIndex < 0 || m_CurGroupIndex >= m_PcPhoneList.size())
+  if (m_CurGroupIndex < 0 || m_CurGroupIndex >= pcGroups().size())
     return;
-  QVariantList g = m_PcPhoneList.at(m_CurGroupIndex).toList();
+  QVariantList g = pcGroups().at(m_CurGroupIndex).toList();
   if (row < 0 || row + 1 >= g.size())
     return;
   g.removeAt(row + 1);
-  m_PcPhoneList[m_CurGroupIndex] = g;
+  pcGroups()[m_CurGroupIndex] = g;
   pcChanged();
   savePhoneList2File();
 }
@@ -286,7 +346,7 @@ int PBController::sumOfContactInPC() const {
 
 int PBController::sumOfContactInPCPlain() const {
   int sum = 0;
-  for (int g = 0; g < m_PcPhoneList.size(); ++g)
+  for (int g = 0; g < pcGroups().size(); ++g)
     sum += sumOfContactInGroup(g);
   return sum;
 }
@@ -298,7 +358,7 @@ int PBController::getPCCurUserCountWhenNameAndNumberUnique() const {
   QSet<std::pair<QString, QString>> seen;
   seen.reserve(sumOfContactInPCPlain());
   int incomplete = 0;
-  for (const QVariant &g : m_PcPhoneList) {
+  for (const QVariant &g : pcGroups()) {
     if (g.typeId() != QMetaType::QVariantList)
       continue;
     const QVariantList &group = *static_cast<const QVariantList *>(g.constData());

@@ -120,7 +120,7 @@ void PBController::saveBundleUserInfoToSIM(int index) {
 }
 
 void PBController::saveBundleUserInfoToPC() {
-  if (m_PcPhoneList.isEmpty())
+  if (pcGroups().isEmpty())
     addGroup();
   PBContactRecord record = bundleFields_;
   const int index = pcNewContactIndex();
@@ -200,8 +200,8 @@ bool PBController::pcRecordOfMergedIndex(int index, int *group, int *row) const 
     return false;
   entry.remove(PBKey::kIndex);
   entry.remove(PBKey::kSavePos);
-  for (int g = 0; g < m_PcPhoneList.size(); ++g) {
-    const QVariantList list = m_PcPhoneList.at(g).toList();
+  for (int g = 0; g < pcGroups().size(); ++g) {
+    const QVariantList list = pcGroups().at(g).toList();
     for (int i = 1; i < list.size(); ++i) {
       if (list.at(i).toMap() == entry) {
         *group = g;
@@ -241,13 +241,13 @@ void PBController::editUserInSIMOrPC(const Notification &n) {
   if (!pcRecordOfMergedIndex(index, &g, &row))
     return;
   // The record changes where it stands, in its own group.
-  QVariantList group = m_PcPhoneList.at(g).toList();
+  QVariantList group = pcGroups().at(g).toList();
   PBContactRecord record = group.at(row + 1).toMap();
   record.insert(PBKey::kUserName, bundleFields_.value(PBKey::kUserName));
   record.insert(PBKey::kMobilePhone, bundleFields_.value(PBKey::kMobilePhone));
   group[row + 1] = record;
   PBNameSort::sortByUserName(group, 1);
-  m_PcPhoneList[g] = group;
+  pcGroups()[g] = group;
   pcChanged();
   m_PcContact = record;
   savePhoneList2File();
@@ -286,9 +286,9 @@ void PBController::deleteUserInSIMOrPC(const Notification &n) {
     });
     return;
   }
-  QVariantList group = m_PcPhoneList.at(g).toList();
+  QVariantList group = pcGroups().at(g).toList();
   group.removeAt(row + 1);
-  m_PcPhoneList[g] = group;
+  pcGroups()[g] = group;
   pcChanged();
   savePhoneList2File();
   deleteItemInAllUserList(index, PBTag::kPC);
@@ -320,7 +320,7 @@ bool PBController::isSendMessageToIndexedGroupValid(int group) const {
 
 void PBController::sendMessageToIndexedGroup(int group) {
   QStringList numbers;
-  const QVariantList list = m_PcPhoneList.value(group).toList();
+  const QVariantList list = pcGroups().value(group).toList();
   for (int i = 1; i < list.size(); ++i) {
     const QString number = list.at(i).toMap().value(PBKey::kMobilePhone).toString();
     if (!number.isEmpty())

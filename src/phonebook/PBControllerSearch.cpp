@@ -12,7 +12,7 @@ void PBController::getSearchContactsFromPC() {
   if (sumOfContactInPC() == 0)
     return;
   const PBSearchMatcher matcher{m_searchText, m_prefixMatchModeEnabled, caseSensitiveSearch_};
-  for (const QVariant &g : m_PcPhoneList) {
+  for (const QVariant &g : pcGroups()) {
     const QVariantList group = g.toList();
     for (int i = 1; i < group.size(); ++i)
       if (matcher.matches(group.at(i).toMap()))
@@ -54,7 +54,7 @@ void PBController::deleteUserFromCurSearchGroup(int row) {
 // ---- names ----
 
 bool PBController::pcContactNameExist(const QString &name) const {
-  for (const QVariant &g : m_PcPhoneList) {
+  for (const QVariant &g : pcGroups()) {
     const QVariantList group = g.toList();
     for (int i = 1; i < group.size(); ++i) {
       const QVariantMap r = group.at(i).toMap();
@@ -100,7 +100,7 @@ PBContactList PBController::searchResemblesOfContact(const PBContactRecord &reco
         found.append(r);
     }
   };
-  for (const QVariant &g : m_PcPhoneList)
+  for (const QVariant &g : pcGroups())
     collect(g.toList(), 1);
   collect(m_SimPhoneList, 0);
   collect(m_AddContactList, 0);
@@ -191,7 +191,7 @@ void indexList(const QVariantList &list, int from, int threshold, QHash<QString,
 void PBController::rebuildPcLookup() {
   pcLookup_.clear();
   pcContactCount_ = 0;
-  for (const QVariant &g : m_PcPhoneList) {
+  for (const QVariant &g : pcGroups()) {
     const QVariantList group = g.toList();
     indexList(group, 1, m_threshold, pcLookup_);
     pcContactCount_ += std::max(0, int(group.size()) - 1);

@@ -1,0 +1,120 @@
+// The PC phonebook read at start-up as the program does it: on a thread of its own once the
+// window has been drawn, the page empty meanwhile and filled when the contacts are in. Anything
+// that needs the contacts earlier takes them at once, and nothing done before they are in loses
+// or hides a contact of the file.
+#include "PBFixture.h"
+#include "PBPage.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QMainWindow>
+#include <QTableView>
+#include <QTableWidget>
+
+namespace {
+using namespace pbtest;
+
+class StartUpRead : public PBFixture {
+protected:
+  QVariantList file = {group(QStringLiteral("Family"), {contact("Bea", "+15550002"), contact("Al", "+15550001")}),
+                       group(QStringLiteral("Work"), {contact("Zed", "+15550003")})};
+
+  void SetUp() override { PBController::setReadsPcListInBackground(true); }
+  void TearDown() override {
+    PBFixture::TearDown();
+    PBController::setReadsPcListInBackground(false);
+  }
+
+  // A controller woken with its window set, as the program makes it; the read waits for the
+  // window's first paint.
+  PBController &startHeld(QWidget *window, const QVariantList &groups) {
+    configure();
+    writePhoneBook(groups);
+    pb = std::make_unique<PBController>();
+    pb->wndMain = window;
+    pb->awakeFromNib();
+    return *pb;
+  }
+};
+
+TEST_F(StartUpRead, ThePageFillsAfterTheWindowIsDrawn) {
+  QMainWindow window;
+  window.resize(800, 500);
+  PBController &c = startHeld(&window, file);
+  auto *page = new PBPage(&c, &window);
+  window.setCentralWidget(page);
+  c.selectAtPCSide();
+  // Built and woken, and the file not yet taken in: the page shows the PC store empty.
+  ASSERT_TRUE(c.pcListPending());
+  EXPECT_EQ(page->groupTable->rowCount(), 0);
+  EXPECT_EQ(page->contactTable->model()->rowCount(), 0);
+  EXPECT_TRUE(c.pcListPending()) << "showing the empty page took the file in";
+
+  window.show();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !c.pcListPending() && page->groupTable->rowCount() == 2; }, 10000));
+  EXPECT_EQ(page->groupTable->item(0, 0)->text(), QStringLiteral("Family"));
+  ASSERT_EQ(page->contactTable->model()->rowCount(), 2);
+  const QAbstractItemModel *rows = page->contactTable->model();
+  EXPECT_EQ((QStringList{rows->index(0, 0).data().toString(), rows->index(1, 0).data().toString()}),
+            (QStringList{"Bea", "Al"}));
+  EXPECT_FALSE(c.controls().capacity.isEmpty());
+  EXPECT_EQ(c.searchNameAtPhoneBook(QStringLiteral("+15550003")), QStringLiteral("Zed"));
+  c.setPage(nullptr);
+}
+
+// Each of these needs the file's contacts before the window was drawn.
+TEST_F(StartUpRead, ANeedBeforeTheWindowIsDrawnTakesTheFileAtOnce) {
+  const struct {
+    const char *what;
+    std::function<void(PBController &)> act;
+    std::function<void(PBController &)> check;
+  } cases[] = {
+      {"a name for a number",
+       [](PBController &c) { EXPECT_EQ(c.searchNameAtPhoneBook(QStringLiteral("+15550001")), QStringLiteral("Al")); },
+       [](PBController &) {}},
+      {"a new group, saved with the file's contacts", [](PBController &c) { c.addGroup(); },
+       [this](PBController &c) {
+         EXPECT_EQ(c.sumOfGroupInPC(), 3);
+         QVariant saved;
+         ASSERT_TRUE(Plist::readFile(phoneBookPath(), &saved));
+         EXPECT_EQ(saved.toList().size(), 3);
+         EXPECT_EQ(c.sumOfContactInPC(), 3);
+       }},
+      {"the SIM's phonebook loaded",
+       [](PBController &c) { c.loadPcPhoneListByImsi(QStringLiteral("001010123456789_phoneBook.plist")); },
+       [](PBController &c) { EXPECT_EQ(c.sumOfContactInPC(), 3); }},
+  };
+  for (const auto &k : cases) {
+    SCOPED_TRACE(k.what);
+    QWidget window; // never shown: the read waits for it
+    PBController &c = startHeld(&window, file);
+    ASSERT_TRUE(c.pcListPending());
+    k.act(c);
+    EXPECT_FALSE(c.pcListPending());
+    k.check(c);
+    // The read's own word that it finished changes nothing afterwards.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    k.check(c);
+  }
+}
+
+TEST_F(StartUpRead, ADamagedFileIsToldOnceTheStepThatTookItInIsDone) {
+  configure();
+  QFile damaged(phoneBookPath());
+  ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+  damaged.write("<?xml version=\"1.0\"?><plist><array><array><dict><key>groupname");
+  damaged.close();
+  QWidget window;
+  pb = std::make_unique<PBController>();
+  pb->wndMain = &window;
+  pb->awakeFromNib();
+  // A name asked for while a table is drawn: no question in the middle of it.
+  EXPECT_EQ(pb->searchNameAtPhoneBook(QStringLiteral("+15550001")), QStringLiteral("+15550001"));
+  EXPECT_TRUE(answers->asked().isEmpty());
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !answers->asked().isEmpty(); }, 5000));
+  EXPECT_EQ(answers->asked().size(), 1);
+  EXPECT_TRUE(answers->asked().first().message.contains(QStringLiteral("could not be read")));
+}
+
+} // namespace
