@@ -52,8 +52,14 @@ void PBController::loadListFromFile() {
     qWarning() << "phonebook: the file was replaced while changes waited to be saved; the file is taken";
     pcSaveSucceeded();
   }
-  // A read started at start-up that has not been taken in is the file as it is now.
-  PcRead read = pcRead_.pending() ? pcRead_.take() : readPcFile(path);
+  // The file is read as it is now: a start-up read not taken in yet may have read it before
+  // someone wrote it (a restore), so it is dropped, and what it would have shown comes after.
+  const bool startUpReadPending = pcRead_.pending();
+  if (startUpReadPending) {
+    pcRead_.cancel();
+    QTimer::singleShot(0, this, [this] { pcStoreArrived(); });
+  }
+  PcRead read = readPcFile(path);
   m_PcPhoneList = std::move(read.groups);
   if (read.state == PBPcFile::ReadState::SetAside || read.state == PBPcFile::ReadState::Kept)
     tellPcFileUnreadable(int(read.state));

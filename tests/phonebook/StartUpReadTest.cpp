@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QTableView>
 #include <QTableWidget>
+#include <QThread>
 
 namespace {
 using namespace pbtest;
@@ -80,6 +81,15 @@ TEST_F(StartUpRead, ANeedBeforeTheWindowIsDrawnTakesTheFileAtOnce) {
          EXPECT_EQ(saved.toList().size(), 3);
          EXPECT_EQ(c.sumOfContactInPC(), 3);
        }},
+      {"a restore written meanwhile, read again",
+       [this](PBController &c) {
+         writePhoneBook({group(QStringLiteral("Restored"), {contact("Ann", "+15550009")})});
+         c.reloadPCPhoneList();
+       },
+       [](PBController &c) {
+         EXPECT_EQ(c.sumOfContactInPC(), 1);
+         EXPECT_EQ(c.searchNameAtPhoneBook(QStringLiteral("+15550009")), QStringLiteral("Ann"));
+       }},
       {"the SIM's phonebook loaded",
        [](PBController &c) { c.loadPcPhoneListByImsi(QStringLiteral("001010123456789_phoneBook.plist")); },
        [](PBController &c) { EXPECT_EQ(c.sumOfContactInPC(), 3); }},
@@ -97,6 +107,21 @@ TEST_F(StartUpRead, ANeedBeforeTheWindowIsDrawnTakesTheFileAtOnce) {
     QCoreApplication::processEvents();
     k.check(c);
   }
+}
+
+// The start-up read has read the file and waits to be taken in when a restore writes the file
+// and asks for it again: the restore's contacts are what the store shows.
+TEST_F(StartUpRead, AFileWrittenAfterTheReadRanIsReadAgain) {
+  PBController &c = startHeld(nullptr, file); // no window: the read goes at the next turn
+  QCoreApplication::processEvents();
+  QThread::msleep(300); // the read is done; its word that it finished waits in the queue
+  ASSERT_TRUE(c.pcListPending());
+  writePhoneBook({group(QStringLiteral("Restored"), {contact("Ann", "+15550009")})});
+  c.reloadPCPhoneList();
+  EXPECT_EQ(c.sumOfContactInPC(), 1);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(c.sumOfContactInPC(), 1);
+  EXPECT_EQ(c.searchNameAtPhoneBook(QStringLiteral("+15550009")), QStringLiteral("Ann"));
 }
 
 TEST_F(StartUpRead, ADamagedFileIsToldOnceTheStepThatTookItInIsDone) {

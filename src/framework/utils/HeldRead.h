@@ -36,7 +36,8 @@ public:
     state->thread.reset(QThread::create([weak, read = std::move(read)] {
       if (auto s = weak.lock()) {
         s->gate.acquire();
-        s->value = read();
+        if (!s->cancelled)
+          s->value = read();
       }
     }));
     QObject::connect(state->thread.get(), &QThread::finished, context,
@@ -66,11 +67,21 @@ public:
     return value;
   }
 
+  // Drops the read: one still held never runs, one under way is waited for and thrown away.
+  void cancel() {
+    if (!state_)
+      return;
+    // Written before the gate opens, so the worker sees it once it passes.
+    state_->cancelled = true;
+    take();
+  }
+
 private:
   struct State {
     std::unique_ptr<QThread> thread;
     QSemaphore gate;
     bool released = false;
+    bool cancelled = false;
     T value{};
     void release() {
       if (!released)
