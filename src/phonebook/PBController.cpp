@@ -76,16 +76,13 @@ void PBController::initializeController() {
   initSimVariables();
   initMeVariables();
   initPhonebookUpdatedRule();
-  if (readsPcListInBackground()) {
-    setCurDefGrpName();
-    // The page shows the PC store empty until the contacts are in.
+  // Read in the background, the page shows the PC store empty until the contacts are in.
+  if (readsPcListInBackground())
     startPcRead();
-    selectAtPCSide();
-  } else {
+  else
     loadPcPhoneList(kCMPhoneBookFile);
-    setCurDefGrpName();
-    selectAtPCSide();
-  }
+  setCurDefGrpName();
+  selectAtPCSide();
   SetMutexButton(false, false, false);
   buttonControl(true, false, false, true, false, false);
   controls_.progressVisible = false;

@@ -87,7 +87,7 @@ bool PBController::readsPcListInBackground() {
 void PBController::startPcRead() {
   // Held until the window has been drawn once: the window is built and shown without the worker
   // competing for the processor, and the contacts fill the page a moment later. Anything that
-  // needs them earlier (a name for a number, the page shown, a change) takes them at once.
+  // needs them earlier (a name for a number, a change, a reload) takes them at once.
   pcRead_.start([path = getPhoneBookFilePathWithFileName(kCMPhoneBookFile)] { return readPcFile(path); }, this,
                 [this] { settlePcRead(); }, true);
   FirstPaintWatch::afterFirstPaint(wndMain, this, [this] { pcRead_.release(); });
