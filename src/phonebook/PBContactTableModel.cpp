@@ -11,10 +11,7 @@ PBContactTableModel::PBContactTableModel(PBController *controller, QObject *pare
 void PBContactTableModel::reload() {
   beginResetModel();
   columns_ = controller_ ? controller_->userTableViewColumns() : QStringList();
-  // The PC store shows no rows while its file is still read: the controller shows it again once
-  // it is in.
-  const bool waiting = controller_ && controller_->pcListPending() && controller_->lastSelectSavePos() == kSaveInPC;
-  rows_ = controller_ && !waiting ? controller_->shownContacts() : PBContactList();
+  rows_ = controller_ ? controller_->shownContacts() : PBContactList();
   endResetModel();
 }
 

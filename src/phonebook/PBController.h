@@ -334,6 +334,8 @@ public:
   void searchUser(const QString &text);
   // The contacts the contact table shows (the search results while searching).
   PBContactList shownContacts() const;
+  // The rows of the group table.
+  int shownGroupCount() const;
   // The columns of the contact table for the store shown: record keys in order.
   QStringList userTableViewColumns() const;
   QStringList userTableViewColumnsAtPC() const;

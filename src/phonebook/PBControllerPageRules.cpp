@@ -524,6 +524,11 @@ void PBController::searchUser(const QString &text) {
   page().reloadContactTableAndDeselect();
 }
 
+int PBController::shownGroupCount() const {
+  // No groups while search text stands, nor before the PC file is in (shown again then).
+  return isSearching() || pcListPending() ? 0 : sumOfGroupInPC();
+}
+
 PBContactList PBController::shownContacts() const {
   if (isSearching())
     return m_CurrentSearchGroup;
@@ -535,6 +540,9 @@ PBContactList PBController::shownContacts() const {
   case kSaveInTCard:
     return m_TCardPhoneList;
   default: {
+    // Not before the PC file is in: the page is shown again then.
+    if (pcListPending())
+      return {};
     PBContactList list = currentGroup();
     if (!list.isEmpty())
       list.removeFirst();

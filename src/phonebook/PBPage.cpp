@@ -366,9 +366,7 @@ void PBPage::reloadGroupTable() {
   const bool pc = controller_->lastSelectSavePos() == kSaveInPC;
   groupTable->setVisible(pc && !tree);
   groupTable->setEnabled(pc);
-  // The group table shows no rows while search text stands, nor while the PC file is still read
-  // (the controller shows the PC store again once it is in).
-  const int count = controller_->isSearching() || controller_->pcListPending() ? 0 : controller_->sumOfGroupInPC();
+  const int count = controller_->shownGroupCount();
   groupTable->setRowCount(count);
   for (int g = 0; g < count; ++g) {
     const PBContactRecord header = controller_->getPCUserByIndex(g, -1);
