@@ -40,6 +40,22 @@ function(qel_add_library name)
   qel_refresh_moc_on_new_files(${name} "${srcs}")
 endfunction()
 
+# Test and benchmark programs are run, seldom stepped through: line tables give their backtraces
+# and cost a quarter less compile time than full debug information. Tests spend their time waiting
+# on the event loop, not in their own code, so they skip the optimiser too (a third of their
+# compile time); benchmarks keep it, since they measure.
+function(qel_light_debug_info target)
+  if(NOT QEL_SANITIZE)
+    target_compile_options(${target} PRIVATE -g1)
+  endif()
+endfunction()
+function(qel_test_build_flags target)
+  qel_light_debug_info(${target})
+  if(NOT QEL_SANITIZE)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+endfunction()
+
 # One test executable per folder under tests/, discovered at test time (a QApplication cannot
 # start at build time without a display).
 function(qel_add_test name)
@@ -48,8 +64,14 @@ function(qel_add_test name)
   add_executable(${name} ${srcs})
   qel_refresh_moc_on_new_files(${name} "${srcs}")
   target_link_libraries(${name} PRIVATE qel_testsupport ${ARG_DEPS} GTest::gtest GTest::gmock)
+  qel_test_build_flags(${name})
   if(NOT ARG_LABELS)
     set(ARG_LABELS unit)
+  endif()
+  # The sanitizer build runs the unit tests only: the others are not built there.
+  if(QEL_SANITIZE AND NOT "unit" IN_LIST ARG_LABELS)
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+    return()
   endif()
   # The discovered tests get their properties as one flat list in which no list value stays
   # whole: the labels go on the folder (each test executable has a folder of its own), and the

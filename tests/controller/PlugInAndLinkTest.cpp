@@ -4,6 +4,7 @@
 #include "PlugInInterface.h"
 #include "PlugInMessages.h"
 #include "QELUIController.h"
+#include "TestSupport.h"
 #include "TextFormats.h"
 
 #include <QFile>
@@ -29,7 +30,7 @@ protected:
     const QString plugIns = root.filePath("bundle/PlugIns");
     QDir().mkpath(plugIns);
     for (const char *name : {"SampleBundle.so", "SampleNoViewBundle.so", "SampleRefusingBundle.so"})
-      QFile::copy(QStringLiteral(QEL_BUNDLE_BUILD_DIR "/PlugIns/") + name, plugIns + "/" + name);
+      QFile::copy((testsupport::buildBundlePath() + QStringLiteral("/PlugIns/")) + name, plugIns + "/" + name);
     QFile junk(plugIns + "/Junk.bundle");
     junk.open(QIODevice::WriteOnly);
     junk.write("\x7f"
@@ -47,7 +48,7 @@ protected:
     tabs.setCurrentIndex(1);
   }
   void TearDown() override {
-    Bundle::setMainBundlePath(QStringLiteral(QEL_BUNDLE_BUILD_DIR));
+    Bundle::setMainBundlePath(testsupport::buildBundlePath());
     ControllerFixture::TearDown();
   }
 };

@@ -4,6 +4,7 @@
 #include "LanguageOperation.h"
 #include "ProfileFixture.h"
 #include "ProfileWindows.h"
+#include "TestSupport.h"
 #include "WordGlobe.h"
 
 #include <QDialog>
@@ -23,7 +24,8 @@ protected:
 };
 
 TEST_F(ConnectionProfileGallery, ManagementAndEditSheets) {
-  ASSERT_TRUE(Word_Globe_Init(QStringLiteral(QEL_SOURCE_DIR "/resources/English.lproj/LanguageTokenList.txt")));
+  ASSERT_TRUE(
+      Word_Globe_Init(testsupport::sourcePath(QStringLiteral("resources/English.lproj/LanguageTokenList.txt"))));
   // With IPv6 support, so the PDP type groups and the IPv6 settings show as well.
   set(QStringLiteral("Internet"), QStringLiteral("SupportIPv6"), true);
   set(QStringLiteral("Internet"), QStringLiteral("DualPDPSettings"), true);
@@ -42,7 +44,7 @@ TEST_F(ConnectionProfileGallery, ManagementAndEditSheets) {
   EXPECT_EQ(dial->m_bPassword->echoMode(), QLineEdit::Password);
   EXPECT_EQ(dial->m_bProviderForConfig->text(), QStringLiteral("Office"));
 
-  const QString buildDir = QFileInfo(QStringLiteral(QEL_BUNDLE_BUILD_DIR "/..")).absoluteFilePath();
+  const QString buildDir = QFileInfo((testsupport::buildBundlePath() + QStringLiteral("/.."))).absoluteFilePath();
   for (const qreal ratio : {1.0, 2.0}) {
     const QSize size(sheet->width() + edit->width() + 30, std::max(sheet->height(), edit->height()) + 20);
     QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);

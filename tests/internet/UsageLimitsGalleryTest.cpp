@@ -4,6 +4,7 @@
 #include "RecordClock.h"
 #include "RecordLimitWindows.h"
 #include "RecordsFixture.h"
+#include "TestSupport.h"
 #include "WordGlobe.h"
 
 #include <QCheckBox>
@@ -13,7 +14,8 @@
 using UsageLimitsGallery = RecordsFixture;
 
 TEST_F(UsageLimitsGallery, DrawsBothLimitWindows) {
-  ASSERT_TRUE(Word_Globe_Init(QStringLiteral(QEL_SOURCE_DIR "/resources/English.lproj/LanguageTokenList.txt")));
+  ASSERT_TRUE(
+      Word_Globe_Init(testsupport::sourcePath(QStringLiteral("resources/English.lproj/LanguageTokenList.txt"))));
   config->getConfiguration().insert("Record", QVariantMap{{"IfSetRecordResetEveryDays", true},
                                                           {"recordResetPeriod", 29},
                                                           {"recordResetStartTime", "2024-03-01 00:00:00"},
@@ -41,7 +43,7 @@ TEST_F(UsageLimitsGallery, DrawsBothLimitWindows) {
   page->adjustSize();
   EXPECT_EQ(records->volumeLimitPage()->checkBox80LimitWarn_->text(), "Warn before the limit is reached");
 
-  const QString buildDir = QFileInfo(QStringLiteral(QEL_BUNDLE_BUILD_DIR "/..")).absoluteFilePath();
+  const QString buildDir = QFileInfo((testsupport::buildBundlePath() + QStringLiteral("/.."))).absoluteFilePath();
   for (const qreal ratio : {1.0, 2.0}) {
     const QSize size(window->width() + page->width() + 30, std::max(window->height(), page->height()) + 20);
     QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);

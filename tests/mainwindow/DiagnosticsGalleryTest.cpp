@@ -2,6 +2,7 @@
 // side, and the signal-detail window, as gallery-diagnostics.png (and @2x) in the build folder.
 #include "DiagnosticsWindow.h"
 #include "MainWindowFixture.h"
+#include "TestSupport.h"
 #include "WordGlobe.h"
 
 #include <QFileInfo>
@@ -13,7 +14,8 @@ namespace {
 class DiagnosticsGallery : public ModemWindowFixture {};
 
 TEST_F(DiagnosticsGallery, FilledPagesAndTheSignalDetail) {
-  ASSERT_TRUE(Word_Globe_Init(QStringLiteral(QEL_SOURCE_DIR "/resources/English.lproj/LanguageTokenList.txt")));
+  ASSERT_TRUE(
+      Word_Globe_Init(testsupport::sourcePath(QStringLiteral("resources/English.lproj/LanguageTokenList.txt"))));
   buildOffline();
   InitController *init = parts.initController;
   init->setRuntimeObject(QStringLiteral("350000000000001"), kRTIMEI);
@@ -48,7 +50,7 @@ TEST_F(DiagnosticsGallery, FilledPagesAndTheSignalDetail) {
     EXPECT_EQ(w->diagTableItemView_->currentWidget()->objectName(), DiagnosticsWindow::pageIdentifiers().at(i));
     pages << w->grab();
   }
-  const QString buildDir = QFileInfo(QStringLiteral(QEL_BUNDLE_BUILD_DIR "/..")).absoluteFilePath();
+  const QString buildDir = QFileInfo((testsupport::buildBundlePath() + QStringLiteral("/.."))).absoluteFilePath();
   for (const qreal ratio : {1.0, 2.0}) {
     int width = 10, height = 0;
     for (const QPixmap &p : pages) {

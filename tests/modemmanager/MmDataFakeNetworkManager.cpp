@@ -42,7 +42,8 @@ bool MmDataFakeNetworkManager::start(const QString &modemPath) {
                               15000))
     return false;
   return ok(call(QLatin1String(kManagerPath), QLatin1String(kMockInterface), QStringLiteral("AddTemplate"),
-                 {QStringLiteral(QEL_NM_DATA_TEMPLATE), QVariantMap{{QStringLiteral("modem"), modemPath}}}));
+                 {testsupport::sourcePath(QStringLiteral("tests/modemmanager/nm_data_template.py")),
+                  QVariantMap{{QStringLiteral("modem"), modemPath}}}));
 }
 
 QDBusMessage MmDataFakeNetworkManager::call(const QString &path, const QString &interface, const QString &method,

@@ -7,6 +7,7 @@
 #include "MmDataFakeNetworkManager.h"
 #include "MmWindowFixture.h"
 #include "NotificationCenter.h"
+#include "TestSupport.h"
 #include "WordGlobe.h"
 
 #include <QDBusArgument>
@@ -63,9 +64,10 @@ protected:
     modem = fake->addModem();
     if (modem.isEmpty())
       return QStringLiteral("no fake modem");
-    const QDBusMessage loaded = fake->call(QLatin1String(MmFakeService::kManagerPath), QLatin1String(kMockInterface),
-                                           QStringLiteral("AddTemplate"),
-                                           {QStringLiteral(QEL_MM_DATA_TEMPLATE), QVariantMap{{"modem", modem}}});
+    const QDBusMessage loaded = fake->call(
+        QLatin1String(MmFakeService::kManagerPath), QLatin1String(kMockInterface), QStringLiteral("AddTemplate"),
+        {testsupport::sourcePath(QStringLiteral("tests/modemmanager/mm_data_template.py")),
+         QVariantMap{{"modem", modem}}});
     if (loaded.type() != QDBusMessage::ReplyMessage)
       return loaded.errorMessage();
     if (networkManager != Nm::Absent) {
@@ -308,7 +310,8 @@ TEST_F(MmDataRoads, AModemPulledWhileConnectedConnectsAgainOnceBack) {
   ASSERT_FALSE(modem.isEmpty());
   ASSERT_TRUE(fake->call(QLatin1String(MmFakeService::kManagerPath), QLatin1String(kMockInterface),
                          QStringLiteral("AddTemplate"),
-                         {QStringLiteral(QEL_MM_DATA_TEMPLATE), QVariantMap{{"modem", modem}}})
+                         {testsupport::sourcePath(QStringLiteral("tests/modemmanager/mm_data_template.py")),
+                          QVariantMap{{"modem", modem}}})
                   .type() == QDBusMessage::ReplyMessage);
   ASSERT_TRUE(testsupport::waitUntil([&] { return dial()->isConnectBtnEnabled(); }, 15000));
   button()->click();

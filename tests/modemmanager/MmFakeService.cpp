@@ -63,8 +63,9 @@ bool MmFakeService::startModemManager() {
   // dbusmock logs every call on its output; the calls are read back through GetCalls instead.
   modemManager_.setStandardOutputFile(QProcess::nullDevice());
   modemManager_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  modemManager_.start(python(), {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--template"),
-                                 QStringLiteral(QEL_MM_TEMPLATE)});
+  modemManager_.start(python(),
+                      {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--template"),
+                       testsupport::sourcePath(QStringLiteral("tests/modemmanager/modemmanager_template.py"))});
   if (!modemManager_.waitForStarted(5000))
     return false;
   return testsupport::waitUntil([&] { return modemManagerRunning(); }, 15000);

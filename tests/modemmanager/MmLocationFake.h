@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MmFakePart.h"
+#include "TestSupport.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>
@@ -16,7 +17,10 @@ public:
 
   MmLocationFake(MmFakeService &fake, QString modem) : MmFakePart(fake, std::move(modem)) {}
 
-  bool load() const { return ok(mock("AddTemplate", {QStringLiteral(QEL_MM_LOCATION_FAKE), QVariantMap()})); }
+  bool load() const {
+    return ok(mock("AddTemplate",
+                   {testsupport::sourcePath(QStringLiteral("tests/modemmanager/fake_location.py")), QVariantMap()}));
+  }
   // settings: "Capabilities", "Enabled" (source bits), "DenyGetLocation" (bool).
   bool addLocation(const QVariantMap &settings = {}) const { return ok(mock("AddLocation", {modemPath(), settings})); }
   // The GPS knows this position: raw ("latitude", "longitude", "altitude" doubles) and NMEA.

@@ -1,4 +1,5 @@
 #include "MmMessagesFake.h"
+#include "TestSupport.h"
 
 #include <QDBusArgument>
 #include <QDBusMetaType>
@@ -15,7 +16,9 @@ bool ok(const QDBusMessage &reply) {
 }
 
 QString templatePath() {
-  return QFileInfo(QStringLiteral(QEL_MM_TEMPLATE)).dir().filePath(QStringLiteral("mm_messages_template.py"));
+  return QFileInfo(testsupport::sourcePath(QStringLiteral("tests/modemmanager/modemmanager_template.py")))
+      .dir()
+      .filePath(QStringLiteral("mm_messages_template.py"));
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MmFakePart.h"
+#include "TestSupport.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>
@@ -20,7 +21,10 @@ public:
   MmVoiceFake(MmFakeService &fake, QString modem) : MmFakePart(fake, std::move(modem)) {}
 
   // Loads the voice part into the running fake (once per fake).
-  bool load() const { return ok(mock("AddTemplate", {QStringLiteral(QEL_MM_VOICE_FAKE), QVariantMap()})); }
+  bool load() const {
+    return ok(mock("AddTemplate",
+                   {testsupport::sourcePath(QStringLiteral("tests/modemmanager/fake_voice.py")), QVariantMap()}));
+  }
   // The modem gains the Voice interface. settings: "Busy", "Refused", "Slow" (number lists),
   // "RefuseAccept", "Waiting" (bools).
   bool addVoice(const QVariantMap &settings = {}) const { return ok(mock("AddVoice", {modemPath(), settings})); }

@@ -12,6 +12,7 @@
 #include "QELUIManager.h"
 #include "SettingController.h"
 #include "StartKnobs.h"
+#include "TestSupport.h"
 #include "TokenListReader.h"
 #include "WordGlobe.h"
 
@@ -122,7 +123,7 @@ protected:
   std::unique_ptr<QELUIManager> skin;
   QString before;
   QStringList faults;
-  QString outDir = QDir(QStringLiteral(QEL_BUNDLE_BUILD_DIR "/../pagewalk")).absolutePath();
+  QString outDir = QDir((testsupport::buildBundlePath() + QStringLiteral("/../pagewalk"))).absolutePath();
 
   void SetUp() override {
     MainWindowFixture::SetUp();

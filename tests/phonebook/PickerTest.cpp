@@ -2,6 +2,7 @@
 #include "PBFixture.h"
 #include "SMSController.h"
 #include "SelectWindowControl.h"
+#include "TestSupport.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -203,7 +204,7 @@ TEST_F(PickerTest, RendersPcAndSimEntries) {
   picker.storeSelectionDidChange(0);
   picker.window()->show();
   const QImage image = picker.window()->grab().toImage();
-  const QString file = QDir(QStringLiteral(QEL_BUNDLE_BUILD_DIR "/..")).absoluteFilePath("picker.png");
+  const QString file = QDir((testsupport::buildBundlePath() + QStringLiteral("/.."))).absoluteFilePath("picker.png");
   ASSERT_TRUE(image.save(file));
   EXPECT_EQ(image.size(), QSize(560, 400));
   EXPECT_EQ(picker.contactTable()->rowCount(), 3);

@@ -4,6 +4,7 @@
 #include "NotificationBridge.h"
 #include "PBFixture.h"
 #include "PlugInInterface.h"
+#include "TestSupport.h"
 #include "WordGlobe.h"
 
 #include <QLineEdit>
@@ -167,7 +168,8 @@ TEST_F(PhonebookPlugInTest, ThePlugInListsTheMergedListAndPostsItsRequests) {
   startObserved({group(QStringLiteral("G"), {contact(QStringLiteral("Ann"), QStringLiteral("1"))})});
   QString error;
   std::optional<LoadedPlugIn> plugin =
-      PlugInLoader::load(QStringLiteral(QEL_TEST_PLUGINS_DIR), QStringLiteral("PhoneBookBundle.bundle"), &error);
+      PlugInLoader::load((testsupport::buildBundlePath() + QStringLiteral("/../test-plugins")),
+                         QStringLiteral("PhoneBookBundle.bundle"), &error);
   ASSERT_TRUE(plugin.has_value()) << error.toStdString();
   ASSERT_TRUE(plugin->principal->initWithParam({}));
   std::unique_ptr<QWidget> view(plugin->principal->bundleView());

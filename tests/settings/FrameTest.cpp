@@ -3,6 +3,7 @@
 #include "LanguageOperation.h"
 #include "SettingFixture.h"
 #include "SettingPages.h"
+#include "TestSupport.h"
 #include "WordGlobe.h"
 
 #include <QAbstractButton>
@@ -371,7 +372,7 @@ TEST_F(Frame, TheUpdateAddressEncodesItsValuesAndTheUpdateControlsHide) {
 }
 
 TEST_F(Frame, EveryWordingKeyOfTheWindowIsInTheEnglishTokenList) {
-  QFile file(QStringLiteral(QEL_SOURCE_DIR "/resources/English.lproj/LanguageTokenList.txt"));
+  QFile file(testsupport::sourcePath(QStringLiteral("resources/English.lproj/LanguageTokenList.txt")));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QString text = QString::fromUtf8(file.readAll());
   QSet<QString> keys;

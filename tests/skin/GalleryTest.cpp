@@ -1,4 +1,5 @@
 #include "ImageGallery.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -9,8 +10,8 @@ namespace {
 // Builds a sample main window and the alert panel from the default skin with each kind of
 // skinned control, and writes them as gallery.png and gallery@2x.png into the build folder.
 TEST(GalleryTest, DefaultSkinRendersEveryKindOfControl) {
-  const QString skin = QStringLiteral(QEL_SOURCE_DIR "/resources/defaultSkin");
-  const QString buildDir = QDir(QStringLiteral(QEL_BUNDLE_BUILD_DIR "/..")).absolutePath();
+  const QString skin = testsupport::sourcePath(QStringLiteral("resources/defaultSkin"));
+  const QString buildDir = QDir((testsupport::buildBundlePath() + QStringLiteral("/.."))).absolutePath();
   for (const qreal ratio : {1.0, 2.0}) {
     const GalleryResult r = renderGallery(skin, ratio);
     ASSERT_FALSE(r.image.isNull());

@@ -47,6 +47,10 @@ QString buildBundlePath() {
   return QStringLiteral(QEL_BUNDLE_BUILD_DIR);
 }
 
+QString sourcePath(const QString &relative) {
+  return QStringLiteral(QEL_SOURCE_DIR "/") + relative;
+}
+
 QString writePlist(const QString &path, const QVariantMap &dict) {
   QDir().mkpath(QFileInfo(path).absolutePath());
   Plist::writeFile(path, dict);

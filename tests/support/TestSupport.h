@@ -21,6 +21,8 @@ QString useFreeOperatorAddress();
 
 // The bundle the build produced (bin/, Resources/, PlugIns/).
 QString buildBundlePath();
+// A file of the checkout, by its path relative to the checkout's root.
+QString sourcePath(const QString &relative);
 
 // Writes `dict` as a plist file, creating folders; answers the path.
 QString writePlist(const QString &path, const QVariantMap &dict);

@@ -13,6 +13,7 @@
 #include "SimulatedModem.h"
 #include "SimulatorControl.h"
 #include "SmsSendWindows.h"
+#include "TestSupport.h"
 #include "WordGlobe.h"
 
 #include "Bundle.h"
@@ -413,7 +414,7 @@ protected:
 };
 
 TEST_F(CallPlugIns, TheirViewsSitBesideThePagesOwnControlsAndTalkThroughNotifications) {
-  Bundle::setMainBundlePath(QStringLiteral(QEL_BUNDLE_BUILD_DIR)); // where the build puts the plug-ins
+  Bundle::setMainBundlePath(testsupport::buildBundlePath()); // where the build puts the plug-ins
   buildOffline();
   ASSERT_NE(g_CompoundCallController, nullptr);
   CallPage *page = g_CompoundCallController->page;
@@ -513,7 +514,7 @@ protected:
 };
 
 TEST_F(CallPlugInBackend, BothHalvesShowOneCallStateToItsEndThroughACallerList) {
-  Bundle::setMainBundlePath(QStringLiteral(QEL_BUNDLE_BUILD_DIR)); // where the build puts the plug-ins
+  Bundle::setMainBundlePath(testsupport::buildBundlePath()); // where the build puts the plug-ins
   if (!start())
     GTEST_SKIP() << "no session bus";
   ASSERT_NE(view(), nullptr) << "CallBundle not loaded";

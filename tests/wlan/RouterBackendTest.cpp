@@ -2,6 +2,7 @@
 // end to end over the bus.
 #include "../mainwindow/MainWindowFixture.h"
 #include "NoWaitingAlertInHandlers.h"
+#include "TestSupport.h"
 #include "WLANController.h"
 #include "WordGlobe.h"
 
@@ -204,7 +205,8 @@ TEST_F(RouterBackendFixture, WithoutARouterNothingIsShownAndEveryApplyFails) {
   EXPECT_EQ(wlan->statusNote->text(), Map_Name_Item_of_IndexString(QStringLiteral("WLAN_RouterUnavailable")));
   // The reason is worded by the shipped list, not shown as its key.
   const QString before = WordGlobe::currentTokenListPath();
-  ASSERT_TRUE(Word_Globe_Init(QStringLiteral(QEL_SOURCE_DIR "/resources/English.lproj/LanguageTokenList.txt")));
+  ASSERT_TRUE(
+      Word_Globe_Init(testsupport::sourcePath(QStringLiteral("resources/English.lproj/LanguageTokenList.txt"))));
   wlan->deviceRemoved({});
   EXPECT_TRUE(wlan->statusNote->text().startsWith(QStringLiteral("No router answers")))
       << wlan->statusNote->text().toStdString();
