@@ -143,69 +143,231 @@ QVariant toVariant(plist_t node, int depth, StringPool &pool) {
   }
 }
 
-// libplist builds and frees its trees recursively: a few hundred thousand nested containers in a
-// file of a few megabytes overflow the stack before any limit of ours could look at the tree.
-// So the nesting is measured on the bytes first, without recursion.
+// libplist frees its trees recursively (also the part it built when it stops at an error, inside
+// the parse): a few hundred thousand nested containers in a file of a few megabytes overflow the
+// stack before any limit of ours could look at the tree. So the nesting is measured on the bytes
+// first, without recursion.
 
-// True when the XML text nests arrays and dictionaries deeper than `limit`. It reads the markup
-// as libplist does (processing instructions, comments, the document type, character data in
-// text), so that it never counts less than the parser would build; where the parser would stop
-// at an error, so does the scan.
-bool xmlDeeperThan(const QByteArray &data, int limit) {
-  const char *p = data.constData();
-  const qsizetype n = data.size();
-  const auto skipPast = [&](qsizetype from, const char *what) {
-    const qsizetype at = data.indexOf(what, from);
-    return at < 0 ? n : at + qsizetype(std::strlen(what));
-  };
-  const auto startsWith = [&](qsizetype at, const char *what) {
-    return QByteArrayView(p + at, n - at).startsWith(what);
-  };
-  const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  int depth = 0;
-  qsizetype i = 0;
-  while (i < n) {
-    const void *lt = std::memchr(p + i, '<', size_t(n - i));
-    if (!lt)
-      break;
-    i = static_cast<const char *>(lt) - p + 1;
-    if (startsWith(i, "?")) {
-      i = skipPast(i, "?>");
-    } else if (startsWith(i, "!--")) {
-      i = skipPast(i + 3, "-->");
-    } else if (startsWith(i, "![CDATA[")) {
-      i = skipPast(i + 8, "]]>");
-    } else if (startsWith(i, "!DOCTYPE")) {
-      // Up to the first '>', or from a '[' to the first "]>".
-      qsizetype j = i + 8;
-      while (j < n && p[j] != '[' && p[j] != '>')
-        ++j;
-      i = j < n && p[j] == '[' ? skipPast(j, "]>") : j + 1;
-    } else if (startsWith(i, "!")) {
-      return false;
-    } else {
-      qsizetype nameEnd = i;
-      while (nameEnd < n && !isSpace(p[nameEnd]) && p[nameEnd] != '<' && p[nameEnd] != '>')
-        ++nameEnd;
-      qsizetype gt = nameEnd;
-      while (gt < n && p[gt] != '<' && p[gt] != '>')
-        ++gt;
-      if (gt >= n || p[gt] == '<')
-        return false;
-      const bool empty = p[gt - 1] == '/';
-      if (empty && gt == nameEnd)
-        --nameEnd;
-      const QByteArrayView name(p + i, nameEnd - i);
-      if (!empty && (name == "array" || name == "dict")) {
-        if (++depth > limit)
-          return true;
-      } else if (name == "/array" || name == "/dict") {
-        --depth;
+// Walks XML text token by token exactly as libplist's reader (2.2) does, building nothing, and
+// answers the deepest nesting of arrays and dictionaries it reaches, counted up to `cap` + 1.
+// Each step (quotes in declarations, the document type and its internal subset, comments, CDATA
+// in values, attributes, tag names ending at a NUL byte) moves as that reader's step moves, so
+// the two see the same tags. Where the reader refuses what it has read so far (an unknown tag, a
+// mismatched end tag, a missing key, a second root) the walk goes on: what it reads past that
+// point can only add depth, never hide any, so it never answers less than the reader builds.
+class XmlNestingWalk {
+public:
+  explicit XmlNestingWalk(const QByteArray &data) : p_(data.constData()), n_(data.size()) {}
+
+  int deepest(int cap) {
+    int depth = 0, deepest = 0;
+    while (i_ < n_) {
+      skipSpace();
+      if (i_ >= n_)
+        break;
+      if (p_[i_] != '<' || ++i_ >= n_)
+        break;
+      if (p_[i_] == '?') {
+        findStr("?>", true);
+        if (i_ > n_ - 2 || !at("?>"))
+          break;
+        i_ += 2;
+      } else if (p_[i_] == '!') {
+        if (n_ - i_ > 3 && at("!--")) {
+          i_ += 3;
+          findStr("-->", false);
+          if (i_ > n_ - 3 || !at("-->"))
+            break;
+          i_ += 3;
+        } else if (n_ - i_ > 8 && at("!DOCTYPE")) {
+          if (!doctype())
+            break;
+        } else {
+          break;
+        }
+      } else {
+        const qsizetype name = i_;
+        findNext(" \r\n\t<>", false);
+        if (i_ >= n_)
+          break;
+        const qsizetype nameLength = i_ - name;
+        if (p_[i_] != '>')
+          findNext("<>", true);
+        if (i_ >= n_ || p_[i_] != '>')
+          break;
+        // The reader copies the name as a C string (so it ends at a NUL byte) and cuts a
+        // trailing '/' of an empty element.
+        const bool empty = p_[i_ - 1] == '/';
+        qsizetype length = nameLength;
+        if (empty && i_ - name - 1 < length)
+          length = i_ - name - 1;
+        if (const void *nul = std::memchr(p_ + name, '\0', size_t(length)))
+          length = static_cast<const char *>(nul) - (p_ + name);
+        const std::string tag(p_ + name, size_t(length));
+        ++i_;
+        if (tag == "plist" || tag == "/plist")
+          continue;
+        if (tag == "dict" || tag == "array") {
+          if (!empty && ++depth > deepest && (deepest = depth) > cap)
+            break;
+        } else if (tag == "/dict" || tag == "/array") {
+          if (depth == 0)
+            break;
+          --depth;
+        } else if (tag == "integer" || tag == "real" || tag == "true" || tag == "false" || tag == "data" ||
+                   tag == "date" || tag == "string" || tag == "key") {
+          if (!empty && !text(tag, nameLength, tag != "string" && tag != "key"))
+            break;
+        } else {
+          break;
+        }
       }
-      i = gt + 1;
+    }
+    return deepest;
+  }
+
+private:
+  bool at(const char *what) const { return QByteArrayView(p_ + i_, n_ - i_).startsWith(what); }
+
+  void skipSpace() {
+    while (i_ < n_ && (p_[i_] == ' ' || p_[i_] == '\t' || p_[i_] == '\r' || p_[i_] == '\n'))
+      ++i_;
+  }
+
+  // Past a double-quoted run that starts at i_; at the end of the text when it does not close.
+  void skipQuoted() {
+    const void *close = std::memchr(p_ + i_ + 1, '"', size_t(n_ - i_ - 1));
+    i_ = close ? static_cast<const char *>(close) - p_ : n_;
+  }
+
+  void findChar(char c) {
+    const void *found = std::memchr(p_ + i_, c, size_t(n_ - i_));
+    i_ = found ? static_cast<const char *>(found) - p_ : n_;
+  }
+
+  // The reader's search stops one short of where `what` could last start and lets its caller
+  // look there.
+  void findStr(const char *what, bool skipQuotes) {
+    const qsizetype len = qsizetype(std::strlen(what));
+    if (!skipQuotes) {
+      const qsizetype found = QByteArrayView(p_, n_).indexOf(QByteArrayView(what, len), i_);
+      if (found >= 0)
+        i_ = found;
+      else
+        i_ = std::max(i_, n_ - len);
+      return;
+    }
+    while (i_ < n_ - len) {
+      if (at(what))
+        break;
+      if (p_[i_] == '"') {
+        skipQuoted();
+        if (i_ >= n_)
+          return;
+      }
+      ++i_;
     }
   }
-  return false;
+
+  void findNext(const char *stops, bool skipQuotes) {
+    while (i_ < n_) {
+      if (skipQuotes && p_[i_] == '"') {
+        skipQuoted();
+        if (i_ >= n_)
+          return;
+      }
+      if (std::strchr(stops, p_[i_]) && p_[i_] != '\0')
+        return;
+      ++i_;
+    }
+  }
+
+  // After "<!DOCTYPE": up to its '>', or from a '[' (outside quotes) to the next "]>" outside
+  // quotes.
+  bool doctype() {
+    i_ += 8;
+    while (i_ < n_) {
+      findNext(" \t\r\n[>", true);
+      if (i_ >= n_)
+        return false;
+      if (p_[i_] == '[') {
+        findStr("]>", true);
+        if (i_ > n_ - 2 || !at("]>"))
+          return false;
+        i_ += 2;
+        return true;
+      }
+      if (p_[i_] == '>') {
+        ++i_;
+        return true;
+      }
+      skipSpace();
+    }
+    return true;
+  }
+
+  // The text of a value up to its end tag: comments and CDATA sections within it, no other
+  // markup. The end tag is compared as the reader compares it, with the name's full length
+  // before the cut at a NUL.
+  bool text(const std::string &tag, qsizetype tagLength, bool skipWs) {
+    if (skipWs)
+      skipSpace();
+    for (;;) {
+      findChar('<');
+      if (i_ >= n_ || ++i_ >= n_)
+        return false;
+      if (p_[i_] == '!') {
+        if (++i_ >= n_ - 1)
+          return false;
+        if (p_[i_] == '-' && p_[i_ + 1] == '-') {
+          i_ += 2;
+          findStr("-->", false);
+          if (i_ > n_ - 3 || !at("-->"))
+            return false;
+          i_ += 3;
+        } else if (p_[i_] == '[') {
+          if (++i_ >= n_ - 8 || !at("CDATA["))
+            return false;
+          i_ += 6;
+          findStr("]]>", false);
+          if (i_ > n_ - 3 || !at("]]>"))
+            return false;
+          i_ += 3;
+        } else {
+          return false;
+        }
+      } else if (p_[i_] == '/') {
+        break;
+      } else {
+        return false;
+      }
+    }
+    ++i_;
+    if (i_ >= n_ - tagLength)
+      return false;
+    // strncmp against the C string of the name: equal up to its NUL, or over tagLength bytes.
+    for (qsizetype k = 0; k < tagLength; ++k) {
+      const char want = k < qsizetype(tag.size()) ? tag[size_t(k)] : '\0';
+      if (p_[i_ + k] != want)
+        return false;
+      if (want == '\0')
+        break;
+    }
+    i_ += tagLength;
+    skipSpace();
+    if (i_ >= n_ || p_[i_] != '>')
+      return false;
+    ++i_;
+    return true;
+  }
+
+  const char *p_;
+  qsizetype n_;
+  qsizetype i_ = 0;
+};
+
+bool xmlDeeperThan(const QByteArray &data, int limit) {
+  return XmlNestingWalk(data).deepest(limit) > limit;
 }
 
 quint64 readBigEndian(const uchar *p, int size) {
@@ -707,6 +869,58 @@ bool readXmlQuickly(const QByteArray &data, QVariant *out) {
 }
 bool readGenerally(const QByteArray &data, QVariant *out) {
   return parse(data, nullptr, out, false);
+}
+int walkedXmlDepth(const QByteArray &data, int cap) {
+  return XmlNestingWalk(data).deepest(cap);
+}
+int builtDepth(const QByteArray &data) {
+  if (data.size() < 8 || data.size() > std::numeric_limits<int32_t>::max())
+    return -1;
+  const bool binary = plist_is_binary(data.constData(), uint32_t(data.size()));
+  if (binary ? scanBinary(data, kMaxDepth + 1, kMaxBinaryVisits) != BinaryScan::Fine
+             : xmlDeeperThan(data, kMaxDepth + 1))
+    return -1;
+  plist_t root = nullptr;
+  plist_from_memory(data.constData(), uint32_t(data.size()), &root);
+  PlistPtr guard(root);
+  if (!root)
+    return -1;
+  // Counts the containers that hold something along each path: an empty one may stand for an
+  // empty element, which the walk does not count.
+  int deepest = 0;
+  std::vector<std::pair<plist_t, int>> todo{{root, 0}};
+  while (!todo.empty()) {
+    const auto [node, above] = todo.back();
+    todo.pop_back();
+    const plist_type type = plist_get_node_type(node);
+    if (type == PLIST_ARRAY) {
+      plist_array_iter it = nullptr;
+      plist_array_new_iter(node, &it);
+      for (plist_t item = nullptr;;) {
+        plist_array_next_item(node, it, &item);
+        if (!item)
+          break;
+        todo.push_back({item, above + 1});
+        deepest = std::max(deepest, above + 1);
+      }
+      free(it);
+    } else if (type == PLIST_DICT) {
+      plist_dict_iter it = nullptr;
+      plist_dict_new_iter(node, &it);
+      for (;;) {
+        char *key = nullptr;
+        plist_t value = nullptr;
+        plist_dict_next_item(node, it, &key, &value);
+        free(key);
+        if (!value)
+          break;
+        todo.push_back({value, above + 1});
+        deepest = std::max(deepest, above + 1);
+      }
+      free(it);
+    }
+  }
+  return deepest;
 }
 } // namespace detail
 

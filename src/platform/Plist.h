@@ -32,6 +32,12 @@ bool writeFile(const QString &path, const QVariant &value, int permissions = 0);
 namespace detail {
 bool readXmlQuickly(const QByteArray &data, QVariant *out);
 bool readGenerally(const QByteArray &data, QVariant *out);
+// How deeply arrays and dictionaries nest in XML text as the guard in front of libplist walks it
+// (counted up to `cap` + 1), and in the tree libplist builds from the same bytes (-1 when it
+// builds none, or when the guard keeps the bytes from it). The first is never less than the
+// second; the tests and the fuzzer hold them to that.
+int walkedXmlDepth(const QByteArray &data, int cap);
+int builtDepth(const QByteArray &data);
 } // namespace detail
 
 } // namespace Plist

@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -223,6 +224,64 @@ TEST_F(ProgramTest, RunKnobsReachTheBackendAndUnknownNamesAreReportedWithoutStop
   EXPECT_TRUE(err.contains("no tab \"NoSuchTab\"")) << err.constData();
   EXPECT_TRUE(err.contains("\"noSuchAction\"")) << err.constData();
   EXPECT_FALSE(QImage(home.filePath("knobs.png")).isNull());
+}
+
+// A file that nests too deeply for the reader, disguised so that it looks shallow, is treated like
+// any damaged one and the program starts and runs on without it, for every file it reads at its
+// start: settings, dial profiles, phonebook and the SIM's and device's message lists are set aside
+// at once, the PC's message list when the first arrival is stored; the record files and the
+// reports box stay as they are until their next write (then they are set aside).
+TEST_F(ProgramTest, DisguisedDeepFilesAreSetAsideAndTheProgramStarts) {
+  const QStringList setAsideAtStart = {"settings.plist",    "dialConfig.plist", "phoneBook.plist",
+                                       "SmsList_Sim.plist", "SmsList_ME.plist", "SmsList_PC.plist"};
+  const QStringList keptUntilWritten = {"dialRecordData.plist", "callRecordData.plist", "smsReportsBoxData.plist"};
+  int document = 0;
+  for (const QByteArray &bytes : testsupport::disguisedDeepPlists()) {
+    SCOPED_TRACE(++document);
+    QTemporaryDir own;
+    const QString modemList = own.filePath("ModemList");
+    QDir().mkpath(modemList);
+    for (const QString &name : setAsideAtStart + keptUntilWritten) {
+      QFile f(modemList + "/" + name);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(bytes);
+    }
+    const auto holds = [&](const QString &file) {
+      QFile f(modemList + "/" + file);
+      return f.size() == bytes.size() && f.open(QIODevice::ReadOnly) && f.readAll() == bytes;
+    };
+    // Moved aside: a file of the same bytes stands beside under a name of its own.
+    const auto setAside = [&](const QString &name) {
+      const QStringList others = QDir(modemList).entryList({name + ".*"}, QDir::Files);
+      return std::any_of(others.begin(), others.end(), holds);
+    };
+    QProcess p;
+    prepare(p);
+    QProcessEnvironment env = p.processEnvironment();
+    env.insert("QEL_MODEMLIST_DIR", modemList);
+    env.insert("QEL_SCENARIO", "sms-arrivals");
+    p.setProcessEnvironment(env);
+    p.start(program());
+    ASSERT_TRUE(p.waitForStarted());
+    testsupport::waitUntil(
+        [&] {
+          return p.state() != QProcess::Running ||
+                 std::all_of(setAsideAtStart.begin(), setAsideAtStart.end(), setAside);
+        },
+        30000);
+    ASSERT_EQ(p.state(), QProcess::Running) << "exit code " << p.exitCode();
+    for (const QString &name : setAsideAtStart)
+      EXPECT_TRUE(setAside(name)) << name.toStdString();
+    for (const QString &name : keptUntilWritten)
+      EXPECT_TRUE(holds(name) || setAside(name)) << name.toStdString();
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+    // The next start finds readable settings.
+    QVariantMap settings;
+    EXPECT_TRUE(Plist::readDictionary(modemList + "/settings.plist", &settings));
+  }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // backups and their restore.
 #include "FilePanels.h"
 #include "PBFixture.h"
+#include "TestSupport.h"
 #include "WordGlobe.h"
 
 #include <QFile>
@@ -228,6 +229,26 @@ TEST_F(PhonebookFilesTest, AnImportWithoutAnyValidEntryAlertsThatTheDataIsInvali
     pb->restorePhonebookFile(file);
     EXPECT_EQ(alerts(), QStringList{invalid}) << c.name;
     EXPECT_EQ(pb->sumOfContactInGroup(0), 0) << c.name;
+  }
+}
+
+// A file nesting too deeply for the reader, disguised to look shallow, is refused like any
+// invalid one, and the phonebook is as it was.
+TEST_F(PhonebookFilesTest, ADisguisedDeepImportIsRefusedAsInvalid) {
+  const QString invalid = word("Import contact(s) failed.The data is invalid!");
+  for (const QByteArray &bytes : testsupport::disguisedDeepPlists()) {
+    answers.reset();
+    answers = std::make_unique<ScriptedAnswers>();
+    startWith({group(QStringLiteral("G"), {contact(QStringLiteral("Kept"), QStringLiteral("1"))})});
+    const QString file = dir.filePath(QStringLiteral("deep.plist"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+    f.close();
+    pb->restorePhonebookFile(file);
+    EXPECT_EQ(alerts(), QStringList{invalid});
+    ASSERT_EQ(pb->sumOfContactInGroup(0), 1);
+    EXPECT_EQ(pb->getPCUserByIndex(0, 0).value(PBKey::kUserName).toString(), "Kept");
   }
 }
 

@@ -237,6 +237,74 @@ TEST(Plist, RefusesTooDeepNestingBeforeParsing) {
   }
 }
 
+// Markup the reader reads in its own way around deep nesting: quotes in the declaration, in the
+// document type and its internal subset, and in attributes; a NUL byte ending a tag's name. Each
+// once hid the nesting from the check in front of the reader, which then died freeing the tree.
+struct Disguise {
+  const char *name;
+  QByteArray head, open, close, tail;
+};
+// A key (a plain string in an array) and a value: what a dictionary or an array can hold last.
+const QByteArray kInnermost = "<key>k</key><string>x</string>";
+const Disguise kDisguises[] = {
+    {"'<' in an attribute", "<plist><array x=\"<\">", "<array>", "</array>", "</array></plist>"},
+    {"'[' quoted in the document type, ']>' in a closing comment", "<!DOCTYPE plist \"[\" ><plist><array>", "<array>",
+     "</array>", "</array></plist><!-- ]> -->"},
+    {"'?>' quoted in the declaration", "<?xml version=\"1.0\" x=\"?><!--\"?><plist>", "<array>", "</array>",
+     "</plist>"},
+    {"']>' quoted in the internal subset", "<!DOCTYPE plist [ <!ENTITY e \"]><!--\"> ]><plist>", "<array>", "</array>",
+     "</plist>"},
+    {"'/>' quoted in an attribute", "<plist>", "<array x=\"/>\">", "</array>", "</plist>"},
+    {"NUL in the name", "<plist>", QByteArray("<array\0>", 8), "</array>", "</plist>"},
+    {"dictionaries with keys in attributes", "<plist><dict>", "<key a=\"<\">k</key><dict b='x'>", "</dict>",
+     "</dict></plist>"},
+};
+
+TEST(Plist, DisguisedDeepNestingIsRefusedQuickly) {
+  // Opened only (as a damaged file ends) and closed again: both kill a reader that recurses.
+  for (const Disguise &d : kDisguises) {
+    for (const bool closed : {false, true}) {
+      SCOPED_TRACE(std::string(d.name) + (closed ? " closed" : " open"));
+      const int levels = 200000;
+      QByteArray bytes = d.head + d.open.repeated(levels);
+      if (closed)
+        bytes += kInnermost + d.close.repeated(levels) + d.tail;
+      QElapsedTimer timer;
+      timer.start();
+      QVariant out;
+      EXPECT_FALSE(Plist::fromData(bytes, &out));
+      EXPECT_FALSE(out.isValid());
+      EXPECT_LT(timer.elapsed(), 2000);
+    }
+  }
+}
+
+// The walk in front of libplist sees exactly the nesting libplist builds, on every disguise and
+// on the ordinary shapes, so it neither lets a deep file through nor refuses a shallow one.
+TEST(Plist, WalkAndReaderAgreeOnNesting) {
+  for (const Disguise &d : kDisguises) {
+    SCOPED_TRACE(d.name);
+    for (int levels : {1, 3, 40}) {
+      const QByteArray bytes = d.head + d.open.repeated(levels) + kInnermost + d.close.repeated(levels) + d.tail;
+      const int built = Plist::detail::builtDepth(bytes);
+      ASSERT_GE(built, levels) << bytes.constData();
+      EXPECT_EQ(Plist::detail::walkedXmlDepth(bytes, 1000), built);
+    }
+  }
+  const QByteArray ordinary[] = {
+      nestedXml(7),
+      Plist::toXml(QVariantMap{{"a", QVariantList{QVariantMap{{"b", QVariantList{1, 2}}}, QVariantList{}}}}),
+      "<plist><array><string>a<!-- </string><array> --><![CDATA[</string><array>]]></string><array/><dict/>"
+      "<true></true><integer> 1 </integer></array></plist>",
+  };
+  for (const QByteArray &bytes : ordinary) {
+    SCOPED_TRACE(bytes.constData());
+    const int built = Plist::detail::builtDepth(bytes);
+    ASSERT_GT(built, 0);
+    EXPECT_EQ(Plist::detail::walkedXmlDepth(bytes, 1000), built);
+  }
+}
+
 TEST(Plist, ParsesNestingWithinTheLimit) {
   for (int levels : {1, 100, 500}) {
     SCOPED_TRACE(levels);

@@ -5,8 +5,10 @@
 #include "Plist.h"
 #include "SettingFixture.h"
 #include "SettingsBackupFile.h"
+#include "TestSupport.h"
 #include "WordGlobe.h"
 
+#include <QFile>
 #include <QTest>
 
 namespace {
@@ -160,9 +162,17 @@ TEST_F(SettingsBackup, AnInvalidFileIsRefusedBeforeTheModemHearsOfIt) {
   const QString longPath = dir.filePath(QString(130, QLatin1Char('x')) + QStringLiteral(".plist"));
   Plist::writeFile(longPath,
                    QVariantList{QVariant(QVariantList{group("Long")}), QVariantList{}, QVariantList{}, QVariantList{}});
-  for (const QString &path : {malformed, wrongCount, longPath})
+  // Files nesting too deeply for the reader, disguised to look shallow.
+  QStringList paths{malformed, wrongCount, longPath};
+  for (const QByteArray &bytes : testsupport::disguisedDeepPlists()) {
+    QFile f(dir.filePath(QStringLiteral("deep%1.plist").arg(paths.size())));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    paths << f.fileName();
+  }
+  for (const QString &path : paths)
     settings()->restoreSMSAndPhoneFile(path);
-  EXPECT_EQ(askedCount(word("Restore SMS And PhoneBook Failed.Invalid data file!")), 3);
+  EXPECT_EQ(askedCount(word("Restore SMS And PhoneBook Failed.Invalid data file!")), 5);
   EXPECT_EQ(read(phoneBook()), QVariantList{group("Kept")});
   QTest::qWait(200);
   EXPECT_TRUE(received(768, 104).isEmpty());

@@ -57,6 +57,13 @@ QString writePlist(const QString &path, const QVariantMap &dict) {
   return path;
 }
 
+QList<QByteArray> disguisedDeepPlists() {
+  const QByteArray levels = QByteArray("<array>").repeated(200000);
+  return {"<?xml version=\"1.0\"?>\n<plist><array x=\"<\">" + levels,
+          "<?xml version=\"1.0\"?>\n<!DOCTYPE plist \"[\" >\n<plist><array>" + levels +
+              QByteArray("</array>").repeated(200001) + "</plist>\n<!-- ]> -->\n"};
+}
+
 BackendProcess::BackendProcess(const QString &uiName, const QString &backendName, const QString &scenarioPath)
     : uiName_(uiName), backendName_(backendName), scenario_(scenarioPath) {}
 

@@ -27,6 +27,12 @@ QString sourcePath(const QString &relative);
 // Writes `dict` as a plist file, creating folders; answers the path.
 QString writePlist(const QString &path, const QVariantMap &dict);
 
+// The two property lists that once walked around the nesting check in front of libplist and took
+// the program down at every start: 200,000 nested arrays behind a '<' in an attribute, and behind
+// a '[' quoted in the document type whose "]>" hides in a closing comment. Any reader of them
+// must refuse them as damaged.
+QList<QByteArray> disguisedDeepPlists();
+
 // A backend process (the real vArivevorer) on names of its own, stopped on destruction.
 class BackendProcess {
 public:
