@@ -81,12 +81,14 @@ void buildMenus(QMenuBar *bar, MainController *main, InitController *init) {
   on(preferences, [main] { main->gotoSetting(); });
   app->addSeparator();
   QAction *quit = addItem(app, "Quit");
-  quit->setShortcut(QKeySequence::Quit);
+  // Ctrl+Q on every desktop (the standard key has no binding under some platform themes).
+  quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   quit->setMenuRole(QAction::QuitRole);
   on(quit, [main] { main->quitTerminal(nullptr); });
 
   QMenu *file = addMenu(bar, "File");
-  on(addItem(file, "Close"), [main] { main->quitTerminal(nullptr); });
+  // Close is the window's close button; Quit ends the program.
+  on(addItem(file, "Close"), [main] { main->windowShouldClose(nullptr); });
 
   // The edit commands act on the text field that has the focus; the items follow what it can do.
   QMenu *edit = addMenu(bar, "Edit");

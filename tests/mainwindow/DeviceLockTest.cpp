@@ -19,9 +19,20 @@ protected:
   bool sheetUp() {
     return testsupport::waitUntil([&] { return sheet()->isVisible(); });
   }
+  // The code typed and Return pressed, as a user does.
   void type(const QString &code) {
-    sheet()->code->setText(code);
-    sheet()->ok->click();
+    sheet()->code->clear();
+    QTest::keyClicks(sheet()->code, code);
+    QTest::keyClick(sheet()->code, Qt::Key_Return);
+  }
+  // Cancel reached with Tab and pressed with Space: it keeps the focus, which is how a reused
+  // sheet came to answer Return with Cancel.
+  void cancelByKeys() {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet()));
+    for (int i = 0; i < 6 && sheet()->focusWidget() != sheet()->cancel; ++i)
+      QTest::keyClick(sheet()->focusWidget() ? sheet()->focusWidget() : sheet(), Qt::Key_Tab);
+    ASSERT_EQ(sheet()->focusWidget(), sheet()->cancel);
+    QTest::keyClick(sheet()->cancel, Qt::Key_Space);
   }
   int askedCount(const QString &message) const {
     return int(std::count_if(answers->asked().cbegin(), answers->asked().cend(),
@@ -110,7 +121,7 @@ TEST_F(DeviceLock, AfterCancelAtStartUpEveryGuardedPageAsksForTheCode) {
   if (!launch(QStringLiteral("device-lock")))
     GTEST_SKIP() << "no session bus";
   ASSERT_TRUE(sheetUp());
-  sheet()->cancel->click();
+  cancelByKeys();
   ASSERT_FALSE(sheet()->isVisible());
   QStringList pagesEntered;
   NotificationCenter::defaultCenter().addObserver(
@@ -126,7 +137,7 @@ TEST_F(DeviceLock, AfterCancelAtStartUpEveryGuardedPageAsksForTheCode) {
     parts.mainController->notifyChangeTabViewItem(QLatin1String(c.page));
     ASSERT_TRUE(sheetUp());
     EXPECT_EQ(init()->getDeviceLockFunctionModule(), c.module);
-    sheet()->cancel->click();
+    cancelByKeys();
     EXPECT_EQ(pagesEntered, (QStringList{QLatin1String(c.page), QStringLiteral("Internet")}));
   }
   pagesEntered.clear();

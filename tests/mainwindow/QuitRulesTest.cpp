@@ -3,7 +3,13 @@
 #include "DialController.h"
 #include "MainController.h"
 #include "MainWindowFixture.h"
+#include "PinSheets.h"
+#include "QELAlertPanel.h"
 #include "SettingController.h"
+
+#include <QApplication>
+#include <QMenuBar>
+#include <QTest>
 
 namespace {
 
@@ -15,6 +21,14 @@ protected:
     parts.mainController->setStartsBackend(false);
   }
   MainController *main() const { return parts.mainController; }
+  // A window and controllers of their own (a quit that went ahead is not undone).
+  void rebuild() {
+    delete parts.window;
+    parts = {};
+    qDeleteAll(owner.children());
+    buildOffline();
+    parts.mainController->setStartsBackend(false);
+  }
 };
 
 TEST_F(QuitRules, RefusalsAreToldAndKeepTheWindow) {
@@ -76,6 +90,66 @@ TEST_F(QuitRules, AllowedQuitPostsAppWillCloseAndDropsRuntimeData) {
   EXPECT_EQ(main()->applicationShouldTerminate(), MainController::NSTerminateNow);
   EXPECT_EQ(willClose, 1);
   EXPECT_FALSE(config->getConfiguration().contains(kCMRuntimeDataKey));
+}
+
+// Quit ends the program even where the close button only hides the window; a question or a
+// code sheet still up is answered with Cancel on the way, and Ctrl+Q works from inside it.
+TEST_F(QuitRules, QuitEndsTheProgramAndAnswersWhatIsUpWithCancel) {
+  struct Case {
+    const char *what;
+    // Puts up what is in the way (if anything) and answers the widget that gets the keys.
+    std::function<QWidget *()> setUp;
+  };
+  QList<int> alertAnswers;
+  const QList<Case> cases = {
+      {"nothing up", [this]() -> QWidget * { return parts.window; }},
+      {"an alert",
+       [&alertAnswers]() -> QWidget * {
+         NSBeginAlertPanelExt(QStringLiteral("Warning"), QStringLiteral("Something to read"), QStringLiteral("OK"),
+                              QStringLiteral("Cancel"), [&alertAnswers](int answer, bool) { alertAnswers << answer; });
+         return QApplication::activeModalWidget();
+       }},
+      {"the PIN sheet",
+       [this]() -> QWidget * {
+         parts.initController->openPinWindow();
+         return parts.initController->pinSheet()->pinCode;
+       }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    rebuild();
+    answers.reset(); // real windows
+    config->getConfiguration().insert(QStringLiteral("Main"),
+                                      QVariantMap{{QStringLiteral("Main_MinimizeMainWnd_IfClickCloseButton"), true}});
+    int willClose = 0;
+    QObject observer; // goes with this round's count
+    NotificationCenter::defaultCenter().addObserver(&observer, QStringLiteral("AppWillClose"), nullptr,
+                                                    [&](const Notification &) { ++willClose; });
+    parts.window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(parts.window));
+    QWidget *keys = c.setUp();
+    ASSERT_NE(keys, nullptr);
+    if (keys->window() != parts.window) {
+      ASSERT_TRUE(QTest::qWaitForWindowActive(keys->window()));
+    }
+    QTest::keyClick(keys, Qt::Key_Q, Qt::ControlModifier);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return main()->terminating(); }));
+    EXPECT_EQ(willClose, 1);
+    EXPECT_FALSE(parts.window->isVisible());
+    EXPECT_EQ(ModalQuestions::openQuestionCount(), 0);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  }
+  EXPECT_EQ(alertAnswers, QList<int>{ModalQuestions::kAlternateAnswer});
+}
+
+TEST_F(QuitRules, TheQuitItemEndsTheProgramWhereTheCloseButtonHides) {
+  config->getConfiguration().insert(QStringLiteral("Main"),
+                                    QVariantMap{{QStringLiteral("Main_MinimizeMainWnd_IfClickCloseButton"), true}});
+  parts.window->show();
+  QAction *quit = main()->menuItem("Quit");
+  ASSERT_NE(quit, nullptr);
+  quit->trigger();
+  EXPECT_TRUE(main()->terminating());
 }
 
 } // namespace

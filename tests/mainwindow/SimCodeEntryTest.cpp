@@ -3,9 +3,11 @@
 #include "InitStatusView.h"
 #include "MainWindowFixture.h"
 #include "PinSheets.h"
+#include "SettingController.h"
 
 #include "WordGlobe.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
@@ -24,6 +26,22 @@ protected:
     ASSERT_TRUE(testsupport::waitUntil([&] { return init()->pinSheet()->isVisible(); }));
     init()->pinSheet()->pinCode->setText(pin);
     init()->pinSheet()->ok->click();
+  }
+
+  // Moves the focus inside `sheet` with Tab until `target` has it (false when it never does).
+  static bool tabTo(QWidget *sheet, QWidget *target) {
+    for (int i = 0; i < 8 && sheet->focusWidget() != target; ++i)
+      QTest::keyClick(sheet->focusWidget() ? sheet->focusWidget() : sheet, Qt::Key_Tab);
+    return sheet->focusWidget() == target;
+  }
+  QString pageHint() const {
+    auto *hint = parts.window->findChild<QLabel *>(QStringLiteral("tfdDisplayModemStartUpProcess_"));
+    return hint ? hint->text() : QString();
+  }
+  QVariantMap settingsOnDisk() const {
+    QVariantMap onDisk;
+    Plist::readDictionary(config->configFilePathOfKey(kCMSettingFile), &onDisk);
+    return onDisk;
   }
 };
 
@@ -71,6 +89,67 @@ TEST_F(SimCodeEntry, AWrongPinIsToldBeforeTheSheetComesBack) {
   QTest::qWait(300);
   EXPECT_EQ(ModalQuestions::openQuestionCount(), 0);
   EXPECT_FALSE(init()->pinSheet()->isVisible());
+}
+
+// Cancel (by Esc, or by Space on the Cancel button the focus was walked to) leaves a way back:
+// the menu item reopens the sheet and the page says where it is; the reused sheet still answers
+// Return with OK.
+TEST_F(SimCodeEntry, AfterCancelTheMenuReopensTheSheetAndReturnStillMeansOk) {
+  if (!launch(QStringLiteral("sim-pin")))
+    GTEST_SKIP() << "no session bus";
+  PinSheet *sheet = init()->pinSheet();
+  QAction *enterPin = init()->labelPINEnter_;
+  ASSERT_TRUE(testsupport::waitUntil([&] { return sheet->isVisible(); }));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+  EXPECT_FALSE(enterPin->isEnabled());
+  const QString hint = Map_Name_Item_of_IndexString(QStringLiteral("Init_PinCancelled"));
+
+  QTest::keyClick(sheet->pinCode, Qt::Key_Escape);
+  EXPECT_FALSE(sheet->isVisible());
+  EXPECT_TRUE(enterPin->isEnabled());
+  EXPECT_EQ(pageHint(), hint);
+
+  enterPin->trigger();
+  ASSERT_TRUE(sheet->isVisible());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+  EXPECT_FALSE(enterPin->isEnabled()) << "the sheet is up";
+  ASSERT_TRUE(tabTo(sheet, sheet->cancel));
+  QTest::keyClick(sheet->cancel, Qt::Key_Space);
+  EXPECT_FALSE(sheet->isVisible());
+  EXPECT_TRUE(enterPin->isEnabled());
+  EXPECT_EQ(pageHint(), hint);
+  EXPECT_EQ(backend->control(QStringLiteral("SimState")).value(0).toString(), QStringLiteral("PIN"));
+
+  enterPin->trigger();
+  ASSERT_TRUE(sheet->isVisible());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+  EXPECT_TRUE(sheet->ok->isDefault());
+  EXPECT_FALSE(sheet->cancel->isDefault());
+  QTest::keyClicks(sheet->pinCode, QStringLiteral("1234"));
+  QTest::keyClick(sheet->pinCode, Qt::Key_Return);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return simReady(); }));
+  EXPECT_FALSE(sheet->isVisible());
+  EXPECT_FALSE(enterPin->isEnabled()) << "a ready card asks for no PIN";
+  EXPECT_EQ(backend->control(QStringLiteral("SimState")).value(0).toString(), QStringLiteral("Ready"));
+}
+
+TEST_F(SimCodeEntry, CancelOnThePukSheetLeavesTheUnlockItem) {
+  if (!launch(QStringLiteral("sim-puk")))
+    GTEST_SKIP() << "no session bus";
+  PukSheet *sheet = init()->pukSheet();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return sheet->isVisible(); }));
+  QTest::keyClick(sheet->pukCode, Qt::Key_Escape);
+  EXPECT_FALSE(sheet->isVisible());
+  EXPECT_TRUE(init()->labelPINUnlock_->isEnabled());
+  EXPECT_EQ(pageHint(), Map_Name_Item_of_IndexString(QStringLiteral("Init_PukCancelled")));
+  init()->labelPINUnlock_->trigger();
+  ASSERT_TRUE(sheet->isVisible());
+  QTest::keyClicks(sheet->pukCode, QStringLiteral("12345678"));
+  QTest::keyClicks(sheet->newPinCode, QStringLiteral("4321"));
+  QTest::keyClicks(sheet->repNewPinCode, QStringLiteral("4321"));
+  QTest::keyClick(sheet->repNewPinCode, Qt::Key_Return);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return simReady(); }));
+  EXPECT_FALSE(init()->labelPINUnlock_->isEnabled());
 }
 
 TEST_F(SimCodeEntry, ThreeWrongPinsBringThePukSheetAndTheRightPukUnblocks) {
@@ -203,6 +282,78 @@ TEST_F(SavedPin, WrongSavedPinIsTriedOnceNotAgain) {
   pinTries = state.value(1).toInt();
   EXPECT_EQ(pinTries, 2) << "exactly one automatic try";
   EXPECT_TRUE(answers->asked().isEmpty()) << "an automatic try is not told as a typed one";
+}
+
+// The sheet's box shows the stored choice and decides whether the typed PIN stays on this
+// computer; an unblock with the PUK replaces the kept PIN; the tries shown are the card's.
+class KeepPinChoice : public SimCodeEntry {
+protected:
+  QVariantMap settingsOverrides() const override {
+    return {{QStringLiteral("Main"), QVariantMap{{QStringLiteral("AtuoCheckPinAndIccidSavedInConfigFile"), true},
+                                                 {QStringLiteral("EnableSavePINNum"), true}}}};
+  }
+};
+
+TEST_F(KeepPinChoice, TheBoxShowsTheChoiceAndDecides) {
+  if (!launch(QStringLiteral("sim-pin")))
+    GTEST_SKIP() << "no session bus";
+  PinSheet *sheet = init()->pinSheet();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return sheet->isVisible(); }));
+  EXPECT_TRUE(sheet->savePin->isVisible());
+  EXPECT_TRUE(sheet->savePin->isChecked()) << "the stored choice";
+  // A wrong PIN first: the tries shown follow the card, and come back to the full count.
+  QTest::keyClicks(sheet->pinCode, QStringLiteral("0000"));
+  QTest::keyClick(sheet->pinCode, Qt::Key_Return);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return sheet->isVisible() && g_SettingController->pinTimeLeft() == 2; }));
+  QTest::keyClick(sheet->savePin, Qt::Key_Space);
+  EXPECT_FALSE(sheet->savePin->isChecked());
+  QTest::keyClicks(sheet->pinCode, QStringLiteral("1234"));
+  QTest::keyClick(sheet->pinCode, Qt::Key_Return);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return simReady(); }));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return g_SettingController->pinTimeLeft() == 3; }));
+  EXPECT_TRUE(sheet->timeLeft->text().contains(QLatin1Char('3')));
+  const QVariantMap onDisk = settingsOnDisk();
+  EXPECT_FALSE(onDisk.contains(kCMSavedPinKey)) << "typed with the box unticked";
+  EXPECT_FALSE(onDisk.contains(kCMSavedIccidKey));
+  EXPECT_FALSE(onDisk.value(QStringLiteral("Main")).toMap().value(QStringLiteral("EnableSavePINNum")).toBool());
+}
+
+TEST_F(KeepPinChoice, ATickedBoxKeepsThePinWithItsCard) {
+  if (!launch(QStringLiteral("sim-pin")))
+    GTEST_SKIP() << "no session bus";
+  PinSheet *sheet = init()->pinSheet();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return sheet->isVisible(); }));
+  QTest::keyClicks(sheet->pinCode, QStringLiteral("1234"));
+  QTest::keyClick(sheet->pinCode, Qt::Key_Return);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return simReady(); }));
+  const QVariantMap onDisk = settingsOnDisk();
+  EXPECT_EQ(onDisk.value(kCMSavedPinKey).toString(), QStringLiteral("1234"));
+  EXPECT_EQ(onDisk.value(kCMSavedIccidKey).toString(), QStringLiteral("89860012345678901234"));
+}
+
+class KeptPinBeforeUnblock : public KeepPinChoice {
+  QVariantMap settingsOverrides() const override {
+    QVariantMap settings = KeepPinChoice::settingsOverrides();
+    settings.insert(QStringLiteral("PinNum"), QStringLiteral("1234"));
+    settings.insert(QStringLiteral("Iccid"), QStringLiteral("89860012345678901234"));
+    return settings;
+  }
+};
+
+TEST_F(KeptPinBeforeUnblock, TheNewPinReplacesTheKeptOne) {
+  if (!launch(QStringLiteral("sim-puk")))
+    GTEST_SKIP() << "no session bus";
+  PukSheet *sheet = init()->pukSheet();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return sheet->isVisible(); }));
+  QTest::keyClicks(sheet->pukCode, QStringLiteral("12345678"));
+  QTest::keyClicks(sheet->newPinCode, QStringLiteral("4321"));
+  QTest::keyClicks(sheet->repNewPinCode, QStringLiteral("4321"));
+  QTest::keyClick(sheet->repNewPinCode, Qt::Key_Return);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return simReady(); }));
+  EXPECT_EQ(settingsOnDisk().value(kCMSavedPinKey).toString(), QStringLiteral("4321"));
+  EXPECT_EQ(settingsOnDisk().value(kCMSavedIccidKey).toString(), QStringLiteral("89860012345678901234"));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return g_SettingController->pinTimeLeft() == 3; }));
+  EXPECT_TRUE(init()->pinSheet()->timeLeft->text().contains(QLatin1Char('3')));
 }
 
 } // namespace

@@ -130,7 +130,7 @@ TEST_F(WindowReach, SettingsItemsAndKeysOpenTheSettingsPage) {
     item->trigger();
     EXPECT_EQ(parts.tabs->currentIndex(), settings) << c.item;
   }
-  EXPECT_EQ(main()->menuItem("Quit")->shortcut(), QKeySequence(QKeySequence::Quit));
+  EXPECT_EQ(main()->menuItem("Quit")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
   EXPECT_EQ(main()->menuItem("MyApp Help")->shortcut(), QKeySequence(QKeySequence::HelpContents));
 }
 

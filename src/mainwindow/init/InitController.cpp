@@ -332,6 +332,11 @@ void InitController::setSimStatus(bool ready) {
       simImageTimer_.start(g_checkPictureDelayMs);
     }
     m_SimPinState = kSimReady;
+    // A ready card asks for no code: the items that reopen the code sheets after a Cancel go.
+    if (labelPINEnter_)
+      labelPINEnter_->setEnabled(false);
+    if (labelPINUnlock_)
+      labelPINUnlock_->setEnabled(false);
     if (ConfigService::readBool(QStringLiteral("Main"), QStringLiteral("pinAutoValidation")) &&
         manuuallyInputPinFlag_) {
       savePinToModem();

@@ -98,6 +98,9 @@ public:
   bool isNeedPinAutoValidation() const;
   void pinAutoValidation();
   void savePinToModem();
+  // Keeps the PIN just accepted on this computer for this card, or removes the one kept for it.
+  void keepPinOnComputer(bool keep);
+  void askCodeTries();
   void openPinWindow();
   void openPukWindow();
   Q_INVOKABLE void closePinWindow(QObject *sender = nullptr);

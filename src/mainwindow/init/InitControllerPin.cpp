@@ -256,6 +256,11 @@ void InitController::openPinWindow() {
   s->prompt->setText(
       word(autoPinFailed_ ? QStringLiteral("Incorrect PIN code!") : QStringLiteral("Please input PIN:")));
   autoPinFailed_ = false;
+  // The box shows the choice as it stands (and decides it again on OK); it means nothing when
+  // the PIN is kept neither in the modem nor on this computer.
+  const bool inModem = mainSwitch("pinAutoValidation");
+  s->savePin->setVisible(inModem || mainSwitch("AtuoCheckPinAndIccidSavedInConfigFile"));
+  s->savePin->setChecked(inModem ? pinAutoValidationChecked_ : pinNumSavedInConfigChecked_);
   s->savePin->setEnabled(true);
   if (labelPINEnter_)
     labelPINEnter_->setEnabled(false);
@@ -325,8 +330,10 @@ void InitController::dealWithMsgOfCheckoutPin(const Notification &n) {
   if (!readPackage(n, &msg))
     return;
   if (msg.type == 1) {
-    if (msg.result == 0)
+    if (msg.result == 0) {
       setSimStatus(true);
+      askCodeTries();
+    }
     return;
   }
   if (msg.type != 0 || msg.moduleId != 1)
@@ -339,14 +346,11 @@ void InitController::dealWithMsgOfCheckoutPin(const Notification &n) {
         pinAutoValidationChecked_ = save;
         sendPinAutoValidationSwitch(save);
       }
-    } else if (mainSwitch("AtuoCheckPinAndIccidSavedInConfigFile") && pinNumSavedInConfigChecked_ &&
-               !pinNum_.isEmpty() && !iccid().isEmpty()) {
-      ConfigManager *config = ConfigManager::sharedConfigManager();
-      if (config) {
-        config->getConfiguration().insert(kCMSavedPinKey, pinNum_);
-        config->getConfiguration().insert(kCMSavedIccidKey, iccid());
-        config->writeToFile();
-      }
+    } else if (mainSwitch("AtuoCheckPinAndIccidSavedInConfigFile")) {
+      // A typed PIN is kept as the sheet's box says; a saved one that just worked stays.
+      if (manuuallyInputPinFlag_)
+        pinNumSavedInConfigChecked_ = pinSheet()->savePin->isChecked();
+      keepPinOnComputer(pinNumSavedInConfigChecked_);
     }
   } else if (msg.result == UIMsg::kResultFailure) {
     if (checkPinPukStatus_ == kCheckPin && manuuallyInputPinFlag_)
@@ -369,10 +373,41 @@ void InitController::dealWithMsgOfCheckoutPuk(const Notification &n) {
   UIMsg msg;
   if (!readPackage(n, &msg) || msg.moduleId != 1)
     return;
-  if (msg.type == 1 && msg.result == 0)
+  if (msg.type == 1 && msg.result == 0) {
     setSimStatus(true);
-  else if (msg.type == 0)
+    askCodeTries();
+  } else if (msg.type == 0) {
     m_SimPinState = kSimCheckingCode;
+    // The card has a new PIN: the one kept on this computer for it is now that one (or, with
+    // saving off, none), so that the next start does not spend a try on the old one.
+    if (msg.result == 0 && checkPinPukStatus_ == kCheckPuk && mainSwitch("AtuoCheckPinAndIccidSavedInConfigFile") &&
+        !mainSwitch("pinAutoValidation"))
+      keepPinOnComputer(pinNumSavedInConfigChecked_);
+  }
+}
+
+void InitController::keepPinOnComputer(bool keep) {
+  ConfigManager *config = ConfigManager::sharedConfigManager();
+  if (!config)
+    return;
+  QVariantMap &settings = config->getConfiguration();
+  if (keep && !pinNum_.isEmpty() && !iccid().isEmpty()) {
+    settings.insert(kCMSavedPinKey, pinNum_);
+    settings.insert(kCMSavedIccidKey, iccid());
+    config->writeToFile();
+  } else if (!keep && settings.contains(kCMSavedPinKey)) {
+    // Saving is off: nothing of it stays behind.
+    settings.remove(kCMSavedPinKey);
+    settings.remove(kCMSavedIccidKey);
+    config->writeToFile();
+  }
+}
+
+// The tries are the card's again after a code was accepted (a PUK sets them back to the full
+// count); the sheets and the settings window learn them from the answer.
+void InitController::askCodeTries() {
+  if (qelMsgCenter)
+    qelMsgCenter->sendMessageModuleID(kModuleInit, 4, 8, 0, 0, QByteArray(8, '\0'));
 }
 
 void InitController::dealWithMsgOfPinAutoValidation(const Notification &n) {
@@ -431,11 +466,16 @@ void InitController::cancelPinWindow(QObject *sender) {
     return;
   }
   endSheet(pinSheet_);
-  if (ConfigService::readBool(QString(), QStringLiteral("needReenterPIN"))) {
+  // The card still waits for its PIN: the menu item reopens the sheet, and the page says where it
+  // is (without it the only way back would be a replug).
+  if (m_SimPinState == kSimCheckingCode) {
     if (labelPINEnter_)
       labelPINEnter_->setEnabled(true);
-    return;
+    if (auto *dial = Neighbourhood::connection())
+      dial->setModemAndSimStateString(QStringLiteral("Init_PinCancelled"));
   }
+  if (ConfigService::readBool(QString(), QStringLiteral("needReenterPIN")))
+    return;
   notificationCenter->postNotificationName(QStringLiteral("changePinActiveStatusCancel"));
   if (!ConfigService::readBool(QStringLiteral("Setting"), QStringLiteral("IsPUKwinBeginSheetForDidoro")) &&
       qelMsgCenter)
@@ -449,8 +489,12 @@ void InitController::cancelPukWindow(QObject *sender) {
     return;
   }
   endSheet(pukSheet_);
+  if (m_SimPinState != kSimCheckingCode)
+    return;
   if (labelPINUnlock_)
     labelPINUnlock_->setEnabled(true);
+  if (auto *dial = Neighbourhood::connection())
+    dial->setModemAndSimStateString(QStringLiteral("Init_PukCancelled"));
 }
 
 void InitController::clickNOOfReAlertPinWindow(QObject *) {

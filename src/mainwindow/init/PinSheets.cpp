@@ -1,5 +1,7 @@
 #include "PinSheets.h"
 
+#include "DefaultButton.h"
+
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -18,7 +20,6 @@ QHBoxLayout *buttonRow(QPushButton *cancel, QPushButton *ok) {
   row->addStretch();
   row->addWidget(cancel);
   row->addWidget(ok);
-  ok->setDefault(true);
   return row;
 }
 
@@ -44,6 +45,7 @@ PinSheet::PinSheet(QWidget *parent)
   layout->addWidget(timeLeft);
   layout->addWidget(savePin);
   layout->addLayout(buttonRow(cancel, ok));
+  keepDefaultButton(ok);
 }
 
 PukSheet::PukSheet(QWidget *parent)
@@ -62,6 +64,7 @@ PukSheet::PukSheet(QWidget *parent)
   layout->addLayout(form);
   layout->addWidget(timeLeft);
   layout->addLayout(buttonRow(cancel, ok));
+  keepDefaultButton(ok);
 }
 
 ReAlertSheet::ReAlertSheet(QWidget *parent)
@@ -72,4 +75,5 @@ ReAlertSheet::ReAlertSheet(QWidget *parent)
   auto *layout = new QVBoxLayout(this);
   layout->addWidget(message);
   layout->addLayout(buttonRow(no, yes));
+  keepDefaultButton(yes);
 }

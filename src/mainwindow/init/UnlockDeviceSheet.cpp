@@ -1,5 +1,7 @@
 #include "UnlockDeviceSheet.h"
 
+#include "DefaultButton.h"
+
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -23,6 +25,6 @@ UnlockDeviceSheet::UnlockDeviceSheet(QWidget *parent)
   row->addStretch();
   row->addWidget(cancel);
   row->addWidget(ok);
-  ok->setDefault(true);
   layout->addLayout(row);
+  keepDefaultButton(ok);
 }

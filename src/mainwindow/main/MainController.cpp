@@ -9,6 +9,7 @@
 #include "DispatchTargets.h"
 #include "InitController.h"
 #include "MessagesNeighbour.h"
+#include "ModalQuestions.h"
 #include "NSButtonExt.h"
 #include "Neighbourhood.h"
 #include "Plist.h"
@@ -25,6 +26,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -33,6 +35,22 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+namespace {
+// Sees every key press of the program for Ctrl+Q (installed on the application).
+class QuitKeyWatcher : public QObject {
+public:
+  explicit QuitKeyWatcher(MainController *main) : QObject(main), main_(main) {}
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    return event->type() == QEvent::KeyPress && main_->quitKeyPressed(watched, event);
+  }
+
+private:
+  MainController *main_;
+};
+} // namespace
 
 MainController *g_MainController = nullptr;
 
@@ -195,6 +213,7 @@ void MainController::initializeNibResources() {
   initLocalWebUI();
   if (mainWindow) {
     mainWindow->installEventFilter(this);
+    qApp->installEventFilter(new QuitKeyWatcher(this));
     WindowManners::install(mainWindow, word(QStringLiteral("Title")));
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
       QRect frame = mainWindow->frameGeometry();
@@ -567,6 +586,56 @@ bool MainController::windowShouldClose(QObject *) {
       mainWindow->hide();
     return false;
   }
+  return quitApplication();
+}
+
+void MainController::quitTerminal(QObject *) {
+  if (terminating_)
+    return;
+  if (!cancelOpenQuestions()) {
+    quitApplication();
+    return;
+  }
+  // After the answered questions have left their own loops.
+  QPointer<MainController> self(this);
+  QTimer::singleShot(0, this, [self] {
+    if (self)
+      self->quitApplication();
+  });
+}
+
+bool MainController::cancelOpenQuestions() {
+  bool any = ModalQuestions::openQuestionCount() > 0;
+  ModalQuestions::closeAllQuestions();
+  // A cancelled sheet may open another one (the "really cancel?" question): a few rounds.
+  for (int round = 0; round < 3; ++round) {
+    QList<QDialog *> open;
+    for (QWidget *window : QApplication::topLevelWidgets())
+      if (auto *dialog = qobject_cast<QDialog *>(window);
+          dialog && dialog->isVisible() && dialog->windowModality() != Qt::NonModal)
+        open << dialog;
+    if (open.isEmpty())
+      break;
+    any = true;
+    for (QDialog *dialog : open)
+      dialog->reject();
+  }
+  return any;
+}
+
+bool MainController::quitKeyPressed(QObject *watched, QEvent *event) {
+  auto *widget = qobject_cast<QWidget *>(watched);
+  if (!widget || !mainWindow || terminating_ ||
+      QKeySequence(static_cast<QKeyEvent *>(event)->keyCombination()) != QKeySequence(Qt::CTRL | Qt::Key_Q))
+    return false;
+  // In the main window itself the Quit item's shortcut has had the key already.
+  if (widget->window() == mainWindow && !QApplication::activeModalWidget())
+    return false;
+  quitTerminal(nullptr);
+  return true;
+}
+
+bool MainController::quitApplication() {
   if (Neighbourhood::connection() && Neighbourhood::connection()->GetisDialNow()) {
     if (mainFormBool("CloseAppWihoutQueryConnection")) {
       const int answer = NSRunAlertPanelExt(

@@ -78,13 +78,22 @@ public:
   QLineEdit *spCodeField() const { return tfdSPCode_; }
 
   // Quit.
+  // The close button (and File > Close): with Main_MinimizeMainWnd_IfClickCloseButton the window
+  // only hides, else the program quits.
   bool windowShouldClose(QObject *sender = nullptr);
   TerminateReply applicationShouldTerminate();
   bool appShouldClose();
   bool getAppCloseStateForZID() const;
   // Asks the application to terminate; answers whether it goes ahead.
   bool requestTerminate() override;
-  Q_INVOKABLE void quitTerminal(QObject *sender = nullptr) { windowShouldClose(sender); }
+  // Quit (the menu, Ctrl+Q, the status item's menu): the program ends, asking about an active
+  // connection or call first. A question or sheet still up is answered with Cancel and the quit
+  // goes on after it.
+  Q_INVOKABLE void quitTerminal(QObject *sender = nullptr);
+  bool terminating() const { return terminating_; }
+  // Ctrl+Q in a question, a sheet or another window of the program (the Quit item's shortcut
+  // reaches only the main window while it is not blocked).
+  bool quitKeyPressed(QObject *watched, QEvent *event);
   Q_INVOKABLE void closeMainWindow(QObject *sender = nullptr);
   bool quitAppAlert();
   Q_INVOKABLE void closeApp(QObject *sender = nullptr);
@@ -503,6 +512,11 @@ private:
   bool bWinWillClose_ = false;
   int wndFlag_ = 1;
   bool terminating_ = false;
+  // The quit's own rules and its end (no hiding in place of it).
+  bool quitApplication();
+  // Answers every open question and code sheet with Cancel; whether there was one.
+  bool cancelOpenQuestions();
+
   QPointer<QDialog> wndCheckSPCode_;
   QPointer<QLineEdit> tfdSPCode_;
   QPointer<QPushButton> btnSPCodeOK_;
