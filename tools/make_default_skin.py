@@ -343,6 +343,36 @@ def status_item_images():
                folder=folder)
 
 
+def usage_images():
+    """The data-usage alert's pictures beside the skin: a gauge three quarters full (amber) and a
+    full one (red) for the alert button, and the same as the larger window icon."""
+    folder = os.path.dirname(os.path.abspath(OUT))
+
+    def gauge(size, colour, quarters):
+        c = size / 2.0
+        r = size / 2.0 - size / 11.0
+        w = size / 7.0
+        cmds = ["fill none stroke %s stroke-width %.2f" % (alpha(TEXT_2, 0.25), w),
+                "circle %.2f,%.2f %.2f,%.2f" % (c, c, c, c - r)]
+        # The filled share, clockwise from the top.
+        cmds += ["fill none stroke %s stroke-width %.2f stroke-linecap round" % (colour, w)]
+        if quarters >= 4:
+            cmds += ["circle %.2f,%.2f %.2f,%.2f" % (c, c, c, c - r)]
+        else:
+            cmds += ["arc %.2f,%.2f %.2f,%.2f 270,%d" % (c - r, c - r, c + r, c + r, 270 + 90 * quarters)]
+        # An exclamation mark in the middle.
+        cmds += ["stroke %s stroke-width %.2f stroke-linecap round" % (colour, size / 11.0),
+                 "line %.2f,%.2f %.2f,%.2f" % (c, c - r * 0.45, c, c + r * 0.1),
+                 "fill %s stroke none circle %.2f,%.2f %.2f,%.2f" % (colour, c, c + r * 0.42, c, c + r * 0.42 + size / 18.0)]
+        return cmds
+
+    for name, size, colour, quarters in (("ImageOfSeventyFive", 22, "#E5A000", 3),
+                                         ("ImageOfonehundred", 22, DANGER, 4),
+                                         ("flow75", 64, "#E5A000", 3),
+                                         ("flow100", 64, DANGER, 4)):
+        render(name, size, size, gauge(size, colour, quarters), folder=folder)
+
+
 # --- SkinInfo --------------------------------------------------------------------------------------
 
 def colour(hex_, a=1):
@@ -497,6 +527,7 @@ def main():
     os.makedirs(OUT, exist_ok=True)
     main_window()
     status_item_images()
+    usage_images()
     mini_window()
     mini_popup()
     card("tabviewBack", 768, 376)

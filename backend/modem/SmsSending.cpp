@@ -155,13 +155,17 @@ void SmsSending::handleDraft(const QByteArray &payload) {
                            {QStringLiteral("mobilephone"), draft->recipients},
                            {QStringLiteral("date"), QDateTime::currentDateTimeUtc()},
                            {QStringLiteral("stat"), parts > 1 ? QStringLiteral("%1/%1").arg(parts) : QString()}};
-  const bool ok = draftOk_ && ListFile::update(pcListPath(), [&](QVariantMap &dict) {
-                    QVariantList drafts = dict.value(QStringLiteral("DraftBox")).toList();
-                    drafts.append(record);
-                    dict.insert(QStringLiteral("DraftBox"), drafts);
-                    return true;
-                  });
-  modem_.send(kMajor, kMinorDraft, 1, ok ? 0 : UIMsg::kResultFailure, {}, kModuleSms);
+  if (!draftOk_) {
+    modem_.send(kMajor, kMinorDraft, 1, UIMsg::kResultFailure, {}, kModuleSms);
+    return;
+  }
+  const bool written = ListFile::update(pcListPath(), [&](QVariantMap &dict) {
+    QVariantList drafts = dict.value(QStringLiteral("DraftBox")).toList();
+    drafts.append(record);
+    dict.insert(QStringLiteral("DraftBox"), drafts);
+    return true;
+  });
+  modem_.send(kMajor, kMinorDraft, 1, written ? 0 : SmsDraftRequest::kResultNotWritten, {}, kModuleSms);
 }
 
 void SmsSending::handleCentre() {

@@ -166,5 +166,5 @@ void MmSmsSending::onDraft(const QByteArray &payload) {
       {QStringLiteral("date"), QDateTime::currentDateTimeUtc()},
       {QStringLiteral("stat"), partCount > 1 ? QStringLiteral("%1/%1").arg(partCount) : QString()}};
   const bool ok = MmSmsPcList::appendDraft(record);
-  modem().send(kSmsMajor, kDraftMinor, 1, ok ? 0 : UIMsg::kResultFailure, {}, kSmsModule);
+  modem().send(kSmsMajor, kDraftMinor, 1, ok ? 0 : SmsDraftRequest::kResultNotWritten, {}, kSmsModule);
 }

@@ -23,12 +23,13 @@ void wireSmsSendNeighbours(SMSController *sms, MainController *main, InitControl
     if (i)
       i->setReportSendFlag(on);
   };
-  send.showContactPicker = [](QWidget *editor) {
-    if (editor)
-      SelectWindowControl::setSelectWindowSize(editor->size());
+  send.showContactPicker = [](QWidget *window, bool simplified) {
+    if (window && !simplified)
+      SelectWindowControl::setSelectWindowSize(window->size());
     auto *picker = new SelectWindowControl;
     picker->allowsContactTableMultiSelection(true);
-    picker->simpliedSelectWnd(QSize(285, 448));
-    picker->showWindow(editor);
+    if (simplified)
+      picker->simpliedSelectWnd(QSize(285, 448));
+    picker->showWindow(window);
   };
 }

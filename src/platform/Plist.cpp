@@ -469,6 +469,41 @@ BinaryScan scanBinary(const QByteArray &data, int limit, qint64 maxVisits) {
   return BinaryScan::Fine;
 }
 
+// XML 1.0 holds no control characters other than tab, line feed and carriage return, nor
+// U+FFFE, U+FFFF or a lone surrogate, not even as a character reference: a document with one is
+// not well-formed and no reader takes it. They are left out of what is written.
+bool xmlCanHold(char32_t c) {
+  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+         (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+QByteArray xmlText(const QString &text) {
+  const char16_t *units = reinterpret_cast<const char16_t *>(text.utf16());
+  const qsizetype n = text.size();
+  bool clean = true;
+  for (qsizetype i = 0; i < n && clean; ++i) {
+    const char16_t u = units[i];
+    if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(units[i + 1]))
+      ++i;
+    else
+      clean = xmlCanHold(u);
+  }
+  if (clean)
+    return text.toUtf8();
+  QString kept;
+  kept.reserve(n);
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t u = units[i];
+    if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(units[i + 1])) {
+      kept.append(QChar(u)).append(QChar(units[i + 1]));
+      ++i;
+    } else if (xmlCanHold(u)) {
+      kept.append(QChar(u));
+    }
+  }
+  return kept.toUtf8();
+}
+
 plist_t fromVariant(const QVariant &v, int depth) {
   if (depth > kMaxDepth)
     return nullptr;
@@ -478,7 +513,7 @@ plist_t fromVariant(const QVariant &v, int depth) {
     const QVariantMap map = v.toMap();
     for (auto it = map.cbegin(); it != map.cend(); ++it)
       if (plist_t child = fromVariant(it.value(), depth + 1))
-        plist_dict_set_item(dict, it.key().toUtf8().constData(), child);
+        plist_dict_set_item(dict, xmlText(it.key()).constData(), child);
     return dict;
   }
   case QMetaType::QVariantHash: {
@@ -531,7 +566,7 @@ plist_t fromVariant(const QVariant &v, int depth) {
     return nullptr;
   default:
     if (v.canConvert<QString>())
-      return plist_new_string(v.toString().toUtf8().constData());
+      return plist_new_string(xmlText(v.toString()).constData());
     return nullptr;
   }
 }

@@ -16,6 +16,7 @@
 
 #include "Neighbourhood.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QMenu>
 
@@ -136,6 +137,9 @@ void SMSController::initializeController() {
   // A list still being read fills the table when it is in; the page shows that it waits.
   SmsService *service = SmsService::sharedSmsService();
   connect(service, &SmsService::pcListsLoaded, this, &SMSController::pcListsLoaded, Qt::UniqueConnection);
+  // Every orderly ending (window, menu, SIGTERM) passes here: nothing kept is lost with the program.
+  if (QCoreApplication *app = QCoreApplication::instance())
+    connect(app, &QCoreApplication::aboutToQuit, this, &SMSController::saveBeforeQuit, Qt::UniqueConnection);
   if (page)
     page->setLoading(service->pcListsPending());
   // The window is drawn first; a read held back for it starts then.
@@ -171,6 +175,10 @@ void SMSController::bindPage() {
   refillPositionAndBoxLists();
   connect(page->msgBoxSelectAt, &QListWidget::itemClicked, this, [this] { msgBoxSelect(); });
   connect(page->saveAtPos, &QListWidget::itemClicked, this, [this] { selectSaveAt(); });
+  // Whatever road changes the choice (a click, the tree, a save, a move, an arrival), the box
+  // list, the tree and the destinations show it.
+  connect(page->saveAtPos, &QListWidget::currentRowChanged, this, [this] { showChoice(); });
+  connect(page->msgBoxSelectAt, &QListWidget::currentRowChanged, this, [this] { showChoice(); });
   connect(page->msgBoxList->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
     QList<int> rows;
     for (const QModelIndex &index : page->msgBoxList->selectionModel()->selectedRows())
@@ -182,6 +190,11 @@ void SMSController::bindPage() {
           [this](int section) { didClickTableColumn(SmsTableModel::columnIds().value(section)); });
   connect(page->smsSearchBtn_, &QPushButton::clicked, this, [this] { searchSMS(); });
   connect(page->SearchSMS_item, &QLineEdit::returnPressed, this, [this] { searchSMS(); });
+  // The field's clear button (or deleting the key) ends the search: the whole box shows again.
+  connect(page->SearchSMS_item, &QLineEdit::textChanged, this, [this](const QString &text) {
+    if (text.trimmed().isEmpty() && tableModel_->rowCount() != boxList(getCurrentPosition(), getCurrentBox()).size())
+      searchSMS();
+  });
   connect(page->messageText, &QTextBrowser::anchorClicked, this, [this](const QUrl &url) { openLink(url); });
   connect(page->callBtn, &QPushButton::clicked, this, [this] { call(); });
   connect(page->savePhonePopUp, &QComboBox::activated, this, [this](int row) {
@@ -265,8 +278,8 @@ void SMSController::recieveSMSNotification(const Notification &n) {
 
 void SMSController::recieveSelectContactNotification(const Notification &n) {
   if (send_.showContactPicker)
-    send_.showContactPicker(
-        qobject_cast<QWidget *>(n.userInfo.value(QStringLiteral("BelongToWnd")).value<QObject *>()));
+    send_.showContactPicker(qobject_cast<QWidget *>(n.userInfo.value(QStringLiteral("BelongToWnd")).value<QObject *>()),
+                            true);
 }
 
 void SMSController::reloadSMSPCList(const Notification &) {

@@ -4,6 +4,7 @@
 #include "QELUIController.h"
 #include "QelPosition.h"
 #include "SmsArrivalState.h"
+#include "SmsDraftRequest.h"
 #include "SmsSendState.h"
 
 #include <QHash>
@@ -175,6 +176,12 @@ public:
   // A save of the user's data failed: one notice, not one per failed save.
   void saySaveFailed();
   void saveSucceeded() { saveFailureSaid_ = false; }
+  // Drafts whose save failed (the modem refused it, or the list could not be written): kept,
+  // saved again on the same timer, and written into the PC DraftBox when the program ends.
+  int heldDraftCount() const { return int(heldDrafts_.size()); }
+  void retryHeldDrafts();
+  // The program ends: what is still kept is written into the PC list now.
+  void saveBeforeQuit();
 
   // ---- arrivals ----
   // The five arrival handlers and what they decide (SMSControllerArrival.cpp).
@@ -202,6 +209,8 @@ public:
   SmsNoteWindow *newSMSArriveMsg();
   SmsNoteWindow *newSMSNotificationWnd();
   SmsNoteWindow *class0ArriveWin();
+  // The text of a message from a number configured for links, with links that open.
+  SmsNoteWindow *hyperlinkWindow();
   SmsNoteWindow *reportWindow();
   SmsNoteWindow *smsSimMaxWarningWin();
   SmsNoteWindow *specialSMSWnd();
@@ -426,7 +435,10 @@ public:
   Q_INVOKABLE void dealWithMsgOfReLoadTcardSMS(const Notification &n);
   // The destination of Save-to and Move-to: the other of PC and SIM with two positions, else
   // the destination pop-up's choice.
+  // -1 when there is none (only the current position, or the others not reachable now).
   int getSavedDestPosition() const;
+  // The positions Save-to and Move-to may take the selected messages to now.
+  QList<int> saveDestinations() const;
   // Asks before a save; true cancels it.
   bool alertBeforeSaveToPosition(int position);
   // Enough room for the selected messages at a position; the PC only warns.
@@ -520,8 +532,11 @@ public:
   void deleteNodeOfSimWhenSimCardInvalid();
   QListWidget *saveAtPos() const;
   QListWidget *msgBoxSelectAt() const;
-  // Counts of every box of the current position into the tree's titles.
+  // Counts of every box of every position into the tree's titles and the box list's rows.
   void refreshTreeCounts();
+  int boxCount(int position, int box) const;
+  // The position and box chosen now, shown by the box list's rows, the tree and the table.
+  void showChoice();
   // Makes the tree in the page's outline view; its clicks choose the position and box.
   void initSmsTree();
   void treeNodeSelected(int position, int box);
@@ -559,6 +574,7 @@ private:
   QVariantMap currentSMSRecord_;
   QList<int> selectedRows_;
   QHash<QString, bool> sortFlags_;
+  QPair<int, int> shownChoice_{-1, -1};
   mutable QHash<qint64, QString> dateTexts_;
   bool menuEnabled_[MenuItemCount] = {};
   bool newSmsAnimationPaused_ = false;
@@ -569,8 +585,11 @@ private:
   QStringList recipientsFieldNumbers_;
   QStringList newMessageNumbers_;
   QString newMessageModule_;
+  // Parts sent and failed in the run (what the modem reports) ...
   int messageSendOkCount_ = 0;
   int messageSendFailedCount_ = 0;
+  // ... and messages, one per recipient, which the user is told.
+  int messagesSent_ = 0, messagesFailed_ = 0;
   QStringList phone_receive;
   SmsSendState send_;
 
@@ -611,10 +630,36 @@ private:
   QTimer *pcWriteRetry_ = nullptr;
   int pcWriteRetryMs_ = 30000;
   bool saveFailureSaid_ = false;
-  // For each draft request the backend has not answered: whether the editor asked for it (the
-  // editor stays open until the draft is stored).
-  QList<bool> draftSavesFromEditor_;
+  // A draft save: the request, the draft it replaces, and the editor that asked for it, if
+  // any (the editor closes once its draft is stored). `editorRun` counts the editor's closes, so
+  // an answer never acts on a message opened after the one that was saved.
+  struct DraftSave {
+    SmsDraftRequest request;
+    SmsDraftKey old;
+    bool fromEditor = false;
+    int editorRun = 0;
+  };
+  enum DraftFailure { DraftRefused, DraftNotWritten };
+  bool sendDraftSave(const DraftSave &save);
+  bool writeDraftToPc(const DraftSave &save);
+  void holdDraft(const DraftSave &save, DraftFailure cause);
+  void draftSaveStored(const DraftSave &save);
+  // The draft requests the device still owes an answer to go back to the kept ones.
+  void holdDraftsInFlight();
+  bool editorShows(const DraftSave &save) const;
+  bool editorHasHeldDraft() const;
+  // The editor's message is saved anew (or discarded): its kept copy goes.
+  void dropHeldEditorDraft();
+  void startSaveRetry();
+  // The draft requests the backend has not answered, in the order they went out.
+  QList<DraftSave> draftsInFlight_;
+  QList<DraftSave> heldDrafts_;
+  bool heldDraftSaid_ = false;
+  int editorRun_ = 0;
   SmsArrivalState arrival_;
+  // The lists were ready while the PC list was still being read: its unread messages are
+  // offered in the pop-up list once it is in.
+  bool popUpWhenPcListsLoaded_ = false;
   QString applicationIconName_;
   void bindSendActions();
   void startSendRun(bool fromEditor);

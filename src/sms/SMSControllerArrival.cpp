@@ -8,6 +8,7 @@
 #include "SMSController.h"
 #include "SMSPage.h"
 #include "SmsArrivalWindows.h"
+#include "SmsMessageText.h"
 #include "SmsSendWording.h"
 #include "SmsService.h"
 #include "UIMsg.h"
@@ -145,7 +146,10 @@ void SMSController::doAfterFinishReceiveNewSms(const SmsArrivalRecord &record) {
     playShortSound(kSoundSMS);
     const QString text = arrival_.receiveSmsContentText_.text();
     arrival_.receiveSmsContentText_.clear();
-    NSBeginAlertPanelExt(name, text, word("OK"));
+    SmsNoteWindow *w = hyperlinkWindow();
+    w->title->setText(name);
+    w->content->setHtml(SmsMessageText::linkedHtml(text));
+    w->orderFront();
     return;
   }
   newSmsArrivedNotification();
@@ -194,9 +198,11 @@ void SMSController::receiveReport(const SmsDeliveryReportRecord &report) {
   const QDateTime date = calcTimeStamp(report.stamp);
   const QString time = shownDate(date);
   if (smsSwitch("isHaveDeliveryReportBox")) {
-    const QString text =
-        word(report.result == 1 ? "Successful to send message(s) to:" : "Failed to send message(s) to:") +
-        report.number;
+    // A pending report is not a failure: the message centre still tries to deliver.
+    const char *key = report.result == 1   ? "Successful to send message(s) to:"
+                      : report.result == 2 ? "Pending to send message(s) to:"
+                                           : "Failed to send message(s) to:";
+    const QString text = word(key) + report.number;
     QELMessageDeliveryReport r(text, report.result, time, searchNameAtPhoneBookInSms(report.number), report.number,
                                date);
     r.setStatus(0);

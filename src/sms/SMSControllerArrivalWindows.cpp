@@ -86,6 +86,20 @@ SmsNoteWindow *SMSController::class0ArriveWin() {
   return arrival_.class0ArriveWin;
 }
 
+SmsNoteWindow *SMSController::hyperlinkWindow() {
+  if (!arrival_.hyperlinkWindow) {
+    auto *w =
+        new SmsNoteWindow(wndMain, QStringLiteral("hyperlinkWindow"), SmsNoteWindow::Title | SmsNoteWindow::Content);
+    // The links open outside, through the same door as the tab's own text view.
+    w->content->setOpenLinks(false);
+    connect(w->content, &QTextBrowser::anchorClicked, this, [this](const QUrl &url) { openLink(url); });
+    connect(w->okBtn, &QPushButton::clicked, w, &SmsNoteWindow::orderOut);
+    w->okBtn->setText(word("OK"));
+    arrival_.hyperlinkWindow = w;
+  }
+  return arrival_.hyperlinkWindow;
+}
+
 SmsNoteWindow *SMSController::reportWindow() {
   if (!arrival_.Win_SMSReport) {
     auto *w = new SmsNoteWindow(wndMain, QStringLiteral("Win_SMSReport"), SmsNoteWindow::Content);

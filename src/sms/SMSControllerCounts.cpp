@@ -93,8 +93,14 @@ void SMSController::startAnimationWhenMaximizeWithNewSms() {
 }
 
 void SMSController::arrivalListsReady() {
-  if (smsSwitch("smsPopUpOfZ3i"))
+  if (smsSwitch("smsPopUpOfZ3i")) {
+    // The unread PC messages are offered at once (at start and after a replug); a PC list still
+    // being read offers them when it is in.
+    popUpWhenPcListsLoaded_ = SmsService::sharedSmsService()->pcListsPending();
     addPop_upUnReadSMSFromPC();
+    if (!arrival_.tmpNewSMSListOfPop_Up.empty())
+      showNewSMSWindowOfPop_Up();
+  }
   ConfigService *c = ConfigService::sharedConfigService();
   if (c && c->isSupportCheckSmsIsFlowValueSMS())
     showFlowAlertWhenLoadSimList();
@@ -158,7 +164,8 @@ void SMSController::updateSMSCountWithPos(int position) {
     capacity = m_nSIM_Cap;
     break;
   case AT_ME:
-    label = word("Modem capacity tip:");
+    // The row's own name, as the list names it without counts.
+    label = word("ME Position:");
     capacity = modemCap_;
     break;
   default:
@@ -181,6 +188,8 @@ void SMSController::updateSMSCount() {
 
 void SMSController::setMsgBoxSummary() {
   updateSMSCount();
+  if (page)
+    page->fitListsToTheirTexts();
   // The picture stays while unread messages are left.
   if (arrival_.Pic_newsms && !hasNewSMSInPos(AT_PC) && !hasNewSMSInPos(AT_SIM)) {
     arrival_.Pic_newsms->stopAnimation();

@@ -25,7 +25,6 @@ using namespace smssend;
 
 namespace {
 constexpr int kMinorDelete = 92;
-constexpr int kMinorDraft = 94;
 constexpr int kOperationDraft = 17;
 
 QString withSeparator(const QString &number, const QString &separator) {
@@ -99,8 +98,11 @@ void SMSController::openMessageWin() {
 }
 
 void SMSController::closeMessageWin() {
-  if (send_.messageWindow)
-    send_.messageWindow->hide();
+  if (!send_.messageWindow || !send_.messageWindow->isVisible())
+    return;
+  // Answers to saves made before now belong to a message the editor no longer shows.
+  ++editorRun_;
+  send_.messageWindow->hide();
 }
 
 void SMSController::newMessage(QObject *) {
@@ -160,6 +162,15 @@ void SMSController::forwardMessage(QObject *) {
 }
 
 void SMSController::cancel(QObject *) {
+  if (editorHasHeldDraft()) {
+    // The text the user asked to keep is not stored yet: closing drops it, so only on purpose.
+    if (NSRunAlertPanelExt(word("Warning"), word("This draft has not been saved yet. Close the editor and discard it?"),
+                           word("Discard"), word("Keep Editing")) != 1)
+      return;
+    dropHeldEditorDraft();
+    if (heldDrafts_.isEmpty())
+      heldDraftSaid_ = false;
+  }
   send_.isDraftSms = false;
   closeMessageWin();
   setDynamicControllersEnabledByKey(QStringLiteral("DrawerItems"), true);
@@ -183,68 +194,56 @@ void SMSController::saveMessageToDraft(QObject *) {
       return;
     }
   }
-  SmsDraftRequest request;
-  request.text = stringForSMSEditor();
-  request.recipients = editor->sendMessageTo->text();
-  request.centre = Neighbourhood::settings() ? Neighbourhood::settings()->readMessageCenter() : QString();
-  request.report = Neighbourhood::settings() && Neighbourhood::settings()->readDeliveryReport();
-  request.validity = quint32(Neighbourhood::settings() ? Neighbourhood::settings()->readValidityPeriod() : 3);
-  const std::optional<QByteArray> payload = request.encode();
-  if (!payload || !qelMsgCenter) {
+  DraftSave save;
+  save.request.text = stringForSMSEditor();
+  save.request.recipients = editor->sendMessageTo->text();
+  save.request.centre = Neighbourhood::settings() ? Neighbourhood::settings()->readMessageCenter() : QString();
+  save.request.report = Neighbourhood::settings() && Neighbourhood::settings()->readDeliveryReport();
+  save.request.validity = quint32(Neighbourhood::settings() ? Neighbourhood::settings()->readValidityPeriod() : 3);
+  if (!save.request.encode()) {
     // Refused, never cut: the editor stays open with everything the user typed.
     qWarning("SMS: the draft does not fit a draft request");
     warn("SMS content exceeds the max length!");
     return;
   }
-  if (!qelMsgCenter->sendMessageModuleID(kModuleSms, kMajorSms, kMinorDraft, 0, 0, *payload)) {
-    saySaveFailed();
+  // The old copy goes only once the new one is stored; the editor stays open, with everything
+  // typed in it, until the store answers.
+  save.old = send_.isDraftSms ? send_.draft : SmsDraftKey();
+  save.fromEditor = true;
+  save.editorRun = editorRun_;
+  // The kept copy of this message is replaced by this save.
+  dropHeldEditorDraft();
+  if (!sendDraftSave(save)) {
+    holdDraft(save, DraftRefused);
     return;
   }
   if (toSim)
     setButtonState(0);
-  // The old copy goes only once the new one is stored; the editor stays open, with everything
-  // typed in it, until the store answers.
-  send_.resaves.append(send_.isDraftSms ? send_.draft : SmsDraftKey());
-  draftSavesFromEditor_.append(true);
-  if (editor->isVisible())
-    editor->SaveToDraftBtn->setEnabled(false);
 }
 
 void SMSController::dealWithMsgOfSaveSMSToDraft(const Notification &n) {
   UIMsg msg;
   if (!QELMsgCenter::getMsgPackage(&msg, n) || msg.type != 1)
     return;
-  const SmsDraftKey old = send_.resaves.isEmpty() ? SmsDraftKey() : send_.resaves.takeFirst();
-  const bool fromEditor = !draftSavesFromEditor_.isEmpty() && draftSavesFromEditor_.takeFirst();
   loadSmsList();
-  if (msg.result == 0 && old.valid)
-    deleteDraft(old);
   setButtonState(1);
-  if (fromEditor && send_.messageWindow)
-    send_.messageWindow->SaveToDraftBtn->setEnabled(true);
+  if (draftsInFlight_.isEmpty()) {
+    // No save of ours is waiting for this answer.
+    reloadTable();
+    return;
+  }
+  const DraftSave save = draftsInFlight_.takeFirst();
+  if (!send_.resaves.isEmpty())
+    send_.resaves.removeFirst();
   if (msg.result != 0) {
-    // Not stored: the editor keeps the text (and the draft it came from); saving again tries
-    // again. Said once, without waiting: this is a backend handler.
-    qWarning("SMS: the modem did not store the draft");
-    saySaveFailed();
+    // Not stored: the draft is kept (the editor keeps its text and the draft it came from) and
+    // saved again by itself.
+    holdDraft(save, msg.result == SmsDraftRequest::kResultNotWritten ? DraftNotWritten : DraftRefused);
     reloadTable();
     return;
   }
   saveSucceeded();
-  if (fromEditor) {
-    if (send_.resaves.isEmpty())
-      send_.isDraftSms = false;
-    closeMessageWin();
-    setDynamicControllersEnabledByKey(QStringLiteral("DrawerItems"), true);
-    if (page) {
-      if (!smsSwitch("isSaveDraftSMSToSIM")) {
-        page->saveAtPos->setCurrentRow(std::max(0, qelPositionManager_.getPositionOrderByPositon(AT_PC)));
-        selectSaveAt();
-      }
-      page->msgBoxSelectAt->setCurrentRow(getBoxDisplayOrderWithBox(DraftBox, page->msgBoxSelectAt->count()));
-      msgBoxSelect();
-    }
-  }
+  draftSaveStored(save);
   reloadTable();
 }
 
@@ -259,15 +258,11 @@ void SMSController::addToPcDraftBoxWithPhone(const QString &number, const QStrin
     // Kept and written again when the list cannot take it now.
     storeInPcList(DraftBox, draft, false);
   } else {
-    SmsDraftRequest request;
-    request.text = body;
-    request.recipients = number;
-    const std::optional<QByteArray> payload = request.encode();
-    if (payload && qelMsgCenter) {
-      send_.resaves.append(SmsDraftKey());
-      draftSavesFromEditor_.append(false);
-      qelMsgCenter->sendMessageModuleID(kModuleSms, kMajorSms, kMinorDraft, 0, 0, *payload);
-    }
+    DraftSave save;
+    save.request.text = body;
+    save.request.recipients = number;
+    if (save.request.encode() && !sendDraftSave(save))
+      holdDraft(save, DraftRefused);
   }
   if (page) {
     page->saveAtPos->setCurrentRow(std::max(0, qelPositionManager_.getPositionOrderByPositon(AT_PC)));

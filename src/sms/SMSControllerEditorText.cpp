@@ -79,7 +79,7 @@ void SMSController::initSearchField() {
 
 void SMSController::showSelectWindow() {
   if (send_.showContactPicker)
-    send_.showContactPicker(messageWindow());
+    send_.showContactPicker(messageWindow(), false);
 }
 
 QString SMSController::searchNameAtPhoneBookInSms(const QString &number) const {

@@ -127,6 +127,12 @@ void SMSController::pcListsLoaded() {
   loadBoxinPCList();
   resetPCUnReadSMSNumNotification();
   reloadTable();
+  if (popUpWhenPcListsLoaded_ && !SmsService::sharedSmsService()->pcListsPending()) {
+    popUpWhenPcListsLoaded_ = false;
+    addPop_upUnReadSMSFromPC();
+    if (!arrival_.tmpNewSMSListOfPop_Up.empty())
+      showNewSMSWindowOfPop_Up();
+  }
   if (arrival_.pcListsLoaded)
     arrival_.pcListsLoaded();
 }

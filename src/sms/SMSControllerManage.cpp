@@ -25,6 +25,7 @@ constexpr int kSmsModule = 5, kSmsMajor = 768, kDeleteMinor = 92, kCopyMinor = 9
 // A failing delete is asked once more, then given up.
 constexpr int kDeleteRetries = 1;
 constexpr int kOperationSave = 6, kOperationMove = 9, kOperationCopyPcToSim = 15;
+constexpr int kCardReady = 12;
 
 QString word(const char *key) {
   return Map_Name_Item_of_IndexString(QLatin1String(key));
@@ -87,14 +88,16 @@ int currentIndexInStore(const QVariantMap &entry, const char *positionKey, const
   return -1;
 }
 
-// The box a recovered message goes back to; -1 when the record names none that can take it.
+// The box a recovered message goes back to; -1 when the record names none that can take it. A
+// message deleted from the ImportantBox goes back there (and from there to its own box later).
 int previousBox(const QVariantMap &record, int sourceBox) {
   const char *key = sourceBox == DeletedBox ? "preLocationBeforeGoToDelBox" : "preLocationBeforeGotoImpBox";
   bool ok = false;
   const int box = record.value(QLatin1String(key)).toInt(&ok);
   if (!ok || !record.contains(QLatin1String(key)))
     return -1;
-  if (box < InBox || box > BroadCastBox || box == DeletedBox || box == ImportantBox)
+  if (box < InBox || box > BroadCastBox || box == DELIVERY_REPORTBOX || box == sourceBox ||
+      (box == DeletedBox && sourceBox == ImportantBox))
     return -1;
   return box;
 }
@@ -152,7 +155,10 @@ int SMSController::movePcRecords(const QString &path, int sourceBox, const QVari
       if (dest < 0 || dest == sourceBox || smsBoxNames().value(dest).isEmpty())
         continue;
       QVariantList one = {storedForm(source.at(at).toMap())};
-      setPreLocationAndStateToDeletdArray(one, sourceBox, dest);
+      // Out of the DeletedBox a message only goes back: into the ImportantBox it keeps the box it
+      // came there from.
+      if (sourceBox != DeletedBox)
+        setPreLocationAndStateToDeletdArray(one, sourceBox, dest);
       if (!arrivals.contains(dest))
         arrivalOrder << dest;
       arrivals[dest].append(one.first());
@@ -346,16 +352,31 @@ void SMSController::endChain() {
 
 // ---- saving and moving ----
 
+QList<int> SMSController::saveDestinations() const {
+  // Every position but the one shown; the SIM and the device memory only while the card is
+  // ready, the memory card only while it is there.
+  QList<int> out;
+  const int current = getCurrentPosition();
+  for (int order = 0; order < qelPositionManager_.positionCount(); ++order) {
+    const int position = qelPositionManager_.getPositionByPositionOrder(order);
+    if (position == current)
+      continue;
+    if (SmsService::isSimOrMeWithPosition(position) && m_nNetCardStatus != kCardReady)
+      continue;
+    if (position == AT_TCARD && SmsListFiles::pathOfPosition(AT_TCARD).isEmpty())
+      continue;
+    if (position == AT_PC || position == AT_SIM || position == AT_TCARD || position == AT_ME)
+      out << position;
+  }
+  return out;
+}
+
 int SMSController::getSavedDestPosition() const {
-  if (qelPositionManager_.positionCount() == 2)
-    return getCurrentPosition() != AT_PC ? AT_PC : AT_SIM;
-  const QString title = page ? page->popBtnSaveMessage_->currentText() : QString();
-  const QList<QPair<const char *, int>> names = {
-      {"AT_PC", AT_PC}, {"AT_SIM", AT_SIM}, {"AT_TCARD", AT_TCARD}, {"AT_ME", AT_ME}};
-  for (const auto &[name, position] : names)
-    if (title == word(name))
-      return position;
-  return AT_PC;
+  const QList<int> offered = saveDestinations();
+  if (qelPositionManager_.positionCount() == 2 || !page)
+    return offered.size() == 1 ? offered.first() : -1;
+  const QVariant chosen = page->popBtnSaveMessage_->currentData();
+  return chosen.isValid() && offered.contains(chosen.toInt()) ? chosen.toInt() : -1;
 }
 
 bool SMSController::hasEnoughSpaceToReceiveWithPosition(int position) {
@@ -417,7 +438,11 @@ void SMSController::saveMessage(QObject *sender) {
     return;
   const int source = getCurrentPosition();
   const int destination = getSavedDestPosition();
-  if (destination == source || alertBeforeSaveToPosition(destination))
+  if (destination < 0 || destination == source) {
+    NSRunAlertPanelExt(word("Warning"), word("There is no other place to keep the messages in now."), word("OK"));
+    return;
+  }
+  if (alertBeforeSaveToPosition(destination))
     return;
   if (destination == AT_TCARD)
     setSynTcardSmsFlag(true);
@@ -647,11 +672,13 @@ void SMSController::recoverMessage(QObject *) {
     return;
   QVariantList records;
   QList<int> destinations;
+  int unknown = 0;
   for (const QVariant &r : getSelectedMessages()) {
     const int back = previousBox(r.toMap(), box);
     if (back < 0) {
       // Nowhere to go back to: the message stays where it is.
       qWarning("a message without its earlier box is not recovered");
+      ++unknown;
       continue;
     }
     records.append(r);
@@ -660,6 +687,11 @@ void SMSController::recoverMessage(QObject *) {
   if (!records.isEmpty())
     movePcRecords(SmsListFiles::pathOfPosition(AT_PC), box, records, destinations);
   reFreshPCBox();
+  if (unknown > 0)
+    NSRunAlertPanelExt(word("Warning"),
+                       word("Some messages were not recovered: the box they came from is not known. They stay "
+                            "in this box."),
+                       word("OK"));
 }
 
 // ---- restore and the memory card ----
@@ -708,18 +740,27 @@ void SMSController::bindManageActions() {
 void SMSController::fillSaveDestinations() {
   if (!page)
     return;
-  QStringList titles;
-  for (const QelPosition &p : qelPositionManager_.getAllPositions()) {
-    static const QHash<int, const char *> names = {
-        {AT_PC, "AT_PC"}, {AT_SIM, "AT_SIM"}, {AT_TCARD, "AT_TCARD"}, {AT_ME, "AT_ME"}};
-    if (names.contains(p.positon()))
-      titles << word(names.value(p.positon()));
+  static const QHash<int, const char *> names = {
+      {AT_PC, "PC"}, {AT_SIM, "(U)SIM"}, {AT_TCARD, "SD Card"}, {AT_ME, "Data Card"}};
+  const QList<int> offered = saveDestinations();
+  QComboBox *pop = page->popBtnSaveMessage_;
+  QList<int> shown;
+  for (int i = 0; i < pop->count(); ++i)
+    shown << pop->itemData(i).toInt();
+  if (shown != offered) {
+    // The choice stays when it is still offered.
+    const QVariant chosen = pop->currentData();
+    pop->clear();
+    for (int position : offered)
+      pop->addItem(word(names.value(position)), position);
+    const int at = chosen.isValid() ? pop->findData(chosen) : -1;
+    pop->setCurrentIndex(at >= 0 ? at : (offered.isEmpty() ? -1 : 0));
+  } else {
+    for (int i = 0; i < pop->count(); ++i)
+      pop->setItemText(i, word(names.value(offered.at(i))));
   }
-  const int row = page->popBtnSaveMessage_->currentIndex();
-  page->popBtnSaveMessage_->clear();
-  page->popBtnSaveMessage_->addItems(titles);
-  page->popBtnSaveMessage_->setCurrentIndex(std::clamp(row, 0, std::max(0, int(titles.size()) - 1)));
-  page->popBtnSaveMessage_->setVisible(qelPositionManager_.positionCount() > 2);
+  pop->setEnabled(!offered.isEmpty());
+  pop->setVisible(qelPositionManager_.positionCount() > 2);
 }
 
 // Buttons of the selection: recover in the DeletedBox and ImportantBox, move to important from

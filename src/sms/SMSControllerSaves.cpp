@@ -2,18 +2,25 @@
 // disk, a locked or unwritable list): the user hears of it once, nothing typed or received is
 // dropped, and the writes are tried again.
 #include "QELAlertPanel.h"
+#include "QELMsgCenter.h"
 #include "SMSController.h"
+#include "SMSPage.h"
 #include "SmsRecord.h"
+#include "SmsSendWindows.h"
+#include "SmsSendWording.h"
 #include "SmsService.h"
 #include "WordGlobe.h"
 
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <algorithm>
 
+using namespace smssend;
+
 namespace {
-QString word(const char *key) {
-  return Map_Name_Item_of_IndexString(QLatin1String(key));
-}
+constexpr int kMinorDraft = 94;
 } // namespace
 
 void SMSController::saySaveFailed() {
@@ -44,12 +51,22 @@ bool SMSController::storeInPcList(int box, const QVariantMap &record, bool atFro
   }
   pendingPcWrites_.append({box, record, atFront});
   saySaveFailed();
+  startSaveRetry();
+  return false;
+}
+
+void SMSController::startSaveRetry() {
   if (!pcWriteRetry_) {
     pcWriteRetry_ = new QTimer(this);
-    connect(pcWriteRetry_, &QTimer::timeout, this, [this] { retryPcWrites(); });
+    connect(pcWriteRetry_, &QTimer::timeout, this, [this] {
+      retryPcWrites();
+      retryHeldDrafts();
+      if (pendingPcWrites_.isEmpty() && heldDrafts_.isEmpty())
+        pcWriteRetry_->stop();
+    });
   }
-  pcWriteRetry_->start(pcWriteRetryMs_);
-  return false;
+  if (!pcWriteRetry_->isActive())
+    pcWriteRetry_->start(pcWriteRetryMs_);
 }
 
 void SMSController::retryPcWrites() {
@@ -62,8 +79,164 @@ void SMSController::retryPcWrites() {
       return;
     pendingPcWrites_.removeFirst();
   }
-  if (pcWriteRetry_)
+  if (pcWriteRetry_ && heldDrafts_.isEmpty())
     pcWriteRetry_->stop();
   saveSucceeded();
   loadSmsList();
+}
+
+// ---- drafts ----
+
+bool SMSController::sendDraftSave(const DraftSave &save) {
+  const std::optional<QByteArray> payload = save.request.encode();
+  if (!payload || !qelMsgCenter ||
+      !qelMsgCenter->sendMessageModuleID(kModuleSms, kMajorSms, kMinorDraft, 0, 0, *payload))
+    return false;
+  draftsInFlight_.append(save);
+  send_.resaves.append(save.old);
+  if (save.fromEditor && editorShows(save))
+    send_.messageWindow->SaveToDraftBtn->setEnabled(false);
+  return true;
+}
+
+bool SMSController::writeDraftToPc(const DraftSave &save) {
+  const QVariantMap draft{{QStringLiteral("messagetext"), save.request.text},
+                          {QStringLiteral("mobilephone"), save.request.recipients},
+                          {QStringLiteral("date"), QDateTime::currentDateTime()},
+                          {QStringLiteral("stat"), QString()}};
+  // The file's own DraftBox (a shown list may hold only this SIM's drafts); a missing file is
+  // created.
+  return SmsListFiles::insertIntoBox(SmsListFiles::pathOfPosition(AT_PC), DraftBox, draft, false);
+}
+
+bool SMSController::editorShows(const DraftSave &save) const {
+  return save.fromEditor && save.editorRun == editorRun_ && send_.messageWindow && send_.messageWindow->isVisible();
+}
+
+bool SMSController::editorHasHeldDraft() const {
+  return std::any_of(heldDrafts_.cbegin(), heldDrafts_.cend(), [this](const DraftSave &s) { return editorShows(s); });
+}
+
+void SMSController::holdDraft(const DraftSave &save, DraftFailure cause) {
+  // A newer save from the same editor replaces the kept one; it still replaces the draft the
+  // editor was opened on.
+  heldDrafts_.erase(std::remove_if(heldDrafts_.begin(), heldDrafts_.end(),
+                                   [&](const DraftSave &s) { return s.fromEditor && s.editorRun == save.editorRun; }),
+                    heldDrafts_.end());
+  heldDrafts_.append(save);
+  if (editorShows(save))
+    send_.messageWindow->SaveToDraftBtn->setEnabled(true);
+  qWarning("SMS: a draft was not saved (%s); it is kept and saved again later",
+           cause == DraftRefused ? "the modem refused it" : "the list could not be written");
+  startSaveRetry();
+  if (heldDraftSaid_)
+    return;
+  heldDraftSaid_ = true;
+  // Said without waiting: the modem's answer comes in a backend handler.
+  NSBeginAlertPanelExt(word("Warning"),
+                       cause == DraftRefused
+                           ? word("The modem did not save the draft. It is kept and saved by itself as soon as the "
+                                  "modem takes it.")
+                           : word("The draft could not be saved on this computer (the disk may be full). It is kept "
+                                  "and saved by itself as soon as there is room."),
+                       word("OK"));
+}
+
+void SMSController::dropHeldEditorDraft() {
+  heldDrafts_.erase(
+      std::remove_if(heldDrafts_.begin(), heldDrafts_.end(), [this](const DraftSave &s) { return editorShows(s); }),
+      heldDrafts_.end());
+}
+
+void SMSController::holdDraftsInFlight() {
+  // Their answers will not come: the modem that owed them went.
+  while (!draftsInFlight_.isEmpty()) {
+    heldDrafts_.append(draftsInFlight_.takeFirst());
+    const DraftSave &held = heldDrafts_.last();
+    if (editorShows(held))
+      send_.messageWindow->SaveToDraftBtn->setEnabled(true);
+  }
+  send_.resaves.clear();
+  if (!heldDrafts_.isEmpty())
+    startSaveRetry();
+}
+
+void SMSController::retryHeldDrafts() {
+  // One answer at a time: a kept draft is not sent twice.
+  if (heldDrafts_.isEmpty() || !draftsInFlight_.isEmpty())
+    return;
+  const QList<DraftSave> held = std::exchange(heldDrafts_, {});
+  bool stored = false;
+  for (const DraftSave &save : held) {
+    if (m_nNetCardStatus == kNoDevice || !qelMsgCenter) {
+      if (writeDraftToPc(save)) {
+        draftSaveStored(save);
+        stored = true;
+      } else {
+        heldDrafts_.append(save);
+      }
+    } else if (!sendDraftSave(save)) {
+      heldDrafts_.append(save);
+    }
+  }
+  if (stored) {
+    loadSmsList();
+    reloadTable();
+  }
+}
+
+void SMSController::draftSaveStored(const DraftSave &save) {
+  if (heldDrafts_.isEmpty())
+    heldDraftSaid_ = false;
+  if (save.old.valid)
+    deleteDraft(save.old);
+  if (!editorShows(save))
+    return;
+  SmsEditorWindow *editor = send_.messageWindow;
+  editor->SaveToDraftBtn->setEnabled(true);
+  if (stringForSMSEditor() != save.request.text || editor->sendMessageTo->text() != save.request.recipients) {
+    // Typed on since the save: the editor stays and goes on with the stored draft, which its
+    // next save or send replaces.
+    loadSmsList();
+    const QVariantList drafts = boxList(AT_PC, DraftBox);
+    for (qsizetype i = drafts.size() - 1; i >= 0; --i) {
+      const QVariantMap record = drafts.at(i).toMap();
+      if (SmsRecord::text(record) == save.request.text &&
+          record.value(QStringLiteral("mobilephone")).toString() == save.request.recipients) {
+        send_.isDraftSms = true;
+        send_.draft = SmsDraftKey::of(record, AT_PC);
+        break;
+      }
+    }
+    return;
+  }
+  if (send_.resaves.isEmpty())
+    send_.isDraftSms = false;
+  closeMessageWin();
+  setDynamicControllersEnabledByKey(QStringLiteral("DrawerItems"), true);
+  if (page) {
+    if (!smsSwitch("isSaveDraftSMSToSIM")) {
+      page->saveAtPos->setCurrentRow(std::max(0, qelPositionManager_.getPositionOrderByPositon(AT_PC)));
+      selectSaveAt();
+    }
+    page->msgBoxSelectAt->setCurrentRow(getBoxDisplayOrderWithBox(DraftBox, page->msgBoxSelectAt->count()));
+    msgBoxSelect();
+  }
+}
+
+void SMSController::saveBeforeQuit() {
+  retryPcWrites();
+  for (DraftSave save : std::exchange(heldDrafts_, {})) {
+    // The editor's latest text, when it is still open on the kept draft.
+    if (editorShows(save)) {
+      save.request.text = stringForSMSEditor();
+      save.request.recipients = send_.messageWindow->sendMessageTo->text();
+    }
+    if (writeDraftToPc(save)) {
+      if (save.old.valid && (save.old.position == AT_PC || save.old.position == AT_TCARD))
+        deleteDraft(save.old);
+    } else {
+      qWarning("SMS: a kept draft could not be written before the end");
+    }
+  }
 }

@@ -169,6 +169,7 @@ void SMSController::startSendRun(bool fromEditor) {
   send_.messageSendCount = 0;
   messageSendOkCount_ = 0;
   messageSendFailedCount_ = 0;
+  messagesSent_ = messagesFailed_ = 0;
   send_.cancelSendFlag = false;
   send_.anyPartSent = false;
   send_.backgroundRun = false;

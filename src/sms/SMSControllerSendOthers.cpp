@@ -31,6 +31,7 @@ void SMSController::sendMessageBackground(const QString &numbers, const QString 
   send_.messageSendCount = 0;
   messageSendOkCount_ = 0;
   messageSendFailedCount_ = 0;
+  messagesSent_ = messagesFailed_ = 0;
   send_.cancelSendFlag = false;
   send_.anyPartSent = false;
   send_.sentDraft.reset();
@@ -180,19 +181,21 @@ void SMSController::saveSMSToDraftWhenNetCaredUnDetected() {
     warn("SMS content is empty!!");
     return;
   }
-  const QVariantMap draft{{QStringLiteral("messagetext"), text},
-                          {QStringLiteral("mobilephone"), messageWindow()->sendMessageTo->text()},
-                          {QStringLiteral("date"), QDateTime::currentDateTime()},
-                          {QStringLiteral("stat"), QString()}};
-  // Appended to the file's own DraftBox: the shown list may hold only this SIM's drafts, and a
-  // missing file is created. Written first: the editor closes only once the draft is stored; a
-  // failed write leaves it open with everything typed, and saving again tries again.
+  DraftSave save;
+  save.request.text = text;
+  save.request.recipients = messageWindow()->sendMessageTo->text();
+  save.old = send_.isDraftSms ? send_.draft : SmsDraftKey();
+  save.fromEditor = true;
+  save.editorRun = editorRun_;
+  // Written first: the editor closes only once the draft is stored; a failed write leaves it
+  // open with everything typed, and the draft is kept and written again by itself.
   retryPcWrites();
-  if (!SmsListFiles::insertIntoBox(SmsListFiles::pathOfPosition(AT_PC), DraftBox, draft, false)) {
-    saySaveFailed();
+  if (!writeDraftToPc(save)) {
+    holdDraft(save, DraftNotWritten);
     return;
   }
   saveSucceeded();
+  dropHeldEditorDraft();
   closeMessageWin();
   setDynamicControllersEnabledByKey(QStringLiteral("DrawerItems"), true);
   if (send_.isDraftSms && (send_.draft.position == AT_PC || send_.draft.position == AT_TCARD))

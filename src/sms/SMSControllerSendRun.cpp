@@ -56,6 +56,11 @@ void SMSController::dealWithMsgOfSendSMS(const Notification &n) {
 void SMSController::recordSendResult(int ok, int failed) {
   messageSendOkCount_ += ok;
   messageSendFailedCount_ += failed;
+  // The user counts messages, not parts: one with a part that did not go is not sent.
+  if (ok > 0 && failed == 0)
+    ++messagesSent_;
+  else
+    ++messagesFailed_;
   if (ok > 0)
     send_.anyPartSent = true;
   if (send_.reportSendFlag && send_.reportSendFlag()) {
@@ -110,13 +115,13 @@ void SMSController::endRunKeepingDraftUnlessSent() {
 }
 
 void SMSController::setSendResultInfo() {
-  const int ok = messageSendOkCount_, failed = messageSendFailedCount_;
+  const int ok = messagesSent_, failed = messagesFailed_;
   QString text;
   if (smsSwitch("noDisplayCanceledNumAfterFinishingSend")) {
     text = fillWordedFormat(word("%@%d,%@%d,%@%d"),
                             {word("Send Total:"), ok + failed, word("Send success:"), ok, word("failed:"), failed});
   } else {
-    const int cancelled = qMax(0, int(phone_receive.size()) * send_.formatter.packNum() - failed - ok);
+    const int cancelled = qMax(0, int(phone_receive.size()) - failed - ok);
     text = fillWordedFormat(word("%@%d,%@%d,%@%d"),
                             {word("Send success:"), ok, word("failed:"), failed,
                              getControlWordingValueByKey(QStringLiteral("cancel:"), kModuleSms), cancelled});
@@ -161,6 +166,7 @@ void SMSController::clearSendSMSPara() {
   send_.messageSendCount = 0;
   messageSendOkCount_ = 0;
   messageSendFailedCount_ = 0;
+  messagesSent_ = messagesFailed_ = 0;
   phone_receive.clear();
 }
 
@@ -203,9 +209,10 @@ void SMSController::saveUnsentWhenDeviceRemoved() {
     send_.running = false;
     return;
   }
-  const int failed = qMax(0, count * send_.formatter.packNum() - messageSendOkCount_);
+  // Every message not through when the device went, the one under way included, failed.
+  const int failed = qMax(0, count - messagesSent_);
   const QString text =
-      fillWordedFormat(word("%@%d,%@%d,%@%d"), {word("Send success:"), messageSendOkCount_, word("failed:"), failed,
+      fillWordedFormat(word("%@%d,%@%d,%@%d"), {word("Send success:"), messagesSent_, word("failed:"), failed,
                                                 getControlWordingValueByKey(QStringLiteral("cancel:"), kModuleSms), 0});
   if (!smsSwitch("noSendInfoWnd")) {
     showSendingWindow(text, true, word("OK"));
@@ -227,6 +234,8 @@ void SMSController::saveUnsentWhenDeviceRemoved() {
 // (Send and Save to Draft without a device keep the text as a PC draft), and the user is told
 // once the removal has been dealt with.
 void SMSController::keepEditorWithoutDevice() {
+  // Drafts the modem had not answered for are kept and written into the PC list instead.
+  holdDraftsInFlight();
   SmsEditorWindow *editor = send_.messageWindow;
   if (!editor || !editor->isVisible())
     return;

@@ -7,11 +7,17 @@
 #include "SmsSource.h"
 #include "WordGlobe.h"
 
+#include <QHeaderView>
+
 namespace {
 constexpr int kCardReady = 12;
 
 QString word(const char *key) {
   return Map_Name_Item_of_IndexString(QLatin1String(key));
+}
+
+bool sms(const char *key) {
+  return ConfigService::readBool(QStringLiteral("SMS"), QLatin1String(key));
 }
 
 QString positionTitle(int position) {
@@ -142,8 +148,13 @@ void SMSController::setBoxWithSmSCount(int inBox, int outBox, int draft, int del
   Node *folder = g_SmsSource->getNodeofSavePosByPositonName(names.value(position));
   if (!folder)
     return;
-  const QHash<int, int> counts = {{InBox, inBox},        {OutBox, outBox},          {DraftBox, draft},
-                                  {DeletedBox, deleted}, {ImportantBox, important}, {DELIVERY_REPORTBOX, reports}};
+  const QHash<int, int> counts = {{InBox, inBox},
+                                  {OutBox, outBox},
+                                  {DraftBox, draft},
+                                  {DeletedBox, deleted},
+                                  {ImportantBox, important},
+                                  {DELIVERY_REPORTBOX, reports},
+                                  {BroadCastBox, boxCount(position, BroadCastBox)}};
   for (const std::unique_ptr<Node> &box : folder->children()) {
     const int code = int(box->positonInParentNode());
     box->setNodeName(QStringLiteral("%1(%2)").arg(boxTitle(code)).arg(counts.value(code)));
@@ -159,14 +170,62 @@ void SMSController::updateSMSCountOfMsgBoxNode(int inBox, int outBox, int draft,
   g_SmsSource->reloadTitles();
 }
 
+int SMSController::boxCount(int position, int box) const {
+  if (position == AT_PC && box == DELIVERY_REPORTBOX)
+    return int(arrival_.deliveryReportArray.size());
+  return int(boxList(position, box).size());
+}
+
+// Every folder's boxes carry their counts, not only the chosen position's: an arrival on the
+// SIM while the PC is shown, or a send, shows at once. The special rows of the box list, which
+// have no counter label, carry theirs in their text.
 void SMSController::refreshTreeCounts() {
+  // The destinations follow the card's coming and going too.
+  fillSaveDestinations();
+  if (page) {
+    const int position = getCurrentPosition();
+    for (int box : {DELIVERY_REPORTBOX, DeletedBox, ImportantBox, BroadCastBox}) {
+      const int row = boxTables_.getBoxDisplayOrderWithBox(box, page->msgBoxSelectAt->count());
+      if (QListWidgetItem *item = page->msgBoxSelectAt->item(row))
+        item->setText(QStringLiteral("%1 (%2)")
+                          .arg(Map_Name_Item_of_IndexString(getBoxStrWithBox(box)))
+                          .arg(boxCount(position, box)));
+    }
+  }
+  if (page)
+    page->fitListsToTheirTexts();
   if (!g_SmsSource)
     return;
-  const int position = getCurrentPosition();
-  updateSMSCountOfMsgBoxNode(int(boxList(position, InBox).size()), int(boxList(position, OutBox).size()),
-                             int(boxList(position, DraftBox).size()), int(boxList(position, DeletedBox).size()),
-                             int(boxList(position, ImportantBox).size()),
-                             int(boxList(position, DELIVERY_REPORTBOX).size()));
+  for (const std::unique_ptr<Node> &folder : g_SmsSource->root()->children()) {
+    const int position = int(folder->positonInParentNode());
+    for (const std::unique_ptr<Node> &box : folder->children()) {
+      const int code = int(box->positonInParentNode());
+      box->setNodeName(QStringLiteral("%1(%2)").arg(boxTitle(code)).arg(boxCount(position, code)));
+    }
+  }
+  updateSMSCountOfPosNode();
+  g_SmsSource->reloadTitles();
+}
+
+// One choice, shown alike by the position list, the box list and the tree: the box list offers
+// what the chosen position holds, the tree selects the same box, and a sort of another box no
+// longer shows its arrow.
+void SMSController::showChoice() {
+  if (!page)
+    return;
+  const int position = getCurrentPosition(), box = getCurrentBox();
+  for (int special : {DeletedBox, ImportantBox, DELIVERY_REPORTBOX, BroadCastBox})
+    showOrHiddenSpecialBox(special);
+  if (sms("isHaveDeliveryReportBox"))
+    showOrHiddenDeliveryReportBox();
+  if (position != shownChoice_.first || box != shownChoice_.second) {
+    shownChoice_ = {position, box};
+    page->msgBoxList->horizontalHeader()->setSortIndicatorShown(false);
+    sortFlags_.clear();
+  }
+  fillSaveDestinations();
+  if (g_SmsSource)
+    g_SmsSource->showChoice(position, box);
 }
 
 void SMSController::createNodeOfSimWhenSimCardvalid() {

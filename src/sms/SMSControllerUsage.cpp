@@ -35,9 +35,18 @@ QString purchaseText(const char *key) {
   return WordingOperation::getDisplayWordingValueByWordingKey(QLatin1String(key));
 }
 
-void setIcon(const QString &name) {
+// A picture of the bundle by its configured name; the pictures are stored with a lower-case
+// extension whatever case the name gives it.
+QString picturePath(const QString &name) {
   const int dot = int(name.lastIndexOf(QLatin1Char('.')));
-  const QString image = Bundle::mainBundle().pathForResource(name.left(dot), name.mid(dot + 1));
+  const QString base = dot < 0 ? name : name.left(dot);
+  const QString type = dot < 0 ? QString() : name.mid(dot + 1);
+  const QString exact = Bundle::mainBundle().pathForResource(base, type);
+  return exact.isEmpty() ? Bundle::mainBundle().pathForResource(base, type.toLower()) : exact;
+}
+
+void setIcon(const QString &name) {
+  const QString image = picturePath(name);
   if (!image.isEmpty() && qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
     QGuiApplication::setWindowIcon(QIcon(image));
 }
@@ -142,8 +151,7 @@ void SMSController::showFlowAlert(int level, const QString &text) {
   applicationIconName_ = level == 1 ? QStringLiteral("flow100.png") : QStringLiteral("flow75.png");
   if (QPushButton *b = arrival_.btnFlowValueAlert_) {
     showAndEnable(b, true);
-    const int dot = int(picture.lastIndexOf(QLatin1Char('.')));
-    b->setIcon(QIcon(Bundle::mainBundle().pathForResource(picture.left(dot), picture.mid(dot + 1))));
+    b->setIcon(QIcon(picturePath(picture)));
     b->setProperty("imageName", picture);
     b->setToolTip(text);
   }

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -132,6 +133,29 @@ void SMSPage::placeBoxCounters() {
     label->adjustSize();
     label->move(std::max(0, row.right() - label->width() - 2), row.top() + (row.height() - label->height()) / 2);
     label->setVisible(row.intersects(msgBoxSelectAt->viewport()->rect()));
+  }
+}
+
+void SMSPage::fitListsToTheirTexts() {
+  constexpr int kNarrowest = 150, kWidest = 240;
+  for (QListWidget *list : {saveAtPos, msgBoxSelectAt}) {
+    int text = 0;
+    for (int row = 0; row < list->count(); ++row) {
+      const QListWidgetItem *item = list->item(row);
+      int width = list->fontMetrics().horizontalAdvance(item->text());
+      // A row with a counter label keeps room for it at its right end.
+      if (list == msgBoxSelectAt)
+        if (QLabel *label = boxCounters().value(int(counterRows_.indexOf(row)), nullptr)) {
+          label->adjustSize();
+          width += label->width() + 6;
+        }
+      text = std::max(text, width);
+    }
+    // Room for a scroll bar, which a short list may need when its rows outgrow it.
+    const int scrollBar = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    const int need = text + 2 * list->frameWidth() + 2 * list->spacing() + 12 + scrollBar;
+    list->setMinimumWidth(std::min(need, kWidest));
+    list->setMaximumWidth(std::max(kNarrowest, std::min(need, kWidest)));
   }
 }
 

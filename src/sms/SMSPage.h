@@ -58,6 +58,8 @@ public:
   // rows of the box list; -1: the box is not listed) and move with the rows when the list
   // scrolls or changes size.
   void placeBoxCounters(const QList<int> &rows);
+  // The position and box lists widen (up to a limit) so that no row's name or count is cut.
+  void fitListsToTheirTexts();
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;

@@ -14,9 +14,8 @@ const QString kSimName = QStringLiteral("AT_SIM");
 
 bool folderHolds(const Node *folder, int box) {
   const QString &name = folder->positionNameInParentNode();
-  if (name == QLatin1String("AT_SIM"))
-    return box == InBox || box == OutBox;
-  if (name == QLatin1String("AT_ME"))
+  // The SIM and the device memory hold the three boxes the box list offers for them.
+  if (name == QLatin1String("AT_SIM") || name == QLatin1String("AT_ME"))
     return box >= InBox && box <= DraftBox;
   return true;
 }
@@ -170,7 +169,35 @@ void SmsSource::selectNode(const Node *node) {
     nodeSelected(int(node->positonInParentNode()), -1);
 }
 
+void SmsSource::showChoice(int position, int box) {
+  const Node *node = nullptr;
+  for (const std::unique_ptr<Node> &folder : root_->children()) {
+    if (int(folder->positonInParentNode()) != position)
+      continue;
+    node = folder.get();
+    for (const std::unique_ptr<Node> &child : folder->children())
+      if (int(child->positonInParentNode()) == box)
+        node = child.get();
+    break;
+  }
+  selectedNode_ = node;
+  if (!outlineView_)
+    return;
+  const QModelIndex index = node ? model_->indexOf(node) : QModelIndex();
+  if (outlineView_->currentIndex() == index)
+    return;
+  // Shown, not chosen again: the lists already hold this choice.
+  showingChoice_ = true;
+  if (index.isValid())
+    outlineView_->setCurrentIndex(index);
+  else
+    outlineView_->selectionModel()->clearCurrentIndex();
+  showingChoice_ = false;
+}
+
 void SmsSource::selectionChanged() {
+  if (showingChoice_)
+    return;
   const Node *node = outlineView_ ? model_->nodeOf(outlineView_->currentIndex()) : nullptr;
   if (!node || node == root_.get())
     return;

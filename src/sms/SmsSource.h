@@ -15,6 +15,7 @@ class SmsBoxTables;
 // The SMS folder tree: one folder per storage position, one child per box. Logic only; the page
 // shows it through a NodeOutlineModel over root(). The SIM folder exists only while the card is
 // ready: it is added once, found and removed by its name "AT_SIM", and only it gets new boxes.
+// Its selected node shows the choice of the tab's position and box lists.
 class SmsSource : public QObject {
   Q_OBJECT
 public:
@@ -33,7 +34,7 @@ public:
   // Appends a position folder; null for a SIM folder without a ready card or one already there.
   Node *addChildNodeOfSavePosition(const QString &name, int order, int position, bool cardReady);
   // Appends a box under every position folder that can hold it (the SIM and the device memory
-  // hold only the InBox and OutBox, and DraftBox for the device), or under `only`.
+  // hold only the InBox, OutBox and DraftBox), or under `only`.
   void addChildNodeOfMsgBox(const QString &boxName, int order, int box, Node *only = nullptr);
   // Adds the boxes of the tables (InBox, OutBox, DraftBox when none are listed) under `only`
   // or every folder.
@@ -50,6 +51,9 @@ public:
   std::function<void(int position, int box)> nodeSelected;
   // Selects the node in the view and mirrors it, as a click would.
   void selectNode(const Node *node);
+  // Shows the lists' choice (a box of a position; the folder when the box is not under it)
+  // as the selected node, without choosing it again.
+  void showChoice(int position, int box);
 
   // After the tree's shape changed / after titles changed.
   void reload();
@@ -63,6 +67,7 @@ private:
   // The view may go with its window before the tree does.
   QPointer<NSOutlineViewExt> outlineView_;
   const Node *selectedNode_ = nullptr;
+  bool showingChoice_ = false;
 };
 
 extern SmsSource *g_SmsSource;

@@ -121,7 +121,8 @@ TEST_F(SmsSend, ALongMessageGoesInPartsAndAFailedPartIsAFailure) {
   sms()->sendMessage(sms()->messageWindow()->SendMessageBtn);
   ASSERT_TRUE(runOver());
   EXPECT_EQ(progress, (QList<int>{1, 2, 3}));
-  EXPECT_EQ(resultText(), counts(2, 1, 0));
+  // The user sent one message, and one of its parts did not go: one message failed.
+  EXPECT_EQ(resultText(), counts(0, 1, 0));
   ASSERT_EQ(sentSms().size(), 1);
   EXPECT_EQ(sentSms().first().toMap().value("text").toString().size(), 400);
 }

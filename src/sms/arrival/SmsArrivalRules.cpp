@@ -52,11 +52,17 @@ void SmsArrivalText::append(const SmsArrivalRecord &r) {
   const QString key = r.concat ? QStringLiteral("%1/%2/%3").arg(r.number).arg(r.refKind == 8).arg(r.reference())
                                : QStringLiteral("single");
   if (key != key_ || !r.concat)
-    text_.clear();
+    parts_.clear();
   key_ = key;
-  text_ += r.text;
-  if (text_.size() > kMaxUnits)
-    text_ = text_.right(kMaxUnits);
+  // Each part holds at most one part's units, and there are at most 255 of them.
+  parts_.insert(r.concat ? int(r.sequence) : 0, r.text.left(SmsArrivalRecord::kMaxTextUnits));
+}
+
+QString SmsArrivalText::text() const {
+  QString out;
+  for (const QString &part : parts_)
+    out += part;
+  return out.size() > kMaxUnits ? out.right(kMaxUnits) : out;
 }
 
 namespace smsarrival {

@@ -3,6 +3,7 @@
 #include "SmsArrivalRecords.h"
 
 #include <QHash>
+#include <QMap>
 #include <QSet>
 #include <QString>
 #include <QVariantList>
@@ -50,16 +51,17 @@ private:
 class SmsArrivalText {
 public:
   static constexpr int kMaxUnits = 255 * SmsArrivalRecord::kMaxTextUnits;
-  // A part of another message than the one gathered starts anew.
+  // A part of another message than the one gathered starts anew. The parts are joined by their
+  // numbers, whatever order they come in; a part number heard again replaces its text.
   void append(const SmsArrivalRecord &r);
-  QString text() const { return text_; }
+  QString text() const;
   void clear() {
-    text_.clear();
+    parts_.clear();
     key_.clear();
   }
 
 private:
-  QString text_;
+  QMap<int, QString> parts_;
   QString key_;
 };
 

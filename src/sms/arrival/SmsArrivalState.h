@@ -30,6 +30,8 @@ struct SmsArrivalState {
   QPointer<SmsNoteWindow> newSMSArriveMsg;
   QPointer<SmsNoteWindow> newSMSNotificationWnd;
   QPointer<SmsNoteWindow> class0ArriveWin;
+  // A message from a number whose links are shown: its text with the links that open.
+  QPointer<SmsNoteWindow> hyperlinkWindow;
   QPointer<SmsNoteWindow> Win_SMSReport;
   QPointer<SmsNoteWindow> smsSimMaxWarningWin;
   QPointer<SmsNoteWindow> specialSMSWnd;

@@ -58,5 +58,7 @@ struct SmsSendState {
   std::function<void(bool)> setIsSendingUserInfo;
   std::function<bool()> reportSendFlag;
   std::function<void(bool)> setReportSendFlag;
-  std::function<void(QWidget *editor)> showContactPicker;
+  // The contact picker on a window: the full one (every store, ">>" and "<<", several contacts)
+  // for the editor, the simplified one (one list, one contact) for another module's request.
+  std::function<void(QWidget *window, bool simplified)> showContactPicker;
 };

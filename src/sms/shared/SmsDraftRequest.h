@@ -19,6 +19,9 @@ struct SmsDraftRequest {
   static constexpr int kCentreOffset = 7704, kCentreWidth = 32;
   static constexpr int kReportOffset = 7736;
   static constexpr int kValidityOffset = 7740;
+  // The answer's result when the backend could not write the list the draft goes to (a full
+  // disk); any other failure means the modem did not take it.
+  static constexpr quint8 kResultNotWritten = 2;
 
   QString text;
   QString recipients;
