@@ -14,7 +14,9 @@ struct UIMsg;
 // "tracking" at the scenario's position. Stop (142) is answered and ends the reports.
 //
 // Scenario key "GPS" (optional): "Latitude", "Longitude", "Altitude" (strings), "Velocity"
-// (array of up to three strings), "SearchFixes" (reports before the first fix, default 2).
+// (array of up to three strings: the speed in knots, the speed in km/h, the course over ground in
+// degrees, as a receiver's track sentence gives them), "SearchFixes" (reports before the first
+// fix, default 2).
 class GpsReceiver : public QObject {
   Q_OBJECT
 public:

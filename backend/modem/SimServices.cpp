@@ -64,6 +64,16 @@ bool SimServices::ussdPush(const QString &text, int dcs, int interaction) {
     body = packedHex(text);
   else if (group >= 4 && group <= 7 && alphabet == 2)
     body = ucs2Hex(text);
+  else if (dcs == 0x11)
+    // UCS2 preceded by the language, two default-alphabet characters in two octets.
+    body = packedHex(modem_.scenario()
+                         .value(QStringLiteral("USSD"))
+                         .toMap()
+                         .value(QStringLiteral("Language"), QStringLiteral("en"))
+                         .toString()
+                         .left(2)
+                         .leftJustified(2, QLatin1Char(' '))) +
+           ucs2Hex(text);
   else
     body = text.toUtf8();
   modem_.send(kUssdMajor, kUssdReply, 1, 0, ussdRecord(interaction, dcs, body), kModuleUssd);

@@ -23,10 +23,12 @@ class SimulatedModem;
 //                       the answer "*" takes any text.
 //     "Unknown"  dict   the reply to a code (or menu answer) the script does not know, same
 //                       shape; without it an unknown code gets no reply.
+//     "Language" string the language a reply in coding 0x11 names ("en")
 // A request whose first word is 2 ends the session: it is answered and nothing follows.
 // A reply whose DCS says the default alphabet (coding group 0, groups 4-7 with alphabet bits 00,
 // group 15 without the 8-bit flag) is sent packed as GSM 7-bit hexadecimal text, one whose
-// alphabet bits say UCS2 as UCS2 hexadecimal, any other as UTF-8.
+// alphabet bits say UCS2 as UCS2 hexadecimal, coding 0x11 as the language packed into two
+// octets followed by UCS2 hexadecimal, any other as UTF-8.
 class SimServices : public QObject {
   Q_OBJECT
 public:

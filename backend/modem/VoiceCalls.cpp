@@ -221,8 +221,10 @@ void VoiceCalls::hangup() {
 }
 
 void VoiceCalls::answer() {
+  // A waiting call left alone on the line (the other call ended) is answered as a ringing one.
+  const bool lineFree = !hasState(kActive) && !hasState(kHeld);
   for (Caller &c : callers_) {
-    if (c.state == kIncoming) {
+    if (c.state == kIncoming || (c.state == kWaiting && lineFree)) {
       c.state = kActive;
       followRing();
       pushStage(kEstablished);

@@ -16,7 +16,8 @@ struct UIMsg;
 //            "AnswerAfterMs"; code 8 for a busy number, without voice, or without a ready SIM
 //            unless the number is an emergency number
 //   2307/151 hang up: every call ends (code 7 for a call still ringing, 6 otherwise)
-//   2307/152 answer: the incoming call becomes active (code 5)
+//   2307/152 answer: the incoming call, or a waiting call alone on the line, becomes active
+//            (code 5)
 //   2307/153 DTMF: the digit is kept (Dtmf())
 //   2307/163 call-hold service (CHLD 0, 1, 2, 3, "1x"), then 2307/167
 //   2307/164 the caller list, 2307/166 (count, then up to 8 records of 76 bytes)

@@ -43,7 +43,9 @@ public:
       key->setObjectName(QStringLiteral("CallBundleKey") + QLatin1String(titles[i]));
       key->setFixedWidth(40);
       connect(key, &QPushButton::clicked, this, [this, key] {
-        number_->setText(number_->text() + key->text());
+        // During a call a key is a tone to the far end, not part of the next number.
+        if (state_.value(QStringLiteral("CallStage")).toInt() == 0)
+          number_->setText(number_->text() + key->text());
         bridge_->post(QStringLiteral("dialButton"),
                       {{QStringLiteral("dialButton"), QVariant::fromValue<QObject *>(key)}});
       });

@@ -134,16 +134,21 @@ public:
     waiting_ = false;
     const QString text = info.value(QStringLiteral("CODE_STRING")).toString();
     const int interaction = info.value(QStringLiteral("INTERACT_TYPE")).toInt();
+    // A host that does not say reads every reply.
+    const bool readable = info.value(QStringLiteral("CODE_DECODED"), true).toBool();
     if (reply_)
       reply_->setPlainText(text);
-    addHistory(QStringLiteral("< ") + text);
+    addHistory(QStringLiteral("< ") + (readable ? text : word("USSD_Unreadable")));
     // The network's interaction type: 1 asks for an answer, 0 ends the exchange, the others end
     // the session for a reason the page names.
     inSession_ = interaction == 1;
     static const char *const kStates[] = {"USSD_Done",         "USSD_ReplyNeeded",  "USSD_NetworkEnded",
                                           "USSD_NetworkEnded", "USSD_NotSupported", "USSD_NetworkTimeOut"};
-    showStatus(interaction >= 0 && interaction <= 5 ? QLatin1String(kStates[interaction])
-                                                    : QStringLiteral("USSD_NetworkEnded"));
+    if (!readable)
+      showStatus(QStringLiteral("USSD_Unreadable"));
+    else
+      showStatus(interaction >= 0 && interaction <= 5 ? QLatin1String(kStates[interaction])
+                                                      : QStringLiteral("USSD_NetworkEnded"));
     updateButtons();
     if (inSession_ && answer_)
       answer_->setFocus();

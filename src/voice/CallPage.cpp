@@ -100,6 +100,10 @@ CallPage::CallPage(QWidget *parent) : QWidget(parent) {
   dialStatus->setObjectName(QStringLiteral("LabelDialStatus"));
   timing = new QLabel(this);
   timing->setObjectName(QStringLiteral("LabelCallTiming"));
+  audioNotice = new QLabel(this);
+  audioNotice->setObjectName(QStringLiteral("LabelCallAudioNotice"));
+  audioNotice->setWordWrap(true);
+  audioNotice->hide();
   dial = button("btnDial");
   hangup = button("btnHangup");
   hold = button("btnHold");
@@ -152,6 +156,7 @@ CallPage::CallPage(QWidget *parent) : QWidget(parent) {
   own->addWidget(callName);
   own->addWidget(dialStatus);
   own->addWidget(timing);
+  own->addWidget(audioNotice);
   auto *keysRow = new QHBoxLayout;
   keysRow->addLayout(keys);
   keysRow->addStretch(1);

@@ -73,6 +73,8 @@ public:
   QLabel *callName = nullptr;
   QLabel *dialStatus = nullptr;
   QLabel *timing = nullptr;
+  // Shown while a call runs without the computer's audio.
+  QLabel *audioNotice = nullptr;
   QPushButton *dial = nullptr;
   QPushButton *hangup = nullptr;
   QPushButton *hold = nullptr;

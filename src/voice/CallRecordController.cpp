@@ -210,6 +210,12 @@ void CallRecordController::selectRecordPosition(QObject *) {
   reloadTable();
 }
 
+void CallRecordController::showRecordsOfKind(int kind) {
+  if (page && kind >= 0 && kind < page->kindButtons.size())
+    page->kindButtons.at(kind)->setChecked(true);
+  selectRecordPosition();
+}
+
 void CallRecordController::reloadTable() {
   if (!page)
     return;
@@ -302,6 +308,9 @@ void CallRecordController::deleteRecords(QObject *) {
       store_.removeEqual(record);
     }
     saveLog();
+    // The plug-in's list follows the log.
+    notificationCenter->postNotificationName(QString::fromLatin1(kReadAllCallRecords), this,
+                                             {{QString::fromLatin1(kReadAllCallRecords), store_.records()}});
   }
   selectRecordPosition();
 }

@@ -26,6 +26,8 @@ public:
   QString searchUser(const QString &number) const;
 
   Q_INVOKABLE void selectRecordPosition(QObject *sender = nullptr);
+  // Shows the records of one kind: 0 missed, 1 received, 2 dialled.
+  void showRecordsOfKind(int kind);
   Q_INVOKABLE void deleteRecords(QObject *sender = nullptr);
   Q_INVOKABLE void dial(QObject *sender = nullptr);
   Q_INVOKABLE void callSms(QObject *sender = nullptr);

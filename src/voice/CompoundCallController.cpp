@@ -153,6 +153,10 @@ void CompoundCallController::netcardChanged(int code) {
     m_isVoiceOverUsbEnabled = false;
     if (m_callStage != kIdle)
       responseToCallDisconnected();
+    listsAskedInCall_.clear();
+    // The calls the modem still had end with it.
+    for (const QVariant &caller : std::as_const(callerArray_))
+      saveCallRecordWithCaller(caller.toMap());
     callerArray_.clear();
     reloadCallerTable();
     refreshVoiceAvailability();
@@ -183,8 +187,8 @@ void CompoundCallController::refreshVoiceAvailability() {
   if (page) {
     page->hold->setEnabled(false);
     page->multipleCall->setEnabled(false);
-    page->callName->clear();
   }
+  clearCallName();
   setMenuItems(false, false);
   setStatus(QStringLiteral("Status:Idle"));
   enableNumberField(false);
@@ -201,7 +205,11 @@ void CompoundCallController::updateNetworkStatus(const Notification &n) {
 }
 
 void CompoundCallController::tabViewItemWillChange(const Notification &n) {
-  if (n.userInfo.value(QString::fromLatin1(kTabViewItemWillChange)).toString() != QStringLiteral("Call"))
+  const QString tab = n.userInfo.value(QString::fromLatin1(kTabViewItemWillChange)).toString();
+  // The log shows the missed calls: the mark has told its news.
+  if (tab == QStringLiteral("Record"))
+    hideMissedCallMark();
+  if (tab != QStringLiteral("Call"))
     return;
   changeMainTabViewItemSize(QStringLiteral("Call"));
   CallNeighbours &neighbours = CallNeighbours::shared();
@@ -276,9 +284,12 @@ void CompoundCallController::dealWithMsgOfCheckCall(const Notification &n) {
   if (!packageOf(n, &msg))
     return;
   const QList<CallPackages::CallerRecord> callers = CallPackages::callerList(msg);
+  // The modem answers in order: the oldest question is answered first.
+  const int askedFor = listsAskedInCall_.isEmpty() ? callNumber_ : listsAskedInCall_.takeFirst();
   if (supportMultipleCall())
     upDateCaller(callers);
-  else
+  else if (askedFor == callNumber_)
+    // A list asked about an earlier call (its end) says nothing about the one begun since.
     receiveCallerListInSingleMode(callers);
 }
 
@@ -331,6 +342,10 @@ void CompoundCallController::sendCHLDCmdWithOption(quint32 option) {
 }
 
 void CompoundCallController::checkCallerState() {
+  constexpr int kMaxListsAsked = 32; // a modem that never answers does not make it grow
+  if (listsAskedInCall_.size() >= kMaxListsAsked)
+    listsAskedInCall_.removeFirst();
+  listsAskedInCall_.append(callNumber_);
   sendRequest(CallPackages::kCallerListMinor);
 }
 
@@ -352,14 +367,9 @@ void CompoundCallController::startVoiceDataSequenceGrabbing() {
     audioPath_ = std::make_unique<CallAudioPath>(link, link->backendBusName(), folder);
   }
   audioPath_->setMicrophoneMuted(microPhoneIsMute_);
-  // The call goes on without the microphone. The notice never waits (this runs inside the
-  // stage-code and caller-list handlers) and comes once a session: a machine without a
-  // microphone lacks one on every call.
-  if (!audioPath_->start() && !audioProblemTold_) {
-    audioProblemTold_ = true;
-    alert(QStringLiteral("Call"),
-          QStringLiteral("Couldn't create an audio channel.  Check your audio device connections and try again."));
-  }
+  // The call goes on without the microphone, and the page says so for as long as it lasts: a
+  // notice on the page, not an alert, which would hold the page's and the plug-in's Hang up.
+  showAudioNotice(!audioPath_->start());
 }
 
 void CompoundCallController::stopVoiceDataSequenceGrabbing() {
@@ -367,6 +377,7 @@ void CompoundCallController::stopVoiceDataSequenceGrabbing() {
     return;
   audioRunning_ = false;
   ++audioStops_;
+  showAudioNotice(false);
   if (audioPath_)
     audioPath_->stop(isDeviceOnline());
 }

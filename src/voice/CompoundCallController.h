@@ -48,6 +48,8 @@ public:
   int callStage() const override { return m_callStage; }
   // Every change of the stage goes through here, so that the plug-in hears of it.
   void setCallStage(int stage) {
+    if (m_callStage == kIdle && stage != kIdle)
+      ++callNumber_;
     m_callStage = stage;
     publishCallState();
   }
@@ -222,6 +224,8 @@ private:
   void setButtonState();
   void reloadCallerTable();
   void receiveHangupWhenHasCallInIncommingCallTip(const QList<CallPackages::CallerRecord> &callers);
+  // The page's one call left, in its +CLCC state.
+  void showOneCallInState(int state);
   void setBtnStateWithDialBtn(bool dial, bool hangup, bool hold, bool multiple);
 
   // Page.
@@ -231,6 +235,14 @@ private:
   void addRecentSearch(const QString &number);
   void setStatus(const QString &wordingKey);
   void setCallName(const QString &number);
+  // Empties the name on the page and in the plug-in.
+  void clearCallName();
+  // The page's mark of the calls missed since the user last looked at the log (also shown at a
+  // ring with "PromptWhenIncomingCall").
+  void showMissedCallMark();
+  void hideMissedCallMark();
+  // The note on the page that the call runs without the computer's audio.
+  void showAudioNotice(bool shown);
   void setMenuItems(bool accept, bool reject);
   void enableDial(bool on);
   void enableHangup(bool on);
@@ -271,6 +283,9 @@ private:
   qint64 connectTimeInCallTip_ = 0;
   bool m_hasIncomingCall = false;
   bool hasIncomingCallInTip_ = false;
+  // The tip window holds a second call (a waiting call, in single-call mode), not the ring of
+  // the page's own.
+  bool tipHoldsSecondCall_ = false;
   // The tip's call is the active one (answered from the tip, not swapped back since).
   bool tipCallActive_ = false;
   bool audioRunning_ = false;
@@ -292,9 +307,12 @@ private:
   bool menuReject_ = false;
   int audioStarts_ = 0;
   int audioStops_ = 0;
-  // The missing audio channel is told once a session, not on every call.
-  bool audioProblemTold_ = false;
   QVariantMap publishedState_;
+  int missedCalls_ = 0;
+  // Calls are counted as they begin on an idle line; each caller list asked for remembers the
+  // call it was asked in, oldest first.
+  int callNumber_ = 0;
+  QList<int> listsAskedInCall_;
 
   QTimer promptTimer_;
   QString promptText_;

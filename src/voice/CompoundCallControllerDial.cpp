@@ -199,9 +199,8 @@ void CompoundCallController::hangClicked(QObject *) {
 }
 
 void CompoundCallController::hangupInSingleMode() {
-  if (m_callStage == kWaiting || m_callStage == kTwoParties) {
-    if (supportCallWait())
-      hangupWaitingCallFromMainPage();
+  if ((m_callStage == kWaiting || m_callStage == kTwoParties) && supportCallWait()) {
+    hangupWaitingCallFromMainPage();
     return;
   }
   enableNumberField(true);
@@ -210,6 +209,9 @@ void CompoundCallController::hangupInSingleMode() {
     sendCommandOfHangupCall();
     break;
   case kActive:
+  case kHeld:
+  case kWaiting:
+  case kTwoParties:
     stopVoiceDataSequenceGrabbing();
     sendCommandOfHangupCall();
     currentRecord_.clear();
@@ -226,28 +228,31 @@ void CompoundCallController::hangupInSingleMode() {
   }
 }
 
+// The page's Hang up ends the page's own call, the main one. Held (the tip's call active), it is
+// released with CHLD 0; active, with CHLD 1, which brings the other call in: the waiting call is
+// answered, a held tip call comes back.
 void CompoundCallController::hangupWaitingCallFromMainPage() {
-  if (page && page->dial->isEnabled()) {
-    enableDial(false);
-    sendCHLDCmdWithOption(0);
-  } else {
-    sendCHLDCmdWithOption(1);
-  }
+  const bool mainHeld = m_callStage == kTwoParties && tipCallActive_;
+  sendCHLDCmdWithOption(mainHeld ? 0 : 1);
+  saveCallRecordOfMainCall();
+  if (connectTimeInCallTip_ == 0)
+    connectTimeInCallTip_ = referenceSeconds();
+  changeCallWindow();
   setCallStage(kActive);
   setStatus(QStringLiteral("Status:In use"));
-  saveCallRecordOfMainCall();
-  changeCallWindow();
 }
 
 void CompoundCallController::changeCallWindow() {
   setNumberField(phoneNumberInCallTip_);
   m_dialNumberString = phoneNumberInCallTip_;
   setCallName(phoneNumberInCallTip_);
-  m_connectTime = connectTimeInCallTip_ != 0 ? connectTimeInCallTip_ : referenceSeconds();
+  // Zero while the tip's call was never answered.
+  m_connectTime = connectTimeInCallTip_;
   m_hasIncomingCall = hasIncomingCallInTip_;
   hasIncomingCallInTip_ = false;
   connectTimeInCallTip_ = 0;
   tipCallActive_ = false;
+  tipHoldsSecondCall_ = false;
   phoneNumberInCallTip_.clear();
   enableDial(false);
   closeTipWindow();
@@ -258,12 +263,8 @@ void CompoundCallController::changeCallWindow() {
 void CompoundCallController::incomingCallTipHangup(QObject *) {
   if (m_callStage != kWaiting && m_callStage != kTwoParties)
     return;
-  if (m_callStage == kWaiting || !tipCallActive_) {
-    enableDial(false);
-    sendCHLDCmdWithOption(0);
-  } else {
-    sendCHLDCmdWithOption(1);
-  }
+  sendCHLDCmdWithOption(m_callStage == kWaiting || !tipCallActive_ ? 0 : 1);
+  enableDial(false);
   setStatus(QStringLiteral("Status:In use"));
   saveCallRecordOfTipCall();
   setCallStage(kActive);
@@ -296,9 +297,12 @@ void CompoundCallController::dialNumberButnClicked(QObject *sender) {
   const QString title = sender->property("text").toString();
   if (title.isEmpty())
     return;
-  setNumberField(numberFieldText() + title);
-  if (m_isdtmfEnabled)
+  // During a call a key is a tone to the far end, not part of a number to dial next.
+  if (m_isdtmfEnabled && m_callStage != kIdle) {
     sendCommandOfCallDTMF(title.at(0));
+    return;
+  }
+  setNumberField(numberFieldText() + title);
   controlTextDidChange();
 }
 
@@ -371,13 +375,19 @@ void CompoundCallController::callStageDidChange(int code) {
     }
     break;
   case 7:
-    if (m_callStage == kIncoming) {
+    if (m_callStage == kIncoming || m_callStage == kAnswering) {
       responseToCallDisconnected();
       notificationCenter->postNotificationName(QString::fromLatin1(kHangUpCall), this);
     } else if (m_callStage == kWaiting) {
       saveCallRecordOfTipCall();
       closeTipWindow();
+      enableDial(false);
       setCallStage(kActive);
+      setStatus(QStringLiteral("Status:In use"));
+    } else if (m_callStage != kIdle) {
+      // A ringing call ended that the page does not show as ringing: the modem's caller list
+      // tells what is left (nothing ends the page's call).
+      checkCallerState();
     }
     break;
   case 8: {
@@ -416,12 +426,16 @@ void CompoundCallController::responseToCallDisconnected() {
     stopVoiceDataSequenceGrabbing();
   if (m_simCardState == 0)
     notifyDataServiceSwitch(true);
-  if (page)
-    page->callName->clear();
+  clearCallName();
   enableNumberField(true);
   enableDial(true);
   enableHangup(false);
   setMenuItems(false, false);
+  // A waiting or second call ends with the line: logged before the main call, its window gone.
+  if (tipHoldsSecondCall_)
+    saveCallRecordOfTipCall();
+  closeTipWindow();
+  tipCallActive_ = false;
   qint64 duration = -1;
   if (!supportMultipleCall())
     duration = saveCallRecordOfMainCall();

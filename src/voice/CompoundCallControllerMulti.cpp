@@ -93,6 +93,15 @@ int CompoundCallController::checkDataCardCallState() const {
 void CompoundCallController::applyStageFromCallers(int stage) {
   const int previous = m_callStage;
   setCallStage(stage);
+  // After a join, a release or the end, the tip window's buttons would act on nothing.
+  if (stage != kWaiting && stage != kTwoParties && stage != kIncoming) {
+    closeTipWindow();
+    tipHoldsSecondCall_ = false;
+    tipCallActive_ = false;
+    phoneNumberInCallTip_.clear();
+    connectTimeInCallTip_ = 0;
+    hasIncomingCallInTip_ = false;
+  }
   if (stage == kIdle) {
     stopVoiceDataSequenceGrabbing();
     m_isdtmfEnabled = false;
@@ -131,8 +140,7 @@ void CompoundCallController::setBtnStateWithDialBtn(bool dial, bool hangup, bool
 void CompoundCallController::setButtonState() {
   const auto emptied = [this](bool fieldEnabled) {
     setNumberField(QString());
-    if (page)
-      page->callName->clear();
+    clearCallName();
     enableNumberField(fieldEnabled);
   };
   switch (m_callStage) {
@@ -216,12 +224,8 @@ void CompoundCallController::hangClickedWhenSupportMultipleCall() {
 
 void CompoundCallController::receiveCallerListInSingleMode(const QList<CallPackages::CallerRecord> &callers) {
   if (callers.isEmpty()) {
-    // Nobody is left: the waiting call is logged before the main call ends.
-    if (hasIncomingCallInTip_)
-      saveCallRecordOfTipCall();
-    closeTipWindow();
     // With call waiting on, the end of the last call comes this way and not as a stage code:
-    // tell it as the stage code would have.
+    // tell it as the stage code would have (a waiting call is logged with it).
     const bool ended = m_callStage != kIdle;
     responseToCallDisconnected();
     if (ended)
@@ -232,31 +236,67 @@ void CompoundCallController::receiveCallerListInSingleMode(const QList<CallPacka
     receiveHangupWhenHasCallInIncommingCallTip(callers);
 }
 
+// One of the page's two calls (the main one and the tip's) has ended: the one the modem still
+// lists stays, and the page shows it in the state the modem gives it.
 void CompoundCallController::receiveHangupWhenHasCallInIncommingCallTip(
     const QList<CallPackages::CallerRecord> &callers) {
+  const CallPackages::CallerRecord *mainCall = nullptr;
+  const CallPackages::CallerRecord *tipCall = nullptr;
   for (const CallPackages::CallerRecord &r : callers) {
-    if (r.number == m_dialNumberString) {
-      saveCallRecordOfTipCall();
-      closeTipWindow();
-    } else if (r.number == phoneNumberInCallTip_ && !phoneNumberInCallTip_.isEmpty()) {
-      saveCallRecordOfMainCall();
-      changeCallWindow();
-    } else {
-      continue;
-    }
-    tipCallActive_ = false;
-    if (r.state == 1) {
-      enableDial(true);
-      setStatus(QStringLiteral("Status:Call holding"));
-      setCallStage(kHeld);
-    } else if (r.state == 4) {
-      enableDial(true);
-      setStatus(QStringLiteral("Status:Incoming Call"));
-      setCallStage(kIncoming);
-    } else {
-      setStatus(QStringLiteral("Status:In use"));
-      setCallStage(kActive);
-    }
+    if (!mainCall && r.number == m_dialNumberString)
+      mainCall = &r;
+    else if (!tipCall && tipHoldsSecondCall_ && r.number == phoneNumberInCallTip_)
+      tipCall = &r;
+  }
+  if (!mainCall && !tipCall && callers.size() == 1) {
+    // A modem may write the number otherwise than it was dialled: the state tells the calls apart.
+    const CallPackages::CallerRecord &r = callers.first();
+    const bool ringing = r.state == 4 || r.state == 5;
+    const bool isTip = m_callStage == kWaiting ? ringing : (r.state == 0) == tipCallActive_;
+    (isTip ? tipCall : mainCall) = &r;
+  }
+  if ((mainCall && tipCall) || (!mainCall && !tipCall))
     return;
+  int state = 0;
+  if (mainCall) {
+    saveCallRecordOfTipCall();
+    closeTipWindow();
+    state = mainCall->state;
+  } else {
+    saveCallRecordOfMainCall();
+    changeCallWindow();
+    state = tipCall->state;
+  }
+  tipCallActive_ = false;
+  showOneCallInState(state);
+}
+
+void CompoundCallController::showOneCallInState(int state) {
+  switch (state) {
+  case 1: // held
+    enableDial(true);
+    setStatus(QStringLiteral("Status:Call holding"));
+    setCallStage(kHeld);
+    break;
+  case 4: // incoming
+  case 5: // waiting, now alone on the line: it rings as any incoming call
+    stopVoiceDataSequenceGrabbing();
+    invalidateTimerForCallTiming();
+    m_connectTime = 0;
+    m_hasIncomingCall = true;
+    m_isdtmfEnabled = false;
+    setCallStage(kIncoming);
+    enableDial(true);
+    enableHangup(true);
+    enableNumberField(false);
+    setMenuItems(true, true);
+    playSound(kSoundIncomingCall);
+    spinDialPrompt(QStringLiteral("Status: Incomming call"));
+    break;
+  default:
+    enableDial(false);
+    setStatus(QStringLiteral("Status:In use"));
+    setCallStage(kActive);
+    break;
   }
 }

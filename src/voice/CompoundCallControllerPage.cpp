@@ -12,13 +12,16 @@
 #include "Neighbourhood.h"
 #include "PhonebookNeighbour.h"
 #include "QELAlertPanel.h"
+#include "QELUIManager.h"
 #include "TextFormats.h"
 #include "WordGlobe.h"
 
 #include <QButtonGroup>
 #include <QDateTime>
 #include <QHeaderView>
+#include <QIcon>
 #include <QMenu>
+#include <QPixmap>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -96,9 +99,12 @@ void CompoundCallController::initializeNibResources() {
           [this] { speakerVolumeSliderChanged(page->speakerVolume); });
   for (QPushButton *key : page->keypad)
     connect(key, &QPushButton::clicked, this, [this, key] { dialNumberButnClicked(key); });
+  // The mark leads to the calls it tells of.
   connect(page->missedCallMark, &QPushButton::clicked, this, [this] {
-    page->missedCallMark->hide();
-    notifyChangeTabViewItem(QStringLiteral("Setting"));
+    hideMissedCallMark();
+    notifyChangeTabViewItem(QStringLiteral("Record"));
+    if (g_CallRecordController)
+      g_CallRecordController->showRecordsOfKind(0);
   });
   CallTipWindow *tip = page->tipWindow;
   connect(tip->answer, &QPushButton::clicked, this, [this] { incomingCallTipAnswer(page->tipWindow->answer); });
@@ -238,6 +244,42 @@ void CompoundCallController::setCallName(const QString &number) {
                                            {{QString::fromLatin1(kSetCallName), name}});
 }
 
+void CompoundCallController::showMissedCallMark() {
+  if (!page)
+    return;
+  QPushButton *mark = page->missedCallMark;
+  if (mark->icon().isNull() && qelSkinManager) {
+    const QImage image = qelSkinManager->imageNamed(QStringLiteral("tbCall.png"));
+    if (!image.isNull())
+      mark->setIcon(QIcon(QPixmap::fromImage(image)));
+  }
+  mark->setText(missedCalls_ > 0 ? fillWordedFormat(word(QStringLiteral("Missed calls: %d")), {missedCalls_})
+                                 : word(QStringLiteral("Missed Call")));
+  mark->setToolTip(word(QStringLiteral("Missed Call")));
+  mark->show();
+}
+
+void CompoundCallController::hideMissedCallMark() {
+  missedCalls_ = 0;
+  if (page)
+    page->missedCallMark->hide();
+}
+
+void CompoundCallController::clearCallName() {
+  if (page)
+    page->callName->clear();
+  notificationCenter->postNotificationName(QString::fromLatin1(kSetCallName), this,
+                                           {{QString::fromLatin1(kSetCallName), QString()}});
+}
+
+void CompoundCallController::showAudioNotice(bool shown) {
+  if (!page)
+    return;
+  page->audioNotice->setText(
+      word(QStringLiteral("Couldn't create an audio channel.  Check your audio device connections and try again.")));
+  page->audioNotice->setVisible(shown);
+}
+
 void CompoundCallController::setMenuItems(bool accept, bool reject) {
   menuAccept_ = accept;
   menuReject_ = reject;
@@ -266,15 +308,15 @@ void CompoundCallController::publishCallState(bool force) {
   // The page's Dial button answers a ringing call: it says so.
   if (page)
     page->dial->setText(word(answerable ? QStringLiteral("Answer") : QStringLiteral("Dial")));
-  const bool dialEnabled = page && page->dial->isEnabled();
   const QString status = promptTimer_.isActive() && promptStageHolds()
                              ? promptText_
                              : (page ? page->dialStatus->text() : word(QStringLiteral("Status:Idle")));
   const QVariantMap state{
       {QStringLiteral("CallStage"), m_callStage},
       {QStringLiteral("CallStatus"), status},
-      // Idle, a number may always be tried: a device that is not ready says so.
-      {QStringLiteral("CanDial"), !answerable && (m_callStage == kIdle || dialEnabled)},
+      // Idle, a number may always be tried: a device that is not ready says so. During a call the
+      // page's Dial holds, swaps or answers; a new number is refused there, so none is offered.
+      {QStringLiteral("CanDial"), m_callStage == kIdle},
       {QStringLiteral("CanAnswer"), answerable},
       {QStringLiteral("CanHangup"), m_callStage != kIdle && page && page->hangup->isEnabled()},
   };
@@ -361,8 +403,11 @@ void CompoundCallController::showWaitingCall(const QString &number) {
     return;
   setCallStage(kWaiting);
   phoneNumberInCallTip_ = number;
+  tipHoldsSecondCall_ = true;
   connectTimeInCallTip_ = 0;
   tipCallActive_ = false;
+  // The page's Answer answers the waiting call, as the tip's and the plug-in's do.
+  enableDial(true);
   doIncomingCallNotification(number);
 }
 
@@ -389,11 +434,8 @@ void CompoundCallController::promptIncomingCallOfNumber(const QString &number) {
     wndMain->raise();
   }
   notifyChangeTabViewItem(QStringLiteral("Call"));
-  if (page && ConfigService::readBool(QStringLiteral("Call"), QStringLiteral("PromptWhenIncomingCall"))) {
-    page->missedCallMark->setProperty("imageName", QStringLiteral("Status_call"));
-    page->missedCallMark->setToolTip(word(QStringLiteral("Missed Call")));
-    page->missedCallMark->show();
-  }
+  if (ConfigService::readBool(QStringLiteral("Call"), QStringLiteral("PromptWhenIncomingCall")))
+    showMissedCallMark();
 }
 
 void CompoundCallController::doIncomingCallNotification(const QString &number) {
@@ -561,6 +603,8 @@ void CompoundCallController::addRecord(const QVariantMap &record, int type) {
     notificationCenter->postNotificationName(QString::fromLatin1(kMissedCall), this);
     if (g_CallRecordController)
       g_CallRecordController->recieveMissedCallNotification();
+    ++missedCalls_;
+    showMissedCallMark();
   }
   currentRecord_ = r;
   if (g_CallRecordController)
@@ -568,66 +612,59 @@ void CompoundCallController::addRecord(const QVariantMap &record, int type) {
   m_callRecordType = kRecordNone;
 }
 
+// Each call is logged once, when it ends: its direction, whether it was answered (an incoming
+// call never connected is missed) and how long it was connected.
 qint64 CompoundCallController::saveCallRecordOfMainCall() {
-  QVariantMap record{{QStringLiteral("mobilephone"), m_dialNumberString},
-                     {QStringLiteral("date"), QDateTime::currentDateTimeUtc()}};
+  const bool connected = m_connectTime > 0;
+  const qint64 duration = connected ? std::max<qint64>(0, referenceSeconds() - m_connectTime) : 0;
   int type = kRecordDialled;
   if (m_hasIncomingCall)
-    type = m_callStage == kIncoming ? kRecordMissed : kRecordReceived;
+    type = connected ? kRecordReceived : kRecordMissed;
   m_hasIncomingCall = false;
-  qint64 duration = -1;
-  if (m_callStage == kDialling || m_callStage == kIncoming || m_callStage == kWaiting) {
-    duration = 0;
-    m_connectTime = 0;
-  } else if (m_callStage == kActive || m_callStage == kTwoParties) {
-    duration = m_connectTime > 0 ? std::max<qint64>(0, referenceSeconds() - m_connectTime) : 0;
-    m_connectTime = duration;
-  }
-  if (duration >= 0)
-    record.insert(QStringLiteral("calltime"), durationText(duration));
-  addRecord(record, type);
+  addRecord({{QStringLiteral("mobilephone"), m_dialNumberString},
+             {QStringLiteral("date"), QDateTime::currentDateTimeUtc()},
+             {QStringLiteral("calltime"), durationText(duration)}},
+            type);
   return duration;
 }
 
 qint64 CompoundCallController::saveCallRecordOfTipCall() {
-  if (!hasIncomingCallInTip_ && phoneNumberInCallTip_.isEmpty())
+  if (!tipHoldsSecondCall_)
     return -1;
-  QVariantMap record{{QStringLiteral("mobilephone"), phoneNumberInCallTip_},
-                     {QStringLiteral("date"), QDateTime::currentDateTimeUtc()}};
-  int type = kRecordNone;
-  if (m_callStage == kWaiting)
-    type = kRecordMissed;
-  else if (m_callStage == kTwoParties)
-    type = kRecordReceived;
+  tipHoldsSecondCall_ = false;
+  const bool answered = connectTimeInCallTip_ > 0;
+  const qint64 duration = answered ? std::max<qint64>(0, referenceSeconds() - connectTimeInCallTip_) : 0;
+  const QString number = phoneNumberInCallTip_;
   hasIncomingCallInTip_ = false;
-  qint64 duration = -1;
-  if (m_callStage == kDialling || m_callStage == kIncoming || m_callStage == kWaiting) {
-    duration = 0;
-    connectTimeInCallTip_ = 0;
-  } else if (m_callStage == kActive || m_callStage == kTwoParties) {
-    duration = connectTimeInCallTip_ > 0 ? std::max<qint64>(0, referenceSeconds() - connectTimeInCallTip_) : 0;
-  }
-  if (duration >= 0)
-    record.insert(QStringLiteral("calltime"), durationText(duration));
-  addRecord(record, type);
   phoneNumberInCallTip_.clear();
   connectTimeInCallTip_ = 0;
+  // With several calls the caller list logs every caller as it leaves.
+  if (supportMultipleCall())
+    return -1;
+  addRecord({{QStringLiteral("mobilephone"), number},
+             {QStringLiteral("date"), QDateTime::currentDateTimeUtc()},
+             {QStringLiteral("calltime"), durationText(duration)}},
+            answered ? kRecordReceived : kRecordMissed);
   return duration;
 }
 
 void CompoundCallController::saveCallRecordWithCaller(const QVariantMap &caller) {
   const qint64 start = caller.value(QStringLiteral("StartConnectTime")).toLongLong();
   const qint64 duration = start > 0 ? std::max<qint64>(0, referenceSeconds() - start) : 0;
+  const bool incoming = caller.value(QStringLiteral("CallStyle")).toInt() == 1;
+  const bool missed = incoming && start == 0;
   QVariantMap record{{QStringLiteral("mobilephone"), caller.value(QStringLiteral("PhoneNumber")).toString()},
                      {QStringLiteral("date"), QDateTime::currentDateTimeUtc()},
                      {QStringLiteral("calltime"), durationText(duration)}};
-  const int state = caller.value(QStringLiteral("CallState")).toInt();
-  if (caller.value(QStringLiteral("CallStyle")).toInt() == 1)
-    record.insert(QStringLiteral("callType"),
-                  state == kIncoming || state == kWaiting ? CallRecordStore::kMissed : CallRecordStore::kReceived);
-  else
-    record.insert(QStringLiteral("callType"), CallRecordStore::kDialled);
+  record.insert(QStringLiteral("callType"), !incoming ? CallRecordStore::kDialled
+                                            : missed  ? CallRecordStore::kMissed
+                                                      : CallRecordStore::kReceived);
   currentRecord_ = record;
   if (g_CallRecordController)
     g_CallRecordController->addCallRecord(record);
+  // Multi-call mode posts no missed-call notification; the page's mark still tells the user.
+  if (missed) {
+    ++missedCalls_;
+    showMissedCallMark();
+  }
 }

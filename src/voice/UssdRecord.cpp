@@ -3,6 +3,8 @@
 #include "SmsPacking.h"
 
 #include <QtEndian>
+#include <algorithm>
+#include <cctype>
 
 namespace UssdRecord {
 
@@ -20,6 +22,13 @@ QByteArray textField(const QByteArray &data) {
   const QByteArray field = data.mid(kTextOffset, kTextSize);
   const int nul = field.indexOf('\0');
   return nul < 0 ? field : field.left(nul);
+}
+
+// Whole UCS2 hexadecimal text: four hexadecimal digits a unit, nothing left over.
+bool isUcs2Hex(const QByteArray &hex) {
+  if (hex.size() % 4 != 0)
+    return false;
+  return std::all_of(hex.cbegin(), hex.cend(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
 }
 
 } // namespace
@@ -65,12 +74,23 @@ Reply decodeReply(const QByteArray &data, bool gsm7, const SmsCodecSettings &set
   r.decoded = true;
   if (group == 0) {
     r.text = seven();
+  } else if (group == 1 && low == 1) {
+    // UCS2 after the language: two default-alphabet characters packed into two octets.
+    r.decoded = text.size() >= 4 && isUcs2Hex(text.mid(4));
+    if (r.decoded)
+      r.text = ucs2FromHex(text.mid(4));
   } else if (group == 1) {
-    r.text = low == 1 ? ucs2FromHex(text.mid(4)) : QString::fromUtf8(text);
+    r.text = QString::fromUtf8(text);
   } else if (group >= 4 && group <= 7) {
     // Alphabet bits 10 are UCS2, 00 the default alphabet; 01 (8-bit) is shown as it comes.
     const int alphabet = (low >> 2) & 3;
-    r.text = alphabet == 2 ? ucs2FromHex(text) : alphabet == 0 ? seven() : QString::fromUtf8(text);
+    if (alphabet == 2) {
+      r.decoded = isUcs2Hex(text);
+      if (r.decoded)
+        r.text = ucs2FromHex(text);
+    } else {
+      r.text = alphabet == 0 ? seven() : QString::fromUtf8(text);
+    }
   } else if (group == 15) {
     r.text = (low & 4) ? QString::fromUtf8(text) : seven();
   } else if (group == 14) {

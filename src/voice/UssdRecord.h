@@ -25,7 +25,9 @@ struct Reply {
   int interaction = 0;
   int dcs = 0;
   QString text;
-  bool decoded = false; // false: a scheme whose text is not read; the text is then empty
+  // false: a scheme whose text is not read, or a text that is not what its scheme says (UCS2
+  // that is not whole hexadecimal units); the text is then empty
+  bool decoded = false;
 };
 
 // The network reply, read within the data the package carries (short data reads as zeros, a

@@ -50,7 +50,8 @@ TEST_F(MmGpsPage, StartSearchesThenShowsTheFixAndStopRestoresTheSources) {
   EXPECT_EQ(page()->latitude->text(), QStringLiteral("52.5200 N"));
   EXPECT_EQ(page()->longitude->text(), QStringLiteral("13.4050 E"));
   EXPECT_EQ(page()->altitude->text(), QStringLiteral("34.0"));
-  EXPECT_EQ(page()->velocity->text(), QStringLiteral("22.4,41.5,84.4"));
+  EXPECT_EQ(page()->velocity->text(), QStringLiteral("22.4 kn (41.5 km/h)"));
+  EXPECT_EQ(page()->heading->text(), QStringLiteral("84.4\u00B0"));
   // The page while tracking a real modem's fix, for a look (mm-gps-tracking.png in the build folder).
   page()->resize(752, 360);
   page()->grab().save(testsupport::buildBundlePath() + QStringLiteral("/../mm-gps-tracking.png"));

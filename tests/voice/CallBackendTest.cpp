@@ -1,19 +1,23 @@
 // Calls end to end: the main window and its controllers against the simulated modem's calls.
 #include "CallPackages.h"
 #include "CallRecordController.h"
+#include "CallRecordPage.h"
 #include "CompoundCallController.h"
 #include "FakeAudio.h"
 #include "MainWindowFixture.h"
 #include "ModalQuestions.h"
+#include "Neighbourhood.h"
 #include "NoWaitingAlertInHandlers.h"
 #include "PBController.h"
 #include "PackageDispatchGuard.h"
+#include "Plist.h"
 #include "SMSController.h"
 #include "SharedDistantConnection.h"
 #include "SimulatedModem.h"
 #include "SimulatorControl.h"
 #include "SmsSendWindows.h"
 #include "TestSupport.h"
+#include "TextFormats.h"
 #include "WordGlobe.h"
 
 #include "Bundle.h"
@@ -34,6 +38,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTableWidget>
+#include <QTest>
 #include <QtEndian>
 
 namespace {
@@ -288,6 +293,8 @@ TEST_F(CallBackend, AMalformedIncomingNumberIsFilteredBeforeItIsShownOrLogged) {
 // A machine without a microphone: the notice about the audio channel is up while the modem's
 // packages go on arriving, so the call connects, hangs up, and the device's removal is seen
 // (and closes the notice) without anyone pressing OK.
+// Without a microphone the call goes on and the page says so; the notice holds nothing: the
+// user's own Hang up works while it shows, and it goes with the call.
 TEST_F(CallBackend, WithoutAMicrophoneTheCallGoesOnWhileTheAudioNoticeIsUp) {
   SGAudio::setSourceFactory([] { return std::unique_ptr<AudioCaptureSource>(); });
   struct Restore {
@@ -296,24 +303,31 @@ TEST_F(CallBackend, WithoutAMicrophoneTheCallGoesOnWhileTheAudioNoticeIsUp) {
   PackageDispatchGuard::resetWaitingAlertsInHandlers();
   if (!start())
     GTEST_SKIP() << "no session bus";
-  answers.reset(); // real windows: the notice stays until answered
+  answers.reset(); // real windows: a question would stay until answered
+  QLabel *notice = call()->page->audioNotice;
   dial(QStringLiteral("5550100"));
   ASSERT_TRUE(waitUntil([this] { return call()->isAudioRunning(); })); // delivered
-  ASSERT_TRUE(waitUntil([] { return ModalQuestions::openQuestionCount() == 1; })) << "the audio notice";
+  ASSERT_TRUE(waitUntil([notice] { return notice->isVisibleTo(notice->parentWidget()); })) << "the audio notice";
+  EXPECT_EQ(notice->text(),
+            Map_Name_Item_of_IndexString(QStringLiteral(
+                "Couldn't create an audio channel.  Check your audio device connections and try again.")));
+  EXPECT_EQ(ModalQuestions::openQuestionCount(), 0) << "nothing holds the page's buttons";
   ASSERT_TRUE(control("RemoteAnswer"));
   ASSERT_TRUE(stageBecomes(CompoundCallController::kActive));
   EXPECT_EQ(call()->page->dialStatus->text(), Map_Name_Item_of_IndexString(QStringLiteral("Status:In use")));
-  call()->hangClicked();
+  call()->page->hangup->click();
   ASSERT_TRUE(stageBecomes(0));
   EXPECT_TRUE(callers().isEmpty()) << "the hang-up reached the modem";
+  EXPECT_FALSE(notice->isVisibleTo(notice->parentWidget())) << "the notice went with the call";
   dial(QStringLiteral("5550101"));
   ASSERT_TRUE(waitUntil([this] { return call()->isAudioRunning(); }));
   ASSERT_TRUE(control("RemoteAnswer"));
   ASSERT_TRUE(stageBecomes(CompoundCallController::kActive));
-  EXPECT_EQ(ModalQuestions::openQuestionCount(), 1);
+  EXPECT_TRUE(notice->isVisibleTo(notice->parentWidget())) << "told again on every call it holds for";
   backend->control(QStringLiteral("Unplug"));
   ASSERT_TRUE(stageBecomes(0));
-  EXPECT_TRUE(waitUntil([] { return ModalQuestions::openQuestionCount() == 0; })) << "the notice went with the device";
+  EXPECT_FALSE(notice->isVisibleTo(notice->parentWidget()));
+  EXPECT_EQ(ModalQuestions::openQuestionCount(), 0);
   EXPECT_TRUE(PackageDispatchGuard::waitingAlertsInHandlers().isEmpty())
       << PackageDispatchGuard::waitingAlertsInHandlers().join(QLatin1Char('\n')).toStdString();
 }
@@ -346,6 +360,84 @@ TEST_F(WaitingCallBackend, AWaitingCallAnsweredAndEndedFromTheTipLeavesTheMainCa
   call()->hangClicked();
   ASSERT_TRUE(stageBecomes(0));
   EXPECT_EQ(lastRecord().value("mobilephone").toString(), QStringLiteral("5550100"));
+}
+
+// The log file around a waiting call: every call once, with its direction, whether it was
+// answered and how long it was connected, whichever way the line ends.
+TEST_F(WaitingCallBackend, EachCallAroundAWaitingCallIsLoggedOnceWithItsRealDuration) {
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  const QString logFile = dir.filePath(QStringLiteral("ModemList/callRecordData.plist"));
+  // "type number seconds" of every record in the file.
+  const auto fileRecords = [&logFile] {
+    QVariant root;
+    Plist::readFile(logFile, &root);
+    QList<std::tuple<QString, QString, int>> out;
+    for (const QVariant &v : root.toList()) {
+      const QVariantMap r = v.toMap();
+      const QStringList hms = r.value("calltime").toString().split(QLatin1Char(':'));
+      const int seconds = hms.size() == 3 ? hms[0].toInt() * 3600 + hms[1].toInt() * 60 + hms[2].toInt() : -1;
+      out.append({r.value("callType").toString(), r.value("mobilephone").toString(), seconds});
+    }
+    return out;
+  };
+  const auto connectedCall = [this](const char *number) {
+    dial(QLatin1String(number));
+    if (!waitUntil([this] { return callers().size() == 1; }) || !control("RemoteAnswer"))
+      return false;
+    return stageBecomes(CompoundCallController::kActive);
+  };
+  const auto waitingCall = [this](const char *number) {
+    return control("Ring", {QLatin1String(number)}) && stageBecomes(CompoundCallController::kWaiting);
+  };
+  const QString dialled = QStringLiteral("dialedCall"), missed = QStringLiteral("missedCall"),
+                received = QStringLiteral("recivedCall");
+
+  // The main call ends while the waiting call is announced; the waiting caller then gives up.
+  ASSERT_TRUE(connectedCall("5550100"));
+  QTest::qWait(2100);
+  ASSERT_TRUE(waitingCall("5550201"));
+  ASSERT_TRUE(control("RemoteHangup", {1}));
+  ASSERT_TRUE(stageBecomes(CompoundCallController::kIncoming));
+  ASSERT_TRUE(control("RemoteHangup", {2}));
+  ASSERT_TRUE(stageBecomes(0));
+  auto records = fileRecords();
+  ASSERT_EQ(records.size(), 2);
+  EXPECT_EQ(std::get<0>(records[0]), dialled);
+  EXPECT_EQ(std::get<1>(records[0]), QStringLiteral("5550100"));
+  EXPECT_GE(std::get<2>(records[0]), 2);
+  EXPECT_EQ(records[1], std::make_tuple(missed, QStringLiteral("5550201"), 0));
+
+  // The waiting call is answered from its window; then both far ends hang up.
+  ASSERT_TRUE(connectedCall("5550101"));
+  ASSERT_TRUE(waitingCall("5550202"));
+  call()->incomingCallTipAnswer();
+  ASSERT_TRUE(waitUntil([this] { return chldReceived() == QList<quint32>({2}); }));
+  QTest::qWait(1100);
+  ASSERT_TRUE(control("RemoteHangup", {0}));
+  ASSERT_TRUE(stageBecomes(0));
+  records = fileRecords();
+  ASSERT_EQ(records.size(), 4);
+  EXPECT_EQ(std::get<0>(records[2]), received);
+  EXPECT_EQ(std::get<1>(records[2]), QStringLiteral("5550202"));
+  EXPECT_GE(std::get<2>(records[2]), 1);
+  EXPECT_EQ(std::get<0>(records[3]), dialled);
+  EXPECT_EQ(std::get<1>(records[3]), QStringLiteral("5550101"));
+  EXPECT_GE(std::get<2>(records[3]), 1);
+
+  // The device leaves during a waiting call: both calls end with it.
+  ASSERT_TRUE(connectedCall("5550102"));
+  QTest::qWait(1100);
+  ASSERT_TRUE(waitingCall("5550203"));
+  backend->control(QStringLiteral("Unplug"));
+  ASSERT_TRUE(stageBecomes(0));
+  EXPECT_FALSE(call()->page->tipWindow->isVisible());
+  records = fileRecords();
+  ASSERT_EQ(records.size(), 6);
+  EXPECT_EQ(records[4], std::make_tuple(missed, QStringLiteral("5550203"), 0));
+  EXPECT_EQ(std::get<0>(records[5]), dialled);
+  EXPECT_EQ(std::get<1>(records[5]), QStringLiteral("5550102"));
+  EXPECT_GE(std::get<2>(records[5]), 1);
 }
 
 class MultiCallBackend : public CallBackend {
@@ -547,6 +639,189 @@ TEST_F(CallPlugInBackend, BothHalvesShowOneCallStateToItsEndThroughACallerList) 
   // When the page's end notice goes, both show the page's idle words.
   ASSERT_TRUE(waitUntil([this] { return status() == call()->page->dialStatus->text(); }, 5000));
   EXPECT_EQ(status(), word("Status:Idle"));
+}
+
+// The shipped configuration: the main call ends while a waiting call is announced. The waiting
+// caller, alone on the line, rings as any incoming call; answered, refused or given up, the line
+// ends idle on both halves and in the modem.
+TEST_F(CallPlugInBackend, AWaitingCallerLeftAloneRingsAndEachEndLeavesTheLineIdle) {
+  Bundle::setMainBundlePath(QStringLiteral(QEL_BUNDLE_BUILD_DIR));
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  ASSERT_NE(view(), nullptr) << "CallBundle not loaded";
+  const auto hangupsReceived = [this] {
+    int n = 0;
+    for (const QByteArray &bytes : backend->received()) {
+      UIMsg m;
+      if (UIMsg::decode(bytes, &m) && m.majorId == 2307 && m.minorId == 151)
+        ++n;
+    }
+    return n;
+  };
+  const auto idleEverywhere = [this](const char *road) {
+    ASSERT_TRUE(stageBecomes(0)) << road;
+    EXPECT_TRUE(waitUntil([this] { return callers().isEmpty(); })) << road;
+    EXPECT_EQ(Neighbourhood::calls()->callStage(), 0) << road << ": the quit is not refused";
+    EXPECT_EQ(call()->page->dialStatus->text(), word("Status:Idle")) << road;
+    EXPECT_EQ(call()->page->dial->text(), word("Dial")) << road;
+    EXPECT_TRUE(call()->page->dial->isEnabled()) << road;
+    EXPECT_FALSE(call()->page->hangup->isEnabled()) << road;
+    EXPECT_FALSE(call()->isCallTimerRunning()) << road;
+    EXPECT_FALSE(call()->isAudioRunning()) << road;
+    EXPECT_FALSE(call()->page->tipWindow->isVisible()) << road;
+    EXPECT_EQ(offered(), QList<bool>({true, false, false})) << road;
+  };
+  const QString waiting = QStringLiteral("+15558888");
+  const QList<const char *> roads = {"answered", "refused", "given up"};
+  for (const char *road : roads) {
+    dial(QStringLiteral("5550100"));
+    ASSERT_TRUE(waitUntil([this] { return callers().size() == 1; })) << road;
+    ASSERT_TRUE(control("RemoteAnswer")) << road;
+    ASSERT_TRUE(stageBecomes(CompoundCallController::kActive)) << road;
+    ASSERT_TRUE(control("Ring", {waiting})) << road;
+    ASSERT_TRUE(stageBecomes(CompoundCallController::kWaiting)) << road;
+    ASSERT_TRUE(control("RemoteHangup", {1})) << road;
+
+    ASSERT_TRUE(stageBecomes(CompoundCallController::kIncoming)) << road;
+    ASSERT_EQ(callers().size(), 1);
+    EXPECT_EQ(callers().first().state, 5) << "the modem keeps it waiting";
+    EXPECT_TRUE(call()->page->dialStatus->text().startsWith(word("Status: Incomming call"))) << road;
+    EXPECT_EQ(call()->page->dialNumber->text(), waiting) << road;
+    EXPECT_EQ(call()->page->dial->text(), word("Answer")) << road;
+    EXPECT_TRUE(call()->page->dial->isEnabled()) << road;
+    EXPECT_TRUE(call()->page->hangup->isEnabled()) << road;
+    EXPECT_FALSE(call()->isCallTimerRunning()) << road << ": nothing is connected";
+    EXPECT_FALSE(call()->page->tipWindow->isVisible()) << road << ": the page shows the call now";
+    EXPECT_EQ(offered(), QList<bool>({false, true, true})) << road;
+
+    if (road == roads.at(0)) {
+      call()->page->dial->click();
+      ASSERT_TRUE(stageBecomes(CompoundCallController::kActive));
+      ASSERT_TRUE(waitUntil([this] { return callers().size() == 1 && callers().first().state == 0; }));
+      EXPECT_EQ(callers().first().number, waiting);
+      EXPECT_EQ(call()->page->dialStatus->text(), word("Status:In use"));
+      EXPECT_TRUE(call()->isCallTimerRunning());
+      EXPECT_EQ(offered(), QList<bool>({false, false, true}));
+      call()->page->hangup->click();
+    } else if (road == roads.at(1)) {
+      const int before = hangupsReceived();
+      button("CallBundleHangup")->click();
+      EXPECT_TRUE(waitUntil([&] { return hangupsReceived() == before + 1; }));
+    } else {
+      ASSERT_TRUE(control("RemoteHangup", {2}));
+    }
+    idleEverywhere(road);
+  }
+}
+// The page and the plug-in through a waiting call, an unplug and a missed call: the same offers
+// on both halves, keypad tones kept out of the number, the windows and names gone with their
+// calls, and the log's changes on both halves.
+TEST_F(CallPlugInBackend, BothHalvesAgreeThroughAWaitingCallAnUnplugAndAMissedCall) {
+  Bundle::setMainBundlePath(QStringLiteral(QEL_BUNDLE_BUILD_DIR));
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  ASSERT_NE(view(), nullptr) << "CallBundle not loaded";
+  CallPage *page = call()->page;
+  auto *plugInNumber = view()->findChild<QLineEdit *>(QStringLiteral("CallBundleNumber"));
+  auto *plugInName = view()->findChild<QLabel *>(QStringLiteral("CallBundleName"));
+  ASSERT_TRUE(plugInNumber && plugInName);
+
+  plugInNumber->setText(QStringLiteral("5550100"));
+  button("CallBundleDial")->click();
+  ASSERT_TRUE(waitUntil([this] { return callers().size() == 1; }));
+  ASSERT_TRUE(control("RemoteAnswer"));
+  ASSERT_TRUE(stageBecomes(CompoundCallController::kActive));
+  EXPECT_EQ(plugInName->text(), QStringLiteral("5550100"));
+  // Keypad tones go to the far end only.
+  button("CallBundleKey1")->click();
+  page->keypad.at(1)->click(); // "2"
+  ASSERT_TRUE(waitUntil([this] { return backend->control(QStringLiteral("Dtmf")).value(0).toString() == "12"; }));
+  EXPECT_EQ(page->dialNumber->text(), QStringLiteral("5550100"));
+  EXPECT_EQ(plugInNumber->text(), QStringLiteral("5550100"));
+
+  // A waiting call: both halves offer to answer it; neither offers a new dial.
+  ASSERT_TRUE(control("Ring", {QStringLiteral("5550999")}));
+  ASSERT_TRUE(stageBecomes(CompoundCallController::kWaiting));
+  EXPECT_TRUE(page->tipWindow->isVisible());
+  EXPECT_EQ(page->dial->text(), word("Answer"));
+  EXPECT_TRUE(page->dial->isEnabled());
+  EXPECT_EQ(offered(), QList<bool>({false, true, true}));
+  button("CallBundleAnswer")->click();
+  ASSERT_TRUE(waitUntil([this] { return chldReceived() == QList<quint32>({2}); }));
+  ASSERT_TRUE(stageBecomes(CompoundCallController::kTwoParties));
+  EXPECT_FALSE(button("CallBundleDial")->isEnabled()) << "two parties: no third number is dialled";
+
+  // The device leaves: both calls end, logged once each, and nothing of them stays on screen.
+  const qsizetype logged = log()->recordList().size();
+  backend->control(QStringLiteral("Unplug"));
+  ASSERT_TRUE(stageBecomes(0));
+  EXPECT_FALSE(page->tipWindow->isVisible()) << "its buttons would act on nothing";
+  EXPECT_TRUE(page->callName->text().isEmpty());
+  EXPECT_TRUE(plugInName->text().isEmpty());
+  EXPECT_TRUE(page->dialNumber->text().isEmpty());
+  EXPECT_EQ(log()->recordList().size(), logged + 2);
+
+  // A call missed: the page marks it, and the mark leads to the missed calls.
+  backend->control(QStringLiteral("Plug"));
+  ASSERT_TRUE(waitUntil([this] { return call()->isVoiceOverUsbEnabled() && call()->isSimReady(); }));
+  EXPECT_FALSE(page->missedCallMark->isVisibleTo(page));
+  ASSERT_TRUE(control("Ring", {QStringLiteral("5550777")}));
+  ASSERT_TRUE(stageBecomes(CompoundCallController::kIncoming));
+  ASSERT_TRUE(control("RemoteHangup", {0}));
+  ASSERT_TRUE(stageBecomes(0));
+  EXPECT_EQ(lastRecord().value("callType").toString(), QStringLiteral("missedCall"));
+  ASSERT_TRUE(page->missedCallMark->isVisibleTo(page)) << "a mark with words, no blank square";
+  EXPECT_EQ(page->missedCallMark->text(), fillWordedFormat(word("Missed calls: %d"), {1}));
+
+  page->missedCallMark->click();
+  EXPECT_FALSE(page->missedCallMark->isVisibleTo(page));
+  EXPECT_EQ(parts.tabs->currentIndex(), NSTabViewExt::tabViewItemOfIdentifier(parts.tabs, QStringLiteral("Record")));
+  CallRecordPage *recordPage = log()->page;
+  ASSERT_TRUE(recordPage->kindButtons.first()->isChecked()) << "the missed calls";
+
+  // A record deleted on the Record page leaves the plug-in's list too.
+  auto *list = recordPage->findChild<QListWidget *>(QStringLiteral("CallRecordBundleList"));
+  ASSERT_NE(list, nullptr) << "CallRecordBundle not loaded";
+  const int listed = list->count();
+  ASSERT_EQ(listed, log()->recordList().size());
+  recordPage->callRecordView->selectRow(recordPage->callRecordView->rowCount() - 1);
+  answers.reset();
+  answers = std::make_unique<ScriptedAnswers>(QList<int>{1});
+  recordPage->deleteBtn->click();
+  EXPECT_EQ(log()->recordList().size(), listed - 1);
+  EXPECT_EQ(list->count(), listed - 1);
+  QVariant onDisk;
+  Plist::readFile(dir.filePath(QStringLiteral("ModemList/callRecordData.plist")), &onDisk);
+  EXPECT_EQ(onDisk.toList().size(), listed - 1);
+}
+
+// With several calls and call waiting, the waiting call's window goes once its call is joined.
+class MultiWaitingCallBackend : public CallBackend {
+protected:
+  bool multiCall() const override { return true; }
+  bool callWait() const override { return true; }
+};
+
+TEST_F(MultiWaitingCallBackend, TheWaitingCallsWindowGoesWhenItsCallIsJoined) {
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  dial(QStringLiteral("5550101"));
+  ASSERT_TRUE(waitUntil([this] { return callers().size() == 1; }));
+  ASSERT_TRUE(control("RemoteAnswer"));
+  ASSERT_TRUE(stageBecomes(CompoundCallController::kActive));
+  ASSERT_TRUE(control("Ring", {QStringLiteral("5550999")}));
+  ASSERT_TRUE(waitUntil([this] { return call()->page->tipWindow->isVisible(); }));
+  call()->page->tipWindow->answer->click();
+  ASSERT_TRUE(stageBecomes(CompoundCallController::kTwoParties));
+  ASSERT_TRUE(waitUntil([this] { return call()->page->multipleCall->isEnabled(); })) << "the modem's list came";
+  call()->page->multipleCall->click();
+  ASSERT_TRUE(stageBecomes(CompoundCallController::kActive));
+  ASSERT_TRUE(waitUntil([this] { return callers().size() == 2 && callers().at(1).state == 0; }));
+  EXPECT_FALSE(call()->page->tipWindow->isVisible());
+  call()->page->callerTable->selectRow(1);
+  call()->hangClicked();
+  ASSERT_TRUE(waitUntil([this] { return callers().size() == 1; }));
+  EXPECT_FALSE(call()->page->tipWindow->isVisible());
 }
 
 } // namespace

@@ -177,24 +177,24 @@ TEST_F(SingleCall, ADropWhileHeldStopsTheTimerAndEmptiesItsLabel) {
   EXPECT_TRUE(call->page->timing->text().isEmpty());
 }
 
-// A machine without a microphone lacks one on every call: the notice comes with the first call
-// of the session only, and the calls go on without it.
-TEST_F(SingleCall, TheMissingAudioChannelIsToldOnceASession) {
+// A machine without a microphone lacks one on every call: each call says so on the page for as
+// long as it lasts, never as a question that holds the page's buttons, and goes on without it.
+TEST_F(SingleCall, TheMissingAudioChannelIsToldOnThePageOfEachCall) {
   SGAudio::setSourceFactory([] { return std::unique_ptr<AudioCaptureSource>(); });
   struct Restore {
     ~Restore() { SGAudio::setSourceFactory({}); }
   } restore;
+  QLabel *notice = call->page->audioNotice;
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
     reach(Stage::kActive);
     EXPECT_TRUE(call->isAudioRunning());
+    EXPECT_TRUE(notice->isVisibleTo(call->page));
     call->callStageDidChange(6);
     ASSERT_EQ(call->callStage(), 0);
+    EXPECT_FALSE(notice->isVisibleTo(call->page));
   }
-  int notices = 0;
-  for (const ModalQuestion &q : answers->asked())
-    notices += q.message.contains(QStringLiteral("audio channel")) ? 1 : 0;
-  EXPECT_EQ(notices, 1);
+  EXPECT_TRUE(answers->asked().isEmpty());
 }
 
 // What the call plug-in is told: the stage, the page's status words and the buttons the page

@@ -3,6 +3,7 @@
 #include "GPSController.h"
 #include "MainWindowFixture.h"
 #include "ServicesFixture.h"
+#include "WordGlobe.h"
 
 #include <QtEndian>
 
@@ -104,22 +105,29 @@ TEST_F(GpsPage, PositionsByState) {
   struct Case {
     int type;
     QByteArray data;
-    QString status, latitude, velocity;
+    QString status, latitude, speed, heading;
   };
+  const QString deg = QStringLiteral("\u00B0");
   const Case cases[] = {
-      {1, position(2, "52.52 N", "13.40 E", "34", "1", "2", "3"), "Tracking", "52.52 N", "1,2,3"},
-      {0, position(1, "", "", "", "", "", ""), "Tracking", "52.52 N", "1,2,3"},  // type 0: ignored
-      {1, position(3, "x", "", "", "", "", ""), "Tracking", "52.52 N", "1,2,3"}, // state 3: ignored
-      {1, position(1, "x", "", "", "", "", ""), "Searching", "", ""},
-      {1, position(2, "", "", "", "", "", ""), "Tracking", "", ",,"},
-      {1, position(0, "x", "", "", "", "", ""), "OFF", "", ""},
+      {1, position(2, "52.52 N", "13.40 E", "34", "1.2", "2.2", "90.5"), "Tracking", "52.52 N", "1.2 kn (2.2 km/h)",
+       "90.5" + deg},
+      {0, position(1, "", "", "", "", "", ""), "Tracking", "52.52 N", "1.2 kn (2.2 km/h)", "90.5" + deg},  // type 0
+      {1, position(3, "x", "", "", "", "", ""), "Tracking", "52.52 N", "1.2 kn (2.2 km/h)", "90.5" + deg}, // state 3
+      {1, position(1, "x", "", "", "", "", ""), "Searching", "", "", ""},
+      {1, position(2, "", "", "", "", "", ""), "Tracking", "", "", ""}, // no velocity: nothing, not commas
+      {1, position(2, "", "", "", "", "3", ""), "Tracking", "", "3 km/h", ""},
+      {1, position(2, "", "", "", "4", "", "0"), "Tracking", "", "4 kn", "0" + deg},
+      {1, position(0, "x", "", "", "", "", ""), "OFF", "", "", ""},
   };
   for (const Case &c : cases) {
     gps->dealWithMsgOfGPSPOSITION(notificationOf(2048, 144, c.type, 0xFF, c.data));
     EXPECT_EQ(gps->page->status->text(), c.status);
     EXPECT_EQ(gps->page->latitude->text(), c.latitude);
-    EXPECT_EQ(gps->page->velocity->text(), c.velocity);
+    EXPECT_EQ(gps->page->velocity->text(), c.speed);
+    EXPECT_EQ(gps->page->heading->text(), c.heading);
   }
+  EXPECT_EQ(gps->page->velocityLable->text(), Map_Name_Item_of_IndexString(QStringLiteral("velocity:")));
+  EXPECT_EQ(gps->page->headingLable->text(), Map_Name_Item_of_IndexString(QStringLiteral("heading:")));
   gps->deviceRemoved({});
   EXPECT_TRUE(gps->page->status->text().isEmpty());
   EXPECT_EQ(buttons(), std::make_pair(false, false));
@@ -141,7 +149,8 @@ TEST_F(GpsRoad, StartSearchesThenTracksTheScenariosPositionAndStopEndsIt) {
   EXPECT_EQ(gps->page->latitude->text(), QStringLiteral("52.5200 N"));
   EXPECT_EQ(gps->page->longitude->text(), QStringLiteral("13.4050 E"));
   EXPECT_EQ(gps->page->altitude->text(), QStringLiteral("34.0"));
-  EXPECT_EQ(gps->page->velocity->text(), QStringLiteral("0.0,1.5,270"));
+  EXPECT_EQ(gps->page->velocity->text(), QStringLiteral("0.8 kn (1.5 km/h)"));
+  EXPECT_EQ(gps->page->heading->text(), QStringLiteral("270\u00B0"));
   // The page while tracking, for a look (gps-tracking.png in the build folder).
   gps->page->resize(752, 360);
   gps->page->grab().save(testsupport::buildBundlePath() + QStringLiteral("/../gps-tracking.png"));
@@ -149,6 +158,8 @@ TEST_F(GpsRoad, StartSearchesThenTracksTheScenariosPositionAndStopEndsIt) {
                    {QStringLiteral("48.1 N"), QStringLiteral("11.5 E"), QStringLiteral("520"), QStringLiteral("3"),
                     QStringLiteral("4"), QStringLiteral("5")});
   ASSERT_TRUE(waitUntil([&] { return gps->page->latitude->text() == QStringLiteral("48.1 N"); }, 3000));
+  EXPECT_EQ(gps->page->velocity->text(), QStringLiteral("3 kn (4 km/h)"));
+  EXPECT_EQ(gps->page->heading->text(), QStringLiteral("5\u00B0"));
   gps->page->stopBtn->click();
   ASSERT_TRUE(waitUntil([&] { return gps->page->startBtn->isEnabled(); }));
   EXPECT_FALSE(gps->page->stopBtn->isEnabled());

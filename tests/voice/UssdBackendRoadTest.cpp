@@ -201,4 +201,35 @@ TEST_F(UssdRoad, ThePopUpWindowSendsACodeAndShowsTheReply) {
   EXPECT_FALSE(popup->isVisible());
 }
 
+// Coding 0x11 arrives as a network sends it: the language, then UCS2. A reply the program cannot
+// read says so, on the page and in the pop-up, instead of showing an empty reply as received.
+TEST_F(UssdRoad, ALanguagePrefixedUcs2ReplyIsShownAndAnUnreadableOneIsToldAsSuch) {
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("openPopUpUssdWnd"));
+  QWidget *popup = g_USSDController->popUpUssdWnd;
+  ASSERT_NE(popup, nullptr);
+  auto *popupReply = popup->findChild<QPlainTextEdit *>(QStringLiteral("tfdPopupUssdReply"));
+  auto *popupStatus = popup->findChild<QLabel *>(QStringLiteral("labelPopupUssdStatus"));
+  ASSERT_TRUE(popupReply && popupStatus);
+  auto *history = NSTabViewExt::viewOfIdentifier(parts.tabs, QStringLiteral("USSD3"))
+                      ->findChild<QPlainTextEdit *>(QStringLiteral("USSDBundleHistory"));
+  ASSERT_NE(history, nullptr);
+
+  const QString text = QStringLiteral("Solde : 5,00 \u20AC \u00E0 utiliser avant le 31/12");
+  ASSERT_TRUE(control("UssdPush", {text, 0x11, 0}));
+  ASSERT_TRUE(replyBecomes(text));
+  EXPECT_EQ(status(), word("USSD_Done"));
+  EXPECT_EQ(popupReply->toPlainText(), text);
+  EXPECT_TRUE(popupStatus->text().isEmpty());
+
+  ASSERT_TRUE(control("UssdPush", {QStringLiteral("Reserved coding"), 0xE0, 0}));
+  ASSERT_TRUE(statusBecomes("USSD_Unreadable"));
+  EXPECT_TRUE(reply().isEmpty()) << "the last reply's text does not stand for this one";
+  EXPECT_EQ(popupStatus->text(), word("USSD_Unreadable"));
+  EXPECT_TRUE(popupReply->toPlainText().isEmpty());
+  EXPECT_TRUE(history->toPlainText().endsWith(QStringLiteral("< ") + word("USSD_Unreadable")));
+  EXPECT_TRUE(child<QPushButton>("USSDBundleSend")->isEnabled()) << "the user can try again";
+}
+
 } // namespace

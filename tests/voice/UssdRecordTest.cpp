@@ -51,6 +51,11 @@ TEST(UssdRecord, ReplyDecodesByCodingGroup) {
       {0x44, "8bit", QStringLiteral("8bit"), true},
       {0xF0, packed, QStringLiteral("*100#"), true}, // group 15, bit 2 clear: GSM 7-bit
       {0xF4, "data", QStringLiteral("data"), true},
+      {0x11, "6537004800690020", QStringLiteral("Hi "), true}, // "en" packed, then UCS2
+      {0x11, "Solde", QString(), false},                       // not UCS2 after the language
+      {0x11, "65", QString(), false},                          // no room for the language
+      {0x48, "0048006", QString(), false},                     // a unit cut short
+      {0x48, "Hi", QString(), false},
       {0xE0, "ignored", QString(), false},
       {0, "ignored", QString(), false},
       {-3, "ignored", QString(), false},

@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTableWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -269,4 +271,90 @@ TEST_F(WifiFixture, CurrentConnectionAndThePanel) {
   panel.wifiCreatSpot();
   EXPECT_EQ(panel.logLines.last(), QStringLiteral("Creat failed!"));
   EXPECT_TRUE(lastSettings().isEmpty());
+}
+
+// The panel joins each network with the security its access point announces: what the fake
+// NetworkManager receives per network, as the user works the panel (pick the row, type the
+// password, connect).
+TEST_F(WifiFixture, ThePanelJoinsEachNetworkWithTheSecurityItsAccessPointAnnounces) {
+  startNetworkManager();
+  struct Case {
+    const char *name;
+    uint security; // the access point's WPA and RSN flags (the privacy flag follows them)
+    const char *password;
+    const char *keyMgmt; // nullptr: no security settings; "" : nothing sent at all
+    const char *keyField;
+  };
+  const QList<Case> cases = {
+      {"Open", 0, "", nullptr, nullptr},
+      {"Wep", 0x1, "abcde", "none", "wep-key0"},
+      {"Wpa2", 0x100 | 0x8 | 0x80, "correct horse battery", "wpa-psk", "psk"},
+      {"Transition", 0x100 | 0x400 | 0x8, "correct horse battery", "wpa-psk", "psk"},
+      {"Wpa3", 0x400 | 0x8, "staple", "sae", "psk"},
+      {"Short", 0x100 | 0x8, "abcde", "", nullptr},        // too short for a WPA pass phrase
+      {"Office", 0x200 | 0x8, "secret-pass", "", nullptr}, // needs an identity: refused
+  };
+  int n = 0;
+  for (const Case &c : cases) {
+    const QString ap = addAccessPoint(QStringLiteral("ap%1").arg(++n).toLatin1().constData(), QLatin1String(c.name),
+                                      "02:11:22:33:44:55", 2412, 70, c.security);
+    if (c.security == 0x1) {
+      // WEP announces privacy only, no WPA or RSN key management.
+      for (const char *flags : {"WpaFlags", "RsnFlags"})
+        call(kNMPath, kMock, "SetProperty",
+             {ap, "org.freedesktop.NetworkManager.AccessPoint", flags,
+              QVariant::fromValue(QDBusVariant(QVariant::fromValue(uint(0))))});
+    }
+  }
+  ASSERT_NE(core(), nullptr);
+  WifiController panel;
+  panel.awakeFromNib();
+  panel.wifiScan();
+  ASSERT_EQ(panel.list.size(), cases.size());
+  call(kNMPath, kMock, "AddMethod", {"org.qel.Test", "Forget", "", "", "self.last_settings = ''"});
+  for (const Case &c : cases) {
+    call(kNMPath, QStringLiteral("org.qel.Test"), "Forget", {});
+    int row = -1;
+    for (int r = 0; r < panel.list.size(); ++r)
+      if (panel.list.at(r).getNetworkName() == QLatin1String(c.name))
+        row = r;
+    ASSERT_GE(row, 0) << c.name;
+    panel.tbvWifiScanResult->selectRow(row);
+    EXPECT_EQ(panel.tfdWifiConnectName->text(), QLatin1String(c.name));
+    panel.tfdWifiConnectPassword->setText(QLatin1String(c.password));
+    const int logged = int(panel.logLines.size());
+    panel.btnWifiConnect->click();
+    const QJsonObject s = lastSettings();
+    if (c.keyMgmt && !*c.keyMgmt) {
+      EXPECT_TRUE(s.isEmpty()) << c.name << ": nothing reaches NetworkManager";
+      EXPECT_EQ(panel.logLines.value(logged), QStringLiteral("connect failed!")) << c.name;
+      continue;
+    }
+    EXPECT_EQ(panel.logLines.size(), logged) << c.name << ": nothing failed";
+    EXPECT_EQ(bytesOf(at(s, "802-11-wireless", "ssid")), QByteArray(c.name)) << c.name;
+    if (!c.keyMgmt) {
+      EXPECT_FALSE(s.contains("802-11-wireless-security")) << c.name;
+      continue;
+    }
+    const QJsonObject security = s.value("802-11-wireless-security").toObject();
+    EXPECT_EQ(security.value("key-mgmt").toString(), QLatin1String(c.keyMgmt)) << c.name;
+    EXPECT_EQ(security.value(QLatin1String(c.keyField)).toString(), QLatin1String(c.password)) << c.name;
+    if (QLatin1String(c.keyField) != QLatin1String("wep-key0")) {
+      EXPECT_FALSE(security.contains("wep-key0")) << c.name << ": a pass phrase is no WEP key";
+    }
+  }
+}
+
+// The panel comes up above the main window, even when it is made before that window is shown.
+TEST(WifiPanel, ComesUpAboveItsParentWindowOnceThatIsShown) {
+  QWidget mainWindow;
+  mainWindow.resize(400, 300);
+  auto *panel = new WifiController(&mainWindow);
+  panel->showAboveParent();
+  EXPECT_FALSE(panel->isVisible()) << "no window to stand above yet";
+  mainWindow.show();
+  ASSERT_TRUE(testsupport::waitUntil([panel] { return panel->isVisible(); }));
+  ASSERT_NE(panel->windowHandle(), nullptr);
+  EXPECT_EQ(panel->windowHandle()->transientParent(), mainWindow.windowHandle());
+  EXPECT_TRUE(panel->isWindow());
 }

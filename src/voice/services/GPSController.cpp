@@ -62,6 +62,7 @@ void GPSController::Init_GPS_Wording() {
   page->longitudeLable->setText(Map_Name_Item_of_IndexString(QStringLiteral("longitude:")));
   page->altitudeLable->setText(Map_Name_Item_of_IndexString(QStringLiteral("altitude:")));
   page->velocityLable->setText(Map_Name_Item_of_IndexString(QStringLiteral("velocity:")));
+  page->headingLable->setText(Map_Name_Item_of_IndexString(QStringLiteral("heading:")));
 }
 
 void GPSController::setGPSBtnEnable() {
@@ -72,12 +73,12 @@ void GPSController::setGPSBtnEnable() {
 }
 
 void GPSController::setValuesVisible(bool visible) {
-  for (QLabel *l : {page->status, page->latitude, page->longitude, page->altitude, page->velocity})
+  for (QLabel *l : {page->status, page->latitude, page->longitude, page->altitude, page->velocity, page->heading})
     l->setVisible(visible);
 }
 
 void GPSController::clearValues() {
-  for (QLabel *l : {page->status, page->latitude, page->longitude, page->altitude, page->velocity})
+  for (QLabel *l : {page->status, page->latitude, page->longitude, page->altitude, page->velocity, page->heading})
     l->clear();
 }
 
@@ -162,6 +163,25 @@ void GPSController::stopAnswered(int type, int result) {
   setValuesVisible(false);
 }
 
+// The velocity's parts are the speed in knots, the speed in km/h and the course over ground in
+// degrees, as the receiver's NMEA track sentence gives them; each is shown with its unit, an empty
+// part not at all.
+QString GPSController::speedText(const QString &knots, const QString &kmh) {
+  const QString k = knots.trimmed(), h = kmh.trimmed();
+  if (!k.isEmpty() && !h.isEmpty())
+    return Map_Name_Item_of_IndexString(QStringLiteral("%1 kn (%2 km/h)")).arg(k, h);
+  if (!k.isEmpty())
+    return Map_Name_Item_of_IndexString(QStringLiteral("%1 kn")).arg(k);
+  if (!h.isEmpty())
+    return Map_Name_Item_of_IndexString(QStringLiteral("%1 km/h")).arg(h);
+  return {};
+}
+
+QString GPSController::headingText(const QString &degrees) {
+  const QString d = degrees.trimmed();
+  return d.isEmpty() ? QString() : Map_Name_Item_of_IndexString(QStringLiteral("%1\u00B0")).arg(d);
+}
+
 void GPSController::positionReceived(int type, const QByteArray &data) {
   if (!page || type != 1)
     return;
@@ -174,13 +194,15 @@ void GPSController::positionReceived(int type, const QByteArray &data) {
     page->longitude->clear();
     page->altitude->clear();
     page->velocity->clear();
+    page->heading->clear();
     break;
   case GpsRecord::kTracking:
     page->status->setText(QStringLiteral("Tracking"));
     page->latitude->setText(p.latitude);
     page->longitude->setText(p.longitude);
     page->altitude->setText(p.altitude);
-    page->velocity->setText(p.velocity[0] + QLatin1Char(',') + p.velocity[1] + QLatin1Char(',') + p.velocity[2]);
+    page->velocity->setText(speedText(p.velocity[0], p.velocity[1]));
+    page->heading->setText(headingText(p.velocity[2]));
     break;
   default:
     break;

@@ -33,6 +33,10 @@ public:
   void stopAnswered(int type, int result);
   void positionRequestAnswered(int type, int result);
   void positionReceived(int type, const QByteArray &data);
+  // The page's speed ("0.8 kn (1.5 km/h)") and heading ("270°") texts of a position's velocity
+  // parts; empty for empty parts.
+  static QString speedText(const QString &knots, const QString &kmh);
+  static QString headingText(const QString &degrees);
 
   // ---- notifications ----
   Q_INVOKABLE void devicePlugin(const Notification &n);

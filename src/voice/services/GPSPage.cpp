@@ -19,11 +19,13 @@ GPSPage::GPSPage(QWidget *parent) : QWidget(parent) {
   longitude = value("longitude");
   altitude = value("altitude");
   velocity = value("velocity");
+  heading = value("heading");
   statusLable = new QLabel(this);
   latitudeLable = new QLabel(this);
   longitudeLable = new QLabel(this);
   altitudeLable = new QLabel(this);
   velocityLable = new QLabel(this);
+  headingLable = new QLabel(this);
   startBtn = new QPushButton(this);
   startBtn->setObjectName(QStringLiteral("startBtn"));
   stopBtn = new QPushButton(this);
@@ -36,6 +38,7 @@ GPSPage::GPSPage(QWidget *parent) : QWidget(parent) {
   form->addRow(longitudeLable, longitude);
   form->addRow(altitudeLable, altitude);
   form->addRow(velocityLable, velocity);
+  form->addRow(headingLable, heading);
   auto *buttons = new QHBoxLayout;
   buttons->addWidget(startBtn);
   buttons->addWidget(stopBtn);

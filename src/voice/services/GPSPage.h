@@ -4,8 +4,9 @@
 #include <QPushButton>
 #include <QWidget>
 
-// The GPS tab: Start and Stop, and the receiver's state, latitude, longitude, altitude and
-// velocity with their captions. Widgets only; GPSController drives them.
+// The GPS tab: Start and Stop, and the receiver's state, latitude, longitude, altitude, speed
+// (the velocity's first two parts) and heading (its third) with their captions. Widgets only; GPSController drives
+// them.
 class GPSPage : public QWidget {
   Q_OBJECT
 public:
@@ -18,9 +19,11 @@ public:
   QLabel *longitude = nullptr;
   QLabel *altitude = nullptr;
   QLabel *velocity = nullptr;
+  QLabel *heading = nullptr;
   QLabel *statusLable = nullptr;
   QLabel *latitudeLable = nullptr;
   QLabel *longitudeLable = nullptr;
   QLabel *altitudeLable = nullptr;
   QLabel *velocityLable = nullptr;
+  QLabel *headingLable = nullptr;
 };

@@ -189,10 +189,14 @@ void USSDContrller::feedbackReceived(const QByteArray &data) {
   callPlugIn(m_bundleDelegate.data(), "receiveUSSDResponse",
              QVariantMap{{QStringLiteral("USSD_RES_CONTENTS"), true},
                          {QStringLiteral("CODE_STRING"), m_StrFeedbackString},
+                         {QStringLiteral("CODE_DECODED"), m_Feedback.decoded},
                          {QStringLiteral("INTERACT_TYPE"), m_Feedback.interaction}});
   if (popupUssdReply_) {
     popupUssdReply_->setPlainText(m_StrFeedbackString);
-    popupUssdStatus_->clear();
+    if (m_Feedback.decoded)
+      popupUssdStatus_->clear();
+    else
+      popupUssdStatus_->setText(Map_Name_Item_of_IndexString(QStringLiteral("USSD_Unreadable")));
   }
 }
 

@@ -226,7 +226,7 @@ void WLANController::loadCommonBundle() {
     return;
   wifiPanel = new WifiController(wndMain);
   wifiPanel->awakeFromNib();
-  wifiPanel->show();
+  wifiPanel->showAboveParent();
 }
 
 void WLANController::deviceRemoved(const Notification &) {

@@ -7,6 +7,8 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QtEndian>
+#include <algorithm>
+#include <cctype>
 
 namespace {
 const QString kService = QStringLiteral("org.freedesktop.NetworkManager");
@@ -20,6 +22,9 @@ const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
 constexpr int kTimeoutMs = 5000;
 constexpr quint32 kDeviceTypeWifi = 2;
 constexpr quint32 kApPrivacy = 0x1;
+// The key management an access point announces in its WPA and RSN flags.
+constexpr quint32 kKeyMgmtPsk = 0x100, kKeyMgmt8021x = 0x200, kKeyMgmtSae = 0x400, kKeyMgmtOwe = 0x800,
+                  kKeyMgmtOweTransition = 0x1000, kKeyMgmtEapSuiteB = 0x2000;
 constexpr quint32 kModeAdhoc = 1, kModeInfra = 2;
 
 using Settings = QMap<QString, QVariantMap>;
@@ -52,6 +57,22 @@ QString pathText(const QVariant &v) {
 uint wepKeyType(const QByteArray &password) {
   const qsizetype n = password.size();
   return n == 5 || n == 13 || n == 10 || n == 26 ? 1 : 2;
+}
+
+bool isHex(const QByteArray &text) {
+  return std::all_of(text.cbegin(), text.cend(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+}
+
+// A WPA pre-shared key: a pass phrase of 8 to 63 characters, or the key itself in 64 hex digits.
+bool isWpaKey(const QByteArray &password) {
+  const qsizetype n = QString::fromUtf8(password).size();
+  return (n >= 8 && n <= 63) || (password.size() == 64 && isHex(password));
+}
+
+QVariantMap wepSecurity(const QByteArray &password) {
+  return {{QStringLiteral("key-mgmt"), QStringLiteral("none")},
+          {QStringLiteral("wep-key0"), QString::fromUtf8(password)},
+          {QStringLiteral("wep-key-type"), wepKeyType(password)}};
 }
 
 void putU16(QByteArray &b, int offset, quint16 value) {
@@ -298,11 +319,60 @@ quint32 NetworkManagerAdapter::activate(const QVariantMap &wireless, const QStri
   return codeOf(bus_.call(call, QDBus::Block, kTimeoutMs));
 }
 
-quint32 NetworkManagerAdapter::join(const QByteArray &name) {
-  return joinWEP(name, QByteArray());
+NetworkManagerAdapter::Security NetworkManagerAdapter::securityOf(const QVariantMap &ap) {
+  const quint32 keyMgmt = ap.value(QStringLiteral("WpaFlags")).toUInt() | ap.value(QStringLiteral("RsnFlags")).toUInt();
+  // A WPA2/WPA3 network in transition mode takes the WPA2 pre-shared key too, which every
+  // adapter can do; SAE alone needs SAE.
+  if (keyMgmt & kKeyMgmtPsk)
+    return Security::WpaPsk;
+  if (keyMgmt & kKeyMgmtSae)
+    return Security::Sae;
+  if (keyMgmt & (kKeyMgmt8021x | kKeyMgmtEapSuiteB))
+    return Security::Enterprise;
+  if (keyMgmt & (kKeyMgmtOwe | kKeyMgmtOweTransition))
+    return Security::Owe;
+  if (ap.value(QStringLiteral("Flags")).toUInt() & kApPrivacy)
+    return Security::Wep;
+  return Security::Open;
 }
 
-quint32 NetworkManagerAdapter::joinWEP(const QByteArray &name, const QByteArray &password) {
+quint32 NetworkManagerAdapter::securitySettings(Security security, const QByteArray &password, QVariantMap *out) {
+  out->clear();
+  if (security == Security::Enterprise)
+    // An identity and a certificate are needed, which this panel does not ask for.
+    return WirelessError::kParameters;
+  // Without a password NetworkManager completes the security from the access point and asks the
+  // desktop's agent for the key.
+  if (password.isEmpty())
+    return 0;
+  switch (security) {
+  case Security::Open:
+  case Security::Enterprise:
+    return 0;
+  case Security::Wep:
+    *out = wepSecurity(password);
+    return 0;
+  case Security::WpaPsk:
+    if (!isWpaKey(password))
+      return WirelessError::kParameters;
+    *out = {{QStringLiteral("key-mgmt"), QStringLiteral("wpa-psk")},
+            {QStringLiteral("psk"), QString::fromUtf8(password)}};
+    return 0;
+  case Security::Sae:
+    *out = {{QStringLiteral("key-mgmt"), QStringLiteral("sae")}, {QStringLiteral("psk"), QString::fromUtf8(password)}};
+    return 0;
+  case Security::Owe:
+    *out = {{QStringLiteral("key-mgmt"), QStringLiteral("owe")}};
+    return 0;
+  }
+  return WirelessError::kParameters;
+}
+
+quint32 NetworkManagerAdapter::join(const QByteArray &name) {
+  return joinWithKey(name, QByteArray());
+}
+
+quint32 NetworkManagerAdapter::joinWithKey(const QByteArray &name, const QByteArray &password) {
   if (name.isEmpty() || name.size() > 32)
     return WirelessError::kParameters;
   if (const quint32 code = wirelessOn())
@@ -312,14 +382,29 @@ quint32 NetworkManagerAdapter::joinWEP(const QByteArray &name, const QByteArray 
   if (const quint32 code = accessPoints(&aps, &paths))
     return code;
   QString specific = QStringLiteral("/");
-  for (int i = 0; i < aps.size(); ++i)
-    if (aps.at(i).value(QStringLiteral("Ssid")).toByteArray() == name)
+  std::optional<Security> security;
+  for (int i = 0; i < aps.size(); ++i) {
+    if (aps.at(i).value(QStringLiteral("Ssid")).toByteArray() == name) {
       specific = paths.at(i);
+      security = securityOf(aps.at(i));
+    }
+  }
   QVariantMap wireless{{QStringLiteral("ssid"), name}, {QStringLiteral("mode"), QStringLiteral("infrastructure")}};
-  if (!password.isEmpty())
-    wireless.insert(QStringLiteral("security"), QVariantMap{{QStringLiteral("key-mgmt"), QStringLiteral("none")},
-                                                            {QStringLiteral("wep-key0"), QString::fromUtf8(password)},
-                                                            {QStringLiteral("wep-key-type"), wepKeyType(password)}});
+  if (!security) {
+    // A network the scan does not see (it hides its name): its security is guessed from the key.
+    wireless.insert(QStringLiteral("hidden"), true);
+    if (password.isEmpty())
+      security = Security::Open;
+    else if (wepKeyType(password) == 1 && !isWpaKey(password))
+      security = Security::Wep;
+    else
+      security = Security::WpaPsk;
+  }
+  QVariantMap keys;
+  if (const quint32 code = securitySettings(*security, password, &keys))
+    return code;
+  if (!keys.isEmpty())
+    wireless.insert(QStringLiteral("security"), keys);
   return activate(wireless, specific);
 }
 
@@ -332,10 +417,9 @@ quint32 NetworkManagerAdapter::makeIBSS(const QByteArray &name, const QByteArray
                        {QStringLiteral("mode"), QStringLiteral("adhoc")},
                        {QStringLiteral("band"), QStringLiteral("bg")},
                        {QStringLiteral("channel"), uint(channel)}};
+  // An ad-hoc network of NetworkManager is open or WEP.
   if (!password.isEmpty())
-    wireless.insert(QStringLiteral("security"), QVariantMap{{QStringLiteral("key-mgmt"), QStringLiteral("none")},
-                                                            {QStringLiteral("wep-key0"), QString::fromUtf8(password)},
-                                                            {QStringLiteral("wep-key-type"), wepKeyType(password)}});
+    wireless.insert(QStringLiteral("security"), wepSecurity(password));
   return activate(wireless, QStringLiteral("/"));
 }
 

@@ -5,6 +5,7 @@
 #include <QDBusConnection>
 #include <QString>
 #include <QVariantMap>
+#include <optional>
 
 // The computer's Wi-Fi through NetworkManager (org.freedesktop.NetworkManager) on the system bus,
 // or on the session bus when QEL_WIFI_BUS is "session" (tests and demos run a fake there). The
@@ -25,7 +26,7 @@ public:
   quint32 scanSplit(QList<QByteArray> *first, QList<QByteArray> *second, int merge) override;
   quint32 getBestChannel(quint16 *channel) override;
   quint32 join(const QByteArray &name) override;
-  quint32 joinWEP(const QByteArray &name, const QByteArray &password) override;
+  quint32 joinWithKey(const QByteArray &name, const QByteArray &password) override;
   quint32 makeIBSS(const QByteArray &name, const QByteArray &password, int channel) override;
   quint32 disassociate() override;
 
@@ -33,6 +34,13 @@ public:
   static int channelOfFrequency(quint32 mhz);
   // The scan record of an access point's properties.
   static QByteArray scanRecord(const QVariantMap &accessPoint);
+
+  // The security an access point announces (its Flags, WpaFlags and RsnFlags).
+  enum class Security { Open, Wep, WpaPsk, Sae, Owe, Enterprise };
+  static Security securityOf(const QVariantMap &accessPoint);
+  // The "802-11-wireless-security" settings for that security and password (empty: none); the
+  // parameters error for a key the security cannot take or a security that needs more.
+  static quint32 securitySettings(Security security, const QByteArray &password, QVariantMap *out);
 
 private:
   quint32 findDevice();

@@ -135,7 +135,7 @@ quint32 WiFiCore::joinOnFreeNetworkNamed(const QString &name) {
 }
 
 quint32 WiFiCore::joinOnWEPNetworkNamed(const QString &name, const QString &password) {
-  lastError_ = adapter_->joinWEP(name.toUtf8(), password.toUtf8());
+  lastError_ = adapter_->joinWithKey(name.toUtf8(), password.toUtf8());
   return lastError_;
 }
 

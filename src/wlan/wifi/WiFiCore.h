@@ -21,9 +21,9 @@ public:
 };
 
 // The computer's own Wi-Fi adapter, one instance for the process: power, scans, the current
-// connection, joining open and WEP networks, ad-hoc networks and periodic scans with a
-// delegate. It speaks to the adapter through a WirelessAdapter (NetworkManager by default) and
-// keeps the result code of the last call that records one.
+// connection, joining open and secured networks (with the key their security takes), ad-hoc
+// networks and periodic scans with a delegate. It speaks to the adapter through a WirelessAdapter (NetworkManager by
+// default) and keeps the result code of the last call that records one.
 class WiFiCore : public QObject {
   Q_OBJECT
 public:
@@ -52,6 +52,8 @@ public:
   // The channel, or the error code (check lastError()).
   quint32 bestAdHocChannel();
   quint32 joinOnFreeNetworkNamed(const QString &name);
+  // Joins a secured network with `password` as the key its announced security takes (WEP,
+  // WPA-PSK, SAE), despite the name.
   quint32 joinOnWEPNetworkNamed(const QString &name, const QString &password);
   quint32 createNetworkNamed(const QString &name, const QString &password, int channel);
   // Drops the current association.

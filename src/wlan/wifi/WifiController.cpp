@@ -1,12 +1,15 @@
 #include "WifiController.h"
 
 #include <QDebug>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <functional>
 
 WifiController::WifiController(QWidget *parent) : QWidget(parent, Qt::Window) {
   setObjectName(QStringLiteral("WifiController"));
@@ -45,6 +48,45 @@ WifiController::WifiController(QWidget *parent) : QWidget(parent, Qt::Window) {
   tfdWifiConnectPassword->setEchoMode(QLineEdit::Password);
   v->addWidget(tfdWifiConnectName);
   v->addWidget(tfdWifiConnectPassword);
+}
+
+namespace {
+// Runs `then` once, after `window`'s next show event has been handled.
+class AfterShow : public QObject {
+public:
+  AfterShow(QWidget *window, std::function<void()> then) : QObject(window), then_(std::move(then)) {
+    window->installEventFilter(this);
+  }
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() == QEvent::Show) {
+      watched->removeEventFilter(this);
+      QTimer::singleShot(0, parent(), then_);
+      deleteLater();
+    }
+    return false;
+  }
+
+private:
+  std::function<void()> then_;
+};
+} // namespace
+
+void WifiController::showAboveParent() {
+  // A window shown before its parent is on screen has no parent to stay above: the parent,
+  // shown later, would cover it.
+  QWidget *window = parentWidget() ? parentWidget()->window() : nullptr;
+  const QPointer<WifiController> self(this);
+  const auto show = [self] {
+    if (!self)
+      return;
+    self->show();
+    self->raise();
+    self->activateWindow();
+  };
+  if (!window || window->isVisible())
+    show();
+  else
+    new AfterShow(window, show);
 }
 
 void WifiController::log(const QString &line) {

@@ -19,6 +19,8 @@ public:
   bool initWIFILibrary();
   static bool isSnowLeopard() { return false; }
   void awakeFromNib();
+  // Shows the panel above its parent window, once that window is on screen.
+  void showAboveParent();
 
   void wifiTurnON();
   void wifiScan();

@@ -48,7 +48,9 @@ public:
   virtual quint32 getBestChannel(quint16 *channel) = 0;
   // Names and passwords are UTF-8 bytes.
   virtual quint32 join(const QByteArray &name) = 0;
-  virtual quint32 joinWEP(const QByteArray &name, const QByteArray &password) = 0;
+  // Joins with the password the network's announced security takes (a WEP key, a WPA pass
+  // phrase...).
+  virtual quint32 joinWithKey(const QByteArray &name, const QByteArray &password) = 0;
   virtual quint32 makeIBSS(const QByteArray &name, const QByteArray &password, int channel) = 0;
   // Drops the adapter's association.
   virtual quint32 disassociate() = 0;
