@@ -1,6 +1,7 @@
-# Run at install time: writes the desktop entry for the prefix being installed to and installs it.
-# In: qel_desktop_in (the template), qel_desktop_out (a file in the build tree), qel_desktop_dir,
-# qel_program (the program's full path under the prefix).
+# Run at install time: writes the desktop entry for the prefix being installed to straight into
+# its place (under DESTDIR when set); the build tree is only read, so it may be read-only or
+# another user's. In: qel_desktop_in (the template), qel_desktop_dir, qel_program (the program's
+# full path under the prefix).
 
 # Exec is a command line: a path with spaces or shell characters is quoted, and inside the quotes
 # `"`, `` ` ``, `$` and `\` take a backslash; '%' starts a field code and is doubled. Both keys
@@ -14,8 +15,11 @@ string(REPLACE "%" "%%" exec "${exec}")
 string(REPLACE "\\" "\\\\" QEL_DESKTOP_EXEC "${exec}")
 string(REPLACE "\\" "\\\\" QEL_DESKTOP_TRYEXEC "${qel_program}")
 
-configure_file("${qel_desktop_in}" "${qel_desktop_out}" @ONLY)
 # Installed under the template's name without ".in".
 get_filename_component(name "${qel_desktop_in}" NAME)
 string(REGEX REPLACE "\\.in$" "" name "${name}")
-file(INSTALL DESTINATION "${qel_desktop_dir}" TYPE FILE RENAME "${name}" FILES "${qel_desktop_out}")
+set(installed "${qel_desktop_dir}/${name}")
+message(STATUS "Installing: $ENV{DESTDIR}${installed}")
+file(READ "${qel_desktop_in}" template)
+file(CONFIGURE OUTPUT "$ENV{DESTDIR}${installed}" CONTENT "${template}" @ONLY)
+list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${installed}")

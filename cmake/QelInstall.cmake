@@ -81,7 +81,6 @@ function(qel_install_bundle)
   # The desktop entry names the program by its full path under the prefix the install goes to
   # (known only when installing: `cmake --install --prefix` chooses it).
   install(CODE "set(qel_desktop_in \"${CMAKE_SOURCE_DIR}/resources/desktop/${QEL_DESKTOP_ID}.desktop.in\")
-set(qel_desktop_out \"${CMAKE_BINARY_DIR}/install/${QEL_DESKTOP_ID}.desktop\")
 set(qel_desktop_dir \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\")
 set(qel_program \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/connection-manager\")
 include(\"${CMAKE_SOURCE_DIR}/cmake/QelDesktopEntry.cmake\")")

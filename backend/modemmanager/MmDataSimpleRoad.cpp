@@ -14,6 +14,8 @@ namespace {
 // A connect waits for registration and the network's answer: far longer than a usual call.
 constexpr int kConnectTimeoutMs = 180000;
 constexpr int kDisconnectTimeoutMs = 60000;
+// MMBearerIpMethod: the link's address is negotiated by pppd on the data port.
+constexpr uint kIpMethodPpp = 1;
 } // namespace
 
 MmDataSimpleRoad::MmDataSimpleRoad(ModemManagerModem &modem, QObject *parent) : MmDataRoad(parent), modem_(modem) {}
@@ -75,6 +77,17 @@ void MmDataSimpleRoad::watchBearer(const QString &bearer) {
       return;
     if (!bearer_->value(QStringLiteral("Connected")).toBool()) {
       fail(QStringLiteral("the bearer did not connect"));
+      return;
+    }
+    // Only NetworkManager runs pppd on ModemManager's behalf: on this road a PPP link would stand
+    // connected without an address, so it is let go.
+    const QVariantMap ip4 = mmValue<QVariantMap>(bearer_->value(QStringLiteral("Ip4Config")));
+    const QVariantMap ip6 = mmValue<QVariantMap>(bearer_->value(QStringLiteral("Ip6Config")));
+    if (ip4.value(QStringLiteral("method")).toUInt() == kIpMethodPpp &&
+        ip6.value(QStringLiteral("method")).toUInt() <= kIpMethodPpp) {
+      if (simple_)
+        simple_->Disconnect(QDBusObjectPath(bearerPath_));
+      fail(QStringLiteral("no address was set up: the modem connects through PPP, which only NetworkManager starts"));
       return;
     }
     up_ = true;

@@ -15,7 +15,7 @@ struct Technology {
 };
 constexpr Technology kTechnologies[] = {
     {1u << 15, "5G NR"}, {1u << 14, "LTE"},   {1u << 16, "LTE"},  {1u << 17, "LTE"},  {1u << 9, "HSPA+"},
-    {1u << 8, "HSPA+"},  {1u << 7, "HSUPA"},  {1u << 6, "HSDPA"}, {1u << 5, "UMTS"},  {1u << 4, "EDGE"},
+    {1u << 8, "HSPA"},   {1u << 7, "HSUPA"},  {1u << 6, "HSDPA"}, {1u << 5, "UMTS"},  {1u << 4, "EDGE"},
     {1u << 3, "GPRS"},   {1u << 2, "GSM"},    {1u << 1, "GSM"},   {1u << 13, "EVDO"}, {1u << 12, "EVDO"},
     {1u << 11, "EVDO"},  {1u << 10, "1xRTT"},
 };

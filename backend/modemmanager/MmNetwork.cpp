@@ -154,6 +154,27 @@ bool MmNetwork::simReady() const {
 void MmNetwork::deviceArrived() {
   enableAsked_ = false;
   manual_ = false;
+  iccidTold_ = false;
+  toldIccid_.clear();
+  toldSpn_.clear();
+  // The areas are all made by now (not yet while this one was being made).
+  if (MmSim *sim = modem().area<MmSim>(); sim && !followingCard_) {
+    followingCard_ = true;
+    connect(sim, &MmSim::cardRead, this, &MmNetwork::cardRead);
+  }
+}
+
+void MmNetwork::cardRead(const QVariantMap &properties) {
+  const MmSim *sim = modem().area<MmSim>();
+  if (iccidTold_ && properties.contains(QStringLiteral("SimIdentifier")) &&
+      properties.value(QStringLiteral("SimIdentifier")).toString() != toldIccid_)
+    pushIccid();
+  if (sim && sim->isReady() && properties.contains(QStringLiteral("OperatorName")) &&
+      properties.value(QStringLiteral("OperatorName")).toString() != toldSpn_) {
+    pushCardFiles();
+    // The program shows the provider's name with the next network report.
+    pushPlmn();
+  }
 }
 
 // A modem ModemManager found is disabled until someone enables it: without that it never
@@ -202,12 +223,14 @@ void MmNetwork::interfacesAdded(const QStringList &interfaces) {
 
 void MmNetwork::pushIccid() {
   const QVariantMap sim = scenario().value(QStringLiteral("SIM")).toMap();
-  modem().send(kInfoMajor, kIccidMinor, 1, 0,
-               simFileField(NetworkIdentity::iccidFileHex(sim.value(QStringLiteral("ICCID")).toString())));
+  iccidTold_ = true;
+  toldIccid_ = sim.value(QStringLiteral("ICCID")).toString();
+  modem().send(kInfoMajor, kIccidMinor, 1, 0, simFileField(NetworkIdentity::iccidFileHex(toldIccid_)));
 }
 
 void MmNetwork::pushCardFiles() {
   const QVariantMap sim = scenario().value(QStringLiteral("SIM")).toMap();
+  toldSpn_ = sim.value(QStringLiteral("SPN")).toString();
   QByteArray spn;
   if (sim.contains(QStringLiteral("SPN")))
     spn = NetworkIdentity::spnFileHex(sim.value(QStringLiteral("SPN")).toString(), 0);

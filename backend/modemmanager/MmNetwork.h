@@ -8,7 +8,9 @@
 // with 513/77 through SetCurrentModes) and bands (513/82, 513/83 through SetCurrentBands), the
 // network scan (513/79) and manual or automatic registration (513/80, 513/77). Once the card is
 // ready it enables the modem, so that it registers, and reports the network; afterwards every
-// change ModemManager tells is reported as a device reports it. The packages are built by the
+// change ModemManager tells is reported as a device reports it. The card's ICCID and provider name
+// go out again whenever ModemManager reads them anew: it reads a locked card only once unlocked,
+// and the provider name after the card counts as ready. The packages are built by the
 // simulated modem's payload functions from MmMapping::scenario().
 class MmNetwork : public MmArea {
   Q_OBJECT
@@ -31,6 +33,7 @@ private:
   void enableModem();
   void pushCardFiles();
   void pushIccid();
+  void cardRead(const QVariantMap &properties);
   void pushPlmn();
   void pushRegistration();
   void pushSignal();
@@ -43,6 +46,11 @@ private:
 
   bool enableAsked_ = false;
   bool manual_ = false;
+  bool followingCard_ = false;
+  // The ICCID and provider name last told; the card's files are told once the card is ready.
+  bool iccidTold_ = false;
+  QString toldIccid_;
+  QString toldSpn_;
   QString lastAttempt_;
   QVariantList lastScan_;
 };

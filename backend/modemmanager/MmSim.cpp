@@ -19,6 +19,8 @@ constexpr uint8_t kPinNeeded = 1; // neither success nor failure: "a code is exp
 constexpr int kSettingModule = 3;
 // How long a just-unlocked card may take to show its IMSI before it is reported ready anyway.
 constexpr int kReadyPatienceMs = 5000;
+// How long ModemManager may take to show the tries a refused code cost.
+constexpr int kTriesPatienceMs = 1500;
 } // namespace
 
 MmSim::MmSim(ModemManagerModem &modem) : MmArea(modem) {
@@ -28,6 +30,9 @@ MmSim::MmSim(ModemManagerModem &modem) : MmArea(modem) {
     unlocking_ = false;
     report();
   });
+  triesPatience_.setSingleShot(true);
+  triesPatience_.setInterval(kTriesPatienceMs);
+  connect(&triesPatience_, &QTimer::timeout, this, [this] { sendTries(triesModule_); });
   modem.on(kPinMajor, kTriesMinor,
            [this](const UIMsg &m) { sendTries(m.moduleId == kSettingModule ? kSettingModule : 1); });
   modem.on(kPinMajor, kPinMinor, [this](const UIMsg &m) { enterPin(m); });
@@ -80,6 +85,7 @@ void MmSim::deviceLeft() {
   reported_ = MmMapping::Card::Unknown;
   present_ = ready_ = unlocking_ = false;
   readyPatience_.stop();
+  triesPatience_.stop();
 }
 
 void MmSim::watchSim() {
@@ -93,13 +99,18 @@ void MmSim::watchSim() {
   if (path.isEmpty() || path == QLatin1String(MmNames::kNoObject))
     return;
   sim_ = new MmObjectWatch(modem().bus(), path, QLatin1String(MmNames::kSim), this);
-  connect(sim_, &MmObjectWatch::loaded, this, &MmSim::report);
+  connect(sim_, &MmObjectWatch::loaded, this, [this] {
+    report();
+    if (sim_)
+      emit cardRead(sim_->properties());
+  });
   // A card whose object cannot be read is still reported, without its identity.
   connect(sim_, &MmObjectWatch::failed, this, [this] {
     simUnreadable_ = true;
     report();
   });
   connect(sim_, &MmObjectWatch::changed, this, [this](const QVariantMap &changed) {
+    emit cardRead(changed);
     if (!changed.contains(QStringLiteral("Imsi")))
       return;
     if (ready_)
@@ -123,9 +134,15 @@ void MmSim::propertiesChanged(const QString &interface, const QVariantMap &chang
       report();
       break;
     }
-  // The tries after a wrong code may be told after the answer to it.
-  if (changed.contains(QStringLiteral("UnlockRetries")) && present_ && !ready_)
-    sendTries();
+  // The tries after a wrong code are told after the answer to it.
+  if (changed.contains(QStringLiteral("UnlockRetries"))) {
+    if (triesPatience_.isActive()) {
+      triesPatience_.stop();
+      sendTries(triesModule_);
+    } else if (present_ && !ready_) {
+      sendTries();
+    }
+  }
 }
 
 void MmSim::report() {
@@ -201,6 +218,20 @@ void MmSim::sendTries(int module) {
                module);
 }
 
+std::pair<int, int> MmSim::tries() const {
+  const QVariantMap props = modemProps();
+  return {MmMapping::pinTries(props), MmMapping::pukTries(props)};
+}
+
+void MmSim::sendTriesAfterRefusal(int module, std::pair<int, int> before) {
+  if (tries() != before) {
+    sendTries(module);
+    return;
+  }
+  triesModule_ = module;
+  triesPatience_.start();
+}
+
 void MmSim::sendPinLockStatus() {
   bool on = false;
   if (modem().hasInterface(QLatin1String(MmNames::kModem3gpp)))
@@ -244,7 +275,7 @@ void MmSim::enterPin(const UIMsg &m) {
     return;
   }
   MmSimProxy proxy(QLatin1String(MmNames::kService), sim_->path(), modem().bus());
-  whenAnswered(this, proxy.SendPin(Payload::text(m, 0, 10)), [this](bool ok) {
+  whenAnswered(this, proxy.SendPin(Payload::text(m, 0, 10)), [this, before = tries()](bool ok) {
     if (ok) {
       modem().send(kPinMajor, kPinMinor, 0, 0);
       modem().send(kPinMajor, kPinMinor, 1, 0);
@@ -252,7 +283,7 @@ void MmSim::enterPin(const UIMsg &m) {
       report();
     } else {
       modem().send(kPinMajor, kPinMinor, 0, kFail);
-      sendTries();
+      sendTriesAfterRefusal(1, before);
     }
   });
 }
@@ -261,13 +292,13 @@ void MmSim::enterPuk(const UIMsg &m) {
   const QString newPin = Payload::text(m, 0, 10);
   const QString puk = Payload::text(m, 10, 10);
   const bool settings = m.moduleId == kSettingModule;
-  const auto answer = [this, settings](bool ok) {
+  const auto answer = [this, settings, before = tries()](bool ok) {
     if (settings) {
       modem().send(kPinMajor, kPukMinor, 1, ok ? 0 : kFail, {}, kSettingModule);
       if (ok)
         sendPinLockStatus();
       else
-        sendTries(kSettingModule);
+        sendTriesAfterRefusal(kSettingModule, before);
       return;
     }
     if (ok) {
@@ -278,7 +309,7 @@ void MmSim::enterPuk(const UIMsg &m) {
     } else {
       // A wrong PUK is reported the way a wrong PIN is; the program knows which it asked for.
       modem().send(kPinMajor, kPinMinor, 0, kFail);
-      sendTries();
+      sendTriesAfterRefusal(1, before);
     }
   };
   if (!sim_) {
@@ -291,11 +322,13 @@ void MmSim::enterPuk(const UIMsg &m) {
 
 void MmSim::changePin(const UIMsg &m) {
   const bool settings = m.moduleId == kSettingModule;
-  const auto answer = [this, settings](bool ok) {
+  const auto answer = [this, settings, before = tries()](bool ok) {
     modem().send(kPinMajor, kChangeMinor, settings ? 1 : 0, ok ? 0 : kFail, {}, settings ? kSettingModule : 1);
     // The settings window learns the tries after every change.
-    if (!ok || settings)
-      sendTries(settings ? kSettingModule : 1);
+    if (!ok)
+      sendTriesAfterRefusal(settings ? kSettingModule : 1, before);
+    else if (settings)
+      sendTries(kSettingModule);
   };
   if (!sim_) {
     answer(false);
@@ -307,12 +340,12 @@ void MmSim::changePin(const UIMsg &m) {
 
 void MmSim::setPinLock(const UIMsg &m) {
   const bool settings = m.moduleId == kSettingModule;
-  const auto answer = [this, settings](bool ok) {
+  const auto answer = [this, settings, before = tries()](bool ok) {
     modem().send(kPinMajor, kLockSetMinor, settings ? 1 : 0, ok ? 0 : kFail, {}, settings ? kSettingModule : 1);
     if (ok)
       sendPinLockStatus();
     else
-      sendTries(settings ? kSettingModule : 1);
+      sendTriesAfterRefusal(settings ? kSettingModule : 1, before);
   };
   if (!sim_) {
     answer(false);

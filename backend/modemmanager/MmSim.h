@@ -4,6 +4,7 @@
 #include "MmMapping.h"
 
 #include <QTimer>
+#include <utility>
 
 class MmObjectWatch;
 
@@ -25,6 +26,12 @@ public:
   bool isReady() const { return ready_; }
   QVariantMap simProperties() const;
 
+signals:
+  // The card's properties as ModemManager read them (all of them when its object is first read,
+  // the changed ones later): it reads a locked card only once unlocked, and some of its files
+  // after the IMSI.
+  void cardRead(const QVariantMap &properties);
+
 private:
   QVariantMap modemProps() const;
   void watchSim();
@@ -32,6 +39,12 @@ private:
   void report();
   void becameReady();
   void sendTries(int module = 1);
+  // The PIN and PUK tries ModemManager shows now.
+  std::pair<int, int> tries() const;
+  // The tries after a refused code, to the program's `module`: ModemManager answers the call
+  // before it has read the cost from the card, so they go out once they differ from `before`
+  // (or after a moment, for a refusal that cost none).
+  void sendTriesAfterRefusal(int module, std::pair<int, int> before);
   void sendPinLockStatus();
   void pushImsi();
   void pushHomeMcc();
@@ -49,5 +62,7 @@ private:
   // The card was unlocked: the ready report waits for ModemManager to read the unlocked card.
   bool unlocking_ = false;
   QTimer readyPatience_;
+  QTimer triesPatience_;
+  int triesModule_ = 1;
   QString savedPin_;
 };

@@ -78,12 +78,15 @@ void MmSmsArrivals::announce(const QString &path, const QVariantMap &properties)
   MmSmsStore *s = store();
   const QVariantMap record = s->recordOf(path);
   int position = positionOfStorage(properties.value(QStringLiteral("Storage")).toUInt());
-  if (s->keepsOnPc() || position < 0) {
+  // ModemManager files arrivals in its default storage whatever the network said: one the window
+  // does not list goes to the PC, where it always looks.
+  const bool hidden = position < 0 || !s->shows(position);
+  if (s->keepsOnPc() || hidden) {
     if (MmSmsPcList::prepend(InBox, SmsRecords::stored(record))) {
       position = kPositionPc;
       s->discard(path);
-    } else if (position < 0) {
-      // Neither on the PC nor in a store: the program could not show it where it looks.
+    } else if (hidden) {
+      // Neither on the PC nor in a store it lists: the program could not show it where it looks.
       qWarning("SMS: an arrival could not be filed in the PC list");
       return;
     }

@@ -9,7 +9,10 @@
 #include "ModemManagerModem.h"
 #include "SmsRecords.h"
 
+#include "Plist.h"
+
 #include <QDBusPendingCallWatcher>
+#include <QDir>
 #include <QTimer>
 
 using namespace MmSmsRecords;
@@ -21,6 +24,10 @@ constexpr uint16_t kDeleteMinor = 92, kCopyMinor = 93, kListReadyMinor = 95, kRe
                    kCardSyncMinor = 115;
 constexpr int kSmsModule = 5;
 constexpr int kListReadySize = 516;
+// Stored messages come one by one while the modem is enabled: one list-ready tells a burst.
+constexpr int kListReadyDelayMs = 100;
+// ModemManager's modem state once enabled (MM_MODEM_STATE_ENABLED).
+constexpr int kModemEnabled = 6;
 constexpr uint8_t kFail = UIMsg::kResultFailure;
 const char *const kBoxes[] = {"InBox", "OutBox", "DraftBox"};
 
@@ -55,6 +62,13 @@ QString textOf(const QVariantMap &record) {
 } // namespace
 
 MmSmsStore::MmSmsStore(ModemManagerModem &modem) : MmArea(modem) {
+  listReady_ = new QTimer(this);
+  listReady_->setSingleShot(true);
+  listReady_->setInterval(kListReadyDelayMs);
+  connect(listReady_, &QTimer::timeout, this, [this] {
+    if (published_)
+      sendListReady();
+  });
   modem.onSimReady([this] {
     simReady_ = true;
     maybePublish();
@@ -81,6 +95,7 @@ void MmSmsStore::deviceLeft() {
   stop();
   simReady_ = false;
   published_ = false;
+  listReady_->stop();
 }
 
 void MmSmsStore::interfacesAdded(const QStringList &interfaces) {
@@ -111,14 +126,39 @@ void MmSmsStore::propertiesChanged(const QString &interface, const QVariantMap &
   }
 }
 
+void MmSmsStore::readShownStores() {
+  QVariantMap settings;
+  Plist::readDictionary(QDir(MmSmsPcList::folder()).filePath(QStringLiteral("settings.plist")), &settings);
+  const QVariant order = settings.value(QStringLiteral("SMS")).toMap().value(QStringLiteral("positionOrder"));
+  shown_.clear();
+  if (order.typeId() != QMetaType::QVariantMap) {
+    shown_ = {kPositionPc, kPositionSim};
+    return;
+  }
+  const QVariantMap names = order.toMap();
+  for (auto it = names.cbegin(); it != names.cend(); ++it) {
+    if (it.key() == QLatin1String("AT_SIM"))
+      shown_.insert(kPositionSim);
+    else if (it.key() == QLatin1String("AT_ME"))
+      shown_.insert(kPositionMe);
+    else
+      shown_.insert(kPositionPc); // the PC, and any name the window takes for it
+  }
+}
+
 void MmSmsStore::start() {
   stop();
+  readShownStores();
   readMarks_.clear();
   loadReadMarks(kPositionSim);
   loadReadMarks(kPositionMe);
   if (modem().hasModem() && modem().hasInterface(messagingInterface())) {
     messaging_ = new MmMessagingProxy(QLatin1String(MmNames::kService), modem().modemPath(), modem().bus(), this);
     connect(messaging_, &MmMessagingProxy::Added, this, [this](const QDBusObjectPath &path, bool received) {
+      // While the modem is being enabled ModemManager signals what it reads from its stores as
+      // received too: those are no news.
+      if (received && modem().value(QLatin1String(MmNames::kModem), QStringLiteral("State")).toInt() >= kModemEnabled)
+        news_.insert(path.path());
       watch(path.path());
       emit messageAdded(path.path(), received);
     });
@@ -169,10 +209,15 @@ void MmSmsStore::watch(const QString &path) {
   entries_.insert(path, entry);
   connect(entry.watch, &MmObjectWatch::loaded, this, [this, path] {
     emit messageLoaded(path);
-    if (published_)
-      publishStores();
-    else
+    if (!published_) {
       maybePublish();
+      return;
+    }
+    publishStores();
+    const QVariantMap properties = message(path);
+    if (!news_.contains(path) && boxOf(properties) != NoBox &&
+        isModemStore(positionOfStorage(properties.value(QStringLiteral("Storage")).toUInt())))
+      listReadySoon();
   });
   connect(entry.watch, &MmObjectWatch::changed, this, [this, path](const QVariantMap &changed) {
     emit messageChanged(path, changed);
@@ -191,6 +236,7 @@ void MmSmsStore::forget(const QString &path) {
     return;
   it->watch->deleteLater();
   entries_.erase(it);
+  news_.remove(path);
 }
 
 QVariantMap MmSmsStore::message(const QString &path) const {
@@ -235,7 +281,7 @@ int MmSmsStore::receivePosition() const {
     return kPositionPc;
   const int position =
       positionOfStorage(modem().value(messagingInterface(), QStringLiteral("DefaultStorage")).toUInt());
-  return position < 0 ? kPositionPc : position;
+  return position < 0 || !shows(position) ? kPositionPc : position;
 }
 
 // ---- telling the program ----
@@ -316,7 +362,13 @@ void MmSmsStore::sendCounts() {
   modem().send(kSmsMajor, kCountsMinor, 1, 0, counts, kSmsModule);
 }
 
+void MmSmsStore::listReadySoon() {
+  if (!listReady_->isActive())
+    listReady_->start();
+}
+
 void MmSmsStore::sendListReady() {
+  listReady_->stop();
   QByteArray ready = Payload::u32(1);
   ready.resize(kListReadySize, '\0');
   modem().send(kSmsMajor, kListReadyMinor, 1, 0, ready, kSmsModule);

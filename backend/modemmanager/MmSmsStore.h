@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QPointer>
 #include <QSet>
+#include <QTimer>
 #include <functional>
 
 class MmObjectWatch;
@@ -19,6 +20,9 @@ class MmObjectWatch;
 // "SmsList_ME.plist", newest first in each box (received in the InBox, sent in the OutBox,
 // stored unsent in the DraftBox). Once the SIM is ready and the list is read it pushes the counts
 // 768/98, the receive position 768/97 and the list-ready 768/95, as the simulated modem does.
+// ModemManager reads the stores only while it enables the modem, after the SIM is ready: a stored
+// message that shows up later is written, counted and told with another list-ready (a burst of
+// them with one). Arrivals are told by MmSmsArrivals instead.
 //
 // ModemManager tells no store sizes: a store the modem offers (SupportedStorages) counts as
 // kAssumedSimCapacity or kAssumedDeviceCapacity messages (never fewer than it holds), one it
@@ -53,8 +57,11 @@ public:
   // A message's properties as last read; empty while unknown or not yet read.
   QVariantMap message(const QString &path) const;
   // Where arriving messages stay: 0 when the user keeps them on the PC, else the store
-  // ModemManager files them in (its default storage).
+  // ModemManager files them in (its default storage) when the window lists it, else the PC.
   int receivePosition() const;
+  // Whether the program's window lists this store (its settings' SMS "positionOrder"; without
+  // one the PC and the SIM). An arrival filed in a store it does not list goes to the PC.
+  bool shows(int position) const { return shown_.contains(position); }
   // Arrivals are moved to the PC list (and off the modem) while on.
   void setKeepOnPc(bool on) { keepOnPc_ = on; }
   bool keepsOnPc() const { return keepOnPc_; }
@@ -95,8 +102,11 @@ private:
   void publish();
   bool writeStore(int position);
   void loadReadMarks(int position);
+  void readShownStores();
   void sendCounts();
   void sendListReady();
+  // A list-ready shortly, for stored messages that came after the first one.
+  void listReadySoon();
   int capacity(int position) const;
   int used(int position) const;
   // The paths of a store's box in list order (newest first).
@@ -112,6 +122,11 @@ private:
   QMap<QString, Entry> entries_;
   // Identities of records the files marked read, for messages not seen yet in this run.
   QSet<QString> readMarks_;
+  // Messages ModemManager signalled as arrivals from the network (the program hears of them as
+  // such, not through a list-ready).
+  QSet<QString> news_;
+  QSet<int> shown_;
+  QTimer *listReady_ = nullptr;
   bool simReady_ = false;
   bool published_ = false;
   bool keepOnPc_ = false;

@@ -13,8 +13,6 @@ namespace {
 constexpr uint16_t kUssdMajor = 1792, kRequestMinor = 139, kReplyMinor = 140;
 constexpr int kUssdModule = 7;
 constexpr uint8_t kFail = UIMsg::kResultFailure;
-// The network may take its time; ModemManager gives up on its own before this.
-constexpr int kCallTimeoutMs = 90000;
 // The request's first word that ends the session.
 constexpr int kEndSession = 2;
 
@@ -56,7 +54,21 @@ void MmUssd::start() {
   if (!modem().hasModem() || !modem().hasInterface(ussdInterface()))
     return;
   ussd_ = new MmModem3gppUssdProxy(QLatin1String(MmNames::kService), modem().modemPath(), modem().bus(), this);
-  ussd_->setTimeout(kCallTimeoutMs);
+  ussd_->setTimeout(patience_);
+}
+
+void MmUssd::setPatience(int ms) {
+  patience_ = ms;
+  if (ussd_)
+    ussd_->setTimeout(ms);
+}
+
+// The errors of a network that did not answer: the call's own time running out, or
+// ModemManager's word for the modem's or the network's silence.
+static bool isTimeout(const QDBusError &error) {
+  return error.type() == QDBusError::NoReply || error.type() == QDBusError::Timeout ||
+         error.name().endsWith(QLatin1String("ResponseTimeout")) ||
+         error.name().endsWith(QLatin1String("NetworkTimeout"));
 }
 
 uint MmUssd::state() const {
@@ -86,6 +98,18 @@ void MmUssd::ask(const QString &text, bool respond) {
   const int generation = ++generation_;
   pending_ = true;
   lastInteraction_ = -1;
+  // A session left active (the network never answered an earlier code) refuses a new one.
+  if (!respond && state() == kActive) {
+    endSession([this, text, generation] {
+      if (generation == generation_)
+        send(text, false, generation);
+    });
+    return;
+  }
+  send(text, respond, generation);
+}
+
+void MmUssd::send(const QString &text, bool respond, int generation) {
   auto *call = new QDBusPendingCallWatcher(respond ? ussd_->Respond(text) : ussd_->Initiate(text), this);
   connect(call, &QDBusPendingCallWatcher::finished, this, [this, generation](QDBusPendingCallWatcher *w) {
     w->deleteLater();
@@ -119,9 +143,10 @@ void MmUssd::ask(const QString &text, bool respond) {
 
 void MmUssd::failed(const QDBusError &error) {
   qWarning().noquote() << "USSD: the request failed:" << error.name() << error.message();
-  if (error.type() == QDBusError::NoReply || error.type() == QDBusError::Timeout ||
-      error.name().endsWith(QLatin1String(".Timeout"))) {
+  if (isTimeout(error)) {
     reply(kTimedOut, QString());
+    // ModemManager keeps the session open for an answer that may never come.
+    endSession();
     return;
   }
   lastInteraction_ = -1;
@@ -142,6 +167,22 @@ void MmUssd::cancel() {
       qWarning().noquote() << "USSD: cancelling failed:" << w->error().message();
     if (generation == generation_)
       modem().send(kUssdMajor, kRequestMinor, 1, ended ? 0 : kFail, {}, kUssdModule);
+  });
+}
+
+void MmUssd::endSession(std::function<void()> then) {
+  if (!ussd_) {
+    if (then)
+      then();
+    return;
+  }
+  auto *call = new QDBusPendingCallWatcher(ussd_->Cancel(), this);
+  connect(call, &QDBusPendingCallWatcher::finished, this, [then](QDBusPendingCallWatcher *w) {
+    w->deleteLater();
+    if (w->isError())
+      qWarning().noquote() << "USSD: ending the silent session failed:" << w->error().message();
+    if (then)
+      then();
   });
 }
 

@@ -4,6 +4,7 @@
 #include "DBusPropertiesProxy.h"
 #include "MmCallProxy.h"
 #include "MmNames.h"
+#include "MmSim.h"
 #include "MmVoiceProxy.h"
 #include "ModemManagerModem.h"
 #include "VoiceCalls.h"
@@ -58,7 +59,20 @@ bool MmVoice::hasVoice() const {
 void MmVoice::deviceArrived() {
   follow();
   pushVoiceInit();
+  emergencyTold_ = false;
   pushEmergencyNumbers();
+  // The areas are all made by now (not yet while this one was being made).
+  if (MmSim *sim = modem().area<MmSim>(); sim && !followingCard_) {
+    followingCard_ = true;
+    connect(sim, &MmSim::cardRead, this, [this](const QVariantMap &properties) {
+      const auto it = properties.constFind(QStringLiteral("EmergencyNumbers"));
+      if (it == properties.cend())
+        return;
+      const QStringList numbers = mmValue<QStringList>(*it);
+      if (!emergencyTold_ || numbers != toldEmergency_)
+        sendEmergencyNumbers(numbers);
+    });
+  }
 }
 
 void MmVoice::deviceLeft() {
@@ -114,35 +128,41 @@ void MmVoice::pushVoiceInit() {
   modem().send(kInitMajor, kInitMinor, 0, hasVoice() ? 1 : 0, {}, kCallModule);
 }
 
+void MmVoice::sendEmergencyNumbers(const QStringList &fromCard) {
+  emergencyTold_ = true;
+  toldEmergency_ = fromCard;
+  QStringList numbers = kStandardEmergencyNumbers;
+  for (const QString &n : fromCard)
+    if (!n.isEmpty() && !numbers.contains(n))
+      numbers << n;
+  QByteArray data;
+  for (const QString &number : numbers.mid(0, kEmergencyCount))
+    data += Payload::field(number, kEmergencyWidth);
+  data.append(QByteArray(kEmergencyCount * kEmergencyWidth - data.size(), '\0'));
+  modem().send(kEmergencyMajor, kEmergencyMinor, 0, 0, data, kCallModule);
+}
+
 void MmVoice::pushEmergencyNumbers() {
   const int generation = generation_;
-  const auto push = [this](const QStringList &fromCard) {
-    QStringList numbers = kStandardEmergencyNumbers;
-    for (const QString &n : fromCard)
-      if (!n.isEmpty() && !numbers.contains(n))
-        numbers << n;
-    QByteArray data;
-    for (const QString &number : numbers.mid(0, kEmergencyCount))
-      data += Payload::field(number, kEmergencyWidth);
-    data.append(QByteArray(kEmergencyCount * kEmergencyWidth - data.size(), '\0'));
-    modem().send(kEmergencyMajor, kEmergencyMinor, 0, 0, data, kCallModule);
-  };
   const QString sim =
       mmValue<QDBusObjectPath>(modem().value(QLatin1String(MmNames::kModem), QStringLiteral("Sim"))).path();
   if (sim.isEmpty() || sim == QLatin1String(MmNames::kNoObject)) {
-    push({});
+    sendEmergencyNumbers({});
     return;
   }
   auto *card = new DBusPropertiesProxy(QLatin1String(MmNames::kService), sim, modem().bus(), this);
   auto *w =
       new QDBusPendingCallWatcher(card->Get(QLatin1String(MmNames::kSim), QStringLiteral("EmergencyNumbers")), this);
-  connect(w, &QDBusPendingCallWatcher::finished, this, [this, w, card, push, generation] {
+  connect(w, &QDBusPendingCallWatcher::finished, this, [this, w, card, generation] {
     w->deleteLater();
     card->deleteLater();
     if (generation != generation_)
       return;
     QDBusPendingReply<QDBusVariant> reply = *w;
-    push(reply.isError() ? QStringList() : mmValue<QStringList>(reply.value().variant()));
+    const QStringList numbers = reply.isError() ? QStringList() : mmValue<QStringList>(reply.value().variant());
+    // The card's object may have been read meanwhile, with the same list.
+    if (!emergencyTold_ || numbers != toldEmergency_)
+      sendEmergencyNumbers(numbers);
   });
 }
 

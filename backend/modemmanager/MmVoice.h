@@ -22,7 +22,8 @@ class QDBusPendingCall;
 //                      2 HoldAndAccept, 3 JoinMultiparty, 1x Hangup of caller x; then 2307/167
 //   2307/164           the caller list 2307/166 from the calls ModemManager holds
 // Pushes: the voice-init reply 2305/0 (result 1 while the modem has the Voice interface) and the
-// emergency numbers 2308/145 when the device arrives; an incoming call 2306/146 and 2306/148
+// emergency numbers 2308/145 when the device arrives, and again when ModemManager reads the card's
+// own list (after the card is unlocked and ready); an incoming call 2306/146 and 2306/148
 // every second while it rings; a waiting call 2306/149; stage codes 2306/147 from each call's
 // StateChanged. A modem without the Voice interface fails every dial with stage 8.
 class MmVoice : public MmArea {
@@ -42,6 +43,7 @@ private:
   bool hasVoice() const;
   void pushVoiceInit();
   void pushEmergencyNumbers();
+  void sendEmergencyNumbers(const QStringList &fromCard);
   void pushStages(const QList<int> &stages);
   void follow();
   void forget();
@@ -80,4 +82,8 @@ private:
   bool hangupDuringDial_ = false;
   // Calls from a modem that left answer into nothing.
   int generation_ = 0;
+  bool followingCard_ = false;
+  // The card's numbers last told, once any were.
+  QStringList toldEmergency_;
+  bool emergencyTold_ = false;
 };

@@ -226,8 +226,8 @@ TEST(DesktopEntryWriting, AnyPrefixComesBackOutOfExec) {
     p.setProcessChannelMode(QProcess::ForwardedChannels);
     p.start(QStringLiteral(QEL_CMAKE_COMMAND),
             {"-Dqel_desktop_in=" QEL_SOURCE_DIR "/resources/desktop/org.qel.ConnectionManager.desktop.in",
-             "-Dqel_desktop_out=" + dir.filePath("built.desktop"), "-Dqel_desktop_dir=" + dir.filePath("applications"),
-             "-Dqel_program=" + program, "-P", QEL_SOURCE_DIR "/cmake/QelDesktopEntry.cmake"});
+             "-Dqel_desktop_dir=" + dir.filePath("applications"), "-Dqel_program=" + program, "-P",
+             QEL_SOURCE_DIR "/cmake/QelDesktopEntry.cmake"});
     ASSERT_TRUE(p.waitForFinished(20000));
     ASSERT_EQ(p.exitCode(), 0);
     const QString file = dir.filePath("applications/") + kDesktopId + ".desktop";

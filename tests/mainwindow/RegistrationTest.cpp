@@ -389,6 +389,11 @@ TEST_F(Registration, RegistrationChangesFollowTheModem) {
   EXPECT_EQ(init()->networkName(), QStringLiteral("UMTS"));
   EXPECT_EQ(domainLabel(), QStringLiteral("P C"));
   EXPECT_TRUE(g_DialController->psDomainStatus());
+  const auto names = [&] {
+    return init()->statusView->localSPNLabel->text() + QLatin1Char('|') + init()->statusView->belongToSPNLabel->text();
+  };
+  ASSERT_TRUE(testsupport::waitUntil([&] { return names() == QStringLiteral("|Home Mobile"); }))
+      << names().toStdString();
 
   backend->control(QStringLiteral("SetRegistration"), {QStringLiteral("CS_ONLY")});
   ASSERT_TRUE(testsupport::waitUntil([&] { return posted.domain.contains(QStringLiteral("C")); }));
@@ -403,7 +408,10 @@ TEST_F(Registration, RegistrationChangesFollowTheModem) {
   EXPECT_EQ(posted.roam.last(), 2);
   EXPECT_EQ(init()->mccmnc(), QString(""));
 
+  // Service again: the device reports the network before the domain, and the names come back.
   backend->control(QStringLiteral("SetRegistration"), {QStringLiteral("CS_PS")});
+  EXPECT_TRUE(testsupport::waitUntil([&] { return names() == QStringLiteral("|Home Mobile"); }))
+      << names().toStdString();
   backend->control(QStringLiteral("SetNetwork"),
                    {QStringLiteral("Other Net"), QStringLiteral("001"), QStringLiteral("02"), QStringLiteral("HSDPA")});
   ASSERT_TRUE(testsupport::waitUntil([&] { return init()->networkName() == QStringLiteral("HSDPA"); }));

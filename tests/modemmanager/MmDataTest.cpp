@@ -205,6 +205,22 @@ TEST_P(MmDataRefused, RefusedConnectFailsAndTheButtonComesBack) {
 INSTANTIATE_TEST_SUITE_P(ConnectTypes, MmDataRefused, ::testing::Values(0, 1),
                          [](const auto &info) { return info.param ? "Ndis" : "DialUp"; });
 
+// Without NetworkManager nothing starts pppd: a modem that only does PPP would stand "connected"
+// with no address.
+TEST_F(MmDataRoads, APppOnlyModemWithoutNetworkManagerFailsForWantOfAnAddress) {
+  START();
+  ASSERT_TRUE(mock(QStringLiteral("SetPppOnly"), {true}));
+  button()->click();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return connects().size() == 1; }));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !failed.isEmpty(); })) << "told as a failed connect";
+  ASSERT_TRUE(testsupport::waitUntil(
+      [&] { return dial()->connectStatus() == DialController::kDisconnected && button()->isEnabled(); }));
+  EXPECT_NE(dial()->m_ConnectState->text(), Map_Name_Item_of_IndexString(QStringLiteral("Connected")));
+  EXPECT_TRUE(testsupport::waitUntil([&] { return modemCalls().count(QStringLiteral("Disconnect")) == 1; }))
+      << "the link is let go";
+  EXPECT_EQ(records(), 0) << "a connection that never came up leaves no record";
+}
+
 TEST_F(MmDataRoads, TheNetworkTakingTheLinkDownEndsTheConnection) {
   START();
   button()->click();

@@ -50,6 +50,8 @@ TEST(MmMapping, TechnologySignalAndRegistration) {
   EXPECT_EQ(technologyName((1u << 4) | (1u << 3)), "EDGE");
   EXPECT_EQ(technologyName((1u << 5) | (1u << 6) | (1u << 7)), "HSUPA");
   EXPECT_EQ(technologyName((1u << 14) | (1u << 5)), "LTE");
+  EXPECT_EQ(technologyName((1u << 8) | (1u << 7) | (1u << 6)), "HSPA");
+  EXPECT_EQ(technologyName((1u << 9) | (1u << 8)), "HSPA+");
   const std::pair<uint, int> levels[] = {{0, 0}, {1, 1}, {20, 1}, {21, 2}, {60, 3}, {61, 4}, {81, 5}, {100, 5}};
   for (const auto &[percent, level] : levels)
     EXPECT_EQ(signalLevel(percent), level) << percent;

@@ -2,6 +2,7 @@
 // ModemManager counts, a wrong PIN costs a try, the right one unlocks the fake card and the card
 // becomes ready with its IMSI, and the modem is enabled so that it registers.
 #include "MmBackendFixture.h"
+#include "NetworkIdentity.h"
 
 namespace {
 
@@ -80,6 +81,40 @@ TEST_F(MmSim, PinLockChangeAndSettingsAnswersFollowTheCard) {
   ASSERT_TRUE(waitFor(4, 12, 2));
   EXPECT_EQ(last(4, 12).result, 0);
   EXPECT_EQ(fake->fakeState(path, "Pin"), "9999");
+}
+
+// ModemManager reads a locked card only once it is unlocked, and the provider's name and the
+// emergency numbers after the IMSI: each is told when ModemManager has it.
+TEST_F(MmSim, ALockedCardIsToldAsModemManagerReadsItAfterTheUnlock) {
+  ASSERT_TRUE(fake->start());
+  fake->addModem({{"org.qel.Fake", QVariantMap{{"Lock", "sim-pin"}}},
+                  {"org.freedesktop.ModemManager1.Sim", QVariantMap{{"SimIdentifier", "89440000000000000017"},
+                                                                    {"OperatorName", "Card Provider"},
+                                                                    {"EmergencyNumbers", QStringList{"999"}}}}});
+  makeModem();
+  ASSERT_TRUE(waitFor(4, 8));
+  const auto fileText = [](const UIMsg &m) { return QByteArray(Payload::text(m, 0, 511).toLatin1()); };
+  const auto emergency = [&] {
+    QStringList numbers;
+    const UIMsg m = last(2308, 145);
+    for (int i = 0; i < 4; ++i)
+      numbers << Payload::text(m, 36 * i, 36);
+    return numbers;
+  };
+  ASSERT_TRUE(waitFor(2308, 145));
+  EXPECT_FALSE(emergency().contains("999")) << "not read from a locked card";
+
+  request(4, 10, pinRequest("1234"), 1);
+  ASSERT_TRUE(waitFor(4, 9));
+  EXPECT_TRUE(testsupport::waitUntil([&] {
+    return fileText(last(7, 42)) == NetworkIdentity::iccidFileHex("89440000000000000017");
+  })) << "the ICCID once the card is read";
+  EXPECT_TRUE(testsupport::waitUntil([&] {
+    return fileText(last(7, 41)) == NetworkIdentity::spnFileHex("Card Provider", 0);
+  })) << "the provider's name once ModemManager read it";
+  EXPECT_TRUE(testsupport::waitUntil([&] { return emergency().contains("999"); }))
+      << "the card's own emergency numbers";
+  EXPECT_EQ(emergency().mid(0, 2), (QStringList{"112", "911"}));
 }
 
 TEST_F(MmSim, AModemWithoutCardReportsItAbsent) {

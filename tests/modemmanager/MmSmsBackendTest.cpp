@@ -5,6 +5,7 @@
 #include "ListFile.h"
 #include "MmBackendFixture.h"
 #include "MmMessagesFake.h"
+#include "Plist.h"
 #include "SmsArrivalRecords.h"
 #include "SmsSendRequest.h"
 
@@ -51,6 +52,15 @@ protected:
     if (IsSkipped())
       return;
     qputenv("QEL_MODEMLIST_DIR", lists.path().toLocal8Bit());
+    // The device's store is one of the window's places unless a test ships the plain settings.
+    showStores(QVariantMap{{"AT_PC", 0}, {"AT_SIM", 1}, {"AT_ME", 2}});
+  }
+  // The program's settings as the window lists its stores (none: the shipped PC and SIM).
+  void showStores(const QVariant &positionOrder) {
+    QVariantMap sms;
+    if (positionOrder.isValid())
+      sms.insert("positionOrder", positionOrder);
+    ASSERT_TRUE(Plist::writeFile(lists.filePath("settings.plist"), QVariantMap{{"SMS", sms}}));
   }
   void TearDown() override {
     MmBackendFixture::TearDown();
@@ -120,6 +130,38 @@ TEST_F(MmSmsBackend, TheStoresAreWrittenAndToldOnceTheSimIsReady) {
   EXPECT_TRUE(arrivals().isEmpty()) << "messages the modem held are no news";
 }
 
+// ModemManager's own order: a locked card, Messaging once it is unlocked, and the stores read
+// only while the modem is enabled, after the SIM is ready and the first list was told.
+TEST_F(MmSmsBackend, MessagesStoredBeforeTheStartAreToldWhenModemManagerReadsThemAfterUnlock) {
+  ASSERT_TRUE(fake->start());
+  modemPath = fake->addModem({{"org.qel.Fake", QVariantMap{{"Lock", "sim-pin"}}}});
+  messages = std::make_unique<MmMessagesFake>(*fake);
+  ASSERT_TRUE(messages->load());
+  ASSERT_TRUE(messages->addMessaging(modemPath));
+  messages->deliver(modemPath, "+15550001", "Held on the SIM", MmMessagesFake::kSim, "2024-03-01T10:20:30+01:00",
+                    false);
+  messages->deliver(modemPath, "+15550002", "Held in the device", MmMessagesFake::kDevice, "2024-03-01T11:00:00Z",
+                    false);
+  makeModem();
+  ASSERT_TRUE(waitFor(4, 8));
+  request(4, 10, Payload::field("1234", 10), 1);
+  ASSERT_TRUE(waitFor(kSms, 95));
+  ASSERT_TRUE(waitUntil([&] { return box("SmsList_Sim.plist", "InBox").size() == 1; }));
+  ASSERT_TRUE(waitFor(kSms, 95, 2)) << "the program reads the lists again once they hold the messages";
+  EXPECT_EQ(textOf(box("SmsList_Sim.plist", "InBox").first()), "Held on the SIM");
+  EXPECT_EQ(textOf(box("SmsList_ME.plist", "InBox").first()), "Held in the device");
+  EXPECT_EQ(counts(), (QList<quint32>{50, 1, 100, 1}));
+  waitUntil([] { return false; }, 300);
+  EXPECT_EQ(count(kSms, 95), 2) << "one list-ready for what the stores held";
+  EXPECT_TRUE(arrivals().isEmpty()) << "messages the modem held are no news";
+
+  // A new arrival is announced, not told with a list-ready.
+  messages->deliver(modemPath, "+15550003", "New", MmMessagesFake::kSim);
+  ASSERT_TRUE(waitFor(kSms, 101));
+  waitUntil([] { return false; }, 300);
+  EXPECT_EQ(count(kSms, 95), 2);
+}
+
 TEST_F(MmSmsBackend, WithoutMessagingTheStoresAreEmptyAndRequestsFail) {
   start(false);
   EXPECT_EQ(counts(), (QList<quint32>{0, 0, 0, 0}));
@@ -176,6 +218,29 @@ TEST_F(MmSmsBackend, ArrivalsAreAnnouncedPartByPartAndFiledWhereTheyStay) {
   ASSERT_TRUE(waitUntil([&] { return box("SmsList_ME.plist", "InBox").size() == 2; }));
   waitUntil([] { return false; }, 200);
   EXPECT_EQ(count(kSms, 101), 7);
+}
+
+// The shipped window lists the PC and the SIM: ModemManager files arrivals in its default
+// storage, the device, whatever the network named.
+TEST_F(MmSmsBackend, WithTheShippedStoresAnArrivalInTheDeviceIsFiledOnThePc) {
+  showStores({});
+  start();
+  EXPECT_EQ(wordAt(last(kSms, 97), 0), 0u) << "arrivals stay where the window shows them";
+  const QString inDevice = messages->deliver(modemPath, "+15550003", "Filed in the device", MmMessagesFake::kDevice);
+  ASSERT_TRUE(waitFor(kSms, 101));
+  EXPECT_EQ(arrivals().last().position, 0);
+  EXPECT_EQ(arrivals().last().text, "Filed in the device");
+  ASSERT_EQ(box("SmsList_PC.plist", "InBox").size(), 1);
+  EXPECT_EQ(textOf(box("SmsList_PC.plist", "InBox").first()), "Filed in the device");
+  EXPECT_TRUE(waitUntil([&] { return !messages->messages(modemPath).contains(inDevice); })) << "and off the modem";
+  EXPECT_TRUE(waitUntil([&] { return box("SmsList_ME.plist", "InBox").isEmpty(); }));
+
+  // One on the SIM stays there: the window lists it.
+  const QString onSim = messages->deliver(modemPath, "+15550004", "On the SIM", MmMessagesFake::kSim);
+  ASSERT_TRUE(waitFor(kSms, 101, 2));
+  EXPECT_EQ(arrivals().last().position, 1);
+  EXPECT_EQ(textOf(box("SmsList_Sim.plist", "InBox").first()), "On the SIM");
+  EXPECT_TRUE(messages->messages(modemPath).contains(onSim));
 }
 
 TEST_F(MmSmsBackend, FlashMessagesAndLooseReportsAreShownAndLeaveTheModem) {

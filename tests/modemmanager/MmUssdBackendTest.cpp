@@ -3,6 +3,7 @@
 // become reply records the program reads, and failures are told.
 #include "MmBackendFixture.h"
 #include "MmMessagesFake.h"
+#include "MmUssd.h"
 #include "UssdRecord.h"
 
 namespace {
@@ -10,7 +11,9 @@ namespace {
 using testsupport::waitUntil;
 
 constexpr uint16_t kUssd = 1792, kRequest = 139, kReply = 140;
-constexpr uint kIdle = 1, kWaiting = 3;
+constexpr uint kIdle = 1, kActive = 2, kWaiting = 3;
+// The fake's network: silent, or reported silent by the modem.
+constexpr uint kSilent = 0, kNetworkTimeout = 100;
 
 class MmUssdBackend : public MmBackendFixture {
 protected:
@@ -26,7 +29,9 @@ protected:
       ASSERT_TRUE(services->addUssd(modemPath, {{"*100#", "Balance 5.00. 1 Top up 2 Offers", kWaiting},
                                                 {"1", "Enter the voucher", kWaiting},
                                                 {"2", "No offers today", kIdle},
-                                                {"*101#", "Data left: 1.2 GB", kIdle}}));
+                                                {"*101#", "Data left: 1.2 GB", kIdle},
+                                                {"*111#", "", kSilent},
+                                                {"*112#", "", kNetworkTimeout}}));
     }
     makeModem();
     ASSERT_TRUE(waitFor(ModemMsg::kDeviceStatusMajor, ModemMsg::kDeviceStatusMinor));
@@ -115,6 +120,42 @@ TEST_F(MmUssdBackend, TheNetworksOwnWordsAndItsRefusalsAreTold) {
   ASSERT_TRUE(waitFor(kUssd, kReply, 5));
   EXPECT_EQ(reply().interaction, 2);
   EXPECT_EQ(reply().text, "Balance 5.00. 1 Top up 2 Offers") << "the last words stay on the page";
+}
+
+TEST_F(MmUssdBackend, ANetworkThatNeverAnswersTimesOutAndTheNextRequestStillGoesThrough) {
+  start();
+  modem->area<MmUssd>()->setPatience(400);
+  struct Case {
+    const char *what;
+    const char *code;
+  } cases[] = {{"the network stays silent", "*111#"}, {"the modem reports the network's silence", "*112#"}};
+  for (const Case &c : cases) {
+    fake->clearCalls(modemPath);
+    const int replies = count(kUssd, kReply), requests = answers();
+    send(1, c.code);
+    ASSERT_TRUE(waitFor(kUssd, kReply, replies + 1)) << c.what;
+    EXPECT_EQ(reply().interaction, 5) << c.what << ": told as the network's timeout";
+    EXPECT_TRUE(waitUntil([&] {
+      return services->ussdState(modemPath) == kIdle && modem->value(MmMessagesFake::kUssd, "State").toUInt() == kIdle;
+    })) << c.what
+        << ": the session is ended";
+    EXPECT_EQ(answers(), requests + 1) << c.what << ": taken, and no failure";
+    send(1, "*101#");
+    ASSERT_TRUE(waitFor(kUssd, kReply, replies + 2)) << c.what;
+    EXPECT_EQ(reply().text, "Data left: 1.2 GB") << c.what;
+    EXPECT_EQ(lastAnswer(), 0) << c.what;
+    EXPECT_EQ(ussdCalls(), (QStringList{QString("Initiate ") + c.code, "Cancel", "Initiate *101#"})) << c.what;
+  }
+
+  // A session still active that no request of the program's is in (a backend started again).
+  ASSERT_TRUE(fake->setProperties(modemPath, MmMessagesFake::kUssd, {{"State", kActive}}));
+  ASSERT_TRUE(waitUntil([&] { return modem->value(MmMessagesFake::kUssd, "State").toUInt() == kActive; }));
+  fake->clearCalls(modemPath);
+  const int replies = count(kUssd, kReply);
+  send(1, "*101#");
+  ASSERT_TRUE(waitFor(kUssd, kReply, replies + 1));
+  EXPECT_EQ(reply().text, "Data left: 1.2 GB");
+  EXPECT_EQ(ussdCalls(), (QStringList{"Cancel", "Initiate *101#"}));
 }
 
 TEST_F(MmUssdBackend, AModemWithoutUssdRefusesAtOnce) {

@@ -2,7 +2,8 @@
 
 Loaded into the running fake with AddTemplate(path, {"modem": <modem object path>}). A connect
 makes a bearer that is connected at once, with a fixed address and the byte counters the test
-sets; an APN listed with SetConnectOutcome(apn, "fail") is refused.
+sets (or, after SetPppOnly(true), one that leaves the address to pppd); an APN listed with
+SetConnectOutcome(apn, "fail") is refused.
 '''
 
 import os
@@ -23,14 +24,17 @@ BEARER_IFACE = 'org.freedesktop.ModemManager1.Bearer'
 BEARER_BASE = '/org/freedesktop/ModemManager1/Bearer/'
 
 # Test-steered state, shared by the module's functions.
-STATE = {'modem': '', 'outcomes': {}, 'next': 0, 'address': '10.64.1.23', 'interface': 'fakewwan0'}
+STATE = {'modem': '', 'outcomes': {}, 'next': 0, 'address': '10.64.1.23', 'interface': 'fakewwan0', 'ppp': False}
 
 
 def bearer_props(properties):
     stats = {'rx-bytes': dbus.UInt64(0), 'tx-bytes': dbus.UInt64(0), 'duration': dbus.UInt32(0)}
     ip4 = {'method': dbus.UInt32(2), 'address': STATE['address'], 'prefix': dbus.UInt32(24)}
+    if STATE['ppp']:
+        # A modem that only does PPP: the address is for pppd to negotiate on the data port.
+        ip4 = {'method': dbus.UInt32(1)}
     return {
-        'Interface': STATE['interface'],
+        'Interface': 'ttyUSB0' if STATE['ppp'] else STATE['interface'],
         'Connected': True,
         'Suspended': False,
         'Multiplexed': False,
@@ -98,6 +102,12 @@ def load(mock, parameters):
 def SetConnectOutcome(_self, apn, outcome):
     '''"fail" refuses every connect with this APN; anything else lets it connect.'''
     STATE['outcomes'][str(apn)] = str(outcome)
+
+
+@dbus.service.method(MOCK_IFACE, in_signature='b', out_signature='')
+def SetPppOnly(_self, ppp):
+    '''Bearers made from now on connect through PPP (no address of their own) or not.'''
+    STATE['ppp'] = bool(ppp)
 
 
 @dbus.service.method(MOCK_IFACE, in_signature='tt', out_signature='')

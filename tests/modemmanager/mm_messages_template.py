@@ -5,12 +5,19 @@ AddMessaging(modem, storages, default) gives a modem the Messaging interface: me
 /org/freedesktop/ModemManager1/SMS/<n> objects, created by the backend (Create, then Send or Store)
 or delivered by the test (DeliverSms). AddUssd(modem, replies) gives it the 3GPP USSD interface:
 each code or answer has its reply and the next session state; a text it does not know fails as the
-network refuses it. Settings of the fake itself sit on the modem as Python members:
-qel_send_fails (the next sends fail), qel_ussd (the replies).
+network refuses it; a code whose next state is USSD_SILENT gets no answer at all (the session
+stays active until it is cancelled). Settings of the fake itself sit on the modem as Python
+members: qel_send_fails (the next sends fail), qel_ussd (the replies).
+
+The start follows the daemon's order: a modem whose card is locked gets its Messaging interface
+only once the card is unlocked, and the messages its stores held before (DeliverSms without
+announcing) are listed only while the modem is being enabled, each signalled as the daemon signals
+what it reads from the stores.
 '''
 
 import os
 import sys
+import time
 
 import dbus
 
@@ -34,6 +41,12 @@ PDU_DELIVER, PDU_SUBMIT, PDU_STATUS_REPORT = 1, 2, 3
 DELIVERY_UNKNOWN = 0x100
 # MMModem3gppUssdSessionState
 USSD_IDLE, USSD_ACTIVE, USSD_USER_RESPONSE = 1, 2, 3
+# Not states: the reply's "state after" that makes the network stay silent, or the modem report
+# the network's silence (the session is left active either way).
+USSD_SILENT, USSD_NETWORK_TIMEOUT = 0, 100
+# MMModemState: enabled, and locked.
+MODEM_ENABLED, MODEM_LOCKED = 6, 2
+MODEM_IFACE = 'org.freedesktop.ModemManager1.Modem'
 
 
 def U(v):
@@ -67,7 +80,7 @@ def _set_messages(modem, paths):
     _update(modem, MESSAGING_IFACE, {'Messages': dbus.Array([dbus.ObjectPath(p) for p in paths], signature='o')})
 
 
-def _new_sms(manager, modem, props):
+def _new_sms(manager, modem, props, listed=True):
     n = manager.qel_next_sms
     manager.qel_next_sms += 1
     path = f'{MAIN_OBJ}/SMS/{n}'
@@ -94,8 +107,21 @@ def _new_sms(manager, modem, props):
         _update(sms, SMS_IFACE, {'Storage': U(storage), 'State': U(STATE_STORED)})
 
     sms.AddMethods(SMS_IFACE, [('Send', '', '', send), ('Store', 'u', '', store)])
-    _set_messages(modem, _messages(modem) + [path])
+    if listed:
+        _set_messages(modem, _messages(modem) + [path])
     return path
+
+
+def _enabled(modem):
+    return int(modem.props[MODEM_IFACE]['State']) >= MODEM_ENABLED
+
+
+def _read_stores(modem):
+    '''Enabling: the daemon lists what the stores held, signalling each as it reads it.'''
+    held, modem.qel_held = modem.qel_held, []
+    for path in held:
+        _set_messages(modem, _messages(modem) + [path])
+        modem.EmitSignal(MESSAGING_IFACE, 'Added', 'ob', [dbus.ObjectPath(path), True])
 
 
 def _messaging_methods(manager, modem):
@@ -139,13 +165,21 @@ def AddMessaging(self, modem_path, storages, default):
     modem.qel_store_fails = 0
     modem.qel_delete_fails = 0
     modem.qel_sent = []
+    modem.qel_held = []
     props = {'Messages': dbus.Array([], signature='o'),
              'SupportedStorages': dbus.Array([U(s) for s in storages], signature='u'),
              'DefaultStorage': U(default)}
-    modem.AddProperties(MESSAGING_IFACE, props)
-    modem.AddMethods(MESSAGING_IFACE, _messaging_methods(self, modem))
-    self.EmitSignal(OM_IFACE, 'InterfacesAdded', 'oa{sa{sv}}',
-                    [dbus.ObjectPath(modem_path), dbus.Dictionary({MESSAGING_IFACE: props}, signature='sa{sv}')])
+
+    def add():
+        modem.AddProperties(MESSAGING_IFACE, props)
+        modem.AddMethods(MESSAGING_IFACE, _messaging_methods(self, modem))
+        self.EmitSignal(OM_IFACE, 'InterfacesAdded', 'oa{sa{sv}}',
+                        [dbus.ObjectPath(modem_path), dbus.Dictionary({MESSAGING_IFACE: props}, signature='sa{sv}')])
+
+    if int(modem.props[MODEM_IFACE]['State']) == MODEM_LOCKED:
+        modem.qel_on_unlock.append(add)
+    else:
+        add()
 
 
 @dbus.service.method(MOCK_IFACE, in_signature='ossusb', out_signature='o')
@@ -153,10 +187,16 @@ def DeliverSms(self, modem_path, number, text, storage, timestamp, announce):
     '''A message from the network: stored in `storage` (0: held by ModemManager alone), its
     arrival signalled when `announce` (else it is one the modem held before).'''
     modem = mockobject.objects[str(modem_path)]
+    # Held in a store of a modem not enabled yet: the daemon reads it while enabling.
+    held = not announce and storage != 0 and not _enabled(modem)
     path = _new_sms(self, modem, {'Number': number, 'Text': text, 'PduType': U(PDU_DELIVER),
                                   'State': U(STATE_RECEIVED), 'Storage': U(storage),
-                                  'Timestamp': timestamp, 'SMSC': '+491720000000'})
-    if announce:
+                                  'Timestamp': timestamp, 'SMSC': '+491720000000'}, listed=not held)
+    if held:
+        if not modem.qel_held:
+            modem.qel_on_enable.append(lambda: _read_stores(modem))
+        modem.qel_held.append(path)
+    elif announce:
         modem.EmitSignal(MESSAGING_IFACE, 'Added', 'ob', [dbus.ObjectPath(path), True])
     return dbus.ObjectPath(path)
 
@@ -197,24 +237,57 @@ def _ussd_methods(modem):
             _update(modem, USSD_IFACE, {'State': U(USSD_IDLE)})
             _raise('Core.Failed', 'The network refused the request')
         reply, next_state = found
+        if next_state == USSD_NETWORK_TIMEOUT:
+            _update(modem, USSD_IFACE, {'State': U(USSD_ACTIVE)})
+            _raise('MobileEquipment.NetworkTimeout', 'Network timeout')
+        if next_state == USSD_SILENT:
+            _update(modem, USSD_IFACE, {'State': U(USSD_ACTIVE)})
+            return None
         _update(modem, USSD_IFACE, {'State': U(next_state)})
         return reply
 
-    def cancel(self):
-        _update(modem, USSD_IFACE, {'State': U(USSD_IDLE), 'NetworkRequest': '', 'NetworkNotification': ''})
+    # The daemon answers a request only when the network does: the answer is held while it is
+    # silent, and a cancel ends it.
+    def asked(name, initiate):
+        def method(self, text, done, fail):
+            modem.call_log.append((int(time.time()), name, [text]))
+            try:
+                reply = answer(text, initiate)
+            except dbus.exceptions.DBusException as e:
+                fail(e)
+                return
+            if reply is None:
+                modem.qel_ussd_waiting = fail
+            else:
+                done(reply)
+        fn = dbus.service.method(USSD_IFACE, in_signature='s', out_signature='s',
+                                 async_callbacks=('done', 'fail'))(method)
+        fn.__name__ = name
+        return fn
 
-    return [('Initiate', 's', 's', lambda self, text: answer(text, True)),
-            ('Respond', 's', 's', lambda self, text: answer(text, False)), ('Cancel', '', '', cancel)]
+    def cancel(self):
+        waiting, modem.qel_ussd_waiting = modem.qel_ussd_waiting, None
+        _update(modem, USSD_IFACE, {'State': U(USSD_IDLE), 'NetworkRequest': '', 'NetworkNotification': ''})
+        if waiting:
+            waiting(dbus.exceptions.DBusException('USSD session cancelled', name=ERROR + 'Core.Cancelled'))
+
+    return [('Cancel', '', '', cancel)], {'Initiate': asked('Initiate', True), 'Respond': asked('Respond', False)}
 
 
 @dbus.service.method(MOCK_IFACE, in_signature='oasasau', out_signature='')
 def AddUssd(self, modem_path, codes, replies, states):
     '''Gives a modem the USSD interface: each code (or answer) gets its reply and the session
-    state after it.'''
+    state after it (USSD_SILENT: no reply ever; USSD_NETWORK_TIMEOUT: the modem reports the
+    network's silence; the session stays active either way).'''
     modem = mockobject.objects[str(modem_path)]
     modem.qel_ussd = {str(c): (str(r), int(s)) for c, r, s in zip(codes, replies, states)}
+    modem.qel_ussd_waiting = None
     props = {'State': U(USSD_IDLE), 'NetworkNotification': '', 'NetworkRequest': ''}
     modem.AddProperties(USSD_IFACE, props)
-    modem.AddMethods(USSD_IFACE, _ussd_methods(modem))
+    plain, held = _ussd_methods(modem)
+    modem.AddMethods(USSD_IFACE, plain)
+    # Methods that answer later are looked up by dbusmock in this table like its own.
+    for name, fn in held.items():
+        modem.methods.setdefault(USSD_IFACE, {})[name] = ('s', 's', '', fn)
     self.EmitSignal(OM_IFACE, 'InterfacesAdded', 'oa{sa{sv}}',
                     [dbus.ObjectPath(modem_path), dbus.Dictionary({USSD_IFACE: props}, signature='sa{sv}')])

@@ -4,6 +4,13 @@
 A modem is /org/freedesktop/ModemManager1/Modem/<n> with the Modem, Modem3gpp and Simple
 interfaces; its SIM is /org/freedesktop/ModemManager1/SIM/<n>. The SIM checks PIN and PUK and
 counts tries as a card does, and the modem follows it (UnlockRequired, UnlockRetries, State).
+
+The start follows the daemon's order: a locked card shows no identity (ICCID, IMSI, names,
+emergency numbers) until it is unlocked; then its ICCID and IMSI come at once and the provider's
+name and the emergency numbers a moment later, as the daemon reads those files after the rest. A
+refused code is answered before the tries it cost are told. Other templates hang work on the
+modem's start through `qel_on_unlock` (run once when its card is unlocked) and `qel_on_enable`
+(run while Enable has the modem in the "enabling" state).
 Further interfaces (messaging, USSD, voice, location...) are added by the test fixture's callers
 with AddInterface or by more functions in this file.
 '''
@@ -12,6 +19,7 @@ import os
 import sys
 
 import dbus
+from gi.repository import GLib
 
 from dbusmock import MOCK_IFACE, mockobject
 
@@ -42,7 +50,7 @@ UNSUPPORTED = ERROR + 'Core.Unsupported'
 # MMModemLock
 LOCK_NONE, LOCK_SIM_PIN, LOCK_SIM_PUK = 1, 2, 4
 # MMModemState
-STATE_FAILED, STATE_LOCKED, STATE_DISABLED, STATE_ENABLED, STATE_REGISTERED = -1, 2, 3, 6, 8
+STATE_FAILED, STATE_LOCKED, STATE_DISABLED, STATE_ENABLING, STATE_ENABLED, STATE_REGISTERED = -1, 2, 3, 5, 6, 8
 # MMModem3gppRegistrationState
 REG_HOME, REG_ROAMING = 1, 5
 # MMModem3gppFacility: the SIM's PIN lock.
@@ -130,6 +138,17 @@ def sim_defaults():
     }
 
 
+# What the daemon reads from a card only once it is unlocked; the names and emergency numbers last.
+CARD_IDENTITY = ('SimIdentifier', 'Imsi', 'OperatorIdentifier')
+CARD_FILES = ('OperatorName', 'EmergencyNumbers')
+# How long after the identity the daemon has read those files.
+CARD_FILES_DELAY_MS = 150
+
+
+def _blank(name):
+    return dbus.Array([], signature='s') if name == 'EmergencyNumbers' else ''
+
+
 def fake_defaults():
     # Lock: 'none', 'sim-pin' or 'sim-puk'.
     return {'Pin': '1234', 'Puk': '12345678', 'PinRetries': 3, 'PukRetries': 10, 'Lock': 'none',
@@ -168,6 +187,34 @@ def _follow_sim(modem):
     elif state == STATE_LOCKED:
         props['State'] = dbus.Int32(STATE_DISABLED)
     _update(modem, MODEM_IFACE, props)
+    if lock == LOCK_NONE and state == STATE_LOCKED:
+        _unlocked(modem)
+
+
+def _unlocked(modem):
+    '''The card was just unlocked: the daemon reads it, then the other templates' work runs.'''
+    sim = _sim_of(modem)
+    card = getattr(modem, 'qel_card', None)
+    if sim is not None and card:
+        _update(sim, SIM_IFACE, {k: card[k] for k in CARD_IDENTITY})
+
+        def files():
+            if mockobject.objects.get(sim.path) is sim:
+                _update(sim, SIM_IFACE, {k: card[k] for k in CARD_FILES})
+            return False
+        GLib.timeout_add(CARD_FILES_DELAY_MS, files)
+    modem.qel_card = None
+    hooks, modem.qel_on_unlock = modem.qel_on_unlock, []
+    for hook in hooks:
+        hook()
+
+
+def _later(fn):
+    '''Runs fn once the method call being served has been answered.'''
+    def run():
+        fn()
+        return False
+    GLib.timeout_add(20, run)
 
 
 def _raise(name, text):
@@ -184,7 +231,8 @@ def _sim_methods(modem):
                 fake['Lock'] = 'sim-puk'
         else:
             fake['PukRetries'] = max(0, fake['PukRetries'] - 1)
-        _follow_sim(modem)
+        # The daemon answers the call first and reads the card's tries afterwards.
+        _later(lambda: _follow_sim(modem))
         if fake['Lock'] == 'sim-puk' and kind == 'pin':
             _raise(SIM_PUK_NEEDED, 'SIM PUK required')
         _raise(WRONG_PASSWORD, 'Incorrect password')
@@ -241,6 +289,11 @@ def _modem_methods(modem):
         if not on:
             _update(modem, MODEM_IFACE, {'State': dbus.Int32(STATE_DISABLED)})
             return
+        if modem.qel_on_enable:
+            _update(modem, MODEM_IFACE, {'State': dbus.Int32(STATE_ENABLING)})
+            hooks, modem.qel_on_enable = modem.qel_on_enable, []
+            for hook in hooks:
+                hook()
         reg = int(modem.props[MODEM3GPP_IFACE]['RegistrationState'])
         state = STATE_REGISTERED if reg in (REG_HOME, REG_ROAMING) else STATE_ENABLED
         _update(modem, MODEM_IFACE, {'State': dbus.Int32(state)})
@@ -321,6 +374,9 @@ def AddModem(self, overrides):
     self.AddObject(path, MODEM_IFACE, modem_props, [])
     modem = mockobject.objects[path]
     modem.qel_fake = fake
+    modem.qel_card = None
+    modem.qel_on_unlock = []
+    modem.qel_on_enable = []
     modem.AddMethods(MODEM_IFACE, _modem_methods(modem))
     modem.AddProperties(MODEM3GPP_IFACE, _merged(modem3gpp_defaults(), overrides.get(MODEM3GPP_IFACE, {})))
     modem.AddMethods(MODEM3GPP_IFACE, _modem3gpp_methods(modem))
@@ -333,11 +389,16 @@ def AddModem(self, overrides):
             modem.AddProperties(iface, props)
 
     sim_path = str(modem_props['Sim'])
-    if sim_path != '/':
-        self.AddObject(sim_path, SIM_IFACE, _merged(sim_defaults(), overrides.get(SIM_IFACE, {})), [])
-        mockobject.objects[sim_path].AddMethods(SIM_IFACE, _sim_methods(modem))
     # Lock and tries as the card has them, before anyone sees the modem.
     lock = {'none': LOCK_NONE, 'sim-pin': LOCK_SIM_PIN, 'sim-puk': LOCK_SIM_PUK}[fake['Lock']]
+    if sim_path != '/':
+        sim_props = _merged(sim_defaults(), overrides.get(SIM_IFACE, {}))
+        if lock != LOCK_NONE:
+            # A locked card tells nothing of itself until it is unlocked.
+            modem.qel_card = {k: sim_props[k] for k in CARD_IDENTITY + CARD_FILES}
+            sim_props.update({k: _blank(k) for k in CARD_IDENTITY + CARD_FILES})
+        self.AddObject(sim_path, SIM_IFACE, sim_props, [])
+        mockobject.objects[sim_path].AddMethods(SIM_IFACE, _sim_methods(modem))
     modem.props[MODEM_IFACE]['UnlockRequired'] = U(lock)
     modem.props[MODEM_IFACE]['UnlockRetries'] = dbus.Dictionary(
         {U(LOCK_SIM_PIN): U(fake['PinRetries']), U(LOCK_SIM_PUK): U(fake['PukRetries'])}, signature='uu')

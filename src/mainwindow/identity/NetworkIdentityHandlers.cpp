@@ -108,6 +108,7 @@ void NetworkIdentityHandlers::dealWithMsgOfCheckPLMN(const UIMsg &msg) {
 
   s.setLocalSpn(r.operatorName);
   if (numeric) {
+    lastReport_ = r;
     s.setCurrentRmccRmnc(mccmnc_);
     s.setNetworkRoamStatus(roam);
   }
@@ -220,7 +221,17 @@ void NetworkIdentityHandlers::progressSPNDomainForGeneral(const QString &name) {
   }
 }
 
+void NetworkIdentityHandlers::domainGained() {
+  if (!lastReport_)
+    return;
+  if (switchOn(kInit, QStringLiteral("Init_ShowSpnByNewMethod")))
+    showSpn();
+  else
+    postSetProviderAndDomainStatusForGeneral(*lastReport_);
+}
+
 void NetworkIdentityHandlers::deviceRemoved() {
+  lastReport_.reset();
   mccmnc_ = QStringLiteral("");
   iccid_ = QStringLiteral("");
   m_SPN = QString();

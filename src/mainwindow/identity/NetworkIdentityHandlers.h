@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 struct UIMsg;
 class InitService;
@@ -107,6 +108,9 @@ public:
 
   // The device left: no serving network, no card.
   void deviceRemoved();
+  // The device gained a domain after a time without one: a device reports the serving network
+  // before its domain, so the names of that report are shown now.
+  void domainGained();
 
   // The serving MCC/MNC text: the empty string while unregistered, null before any report.
   const QString &mccmnc() const { return mccmnc_; }
@@ -131,4 +135,5 @@ private:
   QString m_SPN;
   int m_DisplayCondForSpn = 0;
   QString iccid_;
+  std::optional<PlmnReport> lastReport_;
 };

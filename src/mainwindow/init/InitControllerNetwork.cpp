@@ -229,6 +229,7 @@ void InitController::compareAccessTechnology(const QString &oldTechnology, const
 // ---- domain ----
 
 void InitController::setNetworkDomain(int mode, const QString &networkName) {
+  const bool gained = networkMode_ == 0 && mode != 0;
   InitService::sharedInitService()->setNetworkMode(mode);
   networkMode_ = mode;
   switch (mode) {
@@ -248,6 +249,8 @@ void InitController::setNetworkDomain(int mode, const QString &networkName) {
     setLocalSPN(QStringLiteral(""), true);
     break;
   }
+  if (gained)
+    identity_.domainGained();
   if (Platform::sharedPlatform()->platform() != Platform::kPlatformCDMA)
     setNetworkStatus(networkName);
   setNetworkStatusWhenDomainModeChange(mode);
