@@ -13,17 +13,21 @@
 #include "Plist.h"
 #include "QELMsgCenter.h"
 #include "SMSController.h"
+#include "SMSPage.h"
 #include "SimulatedModem.h"
 #include "SmsArrivalRecords.h"
 #include "SmsListSort.h"
+#include "SmsRecord.h"
 #include "SmsService.h"
 #include "SmsTableModel.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimeZone>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -122,8 +126,11 @@ private:
 
 // One tab at a time (the controllers are process-wide); another size makes a new one.
 std::unique_ptr<Tab> g_tab;
+class PageTab;
+void dropPageTab();
 Tab &tab(int messages = kMessages) {
   if (!g_tab || g_tab->messages != messages) {
+    dropPageTab();
     g_tab.reset();
     g_tab = std::make_unique<Tab>(messages);
   }
@@ -302,6 +309,242 @@ void BM_ArrivalOnPcFiled(benchmark::State &state) {
 }
 BENCHMARK(BM_ArrivalOnPcFiled)->Arg(kMessages)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// ---- read marks, select all, an arrival after a read, search: what the user waits for ----
+// The tab as the window shows it (a page, its table, its search field) over the PC InBox at 10,000
+// and 100,000 messages, a third of them unread. Timed is the main thread; the file's change beside
+// it is given as `write_ms` where it runs there. Goals: select all under 100 ms at 10,000 and
+// growing linearly; one read mark under 16 ms; an arrival right after a read under 20 ms; search
+// on Return under 100 ms; resident memory after ten read marks within 5 % of before.
+
+// Waits for changed records handed to a writer beside the main thread, where there is one.
+template <class Service> double waitForWrites(Service &service) {
+  QElapsedTimer waited;
+  waited.start();
+  if constexpr (requires { service.waitForPcWrites(); })
+    service.waitForPcWrites();
+  return double(waited.nsecsElapsed()) / 1e6;
+}
+
+double loadAverage() {
+  QFile f(QStringLiteral("/proc/loadavg"));
+  return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0).toDouble() : -1;
+}
+
+qint64 residentKb() {
+  QFile f(QStringLiteral("/proc/self/status"));
+  if (!f.open(QIODevice::ReadOnly))
+    return 0;
+  for (const QByteArray &line : f.readAll().split('\n'))
+    if (line.startsWith("VmRSS:"))
+      return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+  return 0;
+}
+
+class PageTab {
+public:
+  explicit PageTab(int messages) : messages(messages) {
+    folder_ = dir_.filePath("ModemList");
+    QDir().mkpath(folder_);
+    Plist::writeFile(folder_ + "/settings.plist", QVariantMap{{"SMS", QVariantMap()}, {"CurrentLanguage", "English"}});
+    writeUnread();
+    ConfigManager::Locations loc;
+    loc.candidates = {folder_};
+    config_ = std::make_unique<ConfigManager>(loc);
+    ConfigManager::setSharedConfigManager(config_.get());
+    ConfigService::setSharedConfigService(&switches_);
+    service = std::make_unique<SmsService>();
+    SmsService::setSharedSmsService(service.get());
+    waitForLists();
+    sms = std::make_unique<SMSController>();
+    QObject::connect(service.get(), &SmsService::pcListsLoaded, sms.get(), &SMSController::pcListsLoaded);
+    sms->page = &page;
+    sms->awakeFromNib();
+    page.resize(900, 547);
+    page.show();
+    QCoreApplication::processEvents();
+  }
+  ~PageTab() {
+    sms.reset();
+    SmsService::setSharedSmsService(nullptr);
+    service.reset();
+    ConfigService::setSharedConfigService(nullptr);
+    ConfigManager::setSharedConfigManager(nullptr);
+  }
+  QString pcPath() const { return folder_ + "/SmsList_PC.plist"; }
+  // The list as at the start: a third unread. Read again by the tab.
+  void writeUnread() {
+    QVariantList inBox;
+    inBox.reserve(messages);
+    for (int n = 0; n < messages; ++n)
+      inBox << record(n);
+    Plist::writeFile(pcPath(), QVariantMap{{"InBox", inBox}});
+  }
+  void reset() {
+    page.msgBoxList->clearSelection();
+    page.SearchSMS_item->clear();
+    waitForWrites(*service);
+    writeUnread();
+    sms->loadSmsList();
+    waitForLists();
+    sms->reloadTable();
+    ::malloc_trim(0);
+  }
+  void waitForLists() {
+    while (service->pcListsLoading())
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  }
+  // The first unread row of the table from `from` on.
+  int unreadRow(int from) const {
+    const QVariantList &rows = sms->tableModel()->rows();
+    for (int r = from; r < rows.size(); ++r)
+      if (SmsRecord::isUnread(rows.at(r).toMap()))
+        return r;
+    return -1;
+  }
+
+  const int messages;
+  std::unique_ptr<SmsService> service;
+  std::unique_ptr<SMSController> sms;
+  SMSPage page;
+
+private:
+  QTemporaryDir dir_;
+  QString folder_;
+  std::unique_ptr<ConfigManager> config_;
+  ConfigService switches_;
+};
+
+std::unique_ptr<PageTab> g_page;
+void dropPageTab() {
+  g_page.reset();
+}
+PageTab &pageTab(int messages) {
+  if (!g_page || g_page->messages != messages) {
+    g_tab.reset();
+    g_page.reset();
+    g_page = std::make_unique<PageTab>(messages);
+  }
+  return *g_page;
+}
+
+void BM_SelectAll(benchmark::State &state) {
+  PageTab &t = pageTab(int(state.range(0)));
+  double written = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    t.reset();
+    t.page.msgBoxList->setFocus();
+    state.ResumeTiming();
+    QTest::keyClick(t.page.msgBoxList, Qt::Key_A, Qt::ControlModifier);
+    state.PauseTiming();
+    written += waitForWrites(*t.service);
+    if (SmsRecord::unreadCount(t.sms->tableModel()->rows()) != 0)
+      state.SkipWithError("not all read");
+    state.ResumeTiming();
+  }
+  state.counters["write_ms"] = benchmark::Counter(written, benchmark::Counter::kAvgIterations);
+  state.counters["load"] = loadAverage();
+}
+BENCHMARK(BM_SelectAll)->Arg(kMessages)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A click on one unread row.
+void BM_ReadOneOnClick(benchmark::State &state) {
+  PageTab &t = pageTab(int(state.range(0)));
+  t.reset();
+  int row = 0;
+  double written = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    row = t.unreadRow(row + 1);
+    state.ResumeTiming();
+    t.page.msgBoxList->selectRow(row);
+    state.PauseTiming();
+    written += waitForWrites(*t.service);
+    state.ResumeTiming();
+  }
+  state.counters["write_ms"] = benchmark::Counter(written, benchmark::Counter::kAvgIterations);
+  state.counters["load"] = loadAverage();
+}
+BENCHMARK(BM_ReadOneOnClick)->Arg(kMessages)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// A message arrives right after one was read (its write beside the main thread may be under way:
+// the backend waits for the file's lock). Timed is the main thread from the package to the
+// announcement; `resets` counts arrivals that reloaded the table rather than adding a row.
+void BM_ArrivalAfterRead(benchmark::State &state) {
+  PageTab &t = pageTab(int(state.range(0)));
+  t.reset();
+  int resets = 0;
+  const auto connection =
+      QObject::connect(t.sms->tableModel(), &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+  int row = 0, n = 3 * t.messages;
+  for (auto _ : state) {
+    state.PauseTiming();
+    row = t.unreadRow(row + 2);
+    t.page.msgBoxList->selectRow(row);
+    if (!ListFile::prepend(t.pcPath(), QStringLiteral("InBox"), record(++n)))
+      state.SkipWithError("not filed");
+    state.ResumeTiming();
+    t.sms->dealWithMsgOfRevNewSMS(arrival(0, n));
+  }
+  QObject::disconnect(connection);
+  state.counters["resets"] = resets;
+  state.counters["load"] = loadAverage();
+}
+BENCHMARK(BM_ArrivalAfterRead)->Arg(kMessages)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Return in the search field: the whole InBox searched and the table filled with what is found.
+void BM_SearchOnReturn(benchmark::State &state, const char *key) {
+  PageTab &t = pageTab(int(state.range(0)));
+  t.reset();
+  for (auto _ : state) {
+    state.PauseTiming();
+    t.page.SearchSMS_item->setText(QLatin1String(key));
+    state.ResumeTiming();
+    QTest::keyClick(t.page.SearchSMS_item, Qt::Key_Return);
+    state.PauseTiming();
+    state.counters["found"] = t.sms->tableModel()->rowCount();
+    t.page.SearchSMS_item->clear();
+    t.sms->searchSMS();
+    state.ResumeTiming();
+  }
+  state.counters["load"] = loadAverage();
+}
+BENCHMARK_CAPTURE(BM_SearchOnReturn, hit, "number 12")
+    ->Arg(kMessages)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK_CAPTURE(BM_SearchOnReturn, miss, "zebra")
+    ->Arg(kMessages)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+// Resident memory after ten read marks, against before (1.0: the same).
+void BM_ResidentAfterTenReads(benchmark::State &state) {
+  PageTab &t = pageTab(int(state.range(0)));
+  double ratio = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    t.reset();
+    const qint64 before = residentKb();
+    state.ResumeTiming();
+    int row = 0;
+    for (int i = 0; i < 10; ++i) {
+      row = t.unreadRow(row + 1);
+      t.page.msgBoxList->selectRow(row);
+      waitForWrites(*t.service);
+      QCoreApplication::processEvents();
+    }
+    state.PauseTiming();
+    ratio += double(residentKb()) / double(std::max<qint64>(before, 1));
+    state.ResumeTiming();
+  }
+  state.counters["rss_after_over_before"] = benchmark::Counter(ratio, benchmark::Counter::kAvgIterations);
+  state.counters["load"] = loadAverage();
+}
+BENCHMARK(BM_ResidentAfterTenReads)->Arg(kMessages)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -313,5 +556,6 @@ int main(int argc, char **argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   g_tab.reset();
+  g_page.reset();
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QSet>
 #include <QThread>
 #include <cerrno>
 #include <cstring>
@@ -349,6 +350,83 @@ qsizetype insertionPoint(const QByteArray &bytes, const QByteArray &key, bool *e
   return -1; // no </plist>: cut short
 }
 
+// The byte ranges of the elements of the array whose content starts at `from` (just after its
+// start tag), up to `count` of them. False when the text there is not plainly elements.
+bool elementRanges(const QByteArray &bytes, qsizetype from, qsizetype count, QList<QPair<qsizetype, qsizetype>> *out) {
+  const char *p = bytes.constData();
+  const qsizetype n = bytes.size();
+  int depth = 0;
+  qsizetype start = -1;
+  qsizetype i = from;
+  while (i < n && out->size() < count) {
+    const void *lt = std::memchr(p + i, '<', size_t(n - i));
+    if (!lt)
+      return false;
+    const qsizetype at = static_cast<const char *>(lt) - p;
+    const void *gt = std::memchr(p + at, '>', size_t(n - at));
+    if (!gt)
+      return false;
+    const qsizetype after = static_cast<const char *>(gt) - p + 1;
+    const QByteArrayView tag(p + at, after - at);
+    if (tag.startsWith("<!") || tag.startsWith("<?"))
+      return false;
+    const bool closing = tag.startsWith("</");
+    const bool empty = !closing && tag.endsWith("/>");
+    if (depth == 0) {
+      if (closing)
+        return tag == "</array>";
+      if (empty)
+        out->append({at, after});
+      else {
+        start = at;
+        depth = 1;
+      }
+    } else if (closing) {
+      if (--depth == 0)
+        out->append({start, after});
+    } else if (!empty) {
+      ++depth;
+    }
+    i = after;
+  }
+  return true;
+}
+
+// An element's text read as a value.
+bool parseElement(QByteArrayView text, QVariant *out) {
+  const QByteArray doc =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + text.toByteArray() + "</plist>\n";
+  return Plist::fromData(doc, out);
+}
+
+// How far from its place an element is looked for before the whole array is: messages put in
+// front, or taken out, since the caller read the list.
+constexpr qsizetype kNearby = 16;
+
+// The element for each change: at its place when it equals `was`, else the nearest one equal to
+// it, within kNearby (everywhere when `anywhere`); -1 when not found. No element serves twice.
+QList<qsizetype> findElements(const QList<ListFile::Replacement> &changes, qsizetype size, bool anywhere,
+                              const std::function<bool(qsizetype at, const QVariant &was)> &equalAt) {
+  QList<qsizetype> found;
+  QSet<qsizetype> taken;
+  for (const ListFile::Replacement &c : changes) {
+    qsizetype hit = -1;
+    const auto tryAt = [&](qsizetype i) {
+      if (i >= 0 && i < size && !taken.contains(i) && equalAt(i, c.was))
+        hit = i;
+      return hit >= 0;
+    };
+    const qsizetype reach = anywhere ? size : kNearby;
+    for (qsizetype d = 0; d <= reach && hit < 0; ++d)
+      if (!tryAt(c.at + d) && d > 0)
+        tryAt(c.at - d);
+    if (hit >= 0)
+      taken.insert(hit);
+    found << hit;
+  }
+  return found;
+}
+
 } // namespace
 
 bool update(const QString &path, const std::function<bool(QVariantMap &)> &change, int lockTimeoutMs,
@@ -422,6 +500,123 @@ bool prepend(const QString &path, const QString &key, const QVariant &value, int
   if (done.at >= 0 && done.before.size >= 0)
     recordWrite(lock.fd(), &done);
   return true;
+}
+
+bool replace(const QString &path, const QString &key, const QList<Replacement> &changes, Replaced *done,
+             int lockTimeoutMs) {
+  Replaced result;
+  const auto finish = [&](bool written) {
+    if (done)
+      *done = result;
+    return written;
+  };
+  if (path.isEmpty() || key.isEmpty() || changes.isEmpty() || !mayWrite(path))
+    return finish(false);
+  FileLock lock(path, lockTimeoutMs);
+  if (!lock.locked()) {
+    qWarning() << "list file" << path << "is locked by another writer; not written";
+    return finish(false);
+  }
+  result.before = identityOf(path);
+  const auto parsed = [&] {
+    recordWrite(lock.fd(), nullptr);
+    result.inPlace = false;
+    result.growth.clear();
+    const bool written = updateLocked(
+        path,
+        [&](QVariantMap &dict) {
+          QVariantList list = dict.value(key).toList();
+          const QList<qsizetype> at = findElements(changes, list.size(), true,
+                                                   [&](qsizetype i, const QVariant &was) { return list.at(i) == was; });
+          result.found = 0;
+          for (qsizetype c = 0; c < changes.size(); ++c) {
+            if (at.at(c) < 0)
+              continue;
+            list[at.at(c)] = changes.at(c).value;
+            ++result.found;
+          }
+          if (result.found == 0)
+            return false;
+          dict.insert(key, list);
+          return true;
+        },
+        nullptr);
+    result.after = identityOf(path);
+    return finish(written);
+  };
+  QByteArray bytes;
+  const QByteArray keyBytes = key.toUtf8();
+  if (keyBytes.contains('<') || keyBytes.contains('&') ||
+      SafeFile::readRegular(path, &bytes, SafeFile::kListMaxReadBytes) != SafeFile::ReadResult::Read ||
+      bytes.startsWith("bplist"))
+    return parsed();
+  bool emptyArray = false;
+  qsizetype missingAt = -1;
+  const qsizetype start = insertionPoint(bytes, keyBytes, &emptyArray, &missingAt);
+  if (start < 0 || emptyArray)
+    return parsed();
+  qsizetype reach = 0;
+  for (const Replacement &c : changes)
+    reach = std::max(reach, c.at + kNearby + 1);
+  QList<QPair<qsizetype, qsizetype>> ranges;
+  if (!elementRanges(bytes, start, reach, &ranges))
+    return parsed();
+  QHash<qsizetype, QVariant> seen;
+  const QList<qsizetype> at = findElements(changes, ranges.size(), false, [&](qsizetype i, const QVariant &was) {
+    auto it = seen.find(i);
+    if (it == seen.end()) {
+      QVariant value;
+      const auto [from, to] = ranges.at(i);
+      if (!parseElement(QByteArrayView(bytes).sliced(from, to - from), &value))
+        value = QVariant();
+      it = seen.insert(i, value);
+    }
+    return it->isValid() && *it == was;
+  });
+  // Each element's new text, in the order of the text.
+  QList<QPair<qsizetype, QByteArray>> edits;
+  for (qsizetype c = 0; c < changes.size(); ++c) {
+    if (at.at(c) < 0)
+      return parsed(); // not near its place: the whole array tells
+    const QByteArray element = elementXml(changes.at(c).value);
+    if (element.isEmpty())
+      return parsed();
+    edits.append({at.at(c), element});
+  }
+  std::sort(edits.begin(), edits.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+  QByteArray out;
+  qsizetype grown = 0;
+  for (const auto &e : edits)
+    grown += e.second.size() - (ranges.at(e.first).second - ranges.at(e.first).first);
+  out.reserve(bytes.size() + std::max<qsizetype>(grown, 0));
+  qsizetype copied = 0;
+  for (const auto &[index, element] : edits) {
+    const auto [from, to] = ranges.at(index);
+    out.append(QByteArrayView(bytes).sliced(copied, from - copied));
+    out.append(element);
+    result.growth.append({from, element.size() - (to - from)});
+    copied = to;
+  }
+  out.append(QByteArrayView(bytes).sliced(copied));
+  bytes = QByteArray();
+  result.found = int(edits.size());
+  result.inPlace = true;
+  // Forgotten first: a reader never takes the record of a prepend for a file it does not describe.
+  recordWrite(lock.fd(), nullptr);
+  if (!SafeFile::writeAtomically(path, out))
+    return finish(false);
+  result.after = identityOf(path);
+  return finish(true);
+}
+
+qint64 Replaced::moved(qint64 offset) const {
+  if (!inPlace || offset < 0)
+    return -1;
+  qint64 to = offset;
+  for (const auto &[from, grew] : growth)
+    if (from < offset)
+      to += grew;
+  return to;
 }
 
 Identity identityOf(const QString &path) {

@@ -56,6 +56,14 @@ bool update(const QString &path, const std::function<bool(QVariantMap &)> &chang
 // as update() does, which also sets a damaged file aside.
 bool prepend(const QString &path, const QString &key, const QVariant &value, int lockTimeoutMs = 5000);
 
+// One element of an array changed in a field or two (a message read, its state): where the
+// caller last saw it, what it held then, and what it holds now.
+struct Replacement {
+  qsizetype at = -1;
+  QVariant was;
+  QVariant value;
+};
+
 // A file as it lies: every writer here replaces a list whole, so another inode, size or time is
 // another file.
 struct Identity {
@@ -78,6 +86,29 @@ struct Prepended {
 // The last prepend() into `path` while the file is still the one it wrote; false otherwise (none
 // recorded, another write since, a record that does not read whole).
 bool lastPrepend(const QString &path, Prepended *out);
+
+// What replace() did to the file: the file it changed and the file it wrote, how many elements
+// it found, and, when it changed the text in place, where each changed element began in the old
+// text and how many bytes longer it became (in text order). `inPlace` false: the list was
+// parsed and written whole, and no offset in the old text holds any more.
+struct Replaced {
+  Identity before, after;
+  int found = 0;
+  bool inPlace = false;
+  QList<QPair<qint64, qint64>> growth;
+  // Where the text at `offset` of the old file lies in the new one (-1 when not in place).
+  qint64 moved(qint64 offset) const;
+};
+
+// Replaces elements of the array under `key` of the file's dictionary, under the lock like
+// update(), without parsing or writing out the whole list: each element is found by its place
+// (or, when others were put in front or taken out since, the nearest one equal to `was`), parsed
+// alone, and its text replaced by that of `value`; the rest of the file is copied as it is. A
+// file that is not plainly one this module wrote, or an element not found near its place, goes
+// the parsed way, where it is looked for in the whole array. An element found nowhere (the
+// message is gone) is left out. Answers whether the file was written; `done` tells how.
+bool replace(const QString &path, const QString &key, const QList<Replacement> &changes, Replaced *done = nullptr,
+             int lockTimeoutMs = 5000);
 
 // The path a damaged file was last moved to by this process, empty when none.
 QString lastSetAsidePath();

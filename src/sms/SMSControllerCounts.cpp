@@ -363,12 +363,12 @@ void SMSController::openNewSMSContentOfPop_Up() {
   if (found.isEmpty())
     return;
   // Read in the store and in the lists the table shows, before the table is drawn again: the
-  // PC list is written here at once; the SIM's record is marked by the backend (the record's own
-  // "index" is its place in the list file) and in the list on view meanwhile.
+  // PC's lists hold it at once (its file follows beside the main thread); the SIM's record is marked by the backend
+  // (the record's own "index" is its place in the list file) and in the list on view meanwhile.
   QVariantMap read = found;
   readNewMessage(read);
   if (position == AT_PC)
-    markReadInListFile(SmsListFiles::pathOfPosition(AT_PC), {found});
+    SmsService::sharedSmsService()->changePcRecords(InBox, {{found, read}});
   else
     ReadNewSmsAtpos(position, found.value(QStringLiteral("index")).toInt());
   notifyChangeTabViewItem(QStringLiteral("SMS"));

@@ -100,9 +100,13 @@ void SMSController::setMsgBoxInfo() {
     return;
   const int position = getCurrentPosition();
   const QVariantList inBox = boxList(position, InBox);
-  if (sms("Sms_DisplayUnreadSmsCount_WithInboxCountLabel"))
-    page->inBoxMessageNum->setText(QStringLiteral("(%1/%2)").arg(SmsRecord::unreadCount(inBox)).arg(inBox.size()));
-  else
+  if (sms("Sms_DisplayUnreadSmsCount_WithInboxCountLabel")) {
+    // The PC's whole InBox is counted by its service as it changes, not record by record here.
+    SmsService *service = SmsService::sharedSmsService();
+    const bool whole = position == AT_PC && !sms("displayPCSMSByIMSI") && inBox.size() == service->pcList(InBox).size();
+    const int unread = whole ? service->pcUnreadCount(InBox) : SmsRecord::unreadCount(inBox);
+    page->inBoxMessageNum->setText(QStringLiteral("(%1/%2)").arg(unread).arg(inBox.size()));
+  } else
     page->inBoxMessageNum->setText(QStringLiteral("(%1)").arg(inBox.size()));
   page->outBoxMessageNum->setText(QStringLiteral("(%1)").arg(boxList(position, OutBox).size()));
   page->draftBoxMessageNum->setText(QStringLiteral("(%1)").arg(boxList(position, DraftBox).size()));
@@ -313,35 +317,55 @@ void SMSController::doWhenSMSSelectionDidChange(const QList<int> &rows) {
     readDeliveryReportAt(rows.first());
 
   // Reading: every selected unread InBox message becomes read, in the list on view, in its
-  // store; the PC's file is written once for the whole selection.
+  // store; the PC's file changes those records only, beside the main thread.
   if (box == InBox && n > 0) {
     QVariantList *list = listRef(position, box);
+    QVariantList me = position == AT_ME ? messagesFromME_.value(QStringLiteral("InBox")).toList() : QVariantList();
+    if (position == AT_ME)
+      list = &me;
     QVariantList shown = tableModel_->rows();
     QVariantList changed;
-    for (int i = n - 1; i >= 0; --i) {
-      QVariantMap record = shown.at(rows.at(i)).toMap();
+    QList<QPair<QVariantMap, QVariantMap>> pcChanges;
+    // A record's "index" is its place in its store's list; a list sorted by a column or
+    // filtered is looked up through one table made on first need.
+    QHash<int, qsizetype> placeOf;
+    const QString kIndex = QStringLiteral("index");
+    const auto place = [&](int index) -> qsizetype {
+      if (!list)
+        return -1;
+      if (index >= 0 && index < list->size() && list->at(index).toMap().value(kIndex).toInt() == index)
+        return index;
+      if (placeOf.isEmpty())
+        for (qsizetype i = 0; i < list->size(); ++i)
+          placeOf.insert(list->at(i).toMap().value(kIndex, -1).toInt(), i);
+      return placeOf.value(index, -1);
+    };
+    for (int row : rows) {
+      const QVariantMap held = shown.at(row).toMap();
+      QVariantMap record = held;
       if (!readNewMessage(record))
         continue;
-      shown[rows.at(i)] = record;
-      changed.prepend(record);
-      if (list)
-        for (QVariant &entry : *list)
-          if (entry.toMap().value(QStringLiteral("index")) == record.value(QStringLiteral("index")))
-            entry = record;
-      if (position == AT_ME) {
-        QVariantList me = messagesFromME_.value(QStringLiteral("InBox")).toList();
-        for (QVariant &entry : me)
-          if (entry.toMap().value(QStringLiteral("index")) == record.value(QStringLiteral("index")))
-            entry = record;
-        messagesFromME_.insert(QStringLiteral("InBox"), me);
-      }
+      shown[row] = record;
+      changed.append(record);
+      if (position == AT_PC)
+        pcChanges.append({held, record});
+      const qsizetype at = place(record.value(kIndex).toInt());
+      if (at >= 0)
+        (*list)[at] = record;
     }
+    if (position == AT_ME)
+      messagesFromME_.insert(QStringLiteral("InBox"), me);
     if (!changed.isEmpty()) {
-      if (position == AT_PC || position == AT_TCARD)
+      if (position == AT_PC) {
+        SmsService *service = SmsService::sharedSmsService();
+        service->changePcRecords(InBox, pcChanges);
+        allPcInBoxList_ = service->pcList(InBox);
+      } else if (position == AT_TCARD) {
         markReadInListFile(SmsListFiles::pathOfPosition(position), changed);
-      else if (ready)
+      } else if (ready) {
         for (const QVariant &record : changed)
-          ReadNewSmsAtpos(position, record.toMap().value(QStringLiteral("index")).toInt());
+          ReadNewSmsAtpos(position, record.toMap().value(kIndex).toInt());
+      }
       // The rows keep their selection; only their state words and faces change.
       tableModel_->updateRows(shown);
       setMsgBoxInfo();

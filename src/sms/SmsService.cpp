@@ -8,7 +8,10 @@
 #include "SafeFile.h"
 #include "SmsRecord.h"
 
+#include <QDebug>
 #include <QFile>
+#include <QPointer>
+#include <QSet>
 #include <QThread>
 #include <QTimer>
 #include <memory>
@@ -18,6 +21,10 @@
 #endif
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 namespace {
 SmsService *g_installed = nullptr;
@@ -70,11 +77,110 @@ QVariantMap storedForm(QVariantMap record) {
   QVariantMap summary = record.value(QStringLiteral("concatSmsInfo")).toMap();
   if (!summary.isEmpty()) {
     summary.remove(QStringLiteral("username"));
-    record.insert(QStringLiteral("concatSmsInfo"), summary);
+    // A summary that holds only the name the reader gave it was not in the file.
+    if (summary.isEmpty())
+      record.remove(QStringLiteral("concatSmsInfo"));
+    else
+      record.insert(QStringLiteral("concatSmsInfo"), summary);
   }
   return record;
 }
+
+bool sameHeld(const QVariantMap &a, const QVariantMap &b) {
+  return a.isSharedWith(b) || storedForm(a) == storedForm(b);
+}
 } // namespace
+
+// Changed records go into the file one job after another on a thread of its own; what each write
+// did is handed back and taken on the service's thread.
+struct SmsService::PcWriter {
+  struct Job {
+    quint64 seq = 0;
+    QString path, key;
+    QList<QPair<QVariantMap, QVariantMap>> records;
+  };
+  struct Done {
+    quint64 seq = 0;
+    bool written = false;
+    ListFile::Replaced replaced;
+  };
+  std::mutex lock;
+  std::condition_variable wake, idle;
+  std::deque<Job> jobs;
+  QList<Done> done;
+  bool busy = false, stop = false;
+  quint64 lastSeq = 0, lastDone = 0;
+  std::thread thread;
+  std::function<void()> told;
+
+  ~PcWriter() {
+    {
+      std::lock_guard<std::mutex> g(lock);
+      stop = true;
+    }
+    wake.notify_all();
+    if (thread.joinable())
+      thread.join();
+  }
+  quint64 add(Job job) {
+    std::lock_guard<std::mutex> g(lock);
+    job.seq = ++lastSeq;
+    jobs.push_back(std::move(job));
+    if (!thread.joinable())
+      thread = std::thread([this] { run(); });
+    wake.notify_all();
+    return lastSeq;
+  }
+  void run() {
+    std::unique_lock<std::mutex> g(lock);
+    for (;;) {
+      wake.wait(g, [this] { return stop || !jobs.empty(); });
+      if (jobs.empty())
+        return;
+      Job job = std::move(jobs.front());
+      jobs.pop_front();
+      busy = true;
+      g.unlock();
+      // The stored forms are made here too: a large selection costs the main thread nothing more.
+      QList<ListFile::Replacement> changes;
+      changes.reserve(job.records.size());
+      for (const auto &[was, now] : std::as_const(job.records))
+        changes.append({qsizetype(was.value(QStringLiteral("index")).toInt()), storedForm(was), storedForm(now)});
+      Done d;
+      d.seq = job.seq;
+      d.written = ListFile::replace(job.path, job.key, changes, &d.replaced);
+      job = Job();
+      changes.clear();
+#ifdef __GLIBC__
+      // The text of a large list went through this thread's heap: handed back, not kept resident.
+      malloc_trim(0);
+#endif
+      g.lock();
+      done.append(d);
+      busy = false;
+      lastDone = d.seq;
+      idle.notify_all();
+      if (told) {
+        const auto tell = told;
+        g.unlock();
+        tell();
+        g.lock();
+      }
+    }
+  }
+  bool pending() {
+    std::lock_guard<std::mutex> g(lock);
+    return busy || !jobs.empty();
+  }
+  void waitIdle() {
+    std::unique_lock<std::mutex> g(lock);
+    idle.wait(g, [this] { return !busy && jobs.empty(); });
+  }
+  quint64 doneSeq() {
+    std::lock_guard<std::mutex> g(lock);
+    return lastDone;
+  }
+};
 
 SmsService *SmsService::sharedSmsService() {
   if (g_installed)
@@ -107,6 +213,8 @@ SmsService::SmsService(QObject *parent) : QelServiceBase(parent) {
 }
 
 SmsService::~SmsService() {
+  // Changes handed over are written before the service goes.
+  writer_.reset();
   // The read works on its own copies; it is let finish, and its lists go with it.
   if (pcLoad_) {
     pcLoad_->wait();
@@ -169,10 +277,19 @@ void SmsService::loadBoxinPCList() {
   if (pcLoad_)
     return;
   const QString path = SmsListFiles::pathOfPosition(AT_PC);
-  // The file the lists were last made from, by a load or an inserted arrival.
+  takePcWrites();
+  // The file the lists were last made from, by a load, an inserted arrival or a changed record.
   if (pcListsLoaded_ && path == pcListsPath_ && fileIdentity(path).sameFile(pcPrint_))
     return;
-  adoptPcLists(readPcLists(path, phoneSeparator_));
+  if (pcWritesPending()) {
+    // Read whole only once the changes handed over are in: the lists already hold them.
+    waitForPcWrites();
+    if (pcListsLoaded_ && path == pcListsPath_ && fileIdentity(path).sameFile(pcPrint_))
+      return;
+  }
+  PcLists lists = readPcLists(path, phoneSeparator_);
+  sent_.clear();
+  adoptPcLists(std::move(lists));
 }
 
 void SmsService::releasePcListRead() {
@@ -190,7 +307,17 @@ void SmsService::startLoadingPcLists(bool now) {
   const QString path = SmsListFiles::pathOfPosition(AT_PC);
   const QString separator = phoneSeparator_;
   auto lists = std::make_shared<PcLists>();
-  pcLoad_ = QThread::create([lists, path, separator] { *lists = readPcLists(path, separator); });
+  const std::shared_ptr<PcWriter> writer = writer_;
+  pcLoad_ = QThread::create([lists, path, separator, writer] {
+    // Changes handed over before the read are read with the file; later ones are put in after.
+    quint64 changesIn = 0;
+    if (writer) {
+      writer->waitIdle();
+      changesIn = writer->doneSeq();
+    }
+    *lists = readPcLists(path, separator);
+    lists->changesIn = changesIn;
+  });
   pcLoad_->setObjectName(QStringLiteral("PcListRead"));
   connect(pcLoad_, &QThread::finished, this, [this, lists, path] {
     pcLoad_->wait();
@@ -251,6 +378,16 @@ SmsService::PcLists SmsService::readPcLists(const QString &path, const QString &
 }
 
 void SmsService::adoptPcLists(PcLists &&lists) {
+  // Changes the read did not see: put in, and kept until a read sees them.
+  QList<SentChange> later;
+  for (const SentChange &change : std::as_const(sent_))
+    if (change.seq > lists.changesIn) {
+      reapply(lists, change);
+      // Still to be written: a later read may not see it either.
+      if (writer_ && change.seq > writer_->doneSeq())
+        later << change;
+    }
+  sent_ = later;
   pcListsPath_ = lists.path;
   pcListsLoaded_ = true;
   for (size_t i = 0; i < std::size(kPcBoxes); ++i) {
@@ -279,6 +416,17 @@ int SmsService::takePcInBoxArrival() {
 }
 
 int SmsService::readPcInBoxArrival() {
+  takePcWrites();
+  int read = readPcInBoxArrivalNow();
+  if (read < 0 && pcWritesPending()) {
+    // A change being written may be what stands before the arrival in the file.
+    waitForPcWrites();
+    read = readPcInBoxArrivalNow();
+  }
+  return read;
+}
+
+int SmsService::readPcInBoxArrivalNow() {
   readArrival_ = {};
   const QString path = SmsListFiles::pathOfPosition(AT_PC);
   if (pcLoad_ || !pcListsLoaded_ || path.isEmpty() || path != pcListsPath_ || pcPrint_.at < 0)
@@ -584,4 +732,133 @@ bool SmsService::isShowCheckUsageRespondedSMS(const QString &number) const {
   const QString toNumber = config->readSpecialSMSConfig().toMap().value(QStringLiteral("TO_NUMBER")).toString();
   return !toNumber.isEmpty() && number == toNumber && bAlreadySendedCheckUsageSMS_ &&
          config->isNotShowNewSMSWndWithCertainContent();
+}
+
+int SmsService::changePcRecords(int box, const QList<QPair<QVariantMap, QVariantMap>> &changes) {
+  QVariantList *list = pcListRef(box);
+  const QString path = SmsListFiles::pathOfPosition(AT_PC);
+  if (!list || changes.isEmpty() || path.isEmpty() || !pcListsLoaded_ || path != pcListsPath_)
+    return 0;
+  takePcWrites();
+  const QString kIndex = QStringLiteral("index");
+  SentChange sent;
+  sent.box = box;
+  QPair<int, int> counts = pcCounts_.value(box);
+  QSet<int> nowRead;
+  for (const auto &[held, changed] : changes) {
+    bool ok = false;
+    const int index = held.value(kIndex).toInt(&ok);
+    if (!ok || index < 0 || index >= list->size())
+      continue;
+    const QVariantMap current = list->at(index).toMap();
+    if (!sameHeld(current, held))
+      continue;
+    QVariantMap record = changed;
+    record.insert(kIndex, index);
+    (*list)[index] = record;
+    counts.first += int(SmsRecord::isUnread(record)) - int(SmsRecord::isUnread(current));
+    counts.second += SmsRecord::storedParts(record) - SmsRecord::storedParts(current);
+    if (box == InBox && SmsRecord::isUnread(current) && !SmsRecord::isUnread(record))
+      nowRead.insert(index);
+    sent.records.append({current, record});
+  }
+  if (sent.records.isEmpty())
+    return 0;
+  pcCounts_.insert(box, counts);
+  if (!nowRead.isEmpty())
+    unreadSMSListInPc_.removeIf(
+        [&](const QVariant &r) { return nowRead.contains(r.toMap().value(kIndex, -1).toInt()); });
+  if (!writer_) {
+    writer_ = std::make_shared<PcWriter>();
+    QPointer<SmsService> self(this);
+    writer_->told = [self] {
+      QMetaObject::invokeMethod(
+          self.data(),
+          [self] {
+            if (self)
+              self->takePcWrites();
+          },
+          Qt::QueuedConnection);
+    };
+  }
+  const int count = int(sent.records.size());
+  PcWriter::Job job;
+  job.path = path;
+  job.key = smsBoxNames().at(box);
+  job.records = sent.records;
+  sent.seq = writer_->add(std::move(job));
+  sent_.append(std::move(sent));
+  return count;
+}
+
+void SmsService::waitForPcWrites() {
+  if (writer_)
+    writer_->waitIdle();
+  takePcWrites();
+}
+
+bool SmsService::pcWritesPending() const {
+  return writer_ && writer_->pending();
+}
+
+void SmsService::takePcWrites() {
+  if (!writer_)
+    return;
+  QList<PcWriter::Done> done;
+  {
+    std::lock_guard<std::mutex> g(writer_->lock);
+    done.swap(writer_->done);
+  }
+  for (const PcWriter::Done &d : std::as_const(done)) {
+    // A read under way started before this change was written may not hold it: kept for it.
+    if (!pcLoad_)
+      sent_.removeIf([&](const SentChange &c) { return c.seq <= d.seq; });
+    const ListFile::Identity held{pcPrint_.size, pcPrint_.mtimeNs, pcPrint_.inode};
+    if (!d.written) {
+      // The lists hold a change the file has not: read whole at the next load.
+      qWarning() << "a changed message could not be written to the PC list";
+      pcPrint_ = {};
+      continue;
+    }
+    if (pcPrint_.size < 0 || !(d.replaced.before == held))
+      continue; // the lists come from another file: the next load tells
+    pcPrint_.size = d.replaced.after.size;
+    pcPrint_.mtimeNs = d.replaced.after.mtimeNs;
+    pcPrint_.inode = d.replaced.after.inode;
+    pcPrint_.at = pcPrint_.at < 0 ? -1 : qsizetype(d.replaced.moved(pcPrint_.at));
+  }
+}
+
+void SmsService::reapply(PcLists &lists, const SentChange &change) {
+  const auto at = std::find(std::begin(kPcBoxes), std::end(kPcBoxes), change.box);
+  if (at == std::end(kPcBoxes))
+    return;
+  const size_t slot = size_t(at - std::begin(kPcBoxes));
+  QVariantList &list = lists.boxes[slot];
+  const QString kIndex = QStringLiteral("index");
+  QList<ListFile::Replacement> wanted;
+  for (const auto &[was, now] : change.records)
+    wanted.append({qsizetype(was.value(kIndex).toInt()), storedForm(was), now});
+  QSet<qsizetype> taken;
+  bool changed = false;
+  for (const ListFile::Replacement &w : std::as_const(wanted)) {
+    // Found as the file's writer finds it: at its place, or the nearest equal one.
+    for (qsizetype d = 0; d <= list.size(); ++d) {
+      qsizetype hit = -1;
+      for (qsizetype i : {w.at + d, w.at - d})
+        if (hit < 0 && i >= 0 && i < list.size() && !taken.contains(i) &&
+            storedForm(list.at(i).toMap()) == w.was.toMap())
+          hit = i;
+      if (hit < 0)
+        continue;
+      QVariantMap record = w.value.toMap();
+      record.insert(kIndex, int(hit));
+      list[hit] = record;
+      taken.insert(hit);
+      changed = true;
+      break;
+    }
+  }
+  if (changed)
+    lists.counts[slot] = {SmsRecord::unreadCount(list), SmsRecord::smsNumberInBox(list)};
 }

@@ -11,6 +11,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <array>
+#include <memory>
 
 class QThread;
 
@@ -74,6 +75,15 @@ public:
   // nothing (1, 0 or -1 as above), the second puts a record read in front.
   int readPcInBoxArrival();
   void takeReadPcInBoxArrival();
+  // Records of a PC box changed in a field or two (read, a state): each pair is a record as the
+  // lists hold it (its "index" its place) and the same record changed. The held list and its
+  // counts change at once; the file is changed in place, one record at a time, beside the main
+  // thread, and the lists' print follows each write, so the next arrival is still taken as one
+  // record. Answers how many records were held as given and changed.
+  int changePcRecords(int box, const QList<QPair<QVariantMap, QVariantMap>> &changes);
+  // Until every change handed over is in the file (or failed) and the print follows it.
+  void waitForPcWrites();
+  bool pcWritesPending() const;
   // Reloads the PC lists, then the cached list of the box (empty for a box the PC has not).
   QVariantList getAllPcListByBox(int box);
   void loadBoxInSIMList();
@@ -237,6 +247,7 @@ private:
     PcListPrint print;
   };
   ReadArrival readArrival_;
+  int readPcInBoxArrivalNow();
   // One read of the PC list: its boxes named and numbered, counted, and the file's print.
   struct PcLists {
     QString path;
@@ -244,8 +255,22 @@ private:
     PcListPrint print;
     std::array<QVariantList, 6> boxes;
     std::array<QPair<int, int>, 6> counts{};
+    // The last change in the file before it was read; later ones are put in afterwards.
+    quint64 changesIn = 0;
   };
   static PcLists readPcLists(const QString &path, const QString &separator);
   void adoptPcLists(PcLists &&lists);
   QThread *pcLoad_ = nullptr;
+  // The writer of changed records, and what was handed to it: a read of the whole list that
+  // began before a change was written gets the change from here.
+  struct PcWriter;
+  struct SentChange {
+    quint64 seq = 0;
+    int box = 0;
+    QList<QPair<QVariantMap, QVariantMap>> records; // as held, changed; "index" of the first is its place
+  };
+  std::shared_ptr<PcWriter> writer_;
+  QList<SentChange> sent_;
+  void takePcWrites();
+  static void reapply(PcLists &lists, const SentChange &change);
 };

@@ -181,4 +181,125 @@ TEST_F(ListFiles, APrependWithoutParsingGivesWhatAParsedUpdateGives) {
   EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.damaged-*")}).size(), 1);
 }
 
+// A message changed in a field is changed in the file's text alone, and the file reads as a
+// parsed update of the same change would leave it: at its place, moved by messages put in front
+// since, in a file not plainly of this module's writing, or gone.
+TEST_F(ListFiles, AReplacedElementReadsAsAParsedUpdateGives) {
+  const auto message = [](int n, int stat) {
+    return QVariant(QVariantMap{{QStringLiteral("messagetext"), QStringLiteral("text %1 & <b>").arg(n)},
+                                {QStringLiteral("stat"), stat},
+                                {QStringLiteral("parts"), QVariantList{n, QStringLiteral("p")}}});
+  };
+  QVariantList inBox, important;
+  for (int n = 0; n < 40; ++n)
+    inBox << message(n, 0);
+  important << message(100, 0) << message(101, 0);
+  const QVariantMap original{{QStringLiteral("InBox"), inBox},
+                             {QStringLiteral("ImportantBox"), important},
+                             {QStringLiteral("OutBox"), QVariantList{message(200, 1)}}};
+  const QString key = QStringLiteral("InBox");
+  const struct {
+    const char *what;
+    std::function<void(const QString &)> before; // what happened to the file since it was read
+    QList<ListFile::Replacement> changes;
+    bool inPlace;
+    int found;
+  } cases[] = {
+      {"at their places", {}, {{3, message(3, 0), message(3, 1)}, {39, message(39, 0), message(39, 1)}}, true, 2},
+      {"two messages put in front since",
+       [&](const QString &p) {
+         ListFile::prepend(p, key, message(300, 0));
+         ListFile::prepend(p, key, message(301, 0));
+       },
+       {{5, message(5, 0), message(5, 1)}, {0, message(0, 0), message(0, 1)}},
+       true,
+       2},
+      {"a note in the file",
+       [](const QString &p) {
+         QFile f(p);
+         f.open(QIODevice::ReadOnly);
+         QByteArray text = f.readAll();
+         f.close();
+         text.replace("<dict>", "<!-- a note --><dict>");
+         f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+         f.write(text);
+       },
+       {{7, message(7, 0), message(7, 1)}},
+       false,
+       1},
+      {"far from its place",
+       [&](const QString &p) {
+         ListFile::update(p, [&](QVariantMap &d) {
+           QVariantList box = d.value(key).toList();
+           box.remove(0, 20);
+           d.insert(key, box);
+           return true;
+         });
+       },
+       {{30, message(30, 0), message(30, 1)}},
+       false,
+       1},
+      // Looked for in the whole list before it is taken for gone.
+      {"one of two gone", {}, {{2, message(2, 0), message(2, 1)}, {4, message(999, 0), message(999, 1)}}, false, 1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString fast = dir.filePath(QStringLiteral("fast.plist")), slow = dir.filePath(QStringLiteral("slow.plist"));
+    for (const QString &p : {fast, slow}) {
+      ASSERT_TRUE(Plist::writeFile(p, original));
+      if (c.before)
+        c.before(p);
+    }
+    ListFile::Replaced done;
+    ASSERT_TRUE(ListFile::replace(fast, key, c.changes, &done));
+    EXPECT_EQ(done.inPlace, c.inPlace);
+    EXPECT_EQ(done.found, c.found);
+    EXPECT_EQ(done.after, ListFile::identityOf(fast));
+    ASSERT_TRUE(ListFile::update(slow, [&](QVariantMap &d) {
+      QVariantList box = d.value(key).toList();
+      for (const ListFile::Replacement &r : c.changes) {
+        const qsizetype at = box.indexOf(r.was);
+        if (at >= 0)
+          box[at] = r.value;
+      }
+      d.insert(key, box);
+      return true;
+    }));
+    QVariantMap got, want;
+    ASSERT_EQ(ListFile::read(fast, &got), ListFile::ReadState::Read);
+    ASSERT_EQ(ListFile::read(slow, &want), ListFile::ReadState::Read);
+    EXPECT_EQ(got, want);
+    // A message put in front afterwards is still put into the text, and told.
+    ASSERT_TRUE(ListFile::prepend(fast, key, message(400, 0)));
+    ListFile::Prepended told;
+    EXPECT_TRUE(ListFile::lastPrepend(fast, &told));
+  }
+
+  // Nothing found: nothing written, and the file as it was.
+  const QString p = dir.filePath(QStringLiteral("none.plist"));
+  ASSERT_TRUE(Plist::writeFile(p, original));
+  const ListFile::Identity before = ListFile::identityOf(p);
+  ListFile::Replaced done;
+  EXPECT_FALSE(ListFile::replace(p, key, {{1, message(77, 0), message(77, 1)}}, &done));
+  EXPECT_EQ(done.found, 0);
+  EXPECT_EQ(ListFile::identityOf(p), before);
+
+  // A change in a box before the InBox in the text moves where the InBox's elements begin by
+  // what it grew.
+  ASSERT_TRUE(Plist::writeFile(p, original));
+  QFile f(p);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray old = f.readAll();
+  f.close();
+  const qint64 inBoxAt = old.indexOf("<key>InBox</key>");
+  ASSERT_GT(inBoxAt, old.indexOf("<key>ImportantBox</key>"));
+  const QVariant longer =
+      QVariantMap{{QStringLiteral("messagetext"), QStringLiteral("a much longer text than before")}};
+  ASSERT_TRUE(ListFile::replace(p, QStringLiteral("ImportantBox"), {{1, message(101, 0), longer}}, &done));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray now = f.readAll();
+  EXPECT_EQ(done.moved(inBoxAt), now.indexOf("<key>InBox</key>"));
+  EXPECT_EQ(done.moved(0), 0);
+}
+
 } // namespace

@@ -1,0 +1,278 @@
+// Reading messages changes those records alone: in the held lists at once, in the file beside the
+// main thread, and the next arrival is still taken as one record. After read marks (one, a
+// selection, all), arrivals and changes in other boxes in any order, the file, the held lists and
+// the table equal a fresh load.
+#include "ListFile.h"
+#include "SMSController.h"
+#include "SMSPage.h"
+#include "SmsArrivalRecords.h"
+#include "SmsFixture.h"
+#include "SmsRecord.h"
+#include "SmsService.h"
+#include "SmsTableModel.h"
+
+#include <QItemSelectionModel>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+QVariantMap arrivalRecord(int n) {
+  return records::single(QStringLiteral("arrival %1").arg(n), QStringLiteral("+1777%1").arg(n), 0);
+}
+
+class ReadMarks : public SmsFixture {
+protected:
+  std::unique_ptr<SmsService> service;
+
+  void TearDown() override {
+    SmsService::setSharedSmsService(nullptr);
+    service.reset();
+    SmsFixture::TearDown();
+  }
+
+  QString pcPath() const { return listPath("SmsList_PC.plist"); }
+
+  // An unread InBox of both forms with a long message and a flat one among them, and an
+  // ImportantBox, which comes before the InBox in the file's text.
+  void writeList(int count) {
+    QVariantList inBox;
+    for (int i = 0; i < count; ++i) {
+      if (i % 10 == 3)
+        inBox << records::longMessage(
+            {records::part("first half ", "+1555", 0, 1), records::part("second", "+1555", 0, 2)}, "+1555", 0, 2, i);
+      else if (i % 10 == 7)
+        inBox << records::flatDraft(QStringLiteral("flat %1").arg(i), QStringLiteral("+1666%1;").arg(i), "1");
+      else
+        inBox << records::single(QStringLiteral("message %1").arg(i), QStringLiteral("+1555%1").arg(i), i % 4 == 1);
+    }
+    ASSERT_TRUE(
+        Plist::writeFile(pcPath(), QVariantMap{{"InBox", inBox},
+                                               {"ImportantBox", QVariantList{records::single("kept", "+1444", 0),
+                                                                             records::single("kept too", "+1445", 0)}},
+                                               {"OutBox", QVariantList{records::single("sent", "+1999", 1)}}}));
+  }
+
+  void startService() {
+    service = std::make_unique<SmsService>();
+    SmsService::setSharedSmsService(service.get());
+  }
+
+  // Every held list and count, and the file, are what a fresh read of the file gives.
+  void expectSameAsFreshLoad(const std::string &when) {
+    service->waitForPcWrites();
+    SmsService fresh;
+    for (int box : {InBox, OutBox, DraftBox, DeletedBox, ImportantBox, BroadCastBox}) {
+      EXPECT_EQ(service->pcList(box), fresh.pcList(box)) << when << " box " << box;
+      EXPECT_EQ(service->pcUnreadCount(box), fresh.pcUnreadCount(box)) << when << " box " << box;
+      EXPECT_EQ(service->pcStoredParts(box), fresh.pcStoredParts(box)) << when << " box " << box;
+    }
+  }
+
+  // Reads the held records of `box` at `places` that are unread, as the tab does.
+  int read(int box, const QList<int> &places) {
+    QList<QPair<QVariantMap, QVariantMap>> changes;
+    const QVariantList list = service->pcList(box);
+    for (int at : places) {
+      QVariantMap record = list.value(at).toMap();
+      const QVariantMap held = record;
+      if (SMSController::readNewMessage(record))
+        changes.append({held, record});
+    }
+    return service->changePcRecords(box, changes);
+  }
+
+  void arrive(int n) {
+    ASSERT_TRUE(ListFile::prepend(pcPath(), "InBox", arrivalRecord(n)));
+    // One record read, not the list.
+    EXPECT_EQ(service->takePcInBoxArrival(), 1) << "arrival " << n;
+  }
+};
+
+TEST_F(ReadMarks, ReadsAndArrivalsInAnyOrderEqualAFreshLoadAndArrivalsStayOneRecord) {
+  // r: read some, R: read all, a: an arrival, i: a change in the ImportantBox, w: the writes
+  // done before going on.
+  const char *const runs[] = {"ra", "ar", "rrra", "rarara", "Ra", "aRa", "ia", "iraa", "raia", "rwa", "raRwa"};
+  for (const char *run : runs) {
+    SCOPED_TRACE(run);
+    writeList(60);
+    startService();
+    int n = 0, k = 0;
+    for (const char *step = run; *step; ++step) {
+      switch (*step) {
+      case 'r':
+        // Three neighbours hold an unread message at least; the last is read on a later run too.
+        EXPECT_GT(read(InBox, {3 * k, 3 * k + 1, 3 * k + 2, 58}), 0);
+        ++k;
+        break;
+      case 'R': {
+        QList<int> all;
+        for (int i = 0; i < service->pcList(InBox).size(); ++i)
+          all << i;
+        read(InBox, all);
+        EXPECT_EQ(service->pcUnreadCount(InBox), 0);
+        break;
+      }
+      case 'a':
+        arrive(++n);
+        break;
+      case 'i':
+        EXPECT_EQ(read(ImportantBox, {0, 1}), 2);
+        break;
+      case 'w':
+        service->waitForPcWrites();
+        break;
+      }
+    }
+    expectSameAsFreshLoad(run);
+    // After the writes, one more arrival is still one record.
+    arrive(++n);
+    expectSameAsFreshLoad(std::string(run) + " and one more arrival");
+  }
+}
+
+// A record the lists no longer hold as given (read already, another record at its place) is not
+// changed; the file written by another writer in between is read whole, and the change is found
+// by its content there.
+TEST_F(ReadMarks, AChangeFollowsItsRecordThroughOtherWriters) {
+  writeList(30);
+  startService();
+  const QVariantMap held = service->pcList(InBox).at(4).toMap();
+  QVariantMap changed = held;
+  ASSERT_TRUE(SMSController::readNewMessage(changed));
+  QVariantMap stranger = held;
+  stranger.insert("index", 5);
+  EXPECT_EQ(service->changePcRecords(InBox, {{stranger, changed}}), 0);
+  // Another writer put two messages in front, and the lists have not seen them yet.
+  ASSERT_TRUE(ListFile::update(pcPath(), [](QVariantMap &d) {
+    QVariantList in = d.value("InBox").toList();
+    in.prepend(arrivalRecord(1));
+    in.prepend(arrivalRecord(2));
+    d.insert("InBox", in);
+    return true;
+  }));
+  EXPECT_EQ(service->changePcRecords(InBox, {{held, changed}}), 1);
+  service->waitForPcWrites();
+  QVariantMap dict;
+  ASSERT_EQ(ListFile::read(pcPath(), &dict), ListFile::ReadState::Read);
+  EXPECT_FALSE(SmsRecord::isUnread(dict.value("InBox").toList().at(6).toMap()));
+  // The lists were not made from that file: it is read whole, and holds the change.
+  EXPECT_EQ(service->takePcInBoxArrival(), -1);
+  service->loadBoxinPCList();
+  expectSameAsFreshLoad("after the other writer");
+  EXPECT_EQ(service->pcList(InBox).size(), 32);
+}
+
+// A read of the whole list beside the main thread that began before a change was written gets
+// the change all the same.
+TEST_F(ReadMarks, AReadUnderWayKeepsTheChangesMadeMeanwhile) {
+  writeList(200);
+  startService();
+  // Another writer: the list is read again beside the main thread; meanwhile a message is read.
+  ASSERT_TRUE(ListFile::prepend(pcPath(), "OutBox", arrivalRecord(9)));
+  service->startLoadingPcLists();
+  EXPECT_EQ(read(InBox, {0, 2, 150}), 3);
+  while (service->pcListsLoading())
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+  for (int at : {0, 2, 150})
+    EXPECT_FALSE(SmsRecord::isUnread(service->pcList(InBox).at(at).toMap())) << at;
+  expectSameAsFreshLoad("after the read under way");
+  arrive(1);
+  expectSameAsFreshLoad("after an arrival");
+}
+
+class ReadMarksTab : public ReadMarks {
+protected:
+  SMSPage page;
+  std::unique_ptr<SMSController> sms;
+
+  void TearDown() override {
+    sms.reset();
+    ReadMarks::TearDown();
+  }
+
+  void startTab() {
+    startService();
+    sms = std::make_unique<SMSController>();
+    sms->page = &page;
+    sms->awakeFromNib();
+    page.resize(900, 500);
+    page.show();
+  }
+
+  void arriveTold(int n) {
+    ASSERT_TRUE(ListFile::prepend(pcPath(), "InBox", arrivalRecord(n)));
+    SmsArrivalRecord r;
+    r.position = AT_PC;
+    r.number = QStringLiteral("+1777%1").arg(n);
+    r.stamp = QStringLiteral("26121112000032");
+    r.text = QStringLiteral("arrival %1").arg(n);
+    sms->receiveNewSms(r);
+  }
+
+  void expectTableIsTheFile(const std::string &when) {
+    expectSameAsFreshLoad(when);
+    EXPECT_EQ(sms->tableModel()->rows(), service->pcList(InBox)) << when;
+    EXPECT_EQ(sms->boxList(AT_PC, InBox), service->pcList(InBox)) << when;
+  }
+};
+
+// Ctrl+A and clicks in the PC InBox: every chosen message is read in the table, the lists and the
+// file, and arrivals between them come in as one row each (no reset of the table).
+TEST_F(ReadMarksTab, SelectAllClicksAndArrivalsKeepTheTableTheListsAndTheFileEqual) {
+  writeList(120);
+  startTab();
+  SmsTableModel *model = sms->tableModel();
+  ASSERT_EQ(model->rowCount(), 120);
+  int resets = 0;
+  QObject::connect(model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+  QTableView *view = page.msgBoxList;
+
+  view->selectRow(0);
+  EXPECT_FALSE(SmsRecord::isUnread(model->rows().at(0).toMap()));
+  arriveTold(1);
+  expectTableIsTheFile("a click, then an arrival");
+
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+  ASSERT_EQ(view->selectionModel()->selectedRows().size(), 121);
+  EXPECT_EQ(service->pcUnreadCount(InBox), 0);
+  EXPECT_EQ(SmsRecord::unreadCount(model->rows()), 0);
+  arriveTold(2);
+  arriveTold(3);
+  expectTableIsTheFile("select all, then two arrivals");
+  EXPECT_EQ(service->pcUnreadCount(InBox), 2);
+
+  // The arrivals are read by a click while their write may still be under way.
+  view->selectRow(1);
+  view->selectRow(0);
+  arriveTold(4);
+  expectTableIsTheFile("two clicks, then an arrival");
+  EXPECT_EQ(service->pcUnreadCount(InBox), 1);
+  EXPECT_EQ(resets, 0);
+  EXPECT_EQ(model->rowCount(), 124);
+}
+
+// A table sorted by a column finds each selected record by its number all the same.
+TEST_F(ReadMarksTab, ASortedTableReadsTheRecordsChosen) {
+  writeList(40);
+  startTab();
+  sms->didClickTableColumn(QStringLiteral("mobilephone"));
+  sms->didClickTableColumn(QStringLiteral("mobilephone"));
+  SmsTableModel *model = sms->tableModel();
+  QList<int> rows;
+  for (int row = 0; row < model->rowCount(); row += 3)
+    rows << row;
+  sms->selectionDidChange(rows);
+  service->waitForPcWrites();
+  const QVariantList shown = model->rows();
+  const QVariantList held = service->pcList(InBox);
+  for (int row : rows) {
+    const int index = shown.at(row).toMap().value("index").toInt();
+    EXPECT_FALSE(SmsRecord::isUnread(held.at(index).toMap())) << row;
+    EXPECT_EQ(SmsRecord::text(held.at(index).toMap()), SmsRecord::text(shown.at(row).toMap()));
+  }
+  expectSameAsFreshLoad("sorted");
+}
+
+} // namespace
