@@ -3,6 +3,7 @@
 // the counters and the three navigators, the destination lists, the unread list at start, the
 // files' XML and the wording.
 #include "SmsTabFixture.h"
+#include "TestSupport.h"
 
 #include "Node.h"
 #include "NodeOutlineModel.h"
@@ -641,7 +642,8 @@ class SmsKeptWords : public SmsKept {
 protected:
   void SetUp() override {
     // The shipped English wording: the test reads what the user reads.
-    ASSERT_TRUE(Word_Globe_Init(QStringLiteral(QEL_SOURCE_DIR "/resources/English.lproj/LanguageTokenList.txt")));
+    ASSERT_TRUE(
+        Word_Globe_Init(testsupport::sourcePath(QStringLiteral("resources/English.lproj/LanguageTokenList.txt"))));
     smsSettings.insert("newSMSNotification", true);
     smsSettings.insert("isHaveDeliveryReportBox", true);
   }

@@ -645,7 +645,7 @@ TEST_F(CallPlugInBackend, BothHalvesShowOneCallStateToItsEndThroughACallerList) 
 // caller, alone on the line, rings as any incoming call; answered, refused or given up, the line
 // ends idle on both halves and in the modem.
 TEST_F(CallPlugInBackend, AWaitingCallerLeftAloneRingsAndEachEndLeavesTheLineIdle) {
-  Bundle::setMainBundlePath(QStringLiteral(QEL_BUNDLE_BUILD_DIR));
+  Bundle::setMainBundlePath(testsupport::buildBundlePath());
   if (!start())
     GTEST_SKIP() << "no session bus";
   ASSERT_NE(view(), nullptr) << "CallBundle not loaded";
@@ -717,7 +717,7 @@ TEST_F(CallPlugInBackend, AWaitingCallerLeftAloneRingsAndEachEndLeavesTheLineIdl
 // on both halves, keypad tones kept out of the number, the windows and names gone with their
 // calls, and the log's changes on both halves.
 TEST_F(CallPlugInBackend, BothHalvesAgreeThroughAWaitingCallAnUnplugAndAMissedCall) {
-  Bundle::setMainBundlePath(QStringLiteral(QEL_BUNDLE_BUILD_DIR));
+  Bundle::setMainBundlePath(testsupport::buildBundlePath());
   if (!start())
     GTEST_SKIP() << "no session bus";
   ASSERT_NE(view(), nullptr) << "CallBundle not loaded";
