@@ -656,6 +656,8 @@ private:
   QList<DraftSave> heldDrafts_;
   bool heldDraftSaid_ = false;
   int editorRun_ = 0;
+  // The editor run the send run took its text from (-1: none).
+  int sentEditorRun_ = -1;
   SmsArrivalState arrival_;
   // The lists were ready while the PC list was still being read: its unread messages are
   // offered in the pop-up list once it is in.

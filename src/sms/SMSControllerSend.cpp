@@ -181,6 +181,8 @@ void SMSController::startSendRun(bool fromEditor) {
   if (send_.isDraftSms && fromEditor)
     send_.sentDraft = send_.draft;
   send_.isDraftSms = false;
+  // A copy of this message kept after a failed save goes once the message itself went out.
+  sentEditorRun_ = fromEditor ? editorRun_ : -1;
   phone_receive = recipients;
   closeMessageWin();
   setDynamicControllersEnabledByKey(QStringLiteral("DrawerItems"), true);

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 
 using namespace smssend;
 
@@ -108,6 +109,12 @@ void SMSController::finishSendRun() {
 void SMSController::endRunKeepingDraftUnlessSent() {
   if (send_.sentDraft && send_.anyPartSent)
     deleteDraft(*send_.sentDraft);
+  if (sentEditorRun_ >= 0 && send_.anyPartSent)
+    heldDrafts_.erase(
+        std::remove_if(heldDrafts_.begin(), heldDrafts_.end(),
+                       [this](const DraftSave &s) { return s.fromEditor && s.editorRun == sentEditorRun_; }),
+        heldDrafts_.end());
+  sentEditorRun_ = -1;
   send_.sentDraft.reset();
   send_.running = false;
   send_.backgroundRun = false;

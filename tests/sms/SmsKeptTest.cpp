@@ -797,3 +797,22 @@ TEST_F(SmsKeptLinks, AMessageFromALinkSenderShowsLinksThatOpen) {
   // No alert was asked instead.
   EXPECT_EQ(saidContaining(QStringLiteral("www.example.org")), 0);
 }
+
+TEST_F(SmsKept, AKeptDraftThatIsSentIsNotSavedAfterwards) {
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(ready());
+  c()->setPcWriteRetryInterval(100);
+  c()->sendState().delayMs = 20;
+  backend->control(QStringLiteral("SetDraftSaveResult"), {false});
+  SmsEditorWindow *editor = typeMessage(QStringLiteral("+1815;"), QStringLiteral("sent after all"));
+  editor->SaveToDraftBtn->click();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return c()->heldDraftCount() == 1; }));
+  editor->SendMessageBtn->click();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !c()->sendState().running; }, 15000));
+  EXPECT_EQ(c()->heldDraftCount(), 0);
+  backend->control(QStringLiteral("SetDraftSaveResult"), {true});
+  QTest::qWait(400);
+  EXPECT_FALSE(texts("SmsList_PC.plist", "DraftBox").contains(QStringLiteral("sent after all")));
+  EXPECT_TRUE(texts("SmsList_PC.plist", "OutBox").contains(QStringLiteral("sent after all")));
+}
