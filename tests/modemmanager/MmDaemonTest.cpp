@@ -1,0 +1,118 @@
+// The real-modem backend against ModemManager itself, not a fake of it: the daemon runs on a
+// private bus with its test options (no udev, its Test interface on) and drives an AT-command
+// modem of our own (at_responder.py) through a Unix socket it opens as a virtual modem's port.
+// The backend then sees what a user's machine gives it: the daemon's own order and timing.
+#include "MmBackendFixture.h"
+#include "NetworkIdentity.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace {
+
+using testsupport::waitUntil;
+
+class MmDaemon : public MmBackendFixture {
+protected:
+  QTemporaryDir work;
+  QProcess daemon, responder;
+
+  void SetUp() override {
+    MmBackendFixture::SetUp();
+    if (IsSkipped())
+      return;
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("ModemManager"), {"/usr/sbin", "/sbin"});
+    if (program.isEmpty())
+      GTEST_SKIP() << "ModemManager is not installed (Debian's modemmanager; tools/install-deps.sh installs it)";
+    ASSERT_TRUE(fake->start(false));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), fake->address());
+    daemon.setProcessEnvironment(env);
+    daemon.setWorkingDirectory(work.path());
+    daemon.setStandardOutputFile(work.filePath(QStringLiteral("daemon.log")));
+    daemon.setStandardErrorFile(work.filePath(QStringLiteral("daemon.log")), QIODevice::Append);
+    daemon.start(program, {QStringLiteral("--test-session"), QStringLiteral("--test-enable"),
+                           QStringLiteral("--test-no-udev"), QStringLiteral("--log-level=DEBUG")});
+    ASSERT_TRUE(daemon.waitForStarted(10000));
+    if (!waitUntil([&] { return fake->bus().interface()->isServiceRegistered(QLatin1String(MmFakeService::kService)); },
+                   15000))
+      GTEST_SKIP() << "ModemManager did not come up on a private bus here: " << log().toStdString();
+  }
+  void TearDown() override {
+    modem.reset();
+    for (QProcess *p : {&daemon, &responder}) {
+      p->terminate();
+      if (!p->waitForFinished(5000))
+        p->kill();
+      p->waitForFinished(2000);
+    }
+    MmBackendFixture::TearDown();
+  }
+  QString log() const {
+    QFile f(work.filePath(QStringLiteral("daemon.log")));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll().right(2000)) : QString();
+  }
+  // The daemon makes a modem of the responder's socket, probed by its generic plug-in.
+  bool plugIn(bool locked = false) {
+    responder.setWorkingDirectory(work.path());
+    responder.setProcessChannelMode(QProcess::SeparateChannels);
+    QStringList args{QStringLiteral(QEL_MM_AT_RESPONDER), QStringLiteral("modem")};
+    if (locked)
+      args << QStringLiteral("locked");
+    responder.start(QStringLiteral("python3"), args);
+    if (!responder.waitForReadyRead(10000)) {
+      ADD_FAILURE() << "the AT responder did not start";
+      return false;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QLatin1String(MmFakeService::kService), QLatin1String(MmFakeService::kManagerPath),
+        QStringLiteral("org.freedesktop.ModemManager1.Test"), QStringLiteral("SetProfile"));
+    call << QStringLiteral("qel") << QStringLiteral("generic") << QStringList{QStringLiteral("modem")};
+    const QDBusMessage reply = fake->bus().call(call);
+    EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    return reply.type() == QDBusMessage::ReplyMessage;
+  }
+  QByteArray fileText(uint16_t minor) const { return Payload::text(last(7, minor), 0, 511).toLatin1(); }
+  void expectCardAndNetwork();
+  QStringList emergencyNumbers() const {
+    QStringList numbers;
+    for (int i = 0; i < 4; ++i)
+      numbers << Payload::text(last(2308, 145), 36 * i, 36);
+    return numbers;
+  }
+};
+
+TEST_F(MmDaemon, AnUnlockedCardAndTheNetworkAreToldAsTheDaemonReadsThem) {
+  makeModem();
+  ASSERT_TRUE(plugIn());
+  expectCardAndNetwork();
+}
+
+// The daemon reads a locked card only once it is unlocked.
+TEST_F(MmDaemon, ALockedCardIsToldOnceItsPinUnlockedIt) {
+  makeModem();
+  ASSERT_TRUE(plugIn(true));
+  ASSERT_TRUE(waitFor(4, 10, 1, 60000)) << "the PIN was never asked for: " << log().toStdString();
+  EXPECT_EQ(last(4, 10).result, 1);
+  EXPECT_EQ(count(4, 9), 0);
+  request(4, 10, Payload::field("1234", 10), 1);
+  expectCardAndNetwork();
+}
+
+void MmDaemon::expectCardAndNetwork() {
+  ASSERT_TRUE(waitFor(4, 9, 1, 60000)) << "the card never became ready: " << log().toStdString();
+  EXPECT_EQ(Payload::text(last(7, 43), 0, 36), "262011234567890");
+  EXPECT_TRUE(waitUntil([&] { return fileText(42) == NetworkIdentity::iccidFileHex("89440000000000000017"); }, 20000))
+      << "the card's ICCID";
+  EXPECT_TRUE(waitUntil([&] { return fileText(41) == NetworkIdentity::spnFileHex("Card Provider", 0); }, 20000))
+      << "the provider's name from the card";
+  EXPECT_TRUE(waitUntil([&] { return count(2308, 145) > 0 && emergencyNumbers().contains("999"); }, 20000))
+      << "the card's own emergency numbers";
+  // The backend enables the modem; the daemon registers it and names the network.
+  EXPECT_TRUE(waitUntil([&] { return Payload::text(last(7, 38), 0, 68) == "QEL Net"; }, 60000))
+      << "the network's name: " << log().toStdString();
+}
+
+} // namespace
