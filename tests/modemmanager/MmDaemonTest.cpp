@@ -3,7 +3,9 @@
 // modem of our own (at_responder.py) through a Unix socket it opens as a virtual modem's port.
 // The backend then sees what a user's machine gives it: the daemon's own order and timing.
 #include "MmBackendFixture.h"
+#include "MmUssd.h"
 #include "NetworkIdentity.h"
+#include "UssdRecord.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -76,6 +78,12 @@ protected:
   }
   QByteArray fileText(uint16_t minor) const { return Payload::text(last(7, minor), 0, 511).toLatin1(); }
   void expectCardAndNetwork();
+  // The commands the responder was sent so far.
+  QString commands() {
+    responderLog += QString::fromLatin1(responder.readAllStandardOutput());
+    return responderLog;
+  }
+  QString responderLog;
   QStringList emergencyNumbers() const {
     QStringList numbers;
     for (int i = 0; i < 4; ++i)
@@ -99,6 +107,29 @@ TEST_F(MmDaemon, ALockedCardIsToldOnceItsPinUnlockedIt) {
   EXPECT_EQ(count(4, 9), 0);
   request(4, 10, Payload::field("1234", 10), 1);
   expectCardAndNetwork();
+}
+
+// The daemon waits for a silent network without end and keeps the session: the backend gives up,
+// ends the session, and the next code goes through.
+TEST_F(MmDaemon, AUssdCodeTheNetworkLeavesUnansweredDoesNotBlockTheNext) {
+  makeModem();
+  ASSERT_TRUE(plugIn());
+  expectCardAndNetwork();
+  ASSERT_TRUE(
+      waitUntil([&] { return modem->value("org.freedesktop.ModemManager1.Modem", "State").toInt() >= 8; }, 30000))
+      << "never registered";
+  ASSERT_TRUE(
+      waitUntil([&] { return modem->hasInterface("org.freedesktop.ModemManager1.Modem.Modem3gpp.Ussd"); }, 30000))
+      << "no USSD: " << log().toStdString();
+  modem->area<MmUssd>()->setPatience(1500);
+  const auto ask = [&](const QString &code) { request(1792, 139, UssdRecord::requestData(1, 15, code, true), 0, 7); };
+  ask("*111#");
+  ASSERT_TRUE(waitFor(1792, 140, 1, 20000)) << commands().toStdString() << log().toStdString();
+  EXPECT_EQ(UssdRecord::decodeReply(last(1792, 140).payload(), true).interaction, 5) << "timed out";
+  EXPECT_TRUE(waitUntil([&] { return commands().contains("AT+CUSD=2"); }, 10000)) << "the session is ended";
+  ask("*101#");
+  ASSERT_TRUE(waitFor(1792, 140, 2, 20000)) << log().toStdString();
+  EXPECT_EQ(UssdRecord::decodeReply(last(1792, 140).payload(), true).text, "Data left: 1.2 GB");
 }
 
 void MmDaemon::expectCardAndNetwork() {

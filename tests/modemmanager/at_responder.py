@@ -2,7 +2,8 @@
 (the name given, in the current folder), which the daemon opens as the port of a virtual modem
 (its Test interface's SetProfile), and answers what the generic plugin asks: identity, the card
 (+CPIN, +CIMI and its files through +CRSM: ICCID, provider name, emergency numbers), the signal
-and the registration. Anything else is answered ERROR, as a modem without that feature does.
+and the registration, and USSD (+CUSD: "*101#" gets its reply, "*111#" none: the network stays
+silent until the session is ended). Anything else is answered ERROR, as a modem without that feature does.
 With "locked" after the socket's name the card asks for its PIN (1234) and tells nothing of itself
 until it has it. Every command is logged on standard output.
 '''
@@ -45,7 +46,11 @@ ANSWERS = {
     'AT+CREG?': '+CREG: 2,1', 'AT+CGREG?': '+CGREG: 2,1',
     'AT+COPS=3,2;+COPS?': '+COPS: 0,2,"26201",2', 'AT+COPS=3,0;+COPS?': '+COPS: 0,0,"QEL Net",2',
     'AT+COPS=0': '', 'AT+COPS?': '+COPS: 0,0,"QEL Net",2',
+    'AT+CSCS=?': '+CSCS: ("IRA","GSM")', 'AT+CSCS?': '+CSCS: "GSM"', 'AT+CSCS="GSM"': '', 'AT+CSCS="IRA"': '',
+    'AT+CUSD=?': '+CUSD: (0-2)', 'AT+CUSD=1': '', 'AT+CUSD=0': '', 'AT+CUSD=2': '',
 }
+# USSD codes the network answers (the rest it leaves unanswered).
+USSD = {'*101#': 'Data left: 1.2 GB'}
 
 
 PIN = '1234'
@@ -68,6 +73,12 @@ def answer(command):
             return '\r\n+CPIN: SIM PIN\r\n\r\nOK\r\n'
         if upper.startswith(CARD_READS):
             return '\r\n+CME ERROR: 11\r\n'
+    if upper.startswith('AT+CUSD=1,"'):
+        # The daemon sends the code in its character set's hexadecimal form, and reads the reply so.
+        code = bytes.fromhex(command.split('"')[1]).decode('ascii', 'replace')
+        reply = USSD.get(code)
+        late = '\r\n+CUSD: 0,"%s",15\r\n' % reply.encode('ascii').hex().upper() if reply else ''
+        return '\r\nOK\r\n' + late
     text = ANSWERS.get(upper)
     if text is None:
         return '\r\nERROR\r\n'
