@@ -2,6 +2,7 @@
 // private bus with its test options (no udev, its Test interface on) and drives an AT-command
 // modem of our own (at_responder.py) through a Unix socket it opens as a virtual modem's port.
 // The backend then sees what a user's machine gives it: the daemon's own order and timing.
+#include "ListFile.h"
 #include "MmBackendFixture.h"
 #include "MmUssd.h"
 #include "NetworkIdentity.h"
@@ -9,6 +10,7 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -107,6 +109,21 @@ TEST_F(MmDaemon, ALockedCardIsToldOnceItsPinUnlockedIt) {
   EXPECT_EQ(count(4, 9), 0);
   request(4, 10, Payload::field("1234", 10), 1);
   expectCardAndNetwork();
+}
+
+// The daemon reads its stores only while enabling the modem, after the card is ready.
+TEST_F(MmDaemon, AMessageStoredBeforeTheStartIsShownOnceTheDaemonReadsIt) {
+  makeModem();
+  ASSERT_TRUE(plugIn());
+  ASSERT_TRUE(waitFor(768, 95, 1, 60000)) << log().toStdString();
+  const auto inbox = [&] {
+    QVariantMap dict;
+    ListFile::read(QDir(qEnvironmentVariable("QEL_MODEMLIST_DIR")).filePath("SmsList_Sim.plist"), &dict);
+    return dict.value("InBox").toList();
+  };
+  ASSERT_TRUE(waitUntil([&] { return inbox().size() == 1; }, 30000)) << commands().toStdString() << log().toStdString();
+  EXPECT_EQ(inbox().first().toMap().value("smsInfo").toMap().value("messagetext").toString(), "Held on the SIM");
+  EXPECT_TRUE(waitFor(768, 95, 2, 10000)) << "the program is told to read the lists again";
 }
 
 // The daemon waits for a silent network without end and keeps the session: the backend gives up,

@@ -2,7 +2,7 @@
 (the name given, in the current folder), which the daemon opens as the port of a virtual modem
 (its Test interface's SetProfile), and answers what the generic plugin asks: identity, the card
 (+CPIN, +CIMI and its files through +CRSM: ICCID, provider name, emergency numbers), the signal
-and the registration, and USSD (+CUSD: "*101#" gets its reply, "*111#" none: the network stays
+and the registration, a SIM store in text mode holding one message (+CPMS, +CMGL), and USSD (+CUSD: "*101#" gets its reply, "*111#" none: the network stays
 silent until the session is ended). Anything else is answered ERROR, as a modem without that feature does.
 With "locked" after the socket's name the card asks for its PIN (1234) and tells nothing of itself
 until it has it. Every command is logged on standard output.
@@ -49,6 +49,14 @@ ANSWERS = {
     'AT+CSCS=?': '+CSCS: ("IRA","GSM")', 'AT+CSCS?': '+CSCS: "GSM"', 'AT+CSCS="GSM"': '', 'AT+CSCS="IRA"': '',
     'AT+CUSD=?': '+CUSD: (0-2)', 'AT+CUSD=1': '', 'AT+CUSD=0': '', 'AT+CUSD=2': '',
 }
+# Messages: text mode, one store ("SM") holding one message from before the start.
+ANSWERS.update({
+    'AT+CMGF=?': '+CMGF: (1)', 'AT+CMGF=1': '', 'AT+CSCA?': '+CSCA: "+491720000000",145',
+    'AT+CPMS=?': '+CPMS: ("SM"),("SM"),("SM")', 'AT+CPMS?': '+CPMS: "SM",1,30,"SM",1,30,"SM",1,30',
+    'AT+CNMI=?': '+CNMI: (0-2),(0-3),(0,2),(0-2),(0,1)', 'AT+CSDH=1': '',
+    'AT+CMGL="ALL"': '+CMGL: 1,"REC UNREAD","+15550001",,"24/03/01,10:20:30+04"\r\nHeld on the SIM',
+    'AT+CMGL=4': '+CMGL: 1,"REC UNREAD","+15550001",,"24/03/01,10:20:30+04"\r\nHeld on the SIM',
+})
 # USSD codes the network answers (the rest it leaves unanswered).
 USSD = {'*101#': 'Data left: 1.2 GB'}
 
@@ -73,6 +81,10 @@ def answer(command):
             return '\r\n+CPIN: SIM PIN\r\n\r\nOK\r\n'
         if upper.startswith(CARD_READS):
             return '\r\n+CME ERROR: 11\r\n'
+    if upper.startswith('AT+CPMS="'):
+        return '\r\n+CPMS: 1,30,1,30,1,30\r\n\r\nOK\r\n'
+    if upper.startswith('AT+CNMI='):
+        return '\r\nOK\r\n'
     if upper.startswith('AT+CUSD=1,"'):
         # The daemon sends the code in its character set's hexadecimal form, and reads the reply so.
         code = bytes.fromhex(command.split('"')[1]).decode('ascii', 'replace')
