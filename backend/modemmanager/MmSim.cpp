@@ -20,7 +20,7 @@ constexpr int kSettingModule = 3;
 // How long a just-unlocked card may take to show its IMSI before it is reported ready anyway.
 constexpr int kReadyPatienceMs = 5000;
 // How long ModemManager may take to show the tries a refused code cost.
-constexpr int kTriesPatienceMs = 1500;
+constexpr int kTriesPatienceMs = 3000;
 } // namespace
 
 MmSim::MmSim(ModemManagerModem &modem) : MmArea(modem) {
