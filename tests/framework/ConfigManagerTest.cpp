@@ -244,6 +244,44 @@ TEST_F(ConfigFixture, FoldersOfOtherUsersAreSkipped) {
   EXPECT_FALSE(cm.getConfiguration().contains("Planted"));
 }
 
+// The per-user folder of an installed program is refused like any folder of the search order
+// when it is another user's or a link to one: their settings are not read and our writes do not
+// land there.
+TEST_F(ConfigFixture, APerUserFolderOfAnotherUserOrLinkedToOneIsRefused) {
+  for (const bool linked : {false, true}) {
+    SCOPED_TRACE(linked ? "a link" : "a folder");
+    QTemporaryDir place;
+    const QString foreign = QDir::cleanPath(place.filePath("other/ModemList"));
+    const QString user = QDir::cleanPath(place.filePath("mine/ModemList"));
+    QDir().mkpath(linked ? foreign : user);
+    QDir().mkpath(place.filePath("mine"));
+    if (linked) {
+      ASSERT_TRUE(QFile::link(foreign, user));
+    }
+    const QString theirs = linked ? foreign : user;
+    testsupport::writePlist(theirs + "/settings.plist", {{"Planted", true}});
+    QFile planted(theirs + "/settings.plist");
+    ASSERT_TRUE(planted.open(QIODevice::ReadOnly));
+    const QByteArray before = planted.readAll();
+    planted.close();
+    QDir().mkpath(inResources());
+    auto loc = ConfigManager::locationsForBundle(bundle(), user);
+    const QString readOnly = QDir::cleanPath(inResources());
+    loc.isWritable = [&](const QString &p) { return QDir::cleanPath(p) != readOnly; };
+    loc.ownerOf = [&](const QString &p) {
+      return QDir::cleanPath(p) == theirs ? 4242u : QDir::cleanPath(p) == readOnly ? 0u : uint(::geteuid());
+    };
+    ConfigManager cm(loc);
+    EXPECT_NE(cm.modemListPath(), user);
+    EXPECT_FALSE(cm.getConfiguration().contains("Planted"));
+    cm.getConfiguration().insert(kCMSavedPinKey, "1234");
+    cm.writeToFile();
+    ASSERT_TRUE(planted.open(QIODevice::ReadOnly));
+    EXPECT_EQ(planted.readAll(), before);
+    EXPECT_EQ(QDir(theirs).entryList(QDir::Files), QStringList{"settings.plist"});
+  }
+}
+
 // The user's own copy and the files holding the PIN are the user's alone, whatever the umask.
 TEST_F(ConfigFixture, TheUsersFoldersAndSecretsArePrivateWhateverTheUmask) {
   const mode_t oldMask = ::umask(0);

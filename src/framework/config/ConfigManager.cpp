@@ -149,6 +149,29 @@ bool ConfigManager::usableFolder(const QString &folder, bool *writable) const {
   return true;
 }
 
+// The per-user folder holds this user's messages, contacts and PIN: it is used only when it is
+// this user's own, also where it is a link (to anyone else's folder it would read their settings
+// and write ours there).
+bool ConfigManager::ownFolder(const QString &folder) const {
+  const QFileInfo info(folder);
+  const QString target = info.isSymLink() ? info.symLinkTarget() : folder;
+  if (!info.isDir()) {
+    qWarning() << "ConfigManager: not using the per-user folder" << folder
+               << (info.isSymLink() ? "- it is a link to no folder" : "- it is no folder");
+    return false;
+  }
+  const uint owner = locations_.ownerOf ? locations_.ownerOf(info.canonicalFilePath()) : info.ownerId();
+  if (owner != uint(::geteuid())) {
+    if (info.isSymLink())
+      qWarning() << "ConfigManager: not using the per-user folder" << folder << "- it links to" << target
+                 << "which belongs to user" << owner;
+    else
+      qWarning() << "ConfigManager: not using the per-user folder" << folder << "- it belongs to user" << owner;
+    return false;
+  }
+  return true;
+}
+
 bool ConfigManager::initPathDict() {
   pathDict_.clear();
   modemListPath_.clear();
@@ -163,9 +186,13 @@ bool ConfigManager::initPathDict() {
   // An installed bundle may be read-only: work in a per-user copy seeded from it.
   if (!locations_.userDataFolder.isEmpty() && (found.isEmpty() || !foundWritable)) {
     const QString user = QDir::cleanPath(locations_.userDataFolder);
-    if (!QFileInfo(user).isDir() && !found.isEmpty())
-      copyFolder(found, user);
-    if (QFileInfo(user).isDir() || SafeFile::makeFolder(user, 0700))
+    const QFileInfo before(user);
+    if (!before.exists() && !before.isSymLink()) {
+      if (!found.isEmpty())
+        copyFolder(found, user);
+      SafeFile::makeFolder(user, 0700);
+    }
+    if (ownFolder(user))
       found = user;
   }
   if (found.isEmpty()) {

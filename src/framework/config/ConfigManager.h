@@ -135,6 +135,7 @@ private:
   bool synchronousEnabled() const;
   void loadSettings(bool atStart);
   bool usableFolder(const QString &folder, bool *writable) const;
+  bool ownFolder(const QString &folder) const;
   void postSettingsChanged();
   void updateSignalSubscription();
 
