@@ -11,6 +11,7 @@
 #include "WordGlobe.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -18,6 +19,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 namespace {
 
@@ -311,6 +313,30 @@ TEST_F(WindowReach, TheKeyboardWalksTheToolbarAndThePage) {
   QTest::keyClick(parts.window, Qt::Key_F, Qt::ControlModifier);
   ASSERT_NE(QApplication::focusWidget(), nullptr);
   EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("textSearchSMS"));
+}
+
+// A dialog's frame offers close only, also when its native window was made before it was first
+// polished and when it is shown again.
+TEST_F(WindowReach, DialogsOfferCloseOnly) {
+  buildSkinned();
+  parts.window->show();
+  QDialog early(parts.window);
+  early.winId(); // the native window first
+  QDialog plain(parts.window);
+  for (QDialog *dialog : {&early, &plain}) {
+    for (int showing = 0; showing < 2; ++showing) {
+      dialog->show();
+      ASSERT_NE(dialog->windowHandle(), nullptr);
+      const Qt::WindowFlags flags = dialog->windowHandle()->flags();
+      // Without the customize hint the window manager draws its own choice of buttons.
+      EXPECT_TRUE(flags & Qt::CustomizeWindowHint) << showing;
+      EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint) << showing;
+      EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint) << showing;
+      EXPECT_TRUE(flags & Qt::WindowCloseButtonHint) << showing;
+      EXPECT_FALSE(dialog->windowTitle().isEmpty());
+      dialog->hide();
+    }
+  }
 }
 
 } // namespace
