@@ -87,27 +87,52 @@ void buildMenus(QMenuBar *bar, MainController *main, InitController *init) {
   on(quit, [main] { main->quitTerminal(nullptr); });
 
   QMenu *file = addMenu(bar, "File");
+  // Where the Messages page is, Ctrl+N starts a message as its New button does.
+  QAction *newMessage = addItem(file, "New Message");
+  newMessage->setShortcut(QKeySequence::New);
+  on(newMessage, [main] { main->newMessageFromKeys(); });
+  QObject::connect(file, &QMenu::aboutToShow, newMessage,
+                   [main, newMessage] { newMessage->setEnabled(main->hasPage(QStringLiteral("SMS"))); });
   // Close is the window's close button; Quit ends the program.
   on(addItem(file, "Close"), [main] { main->windowShouldClose(nullptr); });
 
   // The edit commands act on the text field that has the focus; the items follow what it can do.
   QMenu *edit = addMenu(bar, "Edit");
-  const std::pair<const char *, MenuKeys::EditCommand> editItems[] = {
-      {"Undo", MenuKeys::EditCommand::Undo},     {"Redo", MenuKeys::EditCommand::Redo},
-      {"Cut", MenuKeys::EditCommand::Cut},       {"Copy", MenuKeys::EditCommand::Copy},
-      {"Paste", MenuKeys::EditCommand::Paste},   {"Clear", MenuKeys::EditCommand::Delete},
-      {"Delete", MenuKeys::EditCommand::Delete}, {"Select All", MenuKeys::EditCommand::SelectAll}};
+  const struct {
+    const char *title;
+    MenuKeys::EditCommand command;
+    QKeySequence::StandardKey keys;
+  } editItems[] = {{"Undo", MenuKeys::EditCommand::Undo, QKeySequence::Undo},
+                   {"Redo", MenuKeys::EditCommand::Redo, QKeySequence::Redo},
+                   {"Cut", MenuKeys::EditCommand::Cut, QKeySequence::Cut},
+                   {"Copy", MenuKeys::EditCommand::Copy, QKeySequence::Copy},
+                   {"Paste", MenuKeys::EditCommand::Paste, QKeySequence::Paste},
+                   {"Clear", MenuKeys::EditCommand::Delete, QKeySequence::UnknownKey},
+                   {"Delete", MenuKeys::EditCommand::Delete, QKeySequence::Delete},
+                   {"Select All", MenuKeys::EditCommand::SelectAll, QKeySequence::SelectAll}};
   for (const auto &editItem : editItems) {
-    const MenuKeys::EditCommand command = editItem.second;
-    QAction *item = addItem(edit, editItem.first);
+    const MenuKeys::EditCommand command = editItem.command;
+    QAction *item = addItem(edit, editItem.title);
     item->setProperty("editCommand", int(command));
+    // The keys are shown, and stay the focused widget's own: a text field, a list or a table
+    // does with them what it always does (the item acts only while its menu is open).
+    if (editItem.keys != QKeySequence::UnknownKey) {
+      item->setShortcut(editItem.keys);
+      item->setShortcutContext(Qt::WidgetShortcut);
+    }
     on(item, [command] { MenuKeys::runEditCommand(QApplication::focusWidget(), command); });
   }
-  QObject::connect(edit, &QMenu::aboutToShow, edit, [edit] {
+  edit->addSeparator();
+  // Ctrl+F: the page's search field, where the page has one.
+  QAction *find = addItem(edit, "Find...");
+  find->setShortcut(QKeySequence::Find);
+  on(find, [main] { main->focusPageSearchField(); });
+  QObject::connect(edit, &QMenu::aboutToShow, edit, [edit, find, main] {
     for (QAction *item : edit->actions())
       if (item->property("editCommand").isValid())
         item->setEnabled(MenuKeys::editCommandApplies(QApplication::focusWidget(),
                                                       MenuKeys::EditCommand(item->property("editCommand").toInt())));
+    find->setEnabled(main->pageSearchField() != nullptr);
   });
 
   QMenu *operation = addMenu(bar, "Operation");
@@ -208,6 +233,10 @@ MainWindowBuilder::Parts MainWindowBuilder::build(QELMsgCenter *center, QELUIMan
   auto *tabs = new QTabWidget(window);
   tabs->setObjectName(QStringLiteral("wndMainTabview"));
   tabs->tabBar()->hide(); // the toolbar chooses the page
+  // Tab would hand the focus to the hidden tab bar (the tab widget's focus proxy) and stay
+  // where it was: the chain goes from the toolbar straight into the page.
+  tabs->tabBar()->setFocusPolicy(Qt::NoFocus);
+  tabs->setFocusPolicy(Qt::NoFocus);
   // The window's size comes from the skin or the saved frame; a page that wants more room
   // scrolls or squeezes instead of widening the window.
   tabs->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);

@@ -152,4 +152,17 @@ TEST_F(QuitRules, TheQuitItemEndsTheProgramWhereTheCloseButtonHides) {
   EXPECT_TRUE(main()->terminating());
 }
 
+// The close button of a window a sheet blocks (seen on X11 before Qt drops it) answers the sheet
+// with Cancel and closes as the button does.
+TEST_F(QuitRules, TheCloseButtonUnderASheetCancelsItAndCloses) {
+  ScriptedAnswers none; // no questions on the way
+  parts.window->show();
+  parts.initController->openPinWindow();
+  ASSERT_TRUE(parts.initController->pinSheet()->isVisible());
+  main()->closeButtonWhileBlocked();
+  EXPECT_FALSE(parts.initController->pinSheet()->isVisible());
+  ASSERT_TRUE(testsupport::waitUntil([&] { return main()->terminating(); }));
+  EXPECT_FALSE(parts.window->isVisible());
+}
+
 } // namespace

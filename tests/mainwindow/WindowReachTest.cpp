@@ -2,6 +2,7 @@
 // standard keys and mnemonics are there, the toolbar's items that do not fit go into its "more"
 // menu, and the skinned window grows from the skin's size.
 #include "AEMessage.h"
+#include "CocoaExt.h"
 #include "MainWindowFixture.h"
 #include "MenuKeys.h"
 #include "NSButtonExt.h"
@@ -10,6 +11,7 @@
 #include "WordGlobe.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -17,6 +19,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 namespace {
 
@@ -250,6 +253,90 @@ TEST_F(WindowReach, TheSkinnedWindowGrowsFromTheSkinsSizeAndThePagesWithIt) {
   parts.window->resize(skinSize);
   QCoreApplication::processEvents();
   EXPECT_EQ(parts.tabs->geometry(), pages);
+}
+
+} // namespace
+namespace {
+
+// Tab walks the toolbar and the shown page in one chain (no control is skipped or holds the
+// focus), a toolbar button reached so is seen to have it, and the menus show their keys: the
+// edit keys, Ctrl+F into the page's search field and Ctrl+N to a new message.
+TEST_F(WindowReach, TheKeyboardWalksTheToolbarAndThePage) {
+  buildSkinned();
+  parts.window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(parts.window));
+  main()->toolbarSetEnable(true);
+  auto *profile = parts.window->findChild<QWidget *>(QStringLiteral("m_DialConfigList"));
+  ASSERT_NE(profile, nullptr);
+  profile->setFocus(Qt::TabFocusReason);
+  QList<QWidget *> walked{profile};
+  for (int i = 0; i < 60; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QWidget *now = QApplication::focusWidget();
+    ASSERT_NE(now, nullptr);
+    ASSERT_NE(now, walked.last()) << "Tab held by " << qPrintable(now->objectName());
+    EXPECT_TRUE(now->isVisible() && now->isEnabled()) << qPrintable(now->objectName());
+    if (now == profile)
+      break;
+    walked << now;
+  }
+  EXPECT_EQ(QApplication::focusWidget(), profile) << "the chain comes back round";
+  const auto toolbarButtons = std::count_if(walked.cbegin(), walked.cend(), [](QWidget *w) {
+    return qobject_cast<NSButtonExt *>(w) && w->objectName().startsWith(QLatin1String("btn"));
+  });
+  EXPECT_GE(toolbarButtons, 5);
+
+  auto *button = qobject_cast<NSButtonExt *>(*std::find_if(
+      walked.cbegin(), walked.cend(), [](QWidget *w) { return qobject_cast<NSButtonExt *>(w) != nullptr; }));
+  ASSERT_NE(button, nullptr);
+  const QImage unfocused = button->grab().toImage();
+  while (QApplication::focusWidget() != button)
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_NE(button->grab().toImage(), unfocused) << "the focus shows";
+
+  const struct {
+    const char *item;
+    QKeySequence keys;
+  } shown[] = {{"Undo", QKeySequence::Undo},     {"Cut", QKeySequence::Cut},
+               {"Copy", QKeySequence::Copy},     {"Paste", QKeySequence::Paste},
+               {"Delete", QKeySequence::Delete}, {"Select All", QKeySequence::SelectAll},
+               {"Find...", QKeySequence::Find},  {"New Message", QKeySequence::New}};
+  for (const auto &c : shown) {
+    QAction *item = main()->menuItem(QLatin1String(c.item));
+    ASSERT_NE(item, nullptr) << c.item;
+    EXPECT_EQ(item->shortcut(), c.keys) << c.item;
+  }
+
+  main()->notifyChangeTabViewItem(QStringLiteral("Internet"));
+  QTest::keyClick(parts.window, Qt::Key_N, Qt::ControlModifier);
+  EXPECT_EQ(parts.tabs->currentIndex(), NSTabViewExt::tabViewItemOfIdentifier(parts.tabs, QStringLiteral("SMS")));
+  QTest::keyClick(parts.window, Qt::Key_F, Qt::ControlModifier);
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("textSearchSMS"));
+}
+
+// A dialog's frame offers close only, also when its native window was made before it was first
+// polished and when it is shown again.
+TEST_F(WindowReach, DialogsOfferCloseOnly) {
+  buildSkinned();
+  parts.window->show();
+  QDialog early(parts.window);
+  early.winId(); // the native window first
+  QDialog plain(parts.window);
+  for (QDialog *dialog : {&early, &plain}) {
+    for (int showing = 0; showing < 2; ++showing) {
+      dialog->show();
+      ASSERT_NE(dialog->windowHandle(), nullptr);
+      const Qt::WindowFlags flags = dialog->windowHandle()->flags();
+      // Without the customize hint the window manager draws its own choice of buttons.
+      EXPECT_TRUE(flags & Qt::CustomizeWindowHint) << showing;
+      EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint) << showing;
+      EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint) << showing;
+      EXPECT_TRUE(flags & Qt::WindowCloseButtonHint) << showing;
+      EXPECT_FALSE(dialog->windowTitle().isEmpty());
+      dialog->hide();
+    }
+  }
 }
 
 } // namespace

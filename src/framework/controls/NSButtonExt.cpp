@@ -175,6 +175,14 @@ void NSButtonExt::paintEvent(QPaintEvent *event) {
                           : int(Qt::AlignVCenter | (imagePosition_ == NSImageLeft ? Qt::AlignLeft : Qt::AlignRight));
     p.drawText(textRect, align | Qt::TextSingleLine, fm.elidedText(text(), Qt::ElideRight, int(textRect.width())));
   }
+  // A button that draws itself draws no focus either: reached with the keyboard it is framed in
+  // the highlight colour, which shows on the skins' dark and light bars alike.
+  if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
+  }
 }
 
 NSPopUpButtonExt::NSPopUpButtonExt(QWidget *parent) : NSButtonExt(parent) {}

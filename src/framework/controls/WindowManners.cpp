@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 namespace WindowManners {
 
@@ -52,17 +53,22 @@ public:
     if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen || type == Qt::Desktop ||
         type == Qt::Drawer)
       return false;
-    if (event->type() == QEvent::Polish) {
-      // Before the window exists on screen: its frame offers close only, and it has a title.
-      if (qobject_cast<QDialog *>(w) && !(w->windowFlags() & Qt::FramelessWindowHint)) {
-        w->overrideWindowFlags(
-            (w->windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) &
-            ~(Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint));
-        if (w->windowTitle().isEmpty() && !title.isEmpty())
-          w->setWindowTitle(title);
-      }
-      return false;
+    // A dialog's frame offers close only, and it has a title. Its native window may exist
+    // before it is polished (and a shown-again dialog is not polished again): the frame is told
+    // on every showing.
+    if (qobject_cast<QDialog *>(w) && !(w->windowFlags() & Qt::FramelessWindowHint)) {
+      const Qt::WindowFlags flags =
+          (w->windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) &
+          ~(Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint);
+      if (flags != w->windowFlags())
+        w->overrideWindowFlags(flags);
+      if (QWindow *handle = w->windowHandle(); handle && handle->flags() != flags)
+        handle->setFlags(flags);
+      if (w->windowTitle().isEmpty() && !title.isEmpty())
+        w->setWindowTitle(title);
     }
+    if (event->type() == QEvent::Polish)
+      return false;
     if (!main || !main->isVisible())
       return false;
     if (leftUnplaced(w->frameGeometry(), area(w)))

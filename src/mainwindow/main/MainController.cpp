@@ -1,5 +1,6 @@
 #include "MainController.h"
 #include "AEMessage.h"
+#include "BlockedCloseWatcher.h"
 
 #include "Bundle.h"
 #include "CallsNeighbour.h"
@@ -214,6 +215,7 @@ void MainController::initializeNibResources() {
   if (mainWindow) {
     mainWindow->installEventFilter(this);
     qApp->installEventFilter(new QuitKeyWatcher(this));
+    blockedCloseWatcher_ = std::make_unique<BlockedCloseWatcher>(mainWindow, [this] { closeButtonWhileBlocked(); });
     WindowManners::install(mainWindow, word(QStringLiteral("Title")));
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
       QRect frame = mainWindow->frameGeometry();
@@ -621,6 +623,17 @@ bool MainController::cancelOpenQuestions() {
       dialog->reject();
   }
   return any;
+}
+
+void MainController::closeButtonWhileBlocked() {
+  if (terminating_ || !closeButtonEnabled_)
+    return;
+  cancelOpenQuestions();
+  QPointer<MainController> self(this);
+  QTimer::singleShot(0, this, [self] {
+    if (self)
+      self->windowShouldClose(self->mainWindow);
+  });
 }
 
 bool MainController::quitKeyPressed(QObject *watched, QEvent *event) {

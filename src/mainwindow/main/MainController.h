@@ -17,8 +17,10 @@
 #include <QTimer>
 #include <QToolButton>
 #include <functional>
+#include <memory>
 #include <vector>
 
+class BlockedCloseWatcher;
 class QMenu;
 class QMenuBar;
 class UserRegistrationSheet;
@@ -91,6 +93,9 @@ public:
   // goes on after it.
   Q_INVOKABLE void quitTerminal(QObject *sender = nullptr);
   bool terminating() const { return terminating_; }
+  // The close button pressed while a question or sheet blocks the window: the question is
+  // answered with Cancel and the close goes on.
+  void closeButtonWhileBlocked();
   // Ctrl+Q in a question, a sheet or another window of the program (the Quit item's shortcut
   // reaches only the main window while it is not blocked).
   bool quitKeyPressed(QObject *watched, QEvent *event);
@@ -141,6 +146,11 @@ public:
   // Pages. A page exists when the main tab view holds it; items that would bring up a page that
   // does not exist stay disabled.
   bool hasPage(const QString &identifier) const;
+  // Keys of the menus: Ctrl+N opens the Messages page and presses its New button; Ctrl+F puts
+  // the focus in the shown page's search field (a visible, enabled line edit named "...search...").
+  void newMessageFromKeys();
+  QLineEdit *pageSearchField() const;
+  void focusPageSearchField();
   // False only for a tab-changing toolbar item or button whose page does not exist.
   bool itemLeadsSomewhere(QObject *item) const;
   // The worded "<identifier>_TITLE", or the worded identifier when the wording lacks the title.
@@ -512,6 +522,7 @@ private:
   bool bWinWillClose_ = false;
   int wndFlag_ = 1;
   bool terminating_ = false;
+  std::unique_ptr<BlockedCloseWatcher> blockedCloseWatcher_;
   // The quit's own rules and its end (no hiding in place of it).
   bool quitApplication();
   // Answers every open question and code sheet with Cancel; whether there was one.

@@ -112,7 +112,13 @@ void MainController::fitToolbarButtons() {
     more->setToolTip(word(QStringLiteral("More")));
     more->setAutoRaise(true);
     more->setPopupMode(QToolButton::InstantPopup);
-    more->setStyleSheet(QStringLiteral("QToolButton { color: white; font-size: 18px; } "
+    // The glyph stays white on the dark bar in every state: the style's own pressed and hover
+    // panels are light, and the glyph vanished into them once the menu had been used.
+    more->setStyleSheet(QStringLiteral("QToolButton { color: white; font-size: 18px; background: transparent; "
+                                       "border: 2px solid transparent; border-radius: 4px; } "
+                                       "QToolButton:hover, QToolButton:pressed, QToolButton:open "
+                                       "{ background: rgba(255, 255, 255, 40); } "
+                                       "QToolButton:focus { border-color: palette(highlight); } "
                                        "QToolButton::menu-indicator { image: none; }"));
     more->setMenu(new QMenu(more));
     // Each time it opens: the hidden buttons, worded and enabled as the buttons are now.

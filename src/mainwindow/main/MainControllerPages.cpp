@@ -4,6 +4,10 @@
 #include "NSButtonExt.h"
 #include "WordGlobe.h"
 
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QTabWidget>
+
 bool MainController::hasPage(const QString &identifier) const {
   return !identifier.isEmpty() && NSTabViewExt::tabViewItemOfIdentifier(tabviewMain, identifier) >= 0;
 }
@@ -29,4 +33,35 @@ QString MainController::tabTitle(const QString &identifier) const {
   const QString key = identifier + QStringLiteral("_TITLE");
   const QString title = Map_Name_Item_of_IndexString(key);
   return title == key ? Map_Name_Item_of_IndexString(identifier) : title;
+}
+
+void MainController::newMessageFromKeys() {
+  if (!hasPage(QStringLiteral("SMS")))
+    return;
+  notifyChangeTabViewItem(QStringLiteral("SMS"));
+  // The page's own New button, so that the key does exactly what the button does (and nothing
+  // while the button is off, for example before the card is ready).
+  const int index = NSTabViewExt::tabViewItemOfIdentifier(tabviewMain, QStringLiteral("SMS"));
+  QWidget *page = tabviewMain && index >= 0 ? tabviewMain->widget(index) : nullptr;
+  auto *button = page ? page->findChild<QAbstractButton *>(QStringLiteral("btnSMSNewMessage")) : nullptr;
+  if (button && button->isEnabled())
+    button->click();
+}
+
+QLineEdit *MainController::pageSearchField() const {
+  QWidget *page = tabviewMain ? tabviewMain->currentWidget() : nullptr;
+  if (!page)
+    return nullptr;
+  for (QLineEdit *field : page->findChildren<QLineEdit *>())
+    if (field->objectName().contains(QLatin1String("search"), Qt::CaseInsensitive) && field->isVisible() &&
+        field->isEnabled())
+      return field;
+  return nullptr;
+}
+
+void MainController::focusPageSearchField() {
+  if (QLineEdit *field = pageSearchField()) {
+    field->setFocus(Qt::ShortcutFocusReason);
+    field->selectAll();
+  }
 }
