@@ -391,6 +391,8 @@ public:
   void addIPv6ParaNumArray(QStringList &numKeys, QStringList &strKeys) const;
   void saveDialConfigForIPv6();
   void displyEditDialParamsForIPv6(const QVariantMap &profile);
+  // The record setDialParams would send for the profile at this index.
+  QByteArray dialParamsFor(int index);
   // The last record sent (tests, diagnostics).
   QByteArray lastDialParams() const { return lastDialParams_; }
   int dialParamsSent() const { return dialParamsSent_; }
@@ -787,7 +789,11 @@ public:
   // ---- figures ----
   // Internet/"DisplayMonthlyData": this month's data, the running connection counted once.
   void displayMonthlyData();
-  QPointer<QLabel> monthlyData_;
+  QPointer<QLabel> monthlyDataLabel_, monthlyData_;
+  // The subscriber's number, shown once one is known.
+  QPointer<QLabel> labelDiagMSISDN_;
+  // Said on the page after a limit ended the connection, until the next connect.
+  QPointer<QLabel> text_reachLimitsInfo;
   // ======== end of after connecting ========
 
   // ======== pre-connect checks (DialControllerChecks.cpp) ========
@@ -868,6 +874,11 @@ public:
   bool warnLimit25Flag_ = true;
   // Disconnect requests the limits made (one per reached limit).
   int limitDisconnectRequests() const { return limitDisconnectRequests_; }
+  // Whether a period limit with the "disconnect" action is reached already, so a connect would
+  // end at once; says so when it is.
+  bool reachedLimitEndsConnect();
+  // The limit's disconnect, asked for when a limit is reached (also by the answer to its question).
+  void limitDisconnect();
   // ======== end of usage limits ========
 
 signals:
@@ -966,7 +977,6 @@ private:
   QVariantList favoritesLinkProperties_;
   QString diagMSISDN_;
   // Usage limits.
-  void limitDisconnect();
   void actOnReachedLimit(int action);
   UsageFigures limitFigures_;
   bool limitFiguresSet_ = false;

@@ -102,6 +102,10 @@ void DialController::DialOption(QObject *sender) {
         SettingValue::toBool(moduleValue(settingDict(), QStringLiteral("Record"), QStringLiteral("recordLimitState")));
     if (!(dataLimit ? displayDataLimitWarning() : displayTimeLimitWarning()))
       return;
+    // A connection the reached limit would end at once is not made (unless the user chose to
+    // connect anyway above).
+    if (autoDisconnectFlag && reachedLimitEndsConnect())
+      return;
     // The account sheet's OK goes on with the checks that follow it (resumeConnectAfterAccount).
     if (checkUsernameFlag_ && checkAPNAccount())
       return;
@@ -146,8 +150,13 @@ void DialController::resumeConnectAfterAccount(QObject *sender) {
   // The link may have come up or the device gone while the sheet was open.
   if (connectStatus_ != kDisconnected || isDeviceRemoved_)
     return;
-  if (finishConnectChecks(sender))
+  if (finishConnectChecks(sender)) {
     schedulePerformDialOption(sender, true);
+    return;
+  }
+  // The account's OK took the button for the connect it started; a later check refused that
+  // connect, so the button is the user's again.
+  setConnectBtnEnable(true);
 }
 
 void DialController::schedulePerformDialOption(QObject *sender, bool wantsConnect) {
@@ -338,6 +347,8 @@ void DialController::DialConnect() {
   connectTime15 = 0;
   saveRecordFlag = false;
   warnLimitFlag = warnLimitExceedFlag = warnLimit25Flag_ = warnLimit50Flag_ = warnLimit75Flag_ = true;
+  if (text_reachLimitsInfo)
+    text_reachLimitsInfo->hide();
   m_receiveData = m_sendData = 0;
   m_notified = false;
   m_launchURLState = true;

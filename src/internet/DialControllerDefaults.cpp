@@ -68,8 +68,9 @@ void DialController::resetDefaultProfileWithImsiAll(const QByteArray &imsi) {
     return;
   }
   setDefaultProfile(0);
-  NSRunAlertPanelExt(word(QStringLiteral("Warning")), word(QStringLiteral("Not found a suitable APN")),
-                     word(QStringLiteral("Ok")), QString());
+  // Said from the IMSI's answer: the start-up goes on while the user reads.
+  NSBeginAlertPanelExt(word(QStringLiteral("Warning")), word(QStringLiteral("Not found a suitable APN")),
+                       word(QStringLiteral("Ok")), QString());
 }
 
 void DialController::resetGlobalDefaultProfileWithImsi(const QByteArray &imsi) {

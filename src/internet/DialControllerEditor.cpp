@@ -218,6 +218,11 @@ void DialController::closeDialConfigSettings(QObject *sender) {
     writeCurrentProfile(current);
   }
   dialConfigListSelectItemAtIndex(current + 1);
+  // The current profile may have been edited, or deleted for another: the modem dials with what
+  // the page shows, so what it holds is sent again when that differs.
+  if (dialParamsSent_ > 0 && current >= 0 && current < dialConfigArray.size() &&
+      dialParamsFor(current) != lastDialParams_)
+    setCurrentProfile();
 }
 
 void DialController::editDialConfigSettings(QObject *) {

@@ -36,8 +36,10 @@ void DialController::changeControlsPosForProfile() {
                                       "Detail Service Hyper.NET"};
   const int item = m_IndexOfComboBoxSelectionNow;
   const bool withNote = item >= 1 && item <= 3;
-  if (APNNotsForZIZ_)
+  if (APNNotsForZIZ_) {
     APNNotsForZIZ_->setText(withNote ? word(QLatin1String(notes[item - 1])) : QString());
+    APNNotsForZIZ_->setVisible(withNote);
+  }
   // Frame origins of the layout with the note, then without it.
   struct Spot {
     QWidget *view;

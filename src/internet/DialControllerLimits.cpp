@@ -18,6 +18,8 @@
 #include "WordGlobe.h"
 #include "WordingOperation.h"
 
+#include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <cmath>
 
@@ -168,6 +170,27 @@ void DialController::reachLimitsMsgOK(QObject *) {
 
 // ---- the limit action ----
 
+bool DialController::reachedLimitEndsConnect() {
+  bool present = false;
+  if (!periodSet() || storedFlag(QStringLiteral("recordLimitDisconnect"), &present) != 1 || !present)
+    return false;
+  refreshTotals();
+  bool reached = false;
+  if (recordOn(QStringLiteral("recordLimitState"))) {
+    const double limit = record(QStringLiteral("recordDataLimit")).toDouble();
+    reached = limit > 0 && currentTotalDataKB() >= limit * 1024;
+  } else {
+    const double limit = record(QStringLiteral("recordTimeLimit")).toDouble();
+    reached = limit > 0 && currentTotalSeconds() >= qint64(limit * 3600 - delayForLimistDisconnect());
+  }
+  if (!reached)
+    return false;
+  // Said without waiting: a connect may be asked for from a backend package (a reconnect).
+  NSBeginAlertPanelExt(word(QStringLiteral("Warning!")), word(QStringLiteral("Dial_LimitReachedNoConnect")),
+                       word(QStringLiteral("OK")));
+  return true;
+}
+
 void DialController::limitDisconnect() {
   // One request per reached limit, and only for a connection that is still up: a question keeps
   // the event loop running, and the link may have dropped meanwhile.
@@ -176,14 +199,23 @@ void DialController::limitDisconnect() {
   ++limitDisconnectRequests_;
   setManualDisconnect(true);
   connectOrDisconnectNetwork(false);
+  if (text_reachLimitsInfo)
+    text_reachLimitsInfo->show();
 }
 
 namespace {
-// Asks whether to disconnect at the reached limit; YES on the default button.
-bool askDisconnect(const QString &defaultButton, const QString &alternateButton) {
-  return NSRunAlertPanelExt(word(QStringLiteral("Warning!")),
-                            word(QStringLiteral("Preset limit has been reached. Do you want to disconnect?")),
-                            defaultButton, alternateButton) == ModalQuestions::kDefaultAnswer;
+// Asks whether to disconnect at the reached limit, and disconnects on the default button. The
+// limits are checked from the backend's packages and the status poll: the question must not hold
+// them up (an unplug, the figures), so it answers later.
+void askDisconnect(const QString &defaultButton, const QString &alternateButton, DialController *dial) {
+  QPointer<DialController> guard(dial);
+  NSBeginAlertPanelExt(word(QStringLiteral("Warning!")),
+                       word(QStringLiteral("Preset limit has been reached. Do you want to disconnect?")), defaultButton,
+                       alternateButton, [guard](int answer, bool closedByRemoval) {
+                         // limitDisconnect acts only on a connection that is still up.
+                         if (guard && answer == ModalQuestions::kDefaultAnswer && !closedByRemoval)
+                           guard->limitDisconnect();
+                       });
 }
 } // namespace
 
@@ -208,8 +240,7 @@ void DialController::recordLimitDisconnect() {
 void DialController::actOnReachedLimit(int action) {
   autoDisconnectFlag = false;
   if (action == 0) {
-    if (askDisconnect(word(QStringLiteral("OK")), word(QStringLiteral("Cancel"))))
-      limitDisconnect();
+    askDisconnect(word(QStringLiteral("OK")), word(QStringLiteral("Cancel")), this);
     return;
   }
   reachLimitsWindow()->show(word(QStringLiteral("Warning!")), word(QStringLiteral("Preset limit has been reached.")),
@@ -239,15 +270,13 @@ void DialController::recordTimeLimitDisconnect() {
 namespace {
 // The variant's action: ask (flag 0) or disconnect at once (1); its period starts again now,
 // whatever the answer.
-void variantReached(int action, const std::function<void()> &disconnect) {
-  if (action == 0) {
-    if (askDisconnect(
-            WordingOperation::getDisplayWordingValueByWordingKey(QStringLiteral("Record_ReachedLimitDisconnect")),
-            WordingOperation::getDisplayWordingValueByWordingKey(QStringLiteral("Record_ReachedLimitContinue"))))
-      disconnect();
-  } else {
-    disconnect();
-  }
+void variantReached(int action, DialController *dial) {
+  if (action == 0)
+    askDisconnect(WordingOperation::getDisplayWordingValueByWordingKey(QStringLiteral("Record_ReachedLimitDisconnect")),
+                  WordingOperation::getDisplayWordingValueByWordingKey(QStringLiteral("Record_ReachedLimitContinue")),
+                  dial);
+  else
+    dial->limitDisconnect();
   if (ConfigService *service = ConfigService::sharedConfigService())
     service->setconfigurationForRecordAndWriteToFile(
         QStringLiteral("Record_ResetStartTime"),
@@ -265,7 +294,7 @@ void DialController::recordDataLimitDisconnectForET() {
   if (!autoDisconnectFlag || !present || limit <= 0 || currentTotalDataKB() < limit * 1024)
     return;
   autoDisconnectFlag = false;
-  variantReached(action, [this] { limitDisconnect(); });
+  variantReached(action, this);
 }
 
 void DialController::recordTimeLimitDisconnectForET() {
@@ -278,7 +307,7 @@ void DialController::recordTimeLimitDisconnectForET() {
       currentTotalSeconds() < qint64(hours * 3600 - delayForLimistDisconnect()))
     return;
   autoDisconnectFlag = false;
-  variantReached(action, [this] { limitDisconnect(); });
+  variantReached(action, this);
 }
 
 // ---- the "Volume Limit" warnings ----
@@ -328,7 +357,8 @@ void DialController::dataLimitWarnForVavu() {
 void DialController::runVolumeLimitWaring(const QString &wordingKey) {
   if (wordingKey.isEmpty())
     return;
-  NSRunAlertPanelExt(word(QStringLiteral("Warning!")), word(wordingKey), word(QStringLiteral("OK")), QString());
+  // Shown from the status poll, which must go on while the user reads.
+  NSBeginAlertPanelExt(word(QStringLiteral("Warning!")), word(wordingKey), word(QStringLiteral("OK")), QString());
   if (recordOn(QStringLiteral("WarningForPlaySound")))
     playShortSound(1);
 }
@@ -340,7 +370,7 @@ void DialController::timeLimitForVavu() {
     if (recordOn(QStringLiteral("WarningForLimit100"))) {
       warnLimitExceedFlag = false;
       warnLimitFlag = false;
-      NSRunAlertPanelExt(
+      NSBeginAlertPanelExt(
           word(QStringLiteral("Warning!")),
           word(QStringLiteral("The preset limit on the time volume that is set on the modem has now reached.")),
           word(QStringLiteral("OK")), QString());
@@ -349,9 +379,9 @@ void DialController::timeLimitForVavu() {
   }
   if (used > limit * 0.8 && warnLimitFlag && recordOn(QStringLiteral("WarningForLimit80"))) {
     warnLimitFlag = false;
-    NSRunAlertPanelExt(word(QStringLiteral("Warning!")),
-                       word(QStringLiteral("Total time is reaching 80 percent of the limit.")),
-                       word(QStringLiteral("OK")), QString());
+    NSBeginAlertPanelExt(word(QStringLiteral("Warning!")),
+                         word(QStringLiteral("Total time is reaching 80 percent of the limit.")),
+                         word(QStringLiteral("OK")), QString());
   }
 }
 

@@ -29,6 +29,8 @@ void DialController::NDISDialConnect() {
   apnCycleEnd();
   apnCycleStart();
   warnLimitFlag = true;
+  if (text_reachLimitsInfo)
+    text_reachLimitsInfo->hide();
   m_notified = false;
   m_launchURLState = true;
   if (m_DialConfigList)

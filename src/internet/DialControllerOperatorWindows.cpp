@@ -224,9 +224,19 @@ void DialController::displayMonthlyData() {
   if (!saveRecordFlag && connectStatus_ == kConnected)
     bytes += getCurrentTotalData();
   if (!monthlyData_ && viewInternet_) {
-    monthlyData_ = namedLabel(viewInternet_, "monthlyData");
+    // The switch came on after the page was built: the figure and its caption go in a row of
+    // their own above the button.
+    auto *row = new QWidget(viewInternet_);
+    row->setObjectName(QStringLiteral("monthlyDataRow"));
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    monthlyDataLabel_ = namedLabel(row, "monthlyDataLabel");
+    monthlyDataLabel_->setText(word(QStringLiteral("Monthly Data:")));
+    monthlyData_ = namedLabel(row, "monthlyData");
+    line->addWidget(monthlyDataLabel_);
+    line->addWidget(monthlyData_, 1);
     if (auto *column = qobject_cast<QVBoxLayout *>(viewInternet_->layout()))
-      column->insertWidget(qMax(0, column->count() - 1), monthlyData_);
+      column->insertWidget(qMax(0, column->count() - 1), row);
   }
   if (monthlyData_)
     monthlyData_->setText(formatTransferData(bytes));

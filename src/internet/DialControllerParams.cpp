@@ -78,6 +78,15 @@ int DialController::setParaDisableAlertWindow() const {
   return apnCycleLastTry() ? 0 : 1;
 }
 
+QByteArray DialController::dialParamsFor(int index) {
+  DialParamsRecord::Settings s;
+  s.connectType = readConnectType();
+  s.disableAlert = setParaDisableAlertWindow();
+  s.mtu = SettingValue::toInt(moduleValue(settingDict(), kInternet, QStringLiteral("MTUSize")));
+  s.doublePdp = isSupportDoblePdpSettings();
+  return DialParamsRecord::encode(createSafeDialConfig(profileAt(index)), s);
+}
+
 void DialController::setDialParams() {
   const int index = m_IndexOfComboBoxSelectionNow - 1;
   if (index < 0 || index >= dialConfigArray.size()) {
@@ -86,12 +95,7 @@ void DialController::setDialParams() {
                << "profiles; nothing sent";
     return;
   }
-  DialParamsRecord::Settings s;
-  s.connectType = readConnectType();
-  s.disableAlert = setParaDisableAlertWindow();
-  s.mtu = SettingValue::toInt(moduleValue(settingDict(), kInternet, QStringLiteral("MTUSize")));
-  s.doublePdp = isSupportDoblePdpSettings();
-  lastDialParams_ = DialParamsRecord::encode(createSafeDialConfig(profileAt(index)), s);
+  lastDialParams_ = dialParamsFor(index);
   ++dialParamsSent_;
   if (qelMsgCenter)
     qelMsgCenter->sendMessageModuleID(DialParamsLayout::kModule, DialParamsLayout::kMajor, DialParamsLayout::kMinor, 0,

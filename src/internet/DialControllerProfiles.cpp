@@ -131,6 +131,8 @@ void DialController::dialConfigListSelectItemAtIndex(int item) {
   if (item >= 0 && item < m_DialConfigList->count())
     m_DialConfigList->setCurrentIndex(item);
   updatingCombo_ = false;
+  // The operator's note follows the profile shown, whichever road chose it.
+  changeControlsPosForProfile();
 }
 
 void DialController::comboBoxSelectionDidChange(int index) {

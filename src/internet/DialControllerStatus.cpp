@@ -250,6 +250,9 @@ void DialController::Init_internet_nib() {
   set(Net_SendSpeed, "SendRate:");
   set(Net_ReceiveSpeed, "ReceiveRate:");
   set(tfdTotalData_, "Exchanged Data:");
+  set(text_reachLimitsInfo, "Modem has been disconnected because you reached the set Time and Data Volume Limites");
+  set(monthlyDataLabel_, "Monthly Data:");
+  set(labelDiagMSISDN_, "MSISDN:");
   initConnectStatusWording();
 }
 
@@ -497,6 +500,10 @@ void DialController::closeStatisticsWin(QObject *) {
 
 void DialController::setDiagMSISDNValue(const QString &text) {
   diagMSISDN_ = text;
-  if (tfdDiagMSISDN_)
+  if (tfdDiagMSISDN_) {
     tfdDiagMSISDN_->setText(text);
+    tfdDiagMSISDN_->setVisible(!text.isEmpty());
+  }
+  if (labelDiagMSISDN_)
+    labelDiagMSISDN_->setVisible(!text.isEmpty());
 }

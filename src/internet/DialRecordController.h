@@ -243,6 +243,8 @@ private:
   QVariantMap recordModule() const;
   void storeRecord(const QVariantMap &values);
   void connectRecordSettingWindow();
+  // YES when the settings window hosts the record settings page.
+  bool limitsInSettingsWindow() const;
   void connectVolumeLimitPage();
   void applyResetBoxState(bool thirtyDays, bool on);
   void armMidnightCheck();
@@ -253,6 +255,12 @@ private:
   // The stored start as last read, so a check that finds nothing ended parses nothing.
   QVariant resetStartSeen_;
   QDateTime resetStart_;
+  // The totals of the reset period in force since its start; false without a period or a
+  // readable start.
+  bool currentPeriodSums(RecordSums *sums);
+  quint64 periodGeneration_ = ~quint64(0);
+  qint64 periodStartMs_ = -1;
+  RecordSums periodSums_;
   // The variant's totals, kept until the records or the start change.
   quint64 etGeneration_ = ~quint64(0);
   qint64 etStartMs_ = -1;

@@ -84,8 +84,10 @@ void DialRecordController::connectTab() {
   connect(tab->btnSetLimit, &QPushButton::clicked, this, [this] {
     if (Neighbourhood::settings() && Neighbourhood::settings()->sethasModuleWith(QStringLiteral("Volume Limit"))) {
       loadRecordSetting();
-      volumeLimitPage()->show();
-      volumeLimitPage()->raise();
+      if (!Neighbourhood::settings()->openSettingPage(QStringLiteral("Volume Limit"))) {
+        volumeLimitPage()->show();
+        volumeLimitPage()->raise();
+      }
     } else {
       showSetLimit(viewDialRecordTab_->btnSetLimit);
     }
@@ -101,6 +103,13 @@ void DialRecordController::initializeNibResources() {
   initDataLimitSetting();
   refereshPeriodRecordReset();
   loadDefaultRecordSettingForET();
+  // The settings window's limit pages are filled from the start, whichever road opens them.
+  if (Neighbourhood::settings() && Neighbourhood::settings()->settingPageHost(QStringLiteral("Volume Limit"))) {
+    volumeLimitPage();
+    loadRecordSetting();
+  }
+  if (limitsInSettingsWindow())
+    loadDefaultRecordSetting();
   if (!ConfigService::readValue(QStringLiteral("Record"), QStringLiteral("recordLastResetTime")).isValid())
     storeLastResetTime();
   setCountingModeButtons(countingModeIs15Min());

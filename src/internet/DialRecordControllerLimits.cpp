@@ -25,9 +25,11 @@
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <cmath>
 
 namespace {
@@ -96,10 +98,41 @@ void setChecked(QAbstractButton *button, const QVariant &value) {
 
 // ---- windows ----
 
+namespace {
+// The settings window's page for `name` when it has one; the limits then live there.
+QWidget *settingsPage(const char *name) {
+  SettingsNeighbour *settings = Neighbourhood::settings();
+  return settings ? settings->settingPageHost(QLatin1String(name)) : nullptr;
+}
+
+// Puts `page` into the settings window's page `host`, or makes it a window of its own.
+void placeLimitsPage(QWidget *page, QWidget *host) {
+  if (host && host->layout()) {
+    page->setWindowFlags(Qt::Widget);
+    // The page keeps its own height and scrolls in a settings window smaller than it.
+    auto *scroll = new QScrollArea(host);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(page);
+    host->layout()->addWidget(scroll);
+    page->show();
+  } else {
+    page->setWindowFlag(Qt::Window, true);
+  }
+}
+} // namespace
+
+bool DialRecordController::limitsInSettingsWindow() const {
+  return settingsPage("Record") != nullptr;
+}
+
 RecordSettingWindow *DialRecordController::recordSettingWindow() {
   if (!recordSettingWin_) {
-    recordSettingWin_ = new RecordSettingWindow(viewDialRecordTab_ ? viewDialRecordTab_->window() : nullptr);
-    recordSettingWin_->setWindowFlag(Qt::Window, true);
+    QWidget *host = settingsPage("Record");
+    recordSettingWin_ = new RecordSettingWindow(host                 ? host
+                                                : viewDialRecordTab_ ? viewDialRecordTab_->window()
+                                                                     : nullptr);
+    placeLimitsPage(recordSettingWin_, host);
     connectRecordSettingWindow();
     initRecordSettingNib();
     if (qelSkinManager)
@@ -111,8 +144,9 @@ RecordSettingWindow *DialRecordController::recordSettingWindow() {
 
 VolumeLimitPage *DialRecordController::volumeLimitPage() {
   if (!volumeLimitPage_) {
-    volumeLimitPage_ = new VolumeLimitPage(viewDialRecordTab_ ? viewDialRecordTab_->window() : nullptr);
-    volumeLimitPage_->setWindowFlag(Qt::Window, true);
+    QWidget *host = settingsPage("Volume Limit");
+    volumeLimitPage_ = new VolumeLimitPage(host ? host : viewDialRecordTab_ ? viewDialRecordTab_->window() : nullptr);
+    placeLimitsPage(volumeLimitPage_, host);
     connectVolumeLimitPage();
     initVolumeLimitWording();
   }
@@ -191,6 +225,8 @@ void DialRecordController::showSetLimit(QObject *) {
   RecordSettingWindow *w = recordSettingWindow();
   loadDefaultRecordSetting();
   loadDefaultRecordSettingForET();
+  if (Neighbourhood::settings() && Neighbourhood::settings()->openSettingPage(QStringLiteral("Record")))
+    return;
   w->show();
   w->raise();
 }
@@ -270,7 +306,9 @@ void DialRecordController::recordSettingCancel(QObject *) {
 }
 
 void DialRecordController::recordSettingBack(QObject *) {
-  recordSettingWindow()->hide();
+  // A page of the settings window stays in it; the records tab comes forward.
+  if (!limitsInSettingsWindow())
+    recordSettingWindow()->hide();
   updateInterface();
   selectMainTab(QStringLiteral("DialRecord"));
 }
@@ -783,6 +821,8 @@ void DialRecordController::initVolumeLimitWording() {
   p->labelMB_->setText(word(QStringLiteral("MB")));
   p->labelHours_->setText(word(QStringLiteral("Hours")));
   p->checkDataVolumeSet_->setText(word(QStringLiteral("Set Limit")));
+  // The 25 % warning fires like the others, so its box is there to turn it off.
+  p->checkBox25LimitWarn_->setText(word(QStringLiteral("Warn before 25% of the limit is reached")));
   p->checkBox50LimitWarn_->setText(word(QStringLiteral("Warn before 50% of the limit is reached")));
   p->checkBox75LimitWarn_->setText(word(QStringLiteral("Warn before 75% of the limit is reached")));
   p->checkBox80LimitWarn_->setText(word(QStringLiteral("Warn before the limit is reached")));
@@ -807,7 +847,10 @@ void DialRecordController::refreshTotalsForLimits() {
   if (store_.path().isEmpty())
     store_.setPath(getDialRecordFilePathWithFileName());
   store_.refresh();
-  const RecordSums sums = store_.totals();
+  // A reset period's totals start at zero at its start: what came before it is not counted.
+  RecordSums sums;
+  if (!currentPeriodSums(&sums))
+    sums = store_.totals();
   totalDataKB = sums.dataKB();
   totalTimes = sums.seconds;
   if (recordModule().contains(QStringLiteral("Record_ResetStartTime")))

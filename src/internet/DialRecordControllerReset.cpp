@@ -18,6 +18,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <limits>
 
 using namespace RecordResetRules;
 
@@ -53,6 +54,28 @@ void DialRecordController::storeRecord(const QVariantMap &values) {
 }
 
 // ---- the 30-day and every-N-days periods ----
+
+bool DialRecordController::currentPeriodSums(RecordSums *sums) {
+  const QVariantMap module = recordModule();
+  if (!on(module, kThirtyDays) && !on(module, kEveryDays))
+    return false;
+  const QVariant stored = module.value(QStringLiteral("recordResetStartTime"));
+  if (stored != resetStartSeen_ || !resetStart_.isValid()) {
+    resetStartSeen_ = stored;
+    resetStart_ = periodStart(stored, module.value(QStringLiteral("ResetTimePattern")).toString(), RecordClock::zone());
+  }
+  if (!resetStart_.isValid())
+    return false;
+  // Kept until the records or the start change: the limit checks read it ten times a second.
+  const qint64 startMs = resetStart_.toMSecsSinceEpoch();
+  if (periodGeneration_ != store_.generation() || periodStartMs_ != startMs) {
+    periodGeneration_ = store_.generation();
+    periodStartMs_ = startMs;
+    periodSums_ = store_.sumsIn(RecordWindow{startMs, std::numeric_limits<qint64>::max()});
+  }
+  *sums = periodSums_;
+  return true;
+}
 
 bool DialRecordController::isResetCheckArmed() const {
   return resetTimer_ && resetTimer_->isActive();

@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -281,6 +282,34 @@ QWidget *build(DialController *d, QWidget *profileBox, QWidget *window, QWidget 
     area->addWidget(*row.value, r, 1);
     ++r;
   }
+  // A failure says why in full on as many lines as it needs; the graph keeps its width.
+  d->m_ConnectState->setWordWrap(true);
+  d->m_ConnectState->setMinimumWidth(1);
+  d->m_ConnectState->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  if (SettingValue::toBool(
+          ConfigService::readValue(QStringLiteral("Internet"), QStringLiteral("DisplayMonthlyData")))) {
+    d->monthlyDataLabel_ = label(page, "monthlyDataLabel");
+    d->monthlyData_ = label(page, "monthlyData");
+    area->addWidget(d->monthlyDataLabel_, r, 0);
+    area->addWidget(d->monthlyData_, r, 1);
+    ++r;
+  }
+  d->labelDiagMSISDN_ = label(page, "labelDiagMSISDN");
+  d->tfdDiagMSISDN_ = named(new QLineEdit(page), "tfdDiagMSISDN");
+  d->tfdDiagMSISDN_->setReadOnly(true);
+  d->tfdDiagMSISDN_->setFrame(false);
+  d->labelDiagMSISDN_->hide(); // until the number is known
+  d->tfdDiagMSISDN_->hide();
+  area->addWidget(d->labelDiagMSISDN_, r, 0);
+  area->addWidget(d->tfdDiagMSISDN_, r, 1);
+  ++r;
+  d->text_reachLimitsInfo = label(page, "text_reachLimitsInfo");
+  d->text_reachLimitsInfo->setWordWrap(true);
+  d->text_reachLimitsInfo->setMinimumWidth(1);
+  d->text_reachLimitsInfo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  d->text_reachLimitsInfo->hide(); // until a limit ends a connection
+  area->addWidget(d->text_reachLimitsInfo, r, 0, 1, 2);
+  ++r;
   area->setColumnStretch(1, 1);
   area->setVerticalSpacing(2);
   figures->addLayout(area);

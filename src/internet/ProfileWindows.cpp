@@ -210,6 +210,11 @@ QWidget *buildPageBox(DialController *d, QWidget *window) {
   grid->addWidget(d->Net_Password, 3, 0);
   grid->addWidget(d->m_Password, 3, 1);
   grid->addWidget(d->btnEnableAutoAPNMatch_, 4, 1);
+  // The operator's note on the chosen profile (Internet/"ChangePosForProfile"); empty otherwise.
+  d->APNNotsForZIZ_ = caption(box, "APNNotsForZIZ_");
+  d->APNNotsForZIZ_->setWordWrap(true);
+  d->APNNotsForZIZ_->hide();
+  grid->addWidget(d->APNNotsForZIZ_, 5, 0, 1, 2);
   grid->setColumnStretch(1, 1);
   return box;
 }

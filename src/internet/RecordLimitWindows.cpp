@@ -206,8 +206,6 @@ VolumeLimitPage::VolumeLimitPage(QWidget *parent) : QWidget(parent) {
   for (QCheckBox *box : {checkBox25LimitWarn_, checkBox50LimitWarn_, checkBox75LimitWarn_, checkBox80LimitWarn_,
                          checkBox100LimitWarn_, checkBoxDisconnectWarn_, checkBoxplaySoundWran_})
     warnings->addWidget(box);
-  // The 25 % box has no wording of its own on this page; it shows where a skin words it.
-  checkBox25LimitWarn_->hide();
   checkBoxDisconnectWarn_->hide();
   layout->addWidget(boxSetWarnings_);
 

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
+class QWidget;
+
 // What the other subsystems call on the settings window (SettingController). The window keeps
 // the user's choices the others act on (auto connect, SMS defaults, the device lock) and shows
 // what the device status learns of the modem (PIN state, network modes, roaming).
@@ -13,6 +15,9 @@ public:
   // ---- navigation, alerts and the page list ----
   // Brings the window forward on the page named `page`; false when there is no such page.
   virtual bool openSettingPage(const QString &page) = 0;
+  // The page named `page` for its owner to fill (an empty page with a vertical layout); null
+  // when the window has no such page ("Record" and "Volume Limit" hold the usage limits).
+  virtual QWidget *settingPageHost(const QString &page) const = 0;
   // A modal "Warning!" with the worded message of `wordingKey`.
   virtual void runAlertPanel(const QString &wordingKey) = 0;
   // YES when the window's page list holds `identifier` ("Volume Limit", "Network", ...).

@@ -531,6 +531,15 @@ bool SettingController::openSettingPage(const QString &page) {
   return false;
 }
 
+QWidget *SettingController::settingPageHost(const QString &page) const {
+  if (!tabviewSetting)
+    return nullptr;
+  for (int i = 0; i < tabviewSetting->count(); ++i)
+    if (tabviewSetting->widget(i)->property("itemIdentifier").toString() == page)
+      return tabviewSetting->widget(i);
+  return nullptr;
+}
+
 // ---- text filters ----
 
 void SettingController::controlTextDidChange(QObject *field) {

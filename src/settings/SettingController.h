@@ -224,6 +224,7 @@ public:
   static QString pageOfSelectedTag(int tag);
   // Brings the settings window forward on the page named `page`; false when there is no such page.
   bool openSettingPage(const QString &page) override;
+  QWidget *settingPageHost(const QString &page) const override;
   QString currentSettingPage() const;
   // Switching pages is refused while a manual network selection runs; leaving the SMS page
   // drops its unapplied edits.

@@ -317,6 +317,14 @@ QWidget *buildAlert(SettingController *c, QWidget *parent) {
   return page;
 }
 
+// A page another subsystem fills (SettingsNeighbour::settingPageHost).
+QWidget *buildHostedPage(SettingController *, QWidget *parent) {
+  auto *page = new QWidget(parent);
+  auto *layout = new QVBoxLayout(page);
+  layout->setContentsMargins(0, 0, 0, 0);
+  return page;
+}
+
 } // namespace
 
 const QList<Page> &pageTable() {
@@ -330,10 +338,12 @@ const QList<Page> &pageTable() {
       {"Browser", 7, "Setting_BrowserBtn", buildBrowser},
       {"Call", -1, nullptr, buildCall},
       {"FavoriteLinks", -1, nullptr, buildFavoriteLinks},
-      // No page of this window for "Record", "OnlineUpdate", "Z3ISetting" and "Volume Limit":
-      // the usage limits have their own window (the records' "Set limit"), updates are on the
-      // System page; a configuration that lists them gets no empty page. The list still says
-      // whether they are configured (sethasModuleWith).
+      // The usage limits: the records controller puts its pages into these (settingPageHost).
+      {"Record", 6, "Setting_RecordBtn", buildHostedPage},
+      {"Volume Limit", -1, nullptr, buildHostedPage},
+      // No page of this window for "OnlineUpdate" and "Z3ISetting": updates are on the System
+      // page; a configuration that lists them gets no empty page. The list still says whether
+      // they are configured (sethasModuleWith).
   };
   return table;
 }

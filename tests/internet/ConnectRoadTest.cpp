@@ -1,23 +1,35 @@
 // The connect road end to end: the real window and controllers against the simulated modem,
 // over dial-up in both status layouts and over NDIS, with its failures and reconnects.
 #include "../mainwindow/MainWindowFixture.h"
+#include "ConfigService.h"
 #include "DataSessionLayout.h"
 #include "DialController.h"
 #include "DialRecordController.h"
 #include "DialRecordFile.h"
+#include "DialRecordTab.h"
 #include "MainController.h"
 #include "MainWindowNeighbour.h"
+#include "ModalQuestions.h"
 #include "Neighbourhood.h"
+#include "NoWaitingAlertInHandlers.h"
+#include "QELAlertPanel.h"
+#include "RecordLimitWindows.h"
 #include "RecordViews.h"
+#include "SettingController.h"
 #include "SimulatedModem.h"
+#include "StartKnobs.h"
 #include "StatisticsView.h"
 #include "TextFormats.h"
 #include "WordGlobe.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 
 namespace {
@@ -466,6 +478,7 @@ TEST_F(ConnectRoadFixture, AccountSheetOkResumesTheRemainingChecks) {
   };
   for (const Case c : {Case{0, 0}, Case{1, 1}}) {
     answerWith([c](const ModalQuestion &q) { return q.kind == QLatin1String("promptOfAPNWin") ? c.promptAnswer : 1; });
+    ASSERT_TRUE(button()->isEnabled()) << "the user can ask for this connect";
     button()->click();
     QTest::qWait(400);
     const QStringList kinds = askedKinds();
@@ -474,8 +487,350 @@ TEST_F(ConnectRoadFixture, AccountSheetOkResumesTheRemainingChecks) {
     EXPECT_EQ(kinds.at(1), "promptOfAPNWin") << "the prompt follows the account sheet";
     EXPECT_EQ(dial()->promptOfAPNForZIZ_->text(), w("Detail Service Mobile GPRS-Internet"));
     EXPECT_EQ(received(kDialMajor, kDialConnect), c.connects);
+    if (c.connects == 0) {
+      // The prompt's Cancel gives the button back, and nothing was dialled.
+      EXPECT_TRUE(button()->isEnabled());
+      EXPECT_TRUE(dial()->isConnectBtnEnabled());
+      EXPECT_EQ(dial()->connectStatus(), DialController::kDisconnected);
+      EXPECT_EQ(session().state, "idle");
+    }
   }
   ASSERT_TRUE(waitStatus(DialController::kConnected));
+  EXPECT_TRUE(testsupport::waitUntil([&] { return session().state == "connected"; }));
+  EXPECT_EQ(session().apn, "internet");
+  EXPECT_TRUE(button()->isEnabled()) << "Disconnect is offered";
+}
+
+// The Edit sheet changes the current profile (or deletes it for another): once the management
+// sheet closes the modem holds what the page shows, and Connect dials it.
+TEST_F(ConnectRoadFixture, EditedCurrentProfileReachesTheModemAndIsDialled) {
+  struct Case {
+    const char *name;
+    bool remove;
+    const char *apn; // held by the modem and dialled afterwards
+    const char *shown;
+  };
+  for (const Case c : {Case{"edit", false, "changed.apn", "New1"}, Case{"delete", true, "internet", "Internet"}}) {
+    SCOPED_TRACE(c.name);
+    profiles = {profile("Internet", "internet"), profile("New1", "new1.apn")};
+    extraSettings.insert(QStringLiteral("ProfileID"), 1);
+    if (!start())
+      GTEST_SKIP() << "no session bus";
+    const auto heldApn = [&] { return backend->control(QStringLiteral("DialParams")).value(0).toString(); };
+    ASSERT_TRUE(testsupport::waitUntil([&] { return heldApn() == "new1.apn"; }));
+    answerWith([&](const ModalQuestion &q) {
+      if (q.kind == QLatin1String("dialConfigWindow")) {
+        dial()->m_configListView->selectRow(1);
+        (c.remove ? dial()->m_DelAPNInfoBtn : dial()->m_editProfileBtn)->click();
+      } else if (q.kind == QLatin1String("profileEditWin")) {
+        dial()->m_eAPN->setText(QStringLiteral("changed.apn"));
+      }
+      return 1;
+    });
+    // The combo box's first item opens the management sheet.
+    emit dial()->m_DialConfigList->activated(0);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return askedKinds().contains("dialConfigWindow"); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return heldApn() == QLatin1String(c.apn); })) << heldApn().toStdString();
+    QVariant file;
+    Plist::readFile(dir.filePath(QStringLiteral("ModemList/dialConfig.plist")), &file);
+    EXPECT_EQ(file.toList().last().toMap().value(QStringLiteral("apnName")).toString(),
+              c.remove ? "internet" : "changed.apn");
+    EXPECT_EQ(dial()->m_DialConfigList->currentText(), c.shown);
+    answerWith([](const ModalQuestion &) { return 1; });
+    button()->click();
+    ASSERT_TRUE(waitStatus(DialController::kConnected));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return session().state == "connected"; }));
+    EXPECT_EQ(session().apn, c.apn);
+    NetworkWindowFixture::TearDown();
+    parts = {};
+    failed.clear();
+    answers.reset();
+  }
+}
+
+// A reached data limit with the "ask" action, over NDIS (checked from the modem's pushes) and
+// dial-up (checked from the status poll): the question waits on screen, the figures go on, and an
+// unplug while it is up closes it and shows the device gone.
+TEST_F(ConnectRoadFixture, LimitQuestionWaitsWithoutHoldingBackTheModem) {
+  for (int type : {1, 0}) {
+    SCOPED_TRACE(type);
+    NoWaitingAlertInHandlers noWaiting;
+    extraSettings.insert(QStringLiteral("ConnectType"), type);
+    module(QStringLiteral("Record"), QStringLiteral("IfSetRecordResetFrequence"), true);
+    module(QStringLiteral("Record"), QStringLiteral("recordLimitState"), true);
+    module(QStringLiteral("Record"), QStringLiteral("recordDataLimit"), 1);                         // MB
+    module(QStringLiteral("Record"), QStringLiteral("recordLimitDisconnect"), QStringLiteral("0")); // ask
+    const QString file = dir.filePath(QStringLiteral("ModemList/") + kCMDialRecordFile);
+    QFile::remove(file); // the other road's record
+    if (!start())
+      GTEST_SKIP() << "no session bus";
+    answers.reset(); // the question's own window, left open
+    button()->click();
+    ASSERT_TRUE(waitStatus(DialController::kConnected));
+    ASSERT_TRUE(
+        backend->control(QStringLiteral("SetDataCounters"), {qulonglong(1000), qulonglong(2 << 20)}).value(0).toBool());
+    ASSERT_TRUE(testsupport::waitUntil([] { return ModalQuestions::openQuestionCount() == 1; }));
+    const float seen = dial()->receivedData();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return dial()->receivedData() > seen; }))
+        << "the figures go on while the question is up";
+    EXPECT_EQ(dial()->connectStatus(), DialController::kConnected) << "nothing answered yet";
+
+    backend->control(QStringLiteral("Unplug"));
+    ASSERT_TRUE(testsupport::waitUntil([] { return ModalQuestions::openQuestionCount() == 0; }))
+        << "the unplug closes the question";
+    ASSERT_TRUE(waitStatus(DialController::kDisconnected));
+    EXPECT_NE(dial()->m_ConnectState->text(), w("Connected"));
+    EXPECT_FALSE(button()->isEnabled());
+    EXPECT_FALSE(dial()->isConnectTimeRunning());
+    EXPECT_EQ(dial()->limitDisconnectRequests(), 0) << "the closed question is no OK";
+    // The connection's record is in the file.
+    const auto stored = [&] {
+      QVariant list;
+      Plist::readFile(file, &list);
+      return list.toList();
+    };
+    EXPECT_TRUE(testsupport::waitUntil([&] { return stored().size() == 1; }))
+        << "file " << stored().size() << " memory " << records().size();
+    EXPECT_GT(stored().value(0).toMap().value(QStringLiteral("receivebyte")).toDouble(), 1024);
+    NetworkWindowFixture::TearDown();
+    parts = {};
+    failed.clear();
+  }
+}
+
+// The question's OK disconnects once it is answered, from the keyboard, and its record is kept.
+TEST_F(ConnectRoadFixture, LimitQuestionAnsweredLaterDisconnects) {
+  NoWaitingAlertInHandlers noWaiting;
+  extraSettings.insert(QStringLiteral("ConnectType"), 1);
+  module(QStringLiteral("Record"), QStringLiteral("IfSetRecordResetFrequence"), true);
+  module(QStringLiteral("Record"), QStringLiteral("recordLimitState"), true);
+  module(QStringLiteral("Record"), QStringLiteral("recordDataLimit"), 1);
+  module(QStringLiteral("Record"), QStringLiteral("recordLimitDisconnect"), QStringLiteral("0"));
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  answers.reset();
+  button()->click();
+  ASSERT_TRUE(waitStatus(DialController::kConnected));
+  backend->control(QStringLiteral("SetDataCounters"), {qulonglong(1000), qulonglong(2 << 20)});
+  ASSERT_TRUE(testsupport::waitUntil([] { return ModalQuestions::openQuestionCount() == 1; }));
+  QWidget *question = QApplication::activeModalWidget();
+  ASSERT_TRUE(question);
+  QTest::keyClick(question, Qt::Key_Return);
+  ASSERT_TRUE(waitStatus(DialController::kDisconnected));
+  EXPECT_EQ(dial()->limitDisconnectRequests(), 1);
+  // The page says why the connection ended.
+  EXPECT_TRUE(dial()->text_reachLimitsInfo->isVisibleTo(dial()->viewInternet_));
+  EXPECT_EQ(dial()->text_reachLimitsInfo->text(),
+            w("Modem has been disconnected because you reached the set Time and Data Volume Limites"));
+  EXPECT_TRUE(testsupport::waitUntil([&] { return session().state == "idle"; }));
+  EXPECT_TRUE(button()->isEnabled());
+  ASSERT_TRUE(testsupport::waitUntil([&] { return records().size() == 1; }));
+  QTest::qWait(300);
+  EXPECT_EQ(ModalQuestions::openQuestionCount(), 0) << "asked once";
+}
+
+// "Every 1 day" from today with a 1.5 h limit: the records before today are not this period's, so
+// 30,000 of them ask nothing and the connect goes ahead; two hours today reach the limit.
+TEST_F(ConnectRoadFixture, AResetPeriodCountsOnlyTheRecordsSinceItsStart) {
+  const QDateTime midnight(QDate::currentDate(), QTime(0, 0));
+  struct Case {
+    const char *name;
+    int count;
+    qint64 firstStartFromMidnight; // seconds; each record 60 s, 70 s apart backwards
+    bool asks;
+  };
+  for (const Case c : {Case{"before today", 30000, -70, false}, Case{"today", 2, 10 + 2 * 3600, true}}) {
+    SCOPED_TRACE(c.name);
+    internet(QStringLiteral("timeLimitWarning"), true);
+    module(QStringLiteral("Record"), QStringLiteral("IfSetRecordResetEveryDays"), true);
+    module(QStringLiteral("Record"), QStringLiteral("recordResetPeriod"), 0); // 1 day
+    module(QStringLiteral("Record"), QStringLiteral("recordResetStartTime"),
+           midnight.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    module(QStringLiteral("Record"), QStringLiteral("recordLimitState"), false);
+    module(QStringLiteral("Record"), QStringLiteral("recordTimeLimit"), 1.5);
+    module(QStringLiteral("Record"), QStringLiteral("recordLimitWarn"), QStringLiteral("1"));
+    module(QStringLiteral("Record"), QStringLiteral("recordLimitDisconnect"), QStringLiteral("0"));
+    QVariantList older;
+    const qint64 seconds = c.asks ? 3600 : 60;
+    for (int i = 0; i < c.count; ++i) {
+      const QDateTime begin = midnight.addSecs(c.firstStartFromMidnight - qint64(i) * (c.asks ? 3610 : 70));
+      older << QVariantMap{
+          {"connectname", "Internet"}, {"starttime", begin.toUTC()}, {"disconnecttime", begin.addSecs(seconds).toUTC()},
+          {"connecttime", seconds},    {"receivebyte", "100.00"},    {"sendbyte", "10.00"},
+          {"localaddr", "10.0.0.2"}};
+    }
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("ModemList"))));
+    ASSERT_TRUE(Plist::writeFile(dir.filePath(QStringLiteral("ModemList/") + kCMDialRecordFile), older));
+    if (!start())
+      GTEST_SKIP() << "no session bus";
+    answerWith([](const ModalQuestion &) { return 0; });
+    button()->click();
+    QTest::qWait(300);
+    if (c.asks) {
+      EXPECT_EQ(askedMessages(), QStringList{w("Pre-set limit has been reached. Do you want to connect anyway?")});
+      EXPECT_EQ(received(kDialMajor, kDialConnect), 0) << "Cancel dials nothing";
+      EXPECT_EQ(session().state, "idle");
+      EXPECT_TRUE(button()->isEnabled());
+    } else {
+      ASSERT_TRUE(waitStatus(DialController::kConnected));
+      ASSERT_TRUE(testsupport::waitUntil([&] { return dial()->connectTime() >= 1; }));
+      EXPECT_TRUE(askedMessages().isEmpty()) << askedMessages().join(" | ").toStdString();
+      EXPECT_EQ(session().state, "connected");
+      button()->click();
+      ASSERT_TRUE(waitStatus(DialController::kDisconnected));
+      EXPECT_TRUE(testsupport::waitUntil([&] { return records().size() == c.count + 1; }))
+          << "the older records stay: " << records().size();
+    }
+    NetworkWindowFixture::TearDown();
+    parts = {};
+    failed.clear();
+    answers.reset();
+  }
+}
+
+// A reached period limit whose action is to disconnect: Connect says why and dials nothing, so
+// no empty record is left; the next period connects.
+TEST_F(ConnectRoadFixture, ConnectAtAReachedLimitSaysWhyAndRecordsNothing) {
+  const QDateTime midnight(QDate::currentDate(), QTime(0, 0));
+  module(QStringLiteral("Record"), QStringLiteral("IfSetRecordResetFrequence"), true);
+  module(QStringLiteral("Record"), QStringLiteral("recordResetPeriod"), QStringLiteral("29"));
+  module(QStringLiteral("Record"), QStringLiteral("recordResetStartTime"),
+         midnight.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+  module(QStringLiteral("Record"), QStringLiteral("recordLimitState"), true);
+  module(QStringLiteral("Record"), QStringLiteral("recordDataLimit"), 1); // MB
+  module(QStringLiteral("Record"), QStringLiteral("recordLimitDisconnect"), QStringLiteral("1"));
+  const QDateTime begin = midnight.addSecs(5);
+  const QVariantList used{QVariantMap{{"connectname", "Internet"},
+                                      {"starttime", begin.toUTC()},
+                                      {"disconnecttime", begin.addSecs(600).toUTC()},
+                                      {"connecttime", 600},
+                                      {"receivebyte", "2048.00"},
+                                      {"sendbyte", "10.00"},
+                                      {"localaddr", "10.0.0.2"}}};
+  ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("ModemList"))));
+  const QString file = dir.filePath(QStringLiteral("ModemList/") + kCMDialRecordFile);
+  ASSERT_TRUE(Plist::writeFile(file, used));
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  answerWith([](const ModalQuestion &) { return 1; });
+  button()->click();
+  QTest::qWait(400);
+  EXPECT_EQ(askedMessages(), QStringList{w("Dial_LimitReachedNoConnect")});
+  EXPECT_EQ(received(kDialMajor, kDialConnect), 0);
+  EXPECT_EQ(session().state, "idle");
+  EXPECT_EQ(dial()->connectStatus(), DialController::kDisconnected);
+  EXPECT_TRUE(button()->isEnabled());
+  EXPECT_EQ(records().size(), 1);
+  QVariant stored;
+  Plist::readFile(file, &stored);
+  EXPECT_EQ(stored.toList().size(), 1) << "no empty record";
+}
+
+// The operator's figures and notes of the page each have their caption: the month's data, the
+// subscriber's number once known, the note on the chosen profile.
+TEST_F(ConnectRoadFixture, OperatorFiguresShowWithTheirCaptions) {
+  internet(QStringLiteral("DisplayMonthlyData"), true);
+  internet(QStringLiteral("ChangePosForProfile"), true);
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  parts.window->resize(800, 547);
+  parts.window->show();
+  answerWith([](const ModalQuestion &) { return 1; });
+  button()->click();
+  ASSERT_TRUE(waitStatus(DialController::kConnected));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return dial()->receivedData() > 0; }));
+  ASSERT_TRUE(dial()->monthlyDataLabel_ && dial()->monthlyData_);
+  EXPECT_TRUE(testsupport::waitUntil([&] { return dial()->monthlyData_->text().endsWith(QLatin1String("KB")); }))
+      << dial()->monthlyData_->text().toStdString();
+  EXPECT_EQ(dial()->monthlyDataLabel_->text(), w("Monthly Data:"));
+  EXPECT_TRUE(dial()->monthlyDataLabel_->isVisible());
+  EXPECT_TRUE(dial()->monthlyData_->isVisible());
+  EXPECT_EQ(dial()->monthlyDataLabel_->y(), dial()->monthlyData_->y()) << "the caption stands beside its figure";
+
+  ASSERT_TRUE(dial()->APNNotsForZIZ_);
+  EXPECT_TRUE(dial()->APNNotsForZIZ_->isVisible());
+  EXPECT_EQ(dial()->APNNotsForZIZ_->text(), w("Detail Service Mobile GPRS-Internet"));
+
+  ASSERT_TRUE(dial()->labelDiagMSISDN_ && dial()->tfdDiagMSISDN_);
+  EXPECT_FALSE(dial()->tfdDiagMSISDN_->isVisible()) << "no number yet";
+  dial()->setDiagMSISDNValue(QStringLiteral("+491701234567"));
+  EXPECT_TRUE(dial()->labelDiagMSISDN_->isVisible());
+  EXPECT_EQ(dial()->labelDiagMSISDN_->text(), w("MSISDN:"));
+  EXPECT_EQ(dial()->tfdDiagMSISDN_->text(), "+491701234567");
+  EXPECT_TRUE(dial()->tfdDiagMSISDN_->isVisible());
+}
+
+// The records' notices and the limit's reason are read whole in the skinned alert panel.
+TEST_F(ConnectRoadFixture, RecordAndLimitNoticesFitTheAlertPanel) {
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  QELAlertPanel *panel = QELAlertPanel::shareAlertPanel();
+  if (!panel)
+    panel = QELAlertPanel::create(&owner); // the skinned panel's default parts
+  ASSERT_TRUE(panel && panel->messageLabel());
+  QLabel *message = panel->messageLabel();
+  for (const QString &text :
+       {fillWordedFormat(w("Dial_RecordsFileTooLarge"), {QStringLiteral("dialRecordData.plist")}),
+        fillWordedFormat(w("Dial_RecordsNotSaved"), {QStringLiteral("dialRecordData.plist")}),
+        w("Dial_LimitReachedNoConnect"), w("Preset limit has been reached. Do you want to disconnect?")}) {
+    message->setText(text);
+    EXPECT_LE(message->heightForWidth(message->width()), message->height()) << text.toStdString();
+  }
+}
+
+// The usage limits are pages of the settings window: the start knob and the records tab's
+// "Set limit" open them there, and the 25 % box turns off a warning that would fire.
+TEST_F(ConnectRoadFixture, LimitPagesLiveInTheSettingsWindow) {
+  module(QStringLiteral("Record"), QStringLiteral("RecordResetFlag"), false); // not a first run
+  module(QStringLiteral("Record"), QStringLiteral("LimitSetType"), 0);
+  module(QStringLiteral("Record"), QStringLiteral("LimitSetValue"), 1); // MB
+  module(QStringLiteral("Record"), QStringLiteral("DataLimitSet"), true);
+  module(QStringLiteral("Record"), QStringLiteral("WarningForLimit25"), true);
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  parts.window->resize(800, 547);
+  parts.window->show();
+  const auto mainTab = [] { return g_MainController->tabviewMain->currentWidget()->property("itemIdentifier"); };
+  ASSERT_TRUE(g_SettingController);
+  for (const char *page : {"Record", "Volume Limit"}) {
+    SCOPED_TRACE(page);
+    const QStringList errors =
+        StartKnobs::apply(QStringLiteral("Setting/") + QLatin1String(page), QString(), g_MainController, {});
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(' ').toStdString();
+    EXPECT_EQ(mainTab().toString(), "Setting");
+    EXPECT_EQ(g_SettingController->currentSettingPage(), page);
+  }
+  VolumeLimitPage *volume = g_DialRecordController->volumeLimitPage();
+  EXPECT_TRUE(volume->isVisible()) << "shown in the settings window";
+  EXPECT_EQ(volume->window(), parts.window);
+  EXPECT_TRUE(volume->checkBox25LimitWarn_->isVisible());
+  EXPECT_EQ(volume->checkBox25LimitWarn_->text(), w("Warn before 25% of the limit is reached"));
+  ASSERT_TRUE(volume->checkBox25LimitWarn_->isChecked());
+  EXPECT_EQ(g_DialRecordController->recordSettingWindow()->window(), parts.window);
+
+  // The records tab's entry point leads to the same page.
+  g_SettingController->openSettingPage(QStringLiteral("System"));
+  g_MainController->notifyChangeTabViewItem(QStringLiteral("DialRecord"));
+  g_DialRecordController->viewDialRecordTab_->btnSetLimit->click();
+  EXPECT_EQ(mainTab().toString(), "Setting");
+  EXPECT_EQ(g_SettingController->currentSettingPage(), "Volume Limit");
+
+  volume->checkBox25LimitWarn_->click();
+  EXPECT_FALSE(volume->checkBox25LimitWarn_->isChecked());
+  answerWith([](const ModalQuestion &) { return 1; });
+  EXPECT_TRUE(volume->btnSetRecordApply_->isEnabled());
+  volume->btnSetRecordApply_->click();
+  EXPECT_FALSE(ConfigService::readValue(QStringLiteral("Record"), QStringLiteral("WarningForLimit25")).toBool())
+      << askedMessages().join(" | ").toStdString();
+  answerWith([](const ModalQuestion &) { return 1; });
+  g_MainController->notifyChangeTabViewItem(QStringLiteral("Internet"));
+  button()->click();
+  ASSERT_TRUE(waitStatus(DialController::kConnected));
+  backend->control(QStringLiteral("SetDataCounters"), {qulonglong(1000), qulonglong(300 * 1024)});
+  ASSERT_TRUE(testsupport::waitUntil([&] { return dial()->receivedData() > 290 * 1024; }));
+  QTest::qWait(300);
+  EXPECT_FALSE(askedMessages().contains(w("Total data is reaching 25 percent of the limit")))
+      << "the box turned the warning off";
 }
 
 TEST_F(ConnectRoadFixture, ConnectWarningSheetAsksOnceAndItsCancelStops) {
@@ -513,6 +868,16 @@ TEST_F(ConnectRoadFixture, FailedManualConnectSaysWhyOnBothRoads) {
     QTest::qWait(100);
     EXPECT_EQ(dial()->m_ConnectState->text(), w("Dial_ConnectFailed"));
     EXPECT_TRUE(button()->isEnabled());
+    // At the window's least size the reason is there whole, and the graph keeps its width.
+    parts.window->resize(800, 547);
+    parts.window->show();
+    QTest::qWait(100);
+    QLabel *state = dial()->m_ConnectState;
+    ASSERT_TRUE(state->isVisible());
+    EXPECT_GE(state->height(), state->heightForWidth(state->width())) << "the reason is cut";
+    EXPECT_GE(state->width(), 60);
+    EXPECT_GE(dial()->speedView->width(), dial()->speedView->minimumWidth());
+    EXPECT_GE(dial()->speedView->width(), state->width() / 2) << "the graph is squeezed";
     NetworkWindowFixture::TearDown();
     parts = {};
     failed.clear();

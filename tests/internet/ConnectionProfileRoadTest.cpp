@@ -3,10 +3,14 @@
 #include "../mainwindow/MainWindowFixture.h"
 #include "DialConfigFile.h"
 #include "DialController.h"
+#include "ModalQuestions.h"
+#include "NoWaitingAlertInHandlers.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTest>
 
 namespace {
 
@@ -26,12 +30,15 @@ class ConnectionProfileRoad : public NetworkWindowFixture {
 protected:
   QVariantMap extraSettings;
   QVariantList profiles{profile("Internet", "internet"), profile("Work", "work.apn")};
+  bool questionWindows = false; // the questions' own windows instead of the script
 
   QVariantMap settingsOverrides() const override { return extraSettings; }
 
   void SetUp() override {} // each test sets its settings, then starts
   void start(const QString &scenarioPath = {}) {
     NetworkWindowFixture::SetUp();
+    if (questionWindows)
+      answers.reset();
     Plist::writeFile(dir.filePath(QStringLiteral("ModemList/dialConfig.plist")), profiles);
     link = std::make_unique<PackageLink>(ui, be);
     ASSERT_TRUE(link->open());
@@ -148,6 +155,31 @@ TEST_F(ConnectionProfileRoad, NewSimChoosesItsProfileByImsi) {
   EXPECT_EQ(saved(QStringLiteral("ProfileID")).toInt(), 1);
   EXPECT_EQ(InitService::sharedInitService()->imsi(), QStringLiteral("001010123456789"));
   EXPECT_EQ(g_DialController->m_DialConfigList->currentIndex(), 2);
+}
+
+// A SIM no profile matches: the first profile is taken and the notice waits on screen while the
+// start-up goes on to a Connect the user can press.
+TEST_F(ConnectionProfileRoad, SimWithoutItsProfileSaysSoWhileTheStartUpGoesOn) {
+  NoWaitingAlertInHandlers noWaiting;
+  extraSettings = {{QStringLiteral("ImsiMatchApn"), true},
+                   {QStringLiteral("ProfileID"), 1},
+                   {QStringLiteral("IMSI2DialConfigIdx"), QVariantMap{{QStringLiteral("99999"), 1}}}};
+  questionWindows = true;
+  start();
+  if (!backend)
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(waitForApn(QStringLiteral("internet")));
+  ASSERT_TRUE(testsupport::waitUntil([] { return ModalQuestions::openQuestionCount() == 1; }));
+  ASSERT_TRUE(testsupport::waitUntil([] { return g_DialController->isConnectBtnEnabled(); }))
+      << "the start-up goes on while the notice is up";
+  EXPECT_TRUE(g_DialController->m_ConnectButton->isEnabled());
+  EXPECT_EQ(g_DialController->m_DialConfigList->currentIndex(), 1);
+  EXPECT_EQ(saved(QStringLiteral("ProfileID")).toInt(), 0);
+  QWidget *notice = QApplication::activeModalWidget();
+  ASSERT_TRUE(notice);
+  QTest::keyClick(notice, Qt::Key_Return);
+  EXPECT_TRUE(testsupport::waitUntil([] { return ModalQuestions::openQuestionCount() == 0; }));
+  EXPECT_EQ(sent().apn, QStringLiteral("internet"));
 }
 
 TEST_F(ConnectionProfileRoad, KnownSimKeepsTheUsersChoice) {

@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QFile>
+#include <QLayout>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTabWidget>
@@ -56,8 +57,8 @@ protected:
 
 TEST_F(Frame, ThePageListKeepsItsPagesAndNoListKeepsEveryPage) {
   SettingController *listed = fresh();
-  EXPECT_EQ(pageIds(listed),
-            (QStringList{"System", "SMS", "Network", "Security", "Alert", "Browser", "Call", "FavoriteLinks"}));
+  EXPECT_EQ(pageIds(listed), (QStringList{"System", "SMS", "Network", "Security", "Alert", "Browser", "Call",
+                                          "FavoriteLinks", "Record", "Volume Limit"}));
   EXPECT_TRUE(listed->sethasModuleWith(QStringLiteral("Security")));
   EXPECT_FALSE(listed->sethasModuleWith(QStringLiteral("Connect")));
   EXPECT_FALSE(listed->openSettingPage(QStringLiteral("Connect")));
@@ -75,25 +76,36 @@ TEST_F(Frame, ThePageListKeepsItsPagesAndNoListKeepsEveryPage) {
 }
 
 // Pages the window does not build are not offered, even when the configuration lists them; the
-// list still tells whether they are configured. No page shown is an empty widget.
+// list still tells whether they are configured. The usage-limit pages are there for their owner
+// to fill (the records controller, not built here); no other page shown is an empty widget.
 TEST_F(Frame, ListedPagesWithoutControlsAreNotOffered) {
   SettingController *c = fresh([](QVariantMap &d) {
     d.insert(QStringLiteral("SettingDefaultItem"),
              QVariantList{"System", "Record", "OnlineUpdate", "Z3ISetting", "Volume Limit", "Security"});
   });
-  EXPECT_EQ(pageIds(c), (QStringList{"System", "Security"}));
+  EXPECT_EQ(pageIds(c), (QStringList{"System", "Security", "Record", "Volume Limit"}));
   EXPECT_TRUE(c->sethasModuleWith(QStringLiteral("Volume Limit")));
-  EXPECT_FALSE(c->openSettingPage(QStringLiteral("Record")));
+  EXPECT_FALSE(c->openSettingPage(QStringLiteral("OnlineUpdate")));
+  EXPECT_TRUE(c->openSettingPage(QStringLiteral("Record")));
+  for (const char *hosted : {"Record", "Volume Limit"}) {
+    QWidget *host = c->settingPageHost(QLatin1String(hosted));
+    ASSERT_TRUE(host) << hosted;
+    EXPECT_TRUE(host->layout()) << hosted;
+  }
+  EXPECT_EQ(c->settingPageHost(QStringLiteral("Z3ISetting")), nullptr);
   QStringList buttons;
   for (const QPointer<QAbstractButton> &b : c->settingPageButtons)
     if (b && !b->isHidden())
       buttons << b->property("pageIdentifier").toString();
-  EXPECT_EQ(buttons, (QStringList{"System", "Security"}));
+  EXPECT_EQ(buttons, (QStringList{"System", "Security", "Record", "Volume Limit"}));
   delete c;
   SettingController *every = fresh([](QVariantMap &d) { d.remove(QStringLiteral("SettingDefaultItem")); });
-  for (int i = 0; i < every->tabviewSetting->count(); ++i)
-    EXPECT_FALSE(every->tabviewSetting->widget(i)->findChildren<QWidget *>().isEmpty())
-        << every->tabviewSetting->widget(i)->property("itemIdentifier").toString().toStdString();
+  for (int i = 0; i < every->tabviewSetting->count(); ++i) {
+    const QString id = every->tabviewSetting->widget(i)->property("itemIdentifier").toString();
+    if (id == QLatin1String("Record") || id == QLatin1String("Volume Limit"))
+      continue;
+    EXPECT_FALSE(every->tabviewSetting->widget(i)->findChildren<QWidget *>().isEmpty()) << id.toStdString();
+  }
   delete every;
 }
 

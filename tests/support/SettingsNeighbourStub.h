@@ -14,6 +14,7 @@ public:
   SettingsNeighbourStub &operator=(const SettingsNeighbourStub &) = delete;
 
   bool openSettingPage(const QString &) override { return false; }
+  QWidget *settingPageHost(const QString &) const override { return nullptr; }
   void runAlertPanel(const QString &) override {}
   bool sethasModuleWith(const QString &) const override { return false; }
   void setSettingBtnStatus(bool) override {}
