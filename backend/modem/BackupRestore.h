@@ -6,8 +6,9 @@
 class SimulatedModem;
 
 // The settings window's restore of a backup file: 768/104 (module 5) carries the file's path as
-// NUL-terminated UTF-8 in 128 bytes. The modem records the path and answers type 1, result 0;
-// it does not read the file (the program restores the phonebook itself).
+// NUL-terminated UTF-8 in 128 bytes, once the program has put the contacts and the PC messages
+// back itself. The modem records the path and answers type 1, result 0; it does not read the
+// file.
 class BackupRestore : public QObject {
   Q_OBJECT
 public:

@@ -110,6 +110,10 @@ void setNetworkList(SimulatedModem &modem, const QVariantList &networks) {
   editableScenario(modem).insert(QStringLiteral("NetworkList"), networks);
 }
 
+void removeNetworkList(SimulatedModem &modem) {
+  editableScenario(modem).remove(QStringLiteral("NetworkList"));
+}
+
 QVariantMap state(const SimulatedModem &modem) {
   const QVariantMap sel = selection(modem);
   const QVariantMap net = modem.scenario().value(QStringLiteral("Network")).toMap();

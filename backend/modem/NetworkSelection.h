@@ -34,6 +34,8 @@ QByteArray searchReply(const QVariantList &networks);
 
 // Replaces the networks a manual search finds (the scenario's "NetworkList").
 void setNetworkList(SimulatedModem &modem, const QVariantList &networks);
+// No list at all: a manual search fails.
+void removeNetworkList(SimulatedModem &modem);
 // Mode, selection, band, roaming switches and the registered network.
 QVariantMap state(const SimulatedModem &modem);
 

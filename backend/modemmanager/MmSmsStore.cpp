@@ -18,7 +18,7 @@
 using namespace MmSmsRecords;
 
 namespace {
-constexpr uint16_t kSmsMajor = 768;
+constexpr uint16_t kSmsMajor = 768, kRestoreMinor = 104;
 constexpr uint16_t kDeleteMinor = 92, kCopyMinor = 93, kListReadyMinor = 95, kReceivePositionMinor = 97,
                    kCountsMinor = 98, kReadMinor = 103, kAutoDeleteMinor = 112, kCardReloadMinor = 114,
                    kCardSyncMinor = 115;
@@ -77,6 +77,10 @@ MmSmsStore::MmSmsStore(ModemManagerModem &modem) : MmArea(modem) {
   modem.on(kSmsMajor, kCopyMinor, [this](const UIMsg &msg) { onCopy(msg); });
   modem.on(kSmsMajor, kReadMinor, [this](const UIMsg &msg) { onMarkRead(msg); });
   modem.on(kSmsMajor, kAutoDeleteMinor, [this](const UIMsg &) { onAutoDelete(); });
+  // A restore of a backup: the program has put the messages back into the PC list itself, and
+  // the modem holds nothing of it; the answer lets the message tab read the list again.
+  modem.on(kSmsMajor, kRestoreMinor,
+           [this](const UIMsg &) { this->modem().send(kSmsMajor, kRestoreMinor, 1, 0, {}, kSmsModule); });
   // There is no memory card behind ModemManager.
   for (uint16_t minor : {kCardReloadMinor, kCardSyncMinor})
     modem.on(kSmsMajor, minor,

@@ -36,6 +36,7 @@ class MmObjectWatch;
 //       same name; to the SIM or device a new message stored there (Messaging.Create, Sms.Store),
 //       which ModemManager can make of sent and unsent messages only (a received one: 0xFF)
 //   103 mark read (position, index): no answer, the counts follow
+//   104 a backup restored (its path): answered at once, the program restores the PC list itself
 //   112 delete the oldest read SIM InBox message
 //   114, 115 the memory card: there is none (0xFF)
 class MmSmsStore : public MmArea {

@@ -453,6 +453,10 @@ bool SimulatorControl::SimUpdate() {
 }
 
 bool SimulatorControl::SetNetworkList(const QString &plist) {
+  if (plist.isEmpty()) {
+    ::NetworkSelection::removeNetworkList(*modem_);
+    return true;
+  }
   QVariant value;
   if (!Plist::fromData(plist.toUtf8(), &value) || value.typeId() != QMetaType::QVariantList)
     return false;

@@ -216,8 +216,8 @@ public slots:
   Q_SCRIPTABLE bool SimUpdate();
 
   // Network selection: the networks a manual search finds (an array of dictionaries as plist
-  // XML; false when it is not one), and the modem's mode, selection, band, roaming switches and
-  // registered network (plist XML).
+  // XML; false when it is not one; an empty text: no list, a search fails), and the modem's mode, selection, band,
+  // roaming switches and registered network (plist XML).
   Q_SCRIPTABLE bool SetNetworkList(const QString &plist);
   Q_SCRIPTABLE QString NetworkSelection();
   // Call forwarding, waiting and barring as the network keeps them (a dictionary as plist XML;

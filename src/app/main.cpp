@@ -1,7 +1,10 @@
 #include "Application.h"
+#include "AutostartEntries.h"
+#include "BackendModem.h"
 #include "Bundle.h"
 #include "DesktopIdentity.h"
 #include "ListFileNotices.h"
+#include "ModemAppearanceWatch.h"
 #include "PBController.h"
 #include "SmsService.h"
 #include "WebContentProbe.h"
@@ -45,6 +48,11 @@ int main(int argc, char **argv) {
       QStringLiteral("quit-when-ready"),
       QStringLiteral("Quit once the device is reported; print the time taken and memory."));
   parser.addOption(quitWhenReady);
+  QCommandLineOption whenDevice(
+      QLatin1String(AutostartEntries::kWhenDeviceOption),
+      QStringLiteral("Wait without a window until a modem is there, then start (the autostart entry of "
+                     "\"Start when the device is plugged in\")."));
+  parser.addOption(whenDevice);
   parser.process(app);
 
   Application application;
@@ -64,8 +72,19 @@ int main(int argc, char **argv) {
   PBController::setReadsPcListInBackground(true);
   if (parser.isSet(quitWhenReady))
     application.quitWhenReady(startedAt);
-  application.start();
-  if (parser.isSet(screenshot))
-    application.screenshotWhenSettled(parser.value(screenshot));
+  const auto startWindow = [&] {
+    application.start();
+    if (parser.isSet(screenshot))
+      application.screenshotWhenSettled(parser.value(screenshot));
+  };
+  if (parser.isSet(whenDevice)) {
+    const bool simulated = BackendModem::choose(QProcessEnvironment::systemEnvironment(), Bundle::mainBundle()) !=
+                           QLatin1String("modemmanager");
+    auto *watch = new ModemAppearanceWatch(simulated, &application);
+    QObject::connect(watch, &ModemAppearanceWatch::modemPresent, &application, startWindow, Qt::SingleShotConnection);
+    watch->start();
+  } else {
+    startWindow();
+  }
   return app.exec();
 }

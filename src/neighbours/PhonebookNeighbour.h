@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariantList>
 
 class QWidget;
 
@@ -27,6 +28,9 @@ public:
   virtual void loadPcPhoneListByImsi(const QString &fileName) = 0;
   // Reads phoneBook.plist again after someone else wrote it (a restore) and shows it.
   virtual void reloadPCPhoneList() = 0;
+  // The PC groups a backup takes: the file's, or the phonebook's own while it holds changes the
+  // disk has not taken yet. False, with nothing given, when the phonebook file cannot be read.
+  virtual bool pcContactsForBackup(QVariantList *groups) = 0;
   // Shows the PC store on the phonebook page.
   virtual void selectAtPCSide() = 0;
   // Names the default group in the current language (after a language change).

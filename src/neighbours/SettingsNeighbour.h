@@ -90,6 +90,4 @@ public:
   virtual int currentSMSStorePosition() const = 0;
   virtual void setCurrentSetSMSPostion_(int position) = 0;
   virtual void setIsSimCardFull(bool full) = 0;
-  // "Restore SMS And PhoneBook Success." or its failure.
-  virtual void restoreAlertPanel(bool ok) = 0;
 };

@@ -44,8 +44,9 @@ void PBContactDialog::build(const PBContactRecord &record) {
       continue;
     auto *edit = new QLineEdit(record.value(key).toString(), this);
     edit->setObjectName(key);
-    // A SIM or device-memory record has a name and a number, or the fields its store reports.
-    if (!pc && key != PBKey::kUserName && key != PBKey::kMobilePhone) {
+    // A SIM or device-memory record has a name and a number, or the fields its store reports;
+    // the memory card's files hold every field, as the PC does.
+    if (!pc && store != kSaveInTCard && key != PBKey::kUserName && key != PBKey::kMobilePhone) {
       static const QHash<QString, int> bits = {
           {PBKey::kHomePhone, kFieldNumber2}, {PBKey::kOfficePhone, kFieldNumber3}, {PBKey::kEmail, kFieldEmail}};
       edit->setEnabled(autoDetect && controller_ && (controller_->contactFieldsFlag() & bits.value(key)));

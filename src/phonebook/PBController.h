@@ -49,6 +49,7 @@ public:
   void loadPcPhoneListByImsi(const QString &text) override;
   void reloadPhoneList();
   void reloadPCPhoneList() override;
+  bool pcContactsForBackup(QVariantList *groups) override;
   bool savePhoneList2File();
 
   int sumOfGroupInPC() const { return int(pcGroups().size()); }
@@ -321,6 +322,12 @@ public:
     std::function<int()> askingModule;
   };
   DeviceLockLink deviceLock;
+  // The code was just taken for this tab: the tab's coming forward again asks nothing.
+  bool unlockedForTab_ = false;
+  // The copy or move running: records written, and records left out for want of room.
+  int copyWritten_ = 0, copyNotFit_ = 0;
+  // Says what a copy the user let fit did, once its last answer is in (then forgets it).
+  void tellCopyNotFit();
   int netCardStatus() const { return m_nNetCardStatus; }
   // Whether requests of a batch (writes, deletes, switches) still await their results.
   bool batchRunning() const;

@@ -10,6 +10,7 @@
 #include "FilePanels.h"
 #include "PBAlphaId.h"
 #include "PBController.h"
+#include "PBPcFile.h"
 #include "Plist.h"
 #include "QELAlertPanel.h"
 #include "QelFileManager.h"
@@ -405,8 +406,13 @@ void PBController::restoreFromBackupFile(const QString &path) {
 void PBController::restoreFromBackupFileToPC(const QString &path) {
   QVariant content;
   Plist::readFile(path, &content);
-  Plist::writeFile(getPhoneBookFilePathWithFileName(kCMPhoneBookFile), content);
-  // The store is what the file now holds (a failed write leaves the old one).
+  // A phonebook file that could not be read is never written over (its contacts may read well
+  // later); a failed write leaves the store as the user sees it.
+  if (!PBPcFile::write(getPhoneBookFilePathWithFileName(kCMPhoneBookFile), content.toList())) {
+    showResult(QStringLiteral("Contacts are failed to restored."));
+    phonebookOperate_ = kPBOperationNone;
+    return;
+  }
   loadPcPhoneList(kCMPhoneBookFile);
   page().reloadGroupTable();
   page().selectGroupRow(0);

@@ -9,6 +9,7 @@
 #include "PBAlphaId.h"
 #include "PBController.h"
 #include "PhoneBookService.h"
+#include "QELAlertPanel.h"
 #include "WordGlobe.h"
 
 namespace {
@@ -79,6 +80,8 @@ void PBController::moveAndDelcont(const QString &destination) {
 
 void PBController::startCopy() {
   clearAddUserList();
+  copyNotFit_ = 0;
+  copyWritten_ = 0;
   moveSources_.clear();
   moveDeletes_.clear();
   const QString dest = getMoveDestName();
@@ -111,6 +114,7 @@ void PBController::startCopy() {
 }
 
 void PBController::endCopy() {
+  tellCopyNotFit();
   phonebookOperate_ = kPBOperationNone;
   setMoveAndDelStatus(false);
   moveSources_.clear();
@@ -118,6 +122,18 @@ void PBController::endCopy() {
   moveDestName_.clear();
   setSavePosEnabled(true);
   contactSelectionChanged({});
+}
+
+void PBController::tellCopyNotFit() {
+  if (copyNotFit_ > 0) {
+    // What the user agreed to: as many as fit. Said once the last answer is in, without waiting
+    // (the answers of the modem end a batch).
+    NSBeginAlertPanelExt(
+        QString(), word("%1 contact(s) copied; %2 did not fit and were not copied.").arg(copyWritten_).arg(copyNotFit_),
+        word("OK"));
+  }
+  copyNotFit_ = 0;
+  copyWritten_ = 0;
 }
 
 // ---- collecting ----
@@ -293,11 +309,20 @@ bool PBController::reCheckFreeSpace() {
                      : QStringLiteral("Data Card has not enough space,Please delete records first!"));
     return false;
   }
-  return popupAlertOkCancel(
-      sim ? QStringLiteral("You are copying more contacts than the left capacity of SIM card, would you like to "
-                           "transfer the number of contacts supported by SIM card?")
-          : QStringLiteral("You are copying more contacts than the left capacity of Data Card, would you like to "
-                           "transfer the number of contacts supported by Data card?"));
+  if (!popupAlertOkCancel(
+          sim ? QStringLiteral("You are copying more contacts than the left capacity of SIM card, would you like to "
+                               "transfer the number of contacts supported by SIM card?")
+              : QStringLiteral("You are copying more contacts than the left capacity of Data Card, would you like to "
+                               "transfer the number of contacts supported by Data card?")))
+    return false;
+  // Those beyond the room are never sent (the store would only refuse them); their sources stay.
+  const int room = std::max(0, max - count);
+  while (m_AddContactList.size() > room) {
+    finishMoveSources(m_AddContactList.takeLast().toMap(), false);
+    addSent_.removeLast();
+    ++copyNotFit_;
+  }
+  return true;
 }
 
 // ---- sending ----

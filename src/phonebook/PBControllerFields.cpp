@@ -10,8 +10,9 @@
 namespace {
 const QString kPhoneBook = QStringLiteral("PhoneBook");
 const QString kEdgeBlank = QStringLiteral("(^\\s)|(\\s$)");
-// An optional leading plus, then digits, "|", "*" and "#".
-const QString kNumberPattern = QStringLiteral("^[\\+]?[0-9|\\*#]*$");
+// An optional leading plus, then digits, "*" and "#" (the characters a number can be dialled
+// with; "|" inside a bracket is a character, not an alternative).
+const QString kNumberPattern = QStringLiteral("^[\\+]?[0-9\\*#]*$");
 
 int configuredLength(const char *key) {
   return ConfigService::readInt(kPhoneBook, QLatin1String(key));

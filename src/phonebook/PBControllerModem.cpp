@@ -311,6 +311,7 @@ void PBController::afterEveryResult() {
     startMoveDeletes();
   } else if (m_AddContactList.isEmpty() && m_DelContactList.isEmpty()) {
     updateOrRestoreResult();
+    tellCopyNotFit();
     changeModemStorageAfterCopy();
     setSavePosEnabled(true);
     // The batch is over: the next one alerts its own first failure, and no later answer
@@ -338,6 +339,8 @@ void PBController::writeContactToSIMSuccess(int index) {
   const PBContactRecord pending = m_AddContactList.at(at).toMap();
   PBContactRecord record = pending;
   record.remove(QStringLiteral("qelMoveSource"));
+  if (phonebookOperate_ == kPBOperationCopy || phonebookOperate_ == kPBOperationMove)
+    ++copyWritten_;
   if (currentStorage_ == kStorageSIM || currentStorage_ == kStorageME) {
     writeContact(record, listOfStorage(currentStorage_));
     if (currentStorage_ == kStorageSIM)
@@ -526,4 +529,7 @@ void PBController::setDefaultSelectMemory() {
   default:
     page().showStore(kSaveInPC);
   }
+  // A store already shown is not switched to again, so nothing else makes the copy-to menu
+  // learn of the store just read.
+  setMoveMenu();
 }

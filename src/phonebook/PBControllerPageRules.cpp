@@ -10,6 +10,7 @@
 #include "WordGlobe.h"
 
 #include <QCollator>
+#include <utility>
 
 namespace {
 const QString kPhoneBook = QStringLiteral("PhoneBook");
@@ -420,14 +421,27 @@ void PBController::callModuleReady(const Notification &) {
 void PBController::tabViewItemWillChange(const Notification &notification) {
   if (notification.userInfo.value(QLatin1String(kTabViewItemWillChange)).toString() != QLatin1String("Phonebook"))
     return;
-  if (ConfigService::readBool(QString(), QStringLiteral("DeviceLockPBFunction")) && deviceLock.lockCodeOn &&
-      deviceLock.lockCodeOn() && deviceLock.openUnlockWindow)
+  const bool justUnlocked = std::exchange(unlockedForTab_, false);
+  const bool ask = !justUnlocked && ConfigService::readBool(QString(), QStringLiteral("DeviceLockPBFunction")) &&
+                   deviceLock.lockCodeOn && deviceLock.lockCodeOn() && deviceLock.openUnlockWindow;
+  // The tab comes forward behind the unlock window: nothing of the contacts shows there until
+  // the code is taken.
+  if (controls_.lockedAway != ask) {
+    controls_.lockedAway = ask;
+    controlsChanged();
+  }
+  if (ask)
     deviceLock.openUnlockWindow(wndMain, kDeviceLockModulePhonebook);
 }
 
 void PBController::notifyDeviceUnlockSuccess(const Notification &) {
-  if (deviceLock.askingModule && deviceLock.askingModule() == kDeviceLockModulePhonebook)
-    notifyChangeTabViewItem(QStringLiteral("Phonebook"));
+  if (!deviceLock.askingModule || deviceLock.askingModule() != kDeviceLockModulePhonebook)
+    return;
+  controls_.lockedAway = false;
+  controlsChanged();
+  unlockedForTab_ = true;
+  notifyChangeTabViewItem(QStringLiteral("Phonebook"));
+  unlockedForTab_ = false;
 }
 
 void PBController::notifyDeviceUnlockFailed(const Notification &) {

@@ -101,7 +101,10 @@ void PBController::settlePcRead() {
   pcChanged();
   if (read.state == PBPcFile::ReadState::SetAside || read.state == PBPcFile::ReadState::Kept) {
     // Taken perhaps in the middle of another step (a name for a table cell): the notice waits
-    // for the event loop.
+    // for the event loop. Its word on saves holds from now: the default group made below cannot
+    // be saved either, and is no news of its own.
+    if (read.state == PBPcFile::ReadState::Kept)
+      pcSaveFailureTold_ = true;
     const int state = int(read.state);
     QTimer::singleShot(0, this, [this, state] { tellPcFileUnreadable(state); });
   }
@@ -126,9 +129,10 @@ void PBController::tellPcFileUnreadable(int state) {
     pcSaveFailureTold_ = true;
   const QString text =
       state == int(PBPcFile::ReadState::SetAside)
-          ? Map_Name_Item_of_IndexString(QStringLiteral("The phonebook file could not be read. It was kept as %1 "
-                                                        "and the phonebook starts empty."))
-                .arg(PBPcFile::lastSetAsidePath())
+          // The copy lies beside the file: its name alone fits the alert, a whole path is cut.
+          ? Map_Name_Item_of_IndexString(
+                QStringLiteral("The damaged phonebook file was kept as %1. The phonebook starts empty."))
+                .arg(QFileInfo(PBPcFile::lastSetAsidePath()).fileName())
           : Map_Name_Item_of_IndexString(QStringLiteral("The phonebook file could not be read. It is left as it "
                                                         "is, and changes to the phonebook cannot be saved."));
   NSBeginAlertPanelExt(Map_Name_Item_of_IndexString(QStringLiteral("Warning")), text,
@@ -207,6 +211,25 @@ void PBController::reloadPCPhoneList() {
   reloadPhoneList();
   page().reloadGroupTable();
   page().reloadContactTableAndDeselect();
+}
+
+bool PBController::pcContactsForBackup(QVariantList *groups) {
+  const QVariantList &held = pcGroups();
+  const QString path = getPhoneBookFilePathWithFileName(kCMPhoneBookFile);
+  // Changes the disk did not take are newer than the file (unless the file could not be read:
+  // then the phonebook holds none of its contacts).
+  if (pcSavePending_) {
+    if (PBPcFile::isKept(path))
+      return false;
+    *groups = held;
+    return true;
+  }
+  PBPcFile::ReadState state = PBPcFile::ReadState::Missing;
+  QVariantList onDisk = PBPcFile::read(path, &state);
+  if (state != PBPcFile::ReadState::Read && state != PBPcFile::ReadState::Missing)
+    return false;
+  *groups = std::move(onDisk);
+  return true;
 }
 
 bool PBController::savePhoneList2File() {

@@ -460,6 +460,10 @@ void PBPage::controlsChanged() {
     return;
   syncCardStore();
   const PBPageControls &c = controller_->controls();
+  for (QWidget *w : std::initializer_list<QWidget *>{groupTable, contactTable, details, labelCapacity, tree})
+    if (w)
+      w->setVisible(!c.lockedAway);
+  setEnabled(!c.lockedAway);
   const bool pc = controller_->lastSelectSavePos() == kSaveInPC;
   for (QWidget *w : {btnAddGroup, btnDeleteGroup, btnEditGroup})
     w->setVisible(pc);

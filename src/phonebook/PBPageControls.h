@@ -26,6 +26,8 @@ struct PBPageControls {
   // (indicator running, OK hidden) or shows its result.
   bool updateWindowShown = false, updateWindowBusy = false;
   QString updateWindowMessage;
+  // While the device lock asks for its code the page shows no contact, no group and no count.
+  bool lockedAway = false;
   bool progressVisible = false;
   double progressValue = 0;
 };

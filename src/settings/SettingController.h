@@ -160,7 +160,7 @@ public:
   QPointer<QComboBox> cboxLinkType; // 0 application, 1 web address
   QPointer<QCheckBox> btnLaunchAtStartup, btnLaunchWhenConnected;
   QPointer<QPushButton> btnBrowseLinkPath, btnBrowseLinkImage, btnMoveLinkBackward, btnMoveLinkForward,
-      btnModifyFavoriteLink, btnCancelFavoriteLink;
+      btnModifyFavoriteLink, btnCancelFavoriteLink, btnAddFavoriteLink;
   // ---- backup and restore of the phonebook and the messages (SettingControllerBackup.cpp) ----
   // The check box: the Backup and Restore buttons are enabled exactly when it is on.
   void BRSMSandPB(bool on);
@@ -178,8 +178,12 @@ public:
   void initNibForBackupPhoneBookOnly();
   // The phonebook's own file, phoneBook.plist.
   QString getPhoneBookFilePath() const;
+  bool contactsForBackup(QVariantList *groups) const;
   // Merges the restored groups into the phonebook file.
   bool restorePhonebook(const QVariantList &restored);
+  // Puts the restored messages back into the PC message list; false when it could not be written.
+  bool restoreMessages(const QHash<QString, QVariantList> &boxes);
+  void showRestoreNotice(bool contacts, bool messages, bool reportsLeft);
 
   // ---- life cycle and frame (SettingController.cpp) ----
   void loadSettingList();
@@ -362,14 +366,15 @@ public:
   int currentSetSMSPositionIndex_ = 0;
   int currentSMSStorePosition() const override { return currentSetSMSPosition_; }
   Q_INVOKABLE void setCurrentSetSMSPostion_(int position) override { currentSetSMSPosition_ = position; }
-  // The restore result, from the backup page and the message tab's restore reply.
-  Q_INVOKABLE void restoreAlertPanel(bool ok) override;
   // ---- end ----
 
   // ---- general, sounds, language, update (SettingControllerSystem.cpp) ----
   Q_INVOKABLE void auto_Connect(QObject *sender = nullptr);
   Q_INVOKABLE void auto_Connect_Ruvoz(QObject *sender = nullptr);
   Q_INVOKABLE void StartWithSystem(QObject *sender = nullptr);
+  void setStartUpEntry(QObject *sender, int kind, const QString &key);
+  // The alert sounds' chooser's filter.
+  static QString soundFileFilter();
   Q_INVOKABLE void StartWithPluginDevice(QObject *sender = nullptr);
   Q_INVOKABLE void setLPMEnable(QObject *sender = nullptr);
   Q_INVOKABLE void enableConnectWarningDisplay(QObject *sender = nullptr);
@@ -565,6 +570,10 @@ public:
   Q_INVOKABLE void moveLinkBackward(QObject *sender = nullptr);
   Q_INVOKABLE void moveLinkForward(QObject *sender = nullptr);
   Q_INVOKABLE void modifyFavoriteLink(QObject *sender = nullptr);
+  // A new link (a web address) in the next free cell, chosen for the form; saved by Modify,
+  // dropped by Cancel. Off once every cell holds a link.
+  Q_INVOKABLE void addFavoriteLink(QObject *sender = nullptr);
+  void enableAddFavoriteLink();
   Q_INVOKABLE void cancelFavoriteLink(QObject *sender = nullptr);
   Q_INVOKABLE void launchLinkWhenConnectedChanged(QObject *sender = nullptr);
   Q_INVOKABLE void launchLinkAtStartupChanged(QObject *sender = nullptr);
@@ -659,6 +668,8 @@ private:
   // Call services.
   bool needReadCallSetting_ = true;
   bool callForwardReadFinsihed_ = false, callBarReadFinsihed_ = false, callWaitReadFinsihed_ = false;
+  // The waiting state last asked of the network (-1 none): a refusal puts the box back.
+  int callWaitAsked_ = -1;
   bool callForwardRead_ = false, callBarRead_ = false;
   int callForwardSettingFlag_ = -1, callBarSettingFlag_ = -1;
   int divertWhenBusyState_ = 0, divertWhenNotReachableState_ = 0, divertWhenNotAnswerState_ = 0, divertAllState_ = 0;

@@ -6,6 +6,7 @@
 #include "ConfigManager.h"
 #include "ConfigService.h"
 #include "FilePanels.h"
+#include "ListFile.h"
 #include "Neighbourhood.h"
 #include "PBPcFile.h"
 #include "PhonebookNeighbour.h"
@@ -44,9 +45,13 @@ QString plistPath(const QString &chosen) {
   return info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".plist");
 }
 
-FilePanelOptions panelOptions() {
-  return {word("Select one or more audio files."), QString()};
+FilePanelOptions panelOptions(const char *titleKey) {
+  return {word(titleKey), QString()};
 }
+const char *const kBackupTitle = "Back up the contacts and messages to a file";
+const char *const kRestoreTitle = "Choose a backup to restore";
+const char *const kBackupContactsTitle = "Back up the contacts to a file";
+const char *const kRestoreContactsTitle = "Choose a backup of the contacts to restore";
 
 void reloadPhonebookPage() {
   if (PhonebookNeighbour *phonebook = Neighbourhood::phonebook())
@@ -82,7 +87,7 @@ void SettingController::backupSMSAndPhoneBook() {
   }
   backupSMSAndPhoneFile(
       FilePanels::run({QStringLiteral("backupSMSAndPhonebookPanel"), true, QStringLiteral("plist"), QString()}, wndMain,
-                      panelOptions()));
+                      panelOptions(kBackupTitle)));
 }
 
 void SettingController::restoreSMSAndPhoneBook() {
@@ -92,30 +97,51 @@ void SettingController::restoreSMSAndPhoneBook() {
   }
   restoreSMSAndPhoneFile(
       FilePanels::run({QStringLiteral("restoreSMSAndPhonebookPanel"), false, QStringLiteral("plist"), QString()},
-                      wndMain, panelOptions()));
+                      wndMain, panelOptions(kRestoreTitle)));
 }
 
 void SettingController::backupPhoneBookOnly() {
-  backupPhoneFileOnly(FilePanels::run(
-      {QStringLiteral("backupPhonebookOnlyPanel"), true, QStringLiteral("plist"), QString()}, wndMain, panelOptions()));
+  backupPhoneFileOnly(
+      FilePanels::run({QStringLiteral("backupPhonebookOnlyPanel"), true, QStringLiteral("plist"), QString()}, wndMain,
+                      panelOptions(kBackupContactsTitle)));
 }
 
 void SettingController::restorePhoneBookOnly() {
   restorePhoneFileOnly(
       FilePanels::run({QStringLiteral("restorePhonebookOnlyPanel"), false, QStringLiteral("plist"), QString()}, wndMain,
-                      panelOptions()));
+                      panelOptions(kRestoreContactsTitle)));
 }
 
 // ---- backups ----
 
+// The contacts a backup takes: the phonebook's, with the changes the disk has not taken yet, or
+// the file's when no phonebook runs. False when they could not be read.
+bool SettingController::contactsForBackup(QVariantList *groups) const {
+  if (PhonebookNeighbour *phonebook = Neighbourhood::phonebook())
+    return phonebook->pcContactsForBackup(groups);
+  PBPcFile::ReadState state = PBPcFile::ReadState::Missing;
+  *groups = PBPcFile::read(getPhoneBookFilePath(), &state);
+  return state == PBPcFile::ReadState::Read || state == PBPcFile::ReadState::Missing;
+}
+
 void SettingController::backupSMSAndPhoneFile(const QString &chosen) {
   if (chosen.isEmpty())
     return;
-  QVariant pcSms, reports;
-  Plist::readFile(inModemList(kCMSMSListOfPCFile), &pcSms);
-  Plist::readFile(inModemList(kCMSMSListOfReportBoxFile), &reports);
-  QVariantList root{QVariant(PBPcFile::read(getPhoneBookFilePath()))};
-  root << SettingsBackupFile::smsBoxes(smsSettings(), pcSms.toMap(), reports.toList());
+  QVariantList contacts;
+  if (!contactsForBackup(&contacts)) {
+    showResult("The backup was not made: the contacts could not be read.");
+    return;
+  }
+  QVariantMap pcSms;
+  QVariant reports;
+  const QString reportsPath = inModemList(kCMSMSListOfReportBoxFile);
+  if (ListFile::isUnread(ListFile::read(inModemList(kCMSMSListOfPCFile), &pcSms)) ||
+      (QFileInfo::exists(reportsPath) && !Plist::readFile(reportsPath, &reports))) {
+    showResult("The backup was not made: the messages could not be read.");
+    return;
+  }
+  QVariantList root{QVariant(contacts)};
+  root << SettingsBackupFile::smsBoxes(smsSettings(), pcSms, reports.toList());
   showResult(Plist::writeFile(plistPath(chosen), root)
                  ? "BackUp SMS And PhoneBook Success."
                  : "BackUp SMS And PhoneBook failed. Please confirm the access privileges.");
@@ -124,7 +150,12 @@ void SettingController::backupSMSAndPhoneFile(const QString &chosen) {
 void SettingController::backupPhoneFileOnly(const QString &chosen) {
   if (chosen.isEmpty())
     return;
-  const QVariantList root{QVariant(PBPcFile::read(getPhoneBookFilePath()))};
+  QVariantList contacts;
+  if (!contactsForBackup(&contacts)) {
+    showResult("The backup was not made: the contacts could not be read.");
+    return;
+  }
+  const QVariantList root{QVariant(contacts)};
   showResult(Plist::writeFile(plistPath(chosen), root)
                  ? "Export PhoneBook Success."
                  : "Export contact(s) failed.Please confirm the access privileges.");
@@ -142,24 +173,47 @@ void SettingController::restoreSMSAndPhoneFile(const QString &path) {
   // Nothing happens for a file that is not a backup, or whose path does not fit the request.
   if (!read || !SettingsBackupFile::isValidFull(root, smsSettings()) ||
       !SettingsBackupFile::isPhonebook(root.value(0)) || request.isEmpty()) {
-    restoreAlertPanel(false);
+    NSBeginAlertPanelExt(QString(), word("Restore SMS And PhoneBook Failed.Invalid data file!"), word("OK"));
     return;
   }
+  const QVariantList phonebook = root.value(0).toList();
+  bool contacts;
+  if (ConfigService::readBool(QStringLiteral("Setting"), QStringLiteral("RestorePhonebookSuperaddition")))
+    contacts = restorePhonebook(phonebook);
+  else
+    contacts = PBPcFile::write(getPhoneBookFilePath(), phonebook);
+  QVariantList reports;
+  const bool messages = restoreMessages(SettingsBackupFile::restoredBoxes(root, smsSettings(), &reports));
+  // The backend hears of the file once it is restored: its answer makes the message tab read
+  // the PC list again.
   if (qelMsgCenter)
     qelMsgCenter->sendMessageModuleID(kModuleSMS, kRestoreMajor, kRestoreMinor, 0, 0, request);
-  const QVariantList phonebook = root.value(0).toList();
-  bool written;
-  if (ConfigService::readBool(QStringLiteral("Setting"), QStringLiteral("RestorePhonebookSuperaddition")))
-    written = restorePhonebook(phonebook);
-  else
-    written = PBPcFile::write(getPhoneBookFilePath(), phonebook);
-  restoreAlertPanel(written);
   reloadPhonebookPage();
+  showRestoreNotice(contacts, messages, !reports.isEmpty());
+}
+
+bool SettingController::restoreMessages(const QHash<QString, QVariantList> &boxes) {
+  const QString path = inModemList(kCMSMSListOfPCFile);
+  if (path.isEmpty())
+    return false;
+  bool nothingNew = false;
+  ListFile::ReadState state = ListFile::ReadState::Missing;
+  const bool written = ListFile::update(
+      path,
+      [&](QVariantMap &list) {
+        nothingNew = SettingsBackupFile::mergeBoxes(list, boxes) == 0;
+        return !nothingNew;
+      },
+      5000, &state);
+  // A list that could not be read was left as it is: its messages are not known to be there.
+  return written || (nothingNew && !ListFile::isUnread(state));
 }
 
 bool SettingController::restorePhonebook(const QVariantList &restored) {
-  return PBPcFile::write(getPhoneBookFilePath(),
-                         SettingsBackupFile::merge(PBPcFile::read(getPhoneBookFilePath()), restored));
+  // Merged into the contacts as the user sees them (changes the disk has not taken included).
+  QVariantList current;
+  return contactsForBackup(&current) &&
+         PBPcFile::write(getPhoneBookFilePath(), SettingsBackupFile::merge(current, restored));
 }
 
 void SettingController::restorePhoneFileOnly(const QString &path) {
@@ -176,12 +230,19 @@ void SettingController::restorePhoneFileOnly(const QString &path) {
   reloadPhonebookPage();
 }
 
-// Also the answer to the backend's restore reply (768/104): said without waiting, so packages
-// keep arriving while it is up, and the same result is never shown twice at once (the alert
-// layer drops a question that is already open).
-void SettingController::restoreAlertPanel(bool success) {
-  NSBeginAlertPanelExt(
-      QString(),
-      word(success ? "Restore SMS And PhoneBook Success." : "Restore SMS And PhoneBook Failed.Invalid data file!"),
-      word("OK"));
+// Says what the restore of a valid file did, part by part: a part that could not be written is left as it was.
+void SettingController::showRestoreNotice(bool contacts, bool messages, bool reportsLeft) {
+  QString text;
+  if (contacts && messages)
+    text = word("Restore SMS And PhoneBook Success.");
+  else if (contacts)
+    text = word("The contacts are restored. The messages could not be written and are as they were.");
+  else if (messages)
+    text = word("The messages are restored. The contacts could not be written and are as they were.");
+  else
+    text = word("Nothing was restored: neither the contacts nor the messages could be written.");
+  if (reportsLeft && (contacts || messages))
+    text += QLatin1Char(' ') + word("The delivery reports of the backup are not restored.");
+  // Said without waiting: packages keep arriving while it is up.
+  NSBeginAlertPanelExt(QString(), text, word("OK"));
 }

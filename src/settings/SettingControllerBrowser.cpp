@@ -302,6 +302,7 @@ void SettingController::initFavoriteLinksSettings() {
   iconMatrixFavoriteLinks->setList(favoriteLinksProperties_);
   iconMatrixFavoriteLinks->refresh();
   switchInterfaceToIndexedLink(iconMatrixFavoriteLinks->curcellIndex());
+  enableAddFavoriteLink();
 }
 
 QVariantMap SettingController::findLinkPropertiesByIndex(int index) const {
@@ -454,6 +455,40 @@ void SettingController::modifyFavoriteLink(QObject *) {
   saveFavoriteLinks();
   if (auto *dial = Neighbourhood::connection())
     dial->loadFavoritesLinkPropeties();
+}
+
+void SettingController::addFavoriteLink(QObject *) {
+  if (!iconMatrixFavoriteLinks)
+    return;
+  const int cells = iconMatrixFavoriteLinks->numberOfRows() * iconMatrixFavoriteLinks->numberOfColumns();
+  if (favoriteLinksProperties_.size() >= cells)
+    return;
+  int index = 0;
+  for (const QVariant &v : std::as_const(favoriteLinksProperties_))
+    index = std::max(index, v.toMap().value(QStringLiteral("Index"), -1).toInt() + 1);
+  favoriteLinksProperties_ << QVariantMap{{QStringLiteral("Index"), index},
+                                          {QStringLiteral("Name"), word(QStringLiteral("New link"))},
+                                          {QStringLiteral("Type"), 1},
+                                          {QStringLiteral("Path"), QStringLiteral("http://")},
+                                          {QStringLiteral("Para"), QString()},
+                                          {QStringLiteral("Image"), QString()},
+                                          {QStringLiteral("LaunchAtStartup"), 0},
+                                          {QStringLiteral("LaunchaWhenConnected"), 0}};
+  iconMatrixFavoriteLinks->setList(favoriteLinksProperties_);
+  iconMatrixFavoriteLinks->refresh();
+  iconMatrixFavoriteLinks->setCurcellIndex(index);
+  switchInterfaceToIndexedLink(index);
+  enableAddFavoriteLink();
+  if (tfdLinkName) {
+    tfdLinkName->setFocus();
+    tfdLinkName->selectAll();
+  }
+}
+
+void SettingController::enableAddFavoriteLink() {
+  if (btnAddFavoriteLink && iconMatrixFavoriteLinks)
+    btnAddFavoriteLink->setEnabled(favoriteLinksProperties_.size() < iconMatrixFavoriteLinks->numberOfRows() *
+                                                                         iconMatrixFavoriteLinks->numberOfColumns());
 }
 
 void SettingController::cancelFavoriteLink(QObject *) {

@@ -400,6 +400,7 @@ void SettingController::readCallWaitSetting() {
 
 void SettingController::sendCallWaitSetting() {
   const int on = checked(btnCallWaitSetting_) ? 1 : 0;
+  callWaitAsked_ = on;
   sendCallWaitSetWithMode(on, on);
 }
 
@@ -428,7 +429,11 @@ void SettingController::dealWithCallWaitSettingResult(const Notification &n) {
   UIMsg msg;
   if (!QELMsgCenter::getMsgPackage(&msg, n) || msg.moduleId != kModuleSetting)
     return;
-  // Only 0 is a success; any other result (not only 255) left the setting as it was.
+  // Only 0 is a success; any other result (not only 255) left the setting as it was, and so
+  // does the box.
+  if (msg.result != 0 && callWaitAsked_ >= 0 && btnCallWaitSetting_)
+    btnCallWaitSetting_->setChecked(callWaitAsked_ == 0);
+  callWaitAsked_ = -1;
   tellCall(msg.result == 0 ? QStringLiteral("Settings successful!") : QStringLiteral("Settings Failed!"));
   enableCallButtonsWhenFinished(this);
 }

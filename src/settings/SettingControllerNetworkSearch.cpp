@@ -151,14 +151,16 @@ void SettingController::dealWithMsgOfManualSearchNet(const Notification &n) {
   if (!QELMsgCenter::getMsgPackage(&msg, n) || noPopupNetSelectWindowFlag_ || msg.type != 1)
     return;
   searchingNetworkUI(false);
-  if (msg.result != 0) {
+  const bool shortNames = boolOf(settingDict(), QStringLiteral("Init"), QStringLiteral("ShowOperatorInShortFormat"));
+  const QVariantList found = msg.result == 0 ? netListFromSearchReply(msg.payload(), shortNames) : QVariantList();
+  if (found.isEmpty()) {
+    // Nothing to choose from: back to the automatic choice, saying why (no register was tried).
     m_ManualSelectFlag = false;
     selectTag(m_NetworkFindModeSeletion, networkFindModeTag());
     selectRow(m_MethodToSelectNet, 0);
-    alert(QStringLiteral("Failed"));
+    alert(msg.result != 0 ? QStringLiteral("The network search failed.") : QStringLiteral("No network was found."));
   } else {
-    const bool shortNames = boolOf(settingDict(), QStringLiteral("Init"), QStringLiteral("ShowOperatorInShortFormat"));
-    netList_ = netListFromSearchReply(msg.payload(), shortNames);
+    netList_ = found;
     notificationCenter->postNotificationName(QStringLiteral("searchNetResult"), this,
                                              {{QStringLiteral("searchNetResult"), netList_}});
     m_ManualSelectFlag = false;

@@ -3,6 +3,7 @@
 // check. Each choice is written at once.
 #include "SettingController.h"
 
+#include "AutostartEntries.h"
 #include "ButtonMatrix.h"
 #include "ConfigManager.h"
 #include "ConfigService.h"
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QUrl>
 
 namespace {
@@ -109,12 +111,33 @@ void SettingController::auto_Connect_Ruvoz(QObject *sender) {
   writeSetting(QStringLiteral("AutoConnect"), on);
 }
 
+// The box's choice as an autostart entry of the desktop; an entry that cannot be written or
+// removed is told, and the box shows what is in force.
+void SettingController::setStartUpEntry(QObject *sender, int kind, const QString &key) {
+  auto *box = qobject_cast<QAbstractButton *>(sender);
+  const bool on = checked(sender);
+  const auto entry = AutostartEntries::Kind(kind);
+  if (!AutostartEntries::set(entry, on, QCoreApplication::applicationFilePath())) {
+    if (box) {
+      const QSignalBlocker quiet(box);
+      box->setChecked(AutostartEntries::isSet(entry));
+    }
+    NSBeginAlertPanelExt(
+        word(QStringLiteral("Warning")),
+        word(QStringLiteral("The start-up entry %1 could not be changed.")).arg(AutostartEntries::path(entry)),
+        word(QStringLiteral("OK")));
+    writeSetting(key, AutostartEntries::isSet(entry));
+    return;
+  }
+  writeSetting(key, on);
+}
+
 void SettingController::StartWithSystem(QObject *sender) {
-  writeSetting(QStringLiteral("StartUIWithSystem"), checked(sender));
+  setStartUpEntry(sender, int(AutostartEntries::Kind::AtLogin), QStringLiteral("StartUIWithSystem"));
 }
 
 void SettingController::StartWithPluginDevice(QObject *sender) {
-  writeSetting(QStringLiteral("StartUIWithPluginDevice"), checked(sender));
+  setStartUpEntry(sender, int(AutostartEntries::Kind::WhenDevice), QStringLiteral("StartUIWithPluginDevice"));
 }
 
 void SettingController::setLPMEnable(QObject *sender) {
@@ -223,6 +246,11 @@ void SettingController::takeSoundFile(int type, const QString &path) {
   }
 }
 
+// Only WAV sounds play: the chooser offers nothing else.
+QString SettingController::soundFileFilter() {
+  return word(QStringLiteral("WAV sound")) + QStringLiteral(" (*.wav *.WAV *.wave *.WAVE)");
+}
+
 void SettingController::browseSoundFile(int type) {
   if (type < 0 || type > 3)
     return;
@@ -230,8 +258,7 @@ void SettingController::browseSoundFile(int type) {
   panel.setOption(QFileDialog::DontUseNativeDialog);
   panel.setFileMode(QFileDialog::ExistingFile);
   panel.setWindowTitle(word(QStringLiteral("Select one or more audio files.")));
-  panel.setNameFilter(QStringLiteral("Audio (*.aiff *.AIFF *.aif *.AIF *.aifc *.AIFC *.wav *.WAV *.snd *.SND *.au "
-                                     "*.AU *.mp3 *.MP3 *.ulw *.ULW *.m4p *.m4a)"));
+  panel.setNameFilter(soundFileFilter());
   const int answer = ModalQuestions::runDialog(&panel, {QStringLiteral("openPanel"), panel.windowTitle(), QString(),
                                                         word(QStringLiteral("OK")), word(QStringLiteral("Cancel"))});
   if (answer == QDialog::Accepted && !panel.selectedFiles().isEmpty())

@@ -402,6 +402,8 @@ QWidget *buildFavoriteLinks(SettingController *c, QWidget *parent) {
   layout->addWidget(c->btnLaunchAtStartup);
   layout->addWidget(c->btnLaunchWhenConnected);
   auto *buttons = new QHBoxLayout;
+  c->btnAddFavoriteLink = worded<QPushButton>(page, "btnAddFavoriteLink", "New");
+  buttons->addWidget(c->btnAddFavoriteLink);
   buttons->addStretch();
   c->btnCancelFavoriteLink = worded<QPushButton>(page, "btnCancelFavoriteLink", "Cancel");
   c->btnModifyFavoriteLink = worded<QPushButton>(page, "btnModifyFavoriteLink", "Modify");
@@ -420,6 +422,7 @@ QWidget *buildFavoriteLinks(SettingController *c, QWidget *parent) {
                    [c] { c->launchLinkAtStartupChanged(c->btnLaunchAtStartup); });
   QObject::connect(c->btnLaunchWhenConnected, &QCheckBox::clicked, c,
                    [c] { c->launchLinkWhenConnectedChanged(c->btnLaunchWhenConnected); });
+  QObject::connect(c->btnAddFavoriteLink, &QPushButton::clicked, c, [c] { c->addFavoriteLink(c->btnAddFavoriteLink); });
   QObject::connect(c->btnModifyFavoriteLink, &QPushButton::clicked, c,
                    [c] { c->modifyFavoriteLink(c->btnModifyFavoriteLink); });
   QObject::connect(c->btnCancelFavoriteLink, &QPushButton::clicked, c,

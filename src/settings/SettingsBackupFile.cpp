@@ -1,5 +1,9 @@
 #include "SettingsBackupFile.h"
 
+#include <QDataStream>
+#include <QIODevice>
+#include <QSet>
+
 namespace SettingsBackupFile {
 
 namespace {
@@ -8,6 +12,12 @@ const QString kReportBox = QStringLiteral("DELIVERY_REPORTBOX");
 QVariant box(const QVariantMap &pcSmsList, const QString &name) {
   const QVariant v = pcSmsList.value(name);
   return v.typeId() == QMetaType::QVariantList ? v : QVariant(QVariantList());
+}
+QByteArray streamed(const QVariant &v) {
+  QByteArray bytes;
+  QDataStream out(&bytes, QIODevice::WriteOnly);
+  out << v;
+  return bytes;
 }
 } // namespace
 
@@ -74,6 +84,67 @@ QVariantList merge(const QVariantList &current, const QVariantList &restored) {
     result[found] = existing;
   }
   return result;
+}
+
+QHash<QString, QVariantList> restoredBoxes(const QVariantList &root, const QVariantMap &smsSettings,
+                                           QVariantList *reports) {
+  QHash<QString, QVariantList> boxes;
+  QStringList names;
+  const QVariant order = smsSettings.value(QStringLiteral("boxOrder"));
+  if (order.typeId() != QMetaType::QVariantMap) {
+    names = {QStringLiteral("InBox"), QStringLiteral("OutBox"), QStringLiteral("DraftBox")};
+    if (smsSettings.value(QStringLiteral("isHaveDeliveryReportBox")).toBool())
+      names << kReportBox;
+  } else {
+    const QVariantMap positions = order.toMap();
+    for (int position = 0; position < positions.size(); ++position) {
+      QString name;
+      for (auto it = positions.cbegin(); it != positions.cend() && name.isEmpty(); ++it)
+        if (it.value().toInt() == position)
+          name = it.key();
+      names << name;
+    }
+  }
+  for (int i = 0; i < names.size(); ++i) {
+    const QVariant content = root.value(i + 1);
+    if (names.at(i).isEmpty() || content.typeId() != QMetaType::QVariantList)
+      continue;
+    QVariantList records;
+    for (const QVariant &r : content.toList())
+      if (r.typeId() == QMetaType::QVariantMap)
+        records << r;
+    if (names.at(i) == kReportBox) {
+      if (reports)
+        *reports << records;
+      continue;
+    }
+    boxes[names.at(i)] << records;
+  }
+  return boxes;
+}
+
+int mergeBoxes(QVariantMap &pcSmsList, const QHash<QString, QVariantList> &boxes) {
+  int put = 0;
+  for (auto it = boxes.cbegin(); it != boxes.cend(); ++it) {
+    QVariantList box = pcSmsList.value(it.key()).toList();
+    const qsizetype before = box.size();
+    // Lists grow to many thousand messages: compared by their streamed bytes, not pair by pair.
+    QSet<QByteArray> held;
+    for (const QVariant &r : std::as_const(box))
+      held.insert(streamed(r));
+    for (const QVariant &r : it.value()) {
+      const QByteArray key = streamed(r);
+      if (!held.contains(key)) {
+        held.insert(key);
+        box << r;
+      }
+    }
+    if (box.size() == before && pcSmsList.contains(it.key()))
+      continue;
+    put += int(box.size() - before);
+    pcSmsList.insert(it.key(), box);
+  }
+  return put;
 }
 
 QByteArray restoreRequest(const QString &path) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
@@ -21,6 +22,14 @@ bool isPhonebook(const QVariant &value);
 // Each restored group whose name a current group bears adds its contacts to the end of that
 // group (the current header stays); any other restored group is added at the end.
 QVariantList merge(const QVariantList &current, const QVariantList &restored);
+// The message boxes of a full backup file, by the names the PC message list uses ("InBox" ...),
+// following SMS/"boxOrder" as smsBoxes() lays them out. The delivery reports (their own file,
+// not the PC list) are not among them: `reports`, when given, gets them.
+QHash<QString, QVariantList> restoredBoxes(const QVariantList &root, const QVariantMap &smsSettings,
+                                           QVariantList *reports = nullptr);
+// Puts every restored message that its box of `pcSmsList` does not hold yet at the end of that
+// box (a message still there, or restored before, is never doubled). Answers how many were put.
+int mergeBoxes(QVariantMap &pcSmsList, const QHash<QString, QVariantList> &boxes);
 // The restore request to the backend: the path as NUL-terminated UTF-8 in 128 zero-filled
 // bytes; empty when the path does not fit (more than 127 bytes).
 QByteArray restoreRequest(const QString &path);

@@ -696,15 +696,13 @@ void SMSController::recoverMessage(QObject *) {
 
 // ---- restore and the memory card ----
 
+// The settings window restored the PC list before telling the backend, and said what it
+// restored; whatever the backend answers, the list is read again.
 void SMSController::dealWithMsgofRestoreSMS(const Notification &n) {
   UIMsg msg;
   if (!QELMsgCenter::getMsgPackage(&msg, n) || msg.type == 2)
     return;
-  const bool ok = msg.type == 1 && msg.result == 0;
-  if (ok)
-    reloadPCSmsList();
-  if (auto *settings = Neighbourhood::settings())
-    settings->restoreAlertPanel(ok);
+  reloadPCSmsList();
 }
 
 void SMSController::dealWithMsgOfReLoadTcardSMS(const Notification &n) {

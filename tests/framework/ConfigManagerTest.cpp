@@ -1,4 +1,5 @@
 #include "ConfigManager.h"
+#include "ModalQuestions.h"
 #include "Plist.h"
 #include "SafeFile.h"
 #include "TestSupport.h"
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -162,6 +164,50 @@ TEST_F(ConfigFixture, AFailedWriteKeepsTheFileAndAnswersNo) {
   EXPECT_EQ(f.readAll(), before);
   ConfigManager again(ConfigManager::locationsForBundle(bundle()));
   EXPECT_EQ(again.getConfigurationByModule(kCMSavedPinKey).toString(), "1234");
+}
+
+// Mend: a change the disk refuses is kept in the live dictionary, told once however many writes
+// fail, survives a reload, and reaches the file once the disk takes it (the retry, or the end).
+TEST_F(ConfigFixture, AChangeTheDiskRefusesIsToldOnceKeptAndWrittenLater) {
+  ScriptedAnswers answers;
+  auto cm = make({{"Main", QVariantMap{{"k", 1}}}});
+  const QString path = cm->configFilePathOfKey(kCMSettingFile);
+  const auto onDisk = [&] {
+    QVariantMap file;
+    Plist::readDictionary(path, &file);
+    return file.value("Main").toMap().value("k").toInt();
+  };
+  SafeFile::setWriteFaultForTesting([](qint64) { return ENOSPC; });
+  cm->setConfigurationByModuleKeyAndValue("Main", "k", 2);
+  EXPECT_FALSE(cm->writeToFile());
+  cm->setConfigurationByModuleKeyAndValue("Main", "other", 3);
+  EXPECT_FALSE(cm->writeToFile());
+  EXPECT_TRUE(cm->writePending());
+  ASSERT_EQ(answers.asked().size(), 1);
+  EXPECT_TRUE(answers.asked().first().message.contains(path));
+  cm->resetSettings();
+  EXPECT_EQ(cm->getConfigurationByModuleAndKey("Main", "k").toInt(), 2);
+  EXPECT_EQ(onDisk(), 1);
+  auto *retry = cm->findChild<QTimer *>("settingsWriteRetry");
+  ASSERT_NE(retry, nullptr);
+  ASSERT_TRUE(retry->isActive());
+  // The retry while the disk is still full says nothing new.
+  retry->start(1);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !retry->isActive() || retry->remainingTime() > 1000; }));
+  EXPECT_EQ(answers.asked().size(), 1);
+  SafeFile::setWriteFaultForTesting(nullptr);
+  retry->start(1);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return onDisk() == 2; }));
+  EXPECT_FALSE(cm->writePending());
+  EXPECT_FALSE(retry->isActive());
+  // A later failure is told again, and the end of the program writes what waits.
+  SafeFile::setWriteFaultForTesting([](qint64) { return ENOSPC; });
+  cm->setConfigurationByModuleKeyAndValue("Main", "k", 4);
+  EXPECT_FALSE(cm->writeToFile());
+  EXPECT_EQ(answers.asked().size(), 2);
+  SafeFile::setWriteFaultForTesting(nullptr);
+  cm.reset();
+  EXPECT_EQ(onDisk(), 4);
 }
 
 // Whatever stands in place of settings.plist, the program starts (no hang on a FIFO, no

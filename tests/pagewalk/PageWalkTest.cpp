@@ -95,16 +95,51 @@ const SheetCase kSheets[] = {
     {"Firewall virtual server", [] { return namedSheet("VirtualServicesWindow"); }},
 };
 
-// The languages the walk reads the pages in: the shipped English list, and the same list with
-// every text made a third longer, as the longer of the languages the program is worded in are.
+// The languages the walk reads the pages in: the shipped lists (English, German), and the
+// English list with every text made a third longer, as the longer of the languages the program is
+// worded in are.
 struct Language {
   const char *name;
   bool lengthened;
 };
-const Language kLanguages[] = {{"English", false}, {"Long", true}};
+const Language kLanguages[] = {{"English", false}, {"German", false}, {"Long", true}};
 
+QString tokensOf(const char *language) {
+  return testsupport::buildBundlePath() +
+         QStringLiteral("/Resources/%1.lproj/LanguageTokenList.txt").arg(QLatin1String(language));
+}
 QString englishTokens() {
-  return testsupport::buildBundlePath() + QStringLiteral("/Resources/English.lproj/LanguageTokenList.txt");
+  return tokensOf("English");
+}
+
+// Every shipped list words what the English one words, and has nothing it does not: a key
+// missing there would show the English text, or the key itself.
+TEST(ShippedWording, TheGermanListWordsEveryEnglishKey) {
+  TokenListReader::Result english, german;
+  ASSERT_TRUE(TokenListReader::readFile(englishTokens(), &english));
+  ASSERT_TRUE(TokenListReader::readFile(tokensOf("German"), &german));
+  EXPECT_EQ(german.badEntries, 0) << "first at line " << german.firstBadLine;
+  QStringList missing, extra, untranslated;
+  for (auto it = english.table.cbegin(); it != english.table.cend(); ++it) {
+    if (!german.table.contains(it.key()))
+      missing << it.key();
+    // A sentence of words left in English (names, addresses and figures read the same).
+    else if (german.table.value(it.key()) == it.value() && it.value().count(QLatin1Char(' ')) >= 2 &&
+             !it.value().contains(QLatin1String("://")) &&
+             !it.value().contains(QRegularExpression(QStringLiteral("[0-9%]"))))
+      untranslated << it.key();
+  }
+  for (auto it = german.table.cbegin(); it != german.table.cend(); ++it)
+    if (!english.table.contains(it.key()))
+      extra << it.key();
+  EXPECT_TRUE(missing.isEmpty()) << qPrintable(missing.join(QLatin1Char('\n')));
+  EXPECT_TRUE(extra.isEmpty()) << qPrintable(extra.join(QLatin1Char('\n')));
+  EXPECT_TRUE(untranslated.isEmpty()) << qPrintable(untranslated.join(QLatin1Char('\n')));
+  // The program offers it.
+  QVariantMap settings;
+  ASSERT_TRUE(Plist::readDictionary(
+      testsupport::buildBundlePath() + QStringLiteral("/Resources/ModemList/settings.plist"), &settings));
+  EXPECT_TRUE(settings.value(QStringLiteral("SupportLanguages")).toStringList().contains(QStringLiteral("German")));
 }
 
 // Access to a QObject's connection count, which QObject keeps protected.
@@ -145,7 +180,7 @@ protected:
 
   bool loadLanguage(const Language &language) {
     if (!language.lengthened)
-      return Word_Globe_Init(englishTokens());
+      return Word_Globe_Init(tokensOf(language.name));
     TokenListReader::Result english;
     if (!TokenListReader::readFile(englishTokens(), &english))
       return false;

@@ -6,6 +6,8 @@
 #include "WordGlobe.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <sys/stat.h>
 
 namespace {
 using namespace pbtest;
@@ -335,6 +337,27 @@ TEST_F(PhonebookFilesTest, RestoreWithNoneOneOrTwoBackups) {
     EXPECT_EQ(FilePanels::lastOptions().directory, backupFolder("PC"));
   }
   EXPECT_EQ(pb->getPCUserByIndex(0, -1).value(PBKey::kGroupName).toString(), "Later");
+}
+
+// Mend: a phonebook file that could not be read (a FIFO) is not written over by a restore, and the
+// result says nothing was restored.
+TEST_F(PhonebookFilesTest, ARestoreOverAFileThatCouldNotBeReadRestoresNothingAndSaysSo) {
+  startWith({});
+  ASSERT_EQ(::mkfifo(QFile::encodeName(phoneBookPath()).constData(), 0600), 0);
+  pb->reloadPCPhoneList();
+  answers = std::make_unique<ScriptedAnswers>();
+  const QString backup = backupFolder("PC") + QStringLiteral("/PC-2026-01-01-10-00.plist");
+  Plist::writeFile(backup, QVariantList{group(QStringLiteral("Then"), {contact(QStringLiteral("Then"), "2")})});
+  {
+    ScriptedFilePanels panels{QString()};
+    pb->restorePhonebook();
+  }
+  EXPECT_EQ(page.results, QStringList{word("Contacts are failed to restored.")});
+  EXPECT_FALSE(QFileInfo(phoneBookPath()).isFile());
+  EXPECT_TRUE(QFileInfo::exists(phoneBookPath()));
+  EXPECT_NE(pb->getPCUserByIndex(0, -1).value(PBKey::kGroupName).toString(), "Then");
+  EXPECT_EQ(pb->phonebookOperate(), kPBOperationNone);
+  EXPECT_FALSE(pb->controls().updateWindowBusy);
 }
 
 TEST_F(PhonebookFilesTest, AnIllegalBackupIsRefusedAndTheStoreStays) {

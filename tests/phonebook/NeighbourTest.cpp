@@ -3,6 +3,7 @@
 #include "Neighbourhood.h"
 #include "NotificationTables.h"
 #include "PBFixture.h"
+#include "PBPage.h"
 #include "PhonebookNeighbour.h"
 #include "WordGlobe.h"
 
@@ -95,6 +96,38 @@ TEST_F(PhonebookDeviceLock, EnteringTheTabAsksForTheCodeOnlyWhileALockIsInForce)
   EXPECT_TRUE(opened.isEmpty());
   enter("Phonebook");
   EXPECT_EQ(opened, QList<int>{2});
+}
+
+// Mend: while the code is asked for, the page shows nothing of the contacts; only the code
+// taken for the phonebook shows them, and the tab's coming forward then asks no second time.
+TEST_F(PhonebookDeviceLock, NothingOfTheContactsShowsUntilTheCodeIsTaken) {
+  writePhoneBook({group(QStringLiteral("Family"), {contact("Al", "1")})});
+  pb->reloadPCPhoneList();
+  PBPage page(pb.get());
+  pb->selectAtPCSide();
+  ASSERT_TRUE(page.contactTable->isVisibleTo(&page));
+  locked = true;
+  enter("Phonebook");
+  EXPECT_EQ(opened, QList<int>{2});
+  EXPECT_TRUE(pb->controls().lockedAway);
+  for (QWidget *w : std::initializer_list<QWidget *>{page.groupTable, page.contactTable, page.details})
+    EXPECT_FALSE(w->isVisibleTo(&page)) << w->objectName().toStdString();
+  EXPECT_FALSE(page.isEnabled());
+  NotificationCenter::defaultCenter().postNotificationName(QLatin1String("DeviceUnlockFailed"));
+  EXPECT_TRUE(pb->controls().lockedAway);
+  enter("Phonebook");
+  EXPECT_EQ(opened, (QList<int>{2, 2}));
+  NotificationCenter::defaultCenter().postNotificationName(QLatin1String("DeviceUnlockSuccess"));
+  EXPECT_FALSE(pb->controls().lockedAway);
+  EXPECT_EQ(opened, (QList<int>{2, 2}));
+  EXPECT_TRUE(page.contactTable->isVisibleTo(&page));
+  EXPECT_EQ(page.contactTable->model()->rowCount(), 1);
+  EXPECT_TRUE(page.isEnabled());
+  // Without a lock in force the tab shows at once.
+  locked = false;
+  enter("Phonebook");
+  EXPECT_FALSE(pb->controls().lockedAway);
+  pb->setPage(nullptr);
 }
 
 TEST_F(PhonebookDeviceLock, TheUnlocksOutcomeMovesTheTabOnlyWhenThePhonebookAsked) {

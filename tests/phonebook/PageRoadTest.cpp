@@ -158,18 +158,29 @@ TEST_F(PhonebookPageRoadTest, MoveOfFivePcContactsToThreeFreeSimRecordsKeepsTheT
   pb()->contactSelectionChanged({0, 1, 2, 3, 4});
   pb()->moveAndDelcont(word("(U)SIM"));
   ASSERT_TRUE(waitIdle());
-  // The capacity question was asked and answered OK; the two records beyond the room failed.
+  // The capacity question was asked and answered OK; the two records beyond the room were not
+  // sent, and stay.
   EXPECT_EQ(sortedNames(pb()->currentGroup().mid(1)), (QStringList{"P4", "P5"}));
+  EXPECT_EQ(requestsSent(PBModemBlocks::kOperationWrite).size(), 3);
   EXPECT_EQ(sortedNames(modemContacts("SIM"), "ITEM_NAME"), (QStringList{"Anna SIM", "Bruno SIM", "P1", "P2", "P3"}));
   EXPECT_EQ(pb()->getSimUserNumber(), 5);
   // The file holds what the page shows.
   QVariant file;
   ASSERT_TRUE(Plist::readFile(dir.filePath(QStringLiteral("ModemList/phoneBook.plist")), &file));
   EXPECT_EQ(sortedNames(file.toList().value(0).toList().mid(1)), (QStringList{"P4", "P5"}));
-  int failures = 0;
-  for (const ModalQuestion &q : answers->asked())
+  // Mend: the notice says what was copied and what did not fit, and nothing failed.
+  int failures = 0, told = 0;
+  for (const ModalQuestion &q : answers->asked()) {
     failures += q.message == word("The operation failed!");
-  EXPECT_EQ(failures, 1);
+    told += q.message == word("%1 contact(s) copied; %2 did not fit and were not copied.").arg(3).arg(2);
+  }
+  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(told, 1) << [&] {
+    QStringList all;
+    for (const ModalQuestion &q : answers->asked())
+      all << q.message;
+    return all.join(QLatin1String(" | ")).toStdString();
+  }();
 }
 
 TEST_F(PhonebookPageRoadTest, MoveWhoseSwitchIsRefusedKeepsEverySource) {

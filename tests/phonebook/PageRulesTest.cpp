@@ -124,6 +124,24 @@ TEST_F(PageRules, CopyToMenusListTheOtherStoresAndGroups) {
   }
 }
 
+// Mend: the first reads of the stores, with the PC shown all along, leave every store they read
+// offered in the copy-to menu without a switch of store.
+TEST_F(PageRules, TheFirstReadsOfferEveryStoreReadWithoutASwitch) {
+  const QString card = dir.filePath(QStringLiteral("card"));
+  QDir().mkpath(card);
+  qputenv("QEL_TCARD_VOLUME", card.toLocal8Bit());
+  PBController &c =
+      start(threeGroups(), {{QStringLiteral("IsShowTCard"), true}}, {{QStringLiteral("HasMePosition"), true}});
+  EXPECT_EQ(c.lastSelectSavePos(), kSaveInPC);
+  read(kStorageME, {item(1, "Anna ME", "11")});
+  read(kStorageSIM, {item(1, "Anna SIM", "21")});
+  qunsetenv("QEL_TCARD_VOLUME");
+  EXPECT_EQ(c.lastSelectSavePos(), kSaveInPC);
+  EXPECT_EQ(c.controls().moveMenu,
+            (QStringList{word("(U)SIM"), word("Data Card"), word("SD Card"), "Friends", "Work"}));
+  EXPECT_EQ(c.controls().moveMenuEnabled, (QList<bool>{true, true, true, true, true}));
+}
+
 TEST_F(PageRules, CapacityLabelWithAndWithoutTheHideSwitches) {
   const auto format = [](const char *key, std::initializer_list<int> values) {
     QString text = word(key);
@@ -197,7 +215,8 @@ TEST_F(PageRules, ContentChecksNameTheFirstFailingField) {
     const char *failed; // empty: passes
   };
   const Case cases[] = {
-      {"Ann", "+12*#|3", "", "", ""},         {"Ann Lee", "123", "", "a@b", ""},
+      {"Ann", "+12*#3", "", "", ""},          {"Ann Lee", "123", "", "a@b", ""},
+      {"Ann", "12|3", "", "", "mobilephone"}, {"Ann", "1", "2|", "", "homephone"},
       {"", "123", "", "", "username"},        {" Ann", "123", "", "", "username"},
       {"Ann ", "123", "", "", "username"},    {"Ann", "", "", "", "mobilephone"},
       {"Ann", "++1", "", "", "mobilephone"},  {"Ann", "1+2", "", "", "mobilephone"},

@@ -5,10 +5,12 @@
 #include "Plist.h"
 #include "SafeFile.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <sys/stat.h>
@@ -133,6 +135,11 @@ TEST_F(PcFile, ADamagedPhonebookIsSetAsideAndKept) {
     EXPECT_EQ(now.toList().size(), 1);
     ASSERT_EQ(warnings(), 1);
     EXPECT_TRUE(answers->asked().first().message.contains(aside.first()));
+    // Mend: the notice fits the alert's text box (292 by 54 pixels), so the name can be read.
+    const QString message = answers->asked().first().message;
+    EXPECT_LE(
+        QFontMetrics(QApplication::font()).boundingRect(QRect(0, 0, 292, 1000), Qt::TextWordWrap, message).height(), 54)
+        << message.toStdString();
   }
 }
 

@@ -10,7 +10,9 @@
 #include <QMainWindow>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTest>
 #include <QThread>
+#include <sys/stat.h>
 
 namespace {
 using namespace pbtest;
@@ -139,7 +141,25 @@ TEST_F(StartUpRead, ADamagedFileIsToldOnceTheStepThatTookItInIsDone) {
   EXPECT_TRUE(answers->asked().isEmpty());
   ASSERT_TRUE(testsupport::waitUntil([&] { return !answers->asked().isEmpty(); }, 5000));
   EXPECT_EQ(answers->asked().size(), 1);
-  EXPECT_TRUE(answers->asked().first().message.contains(QStringLiteral("could not be read")));
+  EXPECT_TRUE(answers->asked().first().message.contains(QStringLiteral("damaged")));
 }
 
+} // namespace
+
+namespace {
+// Mend: a file that cannot be read at all (a FIFO), with the default group to be made, gives one
+// notice at start: that it is left as it is. No second one says the user's changes failed.
+TEST_F(StartUpRead, AFileThatCannotBeReadIsToldOnceAtStart) {
+  configure({{QStringLiteral("AddDefGrpWhileInit"), true}});
+  ASSERT_EQ(::mkfifo(QFile::encodeName(phoneBookPath()).constData(), 0600), 0);
+  QWidget window;
+  pb = std::make_unique<PBController>();
+  pb->wndMain = &window;
+  pb->awakeFromNib();
+  EXPECT_EQ(pb->sumOfGroupInPC(), 1);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !answers->asked().isEmpty(); }, 5000));
+  QTest::qWait(200);
+  ASSERT_EQ(answers->asked().size(), 1);
+  EXPECT_TRUE(answers->asked().first().message.contains(QStringLiteral("left as it is")));
+}
 } // namespace

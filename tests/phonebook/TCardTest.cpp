@@ -1,4 +1,5 @@
 // The memory card's contact files.
+#include "PBContactDialog.h"
 #include "PBFixture.h"
 #include "PBPage.h"
 #include "QelFileManager.h"
@@ -168,6 +169,25 @@ TEST_F(TCardTest, NewOnTheCardsStoreAddsAContactOrSaysThereIsNoCard) {
   ASSERT_EQ(answers->asked().size(), asked + 1);
   EXPECT_EQ(answers->asked().last().message,
             Map_Name_Item_of_IndexString(QStringLiteral("No memory card is available.")));
+}
+
+// Mend: the card's files hold home, office and e-mail: the dialog on its store offers them, and
+// what is typed there reaches the card's file.
+TEST_F(TCardTest, TheDialogOnTheCardsStoreOffersEveryFieldTheFilesHold) {
+  open();
+  pb->selectSavePos(kSaveInTCard);
+  ASSERT_TRUE(pb->newUser());
+  PBContactDialog dialog(pb.get(), pb->dialogRecord());
+  for (const char *key : {"homephone", "officephone", "email"})
+    EXPECT_TRUE(dialog.field(QLatin1String(key))->isEnabled()) << key;
+  QTest::keyClicks(dialog.field(QStringLiteral("username")), QStringLiteral("Anna"));
+  QTest::keyClicks(dialog.field(QStringLiteral("mobilephone")), QStringLiteral("0301"));
+  QTest::keyClicks(dialog.field(QStringLiteral("officephone")), QStringLiteral("0302"));
+  QTest::keyClicks(dialog.field(QStringLiteral("email")), QStringLiteral("a@b.c"));
+  ASSERT_TRUE(dialog.ok());
+  const QVariantMap file = TCardFiles::read(pbFolder() + "/PB_0.ini");
+  EXPECT_EQ(file.value("OfficeNumber").toString(), QStringLiteral("0302"));
+  EXPECT_EQ(file.value("Email").toString(), QStringLiteral("a@b.c"));
 }
 
 // The selector offers the memory card's store only while a card is there: not without one, and

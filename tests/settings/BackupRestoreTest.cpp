@@ -1,15 +1,21 @@
 // The Security page's backup and restore of the phonebook and the messages: the file's layout
 // and checks, and the restore against the simulated modem.
+#include "ConfigManager.h"
 #include "FilePanels.h"
 #include "PBController.h"
 #include "Plist.h"
+#include "SMSController.h"
+#include "SafeFile.h"
 #include "SettingFixture.h"
 #include "SettingsBackupFile.h"
 #include "TestSupport.h"
 #include "WordGlobe.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
+#include <QTimeZone>
+#include <sys/stat.h>
 
 namespace {
 
@@ -130,6 +136,8 @@ TEST_F(SettingsBackup, ABackupThenARestoreBringsThePhonebookBackAndTellsTheModem
     ScriptedFilePanels panels(file);
     settings()->backupSMSAndPhoneBook();
   }
+  // Mend: the panel says what it is for.
+  EXPECT_EQ(FilePanels::lastOptions().title, word("Back up the contacts and messages to a file"));
   ASSERT_TRUE(waitAsked(word("BackUp SMS And PhoneBook Success.")));
   const QVariantList root = read(dir.filePath(QStringLiteral("backup.plist")));
   ASSERT_EQ(root.size(), 4);
@@ -137,7 +145,11 @@ TEST_F(SettingsBackup, ABackupThenARestoreBringsThePhonebookBackAndTellsTheModem
   EXPECT_EQ(root[1].toList().size(), 1);
 
   Plist::writeFile(phoneBook(), QVariantList{group("Changed")});
-  settings()->restoreSMSAndPhoneFile(dir.filePath(QStringLiteral("backup.plist")));
+  {
+    ScriptedFilePanels panels(dir.filePath(QStringLiteral("backup.plist")));
+    settings()->restoreSMSAndPhoneBook();
+  }
+  EXPECT_EQ(FilePanels::lastOptions().title, word("Choose a backup to restore"));
   ASSERT_TRUE(waitAsked(word("Restore SMS And PhoneBook Success.")));
   EXPECT_EQ(read(phoneBook()), QVariantList{group("Saved", {contact("A")})});
   EXPECT_EQ(g_PBController->getPCUserByIndex(0, -1).value(QStringLiteral("groupname")).toString(), "Saved");
@@ -146,6 +158,126 @@ TEST_F(SettingsBackup, ABackupThenARestoreBringsThePhonebookBackAndTellsTheModem
   EXPECT_EQ(request.moduleId, kModuleSMS);
   EXPECT_EQ(request.payload().size(), 128);
   EXPECT_TRUE(request.payload().startsWith(dir.filePath(QStringLiteral("backup.plist")).toUtf8() + '\0'));
+}
+
+// A message of the PC list as the message tab keeps it.
+QVariant message(const QString &text, int day) {
+  const QDateTime date(QDate(2026, 11, day), QTime(9, 0), QTimeZone::utc());
+  return QVariantMap{
+      {QStringLiteral("concatSmsFlag"), false},
+      {QStringLiteral("concatSmsInfo"),
+       QVariantMap{{QStringLiteral("mobilephone"), QStringLiteral("+15550001")}, {QStringLiteral("stat"), 1}}},
+      {QStringLiteral("smsInfo"), QVariantMap{{QStringLiteral("messagetext"), text},
+                                              {QStringLiteral("mobilephone"), QStringLiteral("+15550001")},
+                                              {QStringLiteral("date"), date},
+                                              {QStringLiteral("stat"), 1}}}};
+}
+
+// Mend: the restore puts the PC messages back (never doubling one still there), and says part by
+// part what it restored: a message list it cannot write is left as it is and named.
+TEST_F(SettingsBackup, ARestorePutsThePcMessagesBackAndSaysWhatItRestored) {
+  if (!launch())
+    GTEST_SKIP() << "no session bus";
+  const QString smsList = modemList() + QStringLiteral("/SmsList_PC.plist");
+  const auto box = [&](const char *name) {
+    QVariant v;
+    Plist::readFile(smsList, &v);
+    return v.toMap().value(QLatin1String(name)).toList();
+  };
+  Plist::writeFile(phoneBook(), QVariantList{group("Saved", {contact("A")})});
+  const QVariantList inBox{message("first", 1), message("second", 2)};
+  Plist::writeFile(smsList, QVariantMap{{QStringLiteral("InBox"), inBox},
+                                        {QStringLiteral("OutBox"), QVariantList{message("sent", 3)}},
+                                        {QStringLiteral("DraftBox"), QVariantList{message("draft", 4)}}});
+  const QString file = dir.filePath(QStringLiteral("messages.plist"));
+  settings()->backupSMSAndPhoneFile(file);
+  ASSERT_TRUE(waitAsked(word("BackUp SMS And PhoneBook Success.")));
+
+  // The four are deleted and a new one arrives before the restore.
+  Plist::writeFile(smsList, QVariantMap{{QStringLiteral("InBox"), QVariantList{message("new", 5)}},
+                                        {QStringLiteral("OutBox"), QVariantList{}},
+                                        {QStringLiteral("DraftBox"), QVariantList{}}});
+  Plist::writeFile(phoneBook(), QVariantList{group("Changed")});
+  for (int round = 1; round <= 2; ++round) {
+    settings()->restoreSMSAndPhoneFile(file);
+    ASSERT_TRUE(waitAsked(word("Restore SMS And PhoneBook Success."), round));
+    EXPECT_EQ(box("InBox"), (QVariantList{message("new", 5), message("first", 1), message("second", 2)})) << round;
+    EXPECT_EQ(box("OutBox"), QVariantList{message("sent", 3)}) << round;
+    EXPECT_EQ(box("DraftBox"), QVariantList{message("draft", 4)}) << round;
+    EXPECT_EQ(read(phoneBook()), QVariantList{group("Saved", {contact("A")})});
+    // The message tab reads the list again once the modem has heard of the restore.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return g_SMSController->boxList(AT_PC, InBox).size() == 3; }));
+    EXPECT_EQ(g_SMSController->boxList(AT_PC, OutBox).size(), 1);
+  }
+
+  // A list that cannot be read (a FIFO) is not written over; the contacts still come back.
+  QFile::remove(smsList);
+  ASSERT_EQ(::mkfifo(QFile::encodeName(smsList).constData(), 0600), 0);
+  Plist::writeFile(phoneBook(), QVariantList{group("Changed")});
+  settings()->restoreSMSAndPhoneFile(file);
+  ASSERT_TRUE(waitAsked(word("The contacts are restored. The messages could not be written and are as they were.")));
+  EXPECT_TRUE(QFileInfo(smsList).exists() && !QFileInfo(smsList).isFile());
+  EXPECT_EQ(read(phoneBook()), QVariantList{group("Saved", {contact("A")})});
+  EXPECT_EQ(askedCount(word("Restore SMS And PhoneBook Success.")), 2);
+}
+
+TEST_F(SettingsBackup, DeliveryReportsInTheBackupAreNamedAsNotRestored) {
+  if (!launch())
+    GTEST_SKIP() << "no session bus";
+  ConfigManager::sharedConfigManager()->setConfigurationByModuleKeyAndValue(
+      QStringLiteral("SMS"), QStringLiteral("isHaveDeliveryReportBox"), true);
+  const QString file = dir.filePath(QStringLiteral("reports.plist"));
+  Plist::writeFile(file, QVariantList{QVariantList{group("G")}, QVariantList{message("in", 1)}, QVariantList{},
+                                      QVariantList{}, QVariantList{QVariantMap{{QStringLiteral("RESULT"), 1}}}});
+  settings()->restoreSMSAndPhoneFile(file);
+  ASSERT_TRUE(waitAsked(word("Restore SMS And PhoneBook Success.") + QLatin1Char(' ') +
+                        word("The delivery reports of the backup are not restored.")));
+  QVariant list;
+  Plist::readFile(modemList() + QStringLiteral("/SmsList_PC.plist"), &list);
+  EXPECT_EQ(list.toMap().value(QStringLiteral("InBox")).toList(), QVariantList{message("in", 1)});
+}
+
+// Mend: a backup takes the contacts as the phonebook holds them (changes the disk refused
+// included), and is not made when the phonebook file could not be read.
+TEST_F(SettingsBackup, ABackupTakesThePhonebooksContactsOrIsNotMade) {
+  if (!launch())
+    GTEST_SKIP() << "no session bus";
+  Plist::writeFile(phoneBook(), QVariantList{group("Saved", {contact("A")})});
+  g_PBController->reloadPCPhoneList();
+  {
+    SafeFile::setWriteFaultForTesting([](qint64) { return ENOSPC; });
+    g_PBController->setCurrentgroup(0);
+    g_PBController->addUser2CurGrop(contact("Unsaved"));
+    SafeFile::setWriteFaultForTesting(nullptr);
+  }
+  EXPECT_EQ(read(phoneBook()), QVariantList{group("Saved", {contact("A")})});
+  const QString file = dir.filePath(QStringLiteral("unsaved.plist"));
+  settings()->backupSMSAndPhoneFile(file);
+  ASSERT_TRUE(waitAsked(word("BackUp SMS And PhoneBook Success.")));
+  EXPECT_EQ(read(file).value(0).toList(), QVariantList{group("Saved", {contact("A"), contact("Unsaved")})});
+
+  // An unreadable phonebook file: neither backup is made.
+  QFile::remove(phoneBook());
+  ASSERT_EQ(::mkfifo(QFile::encodeName(phoneBook()).constData(), 0600), 0);
+  g_PBController->reloadPCPhoneList();
+  const QString full = dir.filePath(QStringLiteral("full.plist")), only = dir.filePath(QStringLiteral("only.plist"));
+  settings()->backupSMSAndPhoneFile(full);
+  settings()->backupPhoneFileOnly(only);
+  ASSERT_TRUE(waitAsked(word("The backup was not made: the contacts could not be read."), 2));
+  EXPECT_FALSE(QFileInfo::exists(full));
+  EXPECT_FALSE(QFileInfo::exists(only));
+  EXPECT_EQ(askedCount(word("BackUp SMS And PhoneBook Success.")), 1);
+
+  // An unreadable message list: no backup either.
+  QFile::remove(phoneBook());
+  Plist::writeFile(phoneBook(), QVariantList{group("Saved")});
+  g_PBController->reloadPCPhoneList();
+  const QString smsList = modemList() + QStringLiteral("/SmsList_PC.plist");
+  QFile::remove(smsList);
+  ASSERT_EQ(::mkfifo(QFile::encodeName(smsList).constData(), 0600), 0);
+  settings()->backupSMSAndPhoneFile(full);
+  ASSERT_TRUE(waitAsked(word("The backup was not made: the messages could not be read.")));
+  EXPECT_FALSE(QFileInfo::exists(full));
 }
 
 // Mend: a file is checked before anything happens; an invalid one reaches neither the modem nor

@@ -225,6 +225,38 @@ TEST_F(LinkPages, FavouriteLinksMoveAndSaveOnlyOnModify) {
   delete one;
 }
 
+// Mend: New adds a link in the next cell and chooses it; Modify saves it, Cancel drops it, and New
+// is off once every cell holds a link.
+TEST_F(LinkPages, NewAddsALinkThatModifySavesAndCancelDrops) {
+  writeLinks({link(0, QStringLiteral("Mail"), 0, QStringLiteral("/usr/bin/mail-client"))});
+  buildOffline();
+  SettingController *s = settings();
+  ASSERT_TRUE(s->btnAddFavoriteLink->isEnabled());
+  s->btnAddFavoriteLink->click();
+  EXPECT_EQ(s->iconMatrixFavoriteLinks->curcellIndex(), 1);
+  EXPECT_TRUE(s->tfdLinkName->isEnabled());
+  s->tfdLinkName->setText(QStringLiteral("Weather"));
+  s->tfdLinkPath->setText(QStringLiteral("https://weather.example"));
+  s->btnCancelFavoriteLink->click();
+  EXPECT_EQ(storedLinks().size(), 1);
+  EXPECT_EQ(s->favoriteLinksProperties().size(), 1);
+
+  s->btnAddFavoriteLink->click();
+  s->tfdLinkName->setText(QStringLiteral("Weather"));
+  s->tfdLinkPath->setText(QStringLiteral("https://weather.example"));
+  s->btnModifyFavoriteLink->click();
+  const QVariantList stored = storedLinks();
+  ASSERT_EQ(stored.size(), 2);
+  EXPECT_EQ(stored[1].toMap().value(QStringLiteral("Index")).toInt(), 1);
+  EXPECT_EQ(stored[1].toMap().value(QStringLiteral("Name")).toString(), QStringLiteral("Weather"));
+  EXPECT_EQ(stored[1].toMap().value(QStringLiteral("Path")).toString(), QStringLiteral("https://weather.example"));
+  EXPECT_EQ(stored[1].toMap().value(QStringLiteral("Type")).toInt(), 1);
+  for (int i = 2; i < 8; ++i)
+    s->btnAddFavoriteLink->click();
+  EXPECT_EQ(s->favoriteLinksProperties().size(), 8);
+  EXPECT_FALSE(s->btnAddFavoriteLink->isEnabled());
+}
+
 // The page's own "do not open" box counts when clicked, without the Advanced sheet.
 TEST_F(LinkPages, TheSuppressionBoxIsStoredWhenClicked) {
   writeBrowserList({QStringLiteral("one.example")});

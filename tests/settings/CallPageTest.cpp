@@ -193,6 +193,8 @@ TEST_F(CallPage, CallWaitingRefusedWithAnyCodeIsAFailure) {
     ASSERT_TRUE(waitAsked(word("Settings Failed!"), failedBefore + 1));
     ASSERT_TRUE(waitButtons());
     EXPECT_TRUE(services().value(QStringLiteral("Waiting")).toBool());
+    // Mend: the box shows what the network kept.
+    EXPECT_TRUE(settings()->btnCallWaitSetting_->isChecked());
   }
   EXPECT_EQ(askedCount(word("Settings successful!")), 0);
 }

@@ -415,6 +415,31 @@ TEST_F(NetworkPage, AManualSearchListsTheNetworksAndRegistersOnOne) {
   EXPECT_TRUE(settings()->BarSsearchProcess->isHidden());
 }
 
+// Mend: a search that finds nothing, or fails, says so (no register was tried), opens no list and
+// goes back to the automatic choice.
+TEST_F(NetworkPage, AnEmptyOrFailedSearchSaysWhatHappened) {
+  if (!launch())
+    GTEST_SKIP() << "no session bus";
+  const struct {
+    const char *list;
+    const char *said;
+  } cases[] = {
+      {"<plist version=\"1.0\"><array/></plist>", "No network was found."},
+      {"", "The network search failed."},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.said);
+    ASSERT_TRUE(backend->control(QStringLiteral("SetNetworkList"), {QString::fromLatin1(c.list)}).value(0).toBool());
+    ASSERT_TRUE(waitNetworkLive());
+    settings()->m_MethodToSelectNet->cellAtRow(1, 0)->click();
+    ASSERT_TRUE(waitWord(c.said));
+    EXPECT_FALSE(settings()->netSelectWindow->isVisible());
+    EXPECT_EQ(askedWord("Failed"), 0);
+    EXPECT_EQ(settings()->m_MethodToSelectNet->selectedIndex(), 0);
+    ASSERT_TRUE(waitNetworkLive());
+  }
+}
+
 TEST_F(NetworkPage, BackToAutomaticAfterSuccessSendsTheAutomaticRequestOnce) {
   if (!launch())
     GTEST_SKIP() << "no session bus";

@@ -57,5 +57,4 @@ public:
   int currentSMSStorePosition() const override { return -1; }
   void setCurrentSetSMSPostion_(int) override {}
   void setIsSimCardFull(bool) override {}
-  void restoreAlertPanel(bool) override {}
 };

@@ -27,6 +27,7 @@ public:
   void showContactPickerForCall(QWidget *window) override { pickers.append(window); }
   void loadPcPhoneListByImsi(const QString &) override {}
   void reloadPCPhoneList() override {}
+  bool pcContactsForBackup(QVariantList *) override { return false; }
   void selectAtPCSide() override {}
   void setCurDefGrpName() override {}
   QString getDiagnosticsContact() const override { return {}; }

@@ -1,8 +1,11 @@
 #include "ConfigManager.h"
 
 #include "Plist.h"
+#include "QELAlertPanel.h"
 #include "SafeFile.h"
+#include "WordGlobe.h"
 
+#include <QApplication>
 #include <QDBusConnection>
 #include <QDateTime>
 #include <QDebug>
@@ -10,6 +13,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 #include <cstdio>
 #include <unistd.h>
 
@@ -119,6 +123,10 @@ ConfigManager::ConfigManager(const Locations &locations, QObject *parent) : QObj
 }
 
 ConfigManager::~ConfigManager() {
+  // The last chance for a change the disk refused so far (told already, if it fails again).
+  writeFailureTold_ = true;
+  if (writePending_ && writeToFile())
+    qInfo() << "ConfigManager: the pending settings were saved at the end";
   if (g_sharedConfigManager == this)
     g_sharedConfigManager = nullptr;
 }
@@ -327,13 +335,44 @@ bool ConfigManager::writeToFile() {
     qWarning() << "ConfigManager:" << path << "is a symbolic link; replacing the link, not its target";
   // The file may hold the saved PIN: it is readable by the user only.
   const bool ok = Plist::writeFile(path, settingDict_, kPrivateFilePermissions);
-  if (!ok)
-    qWarning() << "ConfigManager: cannot write" << path;
+  if (!ok) {
+    writeFailed(path);
+  } else if (writePending_) {
+    qInfo() << "ConfigManager: the settings that could not be saved earlier are saved now";
+    writePending_ = false;
+    writeFailureTold_ = false;
+    writeRetry_->stop();
+  }
   // Others reload the file when told; telling them about a write that failed would make them
   // (and, before, this process itself) throw away edits for the old contents.
   if (ok && synchronousEnabled())
     postSettingsChanged();
   return ok;
+}
+
+void ConfigManager::writeFailed(const QString &path) {
+  qWarning() << "ConfigManager: cannot write" << path << "; the change is kept and saving is tried again";
+  writePending_ = true;
+  if (!writeRetry_) {
+    writeRetry_ = new QTimer(this);
+    writeRetry_->setObjectName(QStringLiteral("settingsWriteRetry"));
+    writeRetry_->setSingleShot(true);
+    connect(writeRetry_, &QTimer::timeout, this, [this] {
+      if (writePending_)
+        writeToFile();
+    });
+  }
+  writeRetry_->start(kWriteRetryMs);
+  // A full disk fails every write: one notice says it all.
+  if (writeFailureTold_ || !qobject_cast<QApplication *>(QCoreApplication::instance()))
+    return;
+  writeFailureTold_ = true;
+  NSBeginAlertPanelExt(Map_Name_Item_of_IndexString(QStringLiteral("Warning")),
+                       Map_Name_Item_of_IndexString(
+                           QStringLiteral("The settings could not be saved to %1 (is the disk full?). Your changes "
+                                          "are kept and saving is tried again."))
+                           .arg(path),
+                       Map_Name_Item_of_IndexString(QStringLiteral("OK")));
 }
 
 void ConfigManager::postSettingsChanged() {
@@ -370,6 +409,11 @@ void ConfigManager::onSettingsChangedSignal(const QDBusMessage &message) {
 }
 
 void ConfigManager::resetSettings() {
+  // Changes the disk has not taken yet are newer than the file.
+  if (writePending_) {
+    qWarning() << "ConfigManager: not reloading the settings while changes wait to be saved";
+    return;
+  }
   loadSettings(false);
 }
 

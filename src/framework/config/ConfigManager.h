@@ -111,8 +111,12 @@ public:
   bool removeConfigurationByModule(const QString &module);
   bool removeConfigurationByModuleAndKey(const QString &module, const QString &key);
 
-  // Writes the whole dictionary; "SettingsChanged" goes out only after a successful write.
+  // Writes the whole dictionary; "SettingsChanged" goes out only after a successful write. A
+  // write the disk refuses keeps the change in the live dictionary, tells the user once (until a
+  // write succeeds) and is tried again every kWriteRetryMs.
   bool writeToFile();
+  bool writePending() const { return writePending_; }
+  static constexpr int kWriteRetryMs = 30000;
   void flush() { writeToFile(); }
   // Reloads the file into the live dictionary; run-time data not yet written survives.
   void resetSettings();
@@ -146,4 +150,8 @@ private:
   QString setAsidePath_;
   bool subscribed_ = false;
   int postCount_ = 0;
+  void writeFailed(const QString &path);
+  bool writePending_ = false;
+  bool writeFailureTold_ = false;
+  class QTimer *writeRetry_ = nullptr;
 };

@@ -235,6 +235,11 @@ bool write(const QString &filePath, const QVariantList &groups) {
   return Plist::writeFile(filePath, groups);
 }
 
+bool isKept(const QString &filePath) {
+  QMutexLocker locker(&g_lock);
+  return g_kept.contains(filePath);
+}
+
 QString lastSetAsidePath() {
   QMutexLocker locker(&g_lock);
   return g_lastSetAside;

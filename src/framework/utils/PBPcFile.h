@@ -33,6 +33,9 @@ QVariantList read(const QString &filePath, ReadState *state = nullptr);
 // read and is kept in place.
 bool write(const QString &filePath, const QVariantList &groups);
 
+// Whether the last read of `filePath` left it in place unread (ReadState::Kept).
+bool isKept(const QString &filePath);
+
 // Where this process last moved a damaged phonebook, empty when none.
 QString lastSetAsidePath();
 

@@ -1,0 +1,74 @@
+#include "ModemAppearanceWatch.h"
+
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QTimer>
+
+namespace {
+const QString kService = QStringLiteral("org.freedesktop.ModemManager1");
+const QString kRoot = QStringLiteral("/org/freedesktop/ModemManager1");
+const QString kModemPrefix = QStringLiteral("/org/freedesktop/ModemManager1/Modem/");
+const QString kObjectManager = QStringLiteral("org.freedesktop.DBus.ObjectManager");
+} // namespace
+
+ModemAppearanceWatch::ModemAppearanceWatch(bool simulated, QObject *parent) : QObject(parent), simulated_(simulated) {}
+
+QDBusConnection ModemAppearanceWatch::bus() {
+  return qEnvironmentVariable("QEL_MODEM_WATCH_BUS") == QLatin1String("session") ? QDBusConnection::sessionBus()
+                                                                                 : QDBusConnection::systemBus();
+}
+
+void ModemAppearanceWatch::start() {
+  if (simulated_) {
+    QTimer::singleShot(0, this, [this] { found(); });
+    return;
+  }
+  QDBusConnection b = bus();
+  if (!b.isConnected()) {
+    qWarning("no system bus: a modem that appears is not noticed");
+    return;
+  }
+  // Listening first: a modem added between the question and its answer is not missed.
+  b.connect(kService, kRoot, kObjectManager, QStringLiteral("InterfacesAdded"), this,
+            SLOT(interfacesAdded(QDBusMessage)));
+  QDBusMessage ask =
+      QDBusMessage::createMethodCall(kService, kRoot, kObjectManager, QStringLiteral("GetManagedObjects"));
+  auto *call = new QDBusPendingCallWatcher(b.asyncCall(ask), this);
+  connect(call, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
+    w->deleteLater();
+    const QDBusMessage reply = w->reply();
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+      return; // ModemManager not running yet: its first modem comes as InterfacesAdded
+    // a{oa{sa{sv}}}: only the object paths matter.
+    const QDBusArgument arg = reply.arguments().first().value<QDBusArgument>();
+    arg.beginMap();
+    while (!arg.atEnd()) {
+      QDBusObjectPath path;
+      arg.beginMapEntry();
+      arg >> path;
+      QMap<QString, QVariantMap> interfaces;
+      arg >> interfaces;
+      arg.endMapEntry();
+      if (path.path().startsWith(kModemPrefix)) {
+        found();
+        break;
+      }
+    }
+  });
+}
+
+void ModemAppearanceWatch::interfacesAdded(const QDBusMessage &message) {
+  const QVariant path = message.arguments().value(0);
+  if (path.value<QDBusObjectPath>().path().startsWith(kModemPrefix))
+    found();
+}
+
+void ModemAppearanceWatch::found() {
+  if (present_)
+    return;
+  present_ = true;
+  emit modemPresent();
+}
