@@ -132,6 +132,8 @@ public:
   // Pages. A page exists when the main tab view holds it; items that would bring up a page that
   // does not exist stay disabled.
   bool hasPage(const QString &identifier) const;
+  // The toolbar's and the Operation menu's Call while a device without a ready SIM is there.
+  void keepCallReachableWithoutSim();
   // False only for a tab-changing toolbar item or button whose page does not exist.
   bool itemLeadsSomewhere(QObject *item) const;
   // The worded "<identifier>_TITLE", or the worded identifier when the wording lacks the title.
