@@ -4,6 +4,7 @@
 #include "CallRecordPage.h"
 #include "CompoundCallController.h"
 #include "FakeAudio.h"
+#include "MainController.h"
 #include "MainWindowFixture.h"
 #include "ModalQuestions.h"
 #include "Neighbourhood.h"
@@ -98,6 +99,9 @@ protected:
 
   QVariantMap lastRecord() const {
     return log()->recordList().isEmpty() ? QVariantMap() : log()->recordList().last().toMap();
+  }
+  QString alertMessage() const {
+    return answers && !answers->asked().isEmpty() ? answers->asked().last().message : QString();
   }
 };
 
@@ -330,6 +334,41 @@ TEST_F(CallBackend, WithoutAMicrophoneTheCallGoesOnWhileTheAudioNoticeIsUp) {
   EXPECT_EQ(ModalQuestions::openQuestionCount(), 0);
   EXPECT_TRUE(PackageDispatchGuard::waitingAlertsInHandlers().isEmpty())
       << PackageDispatchGuard::waitingAlertsInHandlers().join(QLatin1Char('\n')).toStdString();
+}
+
+// Without a SIM, the toolbar's and the Operation menu's Call stay reachable while the rest waits
+// for the SIM: an emergency number goes out, any other number is refused.
+TEST_F(CallBackend, WithoutASimTheCallPageIsReachedAndAnEmergencyNumberDialled) {
+  if (!launch(QStringLiteral("no-sim")))
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(waitUntil([this] {
+    return call()->isVoiceOverUsbEnabled() && call()->isDeviceOnline() && !call()->urgentCallNumbers().isEmpty();
+  }));
+  MainController *main = parts.mainController;
+  ASSERT_NE(main, nullptr);
+  // (This window has no skin, so no toolbar: the menu goes through the same rule.)
+  ASSERT_NE(main->menuItem(QStringLiteral("Call")), nullptr);
+  ASSERT_TRUE(waitUntil([main] { return main->menuItem(QStringLiteral("Call"))->isEnabled(); }));
+  ASSERT_NE(main->menuItem(QStringLiteral("SMS")), nullptr);
+  EXPECT_FALSE(main->menuItem(QStringLiteral("SMS"))->isEnabled()) << "the rest waits for the SIM";
+  main->menuItem(QStringLiteral("Call"))->trigger();
+  EXPECT_EQ(parts.tabs->currentWidget(), call()->page.data());
+  EXPECT_TRUE(call()->page->dialNumber->isEnabled());
+  EXPECT_TRUE(call()->page->dial->isEnabled());
+
+  dial(QStringLiteral("5550100"));
+  EXPECT_EQ(alertMessage(), Map_Name_Item_of_IndexString(QStringLiteral("Please wait for SIM Card get online!")));
+  EXPECT_EQ(call()->callStage(), 0);
+  dial(QStringLiteral("112"));
+  ASSERT_TRUE(waitUntil([this] { return callers().size() == 1; }));
+  EXPECT_EQ(callers().first().number, QStringLiteral("112"));
+  EXPECT_EQ(call()->callStage(), CompoundCallController::kDialling);
+  call()->page->hangup->click();
+  ASSERT_TRUE(stageBecomes(0));
+  EXPECT_TRUE(waitUntil([this] { return callers().isEmpty(); }));
+
+  backend->control(QStringLiteral("Unplug"));
+  ASSERT_TRUE(waitUntil([main] { return !main->menuItem(QStringLiteral("Call"))->isEnabled(); }));
 }
 
 class WaitingCallBackend : public CallBackend {

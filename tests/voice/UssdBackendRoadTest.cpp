@@ -3,9 +3,11 @@
 #include "CompoundCallController.h"
 #include "MainWindowFixture.h"
 #include "NoWaitingAlertInHandlers.h"
+#include "TestSupport.h"
 #include "USSDContrller.h"
 #include "WordGlobe.h"
 
+#include "Bundle.h"
 #include "CocoaExt.h"
 // The USSD page is worked the same way for both modems.
 #include "../modemmanager/UssdPageControls.h"
@@ -31,6 +33,7 @@ protected:
   }
 
   bool start() {
+    Bundle::setMainBundlePath(testsupport::buildBundlePath()); // where the build puts the plug-ins
     if (!launch(QStringLiteral("sim-services")))
       return false;
     return waitUntil([] { return g_USSDController && g_USSDController->netCardStatus() == 12; });
@@ -230,6 +233,34 @@ TEST_F(UssdRoad, ALanguagePrefixedUcs2ReplyIsShownAndAnUnreadableOneIsToldAsSuch
   EXPECT_TRUE(popupReply->toPlainText().isEmpty());
   EXPECT_TRUE(history->toPlainText().endsWith(QStringLiteral("< ") + word("USSD_Unreadable")));
   EXPECT_TRUE(child<QPushButton>("USSDBundleSend")->isEnabled()) << "the user can try again";
+}
+
+// The service codes, the history and the pop-up window are reached from the USSD pages
+// themselves, not only through an operator's toolbar entries.
+TEST_F(UssdRoad, EachUssdPageLinksToTheOthersAndToThePopUpWindow) {
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  const auto current = [this] { return parts.tabs->currentWidget() ? parts.tabs->currentWidget()->objectName() : ""; };
+  const auto link = [this](const char *page, const char *name) {
+    QWidget *host = NSTabViewExt::viewOfIdentifier(parts.tabs, QLatin1String(page));
+    return host ? host->findChild<QPushButton *>(QLatin1String(name)) : nullptr;
+  };
+  ASSERT_NE(link("USSD1", "btnUssdLinkServices"), nullptr);
+  EXPECT_EQ(link("USSD1", "btnUssdLinkSession"), nullptr) << "no link to the page itself";
+  EXPECT_EQ(link("USSD1", "btnUssdLinkServices")->text(), word("USSD_Link_Services"));
+  link("USSD1", "btnUssdLinkServices")->click();
+  EXPECT_EQ(current(), QStringLiteral("USSD2"));
+  ASSERT_NE(link("USSD2", "btnUssdLinkHistory"), nullptr);
+  link("USSD2", "btnUssdLinkHistory")->click();
+  EXPECT_EQ(current(), QStringLiteral("USSD3"));
+  ASSERT_NE(link("USSD3", "btnUssdLinkSession"), nullptr);
+  link("USSD3", "btnUssdLinkSession")->click();
+  EXPECT_EQ(current(), QStringLiteral("USSD1"));
+  ASSERT_NE(link("USSD1", "btnUssdLinkPopUp"), nullptr);
+  link("USSD1", "btnUssdLinkPopUp")->click();
+  ASSERT_NE(g_USSDController->popUpUssdWnd, nullptr);
+  EXPECT_TRUE(g_USSDController->popUpUssdWnd->isVisible());
+  g_USSDController->popUpUssdWnd->findChild<QPushButton *>(QStringLiteral("btnPopupUssdClose"))->click();
 }
 
 } // namespace

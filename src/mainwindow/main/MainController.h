@@ -151,6 +151,8 @@ public:
   void newMessageFromKeys();
   QLineEdit *pageSearchField() const;
   void focusPageSearchField();
+  // The toolbar's and the Operation menu's Call while a device without a ready SIM is there.
+  void keepCallReachableWithoutSim();
   // False only for a tab-changing toolbar item or button whose page does not exist.
   bool itemLeadsSomewhere(QObject *item) const;
   // The worded "<identifier>_TITLE", or the worded identifier when the wording lacks the title.

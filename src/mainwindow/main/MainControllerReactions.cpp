@@ -66,6 +66,7 @@ void MainController::netcardChanged(int status) {
     if (followsSim)
       toolbarSetEnable(false);
     setToolbarEnableWhenSimDetected(false);
+    keepCallReachableWithoutSim();
     break;
   case kNetCardSimReady:
     if (followsSim)
@@ -84,6 +85,16 @@ void MainController::netcardChanged(int status) {
   default:
     break;
   }
+}
+
+// Emergency numbers are dialled without a SIM: whatever the SIM rule greys out, the call page
+// stays reachable while the device is there.
+void MainController::keepCallReachableWithoutSim() {
+  if (!hasPage(QStringLiteral("Call")))
+    return;
+  toolbarSetItemEnable(true, QStringLiteral("Call"));
+  if (QAction *item = menuItem(QStringLiteral("Call")))
+    item->setEnabled(true);
 }
 
 void MainController::deviceRemoved(const Notification &) {

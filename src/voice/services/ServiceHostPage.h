@@ -29,8 +29,22 @@ public:
     }
   }
   QWidget *bundleView() const { return bundleView_; }
+  // A row of the host's own under the plug-in's view (links to the neighbouring pages).
+  void setFooter(QWidget *footer) {
+    if (footer == footer_)
+      return;
+    delete footer_;
+    footer_ = footer;
+    if (footer) {
+      footer->setParent(this);
+      layout_->addWidget(footer);
+      footer->show();
+    }
+  }
+  QWidget *footer() const { return footer_; }
 
 private:
   QVBoxLayout *layout_ = nullptr;
   QPointer<QWidget> bundleView_;
+  QPointer<QWidget> footer_;
 };

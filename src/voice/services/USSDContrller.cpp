@@ -12,6 +12,7 @@
 #include "WordGlobe.h"
 
 #include <QDebug>
+#include <QHBoxLayout>
 
 USSDContrller *g_USSDController = nullptr;
 
@@ -103,13 +104,68 @@ void USSDContrller::loadBundle() {
   if (viewHostThree_)
     if (auto view = askPlugIn<QWidget *>(m_bundleDelegate, "bundleViewThree"); view && *view)
       viewHostThree_->setBundleView(*view);
+  addPageLinks();
   initUSSDModuleNib();
   notificationCenter->addObserver(this, QByteArray("performUSSDNotification:"),
                                   QString::fromLatin1(kUSSDBundleMessage));
 }
 
+// The service codes, the history and the pop-up window are the plug-in's too, but only the first
+// page has a toolbar item as shipped: each page links to the others and to the pop-up.
+void USSDContrller::addPageLinks() {
+  struct Link {
+    const char *name, *wordingKey, *page; // no page: the pop-up window
+  };
+  static constexpr Link kLinks[] = {{"btnUssdLinkSession", "USSD_Link_Session", "USSD1"},
+                                    {"btnUssdLinkServices", "USSD_Link_Services", "USSD2"},
+                                    {"btnUssdLinkHistory", "USSD_Link_History", "USSD3"},
+                                    {"btnUssdLinkPopUp", "USSD_Link_PopUp", nullptr}};
+  const QList<QPair<ServiceHostPage *, const char *>> pages = {
+      {hostView.data(), "USSD1"}, {hostViewTwo.data(), "USSD2"}, {viewHostThree_.data(), "USSD3"}};
+  for (const auto &[page, id] : pages) {
+    if (!page || !page->bundleView())
+      continue;
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("UssdPageLinks"));
+    auto *layout = new QHBoxLayout(row);
+    for (const Link &link : kLinks) {
+      if (link.page && QLatin1String(link.page) == QLatin1String(id))
+        continue; // the page itself
+      if (link.page && !hasPage(QLatin1String(link.page)))
+        continue;
+      if (!link.page && !popUpUssdWnd)
+        continue;
+      auto *button = new QPushButton(row);
+      button->setObjectName(QLatin1String(link.name));
+      button->setFlat(true);
+      button->setProperty("wordingKey", QLatin1String(link.wordingKey));
+      button->setText(Map_Name_Item_of_IndexString(QLatin1String(link.wordingKey)));
+      const QString target = link.page ? QLatin1String(link.page) : QString();
+      connect(button, &QPushButton::clicked, this, [this, target] {
+        if (target.isEmpty())
+          openPopUpUssdWnd(nullptr);
+        else
+          notifyChangeTabViewItem(target);
+      });
+      layout->addWidget(button);
+    }
+    layout->addStretch(1);
+    page->setFooter(row);
+  }
+}
+
+bool USSDContrller::hasPage(const QString &identifier) const {
+  const int index = tabviewMain ? NSTabViewExt::tabViewItemOfIdentifier(tabviewMain, identifier) : -1;
+  auto *page = index >= 0 ? qobject_cast<ServiceHostPage *>(tabviewMain->widget(index)) : nullptr;
+  return page && page->bundleView();
+}
+
 void USSDContrller::initUSSDModuleNib() {
   callPlugIn(m_bundleDelegate.data(), "languageChanged", QVariant());
+  for (ServiceHostPage *page : {hostView.data(), hostViewTwo.data(), viewHostThree_.data()})
+    if (page && page->footer())
+      for (QPushButton *button : page->footer()->findChildren<QPushButton *>())
+        button->setText(Map_Name_Item_of_IndexString(button->property("wordingKey").toString()));
 }
 
 void USSDContrller::updateLanguages(const Notification &) {

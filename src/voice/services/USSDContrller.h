@@ -74,6 +74,8 @@ public:
   Q_INVOKABLE void selectMainUSSDTab();
   Q_INVOKABLE void openPopUpUssdWnd(QObject *sender = nullptr);
   Q_INVOKABLE void closePopUpUssdWnd(QObject *sender = nullptr);
+  // The links under each USSD page to the other pages and the pop-up window.
+  void addPageLinks();
   Q_INVOKABLE void openUssdTimeOutWndPopup();
   Q_INVOKABLE void closeUssdTimeOutWndPopup(QObject *sender = nullptr);
   Q_INVOKABLE void setConnectBtnEnableRadirer(bool enable) { isConnectBtnEnableForRadirer_ = enable; }
@@ -117,6 +119,8 @@ protected:
   void initializeController() override;
 
 private:
+  // The tab exists and holds the plug-in's view.
+  bool hasPage(const QString &identifier) const;
   void sendMessage(const QByteArray &record);
   void setSendType(int n);
   void initUSSDModuleNib();
