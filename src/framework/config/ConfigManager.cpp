@@ -160,7 +160,7 @@ bool ConfigManager::usableFolder(const QString &folder, bool *writable) const {
 // The per-user folder holds this user's messages, contacts and PIN: it is used only when it is
 // this user's own, also where it is a link (to anyone else's folder it would read their settings
 // and write ours there).
-bool ConfigManager::ownFolder(const QString &folder) const {
+static bool ownFolder(const ConfigManager::Locations &locations, const QString &folder) {
   const QFileInfo info(folder);
   const QString target = info.isSymLink() ? info.symLinkTarget() : folder;
   if (!info.isDir()) {
@@ -168,7 +168,7 @@ bool ConfigManager::ownFolder(const QString &folder) const {
                << (info.isSymLink() ? "- it is a link to no folder" : "- it is no folder");
     return false;
   }
-  const uint owner = locations_.ownerOf ? locations_.ownerOf(info.canonicalFilePath()) : info.ownerId();
+  const uint owner = locations.ownerOf ? locations.ownerOf(info.canonicalFilePath()) : info.ownerId();
   if (owner != uint(::geteuid())) {
     if (info.isSymLink())
       qWarning() << "ConfigManager: not using the per-user folder" << folder << "- it links to" << target
@@ -200,7 +200,7 @@ bool ConfigManager::initPathDict() {
         copyFolder(found, user);
       SafeFile::makeFolder(user, 0700);
     }
-    if (ownFolder(user))
+    if (ownFolder(locations_, user))
       found = user;
   }
   if (found.isEmpty()) {

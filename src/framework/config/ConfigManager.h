@@ -139,7 +139,6 @@ private:
   bool synchronousEnabled() const;
   void loadSettings(bool atStart);
   bool usableFolder(const QString &folder, bool *writable) const;
-  bool ownFolder(const QString &folder) const;
   void postSettingsChanged();
   void updateSignalSubscription();
 

@@ -563,17 +563,20 @@ void MainController::closeCheckSPCodeWin() {
 // ---- quit ----
 
 bool MainController::eventFilter(QObject *watched, QEvent *event) {
+  // Comparing with the guarded pointer casts its object to QMainWindow, which an object being
+  // destroyed no longer is (the window's own destruction sends it events): only a live main
+  // window is compared.
+  const bool onMainWindow = qobject_cast<QMainWindow *>(watched) && watched == mainWindow;
   // One gate for every close: the window goes only when the quit goes ahead.
-  // The event type first: while the window is being destroyed it is no QMainWindow any more.
-  if (event->type() == QEvent::Close && !terminating_ && watched == mainWindow) {
+  if (onMainWindow && event->type() == QEvent::Close && !terminating_) {
     event->ignore();
     if (closeButtonEnabled_)
       windowShouldClose(mainWindow);
     return true;
   }
-  if (watched == mainWindow && event->type() == QEvent::Resize)
+  if (onMainWindow && event->type() == QEvent::Resize)
     placeTitleFontField();
-  if (watched == mainWindow && event->type() == QEvent::Move)
+  if (onMainWindow && event->type() == QEvent::Move)
     windowDidMove(mainWindow);
   if (watched == toolbarView_ && event->type() == QEvent::Resize)
     fitToolbarButtons();
