@@ -63,6 +63,8 @@ private:
   void setActive(int store);
 
   SimulatedModem &modem_;
-  QTemporaryDir folder_;
+  // A folder of this process's own for the memories' list files.
+  static QString folderTemplate();
+  QTemporaryDir folder_{folderTemplate()};
   int failuresLeft_ = 0;
 };

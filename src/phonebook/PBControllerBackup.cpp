@@ -14,6 +14,7 @@
 #include "Plist.h"
 #include "QELAlertPanel.h"
 #include "QelFileManager.h"
+#include "SafeFile.h"
 #include "WordGlobe.h"
 
 #include <QDateTime>
@@ -97,7 +98,13 @@ void PBController::importPhoneBook() {
 void PBController::restorePhonebookFile(const QString &path) {
   QVariant content;
   QVariantList entries;
-  if (Plist::readFile(path, &content) && content.typeId() == QMetaType::QVariantList)
+  QByteArray bytes;
+  // A file too large to take is not one without contacts: the user hears which it is.
+  if (SafeFile::readRegular(path, &bytes) == SafeFile::ReadResult::TooLarge) {
+    warn("Import contact(s) failed.The file is too large!");
+    return;
+  }
+  if (Plist::fromData(std::move(bytes), &content) && content.typeId() == QMetaType::QVariantList)
     entries = content.toList();
   int invalid = 0;
   bool stopped = false;
@@ -115,6 +122,13 @@ void PBController::restorePhonebookFile(const QString &path) {
       }
       record.remove(PBKey::kSavePos);
       record.insert(PBKey::kGroupName, groupName);
+      // Held to the lengths a contact typed in the PC store may have.
+      record.insert(PBKey::kUserName, deleteExtraContent(record.value(PBKey::kUserName).toString(), pcNameMaxLen_));
+      for (const QString &key : {PBKey::kMobilePhone, PBKey::kHomePhone, PBKey::kOfficePhone})
+        if (record.contains(key))
+          record.insert(key, deleteExtraContent(record.value(key).toString(), pcNumberMaxLen_));
+      if (record.contains(PBKey::kEmail))
+        record.insert(PBKey::kEmail, deleteExtraContent(record.value(PBKey::kEmail).toString(), pcEmailMaxLen_));
       if (!addContactToPcPhoneList(record, g)) {
         warn("PC Record full,Please delete records first!");
         stopped = true;

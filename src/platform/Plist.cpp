@@ -1,5 +1,6 @@
 #include "Plist.h"
 
+#include "PlistList.h"
 #include "PlistTextCursor.h"
 #include "SafeFile.h"
 
@@ -988,6 +989,23 @@ bool readFile(const QString &path, QVariant *out) {
     return false;
   }
   return fromData(std::move(bytes), out);
+}
+
+ListRead readList(const QString &path, QVariant *out) {
+  *out = QVariant();
+  QByteArray bytes;
+  switch (SafeFile::readRegular(path, &bytes, SafeFile::kListMaxReadBytes)) {
+  case SafeFile::ReadResult::Read:
+    return fromData(std::move(bytes), out) ? ListRead::Read : ListRead::Damaged;
+  case SafeFile::ReadResult::Missing:
+    return ListRead::Missing;
+  case SafeFile::ReadResult::TooLarge:
+    return ListRead::TooLarge;
+  case SafeFile::ReadResult::NotAFile:
+  case SafeFile::ReadResult::Failed:
+    break;
+  }
+  return ListRead::Unreadable;
 }
 
 bool readDictionary(const QString &path, QVariantMap *out) {

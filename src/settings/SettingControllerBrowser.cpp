@@ -12,9 +12,9 @@
 #include "QELAlertPanel.h"
 #include "SettingControllerSupport.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSettings>
 #include <QUrl>
 
 using namespace settingsupport;
@@ -544,6 +544,118 @@ void SettingController::setLinkLauncher(LinkLauncher launcher) {
   linkLauncher() = std::move(launcher);
 }
 
+namespace {
+
+// Far above any desktop entry; a larger file is no launcher.
+constexpr qint64 kMostDesktopEntryBytes = 1 << 20;
+
+// The Exec key of a desktop entry's [Desktop Entry] group as the desktop entry specification
+// reads it: the string's escapes (\s, \n, \t, \r, \\) first, then words split at unquoted
+// spaces, a double-quoted word taken whole (a backslash there escapes the next character). In a
+// word outside quotes "%f", "%F", "%u" and "%U" stand for `file` (a word that is only the code
+// goes when there is no file), "%%" for '%', and every other field code for nothing; within
+// quotes the text is taken as written. Empty for no Exec key or unbalanced quotes.
+QStringList desktopExecWords(const QString &text, const QString &file) {
+  QString exec;
+  bool inGroup = false, found = false;
+  for (const QString &rawLine : text.split(QLatin1Char('\n'))) {
+    const QString line = rawLine.trimmed();
+    if (line.startsWith(QLatin1Char('['))) {
+      inGroup = line == QLatin1String("[Desktop Entry]");
+      continue;
+    }
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    if (!inGroup || eq < 0 || line.left(eq).trimmed() != QLatin1String("Exec"))
+      continue;
+    exec = line.mid(eq + 1).trimmed();
+    found = true;
+    break;
+  }
+  if (!found)
+    return {};
+  QString value;
+  for (qsizetype i = 0; i < exec.size(); ++i) {
+    const QChar c = exec.at(i);
+    if (c != QLatin1Char('\\') || i + 1 == exec.size()) {
+      value += c;
+      continue;
+    }
+    const QChar next = exec.at(++i);
+    switch (next.unicode()) {
+    case 's':
+      value += QLatin1Char(' ');
+      break;
+    case 'n':
+      value += QLatin1Char('\n');
+      break;
+    case 't':
+      value += QLatin1Char('\t');
+      break;
+    case 'r':
+      value += QLatin1Char('\r');
+      break;
+    case '\\':
+      value += QLatin1Char('\\');
+      break;
+    default:
+      // Not a string escape: left for the quoting below.
+      value += QLatin1Char('\\');
+      value += next;
+    }
+  }
+  QStringList words;
+  QString word;
+  bool inWord = false, onlyCode = false, codeDropped = false;
+  const auto finish = [&] {
+    if (inWord && !(onlyCode && codeDropped))
+      words << word;
+    word.clear();
+    inWord = onlyCode = codeDropped = false;
+  };
+  for (qsizetype i = 0; i < value.size(); ++i) {
+    const QChar c = value.at(i);
+    if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n')) {
+      finish();
+    } else if (c == QLatin1Char('"')) {
+      inWord = true;
+      onlyCode = false;
+      for (++i;; ++i) {
+        if (i >= value.size())
+          return {};
+        const QChar q = value.at(i);
+        if (q == QLatin1Char('"'))
+          break;
+        if (q == QLatin1Char('\\') && i + 1 < value.size())
+          word += value.at(++i);
+        else
+          word += q;
+      }
+    } else if (c == QLatin1Char('%') && i + 1 < value.size()) {
+      const QChar code = value.at(++i);
+      const bool alone = !inWord && (i + 1 == value.size() || value.at(i + 1).isSpace());
+      inWord = true;
+      if (code == QLatin1Char('%')) {
+        word += QLatin1Char('%');
+      } else if (QStringLiteral("fFuU").contains(code)) {
+        word += file;
+        onlyCode = alone;
+        codeDropped = alone && file.isEmpty();
+      } else {
+        onlyCode = alone;
+        codeDropped = alone;
+      }
+    } else {
+      inWord = true;
+      onlyCode = false;
+      word += c;
+    }
+  }
+  finish();
+  return words;
+}
+
+} // namespace
+
 bool SettingController::applicationCommand(const QString &path, const QString &para, QString *program,
                                            QStringList *arguments) {
   if (path.isEmpty())
@@ -554,29 +666,14 @@ bool SettingController::applicationCommand(const QString &path, const QString &p
     return true;
   }
   // A desktop entry: its command, with the file in its file or address field.
-  QSettings entry(path, QSettings::IniFormat);
-  entry.beginGroup(QStringLiteral("Desktop Entry"));
-  const QString exec = entry.value(QStringLiteral("Exec")).toString();
-  entry.endGroup();
-  QStringList words = QProcess::splitCommand(exec);
+  QFile file(path);
+  if (file.size() > kMostDesktopEntryBytes || !file.open(QIODevice::ReadOnly))
+    return false;
+  const QStringList words = desktopExecWords(QString::fromUtf8(file.readAll()), para);
   if (words.isEmpty())
     return false;
-  QStringList args;
-  bool placed = false;
-  for (int i = 1; i < words.size(); ++i) {
-    const QString &w = words[i];
-    if (w == QLatin1String("%f") || w == QLatin1String("%F") || w == QLatin1String("%u") || w == QLatin1String("%U")) {
-      if (!para.isEmpty() && !placed)
-        args << para;
-      placed = true;
-      continue;
-    }
-    if (w.size() == 2 && w.startsWith(QLatin1Char('%')))
-      continue; // other field codes carry nothing here
-    args << w;
-  }
   *program = words.constFirst();
-  *arguments = args;
+  *arguments = words.mid(1);
   return true;
 }
 

@@ -2,6 +2,7 @@
 // "smsReportsBoxData.plist" as an array of dictionaries.
 #include "ConfigManager.h"
 #include "Plist.h"
+#include "PlistList.h"
 #include "QELAlertPanel.h"
 #include "SMSController.h"
 #include "SMSPage.h"
@@ -42,10 +43,13 @@ void SMSController::readDeliveryReportBox() {
   if (path.isEmpty() || !QFileInfo::exists(path))
     return;
   QVariant root;
-  if (!Plist::readFile(path, &root) || root.typeId() != QMetaType::QVariantList) {
+  // Read as large as the message lists: a long reports box is no damaged one.
+  const Plist::ListRead read = Plist::readList(path, &root);
+  if (read != Plist::ListRead::Read || root.typeId() != QMetaType::QVariantList) {
     // A damaged file is kept beside for whoever wants it back; the next report starts anew.
     const QString aside = setDamagedReportBoxAside(path);
-    qWarning("the delivery-report file could not be read; moved to %s", qPrintable(aside));
+    qWarning("the delivery-report file %s; moved to %s",
+             read == Plist::ListRead::TooLarge ? "is too large to read" : "could not be read", qPrintable(aside));
     return;
   }
   for (const QVariant &item : root.toList()) {

@@ -1,6 +1,7 @@
 #include "CallRecordStore.h"
 
 #include "Plist.h"
+#include "PlistList.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -15,9 +16,13 @@ void CallRecordStore::load() {
   if (path_.isEmpty() || !QFileInfo::exists(path_))
     return;
   QVariant root;
-  if (!Plist::readFile(path_, &root) || root.typeId() != QMetaType::QVariantList) {
+  // Read as large as the message lists: a long call log is no damaged one.
+  const Plist::ListRead read = Plist::readList(path_, &root);
+  if (read != Plist::ListRead::Read || root.typeId() != QMetaType::QVariantList) {
     unreadable_ = true;
-    qWarning() << "CallRecordStore: the call log" << path_ << "cannot be read; it is kept aside at the next write";
+    qWarning() << "CallRecordStore: the call log" << path_
+               << (read == Plist::ListRead::TooLarge ? "is too large to read" : "cannot be read")
+               << "; it is kept aside at the next write";
     return;
   }
   for (const QVariant &v : root.toList())

@@ -1,12 +1,19 @@
 // USSD replies of the simulated modem as the program reads them: packed in the network's default
 // alphabet wherever the data coding says so.
 #include "SimServices.h"
+#include "Phonebook.h"
 #include "SimulatedModem.h"
 #include "SmsPacking.h"
 #include "TestSupport.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -62,6 +69,35 @@ TEST(SimServices, UssdRepliesRoundTripThroughTheProgramsDecoder) {
     }
     EXPECT_EQ(text.toStdString(), kText.toStdString());
   }
+}
+
+// The simulated memories keep their list files in a folder of the backend's own under the runtime
+// folder; one left by a backend that was killed is removed at the next start, one of a live
+// process is not.
+TEST(SimPhonebookFolder, IsUnderTheRuntimeFolderAndAKilledBackendsFolderIsRemoved) {
+  QTemporaryDir runtime;
+  const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+  qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+  // A process id that is surely gone: one of a child that has ended.
+  QProcess child;
+  child.start("true");
+  ASSERT_TRUE(child.waitForFinished());
+  const qint64 gone = child.processId() > 0 ? child.processId() : 999999;
+  const QString stale = runtime.filePath(QStringLiteral("vArivevorer-pb-%1-abcdef").arg(gone));
+  const QString live = runtime.filePath(QStringLiteral("vArivevorer-pb-%1-ghijkl").arg(::getppid()));
+  for (const QString &folder : {stale, live}) {
+    QDir().mkpath(folder);
+    QFile f(folder + "/SIM_Items.plist");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  {
+    SimulatedModem modem(QVariantMap{{"SIM", QVariantMap{{"State", "Ready"}}}});
+    const QString list = Phonebook::of(modem)->listFilePath(Phonebook::kSIM);
+    EXPECT_TRUE(list.startsWith(runtime.path() + "/vArivevorer-pb-")) << list.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    EXPECT_TRUE(QFileInfo::exists(live));
+  }
+  qputenv("XDG_RUNTIME_DIR", saved);
 }
 
 } // namespace

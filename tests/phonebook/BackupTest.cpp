@@ -254,6 +254,36 @@ TEST_F(PhonebookFilesTest, ADisguisedDeepImportIsRefusedAsInvalid) {
   }
 }
 
+// An imported contact is held to the PC store's field lengths, as one typed in is; a file too
+// large to read is refused as too large, not as one without contacts.
+TEST_F(PhonebookFilesTest, AnImportIsHeldToTheFieldLengthsAndATooLargeFileIsSaidToBe) {
+  startWith({group(QStringLiteral("G"))});
+  const QString file = dir.filePath(QStringLiteral("long.plist"));
+  QVariantMap huge = contact(QString(1000000, QLatin1Char('n')), QString(1000, QLatin1Char('5')));
+  huge.insert(PBKey::kEmail, QString(1000, QLatin1Char('e')));
+  Plist::writeFile(file, QVariantList{huge});
+  pb->restorePhonebookFile(file);
+  EXPECT_TRUE(alerts().isEmpty());
+  startWith({});
+  ASSERT_EQ(pb->sumOfContactInGroup(0), 1);
+  const PBContactRecord read = pb->getPCUserByIndex(0, 0);
+  EXPECT_EQ(read.value(PBKey::kUserName).toString(), QString(40, QLatin1Char('n')));
+  EXPECT_EQ(read.value(PBKey::kMobilePhone).toString(), QString(40, QLatin1Char('5')));
+  EXPECT_EQ(read.value(PBKey::kEmail).toString(), QString(40, QLatin1Char('e')));
+
+  const QString large = dir.filePath(QStringLiteral("large.plist"));
+  QFile f(large);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("<plist><array>" + QByteArray(33 * 1024 * 1024, ' ') + "</array></plist>");
+  f.close();
+  answers.reset();
+  answers = std::make_unique<ScriptedAnswers>();
+  startWith({group(QStringLiteral("G"))});
+  pb->restorePhonebookFile(large);
+  EXPECT_EQ(alerts(), QStringList{word("Import contact(s) failed.The file is too large!")});
+  EXPECT_EQ(pb->sumOfContactInGroup(0), 0);
+}
+
 TEST_F(PhonebookFilesTest, APcImportStopsAtAFullStoreKeepingWhatCameBefore) {
   QVariantList full;
   for (int i = 0; i < 99; ++i)

@@ -357,4 +357,50 @@ TEST_F(LinkPages, LinksLaunchThroughTheReplaceableLauncherWithoutAShell) {
   delete s;
 }
 
+// A desktop entry's command follows the desktop entry specification: quoted words whole, the
+// string's and the quotes' escapes, the file in its field code, other field codes dropped, and
+// only the Exec key of the [Desktop Entry] group.
+TEST_F(LinkPages, ADesktopEntrysCommandFollowsItsQuotingAndFieldCodes) {
+  struct Case {
+    const char *exec;
+    QStringList expected;
+  };
+  const QString doc = QStringLiteral("/tmp/my doc.pdf");
+  const Case cases[] = {
+      {R"(viewer "quoted %f")", {"viewer", "quoted %f"}},
+      {R"(viewer --new-window %f)", {"viewer", "--new-window", doc}},
+      {R"("/opt/My App/run" %U --x)", {"/opt/My App/run", doc, "--x"}},
+      {R"(viewer --file=%f %i %c %k 100%%)", {"viewer", "--file=" + doc, "100%"}},
+      {R"(sh -c "echo \\"a b\\" \\$HOME")", {"sh", "-c", R"(echo "a b" $HOME)"}},
+      {R"(viewer a\sb	c)", {"viewer", "a", "b", "c"}},
+      {R"(viewer "unbalanced)", {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.exec);
+    const QString desktop = dir.filePath(QStringLiteral("entry.desktop"));
+    QFile f(desktop);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QByteArray("[Desktop Action other]\nExec=wrong\n[Desktop Entry]\nName=A, B\nExec=") + c.exec +
+            "\n[Other]\nExec=wrong too\n");
+    f.close();
+    QString program;
+    QStringList arguments;
+    const bool ok = SettingController::applicationCommand(desktop, doc, &program, &arguments);
+    EXPECT_EQ(ok, !c.expected.isEmpty());
+    if (ok) {
+      EXPECT_EQ(QStringList{program} + arguments, c.expected);
+    }
+  }
+  // Without a file the file's field code goes.
+  QString program;
+  QStringList arguments;
+  const QString desktop = dir.filePath(QStringLiteral("entry.desktop"));
+  QFile f(desktop);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write("[Desktop Entry]\nExec=viewer %f --x\n");
+  f.close();
+  ASSERT_TRUE(SettingController::applicationCommand(desktop, QString(), &program, &arguments));
+  EXPECT_EQ(arguments, QStringList{"--x"});
+}
+
 } // namespace

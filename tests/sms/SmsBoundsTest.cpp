@@ -1,6 +1,7 @@
 // Rules of the message tables and stores that need no modem: the long-message tracking stays
 // bounded, report rows and special numbers read as text, flat records stay flat when loaded,
 // every damaged report box is kept, and the stamp of an arrival is local time.
+#include "Plist.h"
 #include "SMSController.h"
 #include "SmsArrivalRecords.h"
 #include "SmsArrivalRules.h"
@@ -169,6 +170,21 @@ TEST_F(SmsReportBoxFiles, EveryDamagedReportBoxIsKeptBesideTheOthers) {
   const QStringList aside = QDir(QFileInfo(path).absolutePath())
                                 .entryList({QFileInfo(path).fileName() + QStringLiteral(".damaged*")}, QDir::Files);
   EXPECT_EQ(aside.size(), 3) << aside.join(' ').toStdString();
+}
+
+// A reports box over 32 MiB is no damaged one: it is read where it is.
+TEST_F(SmsReportBoxFiles, ALargeReportBoxIsReadNotSetAside) {
+  const QString path = SMSController::deliveryReportBoxPath();
+  ASSERT_FALSE(path.isEmpty());
+  ASSERT_TRUE(Plist::writeFile(
+      path, QVariantList{QVariantMap{
+                {"messagetext", QString(33 * 1024 * 1024, QLatin1Char('r'))}, {"mobilephone", "+1555"}, {"stat", 0}}}));
+  SMSController sms;
+  sms.readDeliveryReportBox();
+  EXPECT_TRUE(QFile::exists(path));
+  EXPECT_TRUE(QDir(QFileInfo(path).absolutePath())
+                  .entryList({QFileInfo(path).fileName() + QStringLiteral(".damaged*")}, QDir::Files)
+                  .isEmpty());
 }
 
 TEST(SmsStamps, AnArrivalStampIsTheSameMomentInLocalTime) {

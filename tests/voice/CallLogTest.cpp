@@ -1,9 +1,12 @@
 // The call log: its file, one record per kind of ended call, the same-number rule, the page's
 // filter, delete and clear, and a log file that cannot be read.
 #include "CallFixture.h"
+#include "Plist.h"
+#include "PlistList.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 namespace {
@@ -187,6 +190,29 @@ TEST_F(UnreadableLog, IsMovedAsideNotOverwritten) {
   ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
   EXPECT_EQ(kept.readAll(), QByteArray("<plist><array><dict><key>mobilephone</key>"));
   EXPECT_EQ(fileRecords().size(), 1);
+}
+
+// A call log larger than a settings file may be (over 32 MiB) is no damaged one: it is read
+// whole and written on, nothing set aside.
+class LargeLog : public CallLog {
+protected:
+  void prepareFiles() override {
+    QVariantMap big = record("5550", "missedCall");
+    big.insert("username", QString(33 * 1024 * 1024, QLatin1Char('n')));
+    ASSERT_TRUE(Plist::writeFile(logPath(), QVariantList{big}));
+  }
+};
+
+TEST_F(LargeLog, IsReadWholeAndNotSetAside) {
+  EXPECT_EQ(log->recordList().size(), 1);
+  log->addCallRecord(record("5551", "missedCall"));
+  EXPECT_TRUE(log->store().setAsidePath().isEmpty());
+  QVariant onDisk;
+  ASSERT_EQ(Plist::readList(logPath(), &onDisk), Plist::ListRead::Read);
+  EXPECT_EQ(onDisk.toList().size(), 2);
+  EXPECT_TRUE(QDir(QFileInfo(logPath()).absolutePath())
+                  .entryList({QFileInfo(logPath()).fileName() + ".*"}, QDir::Files)
+                  .isEmpty());
 }
 
 } // namespace
