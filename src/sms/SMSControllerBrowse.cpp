@@ -8,8 +8,12 @@
 #include "SmsRecord.h"
 #include "SmsTableModel.h"
 
+#include <QHash>
 #include <QHeaderView>
 #include <QStringMatcher>
+#include <QThread>
+#include <thread>
+#include <vector>
 
 void SMSController::didClickTableColumn(const QString &columnId) {
   const int position = getCurrentPosition();
@@ -65,27 +69,95 @@ void SMSController::searchSMS() {
   reloadTable();
 }
 
+namespace {
+// The value under `key` of a record's few keys, found by a walk that tells keys apart by their
+// length first: cheaper than the map's ordered search of string compares, run over every record
+// of a large box on each search.
+const QVariant *field(const QVariantMap &map, const QString &key) {
+  for (auto it = map.cbegin(); it != map.cend(); ++it)
+    if (it.key().size() == key.size() && it.key() == key)
+      return &it.value();
+  return nullptr;
+}
+} // namespace
+
 QVariantList SMSController::searchMessagesFromCurrentBox(const QVariantList &list, const QString &key) const {
-  QVariantList found;
   if (key.isEmpty())
     return list;
-  // Every keystroke runs this over the whole box: the key is prepared once, each record's
-  // summary is looked up once, and the dearer fields (the name through the phonebook, the date's
-  // text) are looked at only when the number and the text did not match.
+  // Every search runs this over the whole box. The number and the text of each record are looked
+  // at first, a large box in slices on several threads (the records are only read); the dearer
+  // fields (the name through the phonebook, the date's text) then on this thread, only for
+  // records not found yet, and once for each number and each moment however many messages share
+  // them.
   const QStringMatcher matcher(key, Qt::CaseInsensitive);
-  const auto has = [&matcher](const QString &field) { return !field.isEmpty() && matcher.indexIn(field) >= 0; };
-  const QString kNumber = QStringLiteral("mobilephone"), kText = QStringLiteral("messagetext"),
-                kDate = QStringLiteral("date");
-  for (const QVariant &entry : list) {
-    const QVariantMap record = entry.toMap();
-    const bool flat = SmsRecord::isFlat(record);
-    const QVariantMap summary = flat                          ? record
-                                : SmsRecord::isConcat(record) ? record.value(QStringLiteral("concatSmsInfo")).toMap()
-                                                              : record.value(QStringLiteral("smsInfo")).toMap();
-    const QString number = summary.value(kNumber).toString();
-    if (has(number) || has(summary.value(kText).toString()) || (!flat && has(lookupName(number))) ||
-        has(shownDate(summary.value(kDate).toDateTime())))
-      found.append(entry);
+  const auto has = [&matcher](const QString &text) { return !text.isEmpty() && matcher.indexIn(text) >= 0; };
+  struct Seen {
+    bool found = false;
+    bool flat = false;
+    QString number;
+    QDateTime date;
+  };
+  std::vector<Seen> seen(size_t(list.size()));
+  const auto look = [&](qsizetype from, qsizetype to) {
+    const QString kNumber = QStringLiteral("mobilephone"), kText = QStringLiteral("messagetext"),
+                  kDate = QStringLiteral("date"), kFlag = QStringLiteral("concatSmsFlag"),
+                  kSummary = QStringLiteral("concatSmsInfo"), kPart = QStringLiteral("smsInfo");
+    for (qsizetype i = from; i < to; ++i) {
+      Seen &s = seen[size_t(i)];
+      const QVariantMap record = list.at(i).toMap();
+      const QVariant *flag = field(record, kFlag), *summaryField = field(record, kSummary),
+                     *partField = field(record, kPart);
+      s.flat = !summaryField && !partField;
+      QVariantMap summary;
+      if (s.flat)
+        summary = record;
+      else if (flag && flag->toBool())
+        summary = summaryField ? summaryField->toMap() : QVariantMap();
+      else
+        summary = partField ? partField->toMap() : QVariantMap();
+      const QVariant *numberField = field(summary, kNumber), *textField = field(summary, kText);
+      s.number = numberField ? numberField->toString() : QString();
+      s.found = has(s.number) || (textField && has(textField->toString()));
+      if (!s.found)
+        if (const QVariant *dateField = field(summary, kDate))
+          s.date = dateField->toDateTime();
+    }
+  };
+  constexpr qsizetype kSlice = 8192;
+  const qsizetype slices =
+      std::min<qsizetype>((list.size() + kSlice - 1) / kSlice, std::max(1, QThread::idealThreadCount()));
+  if (slices <= 1) {
+    look(0, list.size());
+  } else {
+    std::vector<std::thread> threads;
+    const qsizetype per = (list.size() + slices - 1) / slices;
+    for (qsizetype t = 1; t < slices; ++t)
+      threads.emplace_back(look, t * per, std::min(list.size(), (t + 1) * per));
+    look(0, std::min(list.size(), per));
+    for (std::thread &thread : threads)
+      thread.join();
+  }
+  QVariantList found;
+  QHash<QString, bool> nameHas;
+  QHash<qint64, bool> dateHas;
+  for (qsizetype i = 0; i < list.size(); ++i) {
+    const Seen &s = seen[size_t(i)];
+    bool hit = s.found;
+    if (!hit && !s.flat) {
+      auto it = nameHas.constFind(s.number);
+      if (it == nameHas.cend())
+        it = nameHas.insert(s.number, has(lookupName(s.number)));
+      hit = *it;
+    }
+    if (!hit && s.date.isValid()) {
+      const qint64 moment = s.date.toMSecsSinceEpoch();
+      auto it = dateHas.constFind(moment);
+      if (it == dateHas.cend())
+        it = dateHas.insert(moment, has(shownDate(s.date)));
+      hit = *it;
+    }
+    if (hit)
+      found.append(list.at(i));
   }
   return found;
 }
