@@ -11,9 +11,6 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QStringMatcher>
-#include <QThread>
-#include <thread>
-#include <vector>
 
 void SMSController::didClickTableColumn(const QString &columnId) {
   const int position = getCurrentPosition();
@@ -82,82 +79,56 @@ const QVariant *field(const QVariantMap &map, const QString &key) {
 } // namespace
 
 QVariantList SMSController::searchMessagesFromCurrentBox(const QVariantList &list, const QString &key) const {
+  QVariantList found;
   if (key.isEmpty())
     return list;
-  // Every search runs this over the whole box. The number and the text of each record are looked
-  // at first, a large box in slices on several threads (the records are only read); the dearer
-  // fields (the name through the phonebook, the date's text) then on this thread, only for
-  // records not found yet, and once for each number and each moment however many messages share
-  // them.
+  // Every search runs this over the whole box: the key is prepared once, each record's fields are
+  // found in one walk, and the dearer fields (the name through the phonebook, the date's text)
+  // are looked at only when the number and the text did not match, once for each number and
+  // each moment however many messages share them.
   const QStringMatcher matcher(key, Qt::CaseInsensitive);
   const auto has = [&matcher](const QString &text) { return !text.isEmpty() && matcher.indexIn(text) >= 0; };
-  struct Seen {
-    bool found = false;
-    bool flat = false;
-    QString number;
-    QDateTime date;
-  };
-  std::vector<Seen> seen(size_t(list.size()));
-  const auto look = [&](qsizetype from, qsizetype to) {
-    const QString kNumber = QStringLiteral("mobilephone"), kText = QStringLiteral("messagetext"),
-                  kDate = QStringLiteral("date"), kFlag = QStringLiteral("concatSmsFlag"),
-                  kSummary = QStringLiteral("concatSmsInfo"), kPart = QStringLiteral("smsInfo");
-    for (qsizetype i = from; i < to; ++i) {
-      Seen &s = seen[size_t(i)];
-      const QVariantMap record = list.at(i).toMap();
-      const QVariant *flag = field(record, kFlag), *summaryField = field(record, kSummary),
-                     *partField = field(record, kPart);
-      s.flat = !summaryField && !partField;
-      QVariantMap summary;
-      if (s.flat)
-        summary = record;
-      else if (flag && flag->toBool())
-        summary = summaryField ? summaryField->toMap() : QVariantMap();
-      else
-        summary = partField ? partField->toMap() : QVariantMap();
-      const QVariant *numberField = field(summary, kNumber), *textField = field(summary, kText);
-      s.number = numberField ? numberField->toString() : QString();
-      s.found = has(s.number) || (textField && has(textField->toString()));
-      if (!s.found)
-        if (const QVariant *dateField = field(summary, kDate))
-          s.date = dateField->toDateTime();
-    }
-  };
-  constexpr qsizetype kSlice = 8192;
-  const qsizetype slices =
-      std::min<qsizetype>((list.size() + kSlice - 1) / kSlice, std::max(1, QThread::idealThreadCount()));
-  if (slices <= 1) {
-    look(0, list.size());
-  } else {
-    std::vector<std::thread> threads;
-    const qsizetype per = (list.size() + slices - 1) / slices;
-    for (qsizetype t = 1; t < slices; ++t)
-      threads.emplace_back(look, t * per, std::min(list.size(), (t + 1) * per));
-    look(0, std::min(list.size(), per));
-    for (std::thread &thread : threads)
-      thread.join();
-  }
-  QVariantList found;
+  const QString kNumber = QStringLiteral("mobilephone"), kText = QStringLiteral("messagetext"),
+                kDate = QStringLiteral("date"), kFlag = QStringLiteral("concatSmsFlag"),
+                kSummary = QStringLiteral("concatSmsInfo"), kPart = QStringLiteral("smsInfo");
   QHash<QString, bool> nameHas;
   QHash<qint64, bool> dateHas;
-  for (qsizetype i = 0; i < list.size(); ++i) {
-    const Seen &s = seen[size_t(i)];
-    bool hit = s.found;
-    if (!hit && !s.flat) {
-      auto it = nameHas.constFind(s.number);
+  for (const QVariant &entry : list) {
+    const QVariantMap record = entry.toMap();
+    const QVariant *flag = field(record, kFlag), *summaryField = field(record, kSummary),
+                   *partField = field(record, kPart);
+    const bool flat = !summaryField && !partField;
+    QVariantMap summary;
+    if (flat)
+      summary = record;
+    else if (flag && flag->toBool())
+      summary = summaryField ? summaryField->toMap() : QVariantMap();
+    else
+      summary = partField ? partField->toMap() : QVariantMap();
+    const QVariant *numberField = field(summary, kNumber), *textField = field(summary, kText);
+    const QString number = numberField ? numberField->toString() : QString();
+    if (has(number) || (textField && has(textField->toString()))) {
+      found.append(entry);
+      continue;
+    }
+    if (!flat) {
+      auto it = nameHas.constFind(number);
       if (it == nameHas.cend())
-        it = nameHas.insert(s.number, has(lookupName(s.number)));
-      hit = *it;
+        it = nameHas.insert(number, has(lookupName(number)));
+      if (*it) {
+        found.append(entry);
+        continue;
+      }
     }
-    if (!hit && s.date.isValid()) {
-      const qint64 moment = s.date.toMSecsSinceEpoch();
-      auto it = dateHas.constFind(moment);
-      if (it == dateHas.cend())
-        it = dateHas.insert(moment, has(shownDate(s.date)));
-      hit = *it;
-    }
-    if (hit)
-      found.append(list.at(i));
+    const QVariant *dateField = field(summary, kDate);
+    const QDateTime date = dateField ? dateField->toDateTime() : QDateTime();
+    if (!date.isValid())
+      continue;
+    auto it = dateHas.constFind(date.toMSecsSinceEpoch());
+    if (it == dateHas.cend())
+      it = dateHas.insert(date.toMSecsSinceEpoch(), has(shownDate(date)));
+    if (*it)
+      found.append(entry);
   }
   return found;
 }
