@@ -503,7 +503,11 @@ bool prepend(const QString &path, const QString &key, const QVariant &value, int
 }
 
 bool replace(const QString &path, const QString &key, const QList<Replacement> &changes, Replaced *done,
-             int lockTimeoutMs) {
+             const Fitting &fitting, int lockTimeoutMs) {
+  const auto compared = [&](const QVariant &element) { return fitting.compared ? fitting.compared(element) : element; };
+  const auto writtenOf = [&](const QVariant &element, const QVariant &value) {
+    return fitting.written ? fitting.written(element, value) : value;
+  };
   Replaced result;
   const auto finish = [&](bool written) {
     if (done)
@@ -518,6 +522,10 @@ bool replace(const QString &path, const QString &key, const QList<Replacement> &
     return finish(false);
   }
   result.before = identityOf(path);
+  if (fitting.mayChange && !fitting.mayChange(result.before)) {
+    result.deferred = true;
+    return finish(false);
+  }
   const auto parsed = [&] {
     recordWrite(lock.fd(), nullptr);
     result.inPlace = false;
@@ -526,13 +534,14 @@ bool replace(const QString &path, const QString &key, const QList<Replacement> &
         path,
         [&](QVariantMap &dict) {
           QVariantList list = dict.value(key).toList();
-          const QList<qsizetype> at = findElements(changes, list.size(), true,
-                                                   [&](qsizetype i, const QVariant &was) { return list.at(i) == was; });
+          const QList<qsizetype> at = findElements(changes, list.size(), true, [&](qsizetype i, const QVariant &was) {
+            return compared(list.at(i)) == was;
+          });
           result.found = 0;
           for (qsizetype c = 0; c < changes.size(); ++c) {
             if (at.at(c) < 0)
               continue;
-            list[at.at(c)] = changes.at(c).value;
+            list[at.at(c)] = writtenOf(list.at(at.at(c)), changes.at(c).value);
             ++result.found;
           }
           if (result.found == 0)
@@ -571,14 +580,14 @@ bool replace(const QString &path, const QString &key, const QList<Replacement> &
         value = QVariant();
       it = seen.insert(i, value);
     }
-    return it->isValid() && *it == was;
+    return it->isValid() && compared(*it) == was;
   });
   // Each element's new text, in the order of the text.
   QList<QPair<qsizetype, QByteArray>> edits;
   for (qsizetype c = 0; c < changes.size(); ++c) {
     if (at.at(c) < 0)
       return parsed(); // not near its place: the whole array tells
-    const QByteArray element = elementXml(changes.at(c).value);
+    const QByteArray element = elementXml(writtenOf(seen.value(at.at(c)), changes.at(c).value));
     if (element.isEmpty())
       return parsed();
     edits.append({at.at(c), element});

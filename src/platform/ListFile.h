@@ -95,6 +95,7 @@ struct Replaced {
   Identity before, after;
   int found = 0;
   bool inPlace = false;
+  bool deferred = false;
   QList<QPair<qint64, qint64>> growth;
   // Where the text at `offset` of the old file lies in the new one (-1 when not in place).
   qint64 moved(qint64 offset) const;
@@ -107,8 +108,17 @@ struct Replaced {
 // file that is not plainly one this module wrote, or an element not found near its place, goes
 // the parsed way, where it is looked for in the whole array. An element found nowhere (the
 // message is gone) is left out. Answers whether the file was written; `done` tells how.
+// `compared`, when given, is how an element of the file is seen before it is compared with
+// `was`, and `written` what is written in its place (given the element found and `value`): a
+// reader that adds keys of its own to what it read compares and writes without them.
+struct Fitting {
+  std::function<QVariant(const QVariant &element)> compared;
+  std::function<QVariant(const QVariant &element, const QVariant &value)> written;
+  // Asked under the lock with the file as it is: false leaves it as it is for now (`deferred`).
+  std::function<bool(const Identity &file)> mayChange;
+};
 bool replace(const QString &path, const QString &key, const QList<Replacement> &changes, Replaced *done = nullptr,
-             int lockTimeoutMs = 5000);
+             const Fitting &fitting = {}, int lockTimeoutMs = 5000);
 
 // The path a damaged file was last moved to by this process, empty when none.
 QString lastSetAsidePath();

@@ -559,6 +559,7 @@ private:
   void setColumnHeaders(int box);
   void doWhenSMSSelectionDidChange(const QList<int> &rows);
   QVariantList *listRef(int position, int box);
+  void readSharedPcRows(const QList<int> &rows);
 
   SmsTableModel *tableModel_ = nullptr;
   QStringList skinItemNames_;

@@ -8,6 +8,7 @@
 #include "SmsRecord.h"
 #include "SmsTableModel.h"
 
+#include <QHash>
 #include <QHeaderView>
 #include <QStringMatcher>
 
@@ -65,26 +66,68 @@ void SMSController::searchSMS() {
   reloadTable();
 }
 
+namespace {
+// The value under `key` of a record's few keys, found by a walk that tells keys apart by their
+// length first: cheaper than the map's ordered search of string compares, run over every record
+// of a large box on each search.
+const QVariant *field(const QVariantMap &map, const QString &key) {
+  for (auto it = map.cbegin(); it != map.cend(); ++it)
+    if (it.key().size() == key.size() && it.key() == key)
+      return &it.value();
+  return nullptr;
+}
+} // namespace
+
 QVariantList SMSController::searchMessagesFromCurrentBox(const QVariantList &list, const QString &key) const {
   QVariantList found;
   if (key.isEmpty())
     return list;
-  // Every keystroke runs this over the whole box: the key is prepared once, each record's
-  // summary is looked up once, and the dearer fields (the name through the phonebook, the date's
-  // text) are looked at only when the number and the text did not match.
+  // Every search runs this over the whole box: the key is prepared once, each record's fields are
+  // found in one walk, and the dearer fields (the name through the phonebook, the date's text)
+  // are looked at only when the number and the text did not match, once for each number and
+  // each moment however many messages share them.
   const QStringMatcher matcher(key, Qt::CaseInsensitive);
-  const auto has = [&matcher](const QString &field) { return !field.isEmpty() && matcher.indexIn(field) >= 0; };
+  const auto has = [&matcher](const QString &text) { return !text.isEmpty() && matcher.indexIn(text) >= 0; };
   const QString kNumber = QStringLiteral("mobilephone"), kText = QStringLiteral("messagetext"),
-                kDate = QStringLiteral("date");
+                kDate = QStringLiteral("date"), kFlag = QStringLiteral("concatSmsFlag"),
+                kSummary = QStringLiteral("concatSmsInfo"), kPart = QStringLiteral("smsInfo");
+  QHash<QString, bool> nameHas;
+  QHash<qint64, bool> dateHas;
   for (const QVariant &entry : list) {
     const QVariantMap record = entry.toMap();
-    const bool flat = SmsRecord::isFlat(record);
-    const QVariantMap summary = flat                          ? record
-                                : SmsRecord::isConcat(record) ? record.value(QStringLiteral("concatSmsInfo")).toMap()
-                                                              : record.value(QStringLiteral("smsInfo")).toMap();
-    const QString number = summary.value(kNumber).toString();
-    if (has(number) || has(summary.value(kText).toString()) || (!flat && has(lookupName(number))) ||
-        has(shownDate(summary.value(kDate).toDateTime())))
+    const QVariant *flag = field(record, kFlag), *summaryField = field(record, kSummary),
+                   *partField = field(record, kPart);
+    const bool flat = !summaryField && !partField;
+    QVariantMap summary;
+    if (flat)
+      summary = record;
+    else if (flag && flag->toBool())
+      summary = summaryField ? summaryField->toMap() : QVariantMap();
+    else
+      summary = partField ? partField->toMap() : QVariantMap();
+    const QVariant *numberField = field(summary, kNumber), *textField = field(summary, kText);
+    const QString number = numberField ? numberField->toString() : QString();
+    if (has(number) || (textField && has(textField->toString()))) {
+      found.append(entry);
+      continue;
+    }
+    if (!flat) {
+      auto it = nameHas.constFind(number);
+      if (it == nameHas.cend())
+        it = nameHas.insert(number, has(lookupName(number)));
+      if (*it) {
+        found.append(entry);
+        continue;
+      }
+    }
+    const QVariant *dateField = field(summary, kDate);
+    const QDateTime date = dateField ? dateField->toDateTime() : QDateTime();
+    if (!date.isValid())
+      continue;
+    auto it = dateHas.constFind(date.toMSecsSinceEpoch());
+    if (it == dateHas.cend())
+      it = dateHas.insert(date.toMSecsSinceEpoch(), has(shownDate(date)));
+    if (*it)
       found.append(entry);
   }
   return found;

@@ -269,12 +269,15 @@ void SMSController::tabViewItemWillChange(const Notification &n) {
 // ---- selecting and reading ----
 
 void SMSController::selectionDidChange(const QList<int> &rows) {
-  const QVariantList list = tableModel_->rows();
-  selectedRows_.clear();
-  for (int row : rows)
-    if (row >= 0 && row < list.size())
-      selectedRows_ << row;
-  currentSMSRecord_ = selectedRows_.isEmpty() ? QVariantMap() : list.at(selectedRows_.first()).toMap();
+  {
+    // Not held past here: a read mark changes the rows in place when no one else holds them.
+    const QVariantList &list = tableModel_->rows();
+    selectedRows_.clear();
+    for (int row : rows)
+      if (row >= 0 && row < list.size())
+        selectedRows_ << row;
+    currentSMSRecord_ = selectedRows_.isEmpty() ? QVariantMap() : list.at(selectedRows_.first()).toMap();
+  }
   if (page) {
     if (selectedRows_.isEmpty())
       page->messageText->clear();
@@ -318,7 +321,11 @@ void SMSController::doWhenSMSSelectionDidChange(const QList<int> &rows) {
 
   // Reading: every selected unread InBox message becomes read, in the list on view, in its
   // store; the PC's file changes those records only, beside the main thread.
-  if (box == InBox && n > 0) {
+  SmsService *service = SmsService::sharedSmsService();
+  if (box == InBox && n > 0 && position == AT_PC && tableModel_->rows().isSharedWith(service->pcList(InBox)) &&
+      pcInBoxList_.isSharedWith(tableModel_->rows())) {
+    readSharedPcRows(rows);
+  } else if (box == InBox && n > 0) {
     QVariantList *list = listRef(position, box);
     QVariantList me = position == AT_ME ? messagesFromME_.value(QStringLiteral("InBox")).toList() : QVariantList();
     if (position == AT_ME)
@@ -357,7 +364,6 @@ void SMSController::doWhenSMSSelectionDidChange(const QList<int> &rows) {
       messagesFromME_.insert(QStringLiteral("InBox"), me);
     if (!changed.isEmpty()) {
       if (position == AT_PC) {
-        SmsService *service = SmsService::sharedSmsService();
         service->changePcRecords(InBox, pcChanges);
         allPcInBoxList_ = service->pcList(InBox);
       } else if (position == AT_TCARD) {
@@ -375,6 +381,40 @@ void SMSController::doWhenSMSSelectionDidChange(const QList<int> &rows) {
   }
   setMenuItemsStateWhenSMSSelectionDidChange();
   setManageButtonsForSelection();
+}
+
+// The table shows the PC InBox as its service holds it (file order, nothing left out): the
+// table, the controller and the service let go of and take back the one list they share, so the
+// records read change in it in place and the list is not copied.
+void SMSController::readSharedPcRows(const QList<int> &rows) {
+  QList<QPair<QVariantMap, QVariantMap>> changes;
+  QVariantList changed;
+  {
+    const QVariantList &shown = tableModel_->rows();
+    for (int row : rows) {
+      const QVariantMap held = shown.at(row).toMap();
+      QVariantMap record = held;
+      if (!readNewMessage(record))
+        continue;
+      changes.append({held, record});
+      changed.append(record);
+    }
+  }
+  if (!changes.isEmpty()) {
+    SmsService *service = SmsService::sharedSmsService();
+    tableModel_->takeRowsForChange();
+    pcInBoxList_ = QVariantList();
+    allPcInBoxList_ = QVariantList();
+    service->changePcRecords(InBox, changes);
+    allPcInBoxList_ = service->pcList(InBox);
+    pcInBoxList_ = allPcInBoxList_;
+    const auto [first, last] = std::minmax_element(rows.cbegin(), rows.cend());
+    // The rows keep their selection; only their state words and faces change.
+    tableModel_->putBackChangedRows(pcInBoxList_, *first, *last);
+    setMsgBoxInfo();
+    messagesReadInList(changed);
+  }
+  currentSMSRecord_ = tableModel_->rows().value(rows.first()).toMap();
 }
 
 bool SMSController::readNewMessage(QVariantMap &record) {

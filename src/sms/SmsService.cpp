@@ -21,6 +21,7 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -86,6 +87,32 @@ QVariantMap storedForm(QVariantMap record) {
   return record;
 }
 
+// A record of the file seen as the lists' records are compared (without what the reader adds),
+// and a changed record written over it with the keys the reader replaces kept as the file had
+// them.
+ListFile::Fitting fileFitting() {
+  ListFile::Fitting fitting;
+  fitting.compared = [](const QVariant &element) -> QVariant {
+    return element.typeId() == QMetaType::QVariantMap ? QVariant(storedForm(element.toMap())) : element;
+  };
+  fitting.written = [](const QVariant &element, const QVariant &value) -> QVariant {
+    const QVariantMap old = element.toMap();
+    QVariantMap record = value.toMap();
+    for (const QString &key : {QStringLiteral("index"), QStringLiteral("username")})
+      if (old.contains(key))
+        record.insert(key, old.value(key));
+    const QString kSummary = QStringLiteral("concatSmsInfo"), kName = QStringLiteral("username");
+    const QVariantMap oldSummary = old.value(kSummary).toMap();
+    if (oldSummary.contains(kName)) {
+      QVariantMap summary = record.value(kSummary).toMap();
+      summary.insert(kName, oldSummary.value(kName));
+      record.insert(kSummary, summary);
+    }
+    return record;
+  };
+  return fitting;
+}
+
 bool sameHeld(const QVariantMap &a, const QVariantMap &b) {
   return a.isSharedWith(b) || storedForm(a) == storedForm(b);
 }
@@ -108,8 +135,14 @@ struct SmsService::PcWriter {
   std::condition_variable wake, idle;
   std::deque<Job> jobs;
   QList<Done> done;
-  bool busy = false, stop = false;
+  bool busy = false, stop = false, writing = false;
+  int flushing = 0;
   quint64 lastSeq = 0, lastDone = 0;
+  // The file the lists were last made from, as the service tells it, and the file this writer
+  // last wrote. A file that is neither was changed by another writer (a message filed in front):
+  // the next change waits a moment until the service has taken it, since a write in between
+  // would make the arrival cost a full read.
+  ListFile::Identity known, lastAfter;
   std::thread thread;
   std::function<void()> told;
 
@@ -140,6 +173,7 @@ struct SmsService::PcWriter {
       Job job = std::move(jobs.front());
       jobs.pop_front();
       busy = true;
+      writing = true;
       g.unlock();
       // The stored forms are made here too: a large selection costs the main thread nothing more.
       QList<ListFile::Replacement> changes;
@@ -148,7 +182,39 @@ struct SmsService::PcWriter {
         changes.append({qsizetype(was.value(QStringLiteral("index")).toInt()), storedForm(was), storedForm(now)});
       Done d;
       d.seq = job.seq;
-      d.written = ListFile::replace(job.path, job.key, changes, &d.replaced);
+      ListFile::Fitting fitting = fileFitting();
+      bool waited = false;
+      fitting.mayChange = [this, &waited](const ListFile::Identity &now) {
+        std::lock_guard<std::mutex> held(lock);
+        return waited || flushing > 0 || stop || known.size < 0 || now.size < 0 || now == known || now == lastAfter;
+      };
+      d.written = ListFile::replace(job.path, job.key, changes, &d.replaced, fitting);
+      if (d.replaced.deferred) {
+        // Until the service has taken what the other writer put in (or a moment has passed).
+        {
+          std::unique_lock<std::mutex> held(lock);
+          const ListFile::Identity was = known;
+          // Not writing meanwhile: the service may wait for a write, never for this.
+          writing = false;
+          idle.notify_all();
+          wake.wait_for(held, std::chrono::milliseconds(1000), [&] { return stop || flushing > 0 || !(known == was); });
+          writing = true;
+        }
+        waited = true;
+        d.replaced = {};
+        d.written = ListFile::replace(job.path, job.key, changes, &d.replaced, fitting);
+      }
+      g.lock();
+      done.append(d);
+      writing = false;
+      if (d.written)
+        lastAfter = d.replaced.after;
+      lastDone = d.seq;
+      idle.notify_all();
+      const auto tell = told;
+      g.unlock();
+      if (tell)
+        tell();
       job = Job();
       changes.clear();
 #ifdef __GLIBC__
@@ -156,16 +222,8 @@ struct SmsService::PcWriter {
       malloc_trim(0);
 #endif
       g.lock();
-      done.append(d);
       busy = false;
-      lastDone = d.seq;
       idle.notify_all();
-      if (told) {
-        const auto tell = told;
-        g.unlock();
-        tell();
-        g.lock();
-      }
     }
   }
   bool pending() {
@@ -174,7 +232,22 @@ struct SmsService::PcWriter {
   }
   void waitIdle() {
     std::unique_lock<std::mutex> g(lock);
+    ++flushing;
+    wake.notify_all();
     idle.wait(g, [this] { return !busy && jobs.empty(); });
+    --flushing;
+  }
+  // Until the change being written, if any, is in the file and handed back.
+  void waitWritten() {
+    std::unique_lock<std::mutex> g(lock);
+    idle.wait(g, [this] { return !writing; });
+  }
+  void setKnown(const ListFile::Identity &identity) {
+    {
+      std::lock_guard<std::mutex> g(lock);
+      known = identity;
+    }
+    wake.notify_all();
   }
   quint64 doneSeq() {
     std::lock_guard<std::mutex> g(lock);
@@ -395,6 +468,12 @@ void SmsService::adoptPcLists(PcLists &&lists) {
     pcCounts_.insert(kPcBoxes[i], lists.counts[i]);
   }
   pcPrint_ = lists.print;
+  tellWriterPrint();
+}
+
+void SmsService::tellWriterPrint() {
+  if (writer_)
+    writer_->setKnown({pcPrint_.size, pcPrint_.mtimeNs, pcPrint_.inode});
 }
 
 SmsService::PcListPrint SmsService::fileIdentity(const QString &path) {
@@ -418,9 +497,10 @@ int SmsService::takePcInBoxArrival() {
 int SmsService::readPcInBoxArrival() {
   takePcWrites();
   int read = readPcInBoxArrivalNow();
-  if (read < 0 && pcWritesPending()) {
+  if (read < 0 && writer_) {
     // A change being written may be what stands before the arrival in the file.
-    waitForPcWrites();
+    writer_->waitWritten();
+    takePcWrites();
     read = readPcInBoxArrivalNow();
   }
   return read;
@@ -507,14 +587,16 @@ void SmsService::takeReadPcInBoxArrival() {
   inBox.prepend(arrival.record);
   if (SmsRecord::isUnread(arrival.record))
     unreadSMSListInPc_ << arrival.record;
+  // Read since (the list is refilled when the counts are told) are left out.
   for (int index : unreadAt)
-    if (index >= 0 && index + 1 < inBox.size())
+    if (index >= 0 && index + 1 < inBox.size() && SmsRecord::isUnread(inBox.at(index + 1).toMap()))
       unreadSMSListInPc_ << inBox.at(index + 1);
   const QVariantList added{arrival.record};
   const QPair<int, int> counts = pcCounts_.value(InBox);
   pcCounts_.insert(InBox,
                    {counts.first + SmsRecord::unreadCount(added), counts.second + SmsRecord::smsNumberInBox(added)});
   pcPrint_ = arrival.print;
+  tellWriterPrint();
 }
 
 QVariantList SmsService::getAllPcListByBox(int box) {
@@ -744,7 +826,6 @@ int SmsService::changePcRecords(int box, const QList<QPair<QVariantMap, QVariant
   SentChange sent;
   sent.box = box;
   QPair<int, int> counts = pcCounts_.value(box);
-  QSet<int> nowRead;
   for (const auto &[held, changed] : changes) {
     bool ok = false;
     const int index = held.value(kIndex).toInt(&ok);
@@ -758,16 +839,11 @@ int SmsService::changePcRecords(int box, const QList<QPair<QVariantMap, QVariant
     (*list)[index] = record;
     counts.first += int(SmsRecord::isUnread(record)) - int(SmsRecord::isUnread(current));
     counts.second += SmsRecord::storedParts(record) - SmsRecord::storedParts(current);
-    if (box == InBox && SmsRecord::isUnread(current) && !SmsRecord::isUnread(record))
-      nowRead.insert(index);
     sent.records.append({current, record});
   }
   if (sent.records.isEmpty())
     return 0;
   pcCounts_.insert(box, counts);
-  if (!nowRead.isEmpty())
-    unreadSMSListInPc_.removeIf(
-        [&](const QVariant &r) { return nowRead.contains(r.toMap().value(kIndex, -1).toInt()); });
   if (!writer_) {
     writer_ = std::make_shared<PcWriter>();
     QPointer<SmsService> self(this);
@@ -782,6 +858,7 @@ int SmsService::changePcRecords(int box, const QList<QPair<QVariantMap, QVariant
     };
   }
   const int count = int(sent.records.size());
+  tellWriterPrint();
   PcWriter::Job job;
   job.path = path;
   job.key = smsBoxNames().at(box);
@@ -827,6 +904,8 @@ void SmsService::takePcWrites() {
     pcPrint_.inode = d.replaced.after.inode;
     pcPrint_.at = pcPrint_.at < 0 ? -1 : qsizetype(d.replaced.moved(pcPrint_.at));
   }
+  if (!done.isEmpty())
+    tellWriterPrint();
 }
 
 void SmsService::reapply(PcLists &lists, const SentChange &change) {

@@ -272,5 +272,6 @@ private:
   std::shared_ptr<PcWriter> writer_;
   QList<SentChange> sent_;
   void takePcWrites();
+  void tellWriterPrint();
   static void reapply(PcLists &lists, const SentChange &change);
 };

@@ -82,6 +82,14 @@ void SmsTableModel::updateRows(const QVariantList &rows) {
   refreshRows();
 }
 
+void SmsTableModel::putBackChangedRows(const QVariantList &rows, int first, int last) {
+  rows_ = rows;
+  first = std::max(first, 0);
+  last = std::min(last, int(rows_.size()) - 1);
+  if (first <= last)
+    emit dataChanged(index(first, 0), index(last, columnCount() - 1));
+}
+
 void SmsTableModel::setHeader(const QString &columnId, const QString &title) {
   headers_.insert(columnId, title);
   const int section = int(columnIds().indexOf(columnId));

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
+#include <utility>
 
 // The message table's rows: one box list of one storage position, and the text of every cell.
 // The cell rules are plain functions of the record and the context so they can be tested
@@ -49,6 +50,11 @@ public:
   void refreshRows();
   // The same rows with new content (read states): no reset, the selection stays.
   void updateRows(const QVariantList &rows);
+  // The rows let go of while their holder changes records in place (the list is then not copied
+  // for the change), and taken back: nothing may ask the model in between. Rows `first` to
+  // `last` are told as changed.
+  QVariantList takeRowsForChange() { return std::exchange(rows_, QVariantList()); }
+  void putBackChangedRows(const QVariantList &rows, int first, int last);
   // The rows with one more in front, the others as they were: the view keeps its selection
   // (moved down with its rows) and its scroll position.
   void prependRow(const QVariantList &rows);

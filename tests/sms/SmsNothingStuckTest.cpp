@@ -441,6 +441,8 @@ TEST_F(SmsStuckPopUp, OpeningFromThePopUpShowsTheMessageReadInTheTable) {
       row = r;
   ASSERT_GE(row, 0);
   EXPECT_NE(cell(row, "stat"), table()->context().unreadWord);
+  // The file follows beside the main thread.
+  SmsService::sharedSmsService()->waitForPcWrites();
   for (const QVariant &r : fileBox("SmsList_PC.plist", "InBox"))
     if (textOf(r) == "open me") {
       EXPECT_EQ(r.toMap().value("smsInfo").toMap().value("stat").toInt(), 1);

@@ -21,6 +21,16 @@ QVariantMap arrivalRecord(int n) {
   return records::single(QStringLiteral("arrival %1").arg(n), QStringLiteral("+1777%1").arg(n), 0);
 }
 
+// A record as another writer may store it: with the keys the reader sets itself (its place, the
+// shown name) already in it.
+QVariantMap withReadersKeys(QVariantMap record) {
+  record.insert("index", 999);
+  QVariantMap summary = record.value("concatSmsInfo").toMap();
+  summary.insert("username", "Somebody");
+  record.insert("concatSmsInfo", summary);
+  return record;
+}
+
 class ReadMarks : public SmsFixture {
 protected:
   std::unique_ptr<SmsService> service;
@@ -43,6 +53,9 @@ protected:
             {records::part("first half ", "+1555", 0, 1), records::part("second", "+1555", 0, 2)}, "+1555", 0, 2, i);
       else if (i % 10 == 7)
         inBox << records::flatDraft(QStringLiteral("flat %1").arg(i), QStringLiteral("+1666%1;").arg(i), "1");
+      else if (i % 10 == 5)
+        inBox << withReadersKeys(
+            records::single(QStringLiteral("message %1").arg(i), QStringLiteral("+1555%1").arg(i), i % 4 == 1));
       else
         inBox << records::single(QStringLiteral("message %1").arg(i), QStringLiteral("+1555%1").arg(i), i % 4 == 1);
     }
@@ -241,6 +254,14 @@ TEST_F(ReadMarksTab, SelectAllClicksAndArrivalsKeepTheTableTheListsAndTheFileEqu
   arriveTold(2);
   arriveTold(3);
   expectTableIsTheFile("select all, then two arrivals");
+  // What the reader sets itself stays in the file as it was.
+  QVariantMap dict;
+  ASSERT_EQ(ListFile::read(pcPath(), &dict), ListFile::ReadState::Read);
+  const QVariantMap fifth = dict.value("InBox").toList().at(3 + 5).toMap();
+  EXPECT_EQ(SmsRecord::text(fifth), QStringLiteral("message 5"));
+  EXPECT_FALSE(SmsRecord::isUnread(fifth));
+  EXPECT_EQ(fifth.value("index").toInt(), 999);
+  EXPECT_EQ(fifth.value("concatSmsInfo").toMap().value("username").toString(), QStringLiteral("Somebody"));
   EXPECT_EQ(service->pcUnreadCount(InBox), 2);
 
   // The arrivals are read by a click while their write may still be under way.
