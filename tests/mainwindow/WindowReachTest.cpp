@@ -6,6 +6,7 @@
 #include "MainWindowFixture.h"
 #include "MenuKeys.h"
 #include "NSButtonExt.h"
+#include "NSViewExt.h"
 #include "QELUIManager.h"
 #include "SkinCanvas.h"
 #include "WordGlobe.h"
@@ -249,6 +250,15 @@ TEST_F(WindowReach, TheSkinnedWindowGrowsFromTheSkinsSizeAndThePagesWithIt) {
   EXPECT_EQ(parts.tabs->geometry().topLeft(), pages.topLeft());
   EXPECT_EQ(main()->toolbarView()->geometry().top(), toolbar.top());
   EXPECT_EQ(main()->toolbarView()->width(), toolbar.width() + grown.width());
+  // The page's white card grows with the pages and is drawn to its new edges.
+  auto *card = qobject_cast<NSViewExt *>(parts.window->findChild<QWidget *>(QStringLiteral("wndMainTabviewBack")));
+  ASSERT_NE(card, nullptr);
+  EXPECT_GE(card->width(), parts.tabs->width() - 40);
+  EXPECT_GE(card->height(), parts.tabs->height() - 80);
+  const QImage drawn = card->grab().toImage();
+  const QPoint nearRight(drawn.width() - 40, drawn.height() / 2), nearBottom(drawn.width() / 2, drawn.height() - 40);
+  for (const QPoint &at : {nearRight, nearBottom})
+    EXPECT_EQ(QColor(drawn.pixel(at * drawn.devicePixelRatio())).lightness(), 255) << at.x() << "," << at.y();
   // Back at the skin's size, everything is where the skin put it.
   parts.window->resize(skinSize);
   QCoreApplication::processEvents();

@@ -1,5 +1,7 @@
 #include "NSViewExt.h"
 
+#include <qdrawutil.h>
+
 #include "CocoaExt.h"
 
 #include <QPainter>
@@ -22,7 +24,21 @@ void NSViewExt::paintEvent(QPaintEvent *event) {
   // A translucent top-level window starts every paint from a clear backing store, so the image's
   // transparent parts show the desktop without clearing here; a child view draws over its parent.
   QPainter p(this);
-  p.drawImage(QPointF(0, 0), backGroundImage_);
+  const qreal ratio = std::max<qreal>(1.0, backGroundImage_.devicePixelRatio());
+  const QSize logical = (QSizeF(backGroundImage_.size()) / ratio).toSize();
+  if (stretchCorners_.isNull() || size() == logical) {
+    p.drawImage(QPointF(0, 0), backGroundImage_);
+    return;
+  }
+  const QPixmap picture = QPixmap::fromImage(backGroundImage_);
+  const QMargins source(int(stretchCorners_.left() * ratio), int(stretchCorners_.top() * ratio),
+                        int(stretchCorners_.right() * ratio), int(stretchCorners_.bottom() * ratio));
+  qDrawBorderPixmap(&p, rect(), stretchCorners_, picture, picture.rect(), source);
+}
+
+void NSViewExt::setStretchCorners(const QMargins &corners) {
+  stretchCorners_ = corners;
+  update();
 }
 
 ImageView::ImageView(QWidget *parent) : QWidget(parent) {}

@@ -12,12 +12,17 @@ public:
   explicit NSViewExt(QWidget *parent = nullptr);
   void setImage(const QImage &image);
   const QImage &image() const { return backGroundImage_; }
+  // A view larger than its image stretches the image's middle, keeping `corners` (logical
+  // pixels) of each edge as they are; null margins (the default) draw the image as it is.
+  void setStretchCorners(const QMargins &corners);
+  QMargins stretchCorners() const { return stretchCorners_; }
 
 protected:
   void paintEvent(QPaintEvent *event) override;
 
 private:
   QImage backGroundImage_;
+  QMargins stretchCorners_;
 };
 
 // The image view of the skins: draws its image unscaled, centred; nothing without one.

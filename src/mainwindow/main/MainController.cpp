@@ -12,6 +12,7 @@
 #include "MessagesNeighbour.h"
 #include "ModalQuestions.h"
 #include "NSButtonExt.h"
+#include "NSViewExt.h"
 #include "Neighbourhood.h"
 #include "Plist.h"
 #include "QELAlertPanel.h"
@@ -164,8 +165,13 @@ void MainController::initializeNormalSkin() {
   }
   createNSImageViewByKey(QStringLiteral("viewextProviderLogo"), canvas);
   initializeSkinnedFrame(canvas, toolbarView_);
-  if (QWidget *back = createNSViewExtByKey(QStringLiteral("wndMainTabviewBack"), canvas))
+  if (QWidget *back = createNSViewExtByKey(QStringLiteral("wndMainTabviewBack"), canvas)) {
     back->lower();
+    back->setObjectName(QStringLiteral("wndMainTabviewBack"));
+    // The page's card grows with the page area: its rounded corners stay, its middle stretches.
+    if (auto *card = qobject_cast<NSViewExt *>(back))
+      card->setStretchCorners(QMargins(24, 24, 24, 24));
+  }
   if (lableTabviewTitle_)
     registerController(lableTabviewTitle_, QStringLiteral("lableTabviewTitle"), canvas);
   if (tabviewMain) {
