@@ -391,7 +391,9 @@ TEST_F(SmsStuckSaves, BroadcastsThatCannotBeSavedAreKeptSaidOnceAndSavedLater) {
 
 // ---- the restore reply ----
 
-TEST_F(SmsStuck, ManyRestoreRepliesOpenOneAlertAndPackagesKeepFlowing) {
+// The settings window says what a restore did; the backend's replies only make the tab read the
+// PC list again, however many come and whatever they say.
+TEST_F(SmsStuck, ManyRestoreRepliesOpenNoAlertAndPackagesKeepFlowing) {
   if (!start())
     GTEST_SKIP() << "no session bus";
   ASSERT_TRUE(ready());
@@ -408,8 +410,7 @@ TEST_F(SmsStuck, ManyRestoreRepliesOpenOneAlertAndPackagesKeepFlowing) {
   // A later package is handled while the alert is up.
   backend->control("DeliverSms", {QString("+15550077"), QString("after the flood"), 0});
   ASSERT_TRUE(testsupport::waitUntil([&] { return c()->newSMSArriveMsg()->field1->text() == "+15550077"; }, 20000));
-  EXPECT_EQ(ModalQuestions::openQuestionCount(), 1);
-  EXPECT_GE(ModalQuestions::droppedCount(), 199);
+  EXPECT_EQ(ModalQuestions::openQuestionCount(), 0);
   ModalQuestions::closeAllQuestions();
   answers = std::make_unique<ScriptedAnswers>();
 }
