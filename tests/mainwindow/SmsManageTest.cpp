@@ -332,10 +332,25 @@ TEST_F(SmsManageCard, TheCardIsSynchronisedOnlyWhenChangedAndMounted) {
   ASSERT_TRUE(testsupport::waitUntil([&] { return !requests(115).isEmpty() && !controller()->synTcardSmsFlag(); }));
 }
 
-TEST_F(SmsManage, ARestoreReplyReloadsThePcListAndTellsTheSettingsWindow) {
+// The settings window writes the restored PC list and says what it restored; the backend's
+// replies, whatever they say, only make the tab read the list again.
+TEST_F(SmsManage, ARestoreReplyReloadsThePcListAndAsksNothing) {
   if (!launch(QStringLiteral("sms-lists")))
     GTEST_SKIP() << "no session bus";
   ASSERT_TRUE(ready());
+  const QString file = modemList() + QStringLiteral("/SmsList_PC.plist");
+  QVariantMap pc;
+  ASSERT_TRUE(Plist::readDictionary(file, &pc));
+  QVariantList inBox = pc.value(QStringLiteral("InBox")).toList();
+  ASSERT_FALSE(inBox.isEmpty());
+  QVariantMap restored = inBox.first().toMap();
+  QVariantMap info = restored.value(QStringLiteral("smsInfo")).toMap();
+  info.insert(QStringLiteral("messagetext"), QStringLiteral("restored from the backup"));
+  restored.insert(QStringLiteral("smsInfo"), info);
+  inBox.prepend(restored);
+  pc.insert(QStringLiteral("InBox"), inBox);
+  ASSERT_TRUE(Plist::writeFile(file, pc));
+
   auto inject = [&](int type, int result) {
     UIMsg m;
     m.moduleId = 5;
@@ -345,20 +360,17 @@ TEST_F(SmsManage, ARestoreReplyReloadsThePcListAndTellsTheSettingsWindow) {
     m.result = uint8_t(result);
     backend->control("Inject", {m.encode()});
   };
-  const QString ok = Map_Name_Item_of_IndexString(QStringLiteral("Restore SMS And PhoneBook Success."));
-  const QString failed =
-      Map_Name_Item_of_IndexString(QStringLiteral("Restore SMS And PhoneBook Failed.Invalid data file!"));
-  auto said = [&](const QString &text) {
-    int n = 0;
-    for (const ModalQuestion &q : answers->asked())
-      n += q.message == text;
-    return n;
-  };
+  const auto askedBefore = answers->asked().size();
   inject(2, 0); // progress: ignored
   inject(1, 0);
-  inject(0, 0); // not a reply: a failure
-  ASSERT_TRUE(testsupport::waitUntil([&] { return said(failed) == 1; }));
-  EXPECT_EQ(said(ok), 1);
+  inject(0, 0); // not a reply
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    for (const QVariant &record : controller()->boxList(0, 0))
+      if (textOf(record) == QStringLiteral("restored from the backup"))
+        return true;
+    return false;
+  }));
+  EXPECT_EQ(answers->asked().size(), askedBefore);
 }
 
 } // namespace

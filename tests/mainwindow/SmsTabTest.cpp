@@ -122,7 +122,8 @@ TEST_F(SmsTab, ReadingAPcMessageWritesOnlyThatRecord) {
   choose(0, 0);
   ASSERT_EQ(storedState(QStringLiteral("SmsList_PC.plist"), 0), 0);
   select(0);
-  EXPECT_EQ(storedState(QStringLiteral("SmsList_PC.plist"), 0), 1);
+  // The read mark reaches the file from the writer beside the main thread.
+  EXPECT_TRUE(testsupport::waitUntil([&] { return storedState(QStringLiteral("SmsList_PC.plist"), 0) == 1; }));
   EXPECT_TRUE(readRequests().isEmpty()); // the PC list is the program's own
 
   // The selected number goes to the phonebook's new-contact window and to the call side.
@@ -153,6 +154,7 @@ TEST_F(SmsTabByImsi, ReadingKeepsTheOtherSimsMessages) {
   choose(0, 0);
   ASSERT_EQ(table()->rowCount(), 2);
   select(0);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return storedState(QStringLiteral("SmsList_PC.plist"), 0) == 1; }));
   QVariantMap dict;
   Plist::readDictionary(modemList() + QStringLiteral("/SmsList_PC.plist"), &dict);
   const QVariantList inBox = dict.value(QStringLiteral("InBox")).toList();
