@@ -560,15 +560,7 @@ TEST_F(SmsKept, AnArrivalWithControlCharactersLeavesTheListWellFormed) {
 
 class SmsKeptUsage : public SmsKept {
 protected:
-  void SetUp() override {
-    smsSettings.insert("SMS_CheckSmsIsFlowValueSms_ifNeeded", true);
-    smsSettings.insert("SMS_FlowValueSMSJudegeConditions",
-                       QVariantMap{{"FlowValueSMS_PhoneNumber", "10086"},
-                                   {"FLowValueSMS_Bandbreite", "volume"},
-                                   {"FlowValueSMS_SeventyFivePercentKey", "75%"},
-                                   {"FlowValueSMS_OneHundredPercentKey1", "100%"},
-                                   {"FlowValueSMS_OneHundredPercentKey2", "used up"}});
-  }
+  void SetUp() override { useUsageMessageRules(); }
 };
 
 TEST_F(SmsKeptUsage, TheUsageAlertShowsItsPictureAndTheWindowItsIcon) {

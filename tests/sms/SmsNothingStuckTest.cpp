@@ -554,15 +554,7 @@ namespace {
 
 class SmsStuckUsage : public SmsStuck {
 protected:
-  void SetUp() override {
-    smsSettings.insert("SMS_CheckSmsIsFlowValueSms_ifNeeded", true);
-    smsSettings.insert("SMS_FlowValueSMSJudegeConditions",
-                       QVariantMap{{"FlowValueSMS_PhoneNumber", "10086"},
-                                   {"FLowValueSMS_Bandbreite", "volume"},
-                                   {"FlowValueSMS_SeventyFivePercentKey", "75%"},
-                                   {"FlowValueSMS_OneHundredPercentKey1", "100%"},
-                                   {"FlowValueSMS_OneHundredPercentKey2", "used up"}});
-  }
+  void SetUp() override { useUsageMessageRules(); }
 };
 
 TEST_F(SmsStuckUsage, TheUsageMessageCopiedToTheSimIsReadThere) {

@@ -65,6 +65,17 @@ protected:
   QVariantMap settingsOverrides() const override { return {{"SMS", smsSettings}}; }
 
   void SetUp() override {}
+  // The operator's usage messages: the number they come from and the words that mark 75 % and
+  // 100 % of the volume.
+  void useUsageMessageRules() {
+    smsSettings.insert("SMS_CheckSmsIsFlowValueSms_ifNeeded", true);
+    smsSettings.insert("SMS_FlowValueSMSJudegeConditions",
+                       QVariantMap{{"FlowValueSMS_PhoneNumber", "10086"},
+                                   {"FLowValueSMS_Bandbreite", "volume"},
+                                   {"FlowValueSMS_SeventyFivePercentKey", "75%"},
+                                   {"FlowValueSMS_OneHundredPercentKey1", "100%"},
+                                   {"FlowValueSMS_OneHundredPercentKey2", "used up"}});
+  }
   // The settings and PC list the test chose, then the window against the scenario.
   bool start(const QString &scenario = QStringLiteral("sms-lists")) {
     MainWindowFixture::SetUp();
