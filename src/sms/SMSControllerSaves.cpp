@@ -162,8 +162,9 @@ void SMSController::holdDraftsInFlight() {
 }
 
 void SMSController::retryHeldDrafts() {
-  // One answer at a time: a kept draft is not sent twice.
-  if (heldDrafts_.isEmpty() || !draftsInFlight_.isEmpty())
+  // One answer at a time: a kept draft is not sent twice. Nor while a message goes out: the run's
+  // end drops the kept draft it was sent from, which it could not do to one already in flight.
+  if (heldDrafts_.isEmpty() || !draftsInFlight_.isEmpty() || send_.running)
     return;
   const QList<DraftSave> held = std::exchange(heldDrafts_, {});
   bool stored = false;

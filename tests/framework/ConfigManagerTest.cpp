@@ -35,6 +35,8 @@ protected:
   QString twoUp() const { return root.filePath("Resources/ModemList"); }
 
   void SetUp() override { QDir().mkpath(bundle()); }
+  // A write the disk refused says so in an alert that nobody answers here.
+  void TearDown() override { ModalQuestions::closeAllQuestions(); }
 
   std::unique_ptr<ConfigManager> make(const QVariantMap &settings = {}, const QString &userFolder = {}) {
     QDir().mkpath(inResources());
