@@ -132,7 +132,8 @@ protected:
     }
     return n;
   }
-  bool waitStatus(int status, int ms = 5000) const {
+  // Generous: under the sanitizers, eight tests side by side take seconds to connect.
+  bool waitStatus(int status, int ms = 15000) const {
     return testsupport::waitUntil([&] { return dial()->connectStatus() == status; }, ms);
   }
   const DialRecordList &records() const { return g_DialRecordController->store().records(); }
