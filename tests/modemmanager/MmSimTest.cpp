@@ -34,7 +34,8 @@ TEST_F(MmSim, PinLockedCardIsUnlockedThroughItsPinAndBecomesReady) {
   request(4, 10, pinRequest("1234"), 1);
   ASSERT_TRUE(waitFor(4, 9));
   EXPECT_EQ(fake->fakeState(path, "Lock"), "none");
-  EXPECT_EQ(Payload::text(last(7, 43), 0, 36), "262011234567890");
+  // The card's identity follows the unlock as the daemon reads it, maybe after the ready.
+  EXPECT_TRUE(testsupport::waitUntil([&] { return Payload::text(last(7, 43), 0, 36) == "262011234567890"; }));
   // Ready: the modem is switched on so that it registers.
   EXPECT_TRUE(testsupport::waitUntil([&] { return fake->calls(path).contains("Enable"); }));
 }
