@@ -10,7 +10,7 @@ namespace AutostartEntries {
 
 QString folder() {
   QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-  // The specification ignores a relative value.
+  // XDG base directories ignore a relative value.
   if (base.isEmpty() || QDir::isRelativePath(base))
     base = QDir::homePath() + QStringLiteral("/.config");
   return base + QStringLiteral("/autostart");
@@ -22,7 +22,7 @@ QString path(Kind kind) {
 }
 
 namespace {
-// Exec quoting of the desktop entry specification: the program in double quotes, with '"', '`',
+// Exec quoting of freedesktop.org desktop entries: the program in double quotes, with '"', '`',
 // '$' and '\' escaped; '%' is doubled (a field code otherwise).
 QString quoted(const QString &program) {
   QString q;

@@ -549,7 +549,7 @@ namespace {
 // Far above any desktop entry; a larger file is no launcher.
 constexpr qint64 kMostDesktopEntryBytes = 1 << 20;
 
-// The Exec key of a desktop entry's [Desktop Entry] group as the desktop entry specification
+// The Exec key of a desktop entry's [Desktop Entry] group as freedesktop.org desktop entries
 // reads it: the string's escapes (\s, \n, \t, \r, \\) first, then words split at unquoted
 // spaces, a double-quoted word taken whole (a backslash there escapes the next character). In a
 // word outside quotes "%f", "%F", "%u" and "%U" stand for `file` (a word that is only the code

@@ -651,6 +651,8 @@ private:
   bool editorHasHeldDraft() const;
   // The editor's message is saved anew (or discarded): its kept copy goes.
   void dropHeldEditorDraft();
+  // Closes the editor as Cancel does once nothing unsaved stands in the way.
+  void closeEditorOnCancel();
   void startSaveRetry();
   // The draft requests the backend has not answered, in the order they went out.
   QList<DraftSave> draftsInFlight_;

@@ -164,13 +164,22 @@ void SMSController::forwardMessage(QObject *) {
 void SMSController::cancel(QObject *) {
   if (editorHasHeldDraft()) {
     // The text the user asked to keep is not stored yet: closing drops it, so only on purpose.
-    if (NSRunAlertPanelExt(word("Warning"), word("This draft has not been saved yet. Close the editor and discard it?"),
-                           word("Discard"), word("Keep Editing")) != 1)
-      return;
-    dropHeldEditorDraft();
-    if (heldDrafts_.isEmpty())
-      heldDraftSaid_ = false;
+    // The question does not wait, so that packages (the device's removal too) go on meanwhile.
+    NSBeginAlertPanelExt(word("Warning"), word("This draft has not been saved yet. Close the editor and discard it?"),
+                         word("Discard"), word("Keep Editing"), [this](int answer, bool closedByRemoval) {
+                           if (answer != 1 || closedByRemoval)
+                             return;
+                           dropHeldEditorDraft();
+                           if (heldDrafts_.isEmpty())
+                             heldDraftSaid_ = false;
+                           closeEditorOnCancel();
+                         });
+    return;
   }
+  closeEditorOnCancel();
+}
+
+void SMSController::closeEditorOnCancel() {
   send_.isDraftSms = false;
   closeMessageWin();
   setDynamicControllersEnabledByKey(QStringLiteral("DrawerItems"), true);

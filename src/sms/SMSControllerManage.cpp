@@ -439,7 +439,7 @@ void SMSController::saveMessage(QObject *sender) {
   const int source = getCurrentPosition();
   const int destination = getSavedDestPosition();
   if (destination < 0 || destination == source) {
-    NSRunAlertPanelExt(word("Warning"), word("There is no other place to keep the messages in now."), word("OK"));
+    NSBeginAlertPanelExt(word("Warning"), word("There is no other place to keep the messages in now."), word("OK"));
     return;
   }
   if (alertBeforeSaveToPosition(destination))
@@ -688,10 +688,10 @@ void SMSController::recoverMessage(QObject *) {
     movePcRecords(SmsListFiles::pathOfPosition(AT_PC), box, records, destinations);
   reFreshPCBox();
   if (unknown > 0)
-    NSRunAlertPanelExt(word("Warning"),
-                       word("Some messages were not recovered: the box they came from is not known. They stay "
-                            "in this box."),
-                       word("OK"));
+    NSBeginAlertPanelExt(word("Warning"),
+                         word("Some messages were not recovered: the box they came from is not known. They stay "
+                              "in this box."),
+                         word("OK"));
 }
 
 // ---- restore and the memory card ----

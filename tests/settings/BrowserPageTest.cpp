@@ -357,7 +357,7 @@ TEST_F(LinkPages, LinksLaunchThroughTheReplaceableLauncherWithoutAShell) {
   delete s;
 }
 
-// A desktop entry's command follows the desktop entry specification: quoted words whole, the
+// A desktop entry's command follows freedesktop.org desktop-entry rules: quoted words whole, the
 // string's and the quotes' escapes, the file in its field code, other field codes dropped, and
 // only the Exec key of the [Desktop Entry] group.
 TEST_F(LinkPages, ADesktopEntrysCommandFollowsItsQuotingAndFieldCodes) {
