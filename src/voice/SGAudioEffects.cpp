@@ -31,12 +31,6 @@ bool matches(const AudioComponentDescription &wanted, const AudioComponentDescri
          (wanted.componentManufacturer == 0 || wanted.componentManufacturer == offered.componentManufacturer);
 }
 
-bool sameFormat(const AudioStreamDesc &a, const AudioStreamDesc &b) {
-  return a.sampleRate == b.sampleRate && a.formatId == b.formatId && a.bytesPerPacket == b.bytesPerPacket &&
-         a.framesPerPacket == b.framesPerPacket && a.bytesPerFrame == b.bytesPerFrame &&
-         a.channelsPerFrame == b.channelsPerFrame && a.bitsPerChannel == b.bitsPerChannel && a.isFloat == b.isFloat;
-}
-
 } // namespace
 
 void AudioEffectComponents::registerComponent(const AudioComponentDescription &description, Factory factory) {
@@ -105,7 +99,7 @@ void SGAudio::renderEffects(QByteArray &chunk, const AudioStreamDesc &desc) {
   QMutexLocker lock(&fxLock_);
   if (mFXUnits.empty())
     return;
-  if (!sameFormat(desc, fxFormat_))
+  if (desc != fxFormat_)
     mDoInitFXUnits = true; // the device changed its format
   if (mDoInitFXUnits) {
     const int packets = desc.bytesPerPacket > 0 ? int(chunk.size()) / desc.bytesPerPacket : 0;

@@ -134,6 +134,14 @@ public:
     source_.reset();
   }
   QByteArray readAll() override { return io_ ? io_->readAll() : QByteArray(); }
+  QByteArray deviceId() const override { return device_.id(); }
+  QString deviceName() const override { return device_.description(); }
+  bool failed() const override {
+    if (!source_)
+      return false;
+    const QAudio::Error error = source_->error();
+    return error == QAudio::OpenError || error == QAudio::IOError || error == QAudio::FatalError;
+  }
   AudioStreamDesc format() const override {
     AudioStreamDesc d;
     d.sampleRate = format_.sampleRate();
@@ -182,21 +190,31 @@ std::unique_ptr<SGAudio> SGAudio::create(SeqGrab *grabber) {
 }
 
 SGAudio::SGAudio(SeqGrab *grabber, std::unique_ptr<AudioCaptureSource> source)
-    : SGChan(grabber), source_(std::move(source)) {}
+    : SGChan(grabber), source_(std::move(source)) {
+  watchDevices();
+}
 
 bool SGAudio::start() {
-  return source_->start();
+  const bool started = source_->start();
+  if (started)
+    noteCapturing(true);
+  return started;
 }
 
 void SGAudio::stop() {
   source_->stop();
+  noteCapturing(false);
 }
 
 void SGAudio::idle() {
   QByteArray chunk = source_->readAll();
-  if (chunk.isEmpty())
+  if (chunk.isEmpty()) {
+    if (source_->failed())
+      noteSourceFailed();
     return;
+  }
   const AudioStreamDesc desc = source_->format();
+  noteChunkFormat(desc);
   renderEffects(chunk, desc);
   analyzeData(chunk, desc);
 }
@@ -269,7 +287,7 @@ SGAudio *SeqGrab::addAudioChannel() {
   mChans.push_back(std::move(channel));
   NotificationCenter::defaultCenter().postNotificationName(
       QString::fromLatin1(kChannelAdded), this,
-      {{QStringLiteral("SeqGrabChannelKey"), QVariant::fromValue<QObject *>(this)}});
+      {{QStringLiteral("SeqGrabChannelKey"), QVariant::fromValue<QObject *>(raw)}});
   return raw;
 }
 
@@ -277,10 +295,12 @@ void SeqGrab::removeFirstAudioChannel() {
   stop();
   for (auto it = mChans.begin(); it != mChans.end(); ++it)
     if ((*it)->isAudio()) {
+      // Out of the list first, alive while the observers look at it.
+      const std::unique_ptr<SGChan> channel = std::move(*it);
       mChans.erase(it);
       NotificationCenter::defaultCenter().postNotificationName(
           QString::fromLatin1(kChannelRemoved), this,
-          {{QStringLiteral("SeqGrabChannelKey"), QVariant::fromValue<QObject *>(this)}});
+          {{QStringLiteral("SeqGrabChannelKey"), QVariant::fromValue<QObject *>(channel.get())}});
       return;
     }
 }

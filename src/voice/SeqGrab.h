@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QMutex>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <functional>
@@ -20,6 +22,7 @@ struct AudioStreamDesc {
   int channelsPerFrame = 1;
   int bitsPerChannel = 16;
   bool isFloat = false; // 32-bit float samples (-1.0 .. 1.0) instead of integers
+  bool operator==(const AudioStreamDesc &) const = default;
 };
 
 // The first channel of each frame as 16-bit little-endian samples: the sample itself for 16-bit
@@ -43,6 +46,46 @@ public:
   // Everything captured since the last call.
   virtual QByteArray readAll() = 0;
   virtual AudioStreamDesc format() const = 0;
+  // The device captured from, as the device list names it; empty when the source does not say
+  // (it then reads the default input).
+  virtual QByteArray deviceId() const { return {}; }
+  virtual QString deviceName() const { return {}; }
+  // The device stopped delivering (unplugged, taken away by the sound server).
+  virtual bool failed() const { return false; }
+};
+
+// The system's audio devices: inputs record, outputs play. The shared list is Qt's
+// (QMediaDevices, on the main thread) unless a test installs its own; without an application
+// object there is none. Qt may list nothing (no sound server): the lists are then empty.
+class AudioDeviceList : public QObject {
+  Q_OBJECT
+public:
+  struct Device {
+    QByteArray id;
+    QString name;
+    bool isDefault = false;
+  };
+  virtual QList<Device> inputs() const = 0;
+  virtual QList<Device> outputs() const = 0;
+
+  static AudioDeviceList *shared();
+  // Not owned; null puts Qt's list back.
+  static void setShared(AudioDeviceList *list);
+
+signals:
+  void inputsChanged();
+  void outputsChanged();
+};
+
+// One entry of a sound channel's device list: a device that is both an input and an output (a
+// headset under one id) is one entry that can record and preview.
+struct SGAudioDevice {
+  QByteArray uid;
+  QString name;
+  bool canRecord = false;  // an input
+  bool canPreview = false; // an output
+  bool isDefaultInput = false;
+  bool isDefaultOutput = false;
 };
 
 // Brings 16-bit mono sound of a higher rate down to 8000 Hz, chunk after chunk: each output
@@ -92,12 +135,15 @@ std::unique_ptr<AudioEffectUnit> open(const AudioComponentDescription &descripti
 
 class SeqGrab;
 
-// One channel of the grabber.
-class SGChan {
+// One channel of the grabber; it is the object of the notifications about it.
+class SGChan : public QObject {
+  Q_OBJECT
 public:
   explicit SGChan(SeqGrab *grabber) : mSG(grabber) {}
-  virtual ~SGChan() = default;
+  ~SGChan() override = default;
   virtual bool isAudio() const { return false; }
+  // One line for logs: the channel and its device.
+  virtual QString summaryString() const { return QStringLiteral("(implemented by sub-classes)"); }
   virtual bool start() = 0;
   virtual void stop() = 0;
   // One idle pass: deliver what the device has to the data procedure.
@@ -111,8 +157,12 @@ protected:
 };
 
 // A sound channel: converts what the device delivers to 16-bit samples and keeps them for
-// polling. Chunks arrive on the grabber's thread; readData may run on any other.
+// polling. Chunks arrive on the grabber's thread; readData may run on any other. The channel
+// records from its source's device (the default input when the source names none) and previews
+// on the default output of when it was made; it posts its changes on the default notification
+// centre, object the channel, on the thread that made it.
 class SGAudio : public SGChan {
+  Q_OBJECT
 public:
   using SourceFactory = std::function<std::unique_ptr<AudioCaptureSource>()>;
 
@@ -126,6 +176,30 @@ public:
 
   SGAudio(SeqGrab *grabber, std::unique_ptr<AudioCaptureSource> source);
   bool isAudio() const override { return true; }
+  // "[<address>] SGAudio: <record device's name>".
+  QString summaryString() const override;
+
+  // Every device of the shared list, inputs first; and those that can record or preview.
+  QList<SGAudioDevice> deviceList() const;
+  QList<SGAudioDevice> recordCapableDeviceList() const;
+  QList<SGAudioDevice> previewCapableDeviceList() const;
+  QByteArray recordDeviceUid() const { return recordUid_; }
+  QString recordDeviceName() const;
+  QByteArray previewDeviceUid() const { return previewUid_; }
+
+  // Property classes and ids of the change notifications: the channel's output ('audo'), its
+  // record device ('audr') and its preview device ('audp').
+  static constexpr quint32 kClassOutput = 0x6175646F;        // 'audo'
+  static constexpr quint32 kClassRecordDevice = 0x61756472;  // 'audr'
+  static constexpr quint32 kClassPreviewDevice = 0x61756470; // 'audp'
+  // Posts the notification named for the change of one property (a device's death or a new
+  // record format also sets the effect units up again); an unknown property is only logged.
+  // The channel notices the device list's changes (posted at once), the death of its record or
+  // preview device (the list no longer holds it, or the source failed), a new format of what the
+  // device delivers, and its own start and stop (the record device's use). What it notices while
+  // the grabber idles or changes mode is posted from the event loop afterwards, so that an
+  // observer may remove the channel.
+  void notifyOfChangeInPropClass(quint32 propClass, quint32 propId);
   bool start() override;
   void stop() override;
   void idle() override;
@@ -154,6 +228,24 @@ private:
   // Runs the chunk through the chain, first setting every unit up when the chain or the device's
   // format changed; a unit that cannot be set up leaves the chain.
   void renderEffects(QByteArray &chunk, const AudioStreamDesc &desc);
+  void watchDevices();
+  void devicesChanged(bool inputs);
+  void postLater(quint32 propClass, quint32 propId);
+  // What the grabber's passes tell about the record device: the channel started or stopped
+  // capturing, a chunk came in `desc`, the source failed.
+  void noteCapturing(bool capturing);
+  void noteChunkFormat(const AudioStreamDesc &desc);
+  void noteSourceFailed();
+
+  QPointer<AudioDeviceList> devices_;
+  QByteArray recordUid_;
+  QString recordName_;
+  QByteArray previewUid_;
+  bool recordDeviceGone_ = false; // told once until it is back
+  bool previewDeviceGone_ = false;
+  bool capturing_ = false;
+  bool sawFormat_ = false;
+  AudioStreamDesc lastFormat_; // of the last chunk, for the record format's changes
 
   mutable QMutex fxLock_; // the chain changes on any thread; chunks run through it on the grabber's
   std::vector<std::unique_ptr<AudioEffectUnit>> mFXUnits;
@@ -216,7 +308,8 @@ public:
   // A sound channel hands over what it keeps while a recording makes a file (grabber's thread).
   void captureSound(const QByteArray &pcm);
 
-  // Posted on the default notification centre with userInfo {"SeqGrabChannelKey": the grabber}.
+  // Posted on the default notification centre, object the grabber, userInfo {"SeqGrabChannelKey":
+  // the channel}.
   static constexpr const char *kChannelAdded = "SeqGrabChannelAddedNotification";
   static constexpr const char *kChannelRemoved = "SeqGrabChannelRemovedNotification";
 

@@ -1,0 +1,365 @@
+// The sound channel's devices: the lists it gives, its summary, and what it posts when devices
+// come and go or its own capture changes. A device list stands in for the sound server, so
+// nothing here needs sound hardware; one test reads Qt's own list, which may well be empty.
+#include "NotificationCenter.h"
+#include "SeqGrab.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QtEndian>
+#include <functional>
+#include <gtest/gtest.h>
+#include <utility>
+
+namespace {
+
+class FakeDeviceList : public AudioDeviceList {
+public:
+  QList<Device> inputs() const override { return ins; }
+  QList<Device> outputs() const override { return outs; }
+  void setInputs(QList<Device> devices) {
+    ins = std::move(devices);
+    emit inputsChanged();
+  }
+  void setOutputs(QList<Device> devices) {
+    outs = std::move(devices);
+    emit outputsChanged();
+  }
+  QList<Device> ins;
+  QList<Device> outs;
+};
+
+// A microphone whose format, device and failure the test sets.
+struct SourceState {
+  AudioStreamDesc desc;
+  QByteArray id;
+  QString name;
+  bool failed = false;
+  bool delivering = true;
+};
+
+class ScriptedSource : public AudioCaptureSource {
+public:
+  explicit ScriptedSource(SourceState *state) : state_(state) {}
+  bool start() override { return true; }
+  void stop() override {}
+  QByteArray readAll() override {
+    return state_->delivering ? QByteArray(state_->desc.bytesPerFrame * 4, '\x01') : QByteArray();
+  }
+  AudioStreamDesc format() const override { return state_->desc; }
+  QByteArray deviceId() const override { return state_->id; }
+  QString deviceName() const override { return state_->name; }
+  bool failed() const override { return state_->failed; }
+
+private:
+  SourceState *state_;
+};
+
+// Counts how often the effect chain is set up.
+class CountingUnit : public AudioEffectUnit {
+public:
+  explicit CountingUnit(int *count) : count_(count) {}
+  bool initialize(const AudioStreamDesc &, int) override { return ++*count_ > 0; }
+  void render(QByteArray &) override {}
+
+private:
+  int *count_;
+};
+
+constexpr quint32 kCounting = 0x636E7469; // 'cnti'
+
+const AudioDeviceList::Device kBuiltInMic{"alsa_input.builtin", "Built-in Microphone", true};
+const AudioDeviceList::Device kUsbMic{"alsa_input.usb", "USB Microphone", false};
+const AudioDeviceList::Device kHeadset{"bluez.headset", "Headset", false};
+const AudioDeviceList::Device kSpeakers{"alsa_output.builtin", "Speakers", true};
+
+class CaptureDevices : public ::testing::Test {
+protected:
+  void SetUp() override {
+    devices.ins = {kBuiltInMic, kUsbMic, kHeadset};
+    devices.outs = {kSpeakers, kHeadset};
+    AudioDeviceList::setShared(&devices);
+    SGAudio::setSourceFactory([this] { return std::make_unique<ScriptedSource>(&source); });
+    NotificationCenter::defaultCenter().addObserver(&observer, QString(), nullptr, [this](const Notification &n) {
+      if (n.name.startsWith(QLatin1String("SGAudio")))
+        posted << n.name + (n.object == channel ? QString() : QStringLiteral(" (other object)"));
+    });
+  }
+  void TearDown() override {
+    grabber.reset();
+    NotificationCenter::defaultCenter().removeObserver(&observer);
+    SGAudio::setSourceFactory({});
+    AudioDeviceList::setShared(nullptr);
+    AudioEffectComponents::unregisterAll();
+  }
+  void makeChannel() {
+    channel = grabber->addAudioChannel();
+    ASSERT_NE(channel, nullptr);
+    deliverQueued();
+    posted.clear();
+  }
+  // Changes noticed during the grabber's passes arrive from the event loop.
+  static void deliverQueued() { QCoreApplication::processEvents(); }
+  QStringList take() {
+    deliverQueued();
+    return std::exchange(posted, {});
+  }
+
+  FakeDeviceList devices;
+  SourceState source;
+  std::unique_ptr<SeqGrab> grabber = std::make_unique<SeqGrab>();
+  SGAudio *channel = nullptr;
+  QObject observer;
+  QStringList posted;
+};
+
+TEST_F(CaptureDevices, ListsEachDeviceOnceWithWhatItCanDo) {
+  makeChannel();
+  const QList<SGAudioDevice> all = channel->deviceList();
+  ASSERT_EQ(all.size(), 4) << "the headset is one device, in and out";
+  QStringList seen;
+  for (const SGAudioDevice &d : all)
+    seen << QStringLiteral("%1 rec=%2 prev=%3 in*=%4 out*=%5")
+                .arg(d.name)
+                .arg(d.canRecord)
+                .arg(d.canPreview)
+                .arg(d.isDefaultInput)
+                .arg(d.isDefaultOutput);
+  EXPECT_EQ(seen,
+            (QStringList{"Built-in Microphone rec=1 prev=0 in*=1 out*=0", "USB Microphone rec=1 prev=0 in*=0 out*=0",
+                         "Headset rec=1 prev=1 in*=0 out*=0", "Speakers rec=0 prev=1 in*=0 out*=1"}));
+  auto uids = [](const QList<SGAudioDevice> &list) {
+    QByteArrayList out;
+    for (const SGAudioDevice &d : list)
+      out << d.uid;
+    return out;
+  };
+  EXPECT_EQ(uids(channel->recordCapableDeviceList()), (QByteArrayList{kBuiltInMic.id, kUsbMic.id, kHeadset.id}));
+  EXPECT_EQ(uids(channel->previewCapableDeviceList()), (QByteArrayList{kHeadset.id, kSpeakers.id}));
+  // A source that names no device records from the default input; the preview is the default output.
+  EXPECT_EQ(channel->recordDeviceUid(), kBuiltInMic.id);
+  EXPECT_EQ(channel->previewDeviceUid(), kSpeakers.id);
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\[0x[0-9a-f]+\\] SGAudio: Built-in Microphone$"))
+                  .match(channel->summaryString())
+                  .hasMatch())
+      << channel->summaryString().toStdString();
+  EXPECT_TRUE(channel->summaryString().contains(QString::asprintf("%p", static_cast<void *>(channel))));
+}
+
+TEST_F(CaptureDevices, TheSummaryNamesTheSourcesOwnDeviceOrSaysThereIsNone) {
+  source.id = kUsbMic.id;
+  makeChannel();
+  EXPECT_EQ(channel->recordDeviceUid(), kUsbMic.id);
+  EXPECT_TRUE(channel->summaryString().endsWith(QStringLiteral("SGAudio: USB Microphone")));
+  grabber->removeFirstAudioChannel();
+
+  // No devices at all, as Qt lists them without a sound server.
+  devices.ins.clear();
+  devices.outs.clear();
+  source.id.clear();
+  makeChannel();
+  EXPECT_TRUE(channel->deviceList().isEmpty());
+  EXPECT_TRUE(channel->recordCapableDeviceList().isEmpty());
+  EXPECT_TRUE(channel->previewCapableDeviceList().isEmpty());
+  EXPECT_TRUE(channel->summaryString().endsWith(QStringLiteral("SGAudio: (no device)")));
+  devices.setInputs({kUsbMic});
+  EXPECT_EQ(take(), QStringList{"SGAudioDeviceListChangedNotification"}) << "nothing of its own died";
+
+  SGChan *plain = channel;
+  EXPECT_TRUE(plain->summaryString().contains(QStringLiteral("SGAudio:")));
+}
+
+TEST_F(CaptureDevices, DevicesComingAndGoingAreToldOnceAndOnlyForTheChannelsOwn) {
+  makeChannel();
+  struct Step {
+    const char *what;
+    std::function<void()> change;
+    QStringList expected;
+  };
+  const Step steps[] = {
+      {"another microphone plugged in",
+       [&] {
+         devices.setInputs({kBuiltInMic, kUsbMic, kHeadset, {"new", "New", false}});
+       },
+       {"SGAudioDeviceListChangedNotification"}},
+      {"another microphone taken away",
+       [&] {
+         devices.setInputs({kBuiltInMic, kHeadset});
+       },
+       {"SGAudioDeviceListChangedNotification"}},
+      {"the record device taken away",
+       [&] { devices.setInputs({kHeadset}); },
+       {"SGAudioDeviceListChangedNotification", "SGAudioRecordDeviceDiedNotification"}},
+      {"more changes while it is away", [&] { devices.setInputs({}); }, {"SGAudioDeviceListChangedNotification"}},
+      {"the record device back", [&] { devices.setInputs({kBuiltInMic}); }, {"SGAudioDeviceListChangedNotification"}},
+      {"and away again",
+       [&] { devices.setInputs({}); },
+       {"SGAudioDeviceListChangedNotification", "SGAudioRecordDeviceDiedNotification"}},
+      {"the headset's output taken away",
+       [&] { devices.setOutputs({kSpeakers}); },
+       {"SGAudioDeviceListChangedNotification"}},
+      {"the preview device taken away",
+       [&] { devices.setOutputs({}); },
+       {"SGAudioDeviceListChangedNotification", "SGAudioPreviewDeviceDiedNotification"}},
+  };
+  for (const Step &step : steps) {
+    step.change();
+    EXPECT_EQ(take(), step.expected) << step.what;
+  }
+}
+
+TEST_F(CaptureDevices, AnObserverMayRemoveTheChannelWhenItsDeviceDies) {
+  makeChannel();
+  QObject remover;
+  NotificationCenter::defaultCenter().addObserver(&remover, QStringLiteral("SGAudioRecordDeviceDiedNotification"),
+                                                  channel, [&](const Notification &) {
+                                                    grabber->removeFirstAudioChannel();
+                                                    channel = nullptr;
+                                                  });
+  devices.setInputs({});
+  EXPECT_EQ(grabber->audioChannel(), nullptr);
+  devices.setInputs({kBuiltInMic});
+  devices.setOutputs({});
+  EXPECT_EQ(take(), (QStringList{"SGAudioDeviceListChangedNotification", "SGAudioRecordDeviceDiedNotification"}))
+      << "a removed channel tells nothing more";
+}
+
+TEST_F(CaptureDevices, TheCapturesOwnChangesArePostedAfterThePass) {
+  int setUps = 0;
+  AudioEffectComponents::registerComponent({AudioEffectUnit::kEffectType, kCounting, 0},
+                                           [&] { return std::make_unique<CountingUnit>(&setUps); });
+  makeChannel();
+  ASSERT_NE(channel->insertAUFXUnit({AudioEffectUnit::kEffectType, kCounting, 0}), nullptr);
+
+  grabber->preview();
+  EXPECT_TRUE(posted.isEmpty()) << "not during the grabber's mode change";
+  EXPECT_EQ(take(), QStringList{"SGAudioRecordDeviceInUseChangedNotification"});
+  grabber->idleTimer();
+  grabber->idleTimer();
+  EXPECT_EQ(take(), QStringList()) << "the same format twice is no change";
+  EXPECT_EQ(setUps, 1);
+
+  source.desc.sampleRate = 48000;
+  grabber->idleTimer();
+  EXPECT_TRUE(posted.isEmpty()) << "not during the pass";
+  EXPECT_EQ(take(), QStringList{"SGAudioRecordDeviceStreamFormatChangedNotification"});
+  EXPECT_EQ(setUps, 2);
+
+  // The device stops delivering and reports a failure: it is dead, told once; the units are set
+  // up again for whatever comes next.
+  source.delivering = false;
+  source.failed = true;
+  grabber->idleTimer();
+  grabber->idleTimer();
+  EXPECT_EQ(take(), QStringList{"SGAudioRecordDeviceDiedNotification"});
+  source.delivering = true;
+  grabber->idleTimer();
+  EXPECT_EQ(setUps, 3);
+
+  grabber->stop();
+  grabber->stop();
+  EXPECT_EQ(take(), QStringList{"SGAudioRecordDeviceInUseChangedNotification"});
+}
+
+TEST_F(CaptureDevices, EveryPropertyChangeHasItsNotification) {
+  int setUps = 0;
+  AudioEffectComponents::registerComponent({AudioEffectUnit::kEffectType, kCounting, 0},
+                                           [&] { return std::make_unique<CountingUnit>(&setUps); });
+  makeChannel();
+  ASSERT_NE(channel->insertAUFXUnit({AudioEffectUnit::kEffectType, kCounting, 0}), nullptr);
+  grabber->preview();
+  grabber->idleTimer();
+  take();
+  auto code = [](const char *text) { return qFromBigEndian<quint32>(text); };
+  struct Row {
+    quint32 propClass;
+    const char *id;
+    const char *name; // null: only logged
+    bool setsUpEffects;
+  };
+  const quint32 out = SGAudio::kClassOutput, rec = SGAudio::kClassRecordDevice, prev = SGAudio::kClassPreviewDevice;
+  const Row rows[] = {
+      {out, "#dva", "SGAudioDeviceListChangedNotification", false},
+      {out, "frmt", "SGAudioOutputStreamFormatChangedNotification", false},
+      {rec, "#frm", "SGAudioRecordDeviceStreamFormatListChangedNotification", false},
+      {rec, "#inp", "SGAudioRecordDeviceInputListChangedNotification", false},
+      {rec, "aliv", "SGAudioRecordDeviceDiedNotification", true},
+      {rec, "frmt", "SGAudioRecordDeviceStreamFormatChangedNotification", true},
+      {rec, "hogg", "SGAudioRecordDeviceHoggedChangedNotification", false},
+      {rec, "inpt", "SGAudioRecordDeviceInputSelectionNotification", false},
+      {rec, "used", "SGAudioRecordDeviceInUseChangedNotification", false},
+      {prev, "#frm", "SGAudioPreviewDeviceStreamFormatListChangedNotification", false},
+      {prev, "#otp", "SGAudioPreviewDeviceOutputListChangedNotification", false},
+      {prev, "aliv", "SGAudioPreviewDeviceDiedNotification", false},
+      {prev, "frmt", "SGAudioPreviewDeviceStreamFormatChangedNotification", false},
+      {prev, "hogg", "SGAudioPreviewDeviceHoggedChangedNotification", false},
+      {prev, "otpt", "SGAudioPreviewDeviceOutputSelectionChangedNotification", false},
+      {prev, "used", "SGAudioPreviewDeviceInUseChangedNotification", false},
+      {out, "used", nullptr, false},
+      {rec, "otpt", nullptr, false},
+      {prev, "inpt", nullptr, false},
+      {code("vide"), "#dva", nullptr, false},
+  };
+  for (const Row &row : rows) {
+    const int before = setUps;
+    channel->notifyOfChangeInPropClass(row.propClass, code(row.id));
+    EXPECT_EQ(posted, row.name ? QStringList{QString::fromLatin1(row.name)} : QStringList()) << row.id;
+    posted.clear();
+    grabber->idleTimer();
+    EXPECT_EQ(setUps - before, row.setsUpEffects ? 1 : 0) << row.id;
+  }
+}
+
+TEST_F(CaptureDevices, TheAddedAndRemovedNoticesCarryTheChannel) {
+  QObject watcher;
+  QList<QObject *> carried;
+  for (const char *name : {SeqGrab::kChannelAdded, SeqGrab::kChannelRemoved})
+    NotificationCenter::defaultCenter().addObserver(
+        &watcher, QString::fromLatin1(name), grabber.get(), [&](const Notification &n) {
+          QObject *c = n.userInfo.value("SeqGrabChannelKey").value<QObject *>();
+          carried << c;
+          // Alive while the observers look at it.
+          EXPECT_TRUE(qobject_cast<SGAudio *>(c) != nullptr);
+        });
+  makeChannel();
+  grabber->removeFirstAudioChannel();
+  EXPECT_EQ(carried, (QList<QObject *>{channel, channel}));
+}
+
+// Qt's own list, as this machine has it (offscreen, perhaps no sound server): whatever it holds,
+// the channel lists it and tells its changes without trouble.
+TEST(CaptureDevicesOfTheSystem, QtsListMayBeEmptyButIsWellFormed) {
+  AudioDeviceList::setShared(nullptr);
+  AudioDeviceList *system = AudioDeviceList::shared();
+  ASSERT_NE(system, nullptr) << "the test runs with an application object";
+  SGAudio::setSourceFactory([] {
+    struct Silent : AudioCaptureSource {
+      bool start() override { return true; }
+      void stop() override {}
+      QByteArray readAll() override { return {}; }
+      AudioStreamDesc format() const override { return {}; }
+    };
+    return std::make_unique<Silent>();
+  });
+  SeqGrab grabber;
+  SGAudio *channel = grabber.addAudioChannel();
+  ASSERT_NE(channel, nullptr);
+  const QList<SGAudioDevice> all = channel->deviceList();
+  EXPECT_EQ(all.size() > 0, !system->inputs().isEmpty() || !system->outputs().isEmpty());
+  for (const SGAudioDevice &d : all) {
+    EXPECT_FALSE(d.uid.isEmpty());
+    EXPECT_TRUE(d.canRecord || d.canPreview);
+  }
+  EXPECT_EQ(channel->recordCapableDeviceList().size(), system->inputs().size());
+  EXPECT_TRUE(channel->summaryString().startsWith(QStringLiteral("[0x")));
+  QObject observer;
+  int changes = 0;
+  NotificationCenter::defaultCenter().addObserver(&observer, QStringLiteral("SGAudioDeviceListChangedNotification"),
+                                                  channel, [&](const Notification &) { ++changes; });
+  emit system->inputsChanged();
+  EXPECT_EQ(changes, 1);
+  NotificationCenter::defaultCenter().removeObserver(&observer);
+  SGAudio::setSourceFactory({});
+}
+
+} // namespace
