@@ -11,6 +11,7 @@
 #include "MainController.h"
 #include "MainWindowBuilder.h"
 #include "PackageLink.h"
+#include "PanelSettingsFile.h"
 #include "Plist.h"
 #include "QELAlertPanel.h"
 #include "QELMsgCenter.h"
@@ -81,6 +82,8 @@ void Application::start() {
       ConfigManager::locationsForBundle(Bundle::mainBundle().bundlePath(), userDataFolder()));
   ConfigManager::setSharedConfigManager(config_.get());
   setKLog();
+  // An earlier run, or another Qt program of this user's, may have left it open to others.
+  PanelSettingsFile::keepPrivate();
   switches_ = std::make_unique<ConfigService>();
   ConfigService::setSharedConfigService(switches_.get());
   language_ = std::make_unique<LanguageOperation>(Bundle::mainBundle().resourcePath());

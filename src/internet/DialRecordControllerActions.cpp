@@ -7,6 +7,7 @@
 #include "DialRecordTab.h"
 #include "ModalQuestions.h"
 #include "NSTableViewExt.h"
+#include "PanelSettingsFile.h"
 #include "QELAlertPanel.h"
 #include "QelFileManager.h"
 #include "StatisticSource.h"
@@ -132,6 +133,7 @@ void DialRecordController::saveRecord(QObject *) {
   QString type = ConfigService::readValue(QStringLiteral("Internet"), QStringLiteral("SaveRecordFileType")).toString();
   if (type.isEmpty())
     type = QStringLiteral("txt");
+  const PanelSettingsFile privateSettings;
   QFileDialog panel(viewDialRecordTab_ ? viewDialRecordTab_->window() : nullptr);
   panel.setObjectName(QStringLiteral("saveRecordPanel"));
   panel.setAcceptMode(QFileDialog::AcceptSave);

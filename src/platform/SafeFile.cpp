@@ -284,4 +284,25 @@ bool makeFolder(const QString &path, int mode) {
   return ::stat(full.constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool makePrivate(const QString &path, bool create) {
+  if (path.isEmpty())
+    return false;
+  const QByteArray name = QFile::encodeName(path);
+  // Opened without following a link and without blocking on a FIFO; the mode is set through
+  // the descriptor, so it is the file looked at that changes.
+  int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT && create)
+    fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0)
+    return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+  if (ok && (st.st_mode & 07077) != 0 && ::fchmod(fd, st.st_mode & 0700) != 0) {
+    fail(path, "set the mode of", errno);
+    ok = false;
+  }
+  ::close(fd);
+  return ok;
+}
+
 } // namespace SafeFile

@@ -47,6 +47,12 @@ bool setAside(const QString &path, QString *target = nullptr);
 // whatever the umask. True when `path` is a folder afterwards.
 bool makeFolder(const QString &path, int mode = 0700);
 
+// Takes group and other access away from a regular file of this user's at `path` (a symbolic
+// link, FIFO or anyone else's file is left alone); with `create`, a missing file is made empty
+// and 0600 first. True when a file of this user's at `path` is private afterwards. For files
+// that others write (Qt's own settings), whose writers keep the mode of the file they replace.
+bool makePrivate(const QString &path, bool create = false);
+
 // Testing seam: when set, it is called before each write to the temporary file with the number
 // of bytes about to be written and may answer an errno value to make that write fail.
 using WriteFault = int (*)(qint64 bytes);

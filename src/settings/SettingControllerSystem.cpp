@@ -13,6 +13,7 @@
 #include "MainWindowNeighbour.h"
 #include "ModalQuestions.h"
 #include "Neighbourhood.h"
+#include "PanelSettingsFile.h"
 #include "PhonebookNeighbour.h"
 #include "Platform.h"
 #include "QELAlertPanel.h"
@@ -254,6 +255,7 @@ QString SettingController::soundFileFilter() {
 void SettingController::browseSoundFile(int type) {
   if (type < 0 || type > 3)
     return;
+  const PanelSettingsFile privateSettings;
   QFileDialog panel(wndMain);
   panel.setOption(QFileDialog::DontUseNativeDialog);
   panel.setFileMode(QFileDialog::ExistingFile);

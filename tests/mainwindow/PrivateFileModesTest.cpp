@@ -1,16 +1,24 @@
 // The user's private data is written readable by the user alone, whatever the umask: the
 // writers of the call log, the far-end sound of a call, the settings, the lists and the folders
 // they need, each run under umask 0.
+#include "AEMessage.h"
 #include "CallRecordStore.h"
 #include "ConfigManager.h"
+#include "FilePanels.h"
+#include "PanelSettingsFile.h"
 #include "Plist.h"
 #include "QelFileManager.h"
 #include "SeqGrab.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -61,6 +69,96 @@ TEST(PrivateFileModes, EveryWriterOfTheUsersDataWritesPrivateFilesUnderUmaskZero
   }
   EXPECT_GE(files, 6);
   EXPECT_EQ(modeOf(root), 0700);
+}
+
+// The updater's files hold the modem's identity. A shipped folder's copy, an older copy left
+// 0644, and the files the conversation rewrites all end the user's alone.
+TEST(PrivateFileModes, TheUpdatersFilesEndPrivateUnderUmaskZero) {
+  QTemporaryDir dir;
+  const QString shipped = dir.filePath(QStringLiteral("bundle/ModemList"));
+  const QString user = dir.filePath(QStringLiteral("data/ModemList"));
+  const QStringList names = {QStringLiteral("IMEIInfo.plist"), QStringLiteral("LocalInfo.plist"),
+                             QStringLiteral("UpdateCfg.plist"), QStringLiteral("UpdateCfg.ini")};
+  const UmaskZero umaskZero;
+  ASSERT_TRUE(QDir().mkpath(shipped + QStringLiteral("/Update")));
+  ASSERT_TRUE(Plist::writeFile(shipped + QStringLiteral("/settings.plist"),
+                               QVariantMap{{QStringLiteral("Main"), QVariantMap()}}));
+  for (const QString &name : names) {
+    const QString path = shipped + QStringLiteral("/Update/") + name;
+    ASSERT_TRUE(Plist::writeFile(path, QVariantMap()));
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                                QFileDevice::ReadOther));
+  }
+  ConfigManager::Locations loc = ConfigManager::locationsForBundle(dir.filePath(QStringLiteral("bundle")), user);
+  loc.candidates = {shipped};
+  loc.isWritable = [](const QString &) { return false; };
+  auto config = std::make_unique<ConfigManager>(loc);
+  ASSERT_EQ(config->modemListPath(), QDir::cleanPath(user));
+  for (const QString &name : names)
+    EXPECT_EQ(modeOf(user + QStringLiteral("/Update/") + name), 0600) << "the copy of " << name.toStdString();
+
+  // A copy made before, with the shipped modes: tightened when the updater conversation starts.
+  for (const QString &name : names)
+    ASSERT_TRUE(::chmod(QFile::encodeName(user + QStringLiteral("/Update/") + name).constData(), 0644) == 0);
+  ConfigManager::setSharedConfigManager(config.get());
+  {
+    AEMessage updater;
+    ASSERT_TRUE(updater.isSupportUpdate());
+    for (const QString &name : names)
+      EXPECT_EQ(modeOf(user + QStringLiteral("/Update/") + name), 0600) << "at start: " << name.toStdString();
+    // The files the conversation writes, each open to others again before.
+    for (const char *name : {"LocalInfo.plist", "IMEIInfo.plist"})
+      ASSERT_TRUE(
+          ::chmod(QFile::encodeName(user + QStringLiteral("/Update/") + QLatin1String(name)).constData(), 0644) == 0);
+    updater.dealWithMCCMNC(QStringLiteral("00101"));
+    updater.dealWithIMEI(QStringLiteral("350000000000001"));
+    EXPECT_EQ(modeOf(user + QStringLiteral("/Update/LocalInfo.plist")), 0600);
+    EXPECT_EQ(modeOf(user + QStringLiteral("/Update/IMEIInfo.plist")), 0600);
+    QVariantMap imei;
+    ASSERT_TRUE(Plist::readDictionary(user + QStringLiteral("/Update/IMEIInfo.plist"), &imei));
+    EXPECT_EQ(imei.value(QStringLiteral("IMEI")).toString(), QStringLiteral("350000000000001"));
+  }
+  ConfigManager::setSharedConfigManager(nullptr);
+}
+
+// Qt's file dialogs write their own settings file as they close; under umask 0 it would be
+// open to everyone. A panel the user closes with Escape, one left open to others by an earlier
+// run, and a link in its place.
+TEST(PrivateFileModes, TheFileDialogsSettingsFileEndsPrivateUnderUmaskZero) {
+  const QString path = PanelSettingsFile::path();
+  ASSERT_FALSE(path.isEmpty());
+  QFile::remove(path);
+  QTemporaryDir dir;
+  const UmaskZero umaskZero;
+  bool closed = false;
+  QTimer::singleShot(0, [&] {
+    QWidget *panel = QApplication::activeModalWidget();
+    ASSERT_NE(qobject_cast<QFileDialog *>(panel), nullptr);
+    QTest::keyClick(panel, Qt::Key_Escape);
+    closed = true;
+  });
+  ASSERT_FALSE(FilePanels::hasResponder());
+  const QString chosen = FilePanels::run({QStringLiteral("openPanel"), false, QStringLiteral("plist"), QString()},
+                                         nullptr, {QStringLiteral("Restore"), dir.path()});
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(chosen.isEmpty()) << "Escape cancels";
+  ASSERT_TRUE(QFile::exists(path)) << "the dialog kept its settings";
+  EXPECT_EQ(modeOf(path), 0600);
+  QSettings settings(QSettings::UserScope, QStringLiteral("QtProject"));
+  EXPECT_TRUE(settings.childGroups().contains(QStringLiteral("FileDialog"))) << "Qt's own settings are still read";
+
+  ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0666), 0);
+  PanelSettingsFile::keepPrivate();
+  EXPECT_EQ(modeOf(path), 0600) << "tightened at start";
+
+  // A link is not followed: its target is not this file's to change.
+  const QString other = dir.filePath(QStringLiteral("other.conf"));
+  ASSERT_TRUE(QFile::rename(path, other));
+  ASSERT_EQ(::chmod(QFile::encodeName(other).constData(), 0644), 0);
+  ASSERT_TRUE(QFile::link(other, path));
+  PanelSettingsFile::keepPrivate();
+  EXPECT_EQ(modeOf(other), 0644);
+  QFile::remove(path);
 }
 
 } // namespace

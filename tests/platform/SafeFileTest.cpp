@@ -228,4 +228,48 @@ TEST(SafeFile, FoldersItCreatesArePrivateWhateverTheUmask) {
   EXPECT_FALSE(SafeFile::makeFolder(dir.filePath("file/sub")));
 }
 
+// Files others write (and whose writers keep the mode of the file they replace) are made the
+// user's alone: created private when asked, tightened when open to others, and nothing that is
+// not a plain file of the user's at that very path is touched or waited on.
+TEST(SafeFile, MakePrivateTightensPlainFilesOnly) {
+  QTemporaryDir dir;
+  UmaskGuard guard(0);
+  struct Case {
+    const char *name;
+    int before; // -1: missing
+    bool create;
+    bool answer;
+    int after; // -1: still missing
+  };
+  const Case cases[] = {
+      {"open-to-all", 0666, false, true, 0600}, {"readable", 0644, false, true, 0600},
+      {"already", 0600, false, true, 0600},     {"read-only", 0444, false, true, 0400},
+      {"executable", 0755, false, true, 0700},  {"missing", -1, false, false, -1},
+      {"made", -1, true, true, 0600},           {"kept-content", 0664, true, true, 0600},
+  };
+  for (const Case &c : cases) {
+    const QString path = dir.filePath(QLatin1String(c.name));
+    if (c.before >= 0) {
+      writeRaw(path, "content");
+      ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode_t(c.before)), 0);
+    }
+    EXPECT_EQ(SafeFile::makePrivate(path, c.create), c.answer) << c.name;
+    EXPECT_EQ(modeOf(path), c.after) << c.name;
+  }
+  EXPECT_EQ(readAll(dir.filePath("kept-content")), QByteArray("content"));
+  EXPECT_EQ(readAll(dir.filePath("made")), QByteArray());
+
+  // A link: neither it nor its target changes. A FIFO: answered at once, left as it is.
+  const QString target = dir.filePath("target");
+  writeRaw(target, "x");
+  ::chmod(QFile::encodeName(target).constData(), 0644);
+  ASSERT_TRUE(QFile::link(target, dir.filePath("link")));
+  EXPECT_FALSE(SafeFile::makePrivate(dir.filePath("link"), true));
+  EXPECT_EQ(modeOf(target), 0644);
+  ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("fifo")).constData(), 0666), 0);
+  EXPECT_FALSE(SafeFile::makePrivate(dir.filePath("fifo")));
+  EXPECT_EQ(modeOf(dir.filePath("fifo")), 0666);
+  EXPECT_FALSE(SafeFile::makePrivate(dir.path())) << "a folder";
+}
+
 } // namespace

@@ -1,5 +1,7 @@
 #include "FilePanels.h"
 
+#include "PanelSettingsFile.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -38,6 +40,7 @@ QString FilePanels::run(const FilePanelRequest &request, QWidget *parent, const 
   if (responder()) {
     path = responder()(request);
   } else {
+    const PanelSettingsFile privateSettings;
     QFileDialog panel(parent);
     panel.setObjectName(request.kind);
     panel.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);

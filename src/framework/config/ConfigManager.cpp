@@ -41,8 +41,10 @@ bool copyFolder(const QString &from, const QString &to) {
       ok = SafeFile::makeFolder(target, 0700) && ok;
     else if (!QFile::exists(target))
       ok = QFile::copy(path, target) && ok;
-    if (!info.isDir())
+    if (!info.isDir()) {
       QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
+      SafeFile::makePrivate(target);
+    }
   }
   return ok;
 }

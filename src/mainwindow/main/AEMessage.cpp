@@ -89,6 +89,10 @@ bool AEMessage::checkingSupportUpdate() {
   for (const QString &key : {kIMEIInfoPath, kLocalInfoPath, kInitFilePath, kCONFIG_PATH})
     if (!QFileInfo(pathOf(key)).isFile())
       return false;
+  // They hold the device's identity; a folder copied or unpacked with the umask's modes left
+  // them open to others.
+  for (const QString &key : {kIMEIInfoPath, kLocalInfoPath, kInitFilePath, kCONFIG_PATH})
+    SafeFile::makePrivate(pathOf(key));
   if (!settingOn(QStringLiteral("CheckIntervalDays")))
     return true;
   const QVariant stored = settings().value(QStringLiteral("UpdateTime"));
@@ -128,7 +132,7 @@ QVariantMap AEMessage::getLocalInfo() const {
 
 bool AEMessage::setLocalInfo(const QVariantMap &info) {
   const QString path = pathOf(kLocalInfoPath);
-  return !path.isEmpty() && Plist::writeFile(path, info);
+  return !path.isEmpty() && Plist::writeFile(path, info, ConfigManager::kPrivateFilePermissions);
 }
 
 QVariantMap AEMessage::getIMEIInfo() const {
@@ -145,7 +149,7 @@ bool AEMessage::setIMEIInfo(const QVariantMap &info) {
     return false;
   }
   const QString path = pathOf(kIMEIInfoPath);
-  return !path.isEmpty() && Plist::writeFile(path, info);
+  return !path.isEmpty() && Plist::writeFile(path, info, ConfigManager::kPrivateFilePermissions);
 }
 
 void AEMessage::storeInLocalInfo(const QString &key, const QString &value) {
