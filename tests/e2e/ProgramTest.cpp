@@ -173,20 +173,43 @@ TEST_F(ProgramTest, EveryOrderlyEndingRemovesTheRuntimeEntries) {
 }
 
 // Under umask 0 every file the program writes in the user's folder is the user's alone, and so
-// is every folder it makes there.
+// is every folder it makes there. The updater's files and Qt's file-dialog settings, left open to
+// others by an earlier copy or run, are tightened as the program starts.
 TEST_F(ProgramTest, UnderUmaskZeroEveryWrittenFileIsPrivate) {
   QProcess p;
   prepare(p);
   QProcessEnvironment env = p.processEnvironment();
   env.insert("QEL_SCENARIO", "sms-arrivals");
   const QString data = home.filePath("own/ModemList");
-  QDir().mkpath(data);
+  QDir().mkpath(data + "/Update");
+  ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), 0700), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(data + "/Update").constData(), 0700), 0);
+  const QString shipped = testsupport::buildBundlePath() + "/Resources/ModemList/Update/";
+  for (const char *name : {"IMEIInfo.plist", "LocalInfo.plist", "UpdateCfg.plist", "UpdateCfg.ini"}) {
+    ASSERT_TRUE(QFile::copy(shipped + name, data + "/Update/" + name)) << name;
+    ASSERT_EQ(::chmod(QFile::encodeName(data + "/Update/" + name).constData(), 0644), 0);
+  }
+  const QString config = home.filePath("config");
+  QDir().mkpath(config);
+  const QString dialogSettings = config + "/QtProject.conf";
+  {
+    QFile f(dialogSettings);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[FileDialog]\nlastVisited=file:///home\n");
+  }
+  ASSERT_EQ(::chmod(QFile::encodeName(dialogSettings).constData(), 0666), 0);
+  env.insert("XDG_CONFIG_HOME", config);
+  // The Update folder starts the stand-in updater: under a name of this test's own.
+  env.insert("QEL_UPDATER_BUS_NAME", testsupport::uniqueBusName("updater"));
   env.insert("QEL_MODEMLIST_DIR", data);
   p.setProcessEnvironment(env);
   p.setChildProcessModifier([] { ::umask(0); });
   p.start(program(), {"--screenshot", home.filePath("shot.png")});
   ASSERT_TRUE(p.waitForFinished(20000));
   EXPECT_EQ(p.exitCode(), 0);
+  struct stat settings {};
+  ASSERT_EQ(::stat(QFile::encodeName(dialogSettings).constData(), &settings), 0);
+  EXPECT_EQ(int(settings.st_mode & 07777), 0600);
   int files = 0;
   QDirIterator it(data, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
   while (it.hasNext()) {
