@@ -27,6 +27,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <malloc.h>
 #include <memory>
@@ -267,23 +268,37 @@ bool writeScaleList(const QString &path, int messages) {
   return f.error() == QFile::NoError;
 }
 
-// Runs the event loop until `done` answers true (or a minute has passed); the longest the main
-// thread went without serving its timer, in ms: what a window would freeze for.
-double longestFreeze(const std::function<bool()> &done) {
+// The main thread's own time (CPU, its page faults included), in ns.
+qint64 mainThreadNs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// Runs the event loop until `done` answers true (or a minute has passed). What a window would
+// freeze for: the longest the main thread worked without serving its timer, in ms, and the
+// longest it went without serving it at all (`wallMs`: on a busy machine, also the time others
+// held the cores).
+double longestFreeze(const std::function<bool()> &done, double *wallMs) {
   QElapsedTimer clock;
   clock.start();
-  qint64 last = 0, longest = 0;
+  qint64 last = 0, lastCpu = mainThreadNs(), longest = 0, longestCpu = 0;
+  const auto served = [&] {
+    const qint64 now = clock.nsecsElapsed(), cpu = mainThreadNs();
+    longest = std::max(longest, now - last);
+    longestCpu = std::max(longestCpu, cpu - lastCpu);
+    last = now;
+    lastCpu = cpu;
+  };
   QTimer tick;
   tick.setInterval(2);
-  QObject::connect(&tick, &QTimer::timeout, [&] {
-    longest = std::max(longest, clock.nsecsElapsed() - last);
-    last = clock.nsecsElapsed();
-  });
+  QObject::connect(&tick, &QTimer::timeout, served);
   tick.start();
   while (!done() && clock.elapsed() < 60000)
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-  longest = std::max(longest, clock.nsecsElapsed() - last);
-  return double(longest) / 1e6;
+  served();
+  *wallMs = double(longest) / 1e6;
+  return double(longestCpu) / 1e6;
 }
 
 class ScaleFixture {
@@ -328,7 +343,8 @@ void BM_PcListAtScale(benchmark::State &state) {
     clock.start();
     auto service = std::make_unique<SmsService>();
     service->releasePcListRead();
-    const double readFreeze = longestFreeze([&] { return !service->pcListsLoading(); });
+    double readWall = 0, saveWall = 0;
+    const double readFreeze = longestFreeze([&] { return !service->pcListsLoading(); }, &readWall);
     const double readMs = double(clock.nsecsElapsed()) / 1e6;
     if (service->pcList(InBox).size() != messages)
       state.SkipWithError("the list did not open");
@@ -347,7 +363,8 @@ void BM_PcListAtScale(benchmark::State &state) {
                                     {});
     });
     const double saveFreeze = longestFreeze(
-        [&] { return !service->pcListsLoading() && service->pcList(BroadCastBox).size() == broadcasts + 1; });
+        [&] { return !service->pcListsLoading() && service->pcList(BroadCastBox).size() == broadcasts + 1; },
+        &saveWall);
     if (service->pcList(BroadCastBox).size() != broadcasts + 1 || service->pcList(InBox).size() != messages)
       state.SkipWithError("the broadcast did not come in");
 
@@ -362,6 +379,8 @@ void BM_PcListAtScale(benchmark::State &state) {
     state.counters["held_MB"] = heldMb;
     state.counters["freeze_read_ms"] = readFreeze;
     state.counters["freeze_broadcast_ms"] = saveFreeze;
+    state.counters["wall_gap_read_ms"] = readWall;
+    state.counters["wall_gap_broadcast_ms"] = saveWall;
     state.counters["end_ms"] = endMs;
     std::printf("%d messages, file %.1f MB: read %.0f ms, peak %.0f MB, at rest %.0f MB\n", messages, fixture.fileMb(),
                 readMs, peakMb, heldMb);

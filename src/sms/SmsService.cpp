@@ -32,6 +32,8 @@
 namespace {
 SmsService *g_installed = nullptr;
 bool g_loadInBackground = false;
+// A read left running as the program ends, held here until the process goes.
+QThread *g_readLeftRunning = nullptr;
 
 const int kPcBoxes[] = {InBox, OutBox, DraftBox, DeletedBox, ImportantBox, BroadCastBox};
 
@@ -337,7 +339,12 @@ SmsService::~SmsService() {
   // Changes handed over are written before the service goes.
   waitForPcPrepends();
   writer_.reset();
-  // The read works on its own copies; it is let finish, and its lists go with it.
+  // The read works on its own copies; it is let finish, and its lists go with it. At the
+  // program's end (its event loop gone) it is not waited for: it writes nothing, and a long
+  // list's read would hold the end for many seconds.
+  if (pcLoad_ && !QCoreApplication::instance() && pcLoad_->isRunning()) {
+    g_readLeftRunning = std::exchange(pcLoad_, nullptr);
+  }
   if (pcLoad_) {
     pcLoad_->wait();
     delete pcLoad_;
@@ -460,9 +467,11 @@ void SmsService::startLoadingPcLists(bool now) {
     delete pcLoad_;
     pcLoad_ = nullptr;
     adoptPcLists(std::move(*lists));
-    // Stored into while it was read (an arrival, another writer): read again, off this thread too.
+    // Stored into while it was read: one message filed in front of a box is taken alone (a long
+    // list's read takes a while, and its counts follow the arrival at once); anything else (another
+    // writer, several messages) is read again, off this thread too.
     const PcListPrint now = fileIdentity(path);
-    if (now.size >= 0 && !now.sameFile(pcPrint_))
+    if (now.size >= 0 && !now.sameFile(pcPrint_) && takePcInBoxArrival() != 1 && !takePcPrepend(path))
       startLoadingPcLists();
     emit pcListsLoaded();
   });

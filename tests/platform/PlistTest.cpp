@@ -68,8 +68,9 @@ TEST(Plist, RecordsShareTheirRepeatedKeysAndShortValues) {
 // text went before the verdict.
 TEST(Plist, ALargeListHandedOverReadsAlikeWhateverReadsIt) {
   QVariantList records;
-  for (int i = 0; i < 60000; ++i)
-    records << QVariantMap{{"messagetext", QStringLiteral("Message %1 & more, to fill a large list with text").arg(i)},
+  const QString filler = QStringLiteral(" & more, to fill a large list with text").repeated(16);
+  for (int i = 0; i < 24000; ++i)
+    records << QVariantMap{{"messagetext", QStringLiteral("Message %1").arg(i) + filler},
                            {"mobilephone", QStringLiteral("+1555%1").arg(i % 700)},
                            {"date", QDateTime::fromSecsSinceEpoch(1700000000 + i, QTimeZone::utc())},
                            {"stat", i % 3},
@@ -78,16 +79,18 @@ TEST(Plist, ALargeListHandedOverReadsAlikeWhateverReadsIt) {
   ASSERT_GT(plain.size(), 16 << 20) << "large enough to be let go of as it is read";
   const QByteArray refused = [&] {
     QByteArray doc = plain;
-    const qsizetype last = doc.lastIndexOf("<string>Message 59999");
+    const qsizetype last = doc.lastIndexOf("<string>Message 23999");
     if (last > 0)
       doc.replace(last, 8, "<string><![CDATA[]]>");
     return doc;
   }();
   ASSERT_TRUE(refused.contains("CDATA"));
+  // An empty CDATA section adds nothing to the text: both documents hold the same values.
+  QVariant fromCopy;
+  ASSERT_TRUE(Plist::fromData(plain, &fromCopy));
   for (const QByteArray *doc : {&plain, &refused}) {
     SCOPED_TRACE(doc == &plain ? "read quickly" : "refused near its end");
-    QVariant fromCopy, handedOver;
-    ASSERT_TRUE(Plist::fromData(*doc, &fromCopy));
+    QVariant handedOver;
     QByteArray bytes(doc->constData(), doc->size());
     ASSERT_TRUE(Plist::fromData(std::move(bytes), &handedOver));
     EXPECT_TRUE(bytes.isEmpty());

@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 
 #include <QFile>
+#include <QThread>
 
 namespace {
 
@@ -257,6 +258,29 @@ TEST_F(Service, ARecordPutFirstInAnotherBoxIsTakenAlone) {
   ASSERT_TRUE(Plist::readDictionary(path, &onDisk));
   EXPECT_EQ(onDisk.value("BroadCastBox").toList().size(), 3);
   EXPECT_EQ(onDisk.value("InBox").toList().size(), 3);
+}
+
+// A message filed in front of the InBox while the list is read beside the main thread is taken
+// alone once the read is in: its counts follow at once, without a second read of the list.
+TEST_F(Service, AnArrivalFiledWhileTheListIsReadIsTakenAlone) {
+  const QString path = listPath("SmsList_PC.plist");
+  Plist::writeFile(path, QVariantMap{{"InBox", QVariantList{single("one", "+1", 1), single("two", "+2", 1)}}});
+  SmsService service;
+  int loaded = 0;
+  QObject::connect(&service, &SmsService::pcListsLoaded, [&] { ++loaded; });
+  service.startLoadingPcLists();
+  // The read ends on its thread; the lists are taken only when this thread's events run, and the
+  // message is filed in between.
+  QThread::msleep(300);
+  ASSERT_TRUE(ListFile::prepend(path, QStringLiteral("InBox"), single("three", "+3", 0)));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return loaded >= 1; }));
+  EXPECT_FALSE(service.pcListsLoading()) << "the list is not read again";
+  EXPECT_EQ(loaded, 1);
+  ASSERT_EQ(service.pcList(InBox).size(), 3);
+  EXPECT_EQ(SmsRecord::text(service.pcList(InBox).first().toMap()), "three");
+  EXPECT_EQ(service.pcUnreadCount(InBox), 1);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(service.pcList(InBox).at(i).toMap().value("index").toInt(), i);
 }
 
 } // namespace
