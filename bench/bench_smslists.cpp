@@ -275,7 +275,7 @@ qint64 mainThreadNs() {
   return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
-// Runs the event loop until `done` answers true (or a minute has passed). What a window would
+// Runs the event loop until `done` answers true (or five minutes have passed). What a window would
 // freeze for: the longest the main thread worked without serving its timer, in ms, and the
 // longest it went without serving it at all (`wallMs`: on a busy machine, also the time others
 // held the cores).
@@ -294,7 +294,7 @@ double longestFreeze(const std::function<bool()> &done, double *wallMs) {
   tick.setInterval(2);
   QObject::connect(&tick, &QTimer::timeout, served);
   tick.start();
-  while (!done() && clock.elapsed() < 60000)
+  while (!done() && clock.elapsed() < 300000)
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
   served();
   *wallMs = double(longest) / 1e6;

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QTimeZone>
+#include <atomic>
 #include <cstring>
 #include <plist/plist.h>
 #include <string>
@@ -586,6 +587,15 @@ plist_t fromVariant(const QVariant &v, int depth) {
   }
 }
 
+// From this size on, a document held nowhere else is read twice: a walk that makes nothing says
+// whether the quick reader takes it, then the values are made while the text behind them goes,
+// half this size at a time. (The general reader needs the whole text, so none may go before the
+// verdict.)
+std::atomic<qsizetype> g_letGoFrom{qsizetype(16) << 20};
+uintptr_t dropStep() {
+  return uintptr_t(g_letGoFrom.load() / 2);
+}
+
 // Reads the XML text that this program's writer makes (and most hand-written files) straight
 // into values, without libplist's tree between the bytes and the values: a large list then costs
 // its bytes and its values, not a tree of allocations besides. Anything it does not know for
@@ -629,12 +639,11 @@ private:
     if (!dropped_)
       return;
     const uintptr_t upTo = reinterpret_cast<uintptr_t>(cursor_.position()) & pageMask_;
-    if (upTo < dropped_ + kDropStep)
+    if (upTo < dropped_ + dropStep())
       return;
     madvise(reinterpret_cast<void *>(dropped_), upTo - dropped_, MADV_DONTNEED);
     dropped_ = upTo;
   }
-  static constexpr uintptr_t kDropStep = uintptr_t(8) << 20;
 
   // Where the root value starts, after the document's start as writers put it: an XML
   // declaration and a document type of plain printable text with their quotes in pairs, then
@@ -909,11 +918,6 @@ private:
   uintptr_t dropped_ = 0, pageMask_ = 0;
 };
 
-// From this size on, a document held nowhere else is read twice: a walk that makes nothing says
-// whether the quick reader takes it, then the values are made while the text behind them goes.
-// (The general reader needs the whole text, so none may go before the verdict.)
-constexpr qsizetype kLetGoFrom = qsizetype(16) << 20;
-
 // `release`, when given, is emptied once the parser has built its tree: a large list's bytes
 // need not stay while its values are made.
 bool parse(const QByteArray &data, QByteArray *release, QVariant *out, bool quickly = true) {
@@ -928,8 +932,8 @@ bool parse(const QByteArray &data, QByteArray *release, QVariant *out, bool quic
   if (!binary && quickly) {
     StringPool pool;
     QuickXmlReader reader(data, pool);
-    const bool letGo =
-        release && release->constData() == data.constData() && release->isDetached() && data.size() >= kLetGoFrom;
+    const bool letGo = release && release->constData() == data.constData() && release->isDetached() &&
+                       data.size() >= g_letGoFrom.load();
     if (letGo) {
       if (reader.check()) {
         reader.letGoBehind();
@@ -973,6 +977,9 @@ bool readXmlQuickly(const QByteArray &data, QVariant *out) {
 }
 bool readGenerally(const QByteArray &data, QVariant *out) {
   return parse(data, nullptr, out, false);
+}
+qsizetype setLetGoFrom(qsizetype bytes) {
+  return g_letGoFrom.exchange(bytes);
 }
 int walkedXmlDepth(const QByteArray &data, int cap) {
   return XmlNestingWalk(data).deepest(cap);

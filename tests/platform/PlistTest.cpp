@@ -68,18 +68,20 @@ TEST(Plist, RecordsShareTheirRepeatedKeysAndShortValues) {
 // text went before the verdict.
 TEST(Plist, ALargeListHandedOverReadsAlikeWhateverReadsIt) {
   QVariantList records;
-  const QString filler = QStringLiteral(" & more, to fill a large list with text").repeated(16);
-  for (int i = 0; i < 24000; ++i)
+  // Let go of from 256 KiB on, 128 KiB at a time.
+  const qsizetype usual = Plist::detail::setLetGoFrom(256 << 10);
+  const QString filler = QStringLiteral(" & more, to fill a large list with text").repeated(4);
+  for (int i = 0; i < 4000; ++i)
     records << QVariantMap{{"messagetext", QStringLiteral("Message %1").arg(i) + filler},
                            {"mobilephone", QStringLiteral("+1555%1").arg(i % 700)},
                            {"date", QDateTime::fromSecsSinceEpoch(1700000000 + i, QTimeZone::utc())},
                            {"stat", i % 3},
                            {"parts", QVariantList{i, QStringLiteral("p%1").arg(i)}}};
   const QByteArray plain = Plist::toXml(QVariantMap{{"InBox", records}});
-  ASSERT_GT(plain.size(), 16 << 20) << "large enough to be let go of as it is read";
+  ASSERT_GT(plain.size(), 1 << 20) << "large enough to be let go of in several steps";
   const QByteArray refused = [&] {
     QByteArray doc = plain;
-    const qsizetype last = doc.lastIndexOf("<string>Message 23999");
+    const qsizetype last = doc.lastIndexOf("<string>Message 3999");
     if (last > 0)
       doc.replace(last, 8, "<string><![CDATA[]]>");
     return doc;
@@ -104,6 +106,7 @@ TEST(Plist, ALargeListHandedOverReadsAlikeWhateverReadsIt) {
   QByteArray cut = plain.left(plain.size() / 2);
   QVariant none;
   EXPECT_FALSE(Plist::fromData(std::move(cut), &none));
+  Plist::detail::setLetGoFrom(usual);
 }
 
 // The quick reader takes the lists the program writes; where it reads a document at all, it
