@@ -83,27 +83,33 @@ inline QVariantMap messagePart(int n, int seq) {
       {"seqNum", seq}};
 }
 
-// One stored message; every fifth is long, with two or three stored parts.
-inline QVariantMap message(int n) {
-  if (n % 5 != 0) {
-    const QVariantMap p = messagePart(n, 0);
+// A stored message made of the parts `part` makes: one with sequence number 0, or `parts` long
+// parts numbered from 1, under the summary of the first.
+template <typename PartOf> QVariantMap messageOf(int n, int parts, PartOf part) {
+  if (parts <= 1) {
+    const QVariantMap p = part(0);
     return {
         {"concatSmsFlag", false},
         {"concatSmsInfo",
          QVariantMap{{"mobilephone", p.value("mobilephone")}, {"date", p.value("date")}, {"stat", p.value("stat")}}},
         {"smsInfo", p}};
   }
-  QVariantList parts;
-  for (int seq = 1; seq <= 2 + n % 2; ++seq)
-    parts << messagePart(n, seq);
-  const QVariantMap first = parts.first().toMap();
+  QVariantList stored;
+  for (int seq = 1; seq <= parts; ++seq)
+    stored << part(seq);
+  const QVariantMap first = stored.first().toMap();
   return {{"concatSmsFlag", true},
           {"concatSmsInfo", QVariantMap{{"mobilephone", first.value("mobilephone")},
                                         {"date", first.value("date")},
                                         {"stat", first.value("stat")},
                                         {"refIndex", n % 256},
                                         {"totalNum", 3}}},
-          {"smsInfo", parts}};
+          {"smsInfo", stored}};
+}
+
+// One stored message; every fifth is long, with two or three stored parts.
+inline QVariantMap message(int n) {
+  return messageOf(n, n % 5 != 0 ? 1 : 2 + n % 2, [n](int seq) { return messagePart(n, seq); });
 }
 
 // SmsList_PC.plist with `count` messages in the in-box.

@@ -3,6 +3,10 @@
 // of 100,000 messages (past the 32 MiB that settings files may have): it must open, with the
 // peak and the lasting memory of its load. The backend storing one arrival into a PC list of
 // 10,000 and of 100,000 messages: into the list's text, and parsed and rewritten as before.
+// Lists of 100,000 and 1,000,000 messages read as the program reads them, beside the window:
+// the peak and lasting memory against the file, the read's time, the longest the main thread is
+// held while it comes in, a saved broadcast and the service's end; each with its goal, and the
+// program answers 1 when one is missed.
 #include "ConfigManager.h"
 #include "ConfigService.h"
 #include "HeavyProfile.h"
@@ -13,12 +17,18 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <QTimer>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <functional>
 #include <malloc.h>
 #include <memory>
 #include <plist/plist.h>
@@ -201,6 +211,188 @@ void BM_BackendStoresArrivalOnPc_Parsed(benchmark::State &state) {
 }
 BENCHMARK(BM_BackendStoresArrivalOnPc_Parsed)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// ---- lists at scale ----
+
+// Goals: memory at its peak and at rest a small multiple of the file; no step holds the main
+// thread (the window) longer than this.
+constexpr double kPeakPerFile = 3.5;
+constexpr double kHeldPerFile = 3.5;
+constexpr double kMainThreadMs = 100.0;
+bool g_goalMissed = false;
+
+void goal(benchmark::State &state, const char *what, double value, double limit) {
+  const bool met = value <= limit;
+  std::printf("  goal %-40s %10.2f <= %8.2f  %s\n", what, value, limit, met ? "met" : "MISSED");
+  std::fflush(stdout);
+  if (!met) {
+    g_goalMissed = true;
+    state.counters["missed"] += 1;
+  }
+}
+
+// A message as the program stores an arrival; every tenth is long, in two parts. Written as the
+// list's text directly, a thousand at a time through the writer, so that a list of a million
+// messages is made without holding it.
+QVariantMap scaleMessage(int n) {
+  const auto part = [n](int seq) {
+    return QVariantMap{
+        {"messagetext", QStringLiteral("Message %1/%2: at the station at seven, see you").arg(n).arg(seq)},
+        {"mobilephone", QStringLiteral("+1555%1").arg(n % 5000, 7, 10, QLatin1Char('0'))},
+        {"date", QDateTime::fromSecsSinceEpoch(1700000000 + qint64(n) * 60, QTimeZone::utc())},
+        {"stat", n % 3 == 0 ? 0 : 1},
+        {"sca", QStringLiteral("+15550000000")},
+        {"pid", 0},
+        {"dcs", 0},
+        {"seqNum", seq}};
+  };
+  return heavyprofile::messageOf(n, n % 10 != 0 ? 1 : 2, part);
+}
+
+bool writeScaleList(const QString &path, int messages) {
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    return false;
+  const QByteArray head = Plist::toXml(QVariantMap{{"BroadCastBox", QVariantList{scaleMessage(1)}}, {"InBox", 0}});
+  // The document up to the InBox's array, the messages, and its end.
+  const qsizetype inBox = head.indexOf("<key>InBox</key>");
+  f.write(head.left(inBox) + "\t<key>InBox</key>\n\t<array>\n");
+  for (int from = 0; from < messages; from += 1000) {
+    QVariantList chunk;
+    for (int n = from; n < std::min(messages, from + 1000); ++n)
+      chunk << scaleMessage(n);
+    const QByteArray xml = Plist::toXml(chunk);
+    const qsizetype b = xml.indexOf("<array>") + 7, e = xml.lastIndexOf("</array>");
+    f.write(xml.mid(b, e - b));
+  }
+  f.write("\t</array>\n</dict>\n</plist>\n");
+  return f.error() == QFile::NoError;
+}
+
+// The main thread's own time (CPU, its page faults included), in ns.
+qint64 mainThreadNs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// Runs the event loop until `done` answers true (or five minutes have passed). What a window would
+// freeze for: the longest the main thread worked without serving its timer, in ms, and the
+// longest it went without serving it at all (`wallMs`: on a busy machine, also the time others
+// held the cores).
+double longestFreeze(const std::function<bool()> &done, double *wallMs) {
+  QElapsedTimer clock;
+  clock.start();
+  qint64 last = 0, lastCpu = mainThreadNs(), longest = 0, longestCpu = 0;
+  const auto served = [&] {
+    const qint64 now = clock.nsecsElapsed(), cpu = mainThreadNs();
+    longest = std::max(longest, now - last);
+    longestCpu = std::max(longestCpu, cpu - lastCpu);
+    last = now;
+    lastCpu = cpu;
+  };
+  QTimer tick;
+  tick.setInterval(2);
+  QObject::connect(&tick, &QTimer::timeout, served);
+  tick.start();
+  while (!done() && clock.elapsed() < 300000)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+  served();
+  *wallMs = double(longest) / 1e6;
+  return double(longestCpu) / 1e6;
+}
+
+class ScaleFixture {
+public:
+  explicit ScaleFixture(int messages) {
+    folder_ = dir_.filePath("ModemList");
+    QDir().mkpath(folder_);
+    Plist::writeFile(folder_ + "/settings.plist", QVariantMap{{"SMS", QVariantMap()}});
+    writeScaleList(path(), messages);
+    ConfigManager::Locations loc;
+    loc.candidates = {folder_};
+    config_ = std::make_unique<ConfigManager>(loc);
+    ConfigManager::setSharedConfigManager(config_.get());
+    ConfigService::setSharedConfigService(&switches_);
+    SmsService::setLoadsPcListsInBackground(true);
+  }
+  ~ScaleFixture() {
+    SmsService::setLoadsPcListsInBackground(false);
+    ConfigService::setSharedConfigService(nullptr);
+    ConfigManager::setSharedConfigManager(nullptr);
+  }
+  QString path() const { return folder_ + "/SmsList_PC.plist"; }
+  double fileMb() const { return double(QFileInfo(path()).size()) / (1 << 20); }
+
+private:
+  QTemporaryDir dir_;
+  QString folder_;
+  std::unique_ptr<ConfigManager> config_;
+  ConfigService switches_;
+};
+
+// The program's road: the list read beside the window, taken in, a broadcast saved into it, and
+// the service's end.
+void BM_PcListAtScale(benchmark::State &state) {
+  const int messages = int(state.range(0));
+  ScaleFixture fixture(messages);
+  for (auto _ : state) {
+    ::malloc_trim(0);
+    const qint64 before = statusKb("VmRSS:");
+    resetPeak();
+    QElapsedTimer clock;
+    clock.start();
+    auto service = std::make_unique<SmsService>();
+    service->releasePcListRead();
+    double readWall = 0, saveWall = 0;
+    const double readFreeze = longestFreeze([&] { return !service->pcListsLoading(); }, &readWall);
+    const double readMs = double(clock.nsecsElapsed()) / 1e6;
+    if (service->pcList(InBox).size() != messages)
+      state.SkipWithError("the list did not open");
+    const double peakMb = double(statusKb("VmHWM:") - before) / 1024;
+    ::malloc_trim(0);
+    const double heldMb = double(statusKb("VmRSS:") - before) / 1024;
+
+    // A broadcast saved as the message page saves one, until the lists hold it.
+    const qsizetype broadcasts = service->pcList(BroadCastBox).size();
+    QTimer::singleShot(0, [&] {
+      service->prependToPcBoxBeside(BroadCastBox,
+                                    {{"messagetext", QStringLiteral("Cell news")},
+                                     {"mobilephone", QStringLiteral("50")},
+                                     {"date", QDateTime::currentDateTime()},
+                                     {"stat", QString()}},
+                                    {});
+    });
+    const double saveFreeze = longestFreeze(
+        [&] { return !service->pcListsLoading() && service->pcList(BroadCastBox).size() == broadcasts + 1; },
+        &saveWall);
+    if (service->pcList(BroadCastBox).size() != broadcasts + 1 || service->pcList(InBox).size() != messages)
+      state.SkipWithError("the broadcast did not come in");
+
+    QElapsedTimer end;
+    end.start();
+    service.reset();
+    const double endMs = double(end.nsecsElapsed()) / 1e6;
+
+    state.counters["file_MB"] = fixture.fileMb();
+    state.counters["read_ms"] = readMs;
+    state.counters["peak_MB"] = peakMb;
+    state.counters["held_MB"] = heldMb;
+    state.counters["freeze_read_ms"] = readFreeze;
+    state.counters["freeze_broadcast_ms"] = saveFreeze;
+    state.counters["wall_gap_read_ms"] = readWall;
+    state.counters["wall_gap_broadcast_ms"] = saveWall;
+    state.counters["end_ms"] = endMs;
+    std::printf("%d messages, file %.1f MB: read %.0f ms, peak %.0f MB, at rest %.0f MB\n", messages, fixture.fileMb(),
+                readMs, peakMb, heldMb);
+    goal(state, "peak memory / file", peakMb / fixture.fileMb(), kPeakPerFile);
+    goal(state, "memory at rest / file", heldMb / fixture.fileMb(), kHeldPerFile);
+    goal(state, "main thread held while read, ms", readFreeze, kMainThreadMs);
+    goal(state, "main thread held by a broadcast save, ms", saveFreeze, kMainThreadMs);
+    goal(state, "the service's end, ms", endMs, kMainThreadMs);
+  }
+}
+BENCHMARK(BM_PcListAtScale)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -208,5 +400,6 @@ int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  return 0;
+  // A missed goal fails the run.
+  return g_goalMissed ? 1 : 0;
 }

@@ -6,10 +6,13 @@
 
 #include <QDateTime>
 #include <QTimeZone>
+#include <atomic>
 #include <cstring>
 #include <plist/plist.h>
 #include <string>
 #include <string_view>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <unordered_map>
 #include <vector>
 
@@ -59,32 +62,26 @@ private:
   std::unordered_map<std::string, QString, Hash, std::equal_to<>> strings_;
 };
 
-QVariant toVariant(plist_t node, int depth, StringPool &pool) {
-  if (!node || depth > kMaxDepth)
-    return {};
-  switch (plist_get_node_type(node)) {
-  case PLIST_DICT: {
-    QVariantMap map;
+// Calls `each(key, child)` for every child of a dictionary, or `each(nullptr, child)` for every
+// item of an array, in order; nothing for other nodes. Walked by iterator: reading a
+// binary-parsed array by index is slow in this libplist.
+template <typename Each> void forEachChild(plist_t node, Each &&each) {
+  const plist_type type = plist_get_node_type(node);
+  if (type == PLIST_DICT) {
     plist_dict_iter it = nullptr;
     plist_dict_new_iter(node, &it);
     for (;;) {
       char *key = nullptr;
       plist_t value = nullptr;
       plist_dict_next_item(node, it, &key, &value);
-      if (!value) {
-        free(key);
-        break;
-      }
-      map.insert(key ? pool.take(key, strlen(key)) : QString(), toVariant(value, depth + 1, pool));
+      if (value)
+        each(static_cast<const char *>(key), value);
       free(key);
+      if (!value)
+        break;
     }
     free(it);
-    return map;
-  }
-  case PLIST_ARRAY: {
-    // Walked by iterator: reading a binary-parsed array by index is slow in this libplist.
-    QVariantList list;
-    list.reserve(qsizetype(plist_array_get_size(node)));
+  } else if (type == PLIST_ARRAY) {
     plist_array_iter it = nullptr;
     plist_array_new_iter(node, &it);
     for (;;) {
@@ -92,9 +89,27 @@ QVariant toVariant(plist_t node, int depth, StringPool &pool) {
       plist_array_next_item(node, it, &item);
       if (!item)
         break;
-      list.append(toVariant(item, depth + 1, pool));
+      each(static_cast<const char *>(nullptr), item);
     }
     free(it);
+  }
+}
+
+QVariant toVariant(plist_t node, int depth, StringPool &pool) {
+  if (!node || depth > kMaxDepth)
+    return {};
+  switch (plist_get_node_type(node)) {
+  case PLIST_DICT: {
+    QVariantMap map;
+    forEachChild(node, [&](const char *key, plist_t value) {
+      map.insert(key ? pool.take(key, strlen(key)) : QString(), toVariant(value, depth + 1, pool));
+    });
+    return map;
+  }
+  case PLIST_ARRAY: {
+    QVariantList list;
+    list.reserve(qsizetype(plist_array_get_size(node)));
+    forEachChild(node, [&](const char *, plist_t item) { list.append(toVariant(item, depth + 1, pool)); });
     return list;
   }
   case PLIST_STRING: {
@@ -572,6 +587,15 @@ plist_t fromVariant(const QVariant &v, int depth) {
   }
 }
 
+// From this size on, a document held nowhere else is read twice: a walk that makes nothing says
+// whether the quick reader takes it, then the values are made while the text behind them goes,
+// half this size at a time. (The general reader needs the whole text, so none may go before the
+// verdict.)
+std::atomic<qsizetype> g_letGoFrom{qsizetype(16) << 20};
+uintptr_t dropStep() {
+  return uintptr_t(g_letGoFrom.load() / 2);
+}
+
 // Reads the XML text that this program's writer makes (and most hand-written files) straight
 // into values, without libplist's tree between the bytes and the values: a large list then costs
 // its bytes and its values, not a tree of allocations besides. Anything it does not know for
@@ -591,7 +615,36 @@ public:
     return value(out, 0) && epilog(inPlist);
   }
 
+  // Walks the document making no values: whether read() would take it.
+  bool check() {
+    build_ = false;
+    QVariant none;
+    const bool fine = read(&none);
+    build_ = true;
+    return fine;
+  }
+
+  // Lets the reader hand the pages of the text behind it back to the system while it reads: the
+  // text is then never held whole beside its values. Only for bytes that no one reads again.
+  void letGoBehind() {
+    const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
+    // Whole pages within the text only: the allocation's own header lies before it.
+    dropped_ = (reinterpret_cast<uintptr_t>(begin_) + page - 1) & ~(page - 1);
+    pageMask_ = ~(page - 1);
+  }
+
 private:
+  // Between the items of an array: the pages wholly behind the cursor, a few megabytes at a time.
+  void dropBehind() {
+    if (!dropped_)
+      return;
+    const uintptr_t upTo = reinterpret_cast<uintptr_t>(cursor_.position()) & pageMask_;
+    if (upTo < dropped_ + dropStep())
+      return;
+    madvise(reinterpret_cast<void *>(dropped_), upTo - dropped_, MADV_DONTNEED);
+    dropped_ = upTo;
+  }
+
   // Where the root value starts, after the document's start as writers put it: an XML
   // declaration and a document type of plain printable text with their quotes in pairs, then
   // <plist version="1.0"> or <plist>; or the root value alone. libplist reads a start that is
@@ -717,9 +770,11 @@ private:
       cursor_.skipSpace();
       if (!value(&item, depth + 1))
         return false;
-      map.insert(key.toString(), item);
+      if (build_)
+        map.insert(key.toString(), item);
     }
-    *out = map;
+    if (build_)
+      *out = map;
     return true;
   }
 
@@ -732,9 +787,12 @@ private:
       QVariant item;
       if (!value(&item, depth + 1))
         return false;
-      list.append(item);
+      if (build_)
+        list.append(item);
+      dropBehind();
     }
-    *out = list;
+    if (build_)
+      *out = list;
     return true;
   }
 
@@ -744,7 +802,8 @@ private:
     if (!cursor_.rawText(closing, &b, &e) || std::memchr(b, '\0', size_t(e - b)))
       return false;
     if (!std::memchr(b, '&', size_t(e - b))) {
-      *out = pool_.take(b, size_t(e - b));
+      if (build_)
+        *out = pool_.take(b, size_t(e - b));
       return true;
     }
     QString decoded;
@@ -855,6 +914,8 @@ private:
   const char *end_;
   PlistTextCursor cursor_;
   StringPool &pool_;
+  bool build_ = true;
+  uintptr_t dropped_ = 0, pageMask_ = 0;
 };
 
 // `release`, when given, is emptied once the parser has built its tree: a large list's bytes
@@ -870,7 +931,18 @@ bool parse(const QByteArray &data, QByteArray *release, QVariant *out, bool quic
     return false;
   if (!binary && quickly) {
     StringPool pool;
-    if (QuickXmlReader(data, pool).read(out)) {
+    QuickXmlReader reader(data, pool);
+    const bool letGo = release && release->constData() == data.constData() && release->isDetached() &&
+                       data.size() >= g_letGoFrom.load();
+    if (letGo) {
+      if (reader.check()) {
+        reader.letGoBehind();
+        const bool read = reader.read(out);
+        // Its text is partly gone now: whatever the answer, it is read by no one else.
+        *release = QByteArray();
+        return read;
+      }
+    } else if (reader.read(out)) {
       if (release)
         *release = QByteArray();
       return true;
@@ -906,6 +978,9 @@ bool readXmlQuickly(const QByteArray &data, QVariant *out) {
 bool readGenerally(const QByteArray &data, QVariant *out) {
   return parse(data, nullptr, out, false);
 }
+qsizetype setLetGoFrom(qsizetype bytes) {
+  return g_letGoFrom.exchange(bytes);
+}
 int walkedXmlDepth(const QByteArray &data, int cap) {
   return XmlNestingWalk(data).deepest(cap);
 }
@@ -928,33 +1003,10 @@ int builtDepth(const QByteArray &data) {
   while (!todo.empty()) {
     const auto [node, above] = todo.back();
     todo.pop_back();
-    const plist_type type = plist_get_node_type(node);
-    if (type == PLIST_ARRAY) {
-      plist_array_iter it = nullptr;
-      plist_array_new_iter(node, &it);
-      for (plist_t item = nullptr;;) {
-        plist_array_next_item(node, it, &item);
-        if (!item)
-          break;
-        todo.push_back({item, above + 1});
-        deepest = std::max(deepest, above + 1);
-      }
-      free(it);
-    } else if (type == PLIST_DICT) {
-      plist_dict_iter it = nullptr;
-      plist_dict_new_iter(node, &it);
-      for (;;) {
-        char *key = nullptr;
-        plist_t value = nullptr;
-        plist_dict_next_item(node, it, &key, &value);
-        free(key);
-        if (!value)
-          break;
-        todo.push_back({value, above + 1});
-        deepest = std::max(deepest, above + 1);
-      }
-      free(it);
-    }
+    forEachChild(node, [&, above = above](const char *, plist_t child) {
+      todo.push_back({child, above + 1});
+      deepest = std::max(deepest, above + 1);
+    });
   }
   return deepest;
 }

@@ -37,6 +37,9 @@ bool readGenerally(const QByteArray &data, QVariant *out);
 // builds none, or when the guard keeps the bytes from it). The first is never less than the
 // second; the tests and the fuzzer hold them to that.
 int walkedXmlDepth(const QByteArray &data, int cap);
+// From what size a document handed over whole lets its text go as it is read (16 MiB); answers
+// the size before. For the tests, which read smaller documents that way.
+qsizetype setLetGoFrom(qsizetype bytes);
 int builtDepth(const QByteArray &data);
 } // namespace detail
 

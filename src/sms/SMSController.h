@@ -170,6 +170,9 @@ public:
   // until a save succeeds again, and the record is kept and written again later: at the next
   // save and on a timer.
   bool storeInPcList(int box, const QVariantMap &record, bool atFront);
+  // The same, first in the box, written beside the main thread: a long list's text is copied
+  // there. A failure is said and kept as above.
+  void storeFirstInPcListBeside(int box, const QVariantMap &record);
   void retryPcWrites();
   int pendingPcWriteCount() const { return int(pendingPcWrites_.size()); }
   void setPcWriteRetryInterval(int ms);

@@ -227,14 +227,12 @@ void SMSController::dealWithMsgOfBroadCast(const Notification &n) {
   const SmsBroadcastRecord record = SmsBroadcastRecord::decode(msg.payload());
   qInfo().noquote() << QStringLiteral("Success to receive broad cast:%1!").arg(record.text);
   if (config(&ConfigService::checkIfSaveBroadCastAsShortMessage)) {
-    // A broadcast that cannot be written now is kept and written again (said once).
-    storeInPcList(BroadCastBox,
-                  {{QStringLiteral("messagetext"), record.text},
-                   {QStringLiteral("mobilephone"), record.sender},
-                   {QStringLiteral("date"), QDateTime::currentDateTime()},
-                   {QStringLiteral("stat"), QString()}},
-                  true);
-    loadSmsList();
+    // A broadcast that cannot be written now is kept and written again (said once); the list's
+    // text is written beside the window, which takes the record when it is in.
+    storeFirstInPcListBeside(BroadCastBox, {{QStringLiteral("messagetext"), record.text},
+                                            {QStringLiteral("mobilephone"), record.sender},
+                                            {QStringLiteral("date"), QDateTime::currentDateTime()},
+                                            {QStringLiteral("stat"), QString()}});
   }
   playShortSound(kSoundSMS);
   if (notificationCenter)

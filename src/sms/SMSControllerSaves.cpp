@@ -13,6 +13,7 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
@@ -53,6 +54,33 @@ bool SMSController::storeInPcList(int box, const QVariantMap &record, bool atFro
   saySaveFailed();
   startSaveRetry();
   return false;
+}
+
+void SMSController::storeFirstInPcListBeside(int box, const QVariantMap &record) {
+  retryPcWrites();
+  if (!pendingPcWrites_.isEmpty()) {
+    pendingPcWrites_.append({box, record, true});
+    startSaveRetry();
+    return;
+  }
+  const QPointer<SMSController> self(this);
+  SmsService::sharedSmsService()->prependToPcBoxBeside(box, record, [self, box, record](bool written) {
+    if (!self)
+      return;
+    if (!written) {
+      self->pendingPcWrites_.append({box, record, true});
+      self->saySaveFailed();
+      self->startSaveRetry();
+      return;
+    }
+    self->saveSucceeded();
+    // The service took the one record: the shown box is drawn again only when it is that box.
+    self->loadBoxinPCList();
+    if (self->getCurrentPosition() == AT_PC && self->getCurrentBox() == box)
+      self->reloadTable();
+    else
+      self->setMsgBoxInfo();
+  });
 }
 
 void SMSController::startSaveRetry() {

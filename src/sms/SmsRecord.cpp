@@ -134,12 +134,13 @@ bool insertIntoBox(const QString &path, int box, const QVariantMap &record, bool
   const QString key = smsBoxNames().value(box);
   if (path.isEmpty() || key.isEmpty())
     return false;
+  // Put in front into the list's text, the rest of the file is not parsed, and the reader that
+  // holds the list takes the one record (a broadcast saved into a long list costs one record).
+  if (atFront)
+    return ListFile::prepend(path, key, record);
   return ListFile::update(path, [&](QVariantMap &dict) {
     QVariantList list = dict.value(key).toList();
-    if (atFront)
-      list.prepend(record);
-    else
-      list.append(record);
+    list.append(record);
     dict.insert(key, list);
     return true;
   });

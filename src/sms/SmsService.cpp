@@ -8,11 +8,13 @@
 #include "SafeFile.h"
 #include "SmsRecord.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QPointer>
 #include <QSet>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <memory>
 #include <sys/stat.h>
@@ -30,6 +32,8 @@
 namespace {
 SmsService *g_installed = nullptr;
 bool g_loadInBackground = false;
+// A read left running as the program ends, held here until the process goes.
+QThread *g_readLeftRunning = nullptr;
 
 const int kPcBoxes[] = {InBox, OutBox, DraftBox, DeletedBox, ImportantBox, BroadCastBox};
 
@@ -65,6 +69,52 @@ qsizetype firstRecordEnd(const QByteArray &bytes, qsizetype at) {
     i = bytes.indexOf('<', i + 1);
   }
   return -1;
+}
+
+// The record a writer's prepend put into the list now at `path`, read alone from the file's text
+// (`told.at`, `told.length`), as a one-element document: false when the text there is not one
+// whole record or the file changed meanwhile.
+bool readPrependedRecord(const QString &path, const ListFile::Prepended &told, QVariantMap *out) {
+  if (told.length >= (qint64(1) << 24))
+    return false;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly) || !file.seek(told.at))
+    return false;
+  const QByteArray element = file.read(told.length);
+  if (element.size() != told.length || !(ListFile::identityOf(path) == told.after) ||
+      firstRecordEnd(element, 0) != element.size())
+    return false;
+  QVariant root;
+  const QByteArray doc =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + element + "\n</plist>\n";
+  if (!Plist::fromData(doc, &root) || root.typeId() != QMetaType::QVariantMap)
+    return false;
+  *out = root.toMap();
+  return true;
+}
+
+// Letting go of a long list frees it record by record: seconds for a million messages. That is
+// done beside the main thread; once the program's event loop is gone nothing waits for it, and
+// the memory goes back with the process, whole.
+void letGo(std::vector<QVariantList> lists) {
+  qsizetype records = 0;
+  for (const QVariantList &list : lists)
+    records += list.size();
+  if (records < 20000)
+    return;
+  if (!QCoreApplication::instance()) {
+    static auto *const leftForTheEnd = new std::vector<QVariantList>;
+    for (QVariantList &list : lists)
+      leftForTheEnd->push_back(std::move(list));
+    return;
+  }
+  auto held = std::make_shared<std::vector<QVariantList>>(std::move(lists));
+  QThreadPool::globalInstance()->start([held] {
+    held->clear();
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+  });
 }
 
 bool isPcBox(int box) {
@@ -287,12 +337,24 @@ SmsService::SmsService(QObject *parent) : QelServiceBase(parent) {
 
 SmsService::~SmsService() {
   // Changes handed over are written before the service goes.
+  waitForPcPrepends();
   writer_.reset();
-  // The read works on its own copies; it is let finish, and its lists go with it.
+  // The read works on its own copies; it is let finish, and its lists go with it. At the
+  // program's end (its event loop gone) it is not waited for: it writes nothing, and a long
+  // list's read would hold the end for many seconds.
+  if (pcLoad_ && !QCoreApplication::instance() && pcLoad_->isRunning()) {
+    g_readLeftRunning = std::exchange(pcLoad_, nullptr);
+  }
   if (pcLoad_) {
     pcLoad_->wait();
     delete pcLoad_;
   }
+  std::vector<QVariantList> held;
+  for (int box : kPcBoxes)
+    held.push_back(std::exchange(*pcListRef(box), {}));
+  held.push_back(std::exchange(unreadSMSListInPc_, {}));
+  held.push_back(std::exchange(pcInBoxBackListBeforeRevNewSms_, {}));
+  letGo(std::move(held));
 }
 
 void SmsService::setLoadsPcListsInBackground(bool on) {
@@ -360,6 +422,9 @@ void SmsService::loadBoxinPCList() {
     if (pcListsLoaded_ && path == pcListsPath_ && fileIdentity(path).sameFile(pcPrint_))
       return;
   }
+  // A record put first in another box (a saved broadcast, a draft) is taken alone.
+  if (takePcPrepend(path))
+    return;
   PcLists lists = readPcLists(path, phoneSeparator_);
   sent_.clear();
   adoptPcLists(std::move(lists));
@@ -390,6 +455,11 @@ void SmsService::startLoadingPcLists(bool now) {
     }
     *lists = readPcLists(path, separator);
     lists->changesIn = changesIn;
+#ifdef __GLIBC__
+    // The parse's document and text were freed on this thread's heap; handed back here, they do
+    // not stay resident for the whole run, and the main thread does not walk the heap for them.
+    malloc_trim(0);
+#endif
   });
   pcLoad_->setObjectName(QStringLiteral("PcListRead"));
   connect(pcLoad_, &QThread::finished, this, [this, lists, path] {
@@ -397,14 +467,11 @@ void SmsService::startLoadingPcLists(bool now) {
     delete pcLoad_;
     pcLoad_ = nullptr;
     adoptPcLists(std::move(*lists));
-#ifdef __GLIBC__
-    // The parse's document and text were freed on the worker's heap; handed back now, they do
-    // not stay resident for the whole run.
-    malloc_trim(0);
-#endif
-    // Stored into while it was read (an arrival, another writer): read again, off this thread too.
+    // Stored into while it was read: one message filed in front of a box is taken alone (a long
+    // list's read takes a while, and its counts follow the arrival at once); anything else (another
+    // writer, several messages) is read again, off this thread too.
     const PcListPrint now = fileIdentity(path);
-    if (now.size >= 0 && !now.sameFile(pcPrint_))
+    if (now.size >= 0 && !now.sameFile(pcPrint_) && takePcInBoxArrival() != 1 && !takePcPrepend(path))
       startLoadingPcLists();
     emit pcListsLoaded();
   });
@@ -463,10 +530,15 @@ void SmsService::adoptPcLists(PcLists &&lists) {
   sent_ = later;
   pcListsPath_ = lists.path;
   pcListsLoaded_ = true;
+  // The lists of the last read go once their other holders (the page, its table) have taken
+  // the new ones, beside the main thread.
+  auto old = std::make_shared<std::vector<QVariantList>>();
   for (size_t i = 0; i < std::size(kPcBoxes); ++i) {
-    *pcListRef(kPcBoxes[i]) = std::move(lists.boxes[i]);
+    old->push_back(std::exchange(*pcListRef(kPcBoxes[i]), std::move(lists.boxes[i])));
     pcCounts_.insert(kPcBoxes[i], lists.counts[i]);
   }
+  if (std::any_of(old->begin(), old->end(), [](const QVariantList &list) { return !list.isEmpty(); }))
+    QTimer::singleShot(0, this, [old] { letGo(std::move(*old)); });
   pcPrint_ = lists.print;
   tellWriterPrint();
 }
@@ -524,27 +596,93 @@ int SmsService::readPcInBoxArrivalNow() {
       !(told.after == ListFile::Identity{before.size, before.mtimeNs, before.inode}) ||
       told.length >= (qint64(1) << 24))
     return -1;
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly) || !file.seek(at))
-    return -1;
-  const QByteArray element = file.read(told.length);
-  if (element.size() != told.length || !(ListFile::identityOf(path) == told.after))
+  QVariantMap record;
+  if (!readPrependedRecord(path, told, &record))
     return -1;
   PcListPrint print = before;
   print.at = at;
-  if (firstRecordEnd(element, 0) != element.size())
-    return -1;
-  QVariant root;
-  const QByteArray doc =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + element + "\n</plist>\n";
-  if (!Plist::fromData(doc, &root) || root.typeId() != QMetaType::QVariantMap)
-    return -1;
-  QVariantList added{root};
+  QVariantList added{record};
   setUserNameAndIndexToSMSBoxList(added, InBox, AT_PC);
   readArrival_.ready = true;
   readArrival_.record = added.first().toMap();
   readArrival_.print = print;
   return 1;
+}
+
+void SmsService::prependToPcBoxBeside(int box, const QVariantMap &record, std::function<void(bool)> done) {
+  const QString path = SmsListFiles::pathOfPosition(AT_PC);
+  if (!prepends_) {
+    prepends_ = std::make_unique<QThreadPool>();
+    // One after another: the box keeps the order they were given in.
+    prepends_->setMaxThreadCount(1);
+    prepends_->setExpiryTimeout(5000);
+  }
+  const QPointer<SmsService> self(this);
+  prepends_->start([self, path, box, record, done = std::move(done)] {
+    const bool written = SmsListFiles::insertIntoBox(path, box, record, true);
+    if (self)
+      QMetaObject::invokeMethod(
+          self.data(),
+          [self, written, done] {
+            self->followPcPrepend();
+            if (done)
+              done(written);
+          },
+          Qt::QueuedConnection);
+  });
+}
+
+void SmsService::waitForPcPrepends() {
+  if (prepends_)
+    prepends_->waitForDone();
+}
+
+void SmsService::followPcPrepend() {
+  // A read under way reads the file again if it changed while it read.
+  if (pcLoad_ || !pcListsLoaded_)
+    return;
+  const QString path = SmsListFiles::pathOfPosition(AT_PC);
+  takePcWrites();
+  if (fileIdentity(path).sameFile(pcPrint_) || takePcPrepend(path))
+    return;
+  if (g_loadInBackground)
+    startLoadingPcLists();
+  else
+    loadBoxinPCList();
+}
+
+bool SmsService::takePcPrepend(const QString &path) {
+  ListFile::Prepended told;
+  if (!pcListsLoaded_ || path != pcListsPath_ || pcPrint_.size < 0 || !ListFile::lastPrepend(path, &told) ||
+      !(told.before == ListFile::Identity{pcPrint_.size, pcPrint_.mtimeNs, pcPrint_.inode}))
+    return false;
+  // The InBox's arrivals come through takePcInBoxArrival, which also keeps its unread list.
+  const int box = smsBoxNames().indexOf(told.key);
+  QVariantList *list = box == InBox || !isPcBox(box) ? nullptr : pcListRef(box);
+  QVariantMap record;
+  if (!list || !readPrependedRecord(path, told, &record))
+    return false;
+  QVariantList added{record};
+  nameAndIndex(added, AT_PC, phoneSeparator_);
+  list->prepend(added.first());
+  // The others move one place on: each takes its number where it lies.
+  const QString kIndex = QStringLiteral("index");
+  for (qsizetype i = 1; i < list->size(); ++i) {
+    QVariant &entry = (*list)[i];
+    if (entry.typeId() != QMetaType::QVariantMap)
+      continue;
+    QVariantMap &held = *static_cast<QVariantMap *>(entry.data());
+    held.insert(kIndex, int(i));
+  }
+  const QPair<int, int> counts = pcCounts_.value(box);
+  pcCounts_.insert(box,
+                   {counts.first + SmsRecord::unreadCount(added), counts.second + SmsRecord::smsNumberInBox(added)});
+  // The InBox's start moves with what was put in before it.
+  PcListPrint print = fileIdentity(path);
+  print.at = pcPrint_.at < 0 ? -1 : pcPrint_.at + (told.at <= pcPrint_.at ? told.length : 0);
+  pcPrint_ = print;
+  tellWriterPrint();
+  return true;
 }
 
 void SmsService::takeReadPcInBoxArrival() {

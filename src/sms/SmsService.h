@@ -11,9 +11,11 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <array>
+#include <functional>
 #include <memory>
 
 class QThread;
+class QThreadPool;
 
 // The process-wide SMS store service: cached boxes of the PC and SIM lists, PC box writes,
 // names and positions of loaded records, the unread lists, the delete and save request lists,
@@ -103,6 +105,12 @@ public:
   // setUserNameAndIndexToSMSBoxList with the separator given: callable on any thread.
   static void nameAndIndex(QVariantList &records, int position, const QString &separator);
   bool saveBroadCastAsShortMessage(const QVariantMap &record);
+  // Puts `record` first in a PC box beside the main thread (the list's whole text is copied);
+  // the saves go one after another in the order given. Once one is written the lists take the
+  // record alone, and `done` is called on this object's thread with whether it was written.
+  void prependToPcBoxBeside(int box, const QVariantMap &record, std::function<void(bool written)> done);
+  // Until every save handed to prependToPcBoxBeside() is written (or failed).
+  void waitForPcPrepends();
   void backUpSmsListOfPcInbox(const QVariantList &records) { pcInBoxBackListBeforeRevNewSms_ = records; }
   QVariantList pcInBoxBackList() const { return pcInBoxBackListBeforeRevNewSms_; }
   int findNewSmsIndexInPCInBoxList(const QVariantList &records) const;
@@ -248,6 +256,14 @@ private:
   };
   ReadArrival readArrival_;
   int readPcInBoxArrivalNow();
+  // The record a prepend put first in a box other than the InBox, when the file is the lists'
+  // own with that one record put in: taken alone (the box renumbered, its counts and the print
+  // following). False when only a full read can tell.
+  bool takePcPrepend(const QString &path);
+  // After a prepend of ours: the record alone, else the lists read again (beside the main thread
+  // where the program reads them so).
+  void followPcPrepend();
+  std::unique_ptr<QThreadPool> prepends_;
   // One read of the PC list: its boxes named and numbered, counted, and the file's print.
   struct PcLists {
     QString path;

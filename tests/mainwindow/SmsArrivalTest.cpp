@@ -185,11 +185,15 @@ TEST_F(SmsArrival, ABroadcastIsSavedWhenSwitchedOnAndPosted) {
       [&](const Notification &n) { posted = n.userInfo.value("ReceiveBroadCastNotification").toString(); });
   backend->control("Broadcast", {QString("CellInfo"), QString("Storm warning")});
   ASSERT_TRUE(testsupport::waitUntil([&] { return posted == "Storm warning"; }));
-  bool saved = false;
-  for (const QVariant &r : service->pcList(BroadCastBox))
-    saved = saved || r.toMap().value("messagetext").toString() == "Storm warning" ||
-            r.toMap().value("smsInfo").toMap().value("messagetext").toString() == "Storm warning";
-  EXPECT_TRUE(saved);
+  // Written beside the window: the list takes it when it is in the file.
+  const auto saved = [&] {
+    for (const QVariant &r : service->pcList(BroadCastBox))
+      if (r.toMap().value("messagetext").toString() == "Storm warning" ||
+          r.toMap().value("smsInfo").toMap().value("messagetext").toString() == "Storm warning")
+        return true;
+    return false;
+  };
+  EXPECT_TRUE(testsupport::waitUntil(saved));
 }
 
 TEST_F(SmsArrival, MalformedPackagesKeepTheProgramRunningWithBoundedTexts) {

@@ -62,6 +62,53 @@ TEST(Plist, RecordsShareTheirRepeatedKeysAndShortValues) {
   EXPECT_EQ(last.value("messagetext").toString(), records.at(2).toMap().value("messagetext").toString());
 }
 
+// A large list read from bytes handed over whole lets its text go while its values are made.
+// Its values are those of the same bytes read from a copy; a document the quick reader refuses
+// only near its end (a CDATA section in the last record) is still read whole by libplist, so no
+// text went before the verdict.
+TEST(Plist, ALargeListHandedOverReadsAlikeWhateverReadsIt) {
+  QVariantList records;
+  // Let go of from 256 KiB on, 128 KiB at a time.
+  const qsizetype usual = Plist::detail::setLetGoFrom(256 << 10);
+  const QString filler = QStringLiteral(" & more, to fill a large list with text").repeated(4);
+  for (int i = 0; i < 4000; ++i)
+    records << QVariantMap{{"messagetext", QStringLiteral("Message %1").arg(i) + filler},
+                           {"mobilephone", QStringLiteral("+1555%1").arg(i % 700)},
+                           {"date", QDateTime::fromSecsSinceEpoch(1700000000 + i, QTimeZone::utc())},
+                           {"stat", i % 3},
+                           {"parts", QVariantList{i, QStringLiteral("p%1").arg(i)}}};
+  const QByteArray plain = Plist::toXml(QVariantMap{{"InBox", records}});
+  ASSERT_GT(plain.size(), 1 << 20) << "large enough to be let go of in several steps";
+  const QByteArray refused = [&] {
+    QByteArray doc = plain;
+    const qsizetype last = doc.lastIndexOf("<string>Message 3999");
+    if (last > 0)
+      doc.replace(last, 8, "<string><![CDATA[]]>");
+    return doc;
+  }();
+  ASSERT_TRUE(refused.contains("CDATA"));
+  // An empty CDATA section adds nothing to the text: both documents hold the same values.
+  QVariant fromCopy;
+  ASSERT_TRUE(Plist::fromData(plain, &fromCopy));
+  for (const QByteArray *doc : {&plain, &refused}) {
+    SCOPED_TRACE(doc == &plain ? "read quickly" : "refused near its end");
+    QVariant handedOver;
+    QByteArray bytes(doc->constData(), doc->size());
+    ASSERT_TRUE(Plist::fromData(std::move(bytes), &handedOver));
+    EXPECT_TRUE(bytes.isEmpty());
+    const QVariantList read = handedOver.toMap().value("InBox").toList();
+    ASSERT_EQ(read.size(), records.size());
+    EXPECT_TRUE(handedOver == fromCopy);
+    EXPECT_EQ(read.last().toMap().value("messagetext").toString(), records.last().toMap().value("messagetext"));
+    EXPECT_EQ(read.first().toMap(), records.first().toMap());
+  }
+  // A truncated large document is refused either way.
+  QByteArray cut = plain.left(plain.size() / 2);
+  QVariant none;
+  EXPECT_FALSE(Plist::fromData(std::move(cut), &none));
+  Plist::detail::setLetGoFrom(usual);
+}
+
 // The quick reader takes the lists the program writes; where it reads a document at all, it
 // reads it as libplist does, and what it does not know for certain it leaves to libplist.
 TEST(Plist, TheQuickReaderTakesOurListsAndAgreesWithLibplistOnEveryDocument) {

@@ -1,6 +1,10 @@
 #include "SmsService.h"
 #include "SmsFixture.h"
 #include "SmsRecord.h"
+#include "TestSupport.h"
+
+#include <QFile>
+#include <QThread>
 
 namespace {
 
@@ -195,6 +199,88 @@ TEST_F(Service, PcBoxesAreReadNamedAndWritten) {
 
   EXPECT_TRUE(service.saveBroadCastAsShortMessage(single("cell news", "50", 0)));
   EXPECT_EQ(service.pcList(BroadCastBox).size(), 1);
+}
+
+// A record put first in a box other than the InBox (a broadcast saved, beside the main thread) is
+// taken alone: the other boxes keep the very records they held, the box is renumbered and
+// counted, and an arrival filed after it is still taken as one record.
+TEST_F(Service, ARecordPutFirstInAnotherBoxIsTakenAlone) {
+  const QString path = listPath("SmsList_PC.plist");
+  Plist::writeFile(path, QVariantMap{{"InBox", QVariantList{single("one", "+1", 0), single("two", "+2", 1)}},
+                                     {"BroadCastBox", QVariantList{single("old news", "50", 1)}}});
+  SmsService service;
+  const QVariantList inBox = service.getAllPcListByBox(InBox);
+  ASSERT_EQ(inBox.size(), 2);
+  const QByteArray before = [&] {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }();
+
+  ASSERT_TRUE(SmsListFiles::insertIntoBox(path, BroadCastBox, single("cell news", "50", 0), true));
+  service.loadBoxinPCList();
+  EXPECT_TRUE(service.pcList(InBox).isSharedWith(inBox)) << "the InBox was not read again";
+  const QVariantList broadcasts = service.pcList(BroadCastBox);
+  ASSERT_EQ(broadcasts.size(), 2);
+  EXPECT_EQ(SmsRecord::text(broadcasts.at(0).toMap()), "cell news");
+  EXPECT_EQ(broadcasts.at(0).toMap().value("index").toInt(), 0);
+  EXPECT_EQ(SmsRecord::text(broadcasts.at(1).toMap()), "old news");
+  EXPECT_EQ(broadcasts.at(1).toMap().value("index").toInt(), 1);
+  EXPECT_EQ(service.pcUnreadCount(BroadCastBox), 1);
+  EXPECT_EQ(service.pcStoredParts(BroadCastBox), 2);
+  // The file: the old text with the one record in it, nothing else rewritten.
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray after = f.readAll();
+  const qsizetype at = after.indexOf("cell news");
+  ASSERT_GT(at, 0);
+  EXPECT_TRUE(after.startsWith(before.left(before.indexOf("<key>BroadCastBox</key>"))));
+  EXPECT_TRUE(after.endsWith(before.mid(before.indexOf("<key>InBox</key>"))));
+
+  // The InBox's place in the text followed: an arrival is still one record.
+  ASSERT_TRUE(ListFile::prepend(path, QStringLiteral("InBox"), single("three", "+3", 0)));
+  EXPECT_EQ(service.takePcInBoxArrival(), 1);
+  ASSERT_EQ(service.pcList(InBox).size(), 3);
+  EXPECT_EQ(SmsRecord::text(service.pcList(InBox).first().toMap()), "three");
+  EXPECT_EQ(service.pcList(BroadCastBox).size(), 2);
+
+  // The same beside the main thread: told when written, and in the lists then.
+  bool told = false, written = false;
+  service.prependToPcBoxBeside(BroadCastBox, single("later news", "50", 0), [&](bool ok) {
+    told = true;
+    written = ok;
+  });
+  ASSERT_TRUE(testsupport::waitUntil([&] { return told; }));
+  EXPECT_TRUE(written);
+  ASSERT_EQ(service.pcList(BroadCastBox).size(), 3);
+  EXPECT_EQ(SmsRecord::text(service.pcList(BroadCastBox).first().toMap()), "later news");
+  EXPECT_EQ(service.pcList(InBox).size(), 3);
+  QVariantMap onDisk;
+  ASSERT_TRUE(Plist::readDictionary(path, &onDisk));
+  EXPECT_EQ(onDisk.value("BroadCastBox").toList().size(), 3);
+  EXPECT_EQ(onDisk.value("InBox").toList().size(), 3);
+}
+
+// A message filed in front of the InBox while the list is read beside the main thread is taken
+// alone once the read is in: its counts follow at once, without a second read of the list.
+TEST_F(Service, AnArrivalFiledWhileTheListIsReadIsTakenAlone) {
+  const QString path = listPath("SmsList_PC.plist");
+  Plist::writeFile(path, QVariantMap{{"InBox", QVariantList{single("one", "+1", 1), single("two", "+2", 1)}}});
+  SmsService service;
+  int loaded = 0;
+  QObject::connect(&service, &SmsService::pcListsLoaded, [&] { ++loaded; });
+  service.startLoadingPcLists();
+  // The read ends on its thread; the lists are taken only when this thread's events run, and the
+  // message is filed in between.
+  QThread::msleep(300);
+  ASSERT_TRUE(ListFile::prepend(path, QStringLiteral("InBox"), single("three", "+3", 0)));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return loaded >= 1; }));
+  EXPECT_FALSE(service.pcListsLoading()) << "the list is not read again";
+  EXPECT_EQ(loaded, 1);
+  ASSERT_EQ(service.pcList(InBox).size(), 3);
+  EXPECT_EQ(SmsRecord::text(service.pcList(InBox).first().toMap()), "three");
+  EXPECT_EQ(service.pcUnreadCount(InBox), 1);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(service.pcList(InBox).at(i).toMap().value("index").toInt(), i);
 }
 
 } // namespace
