@@ -1,6 +1,7 @@
 // The main window's frame: toolbar item kinds, pages that do not exist, the close sheet, the
 // drawer, the title font, where sheets come out, and the link actions.
 #include "CocoaExt.h"
+#include "DispatchTargets.h"
 #include "DrawerPanel.h"
 #include "InitService.h"
 #include "MainController.h"
@@ -102,6 +103,67 @@ TEST_F(MainFrame, ItemsOfPagesThatDoNotExistStayDisabledAndLeaveTheTitle) {
   parts.tabs->addTab(page, "Extra");
   main()->notifyChangeTabViewItem("Extra");
   EXPECT_EQ(main()->lableTabviewTitle_->text(), "Extra");
+}
+
+TEST_F(MainFrame, AConfiguredActionNobodyAnswersIsGreyAndLoggedWhateverEnablesTheToolbar) {
+  DispatchTargets::forget();
+  QVariantMap popup = item("Tools", "");
+  popup.insert("itemImageName", "tbInternet.png");
+  popup.insert("UseAsPopupButton",
+               QVariantList{QVariantMap{{"itemTitle", "Help"}, {"itemAction", "tbiMainHelpAction:"}},
+                            QVariantMap{{"itemTitle", "Gone"}, {"itemAction", "noSuchEntry:"}}});
+  const QVariantList buttons{
+      QVariantMap{{"itemName", "btnBroken"},
+                  {"itemIdentifier", "Broken"},
+                  {"itemAction", "noSuchButton:"},
+                  {"popupMenu",
+                   QVariantList{QVariantMap{{"menuItemTitle", "Gone"}, {"menuItemAction", "noSuchMenu:"}},
+                                QVariantMap{{"menuItemTitle", "Help"}, {"menuItemAction", "tbiMainHelpAction:"}}}}},
+      QVariantMap{{"itemName", "btnHelpToo"}, {"itemIdentifier", "HelpToo"}, {"itemAction", "tbiMainHelpAction:"}}};
+  build({{"toolBarItems",
+          QVariantList{item("Internet"), item("Broken", "noSuchHandler:"), item("Help", "tbiMainHelpAction:")}},
+         {"MAINFORM", QVariantMap{{"TooBarEnableBySimStatus", false}}},
+         {"UIConfig", QVariantMap{{"BrokenItems", buttons}}}});
+  QELUIManager skin(config.get());
+  ASSERT_TRUE(skin.loadUIResource(testsupport::buildBundlePath() + "/Resources/defaultSkin"));
+  main()->qelSkinManager = &skin;
+  QToolBar bar;
+  auto *pullDown =
+      qobject_cast<QToolButton *>(qobject_cast<QWidgetAction *>(main()->makeToolbarItem(popup, &bar))->defaultWidget());
+  QWidget host;
+  ASSERT_TRUE(main()->initializeBtnsOfView(&host, "BrokenItems"));
+  main()->qelSkinManager = nullptr;
+  auto *broken = host.findChild<NSFlickerButton *>("btnBroken");
+  auto *helpToo = host.findChild<NSButtonExt *>("btnHelpToo");
+  ASSERT_TRUE(broken && helpToo && pullDown);
+
+  // As made, and after everything that enables the toolbar.
+  for (const bool enableAll : {false, true}) {
+    if (enableAll) {
+      main()->toolbarSetEnable(true);
+      main()->toolbarSetItemEnable(true, "Broken");
+      main()->setDynamicControllersEnabledByKey("BrokenItems", true);
+    }
+    EXPECT_FALSE(main()->toolbarItem("Broken")->isEnabled()) << enableAll;
+    EXPECT_TRUE(main()->toolbarItem("Help")->isEnabled()) << enableAll;
+    EXPECT_TRUE(main()->toolbarItem("Internet")->isEnabled()) << enableAll;
+    EXPECT_FALSE(broken->isEnabled()) << enableAll;
+    EXPECT_TRUE(helpToo->isEnabled()) << enableAll;
+  }
+  QStringList pullDownEnabled;
+  for (QAction *entry : pullDown->menu()->actions())
+    pullDownEnabled << QString("%1=%2").arg(entry->property("itemTitle").toString()).arg(entry->isEnabled());
+  EXPECT_EQ(pullDownEnabled, QStringList({"Help=1", "Gone=0"}));
+  ASSERT_NE(broken->menu(), nullptr);
+  QStringList menuEnabled;
+  for (QAction *entry : broken->menu()->actions())
+    menuEnabled << QString("%1=%2").arg(entry->text()).arg(entry->isEnabled());
+  EXPECT_EQ(menuEnabled, QStringList({"Gone=0", "Help=1"}));
+  // The log still names every miss.
+  const QString misses = DispatchTargets::missing().join('\n');
+  for (const char *method : {"noSuchHandler", "noSuchEntry", "noSuchButton", "noSuchMenu"})
+    EXPECT_TRUE(misses.contains(QLatin1String(method))) << method << misses.toStdString();
+  DispatchTargets::forget();
 }
 
 TEST_F(MainFrame, ToolbarItemsAsButtonsAndPullDownButtons) {

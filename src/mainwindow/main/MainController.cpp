@@ -812,8 +812,10 @@ void MainController::loadToolBar() {
     }
     // "itemAction" names a selector ("tbiMainURLAction:"): the method takes the sender.
     const QByteArray selector = entry.value(QStringLiteral("itemAction")).toString().toLatin1();
-    if (!selector.isEmpty() && !DispatchTargets::answersItemAction(this, selector))
+    if (!selector.isEmpty() && !DispatchTargets::answersItemAction(this, selector)) {
       DispatchTargets::reportMissing(this, selector, QStringLiteral("toolbar item ") + identifier);
+      action->setEnabled(false);
+    }
     connect(action, &QAction::triggered, this, [this, action, selector] {
       if (!selector.isEmpty())
         performItemAction(selector, action);
