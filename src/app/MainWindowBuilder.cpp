@@ -140,10 +140,10 @@ void buildMenus(QMenuBar *bar, MainController *main, InitController *init) {
     QAction *item = addItem(operation, t);
     on(item, [main, item] { main->tabViewChangeItemAction(item); });
   }
-  // The USSD item: the balance page of the USSD tab.
+  // The USSD item: the USSD page, asking the balance.
   QAction *balance = addItem(operation, "AccountBalance");
   balance->setProperty("itemIdentifier", QStringLiteral("USSD1"));
-  on(balance, [main] { main->gotoUSSD(); });
+  on(balance, [main] { main->askAccountBalance(); });
   operation->addSeparator();
   // "Tools" and "Language" stay disabled until something fills them.
   for (const char *t : {"Tools", "Language"}) {

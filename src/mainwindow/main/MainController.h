@@ -319,6 +319,8 @@ public:
   Q_INVOKABLE void gotoDialRecord(QObject *sender = nullptr);
   Q_INVOKABLE void gotoCall(QObject *sender = nullptr);
   Q_INVOKABLE void gotoUSSD(QObject *sender = nullptr);
+  // The USSD page, asking the network for the account's balance.
+  Q_INVOKABLE void askAccountBalance(QObject *sender = nullptr);
   // The settings page of a matrix row 0 to 6; other rows do nothing.
   Q_INVOKABLE void selectModule(QObject *sender);
   static QString settingsPageOfRow(int row);
