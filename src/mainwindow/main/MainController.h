@@ -193,7 +193,12 @@ public:
   // it could not open: no help file, no updater, no browser for the log folder.
   Q_INVOKABLE void showAboutBox(QObject *sender = nullptr);
   Q_INVOKABLE void showLogFolder(QObject *sender = nullptr);
+  // Asks the updater to look for an update and says what it answered.
   Q_INVOKABLE void checkForUpdates(QObject *sender = nullptr);
+  // What the user is told of the updater's answer (an XML property list with "RESULT").
+  static QString updaterAnswerText(bool answered, const QString &reply);
+  // The build's version, as the bundle's Info.plist holds it.
+  static QString programVersion();
   Q_INVOKABLE void openOnlineHelp(QObject *sender = nullptr);
   // The shipped help file, or empty when none is installed.
   QString helpFilePath();
