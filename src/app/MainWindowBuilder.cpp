@@ -35,6 +35,7 @@
 #include "SmsArrivalNeighbours.h"
 #include "SmsSendNeighbours.h"
 #include "SmsServiceTransplant.h"
+#include "USSDContrller.h"
 #include "WLANController.h"
 #include "WLANPage.h"
 #include "WordGlobe.h"
@@ -345,6 +346,10 @@ MainWindowBuilder::Parts MainWindowBuilder::build(QELMsgCenter *center, QELUIMan
     parts.controllers << c;
   }
   main->initWindowModels();
+  // The toolbar's USSD pop-up is the USSD page's own pop-up window (made as its controller woke).
+  for (QELUIController *c : std::as_const(controllers))
+    if (auto *ussd = qobject_cast<USSDContrller *>(c))
+      main->ussdBalancewnd_ = ussd->popUpUssdWnd;
   dial->startWebLinksAtStartUp();
   parts.window = window;
   parts.tabs = tabs;

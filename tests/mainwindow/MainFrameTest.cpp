@@ -9,10 +9,15 @@
 #include "NSButtonExt.h"
 #include "QELUIManager.h"
 #include "SMSController.h"
+#include "WordGlobe.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -164,6 +169,52 @@ TEST_F(MainFrame, AConfiguredActionNobodyAnswersIsGreyAndLoggedWhateverEnablesTh
   for (const char *method : {"noSuchHandler", "noSuchEntry", "noSuchButton", "noSuchMenu"})
     EXPECT_TRUE(misses.contains(QLatin1String(method))) << method << misses.toStdString();
   DispatchTargets::forget();
+}
+
+// The launch ends with the welcome window where the configuration asks for it; its box stops it
+// from the next start on, and Escape closes it.
+TEST_F(MainFrame, TheWelcomeWindowEndsTheLaunchWhereAskedForAndItsBoxStopsIt) {
+  const QString before = WordGlobe::currentTokenListPath();
+  Word_Globe_Init(testsupport::buildBundlePath() + "/Resources/English.lproj/LanguageTokenList.txt");
+  struct Restore {
+    QString path;
+    ~Restore() {
+      if (path.isEmpty())
+        WordGlobe::reset();
+      else
+        Word_Globe_Init(path);
+    }
+  } restore{before};
+  for (const bool asked : {false, true}) {
+    build({{"MAINFORM", QVariantMap{{"ShowWelcomeWindow", asked}, {"TooBarEnableBySimStatus", false}}}});
+    parts.window->resize(800, 547);
+    parts.window->move(100, 80);
+    main()->applicationDidFinishLaunching();
+    QDialog *welcome = parts.window->findChild<QDialog *>("wndWelcom");
+    if (!asked) {
+      EXPECT_TRUE(welcome == nullptr || !welcome->isVisible());
+      TearDown();
+      continue;
+    }
+    ASSERT_NE(welcome, nullptr);
+    EXPECT_TRUE(welcome->isVisible());
+    EXPECT_EQ(welcome->windowTitle(), Map_Name_Item_of_IndexString("Welcome"));
+    auto *text = welcome->findChild<QLabel *>("labelWelcome");
+    ASSERT_NE(text, nullptr);
+    EXPECT_NE(text->text(), "WelcomeMessage") << "worded, never the key";
+    EXPECT_TRUE(parts.window->frameGeometry().contains(welcome->frameGeometry().center())) << "over the main window";
+    auto *box = welcome->findChild<QCheckBox *>("btnWelcomeAtStart");
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isChecked());
+    box->click();
+    QVariantMap onDisk;
+    ASSERT_TRUE(Plist::readDictionary(dir.filePath("ModemList/settings.plist"), &onDisk));
+    EXPECT_FALSE(onDisk.value("MAINFORM").toMap().value("ShowWelcomeWindow").toBool());
+    EXPECT_TRUE(onDisk.value("MAINFORM").toMap().contains("TooBarEnableBySimStatus")) << "the rest kept";
+    QTest::keyClick(welcome, Qt::Key_Escape);
+    EXPECT_FALSE(welcome->isVisible());
+    TearDown();
+  }
 }
 
 TEST_F(MainFrame, ToolbarItemsAsButtonsAndPullDownButtons) {

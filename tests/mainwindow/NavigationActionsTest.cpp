@@ -13,6 +13,7 @@
 #include "WordGlobe.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -333,6 +334,22 @@ TEST_F(NavigationActions, TheLinkSwitchPutsNineWordedLinkButtonsIntoTheLinkDrawe
   EXPECT_EQ(buttons[8]->text(), "CUSTOM_MULTIFON_STR");
   buttons[1]->click();
   EXPECT_EQ(opened, QList<QUrl>{QUrl("http://op.example/b")});
+}
+
+// The toolbar's USSD pop-up action shows the USSD page's pop-up window and its close action hides it.
+TEST_F(NavigationActions, TheUssdPopUpActionsShowAndHideTheUssdPopUpWindow) {
+  build();
+  QWidget *popup = nullptr;
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (w->objectName() == "wndPopupUSSD")
+      popup = w;
+  ASSERT_NE(popup, nullptr) << "the USSD page's pop-up window is made with its controller";
+  EXPECT_FALSE(popup->isVisible());
+  ASSERT_TRUE(main()->performItemAction("tbiMainUSSDPopUPAction:", nullptr));
+  EXPECT_TRUE(popup->isVisible());
+  EXPECT_FALSE(popup->findChild<QWidget *>("btnPopupUssdSend") == nullptr);
+  ASSERT_TRUE(main()->performItemAction("closeUSSDPopUPAction:", nullptr));
+  EXPECT_FALSE(popup->isVisible());
 }
 
 TEST_F(NavigationActions, TheSupportGuideAndQuickTipsWindowsComeForwardWhenAskedFor) {

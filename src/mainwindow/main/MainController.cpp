@@ -458,6 +458,7 @@ void MainController::applicationDidFinishLaunching() {
   showMainUI();
   // After the window shows, so that the sheet has a window to come out of.
   openUserRegisteWndIfNeedRegiste();
+  showWelcomeWndWhenStartUI();
 }
 
 void MainController::showMainUI() {

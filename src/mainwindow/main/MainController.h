@@ -186,6 +186,10 @@ public:
   // hands in each one's reaction.
   void addWindowMoveFollower(std::function<void()> follower) { windowMoveFollowers_.push_back(std::move(follower)); }
   QPointer<QWidget> ussdBalancewnd_; // the USSD pop-up window, when one is built
+  QPointer<QWidget> wndWelcom_;      // the welcome window, where MAINFORM "ShowWelcomeWindow" asks for it
+  // The launch's last step: the welcome window over the main window (MainControllerWelcome.cpp).
+  void showWelcomeWndWhenStartUI();
+  void initWelcomeWindow();
 
   // Menus.
   void Init_UIMenu();
