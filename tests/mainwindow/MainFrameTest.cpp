@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -384,15 +385,43 @@ TEST_F(MainFrame, TheUsageRequestGoesToTheMessageControllerWhenConfigured) {
   EXPECT_EQ(sms.sent, QStringList{"1234:USAGE"});
 }
 
-TEST_F(MainFrame, TheNewMenusAreThereAndEmptyOnesAreDisabled) {
-  build({});
-  for (const char *title : {"Tools", "Language"}) {
-    QMenu *menu = main()->menuBar->findChild<QMenu *>(QLatin1String(title));
-    ASSERT_NE(menu, nullptr) << title;
-    EXPECT_FALSE(menu->menuAction()->isEnabled());
+TEST_F(MainFrame, TheToolsMenuOpensTheSignalDetailsAndThePrepaidGuideFollowsItsPage) {
+  build({{"MAINFORM", QVariantMap{{"TooBarEnableBySimStatus", false}}}});
+  QMenu *tools = main()->menuBar->findChild<QMenu *>("Tools");
+  ASSERT_NE(tools, nullptr);
+  EXPECT_TRUE(tools->menuAction()->isEnabled());
+  QStringList items;
+  for (QAction *a : tools->actions())
+    items << a->objectName();
+  EXPECT_EQ(items, QStringList({"Signal details...", "Diagnostics"}));
+  QMenu *language = main()->menuBar->findChild<QMenu *>("Language");
+  ASSERT_NE(language, nullptr);
+  EXPECT_FALSE(language->menuAction()->isEnabled()) << "nothing fills it yet";
+
+  // The signal details: the window comes forward with its worded rows and OK closes it.
+  tools->actions().first()->trigger();
+  QDialog *signal = nullptr;
+  for (QDialog *d : parts.window->findChildren<QDialog *>())
+    if (d->isVisible() && d->findChild<QPushButton *>() &&
+        d->metaObject()->className() == QByteArray("SignalDetailWindow"))
+      signal = d;
+  ASSERT_NE(signal, nullptr) << "the signal details window is shown";
+  QStringList labels;
+  for (QLabel *l : signal->findChildren<QLabel *>())
+    labels << l->text();
+  for (const char *row : {"RSSI:", "LAC:", "Cell ID:"})
+    EXPECT_TRUE(labels.contains(Map_Name_Item_of_IndexString(row))) << row;
+  signal->findChild<QPushButton *>()->click();
+  EXPECT_FALSE(signal->isVisible());
+
+  // The prepaid guide is the USSD page's service list, where the window has it.
+  QAction *prepaid = main()->menuItem("Prepaid guide");
+  ASSERT_NE(prepaid, nullptr);
+  EXPECT_EQ(prepaid->isEnabled(), main()->hasPage("USSD2"));
+  if (main()->hasPage("USSD2")) {
+    prepaid->trigger();
+    EXPECT_EQ(parts.tabs->currentWidget()->property("itemIdentifier").toString(), "USSD2");
   }
-  ASSERT_NE(main()->menuItem("Prepaid guide"), nullptr);
-  EXPECT_FALSE(main()->menuItem("Prepaid guide")->isEnabled());
 }
 
 TEST_F(MainFrame, AUssdToolbarVariantRebuildsTheSkinsToolbarFromItsSkin) {
