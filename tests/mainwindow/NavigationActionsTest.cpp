@@ -334,6 +334,38 @@ TEST_F(NavigationActions, LinkLabelsShowTheirTextAsTextAndOpenThroughTheOneOpene
     Word_Globe_Init(before);
 }
 
+// With the shipped skin the operator's dial button sits in the window's bottom strip, clear of
+// the toolbar, at the smallest window and a larger one.
+TEST_F(NavigationActions, TheShippedSkinPutsTheDialButtonInTheBottomStrip) {
+  extra = {{"Main", QVariantMap{{"initWindowForDidoro", true}}}};
+  MainWindowFixture::SetUp();
+  skin = std::make_unique<QELUIManager>(config.get());
+  ASSERT_TRUE(skin->loadUIResource(testsupport::buildBundlePath() + "/Resources/defaultSkin"));
+  parts = MainWindowBuilder::build(nullptr, skin.get(), &owner);
+  main()->setStartsBackend(false);
+  auto *dial = parts.window->findChild<QAbstractButton *>("btnDialSpecialNumberForDidoro");
+  ASSERT_NE(dial, nullptr);
+  EXPECT_EQ(dial->text(), "121");
+  QWidget *canvas = parts.window->centralWidget();
+  ASSERT_NE(canvas, nullptr);
+  for (const QSize size : {QSize(800, 547), QSize(1200, 800)}) {
+    parts.window->resize(size);
+    parts.window->show();
+    QCoreApplication::processEvents();
+    const QRect button(dial->mapTo(canvas, QPoint(0, 0)), dial->size());
+    EXPECT_TRUE(canvas->rect().contains(button)) << size.width();
+    EXPECT_GT(button.top(), canvas->height() - 40) << "in the bottom strip at " << size.width();
+    for (QAbstractButton *other : canvas->findChildren<QAbstractButton *>()) {
+      const bool placed = other != dial && other->isVisible() && other->window() == parts.window &&
+                          other->objectName().startsWith("btn") && other->objectName() != "btnDrawer";
+      if (placed) {
+        EXPECT_FALSE(QRect(other->mapTo(canvas, QPoint(0, 0)), other->size()).intersects(button))
+            << other->objectName().toStdString();
+      }
+    }
+  }
+}
+
 TEST_F(NavigationActions, OperatorLabelsAndButtonsExistOnlyWhereTheSkinAndTheSwitchAskForThem) {
   // The skin places the labels, but the operator's switch is off.
   buildWithSkin({}, {{"labelHomeLinkForDidoro", placed(10, 10)},
