@@ -1,7 +1,10 @@
 // The stand-in updater: owns the updater's bus name, keeps every command the connection manager
-// sends (each an XML property list) and answers them through Received(). It updates nothing, and
-// ends when the connection manager leaves the session bus, or the bus itself goes.
+// sends (each an XML property list) and answers them through Received(). It updates nothing: a
+// manual update is answered "UpToDate" with the version the command named, or "Available" with
+// the version SetOffer() named. It ends when the connection manager leaves the session bus, or the
+// bus itself goes.
 #include "BusNames.h"
+#include "Plist.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -21,11 +24,29 @@ public:
   using QObject::QObject;
 
 public slots:
-  Q_SCRIPTABLE void Command(const QString &xml) { received_.append(xml); }
+  // The answer to a manual update (an XML property list); empty for the other commands.
+  Q_SCRIPTABLE QString Command(const QString &xml) {
+    received_.append(xml);
+    QVariant parsed;
+    Plist::fromData(xml.toUtf8(), &parsed);
+    const QVariantMap command = parsed.toMap();
+    if (command.value(QStringLiteral("CMD_ID")).toInt() != 2 ||
+        command.value(QStringLiteral("UPDATE_MODE")).toInt() != 1)
+      return {};
+    const QVariantMap answer = offer_.isEmpty()
+                                   ? QVariantMap{{QStringLiteral("RESULT"), QStringLiteral("UpToDate")},
+                                                 {QStringLiteral("SV"), command.value(QStringLiteral("SV")).toString()}}
+                                   : QVariantMap{{QStringLiteral("RESULT"), QStringLiteral("Available")},
+                                                 {QStringLiteral("NEW_VERSION"), offer_}};
+    return QString::fromUtf8(Plist::toXml(answer));
+  }
   Q_SCRIPTABLE QStringList Received() const { return received_; }
+  // A newer version to offer from now on; empty: none.
+  Q_SCRIPTABLE void SetOffer(const QString &version) { offer_ = version; }
 
 private:
   QStringList received_;
+  QString offer_;
 };
 
 // A question that times out on a busy bus says nothing about the program: taking it for "gone"

@@ -9,6 +9,11 @@
 namespace DesktopIdentity {
 
 void apply(const Bundle &bundle) {
+  // One version everywhere (About, the settings, diagnostics, the updater): the build's, which
+  // CMake writes into the bundle's Info.plist.
+  const QString version = bundle.objectForInfoDictionaryKey(QStringLiteral("CFBundleShortVersionString")).toString();
+  if (!version.isEmpty())
+    QCoreApplication::setApplicationVersion(version);
   const QString id = QString::fromLatin1(kDesktopId);
   QGuiApplication::setDesktopFileName(id);
   QIcon icon;

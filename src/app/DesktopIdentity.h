@@ -3,7 +3,8 @@
 class Bundle;
 
 // How the desktop knows the program: the desktop entry it was started from (task bars match the
-// window with the entry's name and icon) and the window icon, from the bundle's own icons.
+// window with the entry's name and icon), the window icon, from the bundle's own icons, and the
+// program's version, from the bundle's Info.plist.
 namespace DesktopIdentity {
 inline constexpr const char *kDesktopId = "org.qel.ConnectionManager";
 

@@ -35,6 +35,7 @@
 #include "SmsArrivalNeighbours.h"
 #include "SmsSendNeighbours.h"
 #include "SmsServiceTransplant.h"
+#include "USSDContrller.h"
 #include "WLANController.h"
 #include "WLANPage.h"
 #include "WordGlobe.h"
@@ -140,17 +141,21 @@ void buildMenus(QMenuBar *bar, MainController *main, InitController *init) {
     QAction *item = addItem(operation, t);
     on(item, [main, item] { main->tabViewChangeItemAction(item); });
   }
-  // The USSD item: the balance page of the USSD tab.
+  // The USSD item: the USSD page, asking the balance.
   QAction *balance = addItem(operation, "AccountBalance");
   balance->setProperty("itemIdentifier", QStringLiteral("USSD1"));
-  on(balance, [main] { main->gotoUSSD(); });
+  on(balance, [main] { main->askAccountBalance(); });
   operation->addSeparator();
-  // "Tools" and "Language" stay disabled until something fills them.
-  for (const char *t : {"Tools", "Language"}) {
-    QMenu *sub = operation->addMenu(QLatin1String(t));
-    sub->setObjectName(QLatin1String(t));
-    sub->menuAction()->setEnabled(false);
-  }
+  // Tools: the modem's signal and cell details, and the diagnostics.
+  QMenu *tools = operation->addMenu(QStringLiteral("Tools"));
+  tools->setObjectName(QStringLiteral("Tools"));
+  QObject::connect(addItem(tools, "Signal details..."), &QAction::triggered, init,
+                   [init] { init->openRssiLacCiWindow(); });
+  QObject::connect(addItem(tools, "Diagnostics"), &QAction::triggered, init, [init] { init->showDiagInfo(nullptr); });
+  // "Language" stays disabled until something fills it.
+  QMenu *language = operation->addMenu(QStringLiteral("Language"));
+  language->setObjectName(QStringLiteral("Language"));
+  language->menuAction()->setEnabled(false);
   QMenu *pin = operation->addMenu(QStringLiteral("PIN Operations"));
   pin->setObjectName(QStringLiteral("PIN Operations"));
   init->labelPINEnter_ = addItem(pin, "Enter PIN");
@@ -172,7 +177,16 @@ void buildMenus(QMenuBar *bar, MainController *main, InitController *init) {
   helpItem->setShortcut(QKeySequence::HelpContents);
   on(helpItem, [main] { main->tbiMainHelpAction(nullptr); });
   on(addItem(help, "Online Help"), [main] { main->openOnlineHelp(); });
-  addItem(help, "Prepaid guide")->setEnabled(false);
+  // The prepaid guide is the USSD page's list of service codes (balance, data left, offers); off
+  // where that page is not built.
+  QAction *prepaid = addItem(help, "Prepaid guide");
+  on(prepaid, [main] {
+    if (main->hasPage(QStringLiteral("USSD2")))
+      main->notifyChangeTabViewItem(QStringLiteral("USSD2"));
+  });
+  QObject::connect(help, &QMenu::aboutToShow, prepaid,
+                   [main, prepaid] { prepaid->setEnabled(main->hasPage(QStringLiteral("USSD2"))); });
+  prepaid->setEnabled(false);
 }
 
 // The simple window, the operator's device-state window, the broadcast window and the
@@ -345,6 +359,12 @@ MainWindowBuilder::Parts MainWindowBuilder::build(QELMsgCenter *center, QELUIMan
     parts.controllers << c;
   }
   main->initWindowModels();
+  if (QAction *prepaid = main->menuItem(QStringLiteral("Prepaid guide")))
+    prepaid->setEnabled(main->hasPage(QStringLiteral("USSD2")));
+  // The toolbar's USSD pop-up is the USSD page's own pop-up window (made as its controller woke).
+  for (QELUIController *c : std::as_const(controllers))
+    if (auto *ussd = qobject_cast<USSDContrller *>(c))
+      main->ussdBalancewnd_ = ussd->popUpUssdWnd;
   dial->startWebLinksAtStartUp();
   parts.window = window;
   parts.tabs = tabs;

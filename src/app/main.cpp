@@ -35,7 +35,6 @@ int main(int argc, char **argv) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("connection-manager"));
-  QApplication::setApplicationVersion(QStringLiteral("1.0"));
   DesktopIdentity::apply(Bundle::mainBundle());
 
   QCommandLineParser parser;

@@ -411,6 +411,7 @@ TEST_F(ConnectRoadFixture, BothSpeedGraphsDrawTheSameSamplesOnAScaleThatFitsThem
 
 TEST_F(ConnectRoadFixture, NdisOpensTheStartPageOncePerConnect) {
   extraSettings.insert(QStringLiteral("ConnectType"), 1);
+  extraSettings.insert(QStringLiteral("NotAutolaunch"), false);
   extraSettings.insert(QStringLiteral("SettingDefaultItem"), QVariantList{QStringLiteral("Browser")});
   extraSettings.insert(QStringLiteral("BrowserID"), 0);
   QStringList opened;
@@ -437,6 +438,33 @@ TEST_F(ConnectRoadFixture, NdisOpensTheStartPageOncePerConnect) {
     button()->click();
     ASSERT_TRUE(waitStatus(DialController::kDisconnected));
   }
+}
+
+// Out of the box the start-page list holds only a placeholder address: connecting opens nothing,
+// and the settings' box says so.
+TEST_F(ConnectRoadFixture, TheShippedSettingsOpenNoPageAfterConnecting) {
+  QStringList opened;
+  QELUIController::setUrlOpener([&opened](const QUrl &u) {
+    opened << u.toString();
+    return true;
+  });
+  struct Reset {
+    ~Reset() { QELUIController::setUrlOpener({}); }
+  } reset;
+  QDir().mkpath(dir.filePath(QStringLiteral("ModemList")));
+  QFile::copy(testsupport::buildBundlePath() + QStringLiteral("/Resources/ModemList/browserList.plist"),
+              dir.filePath(QStringLiteral("ModemList/browserList.plist")));
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  ASSERT_NE(g_SettingController, nullptr);
+  ASSERT_NE(g_SettingController->btnNotAutolaunch, nullptr);
+  EXPECT_TRUE(g_SettingController->btnNotAutolaunch->isChecked());
+  button()->click();
+  ASSERT_TRUE(waitStatus(DialController::kConnected));
+  QTest::qWait(300);
+  EXPECT_TRUE(opened.isEmpty()) << opened.join(' ').toStdString();
+  button()->click();
+  ASSERT_TRUE(waitStatus(DialController::kDisconnected));
 }
 
 TEST_F(ConnectRoadFixture, RoamingWarningAfterConnectingOutsideTheWhiteList) {

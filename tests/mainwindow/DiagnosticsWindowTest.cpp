@@ -3,9 +3,11 @@
 #include "DiagnosticsWindow.h"
 #include "InitController.h"
 #include "KLog.h"
+#include "MainController.h"
 #include "MainWindowFixture.h"
 #include "QELUIController.h"
 
+#include <QAction>
 #include <QFile>
 #include <QTabBar>
 #include <QTest>
@@ -228,6 +230,40 @@ TEST_F(DiagnosticsWindowTest, TheSignalDetailWindowShowsTheCellOfTheLastReport) 
   EXPECT_EQ(w->lacValue->text(), QString::number(0x1A2B));
   w->ok->click();
   EXPECT_FALSE(w->isVisible());
+}
+
+// Opened from Operation > Tools, the window follows each new reading while it is up, and shows
+// dashes once the device has gone.
+TEST_F(DiagnosticsWindowTest, TheSignalDetailWindowFromTheToolsMenuFollowsTheReadings) {
+  if (!launch(QStringLiteral("sim-ready")))
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(simReady());
+  QAction *item = parts.mainController->menuItem(QStringLiteral("Signal details..."));
+  ASSERT_NE(item, nullptr);
+  ASSERT_TRUE(item->isEnabled());
+  item->trigger();
+  SignalDetailWindow *w = init()->rssiLacCiWindow();
+  ASSERT_TRUE(w->isVisible());
+  // The scenario's CSQ report (level 4: 14, 2 dB steps from -113 dBm).
+  EXPECT_TRUE(testsupport::waitUntil([&] { return w->rssiValue->text() == QStringLiteral("-85 dBm"); }))
+      << w->rssiValue->text().toStdString();
+  ASSERT_TRUE(backend
+                  ->control(QStringLiteral("SetSignalReport"),
+                            {QStringLiteral("Extended"), QVariant::fromValue(QList<int>{71, 16, 184})})
+                  .value(0)
+                  .toBool());
+  EXPECT_TRUE(testsupport::waitUntil([&] { return w->rssiValue->text() == QStringLiteral("-71 dBm"); }))
+      << w->rssiValue->text().toStdString();
+  backend->control(QStringLiteral("SetCell"), {QStringLiteral("0B0C"), QStringLiteral("01F4")});
+  EXPECT_TRUE(testsupport::waitUntil([&] { return w->cellValue->text() == QStringLiteral("500"); }))
+      << w->cellValue->text().toStdString();
+  EXPECT_EQ(w->lacValue->text(), QString::number(0x0B0C));
+  backend->control(QStringLiteral("Unplug"));
+  EXPECT_TRUE(testsupport::waitUntil([&] { return w->cellValue->text() == QStringLiteral("\u2013"); }));
+  EXPECT_EQ(w->rssiValue->text(), QStringLiteral("\u2013"));
+  EXPECT_EQ(w->lacValue->text(), QStringLiteral("\u2013"));
+  QTest::keyClick(w, Qt::Key_Return);
+  EXPECT_FALSE(w->isVisible()) << "OK is the default button";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The main window's frame: toolbar item kinds, pages that do not exist, the close sheet, the
 // drawer, the title font, where sheets come out, and the link actions.
 #include "CocoaExt.h"
+#include "DispatchTargets.h"
 #include "DrawerPanel.h"
 #include "InitService.h"
 #include "MainController.h"
@@ -8,10 +9,16 @@
 #include "NSButtonExt.h"
 #include "QELUIManager.h"
 #include "SMSController.h"
+#include "WordGlobe.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -102,6 +109,113 @@ TEST_F(MainFrame, ItemsOfPagesThatDoNotExistStayDisabledAndLeaveTheTitle) {
   parts.tabs->addTab(page, "Extra");
   main()->notifyChangeTabViewItem("Extra");
   EXPECT_EQ(main()->lableTabviewTitle_->text(), "Extra");
+}
+
+TEST_F(MainFrame, AConfiguredActionNobodyAnswersIsGreyAndLoggedWhateverEnablesTheToolbar) {
+  DispatchTargets::forget();
+  QVariantMap popup = item("Tools", "");
+  popup.insert("itemImageName", "tbInternet.png");
+  popup.insert("UseAsPopupButton",
+               QVariantList{QVariantMap{{"itemTitle", "Help"}, {"itemAction", "tbiMainHelpAction:"}},
+                            QVariantMap{{"itemTitle", "Gone"}, {"itemAction", "noSuchEntry:"}}});
+  const QVariantList buttons{
+      QVariantMap{{"itemName", "btnBroken"},
+                  {"itemIdentifier", "Broken"},
+                  {"itemAction", "noSuchButton:"},
+                  {"popupMenu",
+                   QVariantList{QVariantMap{{"menuItemTitle", "Gone"}, {"menuItemAction", "noSuchMenu:"}},
+                                QVariantMap{{"menuItemTitle", "Help"}, {"menuItemAction", "tbiMainHelpAction:"}}}}},
+      QVariantMap{{"itemName", "btnHelpToo"}, {"itemIdentifier", "HelpToo"}, {"itemAction", "tbiMainHelpAction:"}}};
+  build({{"toolBarItems",
+          QVariantList{item("Internet"), item("Broken", "noSuchHandler:"), item("Help", "tbiMainHelpAction:")}},
+         {"MAINFORM", QVariantMap{{"TooBarEnableBySimStatus", false}}},
+         {"UIConfig", QVariantMap{{"BrokenItems", buttons}}}});
+  QELUIManager skin(config.get());
+  ASSERT_TRUE(skin.loadUIResource(testsupport::buildBundlePath() + "/Resources/defaultSkin"));
+  main()->qelSkinManager = &skin;
+  QToolBar bar;
+  auto *pullDown =
+      qobject_cast<QToolButton *>(qobject_cast<QWidgetAction *>(main()->makeToolbarItem(popup, &bar))->defaultWidget());
+  QWidget host;
+  ASSERT_TRUE(main()->initializeBtnsOfView(&host, "BrokenItems"));
+  main()->qelSkinManager = nullptr;
+  auto *broken = host.findChild<NSFlickerButton *>("btnBroken");
+  auto *helpToo = host.findChild<NSButtonExt *>("btnHelpToo");
+  ASSERT_TRUE(broken && helpToo && pullDown);
+
+  // As made, and after everything that enables the toolbar.
+  for (const bool enableAll : {false, true}) {
+    if (enableAll) {
+      main()->toolbarSetEnable(true);
+      main()->toolbarSetItemEnable(true, "Broken");
+      main()->setDynamicControllersEnabledByKey("BrokenItems", true);
+    }
+    EXPECT_FALSE(main()->toolbarItem("Broken")->isEnabled()) << enableAll;
+    EXPECT_TRUE(main()->toolbarItem("Help")->isEnabled()) << enableAll;
+    EXPECT_TRUE(main()->toolbarItem("Internet")->isEnabled()) << enableAll;
+    EXPECT_FALSE(broken->isEnabled()) << enableAll;
+    EXPECT_TRUE(helpToo->isEnabled()) << enableAll;
+  }
+  QStringList pullDownEnabled;
+  for (QAction *entry : pullDown->menu()->actions())
+    pullDownEnabled << QString("%1=%2").arg(entry->property("itemTitle").toString()).arg(entry->isEnabled());
+  EXPECT_EQ(pullDownEnabled, QStringList({"Help=1", "Gone=0"}));
+  ASSERT_NE(broken->menu(), nullptr);
+  QStringList menuEnabled;
+  for (QAction *entry : broken->menu()->actions())
+    menuEnabled << QString("%1=%2").arg(entry->text()).arg(entry->isEnabled());
+  EXPECT_EQ(menuEnabled, QStringList({"Gone=0", "Help=1"}));
+  // The log still names every miss.
+  const QString misses = DispatchTargets::missing().join('\n');
+  for (const char *method : {"noSuchHandler", "noSuchEntry", "noSuchButton", "noSuchMenu"})
+    EXPECT_TRUE(misses.contains(QLatin1String(method))) << method << misses.toStdString();
+  DispatchTargets::forget();
+}
+
+// The launch ends with the welcome window where the configuration asks for it; its box stops it
+// from the next start on, and Escape closes it.
+TEST_F(MainFrame, TheWelcomeWindowEndsTheLaunchWhereAskedForAndItsBoxStopsIt) {
+  const QString before = WordGlobe::currentTokenListPath();
+  Word_Globe_Init(testsupport::buildBundlePath() + "/Resources/English.lproj/LanguageTokenList.txt");
+  struct Restore {
+    QString path;
+    ~Restore() {
+      if (path.isEmpty())
+        WordGlobe::reset();
+      else
+        Word_Globe_Init(path);
+    }
+  } restore{before};
+  for (const bool asked : {false, true}) {
+    build({{"MAINFORM", QVariantMap{{"ShowWelcomeWindow", asked}, {"TooBarEnableBySimStatus", false}}}});
+    parts.window->resize(800, 547);
+    parts.window->move(100, 80);
+    main()->applicationDidFinishLaunching();
+    QDialog *welcome = parts.window->findChild<QDialog *>("wndWelcom");
+    if (!asked) {
+      EXPECT_TRUE(welcome == nullptr || !welcome->isVisible());
+      TearDown();
+      continue;
+    }
+    ASSERT_NE(welcome, nullptr);
+    EXPECT_TRUE(welcome->isVisible());
+    EXPECT_EQ(welcome->windowTitle(), Map_Name_Item_of_IndexString("Welcome"));
+    auto *text = welcome->findChild<QLabel *>("labelWelcome");
+    ASSERT_NE(text, nullptr);
+    EXPECT_NE(text->text(), "WelcomeMessage") << "worded, never the key";
+    EXPECT_TRUE(parts.window->frameGeometry().contains(welcome->frameGeometry().center())) << "over the main window";
+    auto *box = welcome->findChild<QCheckBox *>("btnWelcomeAtStart");
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isChecked());
+    box->click();
+    QVariantMap onDisk;
+    ASSERT_TRUE(Plist::readDictionary(dir.filePath("ModemList/settings.plist"), &onDisk));
+    EXPECT_FALSE(onDisk.value("MAINFORM").toMap().value("ShowWelcomeWindow").toBool());
+    EXPECT_TRUE(onDisk.value("MAINFORM").toMap().contains("TooBarEnableBySimStatus")) << "the rest kept";
+    QTest::keyClick(welcome, Qt::Key_Escape);
+    EXPECT_FALSE(welcome->isVisible());
+    TearDown();
+  }
 }
 
 TEST_F(MainFrame, ToolbarItemsAsButtonsAndPullDownButtons) {
@@ -271,15 +385,43 @@ TEST_F(MainFrame, TheUsageRequestGoesToTheMessageControllerWhenConfigured) {
   EXPECT_EQ(sms.sent, QStringList{"1234:USAGE"});
 }
 
-TEST_F(MainFrame, TheNewMenusAreThereAndEmptyOnesAreDisabled) {
-  build({});
-  for (const char *title : {"Tools", "Language"}) {
-    QMenu *menu = main()->menuBar->findChild<QMenu *>(QLatin1String(title));
-    ASSERT_NE(menu, nullptr) << title;
-    EXPECT_FALSE(menu->menuAction()->isEnabled());
+TEST_F(MainFrame, TheToolsMenuOpensTheSignalDetailsAndThePrepaidGuideFollowsItsPage) {
+  build({{"MAINFORM", QVariantMap{{"TooBarEnableBySimStatus", false}}}});
+  QMenu *tools = main()->menuBar->findChild<QMenu *>("Tools");
+  ASSERT_NE(tools, nullptr);
+  EXPECT_TRUE(tools->menuAction()->isEnabled());
+  QStringList items;
+  for (QAction *a : tools->actions())
+    items << a->objectName();
+  EXPECT_EQ(items, QStringList({"Signal details...", "Diagnostics"}));
+  QMenu *language = main()->menuBar->findChild<QMenu *>("Language");
+  ASSERT_NE(language, nullptr);
+  EXPECT_FALSE(language->menuAction()->isEnabled()) << "nothing fills it yet";
+
+  // The signal details: the window comes forward with its worded rows and OK closes it.
+  tools->actions().first()->trigger();
+  QDialog *signal = nullptr;
+  for (QDialog *d : parts.window->findChildren<QDialog *>())
+    if (d->isVisible() && d->findChild<QPushButton *>() &&
+        d->metaObject()->className() == QByteArray("SignalDetailWindow"))
+      signal = d;
+  ASSERT_NE(signal, nullptr) << "the signal details window is shown";
+  QStringList labels;
+  for (QLabel *l : signal->findChildren<QLabel *>())
+    labels << l->text();
+  for (const char *row : {"RSSI:", "LAC:", "Cell ID:"})
+    EXPECT_TRUE(labels.contains(Map_Name_Item_of_IndexString(row))) << row;
+  signal->findChild<QPushButton *>()->click();
+  EXPECT_FALSE(signal->isVisible());
+
+  // The prepaid guide is the USSD page's service list, where the window has it.
+  QAction *prepaid = main()->menuItem("Prepaid guide");
+  ASSERT_NE(prepaid, nullptr);
+  EXPECT_EQ(prepaid->isEnabled(), main()->hasPage("USSD2"));
+  if (main()->hasPage("USSD2")) {
+    prepaid->trigger();
+    EXPECT_EQ(parts.tabs->currentWidget()->property("itemIdentifier").toString(), "USSD2");
   }
-  ASSERT_NE(main()->menuItem("Prepaid guide"), nullptr);
-  EXPECT_FALSE(main()->menuItem("Prepaid guide")->isEnabled());
 }
 
 TEST_F(MainFrame, AUssdToolbarVariantRebuildsTheSkinsToolbarFromItsSkin) {

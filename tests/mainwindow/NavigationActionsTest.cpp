@@ -13,9 +13,12 @@
 #include "WordGlobe.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -288,18 +291,79 @@ TEST_F(NavigationActions, LinkLabelsShowTheirTextAsTextAndOpenThroughTheOneOpene
   MainController::textField(&field, "plain", QString());
   EXPECT_FALSE(field.text().contains("href"));
 
-  // The window built the labels and the dial button the skin places, and filled them.
+  // The window built the labels and the dial button the skin places. Without the operator's
+  // addresses in the wording the labels stay hidden rather than show their keys.
   auto *home = parts.window->findChild<QLabel *>("labelHomeLinkForDidoro");
   auto *post = parts.window->findChild<QLabel *>("labelPostPaidLinkForDidoro");
   auto *pre = parts.window->findChild<QLabel *>("labelPrePaidLinkForDidoro");
   auto *dial = parts.window->findChild<QAbstractButton *>("btnDialSpecialNumberForDidoro");
   ASSERT_TRUE(home && post && pre && dial);
   EXPECT_EQ(dial->text(), "121");
-  EXPECT_TRUE(home->text().contains("HomeLinkForDidoro"));
-  EXPECT_TRUE(post->text().contains("PostPaidLinkForDidoro"));
-  EXPECT_TRUE(pre->text().contains("PrePaidLinkForDidoro"));
+  for (QLabel *label : {home, post, pre}) {
+    EXPECT_FALSE(label->isVisibleTo(parts.window)) << label->objectName().toStdString();
+    EXPECT_FALSE(label->text().contains("ForDidoro")) << label->text().toStdString();
+  }
+  TearDown();
+  SetUp();
+
+  // With the addresses worded, each label shows and opens its own.
+  const QString before = WordGlobe::currentTokenListPath();
+  const QString words = dir.filePath("words.txt");
+  QFile file(words);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("\"HomeLinkForDidoro\" = \"http://home.example/\";\n"
+             "\"PostPaidLinkForDidoro\" = \"http://post.example/\";\n"
+             "\"PrePaidLinkForDidoro\" = \"http://pre.example/\";\n");
+  file.close();
+  Word_Globe_Init(words);
+  buildWithSkin({{"Main", QVariantMap{{"initWindowForDidoro", true}}}},
+                {{"labelHomeLinkForDidoro", placed(10, 10)},
+                 {"labelPostPaidLinkForDidoro", placed(10, 40)},
+                 {"labelPrePaidLinkForDidoro", placed(10, 70)}});
+  home = parts.window->findChild<QLabel *>("labelHomeLinkForDidoro");
+  post = parts.window->findChild<QLabel *>("labelPostPaidLinkForDidoro");
+  ASSERT_TRUE(home && post);
+  EXPECT_TRUE(home->isVisibleTo(parts.window));
+  EXPECT_TRUE(home->text().contains("http://home.example/"));
+  EXPECT_TRUE(post->text().contains("http://post.example/"));
   emit home->linkActivated("http://home.example/");
   EXPECT_EQ(opened, QList<QUrl>{QUrl("http://home.example/")});
+  if (before.isEmpty())
+    WordGlobe::reset();
+  else
+    Word_Globe_Init(before);
+}
+
+// With the shipped skin the operator's dial button sits in the window's bottom strip, clear of
+// the toolbar, at the smallest window and a larger one.
+TEST_F(NavigationActions, TheShippedSkinPutsTheDialButtonInTheBottomStrip) {
+  extra = {{"Main", QVariantMap{{"initWindowForDidoro", true}}}};
+  MainWindowFixture::SetUp();
+  skin = std::make_unique<QELUIManager>(config.get());
+  ASSERT_TRUE(skin->loadUIResource(testsupport::buildBundlePath() + "/Resources/defaultSkin"));
+  parts = MainWindowBuilder::build(nullptr, skin.get(), &owner);
+  main()->setStartsBackend(false);
+  auto *dial = parts.window->findChild<QAbstractButton *>("btnDialSpecialNumberForDidoro");
+  ASSERT_NE(dial, nullptr);
+  EXPECT_EQ(dial->text(), "121");
+  QWidget *canvas = parts.window->centralWidget();
+  ASSERT_NE(canvas, nullptr);
+  for (const QSize size : {QSize(800, 547), QSize(1200, 800)}) {
+    parts.window->resize(size);
+    parts.window->show();
+    QCoreApplication::processEvents();
+    const QRect button(dial->mapTo(canvas, QPoint(0, 0)), dial->size());
+    EXPECT_TRUE(canvas->rect().contains(button)) << size.width();
+    EXPECT_GT(button.top(), canvas->height() - 40) << "in the bottom strip at " << size.width();
+    for (QAbstractButton *other : canvas->findChildren<QAbstractButton *>()) {
+      const bool placed = other != dial && other->isVisible() && other->window() == parts.window &&
+                          other->objectName().startsWith("btn") && other->objectName() != "btnDrawer";
+      if (placed) {
+        EXPECT_FALSE(QRect(other->mapTo(canvas, QPoint(0, 0)), other->size()).intersects(button))
+            << other->objectName().toStdString();
+      }
+    }
+  }
 }
 
 TEST_F(NavigationActions, OperatorLabelsAndButtonsExistOnlyWhereTheSkinAndTheSwitchAskForThem) {
@@ -320,19 +384,64 @@ TEST_F(NavigationActions, OperatorLabelsAndButtonsExistOnlyWhereTheSkinAndTheSwi
 }
 
 TEST_F(NavigationActions, TheLinkSwitchPutsNineWordedLinkButtonsIntoTheLinkDrawer) {
+  const QString before = WordGlobe::currentTokenListPath();
+  Word_Globe_Init(testsupport::buildBundlePath() + "/Resources/English.lproj/LanguageTokenList.txt");
+  struct Restore {
+    QString path;
+    ~Restore() {
+      if (path.isEmpty())
+        WordGlobe::reset();
+      else
+        Word_Globe_Init(path);
+    }
+  } restore{before};
+  // Only the buttons whose page the address table names are shown, worded.
   build({{"MAINFORM", QVariantMap{{"LinkButton", true}}},
          {"Main",
-          QVariantMap{{"OperatorLinks", QVariantMap{{"LinkPage", QVariantMap{{"22", "http://op.example/b"}}}}}}}});
+          QVariantMap{{"OperatorLinks", QVariantMap{{"LinkPage", QVariantMap{{"22", "http://op.example/b"},
+                                                                             {"77", "http://op.example/g"}}}}}}}});
   ASSERT_NE(main()->drawerLink(), nullptr);
   QList<QAbstractButton *> buttons;
   for (int i = 1; i <= 9; ++i)
     if (auto *b = main()->drawerLink()->findChild<QAbstractButton *>(QStringLiteral("btnLink%1").arg(i)))
       buttons << b;
   ASSERT_EQ(buttons.size(), 9);
-  EXPECT_EQ(buttons[0]->text(), "CUSTOM_SERVICE_STR");
-  EXPECT_EQ(buttons[8]->text(), "CUSTOM_MULTIFON_STR");
+  QStringList shown;
+  for (QAbstractButton *b : buttons)
+    if (b->isVisibleTo(b->parentWidget()))
+      shown << b->text();
+  EXPECT_EQ(shown, QStringList({"E-shop", "Top up"}));
+  EXPECT_EQ(main()->drawerLink()->findChild<QLabel *>("labelNoOperatorLinks"), nullptr);
   buttons[1]->click();
   EXPECT_EQ(opened, QList<QUrl>{QUrl("http://op.example/b")});
+  TearDown();
+  SetUp();
+
+  // Without an address table the drawer says so instead of offering buttons that do nothing.
+  build({{"MAINFORM", QVariantMap{{"LinkButton", true}}}});
+  ASSERT_NE(main()->drawerLink(), nullptr);
+  for (QAbstractButton *b : main()->drawerLink()->findChildren<QAbstractButton *>())
+    EXPECT_FALSE(b->objectName().startsWith("btnLink") && b->isVisibleTo(b->parentWidget()))
+        << b->objectName().toStdString();
+  auto *none = main()->drawerLink()->findChild<QLabel *>("labelNoOperatorLinks");
+  ASSERT_NE(none, nullptr);
+  EXPECT_EQ(none->text(), Map_Name_Item_of_IndexString("No operator links are set up."));
+}
+
+// The toolbar's USSD pop-up action shows the USSD page's pop-up window and its close action hides it.
+TEST_F(NavigationActions, TheUssdPopUpActionsShowAndHideTheUssdPopUpWindow) {
+  build();
+  QWidget *popup = nullptr;
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (w->objectName() == "wndPopupUSSD")
+      popup = w;
+  ASSERT_NE(popup, nullptr) << "the USSD page's pop-up window is made with its controller";
+  EXPECT_FALSE(popup->isVisible());
+  ASSERT_TRUE(main()->performItemAction("tbiMainUSSDPopUPAction:", nullptr));
+  EXPECT_TRUE(popup->isVisible());
+  EXPECT_FALSE(popup->findChild<QWidget *>("btnPopupUssdSend") == nullptr);
+  ASSERT_TRUE(main()->performItemAction("closeUSSDPopUPAction:", nullptr));
+  EXPECT_FALSE(popup->isVisible());
 }
 
 TEST_F(NavigationActions, TheSupportGuideAndQuickTipsWindowsComeForwardWhenAskedFor) {

@@ -211,7 +211,7 @@ TEST_F(SignalLevels, RadioValuesReachTheServiceThePlugInsAndTheDiagnostics) {
   EXPECT_EQ(published.value("ECNO").toString(), "-8");
   EXPECT_EQ(init()->rscpText(), "-91 dBm");
   EXPECT_EQ(init()->ecnoText(), "-8 dBm");
-  EXPECT_EQ(init()->signalDetailRssi(), "60");
+  EXPECT_EQ(init()->signalDetailRssi(), "-60 dBm") << "as the other signal values read";
   EXPECT_EQ(service.signalStrength(), "-91 dBm");
   EXPECT_EQ(init()->diagSignalField("RSCP"), "-91 dBm");
   EXPECT_EQ(init()->diagSignalField("SignalStrength"), "-91 dBm");

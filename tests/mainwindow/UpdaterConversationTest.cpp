@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -254,6 +255,70 @@ TEST_F(UpdaterConversation, TheStandInUpdaterReceivesTheCommandsInOrder) {
   EXPECT_EQ(states.value(1), true);
   EXPECT_EQ(states.value(3), false);
   EXPECT_TRUE(left);
+}
+
+TEST_F(UpdaterConversation, TheStandInUpdaterAnswersAManualUpdate) {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected())
+    GTEST_SKIP() << "no session bus";
+  const QString ui = testsupport::uniqueBusName(QStringLiteral("ui"));
+  const QString name = testsupport::uniqueBusName(QStringLiteral("updater"));
+  ASSERT_TRUE(bus.registerService(ui));
+  qputenv("QEL_UI_BUS_NAME", ui.toUtf8());
+  qputenv("QEL_UPDATER_BUS_NAME", name.toUtf8());
+  start({}, false);
+  updater->ApplicationFinishLaunchHook();
+  QList<std::pair<bool, QVariantMap>> heard;
+  const auto ask = [&] {
+    return updater->send_ManualUpdate_Msg([&heard](bool answered, const QString &reply) {
+      QVariant v;
+      Plist::fromData(reply.toUtf8(), &v);
+      heard.append({answered, v.toMap()});
+    });
+  };
+  EXPECT_EQ(ask(), 0);
+  const bool first = testsupport::waitUntil([&] { return heard.size() == 1; });
+  // The updater is told of a newer version; the next question hears of it.
+  QDBusInterface iface(name, QLatin1String(BusNames::kUpdaterPath), QLatin1String(BusNames::kUpdaterInterface), bus);
+  iface.call(QStringLiteral("SetOffer"), QStringLiteral("V0.2B01"));
+  EXPECT_EQ(ask(), 0);
+  const bool second = testsupport::waitUntil([&] { return heard.size() == 2; });
+  bus.unregisterService(ui);
+  testsupport::waitUntil([&] { return !bus.interface()->isServiceRegistered(name).value(); });
+  qunsetenv("QEL_UI_BUS_NAME");
+  qunsetenv("QEL_UPDATER_BUS_NAME");
+  ASSERT_TRUE(first && second) << heard.size();
+  EXPECT_TRUE(heard[0].first);
+  EXPECT_EQ(heard[0].second.value(QStringLiteral("RESULT")).toString(), QStringLiteral("UpToDate"));
+  EXPECT_EQ(heard[0].second.value(QStringLiteral("SV")).toString(),
+            plist("LocalInfo.plist").value(QStringLiteral("SV")).toString());
+  EXPECT_FALSE(heard[0].second.value(QStringLiteral("SV")).toString().isEmpty());
+  EXPECT_TRUE(heard[1].first);
+  EXPECT_EQ(heard[1].second.value(QStringLiteral("RESULT")).toString(), QStringLiteral("Available"));
+  EXPECT_EQ(heard[1].second.value(QStringLiteral("NEW_VERSION")).toString(), QStringLiteral("V0.2B01"));
+}
+
+// Commands that wait for an updater that never comes are dropped; one that wanted an answer hears
+// that none came.
+TEST_F(UpdaterConversation, AManualUpdateForAnUpdaterThatNeverComesHearsNoAnswer) {
+  if (!QDBusConnection::sessionBus().isConnected())
+    GTEST_SKIP() << "no session bus";
+  UpdaterLink link(testsupport::uniqueBusName(QStringLiteral("nobody")));
+  link.setWaitMs(200);
+  int told = 0;
+  bool answered = true;
+  EXPECT_EQ(link.send("<plist/>",
+                      [&](bool a, const QString &) {
+                        ++told;
+                        answered = a;
+                      }),
+            0);
+  EXPECT_EQ(link.waitingCount(), 1);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return told > 0; }));
+  QTest::qWait(100);
+  EXPECT_EQ(told, 1);
+  EXPECT_FALSE(answered);
+  EXPECT_EQ(link.waitingCount(), 0);
 }
 
 } // namespace

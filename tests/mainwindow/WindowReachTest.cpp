@@ -2,11 +2,14 @@
 // standard keys and mnemonics are there, the toolbar's items that do not fit go into its "more"
 // menu, and the skinned window grows from the skin's size.
 #include "AEMessage.h"
+#include "Bundle.h"
 #include "CocoaExt.h"
+#include "DesktopIdentity.h"
 #include "MainWindowFixture.h"
 #include "MenuKeys.h"
 #include "NSButtonExt.h"
 #include "NSViewExt.h"
+#include "Plist.h"
 #include "QELUIManager.h"
 #include "SkinCanvas.h"
 #include "WordGlobe.h"
@@ -60,16 +63,25 @@ protected:
     main()->setStartsBackend(false);
   }
   MainController *main() const { return parts.mainController; }
+  const QList<ModalQuestion> &answers_() const { return answers->asked(); }
   QString lastMessage() const { return answers->asked().isEmpty() ? QString() : answers->asked().last().message; }
 };
 
 TEST_F(WindowReach, TheApplicationAndHelpItemsActOrSayWhyNot) {
   buildSkinned();
-  // About: the name and the version.
+  // About: the name and the build's one version, the one Diagnostics and the updater read.
+  QVariantMap info;
+  ASSERT_TRUE(Plist::readDictionary(testsupport::buildBundlePath() + "/Info.plist", &info));
+  const QString version = info.value("CFBundleShortVersionString").toString();
+  ASSERT_FALSE(version.isEmpty());
+  Bundle::setMainBundlePath(testsupport::buildBundlePath());
+  DesktopIdentity::apply(Bundle::mainBundle());
+  EXPECT_EQ(QCoreApplication::applicationVersion(), version) << "the settings' version field shows this";
   QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
   main()->menuItem("About...")->trigger();
   EXPECT_TRUE(lastMessage().contains("Connection Manager")) << qPrintable(lastMessage());
-  EXPECT_TRUE(lastMessage().contains("1.0")) << qPrintable(lastMessage());
+  EXPECT_TRUE(lastMessage().contains(version)) << qPrintable(lastMessage());
+  EXPECT_FALSE(lastMessage().contains("1.0")) << qPrintable(lastMessage());
   // Help: no help file ships, and the user is told so instead of nothing happening.
   const int asked = int(answers->asked().size());
   main()->menuItem("MyApp Help")->trigger();
@@ -94,26 +106,71 @@ TEST_F(WindowReach, TheApplicationAndHelpItemsActOrSayWhyNot) {
 
 TEST_F(WindowReach, CheckForUpdatesTalksToTheUpdaterOrSaysThereIsNone) {
   buildSkinned();
+  // Without the updater's files there is no updater.
   QList<QByteArray> sent;
   AEMessage::defaultAEMessage()->setSender([&sent](const QByteArray &xml) {
     sent << xml;
     return 0;
   });
-  const int asked = int(answers->asked().size());
-  main()->menuItem("Update")->trigger();
-  if (main()->updaterSupported()) {
-    ASSERT_EQ(sent.size(), 1);
-    EXPECT_TRUE(sent[0].contains("CMD_ID"));
-    EXPECT_EQ(answers->asked().size(), asked);
-    // An updater that does not take the command: the user hears of it.
-    AEMessage::defaultAEMessage()->setSender([](const QByteArray &) { return 5; });
+  if (!main()->updaterSupported()) {
     main()->menuItem("Update")->trigger();
-    EXPECT_EQ(lastMessage(), Map_Name_Item_of_IndexString("The updater did not answer. Please try again later."));
-  } else {
     EXPECT_TRUE(sent.isEmpty());
     EXPECT_EQ(lastMessage(), Map_Name_Item_of_IndexString("No updater is installed with this program."));
   }
   AEMessage::defaultAEMessage()->setSender({});
+
+  // With the shipped updater's files: the user is told it was asked, and what it answered.
+  const QString shipped = testsupport::buildBundlePath() + "/Resources/ModemList/Update";
+  QDir().mkpath(dir.filePath("ModemList/Update"));
+  for (const QString &name : QDir(shipped).entryList(QDir::Files))
+    QFile::copy(shipped + '/' + name, dir.filePath("ModemList/Update/" + name));
+  AEMessage updater;
+  AEMessage::setDefaultAEMessage(&updater);
+  struct Reset {
+    ~Reset() { AEMessage::setDefaultAEMessage(nullptr); }
+  } reset;
+  ASSERT_TRUE(main()->updaterSupported());
+  QString reply;
+  bool answers = true;
+  QList<QVariantMap> commands;
+  updater.setAsker([&](const QByteArray &xml, UpdaterLink::Answer answer) {
+    QVariant v;
+    Plist::fromData(xml, &v);
+    commands << v.toMap();
+    answer(answers, reply);
+    return 0;
+  });
+  const auto said = [](const char *key, const QString &value = {}) {
+    return Map_Name_Item_of_IndexString(QLatin1String(key)).replace("%@", value);
+  };
+  struct Case {
+    bool answers;
+    QString reply;
+    QString told;
+  };
+  const QList<Case> cases = {
+      {true, QString::fromUtf8(Plist::toXml(QVariantMap{{"RESULT", "UpToDate"}, {"SV", "V7.7B07"}})),
+       said("The updater was asked to look for updates and answered that this version (%@) is the newest.", "V7.7B07")},
+      {true, QString::fromUtf8(Plist::toXml(QVariantMap{{"RESULT", "Available"}, {"NEW_VERSION", "V0.2B01"}})),
+       said("The updater was asked to look for updates and answered that version %@ is available.", "V0.2B01")},
+      {true, QString(), said("The updater was asked to look for updates and took the request without a result.")},
+      {false, QString(), said("The updater was asked to look for updates and has not answered.")}};
+  for (const Case &c : cases) {
+    answers = c.answers;
+    reply = c.reply;
+    const int asked = int(answers_().size());
+    main()->menuItem("Update")->trigger();
+    ASSERT_EQ(answers_().size(), asked + 1) << qPrintable(c.told);
+    EXPECT_EQ(lastMessage(), c.told);
+  }
+  ASSERT_EQ(commands.size(), cases.size());
+  EXPECT_EQ(commands[0].value("CMD_ID").toInt(), 2);
+  EXPECT_EQ(commands[0].value("UPDATE_MODE").toInt(), 1) << "a manual update";
+  // An updater that does not take the command: the user hears of it.
+  updater.setAsker({});
+  updater.setSender([](const QByteArray &) { return 5; });
+  main()->menuItem("Update")->trigger();
+  EXPECT_EQ(lastMessage(), Map_Name_Item_of_IndexString("The updater did not answer. Please try again later."));
 }
 
 TEST_F(WindowReach, SettingsItemsAndKeysOpenTheSettingsPage) {

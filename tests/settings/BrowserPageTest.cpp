@@ -92,6 +92,7 @@ TEST_F(LinkPages, TheStartPageAddressRule) {
 TEST_F(LinkPages, TheStartPageOpensAfterConnectingUnlessSuppressed) {
   writeBrowserList({QStringLiteral("one.example"), QStringLiteral("https://two.example")});
   config->getConfiguration().insert(QStringLiteral("BrowserID"), 1);
+  config->getConfiguration().insert(QStringLiteral("NotAutolaunch"), false);
   QStringList opened;
   QELUIController::setUrlOpener([&](const QUrl &u) {
     opened << u.toString();
@@ -260,6 +261,7 @@ TEST_F(LinkPages, NewAddsALinkThatModifySavesAndCancelDrops) {
 // The page's own "do not open" box counts when clicked, without the Advanced sheet.
 TEST_F(LinkPages, TheSuppressionBoxIsStoredWhenClicked) {
   writeBrowserList({QStringLiteral("one.example")});
+  config->getConfiguration().insert(QStringLiteral("NotAutolaunch"), false);
   QStringList opened;
   QELUIController::setUrlOpener([&](const QUrl &u) {
     opened << u.toString();

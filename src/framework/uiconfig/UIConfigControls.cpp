@@ -187,8 +187,10 @@ bool QELUIController::initializeBtnsOfView(QWidget *view, const QString &key) {
     // The button resolves a plain method name; configurations write selectors ("tbiHelp:").
     button->setAction(action.section(QLatin1Char(':'), 0, 0).toLatin1());
     // Said at start-up, not first at a click that does nothing.
-    if (!DispatchTargets::answersItemAction(this, action.toLatin1()))
+    if (!DispatchTargets::answersItemAction(this, action.toLatin1())) {
       DispatchTargets::reportMissing(this, action.toLatin1(), QStringLiteral("item action of \"%1\"").arg(key));
+      button->setEnabled(false);
+    }
     button->setItemIdentifier(identifier);
     if (const QString tip = stringOf(entry, kItemToolTip); !tip.isNull())
       button->setToolTip(tip);
@@ -298,8 +300,10 @@ void QELUIController::createMenuItem(const QVariantMap &item, QMenu *menu) {
   if (const QString name = stringOf(item, kMenuItemName); !name.isNull())
     action->setObjectName(name);
   const QByteArray selector = item.value(kMenuItemAction).toString().toLatin1();
-  if (!selector.isEmpty() && !DispatchTargets::answersItemAction(this, selector))
+  if (!selector.isEmpty() && !DispatchTargets::answersItemAction(this, selector)) {
     DispatchTargets::reportMissing(this, selector, QStringLiteral("menu item action"));
+    action->setEnabled(false);
+  }
   if (!selector.isEmpty())
     connect(action, &QAction::triggered, this, [this, selector, action] { performItemAction(selector, action); });
   if (const QString keys = stringOf(item, QStringLiteral("keyEquiv")); !keys.isNull())
@@ -357,8 +361,12 @@ void QELUIController::updateDynamicControllersByKey(const QString &key) {
 void QELUIController::setDynamicControllersEnabledByKey(const QString &key, bool enabled) {
   for (const QVariantMap &entry : entriesOf(uiConfigDict().value(key))) {
     QObject *control = FrameworkLinks::controllerByKey(qelSkinManager, stringOf(entry, kItemName));
+    // A button whose configured action nobody answers stays grey.
+    const bool acts = !qobject_cast<NSButtonExt *>(control) ||
+                      static_cast<NSButtonExt *>(control)->action().isEmpty() ||
+                      static_cast<NSButtonExt *>(control)->targetAnswersAction();
     if (auto *w = qobject_cast<QWidget *>(control))
-      w->setEnabled(enabled);
+      w->setEnabled(enabled && acts);
     else if (auto *a = qobject_cast<QAction *>(control))
       a->setEnabled(enabled);
   }

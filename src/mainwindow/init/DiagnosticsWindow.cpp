@@ -226,7 +226,8 @@ SignalDetailWindow::SignalDetailWindow(QWidget *parent)
   auto *layout = new QVBoxLayout(this);
   layout->addLayout(grid);
   layout->addLayout(buttons);
-  setMinimumWidth(240);
+  // Room for the worded title and a value such as "-113 dBm".
+  setMinimumWidth(320);
 }
 
 SimCardUpdateSheet::SimCardUpdateSheet(QWidget *parent) : QDialog(parent), labelSimCardUpdate_(new QLabel(this)) {

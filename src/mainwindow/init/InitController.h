@@ -420,6 +420,8 @@ public:
   Q_INVOKABLE void clickDiagSegmentedTable(QObject *sender = nullptr);
   Q_INVOKABLE void openRssiLacCiWindow(QObject *sender = nullptr);
   Q_INVOKABLE void closeRssiLacCiWindow(QObject *sender = nullptr);
+  // The open signal-detail window follows each new reading.
+  void refreshRssiLacCiWindow();
   Q_INVOKABLE void showLogs(QObject *sender = nullptr);
   Q_INVOKABLE void openAboutURL(QObject *sender = nullptr);
   void showDiagnosticInfo();

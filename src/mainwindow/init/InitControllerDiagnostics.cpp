@@ -332,11 +332,19 @@ void InitController::initRssiLacCiWindow() {
   windowRssiLacCi_->ok->setText(word(QStringLiteral("OK")));
 }
 
+void InitController::refreshRssiLacCiWindow() {
+  if (!windowRssiLacCi_)
+    return;
+  // A value not reported yet (or gone with the device) shows as a dash, never as a blank row.
+  const auto shown = [](const QString &value) { return value.isEmpty() ? QStringLiteral("\u2013") : value; };
+  windowRssiLacCi_->rssiValue->setText(shown(signalDetailRssi_));
+  windowRssiLacCi_->lacValue->setText(shown(locationAreaText_));
+  windowRssiLacCi_->cellValue->setText(shown(servingCellText_));
+}
+
 void InitController::openRssiLacCiWindow(QObject *) {
   SignalDetailWindow *w = rssiLacCiWindow();
-  w->rssiValue->setText(signalDetailRssi_);
-  w->lacValue->setText(locationAreaText_);
-  w->cellValue->setText(servingCellText_);
+  refreshRssiLacCiWindow();
   w->show();
   w->raise();
   w->activateWindow();

@@ -196,6 +196,7 @@ void InitController::dealWithCheckRoamInfo(const UIMsg &msg) {
   }
   if (const quint64 lac = hexValue(field(kLacOffset)))
     locationAreaText_ = QString::number(lac);
+  refreshRssiLacCiWindow();
 }
 
 // ---- ReadRoamSwitch ----
@@ -247,6 +248,8 @@ void InitController::registrationAndRoamDeviceRemoved() {
   currentAccessTechnology_.clear();
   servingCellText_.clear();
   locationAreaText_.clear();
+  signalDetailRssi_.clear();
+  refreshRssiLacCiWindow();
   // No device, no domain: the connection must not read the last device's PS registration.
   networkMode_ = 0;
   InitService::sharedInitService()->setNetworkMode(0);

@@ -220,6 +220,9 @@ void InitController::displayQualcomWCDMASignal(const UIMsg &msg) {
     return;
   m_SignalStrength = clampToInt(csq);
   setSignalStrength(levelOfCsq(csq));
+  // The signal quality in 2 dB steps from -113 dBm; 99 (and anything past 31) is "not known".
+  signalDetailRssi_ = csq <= 31 ? QStringLiteral("%1 dBm").arg(-113 + 2 * int(csq)) : QString();
+  refreshRssiLacCiWindow();
 }
 
 void InitController::displayQualcomCDMASignal(const UIMsg &msg) {
@@ -314,7 +317,9 @@ void InitController::dealWithMsgOfCheckQrssiSignalStatus(const Notification &n) 
             .toDouble());
   m_SignalStrength = level;
   setSignalStrength(level);
-  signalDetailRssi_ = QString::number(w0);
+  // The modem reports the received power's magnitude.
+  signalDetailRssi_ = QStringLiteral("-%1 dBm").arg(w0);
+  refreshRssiLacCiWindow();
   setRssiSignalWithRSCP(clampToInt(rscp), clampToInt(rssi), clampToInt(ecio));
 }
 

@@ -280,15 +280,22 @@ void AEMessage::DealOnlyDiagPort() {
     launchResource(QStringLiteral("UpdateFirmware"));
 }
 
-int AEMessage::SendMessage(const QVariantMap &command, const QString &code, const QString &appId) {
+int AEMessage::SendMessage(const QVariantMap &command, const QString &code, const QString &appId,
+                           UpdaterLink::Answer answer) {
   Q_UNUSED(code)
   Q_UNUSED(appId)
   const QByteArray xml = Plist::toXml(command);
-  if (sender_)
-    return sender_(xml);
+  if (answer && asker_)
+    return asker_(xml, std::move(answer));
+  if (sender_) {
+    const int result = sender_(xml);
+    if (result == 0 && answer)
+      answer(false, {});
+    return result;
+  }
   if (!link_)
     link_ = new UpdaterLink(BusNames::updaterBusName(), QCoreApplication::instance());
-  return link_->send(xml);
+  return link_->send(xml, std::move(answer));
 }
 
 // ---- commands ----
@@ -338,7 +345,7 @@ void AEMessage::send_FirmwareUpdate_Msg() {
   SendMessage(command, kCommandParameter, kUpdaterAppId);
 }
 
-int AEMessage::send_ManualUpdate_Msg() {
+int AEMessage::send_ManualUpdate_Msg(UpdaterLink::Answer answer) {
   if (!isSupportUpdate())
     return -1;
   QVariantMap command = updateCommand(kModeManual);
@@ -347,7 +354,7 @@ int AEMessage::send_ManualUpdate_Msg() {
     if (connected())
       command.insert(QStringLiteral("CONNECT"), 1);
   }
-  return SendMessage(command, kCommandParameter, kUpdaterAppId);
+  return SendMessage(command, kCommandParameter, kUpdaterAppId, std::move(answer));
 }
 
 void AEMessage::send_DeviceOK_Msg() {

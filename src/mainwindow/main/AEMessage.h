@@ -12,7 +12,8 @@
 // The conversation with the updater program: it is started with the program, the "Update" folder
 // of the ModemList folder is kept up to date (the program's and the modem's versions, the device
 // type, the modem's identity) and the updater is sent commands, each an XML property list with
-// "CMD_ID" 1 (start), 2 (update) or 3 (device state). The conversation is one-way. Without the
+// "CMD_ID" 1 (start), 2 (update) or 3 (device state). Only a manual update waits for the
+// updater's answer. Without the
 // four files of the update folder every operation does nothing.
 class AEMessage {
 public:
@@ -43,7 +44,8 @@ public:
   void send_AutoUpdate_Msg();
   void send_FirmwareUpdate_Msg();
   // 0 when the updater took the command, -1 without the update function, else the link's error.
-  int send_ManualUpdate_Msg();
+  // `answer` hears the updater's reply, or that none came.
+  int send_ManualUpdate_Msg(UpdaterLink::Answer answer = {});
   void send_DeviceOK_Msg();
   void send_DeviceOut_Msg();
 
@@ -65,7 +67,8 @@ public:
   void setIsSendUpdateMessageWhenMCCMNC(bool on) { m_isSendUpdateMessageWhenMCCMNC = on; }
   // Hands the command to the updater; 0 when handed over (or waiting for the updater), else an
   // error code. `code` and `appId` name the parameter and the receiver.
-  int SendMessage(const QVariantMap &command, const QString &code, const QString &appId);
+  int SendMessage(const QVariantMap &command, const QString &code, const QString &appId,
+                  UpdaterLink::Answer answer = {});
   void RegisteAEHandle() {}
 
   // Pure rules, shared with the tests.
@@ -84,6 +87,9 @@ public:
   static void setClock(std::function<QDateTime()> clock);
   using Sender = std::function<int(const QByteArray &xml)>;
   void setSender(Sender sender) { sender_ = std::move(sender); }
+  // Where commands that want an answer go instead (a sender alone never answers).
+  using Asker = std::function<int(const QByteArray &xml, UpdaterLink::Answer answer)>;
+  void setAsker(Asker asker) { asker_ = std::move(asker); }
   UpdaterLink *link() const { return link_; }
 
 private:
@@ -99,6 +105,7 @@ private:
   bool m_isSendUpdateMessageWhenMCCMNC = false;
   bool m_isPastIntervalDays = true;
   Sender sender_;
+  Asker asker_;
   // Owned by the application object, so that it goes before the bus does.
   QPointer<UpdaterLink> link_;
 };

@@ -458,6 +458,7 @@ void MainController::applicationDidFinishLaunching() {
   showMainUI();
   // After the window shows, so that the sheet has a window to come out of.
   openUserRegisteWndIfNeedRegiste();
+  showWelcomeWndWhenStartUI();
 }
 
 void MainController::showMainUI() {
@@ -812,8 +813,10 @@ void MainController::loadToolBar() {
     }
     // "itemAction" names a selector ("tbiMainURLAction:"): the method takes the sender.
     const QByteArray selector = entry.value(QStringLiteral("itemAction")).toString().toLatin1();
-    if (!selector.isEmpty() && !DispatchTargets::answersItemAction(this, selector))
+    if (!selector.isEmpty() && !DispatchTargets::answersItemAction(this, selector)) {
       DispatchTargets::reportMissing(this, selector, QStringLiteral("toolbar item ") + identifier);
+      action->setEnabled(false);
+    }
     connect(action, &QAction::triggered, this, [this, action, selector] {
       if (!selector.isEmpty())
         performItemAction(selector, action);

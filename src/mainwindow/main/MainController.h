@@ -186,6 +186,10 @@ public:
   // hands in each one's reaction.
   void addWindowMoveFollower(std::function<void()> follower) { windowMoveFollowers_.push_back(std::move(follower)); }
   QPointer<QWidget> ussdBalancewnd_; // the USSD pop-up window, when one is built
+  QPointer<QWidget> wndWelcom_;      // the welcome window, where MAINFORM "ShowWelcomeWindow" asks for it
+  // The launch's last step: the welcome window over the main window (MainControllerWelcome.cpp).
+  void showWelcomeWndWhenStartUI();
+  void initWelcomeWindow();
 
   // Menus.
   void Init_UIMenu();
@@ -193,7 +197,12 @@ public:
   // it could not open: no help file, no updater, no browser for the log folder.
   Q_INVOKABLE void showAboutBox(QObject *sender = nullptr);
   Q_INVOKABLE void showLogFolder(QObject *sender = nullptr);
+  // Asks the updater to look for an update and says what it answered.
   Q_INVOKABLE void checkForUpdates(QObject *sender = nullptr);
+  // What the user is told of the updater's answer (an XML property list with "RESULT").
+  static QString updaterAnswerText(bool answered, const QString &reply);
+  // The build's version, as the bundle's Info.plist holds it.
+  static QString programVersion();
   Q_INVOKABLE void openOnlineHelp(QObject *sender = nullptr);
   // The shipped help file, or empty when none is installed.
   QString helpFilePath();
@@ -319,6 +328,8 @@ public:
   Q_INVOKABLE void gotoDialRecord(QObject *sender = nullptr);
   Q_INVOKABLE void gotoCall(QObject *sender = nullptr);
   Q_INVOKABLE void gotoUSSD(QObject *sender = nullptr);
+  // The USSD page, asking the network for the account's balance.
+  Q_INVOKABLE void askAccountBalance(QObject *sender = nullptr);
   // The settings page of a matrix row 0 to 6; other rows do nothing.
   Q_INVOKABLE void selectModule(QObject *sender);
   static QString settingsPageOfRow(int row);

@@ -4,6 +4,7 @@
 #include "CocoaExt.h"
 #include "ConfigService.h"
 #include "ConnectionNeighbour.h"
+#include "DispatchTargets.h"
 #include "FrameworkLinks.h"
 #include "MainController.h"
 #include "NSButtonExt.h"
@@ -67,6 +68,10 @@ QAction *MainController::makeToolbarItem(const QVariantMap &entry, QToolBar *bar
     QAction *entryAction = menu->addAction(word(title));
     entryAction->setProperty("itemTitle", title);
     const QByteArray selector = e.value(QStringLiteral("itemAction")).toString().toLatin1();
+    if (!DispatchTargets::answersItemAction(this, selector)) {
+      DispatchTargets::reportMissing(this, selector, QStringLiteral("pull-down entry ") + title);
+      entryAction->setEnabled(false);
+    }
     connect(entryAction, &QAction::triggered, this, [this, selector, entryAction] {
       if (!performItemAction(selector, entryAction))
         qWarning() << "MainController: no action" << selector;

@@ -1,10 +1,12 @@
 // The application and help menus' own entries: the about box, the log folder, the updater, the
 // help files; and what a user is told when one of them has nothing to open.
 #include "AEMessage.h"
+#include "Bundle.h"
 #include "ConfigManager.h"
 #include "KLog.h"
 #include "MainController.h"
 #include "MenuKeys.h"
+#include "Plist.h"
 #include "QELAlertPanel.h"
 #include "WordGlobe.h"
 
@@ -12,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenuBar>
+#include <QPointer>
 #include <QUrl>
 
 namespace {
@@ -32,9 +35,16 @@ void MainController::say(const QString &titleKey, const QString &message) {
   NSBeginAlertPanelExt(word(titleKey), message, word(QStringLiteral("OK")));
 }
 
+QString MainController::programVersion() {
+  // The build's version, as Diagnostics and the updater read it.
+  const QString version =
+      Bundle::mainBundle().objectForInfoDictionaryKey(QStringLiteral("CFBundleShortVersionString")).toString();
+  return version.isEmpty() ? QCoreApplication::applicationVersion() : version;
+}
+
 void MainController::showAboutBox(QObject *) {
   QString text = word(QStringLiteral("Title"));
-  const QString version = QCoreApplication::applicationVersion();
+  const QString version = programVersion();
   if (!version.isEmpty())
     text += QLatin1Char('\n') + wordWith("Version %@", version);
   say(QStringLiteral("About..."), text);
@@ -59,8 +69,32 @@ void MainController::checkForUpdates(QObject *) {
     say(QStringLiteral("Update"), word(QStringLiteral("No updater is installed with this program.")));
     return;
   }
-  if (AEMessage::defaultAEMessage()->send_ManualUpdate_Msg() != 0)
+  // The updater answers later; the window may be gone by then.
+  QPointer<MainController> self(this);
+  const int handed = AEMessage::defaultAEMessage()->send_ManualUpdate_Msg([self](bool answered, const QString &reply) {
+    if (self)
+      self->say(QStringLiteral("Update"), updaterAnswerText(answered, reply));
+  });
+  if (handed != 0)
     say(QStringLiteral("Update"), word(QStringLiteral("The updater did not answer. Please try again later.")));
+}
+
+QString MainController::updaterAnswerText(bool answered, const QString &reply) {
+  if (!answered)
+    return word(QStringLiteral("The updater was asked to look for updates and has not answered."));
+  QVariant parsed;
+  Plist::fromData(reply.toUtf8(), &parsed);
+  const QVariantMap answer = parsed.toMap();
+  const QString result = answer.value(QStringLiteral("RESULT")).toString();
+  if (result == QLatin1String("UpToDate")) {
+    const QString version = answer.value(QStringLiteral("SV")).toString();
+    return wordWith("The updater was asked to look for updates and answered that this version (%@) is the newest.",
+                    version.isEmpty() ? programVersion() : version);
+  }
+  if (result == QLatin1String("Available"))
+    return wordWith("The updater was asked to look for updates and answered that version %@ is available.",
+                    answer.value(QStringLiteral("NEW_VERSION")).toString());
+  return word(QStringLiteral("The updater was asked to look for updates and took the request without a result."));
 }
 
 QString MainController::helpFilePath() {

@@ -2,6 +2,7 @@
 // settings pages, the USSD windows and the operator's own windows; the drawer's button.
 #include "ButtonMatrix.h"
 #include "CocoaExt.h"
+#include "ConfigService.h"
 #include "FrameworkLinks.h"
 #include "MainController.h"
 #include "MessagesNeighbour.h"
@@ -82,6 +83,16 @@ void MainController::gotoCall(QObject *) {
 
 void MainController::gotoUSSD(QObject *) {
   notifyChangeTabViewItem(QStringLiteral("USSD1"));
+}
+
+void MainController::askAccountBalance(QObject *) {
+  if (!hasPage(QStringLiteral("USSD1")))
+    return;
+  notifyChangeTabViewItem(QStringLiteral("USSD1"));
+  // The page sends its first service code, the balance's, when asked; a configuration that sends
+  // it on every entry has already asked.
+  if (!ConfigService::readBool(QStringLiteral("USSD"), QStringLiteral("SendCmdWhenEnterUssd")))
+    notificationCenter->postNotificationName(QStringLiteral("SendCmdWhenEnterUssd"), nullptr, {});
 }
 
 void MainController::selectToolbarButtonOfPage(const QString &identifier) {

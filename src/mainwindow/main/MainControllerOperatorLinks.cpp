@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -155,13 +156,24 @@ void MainController::buildOperatorWidgets() {
       linkButtons_.isEmpty()) {
     auto *content = new QWidget;
     auto *layout = new QVBoxLayout(content);
+    bool anyAddress = false;
     for (int i = 0; i < 9; ++i) {
       auto *button = new QPushButton(content);
       button->setObjectName(QStringLiteral("btnLink%1").arg(i + 1));
       button->setProperty("tag", (i + 1) * 11);
       connect(button, &QPushButton::clicked, this, [this, button] { openLinkPage(button); });
       layout->addWidget(button);
+      // A button whose page the operator's address table does not name would do nothing.
+      const bool hasAddress = !operatorAddress(QStringLiteral("LinkPage"), QString::number((i + 1) * 11)).isEmpty();
+      button->setVisible(hasAddress);
+      anyAddress = anyAddress || hasAddress;
       linkButtons_ << button;
+    }
+    if (!anyAddress) {
+      auto *none = new QLabel(word(QStringLiteral("No operator links are set up.")), content);
+      none->setObjectName(QStringLiteral("labelNoOperatorLinks"));
+      none->setWordWrap(true);
+      layout->addWidget(none);
     }
     layout->addStretch();
     drawerLink_->setContentView(content);
@@ -257,6 +269,10 @@ void MainController::initMainWindowForDidoro() {
     if (!link.field)
       continue;
     const QString address = word(QLatin1String(link.key));
+    // Without the operator's address the label would show its wording key: it stays hidden.
+    link.field->setVisible(address != QLatin1String(link.key));
+    if (address == QLatin1String(link.key))
+      continue;
     textField(link.field, address, address);
     // Links open through the one opener, never straight from the label.
     connect(link.field, &QLabel::linkActivated, this, [this](const QString &url) { openSafari(url); });

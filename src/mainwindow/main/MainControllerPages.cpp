@@ -1,5 +1,6 @@
 // Pages of the main window: which exist, which items lead to them, and their titles.
 #include "CocoaExt.h"
+#include "DispatchTargets.h"
 #include "MainController.h"
 #include "NSButtonExt.h"
 #include "WordGlobe.h"
@@ -17,16 +18,21 @@ bool MainController::itemLeadsSomewhere(QObject *item) const {
     return false;
   QByteArray action;
   QString identifier;
+  const QObject *target = this;
   if (auto *button = qobject_cast<NSButtonExt *>(item)) {
     action = button->action();
     identifier = button->itemIdentifier();
+    if (button->target())
+      target = button->target();
   } else {
     action = item->property("itemAction").toString().toLatin1();
     identifier = item->objectName();
   }
-  if (!action.startsWith("tabViewChangeItemAction"))
-    return true;
-  return hasPage(identifier);
+  if (action.startsWith("tabViewChangeItemAction"))
+    return hasPage(identifier);
+  // A configured action nobody answers would be a button that does nothing: it stays grey (the
+  // miss was logged when the item was made).
+  return action.isEmpty() || DispatchTargets::answersItemAction(target, action);
 }
 
 QString MainController::tabTitle(const QString &identifier) const {
