@@ -132,7 +132,9 @@ public:
   // The check: removes the records of every ended period and moves the start on. YES when a
   // period had ended. Rereads nothing when none has.
   bool periodRecordReset() override;
-  void setResetPeriod();
+  // Stores the period of the records window and answers what the user is told of it (empty
+  // when no period is on); `tell` shows it as an alert of its own.
+  QString setResetPeriod(bool tell = true);
   Q_INVOKABLE void DeactiveSetLimitFunction(QObject *sender = nullptr);
   Q_INVOKABLE void EveryDaysBtnDeactiveSetLimitFunction(QObject *sender = nullptr);
   bool isResetCheckArmed() const;

@@ -264,9 +264,13 @@ void DialRecordController::recordSettingApply(QObject *) {
       alert(QStringLiteral("Warning"), QStringLiteral("Please set the data volume limit."), QStringLiteral("OK"));
       return;
     }
-    setResetPeriod();
+    // One box for one Apply: the period's notice goes with the confirmation.
+    const QString period = setResetPeriod(false);
     setRecordLimit();
-    alert(QStringLiteral(" "), QStringLiteral("Settings OK"), QStringLiteral("OK"));
+    NSRunAlertPanelExt(QStringLiteral(" "),
+                       period.isEmpty() ? word(QStringLiteral("Settings OK"))
+                                        : word(QStringLiteral("Settings OK")) + QLatin1Char('\n') + period,
+                       word(QStringLiteral("OK")));
     const QString shown = readRecordTimeLimit(hours);
     if (shown == QLatin1String("-0.00") || shown == QLatin1String("0.00") || shown == QLatin1String("-0") ||
         shown == QLatin1String("0")) {

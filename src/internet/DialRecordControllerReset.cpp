@@ -129,11 +129,12 @@ bool DialRecordController::periodRecordReset() {
   return true;
 }
 
-void DialRecordController::setResetPeriod() {
+QString DialRecordController::setResetPeriod(bool tell) {
   RecordSettingWindow *w = recordSettingWindow();
   const QString start = formatCalendarDate(QDateTime(w->resetStartDate->date(), QTime(0, 0), RecordClock::zone()),
                                            QStringLiteral("%Y-%m-%d 00:00:00"));
   const QString lastReset = QStringLiteral("recordLastResetTime");
+  QString notice;
   if (!w->ifSetResetFrequenceBtn->isChecked()) {
     storeRecord({{kThirtyDays, false}, {lastReset, QStringLiteral("0")}});
   } else {
@@ -142,8 +143,7 @@ void DialRecordController::setResetPeriod() {
                  {lastReset, QStringLiteral("0")},
                  {QStringLiteral("recordResetPeriod"), QStringLiteral("29")},
                  {QStringLiteral("recordResetStartTime"), start}});
-    NSRunAlertPanelExt(QStringLiteral(" "), word(QStringLiteral("Meters will be reset in 30 days")),
-                       word(QStringLiteral("OK")), QString());
+    notice = word(QStringLiteral("Meters will be reset in 30 days"));
   }
   if (!w->ifSetResetEveryDaysBtn->isChecked()) {
     storeRecord({{kEveryDays, false}, {lastReset, QStringLiteral("0")}});
@@ -154,14 +154,15 @@ void DialRecordController::setResetPeriod() {
                  {QStringLiteral("recordResetPeriod"), std::max(0, w->resetPeriod->currentIndex())},
                  {QStringLiteral("recordResetStartTime"), start}});
     const int days = std::max(1, w->resetPeriod->currentText().toInt());
-    NSRunAlertPanelExt(QStringLiteral(" "),
-                       fillWordedFormat(word(QStringLiteral("Meters will be reset in %d days")), {days}),
-                       word(QStringLiteral("OK")), QString());
+    notice = fillWordedFormat(word(QStringLiteral("Meters will be reset in %d days")), {days});
   }
   resetStartSeen_ = QVariant();
   resetStart_ = QDateTime();
   // A period applied now is checked from now on, not only after the next launch.
   refereshPeriodRecordReset();
+  if (tell && !notice.isEmpty())
+    NSRunAlertPanelExt(QStringLiteral(" "), notice, word(QStringLiteral("OK")), QString());
+  return notice;
 }
 
 void DialRecordController::applyResetBoxState(bool thirtyDays, bool boxOn) {

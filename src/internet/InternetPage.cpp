@@ -320,7 +320,10 @@ QWidget *build(DialController *d, QWidget *profileBox, QWidget *window, QWidget 
   d->speedView->setMinimumSize(240, 120);
   d->speedView->followSharedSamples();
   middle->addWidget(d->speedView, 1);
-  column->addLayout(middle);
+  // Without an operator's web view below, the figures and the graph take the height a larger
+  // window gives, and the Connection button stays at the page's bottom.
+  const bool middleGrows = !web.embedded && (web.split || !web.special);
+  column->addLayout(middle, middleGrows ? 1 : 0);
   if (web.embedded) {
     d->viewContainerEmbedInUI_ = container(page, "viewContainerEmbedInUI", QSize(240, 140));
     column->addWidget(d->viewContainerEmbedInUI_, 1);
@@ -338,8 +341,6 @@ QWidget *build(DialController *d, QWidget *profileBox, QWidget *window, QWidget 
   QObject::connect(button, &QPushButton::clicked, d, [d, button] { d->DialOption(button); });
   bottom->addWidget(d->m_ConnectButton);
   column->addLayout(bottom);
-  if (!web.embedded && (web.split || !web.special))
-    column->addStretch();
 
   buildStatisticsWindow(d, window);
   return tab;

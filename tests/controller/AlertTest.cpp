@@ -3,13 +3,19 @@
 #include "NSButtonExt.h"
 #include "NotificationTables.h"
 #include "QELAlertPanel.h"
+#include "QELUIManager.h"
 #include "TestSupport.h"
+#include "TextFormats.h"
+#include "TokenListReader.h"
+#include "WindowManners.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -315,6 +321,127 @@ TEST_F(ControllerFixture, AlertPanelTakesTheDefaultSkin) {
   whenQuestionIsUp([](QWidget *w) { clickButton(w, "Disconnect"); });
   EXPECT_EQ(NSRunAlertPanelExt("Warning", "Disconnect now?", "Disconnect", "Cancel"), 1);
   delete panel;
+}
+
+} // namespace
+
+namespace {
+
+// The skinned panel of the shipped skin, shown without waiting, over a window of the program.
+class AlertPlaceTest : public ControllerFixture {
+protected:
+  std::unique_ptr<QELUIManager> skin;
+  QELAlertPanel *panel = nullptr;
+  QWidget window;
+  QRect screen;
+  void SetUp() override {
+    ControllerFixture::SetUp();
+    skin = std::make_unique<QELUIManager>(config.get());
+    ASSERT_TRUE(skin->hasKey("wndQELAlertPanel"));
+    panel = QELAlertPanel::create();
+    panel->qelSkinManager = skin.get();
+    panel->awakeFromNib();
+    screen = QGuiApplication::primaryScreen()->availableGeometry();
+    window.setWindowTitle("Connection Manager");
+    window.setGeometry(screen.left() + 20, screen.top() + 30, 500, 360);
+    // The program's main window, which alerts sit over when no other window is active.
+    WindowManners::install(&window, QStringLiteral("Connection Manager"));
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  }
+  void TearDown() override {
+    delete panel;
+    window.hide();
+    ControllerFixture::TearDown();
+  }
+  // The shipped English wording of `key`.
+  static QString english(const char *key) {
+    TokenListReader::Result words;
+    EXPECT_TRUE(TokenListReader::readFile(
+        testsupport::buildBundlePath() + QStringLiteral("/Resources/English.lproj/LanguageTokenList.txt"), &words));
+    return words.table.value(QLatin1String(key));
+  }
+};
+
+// However long the notice (a kept copy's full path among its words), the panel grows from the
+// skin's size until the message fits whole, within the screen, its buttons below the text;
+// Return answers the default button.
+TEST_F(AlertPlaceTest, ThePanelGrowsUntilItsMessageFitsWhole) {
+  const QString kept = QStringLiteral(
+      "/home/somebody/.local/share/qel-connection-manager/ModemList/dialRecordData.plist.unreadable-20261212-160512");
+  const struct {
+    const char *name;
+    QString text;
+  } cases[] = {
+      {"short", QStringLiteral("Saved")},
+      {"records too large", fillWordedFormat(english("Dial_RecordsFileTooLarge"), {kept})},
+      {"damaged phonebook",
+       english("The damaged phonebook file was kept as %1. The phonebook starts empty.").arg(kept)},
+      {"path longer than the screen", QStringLiteral("Kept as ") + QString(kept).repeated(4)},
+      {"many lines", QStringLiteral("A notice of many words that goes on. ").repeated(30)},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.text.isEmpty());
+    int answer = -1;
+    NSBeginAlertPanelExt("Warning", c.text, "OK", QString(), [&](int a, bool) { answer = a; });
+    QDialog *shown = panel->window();
+    ASSERT_TRUE(shown->isVisible());
+    QLabel *message = panel->messageLabel();
+    // Every character is there (break marks aside) and the text fits the label.
+    EXPECT_EQ(QString(message->text()).remove(QChar(0x200B)), c.text);
+    const QRect room = message->contentsRect();
+    const QRect needs = QFontMetrics(message->font())
+                            .boundingRect(QRect(0, 0, room.width(), 100000), Qt::TextWordWrap, message->text());
+    EXPECT_LE(needs.width(), room.width());
+    EXPECT_LE(needs.height(), room.height());
+    // The panel stays on the screen; its buttons and message inside it, the buttons below it.
+    const QRect frame = shown->frameGeometry();
+    EXPECT_TRUE(screen.contains(frame)) << frame.width() << "x" << frame.height();
+    EXPECT_TRUE(shown->rect().contains(message->geometry()));
+    EXPECT_TRUE(shown->rect().contains(panel->okButton()->geometry()));
+    EXPECT_GE(panel->okButton()->y(), message->geometry().bottom());
+    if (QLatin1String(c.name) == QLatin1String("short")) {
+      EXPECT_EQ(shown->size(), QSize(400, 176)) << "the skin's size";
+    }
+    QTest::keyClick(shown, Qt::Key_Return);
+    EXPECT_EQ(answer, 1);
+    EXPECT_FALSE(shown->isVisible());
+  }
+}
+
+// The panel comes up over the window it speaks for, wherever that window was moved, and takes
+// the picture's shape: outside its rounded corners nothing is drawn, with or without a
+// compositor. Escape answers the alternate button.
+TEST_F(AlertPlaceTest, ThePanelSitsOverItsWindowAndTakesThePicturesShape) {
+  const QPoint places[] = {window.pos(), QPoint(screen.right() - 520, screen.bottom() - 380)};
+  for (const QPoint &at : places) {
+    window.move(at);
+    QCoreApplication::processEvents();
+    int answer = -1;
+    NSBeginAlertPanelExt("Warning", "Disconnect now?", "Disconnect", "Cancel", [&](int a, bool) { answer = a; });
+    QDialog *shown = panel->window();
+    ASSERT_TRUE(shown->isVisible());
+    const QPoint centre = shown->frameGeometry().center(), over = window.frameGeometry().center();
+    EXPECT_LE((centre - over).manhattanLength(), 4)
+        << centre.x() << "," << centre.y() << " over " << over.x() << "," << over.y();
+    const QRegion shape = shown->mask();
+    EXPECT_FALSE(shape.isEmpty());
+    EXPECT_TRUE(shape.contains(shown->rect().center()));
+    for (const QPoint &corner : {QPoint(0, 0), QPoint(shown->width() - 1, 0), QPoint(0, shown->height() - 1),
+                                 QPoint(shown->width() - 1, shown->height() - 1)})
+      EXPECT_FALSE(shape.contains(corner)) << corner.x() << "," << corner.y();
+    QTest::keyClick(shown, Qt::Key_Escape);
+    EXPECT_EQ(answer, 0);
+  }
+  // A grown panel's shape follows its size.
+  NSBeginAlertPanelExt("Warning", QStringLiteral("Many words in a row. ").repeated(40), "OK");
+  QDialog *shown = panel->window();
+  ASSERT_GT(shown->height(), 176);
+  EXPECT_TRUE(shown->mask().contains(QPoint(shown->width() - 12, shown->height() - 12)));
+  EXPECT_FALSE(shown->mask().contains(QPoint(shown->width() - 1, shown->height() - 1)));
+  QTest::keyClick(shown, Qt::Key_Return);
 }
 
 } // namespace

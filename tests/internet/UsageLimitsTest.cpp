@@ -125,8 +125,9 @@ TEST_P(UsageLimitsApply, ChecksAndStores) {
   w->dataLimit->setText(QString::fromLatin1(c.dataText));
   ScriptedAnswers answers;
   records->recordSettingApply();
-  ASSERT_FALSE(answers.asked().isEmpty());
-  EXPECT_EQ(answers.asked().last().message, QString::fromLatin1(c.lastMessage));
+  // One box for one Apply, whatever it says.
+  ASSERT_EQ(answers.asked().size(), 1);
+  EXPECT_EQ(answers.asked().last().message.toStdString(), c.lastMessage);
   EXPECT_EQ(w->timeLimit->text(), QString::fromLatin1(c.fieldAfter));
   EXPECT_EQ(w->isVisible(), c.stays);
   EXPECT_EQ(stored("recordTimeLimit"), c.storedTime);
@@ -136,13 +137,16 @@ TEST_P(UsageLimitsApply, ChecksAndStores) {
 INSTANTIATE_TEST_SUITE_P(
     UsageLimitsTable, UsageLimitsApply,
     ::testing::Values(
-        ApplyCase{"HoursWithADecimalComma", true, true, "1,5", "0", "Settings OK", "1,50", false, 1.5, QVariant()},
+        // The period's notice is told in the same box as the confirmation.
+        ApplyCase{"HoursWithADecimalComma", true, true, "1,5", "0", "Settings OK\nMeters will be reset in 1 days",
+                  "1,50", false, 1.5, QVariant()},
         ApplyCase{"NotAQuarterHour", true, true, "1,3", "0", "Value should be a multiple of 0,25 hours (15 minutes)",
                   "0", true, QVariant(), QVariant()},
         ApplyCase{"NoTime", true, true, "0", "0", "Please set the time limit.", "0", true, QVariant(), QVariant()},
         ApplyCase{"NoData", true, false, "0", "0", "Please set the data volume limit.", "0", true, QVariant(),
                   QVariant()},
-        ApplyCase{"DataLimitStaysOpen", true, false, "2,5", "12,5", "Settings OK", "0", true, QVariant(), 12},
+        ApplyCase{"DataLimitStaysOpen", true, false, "2,5", "12,5", "Settings OK\nMeters will be reset in 1 days", "0",
+                  true, QVariant(), 12},
         ApplyCase{"NoResetOption", false, true, "1,5", "0",
                   "You have choose a null record period to disable the record", "1,5", false, QVariant(), QVariant()}),
     [](const ::testing::TestParamInfo<ApplyCase> &info) { return std::string(info.param.name); });

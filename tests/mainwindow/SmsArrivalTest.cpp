@@ -12,10 +12,12 @@
 #include "SmsService.h"
 #include "WordGlobe.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QTextBrowser>
 
 namespace {
@@ -331,6 +333,40 @@ TEST_F(SmsArrival, PurchaseStepsOfferTheirButtonsAndSendTheChoice) {
   w->btnOfPurchaseInPartnerWnd_->click();
   ASSERT_TRUE(testsupport::waitUntil([&] { return sentTexts().size() == 2; }));
   EXPECT_EQ(sentTexts().last(), "900:" + w->combOfPurchaseList_->itemText(1));
+}
+
+} // namespace
+
+namespace {
+
+// An arrival's note takes the keyboard: it is the active window with its OK focused, Return
+// answers OK and Escape closes it, as its buttons do.
+TEST_F(SmsArrival, TheArrivalNoteTakesTheKeys) {
+  // The note stays until answered (it closes by itself after a while otherwise).
+  start({{"noNewSMSTipWnd", false}, {"newSMSNotification", false}, {"New_SMS_Close_time", 0}});
+  if (!launch(QStringLiteral("sms-lists")))
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(ready());
+  parts.window->show();
+  const struct {
+    const char *sender;
+    Qt::Key key;
+  } cases[] = {{"+15550201", Qt::Key_Return}, {"+15550202", Qt::Key_Escape}};
+  for (const auto &step : cases) {
+    SCOPED_TRACE(step.sender);
+    parts.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(parts.window));
+    const int before = announced();
+    backend->control("DeliverSms", {QString::fromLatin1(step.sender), QStringLiteral("hello"), 0});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return announced() == before + 1; }));
+    SmsNoteWindow *note = c()->newSMSArriveMsg();
+    ASSERT_TRUE(note->isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(note));
+    // The window system hands the focus over in its own time.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == note->okBtn; }, 5000));
+    QTest::keyClick(QApplication::focusWidget(), step.key);
+    EXPECT_FALSE(note->isVisible());
+  }
 }
 
 } // namespace

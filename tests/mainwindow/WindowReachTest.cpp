@@ -407,3 +407,75 @@ TEST_F(WindowReach, DialogsOfferCloseOnly) {
 }
 
 } // namespace
+namespace {
+
+// The toolbar lights the shown page's button and no other: after a click, a menu item, a page
+// changed from code, and a page without a button of its own (the Home page).
+TEST_F(WindowReach, TheToolbarLightsOnlyTheShownPagesButton) {
+  buildSkinned();
+  parts.window->resize(1400, parts.window->height()); // every button on the bar
+  parts.window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(parts.window));
+  main()->toolbarSetEnable(true);
+  QList<NSFlickerButton *> buttons;
+  for (auto *b : main()->toolbarView()->findChildren<NSFlickerButton *>())
+    if (!b->groupID().isEmpty())
+      buttons << b;
+  ASSERT_GE(buttons.size(), 5);
+  auto lit = [&] {
+    QStringList on;
+    for (NSFlickerButton *b : buttons)
+      if (!b->imageDn().isNull() && b->groupImage() == b->imageDn())
+        on << b->itemIdentifier();
+    return on;
+  };
+  auto button = [&](const QString &id) -> NSFlickerButton * {
+    for (NSFlickerButton *b : buttons)
+      if (b->itemIdentifier() == id)
+        return b;
+    return nullptr;
+  };
+  auto shown = [&] { return parts.tabs->currentWidget()->property("itemIdentifier").toString(); };
+  struct Step {
+    const char *what;
+    std::function<void()> act;
+    QString page;       // the page shown afterwards
+    QStringList lights; // the buttons lit
+  };
+  const QList<Step> steps = {
+      {"click Settings", [&] { QTest::mouseClick(button("Setting"), Qt::LeftButton); }, "Setting", {"Setting"}},
+      {"menu Home Page", [&] { main()->menuItem("HomePage")->trigger(); }, "HomePage", {}},
+      {"click USSD", [&] { QTest::mouseClick(button("USSD1"), Qt::LeftButton); }, "USSD1", {"USSD1"}},
+      {"menu Internet", [&] { main()->menuItem("Internet")->trigger(); }, "Internet", {"Internet"}},
+      {"page from code",
+       [&] { parts.tabs->setCurrentIndex(NSTabViewExt::tabViewItemOfIdentifier(parts.tabs, "Phonebook")); },
+       "Phonebook",
+       {"Phonebook"}},
+      {"click Settings again", [&] { QTest::mouseClick(button("Setting"), Qt::LeftButton); }, "Setting", {"Setting"}},
+      {"page from code without a button",
+       [&] { parts.tabs->setCurrentIndex(NSTabViewExt::tabViewItemOfIdentifier(parts.tabs, "HomePage")); },
+       "HomePage",
+       {}},
+  };
+  for (const Step &step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    QCoreApplication::processEvents(); // a click's own light is settled after its action
+    ASSERT_EQ(shown(), step.page);
+    EXPECT_EQ(lit().join(","), step.lights.join(","));
+  }
+  // A button whose page is not there lights nothing: the shown page keeps its light.
+  main()->menuItem("Internet")->trigger();
+  NSFlickerButton *settings = button("Setting");
+  const int index = NSTabViewExt::tabViewItemOfIdentifier(parts.tabs, "Setting");
+  QWidget *page = parts.tabs->widget(index);
+  const QString title = parts.tabs->tabText(index);
+  parts.tabs->removeTab(index);
+  QTest::mouseClick(settings, Qt::LeftButton);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(shown(), "Internet");
+  EXPECT_EQ(lit().join(","), "Internet");
+  parts.tabs->insertTab(index, page, title);
+}
+
+} // namespace

@@ -20,10 +20,12 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMap>
 #include <QMenu>
 #include <QMenuBar>
@@ -479,6 +481,99 @@ TEST_F(PageWalk, EveryPageIsWholeWordedAndReachable) {
     MainWindowFixture::TearDown();
     skin.reset();
     MainWindowFixture::SetUp();
+  }
+}
+
+} // namespace
+
+namespace {
+
+// The page's controls inside the white card, mapped into the window.
+QRect inWindow(QWidget *w, QWidget *window) {
+  return QRect(w->mapTo(window, QPoint(0, 0)), w->size());
+}
+
+// What a user works with on a page: buttons, fields, lists, texts, the graph. Frames and layout
+// boxes that only hold them are left out, as are parts scrolled away inside a list.
+QList<QWidget *> controlsOf(QWidget *page, QWidget *window) {
+  QList<QWidget *> controls;
+  for (QWidget *w : page->findChildren<QWidget *>()) {
+    if (!w->isVisibleTo(window) || w->isWindow() || w->width() <= 1 || w->height() <= 1)
+      continue;
+    // Inside a list or scroll area, the list is the control.
+    bool inner = false;
+    for (QWidget *p = w->parentWidget(); p && p != page; p = p->parentWidget())
+      if (qobject_cast<QAbstractScrollArea *>(p) || qobject_cast<QAbstractButton *>(p) || qobject_cast<QComboBox *>(p))
+        inner = true;
+    if (inner)
+      continue;
+    const bool text = qobject_cast<QLabel *>(w) && !static_cast<QLabel *>(w)->text().isEmpty();
+    if (text || qobject_cast<QAbstractButton *>(w) || qobject_cast<QAbstractScrollArea *>(w) ||
+        qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w) || w->objectName() == QLatin1String("speedView"))
+      controls << w;
+  }
+  return controls;
+}
+
+// At the skin's size and larger (and maximised), every page's controls stay on its white card,
+// and the pages whose content can use the room follow the card to its right and bottom edges:
+// the Internet page's graph grows and its Connection button sits at the card's bottom.
+TEST_F(PageWalk, EveryPageStaysOnItsCardAndUsesItAtEveryWindowSize) {
+  ASSERT_TRUE(loadLanguage(kLanguages[0]));
+  if (!launchSkinned())
+    GTEST_SKIP() << "no session bus";
+  testsupport::waitUntil([&] { return parts.mainController->datacardStarted(); });
+  QTest::qWait(500);
+  auto *card = parts.window->findChild<QWidget *>(QStringLiteral("wndMainTabviewBack"));
+  ASSERT_NE(card, nullptr);
+  // The pages whose controls reach out to the card's far edges; the others may keep their
+  // content at the top left, but on the card.
+  const QSet<QString> filling{QStringLiteral("Internet"), QStringLiteral("SMS"), QStringLiteral("Phonebook"),
+                              QStringLiteral("Statistics"), QStringLiteral("DialRecord")};
+  const QSize sizes[] = {QSize(800, 547), QSize(1200, 800), QSize(1366, 768)};
+  int graphAtSkinSize = 0;
+  for (const QSize &size : sizes) {
+    parts.window->resize(size);
+    QTest::qWait(50);
+    const QSize now = parts.window->size();
+    SCOPED_TRACE(QStringLiteral("%1x%2").arg(now.width()).arg(now.height()).toStdString());
+    const QRect area = inWindow(card, parts.window);
+    for (const PageCase &p : kPages) {
+      if (p.settingsPage)
+        continue;
+      const QString page = QLatin1String(p.tab);
+      const QStringList errors = StartKnobs::apply(page, QString(), parts.mainController, parts.controllers);
+      ASSERT_TRUE(errors.isEmpty()) << qPrintable(errors.join("; "));
+      QTest::qWait(20);
+      QWidget *shown = parts.tabs->currentWidget();
+      ASSERT_NE(shown, nullptr);
+      QRect used;
+      for (QWidget *w : controlsOf(shown, parts.window)) {
+        const QRect r = inWindow(w, parts.window);
+        EXPECT_TRUE(area.adjusted(-1, -1, 1, 1).contains(r))
+            << qPrintable(page) << " " << qPrintable(w->objectName()) << " at " << r.x() << "," << r.y() << " "
+            << r.width() << "x" << r.height() << " leaves the card " << area.x() << "," << area.y() << " "
+            << area.width() << "x" << area.height();
+        used |= r;
+      }
+      if (filling.contains(page)) {
+        EXPECT_GE(used.right(), area.right() - 48) << qPrintable(page) << " leaves the card's right empty";
+        EXPECT_GE(used.bottom(), area.bottom() - 48) << qPrintable(page) << " leaves the card's bottom empty";
+      }
+      if (page == QLatin1String("Internet")) {
+        QWidget *graph = shown->findChild<QWidget *>(QStringLiteral("speedView"));
+        QWidget *connect = shown->findChild<QWidget *>(QStringLiteral("btnDialConnect"));
+        ASSERT_TRUE(graph && connect);
+        EXPECT_GE(inWindow(connect, parts.window).bottom(), area.bottom() - 48) << "the Connection button";
+        EXPECT_GE(inWindow(graph, parts.window).right(), area.right() - 48) << "the graph";
+        if (graphAtSkinSize == 0)
+          graphAtSkinSize = graph->height();
+        else // the graph takes most of the height the window adds
+          EXPECT_GE(graph->height() - graphAtSkinSize, (now.height() - 547) * 3 / 4);
+      }
+      QString file = QStringLiteral("%1/size-%2x%3-%4.png").arg(outDir).arg(now.width()).arg(now.height()).arg(page);
+      parts.window->grab().save(file);
+    }
   }
 }
 

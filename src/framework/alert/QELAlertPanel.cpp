@@ -5,12 +5,17 @@
 #include "ModalQuestions.h"
 #include "NSButtonExt.h"
 #include "NSViewExt.h"
+#include "ViewPlacement.h"
+#include "WindowManners.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QStyle>
 
 namespace {
@@ -29,6 +34,54 @@ int alertAnswer(int answer, const QString &alternateButton, bool closedByRemoval
 
 QString defaultTitle(const QString &title) {
   return title.isEmpty() ? QStringLiteral("OK") : title;
+}
+
+// Each part's place as the skin gave it.
+const char *const kSkinPlace = "alertSkinPlace";
+QRect skinPlace(const QWidget *part) {
+  return part->property(kSkinPlace).toRect();
+}
+
+// The window an alert speaks for: the active one unless it is an alert itself, else the main
+// window.
+QWidget *anchorWindow(const QWidget *panel) {
+  QWidget *active = QApplication::activeWindow();
+  if (active && active != panel && active->objectName() != QLatin1String("wndQELAlertPanel") && active->isVisible())
+    return active;
+  if (QWidget *main = WindowManners::mainWindow(); main && main->isVisible())
+    return main;
+  for (QWidget *top : QApplication::topLevelWidgets())
+    if (qobject_cast<QMainWindow *>(top) && top->isVisible())
+      return top;
+  return nullptr;
+}
+
+QRect screenArea(const QWidget *anchor, const QWidget *panel) {
+  QScreen *screen = anchor ? anchor->screen() : panel->screen();
+  if (!screen)
+    screen = QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry() : QRect();
+}
+
+// A word too long for any line (a file's path) may break after its separators.
+QString breakableWords(const QString &text, const QFontMetrics &metrics, int width) {
+  static const QRegularExpression word(QStringLiteral("\\S+"));
+  QString out = text;
+  qsizetype shift = 0;
+  for (auto it = word.globalMatch(text); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    if (metrics.horizontalAdvance(m.captured()) <= width)
+      continue;
+    QString broken;
+    for (const QChar c : m.captured()) {
+      broken += c;
+      if (c == u'/' || c == u'\\' || c == u'.' || c == u'_' || c == u'-')
+        broken += QChar(0x200B);
+    }
+    out.replace(m.capturedStart() + shift, m.capturedLength(), broken);
+    shift += broken.size() - m.capturedLength();
+  }
+  return out;
 }
 
 } // namespace
@@ -161,6 +214,71 @@ void QELAlertPanel::wireParts(const Parts &p) {
   FrameworkLinks::registerController(qelSkinManager, p.cancel, QStringLiteral("btnAlertCancel"), true);
   // The panel takes the size of its skin image.
   p.window->resize(p.content->size());
+  rememberSkinPlaces(p);
+}
+
+void QELAlertPanel::rememberSkinPlaces(const Parts &p) {
+  for (QWidget *part : std::initializer_list<QWidget *>{p.content, p.title, p.message, p.ok, p.cancel})
+    part->setProperty(kSkinPlace, part->geometry());
+  // A panel grown for a long message keeps the picture's rounded corners.
+  p.content->setStretchCorners(QMargins(12, 12, 12, 12));
+}
+
+namespace {
+// The skin keeps its parts' distance to the panel's bottom when the panel's height changes; that
+// is settled at once here, so that the places set next are the ones that stay.
+void resizeContent(NSViewExt *content, QWidget *part, const QSize &size) {
+  content->resize(size);
+  CocoaFrame::frame(part);
+}
+} // namespace
+
+void QELAlertPanel::fitMessage(const Parts &p) {
+  if (!p.content->property(kSkinPlace).isValid())
+    rememberSkinPlaces(p);
+  const QRect content = skinPlace(p.content), message = skinPlace(p.message);
+  resizeContent(p.content, p.message, content.size());
+  p.window->resize(content.size());
+  for (QWidget *part : std::initializer_list<QWidget *>{p.title, p.message, p.ok, p.cancel})
+    part->setGeometry(skinPlace(part));
+  const QRect screen = screenArea(anchorWindow(p.window), p.window);
+  const QSize room = screen.isValid() ? screen.size() - QSize(40, 40) : QSize(1200, 900);
+  const int maxWidth = std::max(message.width(), room.width() - (content.width() - message.width()));
+  const int maxHeight = std::max(message.height(), room.height() - (content.height() - message.height()));
+  const QFontMetrics metrics(p.message->font());
+  const QString text = breakableWords(p.message->text(), metrics, maxWidth - 8);
+  if (text != p.message->text())
+    p.message->setText(text);
+  // As wide as its longest word asks (within the screen).
+  int width = message.width();
+  static const QRegularExpression spaces(QStringLiteral("[\\s\\x{200B}]+"));
+  for (const QString &word : text.split(spaces, Qt::SkipEmptyParts))
+    width = std::max(width, std::min(maxWidth, metrics.horizontalAdvance(word) + 8));
+  // A long notice reads better wider than in a tall narrow column.
+  int height = p.message->heightForWidth(width);
+  while (height > maxHeight / 2 && width < maxWidth) {
+    width = std::min(maxWidth, width + 80);
+    height = p.message->heightForWidth(width);
+  }
+  const QSize grown(width - message.width(), std::clamp(height, message.height(), maxHeight) - message.height());
+  if (grown.isNull())
+    return;
+  resizeContent(p.content, p.message, content.size() + grown);
+  p.window->resize(p.content->size());
+  // The title and the message keep their top, the buttons their bottom right corner.
+  p.message->setGeometry(QRect(message.topLeft(), message.size() + grown));
+  p.title->setGeometry(skinPlace(p.title).adjusted(0, 0, grown.width(), 0));
+  for (QWidget *button : std::initializer_list<QWidget *>{p.ok, p.cancel})
+    button->setGeometry(skinPlace(button).translated(grown.width(), grown.height()));
+}
+
+void QELAlertPanel::placeOverWindow(QWidget *panel) {
+  const QWidget *anchor = anchorWindow(panel);
+  if (!anchor)
+    return;
+  QRect frame(QPoint(0, 0), panel->size());
+  frame.moveCenter(anchor->frameGeometry().center());
+  panel->move(WindowManners::keptInside(frame, screenArea(anchor, panel)).topLeft());
 }
 
 void QELAlertPanel::awakeFromNib() {
@@ -180,6 +298,8 @@ void QELAlertPanel::fill(const Parts &p, const QString &title, const QString &me
                          const QString &alternateButton) {
   p.title->setText(title);
   p.message->setText(message);
+  fitMessage(p);
+  placeOverWindow(p.window);
   // The skin's picture shows the information icon; other kinds cover it with their own.
   auto *icon = p.content->findChild<QLabel *>(QStringLiteral("alertKindIcon"), Qt::FindDirectChildrenOnly);
   if (!icon) {

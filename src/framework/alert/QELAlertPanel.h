@@ -77,6 +77,14 @@ private:
   Parts freeParts(bool *spare);
   static void fill(const Parts &parts, const QString &title, const QString &message, const QString &defaultButton,
                    const QString &alternateButton);
+  // The places the skin gave the parts, kept when they are wired: each alert starts from them.
+  static void rememberSkinPlaces(const Parts &parts);
+  // Grows the panel from the skin's size until the message fits whole (wider first for a long
+  // word, then taller), within the screen it will be shown on.
+  static void fitMessage(const Parts &parts);
+  // Puts the panel over the window it speaks for (the active one, else the main window), inside
+  // that window's screen: a window the user moved takes its alerts along.
+  static void placeOverWindow(QWidget *panel);
 
   QPointer<QDialog> wndAlert_;
   NSViewExt *contentView_ = nullptr; // carries the panel's skin image

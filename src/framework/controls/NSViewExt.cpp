@@ -4,7 +4,9 @@
 
 #include "CocoaExt.h"
 
+#include <QBitmap>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QVariant>
@@ -14,6 +16,20 @@ NSViewExt::NSViewExt(QWidget *parent) : QWidget(parent) {}
 void NSViewExt::setImage(const QImage &image) {
   backGroundImage_ = image;
   update();
+  shapeWindow();
+}
+
+void NSViewExt::drawImage(QPainter *p) const {
+  const qreal ratio = std::max<qreal>(1.0, backGroundImage_.devicePixelRatio());
+  const QSize logical = (QSizeF(backGroundImage_.size()) / ratio).toSize();
+  if (stretchCorners_.isNull() || size() == logical) {
+    p->drawImage(QPointF(0, 0), backGroundImage_);
+    return;
+  }
+  const QPixmap picture = QPixmap::fromImage(backGroundImage_);
+  const QMargins source(int(stretchCorners_.left() * ratio), int(stretchCorners_.top() * ratio),
+                        int(stretchCorners_.right() * ratio), int(stretchCorners_.bottom() * ratio));
+  qDrawBorderPixmap(p, rect(), stretchCorners_, picture, picture.rect(), source);
 }
 
 void NSViewExt::paintEvent(QPaintEvent *event) {
@@ -24,21 +40,46 @@ void NSViewExt::paintEvent(QPaintEvent *event) {
   // A translucent top-level window starts every paint from a clear backing store, so the image's
   // transparent parts show the desktop without clearing here; a child view draws over its parent.
   QPainter p(this);
-  const qreal ratio = std::max<qreal>(1.0, backGroundImage_.devicePixelRatio());
-  const QSize logical = (QSizeF(backGroundImage_.size()) / ratio).toSize();
-  if (stretchCorners_.isNull() || size() == logical) {
-    p.drawImage(QPointF(0, 0), backGroundImage_);
-    return;
+  drawImage(&p);
+}
+
+void NSViewExt::resizeEvent(QResizeEvent *event) {
+  QWidget::resizeEvent(event);
+  shapeWindow();
+}
+
+QRegion NSViewExt::opaqueRegion() const {
+  if (backGroundImage_.isNull() || width() <= 0 || height() <= 0)
+    return {};
+  QImage drawn(size(), QImage::Format_ARGB32_Premultiplied);
+  drawn.fill(Qt::transparent);
+  {
+    QPainter p(&drawn);
+    drawImage(&p);
   }
-  const QPixmap picture = QPixmap::fromImage(backGroundImage_);
-  const QMargins source(int(stretchCorners_.left() * ratio), int(stretchCorners_.top() * ratio),
-                        int(stretchCorners_.right() * ratio), int(stretchCorners_.bottom() * ratio));
-  qDrawBorderPixmap(&p, rect(), stretchCorners_, picture, picture.rect(), source);
+  QRegion shape(QBitmap::fromImage(drawn.createAlphaMask(Qt::ThresholdAlphaDither)));
+  for (QObject *child : children())
+    if (auto *w = qobject_cast<QWidget *>(child); w && !w->isWindow() && w->isVisibleTo(this))
+      shape += w->geometry();
+  return shape;
+}
+
+void NSViewExt::shapeWindow() {
+  QWidget *window = parentWidget();
+  if (!window || !window->isWindow() || !window->testAttribute(Qt::WA_TranslucentBackground) ||
+      !(window->windowFlags() & Qt::FramelessWindowHint) || pos() != QPoint(0, 0))
+    return;
+  const QRegion shape = opaqueRegion();
+  if (shape.isEmpty())
+    window->clearMask();
+  else
+    window->setMask(shape);
 }
 
 void NSViewExt::setStretchCorners(const QMargins &corners) {
   stretchCorners_ = corners;
   update();
+  shapeWindow();
 }
 
 ImageView::ImageView(QWidget *parent) : QWidget(parent) {}

@@ -16,11 +16,19 @@ public:
   // pixels) of each edge as they are; null margins (the default) draw the image as it is.
   void setStretchCorners(const QMargins &corners);
   QMargins stretchCorners() const { return stretchCorners_; }
+  // Where the image, as drawn at the view's size now, is at least half opaque, with the view's
+  // own controls; empty without an image.
+  QRegion opaqueRegion() const;
 
 protected:
   void paintEvent(QPaintEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
 
 private:
+  // A borderless translucent window whose content this view is takes the image's shape as its
+  // mask as well: without a compositor its transparent parts would be drawn black.
+  void shapeWindow();
+  void drawImage(QPainter *painter) const;
   QImage backGroundImage_;
   QMargins stretchCorners_;
 };

@@ -101,6 +101,10 @@ void install(QWidget *mainWindow, const QString &title) {
   m->title = title;
 }
 
+QWidget *mainWindow() {
+  return qApp ? manners()->main.data() : nullptr;
+}
+
 void setDialogTitle(const QString &title) {
   if (qApp)
     manners()->title = title;

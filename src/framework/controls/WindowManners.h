@@ -24,6 +24,8 @@ bool leftUnplaced(const QRect &frame, const QRect &screen);
 // Watches every window of the program from now on: `mainWindow` is the one the others open by;
 // `title` is what an untitled dialog is called.
 void install(QWidget *mainWindow, const QString &title);
+// The main window installed (null before, or once it is gone).
+QWidget *mainWindow();
 // The title given to untitled dialogs from now on (the wording changed).
 void setDialogTitle(const QString &title);
 

@@ -357,6 +357,9 @@ public:
   // Makes the skin's grouped toolbar button of `identifier` the pressed one, so that the toolbar
   // follows a page chosen from code as it follows a click.
   void selectToolbarButtonOfPage(const QString &identifier);
+  // Lights the shown page's toolbar button (none for a page without one), also after a button
+  // whose action did not change the page.
+  void followShownPageOnToolbar();
   // A records or settings window: shown by showDialRecordAndSettingWindow; closed by the window
   // manager, it brings the main window back. With `page` it holds that page of the main tab view
   // while it is shown and gives it back when it hides.

@@ -87,8 +87,16 @@ void MainController::cacheToolbarButtons(QWidget *view) {
   if (!view)
     return;
   for (QObject *child : view->children())
-    if (auto *button = qobject_cast<QAbstractButton *>(child); button && button != toolbarMore_)
+    if (auto *button = qobject_cast<QAbstractButton *>(child); button && button != toolbarMore_) {
       toolbarButtons_ << button;
+      // A pressed button lights itself; once its action is done the shown page decides.
+      if (auto *ext = qobject_cast<NSButtonExt *>(button))
+        connect(ext, &NSButtonExt::actionSent, this, &MainController::followShownPageOnToolbar,
+                Qt::ConnectionType(Qt::UniqueConnection | Qt::QueuedConnection));
+    }
+  if (tabviewMain)
+    connect(tabviewMain, &QTabWidget::currentChanged, this, &MainController::followShownPageOnToolbar,
+            Qt::UniqueConnection);
 }
 
 // ---- the skinned toolbar's overflow ----

@@ -96,13 +96,26 @@ void MainController::askAccountBalance(QObject *) {
 }
 
 void MainController::selectToolbarButtonOfPage(const QString &identifier) {
+  QStringList groups;
   for (const QPointer<QWidget> &widget : std::as_const(toolbarButtons_)) {
     auto *button = qobject_cast<NSFlickerButton *>(widget.data());
-    if (button && !button->groupID().isEmpty() && button->itemIdentifier() == identifier) {
+    if (!button || button->groupID().isEmpty())
+      continue;
+    if (button->itemIdentifier() == identifier) {
       button->setGroupButtonChange();
       return;
     }
+    if (!groups.contains(button->groupID()))
+      groups << button->groupID();
   }
+  // A page without a button of its own: no button stays lit for the page before.
+  for (const QString &group : std::as_const(groups))
+    notificationCenter->postNotificationName(group, nullptr);
+}
+
+void MainController::followShownPageOnToolbar() {
+  if (QWidget *page = tabviewMain ? tabviewMain->currentWidget() : nullptr)
+    selectToolbarButtonOfPage(page->property("itemIdentifier").toString());
 }
 
 // ---- settings pages ----

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextBrowser>
@@ -23,7 +24,6 @@ QLabel *namedLabel(QWidget *parent, const QString &name) {
 
 SmsNoteWindow::SmsNoteWindow(QWidget *parent, const QString &name, int parts) : QWidget(parent, kNoteFlags) {
   setObjectName(name);
-  setAttribute(Qt::WA_ShowWithoutActivating);
   resize(320, (parts & Content) ? 220 : 150);
   auto *column = new QVBoxLayout(this);
   if (parts & Title) {
@@ -64,6 +64,7 @@ SmsNoteWindow::SmsNoteWindow(QWidget *parent, const QString &name, int parts) : 
   }
   okBtn = new QPushButton(QStringLiteral("OK"), this);
   okBtn->setObjectName(QStringLiteral("okBtn"));
+  okBtn->setDefault(true);
   row->addWidget(okBtn);
   column->addLayout(row);
 }
@@ -72,6 +73,21 @@ void SmsNoteWindow::orderFront() {
   if (!isVisible())
     show();
   raise();
+  // The note takes the keys: Return answers its OK, Escape closes it.
+  activateWindow();
+  okBtn->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void SmsNoteWindow::keyPressEvent(QKeyEvent *event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && okBtn->isVisible() && okBtn->isEnabled()) {
+    okBtn->click();
+    return;
+  }
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    emit closedByUser();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void SmsNoteWindow::closeEvent(QCloseEvent *event) {

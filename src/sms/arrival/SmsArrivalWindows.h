@@ -25,7 +25,7 @@ public:
   QCheckBox *check = nullptr;
   QPushButton *okBtn = nullptr;
   QPushButton *otherBtn = nullptr;
-  // Shows the window above the others without activating it.
+  // Shows the window above the others and gives it the keyboard (its OK has the focus).
   void orderFront();
   void orderOut() { hide(); }
 
@@ -34,6 +34,7 @@ signals:
 
 protected:
   void closeEvent(QCloseEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
 };
 
 // The purchase window: the operator's text, the package list and the five buttons.
