@@ -53,7 +53,7 @@ void MmDataSimpleRoad::bringUp(const MmDataProfile &profile) {
       if (cancelled_)
         finishDown();
       else
-        fail(reply.error().message());
+        failWith(reply.error());
       return;
     }
     connected(reply.value().path());
@@ -147,6 +147,11 @@ void MmDataSimpleRoad::finishDown() {
     return;
   active_ = up_ = false;
   emit down();
+}
+
+void MmDataSimpleRoad::failWith(const QDBusError &error) {
+  modem_.tellIfRefusedBySystem(error, &request_);
+  fail(error.message());
 }
 
 void MmDataSimpleRoad::fail(const QString &why) {

@@ -17,6 +17,7 @@
 #include "MmUssd.h"
 #include "MmVoice.h"
 #include "MmVoiceServices.h"
+#include "SystemRefusalLayout.h"
 
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
@@ -82,6 +83,21 @@ void ModemManagerModem::programAppeared() {
     tellArrived();
   else
     tellLeft();
+}
+
+bool ModemManagerModem::tellIfRefusedBySystem(const QDBusError &error, const UIMsg *request) {
+  static const QStringList kRefusals{
+      QLatin1String(MmNames::kErrorUnauthorized), QLatin1String(MmNames::kErrorNmPermissionDenied),
+      QLatin1String(MmNames::kErrorNmSettingsPermissionDenied), QLatin1String(MmNames::kErrorAccessDenied)};
+  if (!kRefusals.contains(error.name()))
+    return false;
+  qWarning().noquote() << "The system refused a call:" << error.name() << error.message();
+  SystemRefusalLayout::Refused refused;
+  if (request)
+    refused = {request->majorId, request->minorId, quint32(request->moduleId)};
+  send(SystemRefusalLayout::kMajor, SystemRefusalLayout::kMinor, 0, 0, SystemRefusalLayout::encode(refused),
+       SystemRefusalLayout::kModule);
+  return true;
 }
 
 void ModemManagerModem::serviceAppeared() {

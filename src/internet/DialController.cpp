@@ -11,6 +11,7 @@
 #include "NotificationTables.h"
 #include "SpeedTestController.h"
 #include "StatisticsView.h"
+#include "SystemRefusalLayout.h"
 #include "WordGlobe.h"
 
 #include <QCheckBox>
@@ -148,6 +149,7 @@ void DialController::registerMessages() {
         {"dealWithMsgOfNDISDialTransferData:", kDialMajor, kNdisTransfer},
         {"dealWithOfNDISDialIsConnected:", kDialMajor, kNdisIsConnected},
         {"dealWithSetNetworkModeResult:", kDialMajor, kSetNetworkModeResult},
+        {"dealWithMsgOfSystemRefusedAction:", SystemRefusalLayout::kMajor, SystemRefusalLayout::kMinor},
     };
     for (const auto &entry : table)
       qelMsgCenter->registerObserver(this, QByteArray(entry.selector), entry.major, entry.minor);

@@ -140,6 +140,9 @@ public:
   Q_INVOKABLE void dealWithMsgOfNDISDialTransferData(const Notification &notification);
   Q_INVOKABLE void dealWithOfNDISDialIsConnected(const Notification &notification);
   Q_INVOKABLE void dealWithSetNetworkModeResult(const Notification &notification);
+  // The system refused what was asked (8/61): a connect it refused fails as refused, not as the
+  // network's doing.
+  Q_INVOKABLE void dealWithMsgOfSystemRefusedAction(const Notification &notification);
   // The PPP state handlers of a dial-up status record.
   void processPPPConnectStatus(int pppState, double connectTime, float sent, float received);
   int preDealWithConnectStatus(int state);
@@ -933,6 +936,7 @@ private:
   bool performDialOptionSenderSet_ = false;
   bool performDialOptionWantsConnect_ = false;
   QString connectFailureText_;
+  bool connectRefusedBySystem_ = false;
   QVariantMap statusDict_;
   QVariantMap statisticsInfo_;
   qint64 m_connecttime = 0;

@@ -16,6 +16,7 @@
 #include "SleepWatcher.h"
 #include "StatisticSource.h"
 #include "StatisticsView.h"
+#include "SystemRefusalLayout.h"
 #include "TextFormats.h"
 
 #include "CallsNeighbour.h"
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <utility>
 
 using namespace dialsupport;
 using namespace DataSessionLayout;
@@ -668,9 +670,19 @@ void DialController::setPPPDisconnectedSatus() {
   quitOnceDisconnected();
 }
 
+void DialController::dealWithMsgOfSystemRefusedAction(const Notification &notification) {
+  UIMsg msg;
+  if (!QELMsgCenter::getMsgPackage(&msg, notification))
+    return;
+  if (SystemRefusalLayout::decode(msg.payload()).major == quint32(kDialMajor))
+    connectRefusedBySystem_ = true;
+}
+
 void DialController::showConnectFailure(bool retrying) {
   QString text;
-  if (retrying)
+  if (std::exchange(connectRefusedBySystem_, false))
+    text = word(QStringLiteral("Dial_ConnectRefusedBySystem"));
+  else if (retrying)
     text = word(QStringLiteral("Dial_ConnectFailedRetrying"));
   else if (reconnectTimes > 0)
     text = fillWordedFormat(word(QStringLiteral("Dial_ConnectFailedGaveUp")), {reconnectTimes});
