@@ -1,5 +1,6 @@
 #include "MmDataSimpleRoad.h"
 
+#include "ActionFailureLayout.h"
 #include "MmNames.h"
 #include "MmObjectWatch.h"
 #include "MmSimpleProxy.h"
@@ -87,6 +88,7 @@ void MmDataSimpleRoad::watchBearer(const QString &bearer) {
         ip6.value(QStringLiteral("method")).toUInt() <= kIpMethodPpp) {
       if (simple_)
         simple_->Disconnect(QDBusObjectPath(bearerPath_));
+      modem_.tellWhyFailed(ActionFailureLayout::kNoAddress, &request_);
       fail(QStringLiteral("no address was set up: the modem connects through PPP, which only NetworkManager starts"));
       return;
     }

@@ -1,5 +1,6 @@
 #include "ModemManagerModem.h"
 
+#include "ActionFailureLayout.h"
 #include "DBusObjectManagerProxy.h"
 #include "DBusPropertiesProxy.h"
 #include "MmArea.h"
@@ -17,7 +18,6 @@
 #include "MmUssd.h"
 #include "MmVoice.h"
 #include "MmVoiceServices.h"
-#include "SystemRefusalLayout.h"
 
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
@@ -92,12 +92,17 @@ bool ModemManagerModem::tellIfRefusedBySystem(const QDBusError &error, const UIM
   if (!kRefusals.contains(error.name()))
     return false;
   qWarning().noquote() << "The system refused a call:" << error.name() << error.message();
-  SystemRefusalLayout::Refused refused;
-  if (request)
-    refused = {request->majorId, request->minorId, quint32(request->moduleId)};
-  send(SystemRefusalLayout::kMajor, SystemRefusalLayout::kMinor, 0, 0, SystemRefusalLayout::encode(refused),
-       SystemRefusalLayout::kModule);
+  tellWhyFailed(ActionFailureLayout::kRefusedBySystem, request);
   return true;
+}
+
+void ModemManagerModem::tellWhyFailed(quint32 reason, const UIMsg *request) {
+  ActionFailureLayout::Failure failure;
+  if (request)
+    failure = {request->majorId, request->minorId, quint32(request->moduleId)};
+  failure.reason = reason;
+  send(ActionFailureLayout::kMajor, ActionFailureLayout::kMinor, 0, 0, ActionFailureLayout::encode(failure),
+       ActionFailureLayout::kModule);
 }
 
 void ModemManagerModem::serviceAppeared() {

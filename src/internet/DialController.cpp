@@ -2,6 +2,7 @@
 
 #include "MainWindowNeighbour.h"
 
+#include "ActionFailureLayout.h"
 #include "ConfigService.h"
 #include "ConnectFigures.h"
 #include "DataSessionLayout.h"
@@ -11,7 +12,6 @@
 #include "NotificationTables.h"
 #include "SpeedTestController.h"
 #include "StatisticsView.h"
-#include "SystemRefusalLayout.h"
 #include "WordGlobe.h"
 
 #include <QCheckBox>
@@ -149,7 +149,7 @@ void DialController::registerMessages() {
         {"dealWithMsgOfNDISDialTransferData:", kDialMajor, kNdisTransfer},
         {"dealWithOfNDISDialIsConnected:", kDialMajor, kNdisIsConnected},
         {"dealWithSetNetworkModeResult:", kDialMajor, kSetNetworkModeResult},
-        {"dealWithMsgOfSystemRefusedAction:", SystemRefusalLayout::kMajor, SystemRefusalLayout::kMinor},
+        {"dealWithMsgOfActionFailure:", ActionFailureLayout::kMajor, ActionFailureLayout::kMinor},
     };
     for (const auto &entry : table)
       qelMsgCenter->registerObserver(this, QByteArray(entry.selector), entry.major, entry.minor);

@@ -139,7 +139,8 @@ TEST_F(MmDaemonWindow, AConnectReachesTheDaemonsBearerAndEndsWhereTheUserCanTryA
   EXPECT_TRUE(waitUntil([&] { return dial()->connectStatus() == DialController::kDisconnected; }, 30000));
   EXPECT_TRUE(waitUntil([&] { return dial()->isConnectBtnEnabled(); }, 15000));
   EXPECT_EQ(dial()->m_ConnectButton->text(), idle);
-  EXPECT_NE(dial()->m_ConnectState->text(), Map_Name_Item_of_IndexString(QStringLiteral("Connected")));
+  EXPECT_EQ(dial()->m_ConnectState->text(), Map_Name_Item_of_IndexString(QStringLiteral("Dial_ConnectNoAddress")))
+      << "what happened: connected, without an address";
   EXPECT_EQ(dial()->m_IPAddress->text(), "0.0.0.0");
   GTEST_SKIP() << "past CONNECT the link needs pppd on the data port, which only NetworkManager starts for "
                   "ModemManager, and a PPP peer behind the port; this machine's test road has neither, so a "

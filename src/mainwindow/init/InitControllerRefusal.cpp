@@ -1,9 +1,10 @@
-// The system refused what was asked of the modem (the backend's 8/61): a user without the rights
-// to use the modem is told what to set up, not that the card or the network failed.
+// The system refused what was asked of the modem (the backend's 8/61 with that reason): a user
+// without the rights to use the modem is told what to set up, not that the card or the network
+// failed.
+#include "ActionFailureLayout.h"
 #include "InitController.h"
 #include "QELAlertPanel.h"
 #include "QELMsgCenter.h"
-#include "SystemRefusalLayout.h"
 #include "WordGlobe.h"
 
 namespace {
@@ -14,7 +15,10 @@ void InitController::dealWithMsgOfSystemRefusedAction(const Notification &n) {
   UIMsg msg;
   if (!readPackage(n, &msg))
     return;
-  const SystemRefusalLayout::Refused refused = SystemRefusalLayout::decode(msg.payload());
+  const ActionFailureLayout::Failure refused = ActionFailureLayout::decode(msg.payload());
+  // Other reasons are told by the page whose action failed.
+  if (refused.reason != ActionFailureLayout::kRefusedBySystem)
+    return;
   // A code typed into the code sheet: its failure answer comes next and tells it in the place of
   // the wrong-code alert, so that the sheet comes back after it, tries untouched.
   if (refused.major == kPinMajor && (refused.minor == kPinMinor || refused.minor == kPukMinor) &&
