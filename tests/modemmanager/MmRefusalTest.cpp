@@ -86,6 +86,9 @@ protected:
 
 // Each refusal in the order a user meets them: the PIN, the modem's start, a message, a connect.
 TEST_F(MmRefusal, WhatTheSystemRefusesIsToldAsItsRefusalAndLeavesThePageUsable) {
+  // The words the user reads.
+  ASSERT_TRUE(
+      Word_Globe_Init(testsupport::sourcePath(QStringLiteral("resources/English.lproj/LanguageTokenList.txt"))));
   ASSERT_TRUE(startLockedModem());
   ASSERT_TRUE(fake->setRefused(kSimIface, "SendPin"));
   ASSERT_TRUE(fake->setRefused(kModemIface, "Enable"));
