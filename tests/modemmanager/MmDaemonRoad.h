@@ -68,7 +68,7 @@ public:
     call << QStringLiteral("qel") << QStringLiteral("generic") << QStringList{QStringLiteral("modem")};
     return fake_->bus().call(call).type() == QDBusMessage::ReplyMessage;
   }
-  // The network's doing, as the responder takes it ("sms <number> <text>", "hangup").
+  // The network's doing, as the responder takes it ("sms <number> <text>": a message arrives).
   void network(const QString &line) {
     responder_.write(line.toLatin1() + '\n');
     responder_.waitForBytesWritten(2000);

@@ -10,7 +10,6 @@ With "locked" after the socket's name the card asks for its PIN (1234) and tells
 until it has it. Every command is logged on standard output, and each unsolicited line sent too
 (prefixed "sent "). A line on standard input is the network's doing:
   sms <number> <text...>   a message arrives: stored on the SIM, announced with +CMTI
-  hangup                   the network ends the data call (NO CARRIER)
 '''
 
 import os
@@ -186,9 +185,6 @@ def network():
             index = max(STORE, default=0) + 1
             STORE[index] = (words[1], ' '.join(words[2:]), '24/03/02,09:15:00', 0)
             unsolicited('+CMTI: "SM",%d' % index)
-        elif words[:1] == ['hangup'] and STATE['data']:
-            STATE['data'] = None
-            unsolicited('NO CARRIER')
 
 
 def serve(connection):
