@@ -146,4 +146,31 @@ TEST_F(MmRefusal, WhatTheSystemRefusesIsToldAsItsRefusalAndLeavesThePageUsable) 
   EXPECT_EQ(dial()->m_ConnectState->text(), w("Dial_ConnectRefusedBySystem")) << "not the network's doing";
 }
 
+// The settings window's own code requests: a refusal is told there, once, and costs no try.
+TEST_F(MmRefusal, ACodeChangeTheSystemRefusesIsToldInTheSettingsWindow) {
+  ASSERT_TRUE(
+      Word_Globe_Init(testsupport::sourcePath(QStringLiteral("resources/English.lproj/LanguageTokenList.txt"))));
+  ASSERT_TRUE(startFake());
+  modem =
+      fake->addModem({{"org.freedesktop.ModemManager1.Modem.Modem3gpp", QVariantMap{{"EnabledFacilityLocks", 1u}}}});
+  ASSERT_FALSE(modem.isEmpty());
+  ASSERT_TRUE(fake->setRefused(kSimIface, "ChangePin"));
+  if (!launchReal())
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(waitUntil([&] { return init()->simPinState() == InitController::kSimReady; }, 10000));
+  const auto code = [](const char *digits) {
+    QByteArray field(digits);
+    field.resize(10, '\0');
+    return field;
+  };
+  center->sendMessageModuleID(kModuleSetting, 4, 12, 0, 0, code("1234") + code("4321"));
+  ASSERT_TRUE(waitUntil([&] { return refusalsTold() == 1; }, 10000)) << askedMessages().join('|').toStdString();
+  testsupport::waitUntil([] { return false; }, 300); // nothing else follows
+  EXPECT_EQ(refusalsTold(), 1) << askedMessages().join('|').toStdString();
+  EXPECT_FALSE(askedMessages().contains(w("Incorrect PIN code!")));
+  EXPECT_TRUE(fake->calls(MmFakeService::simPath(modem)).contains("ChangePin"));
+  EXPECT_EQ(fake->fakeState(modem, "Pin"), "1234");
+  EXPECT_EQ(fake->fakeState(modem, "PinRetries"), "3");
+}
+
 } // namespace

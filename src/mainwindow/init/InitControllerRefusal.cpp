@@ -26,6 +26,9 @@ void InitController::dealWithMsgOfSystemRefusedAction(const Notification &n) {
     codeRefusedBySystem_ = true;
     return;
   }
+  // The settings window tells a refused code of its own in its own alert.
+  if (refused.major == kPinMajor && refused.module == quint32(kModuleSetting))
+    return;
   // The request's own failure answer leaves its page usable; this says why it failed. Without
   // waiting, as every alert of a backend handler.
   NSBeginAlertPanelExt(Map_Name_Item_of_IndexString(QStringLiteral("Warning")),
