@@ -107,6 +107,8 @@ void MmData::start(Kind kind) {
 
 void MmData::useRoad(MmDataRoad *road) {
   road_ = road;
+  road->setRequest(
+      PackageModem::makePackage(kDialMajor, kind_ == Kind::Ndis ? kNdisConnect : kDialConnect, 0, 0, {}, kModule));
   road->bringUp(MmDataProfile::fromRecord(record_, settings_.authNoneOffered));
 }
 

@@ -136,7 +136,7 @@ void MmDataNetworkManagerRoad::storeConnection() {
     if (found.isError()) {
       whenAnswered(settings_->AddConnection(settings), [this](const QDBusPendingReply<QDBusObjectPath> &added) {
         if (added.isError())
-          fail(added.error().message());
+          failWith(added.error());
         else
           activate(added.value());
       });
@@ -147,7 +147,7 @@ void MmDataNetworkManagerRoad::storeConnection() {
     whenAnswered(connection->Update(settings), [this, path, connection](const QDBusPendingReply<> &updated) {
       connection->deleteLater();
       if (updated.isError())
-        fail(updated.error().message());
+        failWith(updated.error());
       else
         activate(path);
     });
@@ -162,7 +162,7 @@ void MmDataNetworkManagerRoad::activate(const QDBusObjectPath &connection) {
   whenAnswered(manager_->ActivateConnection(connection, QDBusObjectPath(device_), QDBusObjectPath(QStringLiteral("/"))),
                [this](const QDBusPendingReply<QDBusObjectPath> &reply) {
                  if (reply.isError()) {
-                   fail(reply.error().message());
+                   failWith(reply.error());
                    return;
                  }
                  activeConnection_ = reply.value().path();
@@ -264,6 +264,11 @@ void MmDataNetworkManagerRoad::finishDown() {
   active_ = up_ = false;
   poll_.stop();
   emit down();
+}
+
+void MmDataNetworkManagerRoad::failWith(const QDBusError &error) {
+  modem_.tellIfRefusedBySystem(error, &request_);
+  fail(error.message());
 }
 
 void MmDataNetworkManagerRoad::fail(const QString &why) {

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QDBusError;
 class ModemManagerModem;
 class NmManagerProxy;
 class NmSettingsProxy;
@@ -51,6 +52,8 @@ private:
   void deactivate();
   void finishDown();
   void fail(const QString &why);
+  // A call refused: a refusal of the system's (no right to connect) is told to the program first.
+  void failWith(const QDBusError &error);
   // Runs `then` for the answer of `call` if it still belongs to this bring-up.
   template <typename Reply, typename F> void whenAnswered(const Reply &call, F &&then);
 

@@ -2,6 +2,7 @@
 
 #include "MmDataMeter.h"
 #include "MmDataProfile.h"
+#include "UIMsg.h"
 
 #include <QObject>
 #include <QString>
@@ -18,12 +19,17 @@ public:
   using QObject::QObject;
 
   virtual void bringUp(const MmDataProfile &profile) = 0;
+  // The program's request the next bring-up answers, named when the system refuses it.
+  void setRequest(const UIMsg &request) { request_ = request; }
   // Takes the link down, or gives up a bring-up under way; `down` follows.
   virtual void takeDown() = 0;
   // What the link that is up reports now: its IPv4 address, and its byte counters (since the
   // interface came up or since the link connected: the meter takes the first as its baseline).
   virtual QString address() = 0;
   virtual std::optional<MmDataMeter::Counters> counters() = 0;
+
+protected:
+  UIMsg request_;
 
 signals:
   // The link carries data.

@@ -1,5 +1,6 @@
 #include "MmDataSimpleRoad.h"
 
+#include "ActionFailureLayout.h"
 #include "MmNames.h"
 #include "MmObjectWatch.h"
 #include "MmSimpleProxy.h"
@@ -53,7 +54,7 @@ void MmDataSimpleRoad::bringUp(const MmDataProfile &profile) {
       if (cancelled_)
         finishDown();
       else
-        fail(reply.error().message());
+        failWith(reply.error());
       return;
     }
     connected(reply.value().path());
@@ -87,6 +88,7 @@ void MmDataSimpleRoad::watchBearer(const QString &bearer) {
         ip6.value(QStringLiteral("method")).toUInt() <= kIpMethodPpp) {
       if (simple_)
         simple_->Disconnect(QDBusObjectPath(bearerPath_));
+      modem_.tellWhyFailed(ActionFailureLayout::kNoAddress, &request_);
       fail(QStringLiteral("no address was set up: the modem connects through PPP, which only NetworkManager starts"));
       return;
     }
@@ -147,6 +149,11 @@ void MmDataSimpleRoad::finishDown() {
     return;
   active_ = up_ = false;
   emit down();
+}
+
+void MmDataSimpleRoad::failWith(const QDBusError &error) {
+  modem_.tellIfRefusedBySystem(error, &request_);
+  fail(error.message());
 }
 
 void MmDataSimpleRoad::fail(const QString &why) {

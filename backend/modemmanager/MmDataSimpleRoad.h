@@ -2,6 +2,7 @@
 
 #include "MmDataRoad.h"
 
+class QDBusError;
 class ModemManagerModem;
 class MmObjectWatch;
 class MmSimpleProxy;
@@ -28,6 +29,8 @@ private:
   void watchBearer(const QString &bearer);
   void finishDown();
   void fail(const QString &why);
+  // A call refused: a refusal of the system's (no right to connect) is told to the program first.
+  void failWith(const QDBusError &error);
 
   ModemManagerModem &modem_;
   MmSimpleProxy *simple_ = nullptr;

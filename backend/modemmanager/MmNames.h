@@ -18,6 +18,13 @@ inline constexpr const char *kSim = "org.freedesktop.ModemManager1.Sim";
 inline constexpr const char *kBearer = "org.freedesktop.ModemManager1.Bearer";
 inline constexpr const char *kSms = "org.freedesktop.ModemManager1.Sms";
 inline constexpr const char *kCall = "org.freedesktop.ModemManager1.Call";
+// The answers of a call the system refused this user: ModemManager's own and NetworkManager's when
+// polkit says no, the bus's when its policy does not let this user reach the service at all.
+inline constexpr const char *kErrorUnauthorized = "org.freedesktop.ModemManager1.Error.Core.Unauthorized";
+inline constexpr const char *kErrorNmPermissionDenied = "org.freedesktop.NetworkManager.PermissionDenied";
+inline constexpr const char *kErrorNmSettingsPermissionDenied =
+    "org.freedesktop.NetworkManager.Settings.PermissionDenied";
+inline constexpr const char *kErrorAccessDenied = "org.freedesktop.DBus.Error.AccessDenied";
 // The path ModemManager gives a reference to no object (a modem without a SIM).
 inline constexpr const char *kNoObject = "/";
 } // namespace MmNames

@@ -185,9 +185,10 @@ void MmNetwork::enableModem() {
     return;
   enableAsked_ = true;
   MmModemProxy proxy(QLatin1String(MmNames::kService), modem().modemPath(), modem().bus());
-  // A refusal (the modem still busy with the card) is retried at its next change of state.
+  // A refusal (the modem still busy with the card) is retried at its next change of state; one of
+  // the system's is told, and tried again only on the next start.
   whenAnswered(this, proxy.Enable(true), [this](const QDBusPendingCall &call) {
-    if (call.isError())
+    if (call.isError() && !modem().tellIfRefusedBySystem(call.error()))
       enableAsked_ = false;
   });
 }

@@ -224,7 +224,7 @@ std::pair<int, int> MmSim::tries() const {
 }
 
 void MmSim::sendTriesAfterRefusal(int module, std::pair<int, int> before) {
-  if (tries() != before) {
+  if (refusedBySystem_ || tries() != before) {
     sendTries(module);
     return;
   }
@@ -256,16 +256,14 @@ void MmSim::pushHomeMcc() {
   modem().send(kInfoMajor, kHomeMccMinor, 1, numeric && mcc.size() == 3 ? 0 : kFail, Payload::u32(numeric ? value : 0));
 }
 
-namespace {
-// Runs `done(ok)` when the SIM call answers.
-template <typename Reply, typename F> void whenAnswered(QObject *owner, Reply reply, F done) {
-  auto *w = new QDBusPendingCallWatcher(reply, owner);
-  QObject::connect(w, &QDBusPendingCallWatcher::finished, owner, [done](QDBusPendingCallWatcher *call) {
+void MmSim::whenAnswered(const UIMsg &request, const QDBusPendingCall &reply, std::function<void(bool)> done) {
+  auto *w = new QDBusPendingCallWatcher(reply, this);
+  connect(w, &QDBusPendingCallWatcher::finished, this, [this, request, done](QDBusPendingCallWatcher *call) {
     call->deleteLater();
+    refusedBySystem_ = call->isError() && modem().tellIfRefusedBySystem(call->error(), &request);
     done(!call->isError());
   });
 }
-} // namespace
 
 void MmSim::enterPin(const UIMsg &m) {
   if (m.type != 1)
@@ -275,7 +273,7 @@ void MmSim::enterPin(const UIMsg &m) {
     return;
   }
   MmSimProxy proxy(QLatin1String(MmNames::kService), sim_->path(), modem().bus());
-  whenAnswered(this, proxy.SendPin(Payload::text(m, 0, 10)), [this, before = tries()](bool ok) {
+  whenAnswered(m, proxy.SendPin(Payload::text(m, 0, 10)), [this, before = tries()](bool ok) {
     if (ok) {
       modem().send(kPinMajor, kPinMinor, 0, 0);
       modem().send(kPinMajor, kPinMinor, 1, 0);
@@ -317,7 +315,7 @@ void MmSim::enterPuk(const UIMsg &m) {
     return;
   }
   MmSimProxy proxy(QLatin1String(MmNames::kService), sim_->path(), modem().bus());
-  whenAnswered(this, proxy.SendPuk(puk, newPin), answer);
+  whenAnswered(m, proxy.SendPuk(puk, newPin), answer);
 }
 
 void MmSim::changePin(const UIMsg &m) {
@@ -335,7 +333,7 @@ void MmSim::changePin(const UIMsg &m) {
     return;
   }
   MmSimProxy proxy(QLatin1String(MmNames::kService), sim_->path(), modem().bus());
-  whenAnswered(this, proxy.ChangePin(Payload::text(m, 0, 10), Payload::text(m, 10, 10)), answer);
+  whenAnswered(m, proxy.ChangePin(Payload::text(m, 0, 10), Payload::text(m, 10, 10)), answer);
 }
 
 void MmSim::setPinLock(const UIMsg &m) {
@@ -352,5 +350,5 @@ void MmSim::setPinLock(const UIMsg &m) {
     return;
   }
   MmSimProxy proxy(QLatin1String(MmNames::kService), sim_->path(), modem().bus());
-  whenAnswered(this, proxy.EnablePin(Payload::text(m, 0, 12), Payload::u32At(m, 12) != 0), answer);
+  whenAnswered(m, proxy.EnablePin(Payload::text(m, 0, 12), Payload::u32At(m, 12) != 0), answer);
 }

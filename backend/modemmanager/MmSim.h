@@ -3,7 +3,9 @@
 #include "MmArea.h"
 #include "MmMapping.h"
 
+#include <QDBusPendingCall>
 #include <QTimer>
+#include <functional>
 #include <utility>
 
 class MmObjectWatch;
@@ -43,8 +45,12 @@ private:
   std::pair<int, int> tries() const;
   // The tries after a refused code, to the program's `module`: ModemManager answers the call
   // before it has read the cost from the card, so they go out once they differ from `before`
-  // (or after a moment, for a refusal that cost none).
+  // (or after a moment, for a refusal that cost none). A refusal of the system's costs none and
+  // is told at once.
   void sendTriesAfterRefusal(int module, std::pair<int, int> before);
+  // Runs `done(ok)` when ModemManager answers the call made for `request`; a refusal of the
+  // system's (no right to do it) is told to the program first.
+  void whenAnswered(const UIMsg &request, const QDBusPendingCall &reply, std::function<void(bool)> done);
   void sendPinLockStatus();
   void pushImsi();
   void pushHomeMcc();
@@ -64,5 +70,7 @@ private:
   QTimer readyPatience_;
   QTimer triesPatience_;
   int triesModule_ = 1;
+  // The last code ModemManager refused was refused by the system, not by the card.
+  bool refusedBySystem_ = false;
   QString savedPin_;
 };

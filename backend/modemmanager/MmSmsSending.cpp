@@ -71,6 +71,11 @@ void MmSmsSending::answer(const SmsSendRequest &request, int partCount, bool sen
     modem().send(kSmsMajor, kSendMinor, 1, 0, SmsSendResult::payload(QList<bool>(partCount, sent)), kSmsModule);
 }
 
+void MmSmsSending::refusedBySystem(const QDBusError &error) {
+  const UIMsg request = PackageModem::makePackage(kSmsMajor, kSendMinor, 0, 0, {}, kSmsModule);
+  modem().tellIfRefusedBySystem(error, &request);
+}
+
 void MmSmsSending::send(const SmsSendRequest &request) {
   const int partCount = std::min(int(SmsRecords::cut(request.text).size()), SmsSendResult::kMaxParts);
   MmSmsStore *s = store();
@@ -97,6 +102,7 @@ void MmSmsSending::send(const SmsSendRequest &request) {
     QDBusPendingReply<QDBusObjectPath> created = *w;
     if (created.isError()) {
       qWarning().noquote() << "SMS: the message could not be made:" << created.error().message();
+      refusedBySystem(created.error());
       answer(request, partCount, false);
       return;
     }
@@ -109,8 +115,10 @@ void MmSmsSending::send(const SmsSendRequest &request) {
               s->deleteLater();
               sms->deleteLater();
               const bool sent = !s->isError();
-              if (!sent)
+              if (!sent) {
                 qWarning().noquote() << "SMS: sending failed:" << s->error().message();
+                refusedBySystem(s->error());
+              }
               answer(request, partCount, sent);
               if (sent && request.report)
                 awaitReport(path, request.number);

@@ -5,6 +5,7 @@
 #include <QHash>
 
 class MmObjectWatch;
+class QDBusError;
 class MmSmsStore;
 struct SmsSendRequest;
 
@@ -34,6 +35,8 @@ private:
   MmSmsStore *store() const;
   void send(const SmsSendRequest &request);
   void answer(const SmsSendRequest &request, int parts, bool sent);
+  // Tells the program when ModemManager refused the sending because the system does not allow it.
+  void refusedBySystem(const QDBusError &error);
   void awaitReport(const QString &path, const QString &number);
   void onDraft(const QByteArray &payload);
 

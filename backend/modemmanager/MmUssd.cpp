@@ -150,6 +150,8 @@ void MmUssd::failed(const QDBusError &error) {
     return;
   }
   lastInteraction_ = -1;
+  const UIMsg request = PackageModem::makePackage(kUssdMajor, kRequestMinor, 0, 0, {}, kUssdModule);
+  modem().tellIfRefusedBySystem(error, &request);
   modem().send(kUssdMajor, kRequestMinor, 1, kFail, {}, kUssdModule);
 }
 

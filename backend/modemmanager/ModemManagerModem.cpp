@@ -1,5 +1,6 @@
 #include "ModemManagerModem.h"
 
+#include "ActionFailureLayout.h"
 #include "DBusObjectManagerProxy.h"
 #include "DBusPropertiesProxy.h"
 #include "MmArea.h"
@@ -82,6 +83,26 @@ void ModemManagerModem::programAppeared() {
     tellArrived();
   else
     tellLeft();
+}
+
+bool ModemManagerModem::tellIfRefusedBySystem(const QDBusError &error, const UIMsg *request) {
+  static const QStringList kRefusals{
+      QLatin1String(MmNames::kErrorUnauthorized), QLatin1String(MmNames::kErrorNmPermissionDenied),
+      QLatin1String(MmNames::kErrorNmSettingsPermissionDenied), QLatin1String(MmNames::kErrorAccessDenied)};
+  if (!kRefusals.contains(error.name()))
+    return false;
+  qWarning().noquote() << "The system refused a call:" << error.name() << error.message();
+  tellWhyFailed(ActionFailureLayout::kRefusedBySystem, request);
+  return true;
+}
+
+void ModemManagerModem::tellWhyFailed(quint32 reason, const UIMsg *request) {
+  ActionFailureLayout::Failure failure;
+  if (request)
+    failure = {request->majorId, request->minorId, quint32(request->moduleId)};
+  failure.reason = reason;
+  send(ActionFailureLayout::kMajor, ActionFailureLayout::kMinor, 0, 0, ActionFailureLayout::encode(failure),
+       ActionFailureLayout::kModule);
 }
 
 void ModemManagerModem::serviceAppeared() {

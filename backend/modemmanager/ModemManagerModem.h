@@ -4,6 +4,7 @@
 #include "PackageModem.h"
 
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QHash>
 #include <QTimer>
 
@@ -43,6 +44,16 @@ public:
   void deviceAnnounced() const { runDeviceAnnouncedHooks(); }
   void simPresent() const { runSimPresentHooks(); }
   void simReady() const { runSimReadyHooks(); }
+
+  // Whether ModemManager refused a call because the system does not let this user do it (its
+  // polkit rules, or the bus's policy) rather than for the modem's or the network's sake. Such a
+  // refusal is told to the program at once (ActionFailureLayout), naming `request`, the program's
+  // request being answered (none for an action the backend started), so that the program says
+  // what to set up; the caller then gives the request its usual failure answer.
+  bool tellIfRefusedBySystem(const QDBusError &error, const UIMsg *request = nullptr);
+  // Tells the program why the action it asked for with `request` failed (an ActionFailureLayout
+  // reason), before the request's own failure answer.
+  void tellWhyFailed(quint32 reason, const UIMsg *request = nullptr);
 
   // The area of type A, null when none was made.
   template <typename A> A *area() const {

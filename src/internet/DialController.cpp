@@ -2,6 +2,7 @@
 
 #include "MainWindowNeighbour.h"
 
+#include "ActionFailureLayout.h"
 #include "ConfigService.h"
 #include "ConnectFigures.h"
 #include "DataSessionLayout.h"
@@ -148,6 +149,7 @@ void DialController::registerMessages() {
         {"dealWithMsgOfNDISDialTransferData:", kDialMajor, kNdisTransfer},
         {"dealWithOfNDISDialIsConnected:", kDialMajor, kNdisIsConnected},
         {"dealWithSetNetworkModeResult:", kDialMajor, kSetNetworkModeResult},
+        {"dealWithMsgOfActionFailure:", ActionFailureLayout::kMajor, ActionFailureLayout::kMinor},
     };
     for (const auto &entry : table)
       qelMsgCenter->registerObserver(this, QByteArray(entry.selector), entry.major, entry.minor);

@@ -13,6 +13,7 @@
 #include <QVariantList>
 #include <array>
 #include <memory>
+#include <optional>
 
 class ButtonMatrix;
 class QAbstractButton;
@@ -140,6 +141,9 @@ public:
   Q_INVOKABLE void dealWithMsgOfNDISDialTransferData(const Notification &notification);
   Q_INVOKABLE void dealWithOfNDISDialIsConnected(const Notification &notification);
   Q_INVOKABLE void dealWithSetNetworkModeResult(const Notification &notification);
+  // Why an action failed (8/61): a connect the system refused, or one left without an address,
+  // fails saying so, not as the network's doing.
+  Q_INVOKABLE void dealWithMsgOfActionFailure(const Notification &notification);
   // The PPP state handlers of a dial-up status record.
   void processPPPConnectStatus(int pppState, double connectTime, float sent, float received);
   int preDealWithConnectStatus(int state);
@@ -933,6 +937,7 @@ private:
   bool performDialOptionSenderSet_ = false;
   bool performDialOptionWantsConnect_ = false;
   QString connectFailureText_;
+  std::optional<quint32> connectFailureReason_; // the backend's reason for the next failure
   QVariantMap statusDict_;
   QVariantMap statisticsInfo_;
   qint64 m_connecttime = 0;

@@ -3,6 +3,7 @@
 // of the connection, and the device and power events that end a connection.
 #include "DialController.h"
 
+#include "ActionFailureLayout.h"
 #include "ConfigService.h"
 #include "DataSessionLayout.h"
 #include "DialControllerSupport.h"
@@ -25,6 +26,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <optional>
+#include <utility>
 
 using namespace dialsupport;
 using namespace DataSessionLayout;
@@ -342,6 +345,7 @@ void DialController::dealWithNetFrequencyLockReadResult(const Notification &noti
 void DialController::DialConnect() {
   setConnectStatus(kConnecting);
   setManualDisconnect(false);
+  connectFailureReason_.reset(); // a reason told for an earlier attempt is not this one's
   apnCycleEnd();
   apnCycleStart();
   connectTime15 = 0;
@@ -668,9 +672,23 @@ void DialController::setPPPDisconnectedSatus() {
   quitOnceDisconnected();
 }
 
+void DialController::dealWithMsgOfActionFailure(const Notification &notification) {
+  UIMsg msg;
+  if (!QELMsgCenter::getMsgPackage(&msg, notification))
+    return;
+  const ActionFailureLayout::Failure failure = ActionFailureLayout::decode(msg.payload());
+  if (failure.major == quint32(kDialMajor))
+    connectFailureReason_ = failure.reason;
+}
+
 void DialController::showConnectFailure(bool retrying) {
   QString text;
-  if (retrying)
+  const std::optional<quint32> reason = std::exchange(connectFailureReason_, std::nullopt);
+  if (reason == ActionFailureLayout::kRefusedBySystem)
+    text = word(QStringLiteral("Dial_ConnectRefusedBySystem"));
+  else if (reason == ActionFailureLayout::kNoAddress)
+    text = word(QStringLiteral("Dial_ConnectNoAddress"));
+  else if (retrying)
     text = word(QStringLiteral("Dial_ConnectFailedRetrying"));
   else if (reconnectTimes > 0)
     text = fillWordedFormat(word(QStringLiteral("Dial_ConnectFailedGaveUp")), {reconnectTimes});

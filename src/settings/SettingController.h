@@ -307,6 +307,8 @@ public:
   Q_INVOKABLE void dealWithMsgOfChangePin(const Notification &n);
   Q_INVOKABLE void dealWithMsgOfCheckPinStatus(const Notification &) {}
   Q_INVOKABLE void dealWithMsgOfCheckoutPuk(const Notification &n);
+  // Why an action failed (8/61): a code of this window the system refused is told so.
+  Q_INVOKABLE void dealWithMsgOfActionFailure(const Notification &n);
   Q_INVOKABLE void dealWithMsgOfChangePinAutoValidationStatus(const Notification &n);
   Q_INVOKABLE void dealWithMsgOfCheckDeviceLockStatus(const Notification &n);
   Q_INVOKABLE void dealWithMsgOfModifyDeviceLockCodeStatus(const Notification &n);
@@ -611,6 +613,10 @@ protected:
 
 private:
   QString sentNewPin_; // the new PIN of the change (or PUK unblock) the modem was asked for
+  // The code just sent was refused by the system, not by the card: its failure answer says so.
+  bool codeRefusedBySystem_ = false;
+  // The wording of a code's failure: `usual`, or the system's refusal told just before.
+  QString codeFailureKey(const QString &usual);
   bool writeSetting(const QString &key, const QVariant &value);
   bool writeModuleSetting(const QString &module, const QString &key, const QVariant &value);
   void setSmsPageButtonsEnabled(bool enabled);

@@ -39,6 +39,7 @@ constexpr Registration kMessages[] = {
     {4, 9, "dealWithMsgOfCheckPinStatus:"},
     {4, 11, "dealWithMsgOfCheckoutPuk:"},
     {4, 18, "dealWithMsgOfChangePinAutoValidationStatus:"},
+    {8, 61, "dealWithMsgOfActionFailure:"},
     {768, 96, "dealWithMsgOfSMSCenter:"},
     {768, 97, "dealWithMsgOfSMSRevPos:"},
     {258, 75, "dealWithMsgOfNetDeviceInfo:"},

@@ -3,6 +3,7 @@
 // the same SIM at start-up under module 1, so the shared answers act here only on module 3.
 #include "SettingController.h"
 
+#include "ActionFailureLayout.h"
 #include "CodeSheet.h"
 #include "ConfigService.h"
 #include "DeviceCodes.h"
@@ -16,6 +17,7 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QtEndian>
+#include <utility>
 
 namespace {
 QString word(const QString &key) {
@@ -67,6 +69,20 @@ bool isSettingAnswer(const UIMsg &msg) {
 } // namespace
 
 // ---- alerts ----
+
+void SettingController::dealWithMsgOfActionFailure(const Notification &n) {
+  UIMsg msg;
+  if (!QELMsgCenter::getMsgPackage(&msg, n))
+    return;
+  const ActionFailureLayout::Failure failure = ActionFailureLayout::decode(msg.payload());
+  if (failure.reason == ActionFailureLayout::kRefusedBySystem && failure.major == 4 &&
+      failure.module == quint32(kModuleSetting))
+    codeRefusedBySystem_ = true;
+}
+
+QString SettingController::codeFailureKey(const QString &usual) {
+  return std::exchange(codeRefusedBySystem_, false) ? QStringLiteral("Init_SystemRefusedAction") : usual;
+}
 
 void SettingController::runAlertPanel(const QString &wordingKey) {
   tell(QStringLiteral("Warning!"), wordingKey);
@@ -322,9 +338,11 @@ void SettingController::dealWithMsgOfChangePinActiveStatus(const Notification &n
     return;
   SettingService *service = SettingService::sharedSettingService();
   if (msg.result != 0) {
-    service->setNeedAlertLeftTimesFlag(true);
+    const QString key = codeFailureKey(QStringLiteral("Incorrect PIN code!"));
+    // A refusal of the system's cost no try: nothing to count down.
+    service->setNeedAlertLeftTimesFlag(key == QLatin1String("Incorrect PIN code!"));
     invertPinCheckbox();
-    tell(QStringLiteral("Warning!"), QStringLiteral("Incorrect PIN code!"));
+    tell(QStringLiteral("Warning!"), key);
     return;
   }
   service->setNeedAlertLeftTimesFlag(false);
@@ -381,8 +399,9 @@ void SettingController::dealWithMsgOfChangePin(const Notification &n) {
     return;
   SettingService *service = SettingService::sharedSettingService();
   if (msg.result != 0) {
-    service->setNeedAlertLeftTimesFlag(true);
-    tell(QStringLiteral(" "), QStringLiteral("Incorrect PIN code!"));
+    const QString key = codeFailureKey(QStringLiteral("Incorrect PIN code!"));
+    service->setNeedAlertLeftTimesFlag(key == QLatin1String("Incorrect PIN code!"));
+    tell(QStringLiteral(" "), key);
     return;
   }
   service->setNeedAlertLeftTimesFlag(false);
@@ -536,7 +555,7 @@ void SettingController::dealWithMsgOfCheckoutPuk(const Notification &n) {
     m_PINEnable->setChecked(true);
   setPinMenuItems(true);
   if (msg.result != 0) {
-    tell(QStringLiteral(" "), QStringLiteral("Incorrect PUK code!"));
+    tell(QStringLiteral(" "), codeFailureKey(QStringLiteral("Incorrect PUK code!")));
     return;
   }
   tell(QStringLiteral(" "), QStringLiteral("New PIN enabled!"));

@@ -1,19 +1,14 @@
-// The real-modem backend against ModemManager itself, not a fake of it: the daemon runs on a
-// private bus with its test options (no udev, its Test interface on) and drives an AT-command
-// modem of our own (at_responder.py) through a Unix socket it opens as a virtual modem's port.
-// The backend then sees what a user's machine gives it: the daemon's own order and timing.
+// The real-modem backend against ModemManager itself, not a fake of it (MmDaemonRoad): the
+// packages it sends as the daemon reads the card, the network and the stores, and runs USSD.
 #include "ListFile.h"
 #include "MmBackendFixture.h"
+#include "MmDaemonRoad.h"
 #include "MmUssd.h"
 #include "NetworkIdentity.h"
 #include "TestSupport.h"
 #include "UssdRecord.h"
 
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
 #include <QDir>
-#include <QProcess>
-#include <QStandardPaths>
 
 namespace {
 
@@ -21,73 +16,31 @@ using testsupport::waitUntil;
 
 class MmDaemon : public MmBackendFixture {
 protected:
-  QTemporaryDir work;
-  QProcess daemon, responder;
+  MmDaemonRoad road;
 
   void SetUp() override {
     MmBackendFixture::SetUp();
     if (IsSkipped())
       return;
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("ModemManager"), {"/usr/sbin", "/sbin"});
-    if (program.isEmpty())
-      GTEST_SKIP() << "ModemManager is not installed (Debian's modemmanager; tools/install-deps.sh installs it)";
     ASSERT_TRUE(fake->start(false));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), fake->address());
-    daemon.setProcessEnvironment(env);
-    daemon.setWorkingDirectory(work.path());
-    daemon.setStandardOutputFile(work.filePath(QStringLiteral("daemon.log")));
-    daemon.setStandardErrorFile(work.filePath(QStringLiteral("daemon.log")), QIODevice::Append);
-    daemon.start(program, {QStringLiteral("--test-session"), QStringLiteral("--test-enable"),
-                           QStringLiteral("--test-no-udev"), QStringLiteral("--log-level=DEBUG")});
-    ASSERT_TRUE(daemon.waitForStarted(10000));
-    if (!waitUntil([&] { return fake->bus().interface()->isServiceRegistered(QLatin1String(MmFakeService::kService)); },
-                   15000))
-      GTEST_SKIP() << "ModemManager did not come up on a private bus here: " << log().toStdString();
+    const QString why = road.start(*fake);
+    if (!why.isEmpty())
+      GTEST_SKIP() << why.toStdString();
   }
   void TearDown() override {
     modem.reset();
-    for (QProcess *p : {&daemon, &responder}) {
-      p->terminate();
-      if (!p->waitForFinished(5000))
-        p->kill();
-      p->waitForFinished(2000);
-    }
+    road.stop();
     MmBackendFixture::TearDown();
   }
-  QString log() const {
-    QFile f(work.filePath(QStringLiteral("daemon.log")));
-    return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll().right(2000)) : QString();
-  }
-  // The daemon makes a modem of the responder's socket, probed by its generic plug-in.
+  QString log() const { return road.log(); }
   bool plugIn(bool locked = false) {
-    responder.setWorkingDirectory(work.path());
-    responder.setProcessChannelMode(QProcess::SeparateChannels);
-    QStringList args{testsupport::sourcePath(QStringLiteral("tests/modemmanager/at_responder.py")),
-                     QStringLiteral("modem")};
-    if (locked)
-      args << QStringLiteral("locked");
-    responder.start(QStringLiteral("python3"), args);
-    if (!responder.waitForReadyRead(10000)) {
-      ADD_FAILURE() << "the AT responder did not start";
-      return false;
-    }
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QLatin1String(MmFakeService::kService), QLatin1String(MmFakeService::kManagerPath),
-        QStringLiteral("org.freedesktop.ModemManager1.Test"), QStringLiteral("SetProfile"));
-    call << QStringLiteral("qel") << QStringLiteral("generic") << QStringList{QStringLiteral("modem")};
-    const QDBusMessage reply = fake->bus().call(call);
-    EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
-    return reply.type() == QDBusMessage::ReplyMessage;
+    const bool ok = road.plugIn(locked);
+    EXPECT_TRUE(ok) << "the AT responder did not start, or the daemon took no modem of it";
+    return ok;
   }
   QByteArray fileText(uint16_t minor) const { return Payload::text(last(7, minor), 0, 511).toLatin1(); }
   void expectCardAndNetwork();
-  // The commands the responder was sent so far.
-  QString commands() {
-    responderLog += QString::fromLatin1(responder.readAllStandardOutput());
-    return responderLog;
-  }
-  QString responderLog;
+  QString commands() { return road.commands(); }
   QStringList emergencyNumbers() const {
     QStringList numbers;
     for (int i = 0; i < 4; ++i)

@@ -215,7 +215,8 @@ TEST_F(MmDataRoads, APppOnlyModemWithoutNetworkManagerFailsForWantOfAnAddress) {
   ASSERT_TRUE(testsupport::waitUntil([&] { return !failed.isEmpty(); })) << "told as a failed connect";
   ASSERT_TRUE(testsupport::waitUntil(
       [&] { return dial()->connectStatus() == DialController::kDisconnected && button()->isEnabled(); }));
-  EXPECT_NE(dial()->m_ConnectState->text(), Map_Name_Item_of_IndexString(QStringLiteral("Connected")));
+  EXPECT_EQ(dial()->m_ConnectState->text(), Map_Name_Item_of_IndexString(QStringLiteral("Dial_ConnectNoAddress")))
+      << "what happened: connected, without an address; not the network's refusal";
   EXPECT_TRUE(testsupport::waitUntil([&] { return modemCalls().count(QStringLiteral("Disconnect")) == 1; }))
       << "the link is let go";
   EXPECT_EQ(records(), 0) << "a connection that never came up leaves no record";

@@ -163,6 +163,10 @@ bool MmFakeService::removeObject(const QString &path) {
   return ok(mock(QLatin1String(kManagerPath), QStringLiteral("RemoveObject"), {path}));
 }
 
+bool MmFakeService::setRefused(const QString &interface, const QString &method, bool refused) {
+  return ok(mock(QLatin1String(kManagerPath), QStringLiteral("SetRefused"), {interface, method, refused}));
+}
+
 bool MmFakeService::addMethod(const QString &path, const QString &interface, const QString &name,
                               const QString &inSignature, const QString &outSignature, const QString &code) {
   return ok(mock(path, QStringLiteral("AddMethod"), {interface, name, inSignature, outSignature, code}));

@@ -63,6 +63,9 @@ public:
   // dbusmock's AddMethod: `code` is Python run when the method is called ("ret = ..." answers).
   bool addMethod(const QString &path, const QString &interface, const QString &name, const QString &inSignature,
                  const QString &outSignature, const QString &code);
+  // Refuses a method (on every object that has it) with Core.Unauthorized, as the daemon does when
+  // polkit does not let the caller do it; `refused` false serves it again.
+  bool setRefused(const QString &interface, const QString &method, bool refused = true);
   bool emitSignal(const QString &path, const QString &interface, const QString &name, const QString &signature,
                   const QVariantList &args);
   // The methods called on an object, oldest first: each "Name arg1 arg2" as dbusmock logs them

@@ -11,12 +11,15 @@ name and the emergency numbers a moment later, as the daemon reads those files a
 refused code is answered before the tries it cost are told. Other templates hang work on the
 modem's start through `qel_on_unlock` (run once when its card is unlocked) and `qel_on_enable`
 (run while Enable has the modem in the "enabling" state).
+SetRefused makes the fake refuse a method as the daemon does when polkit does not let the caller
+do it (Core.Unauthorized).
 Further interfaces (messaging, USSD, voice, location...) are added by the test fixture's callers
 with AddInterface or by more functions in this file.
 '''
 
 import os
 import sys
+import time
 
 import dbus
 from gi.repository import GLib
@@ -155,7 +158,26 @@ def fake_defaults():
             'Networks': []}
 
 
+# Calls the fake refuses as the daemon does when polkit does not let the caller do them:
+# (interface, method) pairs, on every object that has the method, made now or later.
+REFUSED = set()
+UNAUTHORIZED = ERROR + 'Core.Unauthorized'
+
+
+def _refusing(serve):
+    def mock_method(self, interface, name, in_signature, *args, **kwargs):
+        if (str(interface), str(name)) in REFUSED:
+            self.log(f'{name} refused: not authorized')
+            self.call_log.append((int(time.time()), str(name), []))
+            _raise(UNAUTHORIZED, 'Not authorized to ' + str(name))
+        return serve(self, interface, name, in_signature, *args, **kwargs)
+    mock_method.qel_refusing = True
+    return mock_method
+
+
 def load(mock, parameters):
+    if not getattr(mockobject.DBusMockObject.mock_method, 'qel_refusing', False):
+        mockobject.DBusMockObject.mock_method = _refusing(mockobject.DBusMockObject.mock_method)
     mock.AddMethods(MAIN_IFACE, [
         ('ScanDevices', '', '', ''),
         ('SetLogging', 's', '', ''),
@@ -454,6 +476,17 @@ def AddPlainObject(self, path, iface, props):
     '''Adds an object without methods (AddMethod adds them); AddObject's method list cannot be
     empty from every client.'''
     self.AddObject(path, iface, props, [])
+
+
+@dbus.service.method(MOCK_IFACE, in_signature='ssb', out_signature='')
+def SetRefused(self, iface, method, refused):
+    '''Refuses (or serves again) a method, on every object, with Core.Unauthorized: what the daemon
+    answers a caller whom polkit does not let do it. A refused call is still logged.'''
+    pair = (str(iface), str(method))
+    if refused:
+        REFUSED.add(pair)
+    else:
+        REFUSED.discard(pair)
 
 
 @dbus.service.method(MOCK_IFACE, in_signature='os', out_signature='s')

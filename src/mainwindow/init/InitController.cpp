@@ -85,6 +85,7 @@ constexpr Registration kMessages[] = {
     {7, 57, "dealWithMsgOfCheckQairInfoStatus:"},
     {8, 59, "dealWithMsgOfCheckDeviceStatus:"},
     {8, 60, "dealWithMsgOfCheckDeviceNotAttached:"},
+    {8, 61, "dealWithMsgOfSystemRefusedAction:"},
     {7, 46, "dealWithMsgOfCheckFWINTERNALVERSION:"}, // only with "UpdateByInternalFW"
     {7, 45, "dealWithMsgOfCheckFWVERSION:"},
     {513, 86, "dealWithMsgOfReadRoamSwitch:"},

@@ -166,6 +166,8 @@ public:
   Q_INVOKABLE void dealWithMsgOfCheckUSIMStatus(const Notification &n);
   Q_INVOKABLE void dealWithMsgOfCheckDeviceStatus(const Notification &n);
   Q_INVOKABLE void dealWithMsgOfCheckDeviceNotAttached(const Notification &n);
+  // The system refused what was asked (8/61; InitControllerRefusal.cpp).
+  Q_INVOKABLE void dealWithMsgOfSystemRefusedAction(const Notification &n);
   Q_INVOKABLE void dealWithMsgOfCheckPLMN(const Notification &n);
   Q_INVOKABLE void dealWithMsgOfCheckSPDI(const Notification &n);
   Q_INVOKABLE void dealWithMsgOfCheckSPN(const Notification &n);
@@ -532,6 +534,8 @@ private:
   bool autoPinFailed_ = false;
   QString diagMcc_, diagMnc_; // the serving network's codes last reported, for the diagnostics
   bool wrongCodeAlertUp_ = false;
+  // The code just typed was refused by the system, not by the card: its failure answer says so.
+  bool codeRefusedBySystem_ = false;
   // Set while the acceptance of the device code is being told (until the event loop turns).
   bool unlockJustAccepted_ = false;
   void deviceUnlockJustAccepted();

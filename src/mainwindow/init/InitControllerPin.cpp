@@ -353,7 +353,9 @@ void InitController::dealWithMsgOfCheckoutPin(const Notification &n) {
       keepPinOnComputer(pinNumSavedInConfigChecked_);
     }
   } else if (msg.result == UIMsg::kResultFailure) {
-    if (checkPinPukStatus_ == kCheckPin && manuuallyInputPinFlag_)
+    if (std::exchange(codeRefusedBySystem_, false))
+      tellWrongCode(QStringLiteral("Init_SystemRefusedAction"));
+    else if (checkPinPukStatus_ == kCheckPin && manuuallyInputPinFlag_)
       tellWrongCode(QStringLiteral("Incorrect PIN code!"));
     else if (checkPinPukStatus_ == kCheckPin && hadDoPinAutoValidation_)
       autoPinFailed_ = true; // the sheet that follows says why it is there

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "MmFakeService.h"
+#include "TestSupport.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+// ModemManager itself on the fake's private bus (its test options: no udev, its Test interface
+// on, the bus as its own), and an AT-command modem of our own (at_responder.py) on a Unix socket
+// it opens as a virtual modem's port. The backend sees what a user's machine gives it: the
+// daemon's own order and timing.
+class MmDaemonRoad {
+public:
+  ~MmDaemonRoad() { stop(); }
+
+  // Starts the daemon on `fake`'s bus, which must be up without the fake ModemManager. Answers
+  // why it cannot run here, empty when it runs.
+  QString start(MmFakeService &fake) {
+    fake_ = &fake;
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("ModemManager"), {"/usr/sbin", "/sbin"});
+    if (program.isEmpty())
+      return QStringLiteral("ModemManager is not installed (Debian's modemmanager; tools/install-deps.sh installs it)");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), fake.address());
+    daemon_.setProcessEnvironment(env);
+    daemon_.setWorkingDirectory(work_.path());
+    daemon_.setStandardOutputFile(work_.filePath(QStringLiteral("daemon.log")));
+    daemon_.setStandardErrorFile(work_.filePath(QStringLiteral("daemon.log")), QIODevice::Append);
+    daemon_.start(program, {QStringLiteral("--test-session"), QStringLiteral("--test-enable"),
+                            QStringLiteral("--test-no-udev"), QStringLiteral("--log-level=DEBUG")});
+    if (!daemon_.waitForStarted(10000))
+      return QStringLiteral("ModemManager did not start: ") + daemon_.errorString();
+    if (!testsupport::waitUntil(
+            [&] { return fake.bus().interface()->isServiceRegistered(QLatin1String(MmFakeService::kService)); }, 15000))
+      return QStringLiteral("ModemManager did not come up on a private bus here: ") + log();
+    return {};
+  }
+  void stop() {
+    for (QProcess *p : {&daemon_, &responder_}) {
+      if (p->state() == QProcess::NotRunning)
+        continue;
+      p->terminate();
+      if (!p->waitForFinished(5000))
+        p->kill();
+      p->waitForFinished(2000);
+    }
+  }
+  // The daemon makes a modem of the responder's socket, probed by its generic plug-in.
+  bool plugIn(bool locked = false) {
+    responder_.setWorkingDirectory(work_.path());
+    responder_.setProcessChannelMode(QProcess::SeparateChannels);
+    QStringList args{testsupport::sourcePath(QStringLiteral("tests/modemmanager/at_responder.py")),
+                     QStringLiteral("modem")};
+    if (locked)
+      args << QStringLiteral("locked");
+    responder_.start(QStringLiteral("python3"), args);
+    if (!responder_.waitForReadyRead(10000))
+      return false;
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QLatin1String(MmFakeService::kService), QLatin1String(MmFakeService::kManagerPath),
+        QStringLiteral("org.freedesktop.ModemManager1.Test"), QStringLiteral("SetProfile"));
+    call << QStringLiteral("qel") << QStringLiteral("generic") << QStringList{QStringLiteral("modem")};
+    return fake_->bus().call(call).type() == QDBusMessage::ReplyMessage;
+  }
+  // The network's doing, as the responder takes it ("sms <number> <text>": a message arrives).
+  void network(const QString &line) {
+    responder_.write(line.toLatin1() + '\n');
+    responder_.waitForBytesWritten(2000);
+  }
+  // The commands the responder was sent so far (and the unsolicited lines it sent).
+  QString commands() {
+    responderLog_ += QString::fromLatin1(responder_.readAllStandardOutput());
+    return responderLog_;
+  }
+  // The end of the daemon's log, for failure messages.
+  QString log() const {
+    QFile f(work_.filePath(QStringLiteral("daemon.log")));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll().right(2000)) : QString();
+  }
+
+private:
+  MmFakeService *fake_ = nullptr;
+  QTemporaryDir work_;
+  QProcess daemon_, responder_;
+  QString responderLog_;
+};

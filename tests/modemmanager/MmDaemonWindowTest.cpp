@@ -1,0 +1,150 @@
+// The program's window through the real backend and ModemManager itself (MmDaemonRoad): what a
+// user sees when a message arrives at a running modem, and when a connect reaches the daemon.
+#include "DialController.h"
+#include "ListFile.h"
+#include "MmDaemonRoad.h"
+#include "MmWindowFixture.h"
+#include "SMSController.h"
+#include "SmsService.h"
+#include "WordGlobe.h"
+
+#include <QDBusArgument>
+#include <QDBusObjectPath>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+using testsupport::waitUntil;
+
+const char *kModemPath = "/org/freedesktop/ModemManager1/Modem/0";
+
+QString textOf(const QVariant &record) {
+  return record.toMap().value("smsInfo").toMap().value("messagetext").toString();
+}
+
+class MmDaemonWindow : public MmWindowFixture {
+protected:
+  MmDaemonRoad road;
+  std::unique_ptr<SmsService> smsService;
+
+  void SetUp() override {
+    MmWindowFixture::SetUp();
+    if (IsSkipped())
+      return;
+    qputenv("QEL_MODEMLIST_DIR", modemList().toLocal8Bit());
+    smsService = std::make_unique<SmsService>();
+    SmsService::setSharedSmsService(smsService.get());
+    ASSERT_TRUE(startFake(false));
+    const QString why = road.start(*fake);
+    if (!why.isEmpty())
+      GTEST_SKIP() << why.toStdString();
+  }
+  void TearDown() override {
+    MmWindowFixture::TearDown();
+    road.stop();
+    SmsService::setSharedSmsService(nullptr);
+    smsService.reset();
+    qunsetenv("QEL_MODEMLIST_DIR");
+  }
+  QString modemList() const { return dir.filePath(QStringLiteral("ModemList")); }
+  // The modem plugged in and the window up on it, its card read and its network found.
+  bool plugInAndLaunch() {
+    if (!road.plugIn()) {
+      ADD_FAILURE() << "the AT responder did not start, or the daemon took no modem of it";
+      return false;
+    }
+    if (!launchReal()) {
+      ADD_FAILURE() << "no session bus";
+      return false;
+    }
+    if (!waitUntil([&] { return init()->simPinState() == InitController::kSimReady; }, 60000)) {
+      ADD_FAILURE() << "the card never became ready: " << road.log().toStdString();
+      return false;
+    }
+    return true;
+  }
+  SMSController *sms() const { return g_SMSController; }
+  DialController *dial() const { return g_DialController; }
+  QVariantList simInbox() const {
+    QVariantMap dict;
+    ListFile::read(QDir(modemList()).filePath("SmsList_Sim.plist"), &dict);
+    return dict.value("InBox").toList();
+  }
+  QStringList daemonMessages() const {
+    const QDBusMessage reply = fake->call(kModemPath, "org.freedesktop.ModemManager1.Modem.Messaging", "List", {});
+    QStringList out;
+    const QDBusArgument arg = reply.arguments().value(0).value<QDBusArgument>();
+    arg.beginArray();
+    while (!arg.atEnd()) {
+      QDBusObjectPath path;
+      arg >> path;
+      out << path.path();
+    }
+    arg.endArray();
+    return out;
+  }
+  QVariantMap bearer(const QString &path) const {
+    const QDBusMessage reply = fake->call(path, "org.freedesktop.DBus.Properties", "GetAll",
+                                          {QStringLiteral("org.freedesktop.ModemManager1.Bearer")});
+    QVariantMap out;
+    reply.arguments().value(0).value<QDBusArgument>() >> out;
+    return out;
+  }
+};
+
+// The daemon reads the stores while enabling; a +CMTI later is an arrival, filed where the card
+// keeps it: the SIM's InBox, which the shipped settings show.
+TEST_F(MmDaemonWindow, AMessageArrivingAtTheRunningModemIsShownInTheSimInboxWithItsCount) {
+  ASSERT_TRUE(plugInAndLaunch());
+  ASSERT_TRUE(waitUntil([&] { return sms() && sms()->simCapacity() > 0 && sms()->boxList(1, 0).size() == 1; }, 60000))
+      << road.commands().toStdString() << road.log().toStdString();
+  EXPECT_EQ(textOf(sms()->boxList(1, 0).first()), "Held on the SIM");
+  EXPECT_EQ(sms()->simUsed(), 1);
+  EXPECT_EQ(sms()->arrivalState().announced, 0) << "a message held before is no news";
+
+  road.network("sms +15550002 Arrived after the start");
+  ASSERT_TRUE(waitUntil([&] { return sms()->arrivalState().announced == 1; }, 30000))
+      << road.commands().toStdString() << road.log().toStdString();
+  EXPECT_TRUE(road.commands().contains("AT+CMGR=2")) << "the daemon read it from the card";
+  EXPECT_EQ(sms()->revNewPos(), 1) << "announced in the SIM's list";
+  ASSERT_TRUE(waitUntil([&] { return sms()->boxList(1, 0).size() == 2; }, 10000));
+  EXPECT_EQ(textOf(sms()->boxList(1, 0).first()), "Arrived after the start") << "newest first";
+  EXPECT_EQ(sms()->simUsed(), 2);
+  ASSERT_EQ(simInbox().size(), 2);
+  EXPECT_EQ(textOf(simInbox().first()), "Arrived after the start");
+  EXPECT_EQ(daemonMessages().size(), 2) << "the daemon keeps both";
+}
+
+// The daemon dials on the data port and stands its bearer up at CONNECT; the address would come
+// from pppd, which only NetworkManager runs on the daemon's behalf. The backend lets the bearer go
+// and the program ends the connect where the user can try again.
+TEST_F(MmDaemonWindow, AConnectReachesTheDaemonsBearerAndEndsWhereTheUserCanTryAgain) {
+  ASSERT_TRUE(plugInAndLaunch());
+  ASSERT_TRUE(waitUntil([&] { return dial() && dial()->isConnectBtnEnabled(); }, 60000))
+      << road.commands().toStdString() << road.log().toStdString();
+  const QString idle = dial()->m_ConnectButton->text();
+  dial()->m_ConnectButton->click();
+  ASSERT_TRUE(waitUntil([&] { return road.commands().contains("ATD*99"); }, 60000))
+      << road.commands().toStdString() << road.log().toStdString();
+  EXPECT_TRUE(road.commands().contains("AT+CGDCONT=1,\"IP\"")) << "a context set up for the dial";
+  const QString path = QStringLiteral("/org/freedesktop/ModemManager1/Bearer/0");
+  // The daemon counts the attempt on its bearer; the backend lets it go for want of an address.
+  ASSERT_TRUE(waitUntil([&] { return road.commands().contains("AT+CGACT=0"); }, 30000))
+      << road.commands().toStdString() << road.log().toStdString();
+  const QVariantMap held = bearer(path);
+  ASSERT_FALSE(held.isEmpty()) << "the daemon's bearer";
+  EXPECT_FALSE(held.value("Connected").toBool());
+  EXPECT_TRUE(waitUntil([&] { return dial()->connectStatus() == DialController::kDisconnected; }, 30000));
+  EXPECT_TRUE(waitUntil([&] { return dial()->isConnectBtnEnabled(); }, 15000));
+  EXPECT_EQ(dial()->m_ConnectButton->text(), idle);
+  EXPECT_EQ(dial()->m_ConnectState->text(), Map_Name_Item_of_IndexString(QStringLiteral("Dial_ConnectNoAddress")))
+      << "what happened: connected, without an address";
+  EXPECT_EQ(dial()->m_IPAddress->text(), "0.0.0.0");
+  GTEST_SKIP() << "past CONNECT the link needs pppd on the data port, which only NetworkManager starts for "
+                  "ModemManager, and a PPP peer behind the port; this machine's test road has neither, so a "
+                  "link carrying data and the user's disconnect of it are not checked here";
+}
+
+} // namespace
