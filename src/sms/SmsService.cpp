@@ -160,8 +160,14 @@ struct SmsService::PcWriter {
     std::lock_guard<std::mutex> g(lock);
     job.seq = ++lastSeq;
     jobs.push_back(std::move(job));
-    if (!thread.joinable())
+    if (!thread.joinable()) {
+#ifdef __GLIBC__
+      // A list's text (megabytes) is mapped for each write and unmapped after, never kept on a
+      // heap: no trim afterwards, which would hold the heap the window allocates from.
+      mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
       thread = std::thread([this] { run(); });
+    }
     wake.notify_all();
     return lastSeq;
   }
@@ -219,10 +225,6 @@ struct SmsService::PcWriter {
         tell();
       job = Job();
       changes.clear();
-#ifdef __GLIBC__
-      // The text of a large list went through this thread's heap: handed back, not kept resident.
-      malloc_trim(0);
-#endif
       g.lock();
       busy = false;
       idle.notify_all();
