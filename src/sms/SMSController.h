@@ -360,6 +360,9 @@ public:
   // A message the backend filed first in the PC InBox, taken into the lists and the table
   // without reading the list again; false when only loadSmsList can bring them up to date.
   bool insertPcArrival();
+  // Where a record of a store's box lies in its list: its "index", moved down by the PC InBox's
+  // arrivals since the box was numbered (see SmsService::pcPlaceOf). -1 without an "index".
+  int placeOf(int position, int box, const QVariantMap &record) const;
   void loadBoxinPCList();
   // The PC lists read on a thread of their own are in: the table, the counters and the status
   // item show them.
@@ -456,7 +459,8 @@ public:
   QVariantList getSelectedMessagesBeforeDeleteSMSInSIMOrME() const;
   // Starts the delete chain, largest index first.
   void deleteMessagesInSIMorMEWithDeletedArray(const QVariantList &items);
-  // The selected records as the table shows them, last row first.
+  // The selected records as the table shows them, last row first, each "index" its place in its
+  // store's box now.
   QVariantList getSelectedMessages() const;
   void reFreshPCBox();
   // Marks entries leaving `sourceBox` for the DeletedBox (4) or ImportantBox (5).

@@ -93,10 +93,10 @@ bool SMSController::insertPcArrival() {
   if (inFileOrder && !tableModel_->rows().isSharedWith(service->pcList(InBox))) {
     const QVariantList &rows = tableModel_->rows();
     for (qsizetype i = 0; i < rows.size() && inFileOrder; ++i)
-      inFileOrder = rows.at(i).toMap().value(QStringLiteral("index")).toInt() == i;
+      inFileOrder = service->pcPlaceOf(InBox, rows.at(i).toMap()) == i;
   }
-  // The service renumbers the InBox in place when it alone holds it: the table's rows and the
-  // controller's copies let go of it first.
+  // The service puts the record in front of its list in place when it alone holds it: the
+  // table's rows and the controller's copies let go of it first.
   if (inFileOrder)
     tableModel_->beginPrependRow();
   pcInBoxList_ = QVariantList();
@@ -119,6 +119,14 @@ bool SMSController::insertPcArrival() {
     currentSMSRecord_ = pcInBoxList_.at(selectedRows_.first()).toMap();
   setMsgBoxInfo();
   return true;
+}
+
+int SMSController::placeOf(int position, int box, const QVariantMap &record) const {
+  if (position == AT_PC)
+    return SmsService::sharedSmsService()->pcPlaceOf(box, record);
+  bool ok = false;
+  const int index = record.value(QStringLiteral("index")).toInt(&ok);
+  return ok ? index : -1;
 }
 
 void SMSController::pcListsLoaded() {

@@ -204,9 +204,21 @@ bool SMSController::moveMessageArray(const QVariantList &entries, int box) {
 QVariantList SMSController::getSelectedMessages() const {
   const QVariantList shown = tableModel_->rows();
   QVariantList selected;
-  for (qsizetype i = selectedRows_.size() - 1; i >= 0; --i)
-    if (selectedRows_.at(i) < shown.size())
+  const int position = getCurrentPosition(), box = getCurrentBox();
+  const bool shifted = position == AT_PC && SmsService::sharedSmsService()->pcPlaceShift(box) != 0;
+  for (qsizetype i = selectedRows_.size() - 1; i >= 0; --i) {
+    if (selectedRows_.at(i) >= shown.size())
+      continue;
+    if (!shifted) {
       selected.append(shown.at(selectedRows_.at(i)));
+      continue;
+    }
+    QVariantMap record = shown.at(selectedRows_.at(i)).toMap();
+    const int at = placeOf(position, box, record);
+    if (at >= 0)
+      record.insert(QStringLiteral("index"), at);
+    selected.append(record);
+  }
   return selected;
 }
 

@@ -19,6 +19,7 @@
 
 #include <QHeaderView>
 #include <QtEndian>
+#include <climits>
 
 namespace {
 constexpr int kSmsModule = 5, kSmsMajor = 768, kReadMinor = 103;
@@ -333,19 +334,21 @@ void SMSController::doWhenSMSSelectionDidChange(const QList<int> &rows) {
     QVariantList shown = tableModel_->rows();
     QVariantList changed;
     QList<QPair<QVariantMap, QVariantMap>> pcChanges;
-    // A record's "index" is its place in its store's list; a list sorted by a column or
-    // filtered is looked up through one table made on first need.
-    QHash<int, qsizetype> placeOf;
+    // A record's "index" tells its place in its store's list (placeOf); a list filtered is
+    // looked up through one table made on first need.
+    QHash<int, qsizetype> byIndex;
     const QString kIndex = QStringLiteral("index");
+    const int shift = position == AT_PC ? service->pcPlaceShift(box) : 0;
     const auto place = [&](int index) -> qsizetype {
       if (!list)
         return -1;
-      if (index >= 0 && index < list->size() && list->at(index).toMap().value(kIndex).toInt() == index)
-        return index;
-      if (placeOf.isEmpty())
+      const qsizetype at = qsizetype(index) + shift;
+      if (at >= 0 && at < list->size() && list->at(at).toMap().value(kIndex).toInt() == index)
+        return at;
+      if (byIndex.isEmpty())
         for (qsizetype i = 0; i < list->size(); ++i)
-          placeOf.insert(list->at(i).toMap().value(kIndex, -1).toInt(), i);
-      return placeOf.value(index, -1);
+          byIndex.insert(list->at(i).toMap().value(kIndex, INT_MIN).toInt(), i);
+      return byIndex.value(index, -1);
     };
     for (int row : rows) {
       const QVariantMap held = shown.at(row).toMap();

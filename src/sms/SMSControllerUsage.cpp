@@ -96,7 +96,7 @@ void SMSController::showFlowAlertWhenNewSmsArrive(const QString &number, const Q
       const qint64 apart = qAbs(summary.value(QStringLiteral("date")).toDateTime().secsTo(date));
       if (apart < best) {
         best = apart;
-        index = r.toMap().value(QStringLiteral("index")).toInt();
+        index = placeOf(AT_PC, InBox, r.toMap());
       }
     }
     if (index >= 0) {
@@ -127,7 +127,7 @@ void SMSController::savePCNewArriveSmsToSim() {
   // The copy lands unread on the SIM; its reply marks it read there (found by number and date).
   const int index = entry.value(QStringLiteral("srcIndex")).toInt();
   for (const QVariant &r : allPcInBoxList_)
-    if (r.toMap().value(QStringLiteral("index")).toInt() == index)
+    if (placeOf(AT_PC, InBox, r.toMap()) == index)
       usageCopyToSim_ = r.toMap();
   qelMsgCenter->sendMessageModuleID(kModuleSms, kMajorSms, kCopyMinor, 0, 0, data);
 }

@@ -175,6 +175,7 @@ struct SmsService::PcWriter {
     quint64 seq = 0;
     QString path, key;
     QList<QPair<QVariantMap, QVariantMap>> records;
+    QList<qsizetype> places;
   };
   struct Done {
     quint64 seq = 0;
@@ -209,8 +210,14 @@ struct SmsService::PcWriter {
     std::lock_guard<std::mutex> g(lock);
     job.seq = ++lastSeq;
     jobs.push_back(std::move(job));
-    if (!thread.joinable())
+    if (!thread.joinable()) {
+#ifdef __GLIBC__
+      // A list's text (megabytes) is mapped for each write and unmapped after, never kept on a
+      // heap: no trim afterwards, which would hold the heap the window allocates from.
+      mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
       thread = std::thread([this] { run(); });
+    }
     wake.notify_all();
     return lastSeq;
   }
@@ -228,8 +235,9 @@ struct SmsService::PcWriter {
       // The stored forms are made here too: a large selection costs the main thread nothing more.
       QList<ListFile::Replacement> changes;
       changes.reserve(job.records.size());
-      for (const auto &[was, now] : std::as_const(job.records))
-        changes.append({qsizetype(was.value(QStringLiteral("index")).toInt()), storedForm(was), storedForm(now)});
+      for (qsizetype i = 0; i < job.records.size(); ++i)
+        changes.append(
+            {job.places.value(i, -1), storedForm(job.records.at(i).first), storedForm(job.records.at(i).second)});
       Done d;
       d.seq = job.seq;
       ListFile::Fitting fitting = fileFitting();
@@ -267,10 +275,6 @@ struct SmsService::PcWriter {
         tell();
       job = Job();
       changes.clear();
-#ifdef __GLIBC__
-      // The text of a large list went through this thread's heap: handed back, not kept resident.
-      malloc_trim(0);
-#endif
       g.lock();
       busy = false;
       idle.notify_all();
@@ -540,7 +544,14 @@ void SmsService::adoptPcLists(PcLists &&lists) {
   if (std::any_of(old->begin(), old->end(), [](const QVariantList &list) { return !list.isEmpty(); }))
     QTimer::singleShot(0, this, [old] { letGo(std::move(*old)); });
   pcPrint_ = lists.print;
+  inBoxShift_ = 0;
   tellWriterPrint();
+}
+
+int SmsService::pcPlaceOf(int box, const QVariantMap &record) const {
+  bool ok = false;
+  const int index = record.value(QStringLiteral("index")).toInt(&ok);
+  return ok ? index + pcPlaceShift(box) : -1;
 }
 
 void SmsService::tellWriterPrint() {
@@ -688,47 +699,20 @@ bool SmsService::takePcPrepend(const QString &path) {
 void SmsService::takeReadPcInBoxArrival() {
   if (!readArrival_.ready)
     return;
-  const ReadArrival arrival = std::exchange(readArrival_, {});
-  // The unread list holds InBox records too: it lets go of them while they change and takes them
-  // again by their new numbers.
-  QList<int> unreadAt;
-  for (const QVariant &r : std::as_const(unreadSMSListInPc_))
-    unreadAt << r.toMap().value(QStringLiteral("index")).toInt();
-  unreadSMSListInPc_.clear();
+  ReadArrival arrival = std::exchange(readArrival_, {});
   QVariantList &inBox = allPcInBoxList_;
-  const QString kIndex = QStringLiteral("index");
-  // A walk over a record's few keys, each told apart by its length first, costs less than the
-  // map's ordered search; a number held as one takes the new value where it lies.
-  const auto renumbered = [&kIndex](QVariantMap &record, int index) {
-    for (auto it = record.begin(); it != record.end(); ++it) {
-      if (it.key().size() != kIndex.size() || it.key() != kIndex)
-        continue;
-      QVariant &value = it.value();
-      if (value.typeId() == QMetaType::Int)
-        *static_cast<int *>(value.data()) = index;
-      else
-        value = index;
-      return;
-    }
-    record.insert(kIndex, index);
-  };
-  for (qsizetype i = 0; i < inBox.size(); ++i) {
-    QVariant &entry = inBox[i];
-    if (entry.typeId() == QMetaType::QVariantMap) {
-      renumbered(*static_cast<QVariantMap *>(entry.data()), int(i + 1));
-    } else {
-      QVariantMap record = entry.toMap();
-      record.insert(kIndex, int(i + 1));
-      entry = record;
-    }
-  }
+  // Numbered below the others: their places move down by one with the shift, and none of their
+  // records is touched.
+  arrival.record.insert(QStringLiteral("index"), -(inBoxShift_ + 1));
+  ++inBoxShift_;
   inBox.prepend(arrival.record);
-  if (SmsRecord::isUnread(arrival.record))
-    unreadSMSListInPc_ << arrival.record;
   // Read since (the list is refilled when the counts are told) are left out.
-  for (int index : unreadAt)
-    if (index >= 0 && index + 1 < inBox.size() && SmsRecord::isUnread(inBox.at(index + 1).toMap()))
-      unreadSMSListInPc_ << inBox.at(index + 1);
+  unreadSMSListInPc_.removeIf([&](const QVariant &r) {
+    const int at = pcPlaceOf(InBox, r.toMap());
+    return at < 1 || at >= inBox.size() || !SmsRecord::isUnread(inBox.at(at).toMap());
+  });
+  if (SmsRecord::isUnread(arrival.record))
+    unreadSMSListInPc_.prepend(arrival.record);
   const QVariantList added{arrival.record};
   const QPair<int, int> counts = pcCounts_.value(InBox);
   pcCounts_.insert(InBox,
@@ -822,7 +806,7 @@ int SmsService::findNewSmsIndexInPCInBoxList(const QVariantList &records) const 
   for (; i < now.size() && i < before.size(); ++i)
     if (storedForm(now.at(i).toMap()) != storedForm(before.at(i).toMap()))
       break;
-  return i < now.size() ? now.at(i).toMap().value(QStringLiteral("index")).toInt() : -1;
+  return i < now.size() ? pcPlaceOf(InBox, now.at(i).toMap()) : -1;
 }
 
 bool SmsService::deleteSMSlist(const QVariantList &items, int box) {
@@ -834,7 +818,7 @@ bool SmsService::deleteSMSlist(const QVariantList &items, int box) {
   for (const QVariant &item : items) {
     const int index = item.toMap().value(QStringLiteral("srcIndex")).toInt();
     for (const QVariant &record : shown) {
-      if (record.toMap().value(QStringLiteral("index")).toInt() == index) {
+      if (pcPlaceOf(box, record.toMap()) == index) {
         doomed.append(storedForm(record.toMap()));
         break;
       }
@@ -967,17 +951,19 @@ int SmsService::changePcRecords(int box, const QList<QPair<QVariantMap, QVariant
   for (const auto &[held, changed] : changes) {
     bool ok = false;
     const int index = held.value(kIndex).toInt(&ok);
-    if (!ok || index < 0 || index >= list->size())
+    const qsizetype at = qsizetype(index) + pcPlaceShift(box);
+    if (!ok || at < 0 || at >= list->size())
       continue;
-    const QVariantMap current = list->at(index).toMap();
+    const QVariantMap current = list->at(at).toMap();
     if (!sameHeld(current, held))
       continue;
     QVariantMap record = changed;
     record.insert(kIndex, index);
-    (*list)[index] = record;
+    (*list)[at] = record;
     counts.first += int(SmsRecord::isUnread(record)) - int(SmsRecord::isUnread(current));
     counts.second += SmsRecord::storedParts(record) - SmsRecord::storedParts(current);
     sent.records.append({current, record});
+    sent.places.append(at);
   }
   if (sent.records.isEmpty())
     return 0;
@@ -1001,6 +987,7 @@ int SmsService::changePcRecords(int box, const QList<QPair<QVariantMap, QVariant
   job.path = path;
   job.key = smsBoxNames().at(box);
   job.records = sent.records;
+  job.places = sent.places;
   sent.seq = writer_->add(std::move(job));
   sent_.append(std::move(sent));
   return count;
@@ -1054,8 +1041,8 @@ void SmsService::reapply(PcLists &lists, const SentChange &change) {
   QVariantList &list = lists.boxes[slot];
   const QString kIndex = QStringLiteral("index");
   QList<ListFile::Replacement> wanted;
-  for (const auto &[was, now] : change.records)
-    wanted.append({qsizetype(was.value(kIndex).toInt()), storedForm(was), now});
+  for (qsizetype i = 0; i < change.records.size(); ++i)
+    wanted.append({change.places.value(i, -1), storedForm(change.records.at(i).first), change.records.at(i).second});
   QSet<qsizetype> taken;
   bool changed = false;
   for (const ListFile::Replacement &w : std::as_const(wanted)) {

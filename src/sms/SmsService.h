@@ -197,6 +197,12 @@ public:
 
   // The PC boxes as last loaded, with their unread records and stored parts counted then.
   QVariantList pcList(int box) const;
+  // A held PC record's "index" is its place as the box was last numbered (a full load); records
+  // put in front since (arrivals, numbered below 0) move the others down without their records
+  // being touched. The place in the box of a record held now is its "index" plus this shift; -1
+  // for a record without one.
+  int pcPlaceShift(int box) const { return box == InBox ? inBoxShift_ : 0; }
+  int pcPlaceOf(int box, const QVariantMap &record) const;
   int pcUnreadCount(int box) const { return pcCounts_.value(box).first; }
   int pcStoredParts(int box) const { return pcCounts_.value(box).second; }
 
@@ -233,6 +239,8 @@ private:
   QString pcListsPath_;
   bool pcListsLoaded_ = false;
   QHash<int, QPair<int, int>> pcCounts_;
+  // Records put in front of the InBox since it was numbered.
+  int inBoxShift_ = 0;
   // What the PC lists were made from: the file's identity, and where its InBox's first record
   // goes, so an arrival its writer tells of is taken without reading the rest. `at` -1: no
   // arrival is taken without a full load.
@@ -283,7 +291,8 @@ private:
   struct SentChange {
     quint64 seq = 0;
     int box = 0;
-    QList<QPair<QVariantMap, QVariantMap>> records; // as held, changed; "index" of the first is its place
+    QList<QPair<QVariantMap, QVariantMap>> records; // as held, changed
+    QList<qsizetype> places;                        // of each record in the box when it was changed
   };
   std::shared_ptr<PcWriter> writer_;
   QList<SentChange> sent_;

@@ -2,15 +2,8 @@
 // record: the lists equal a fresh load after any run of arrivals, the table gains a row without
 // a reset (the selection and the scroll position stay), and every file changed in another way is
 // loaded whole.
-#include "ListFile.h"
-#include "SMSController.h"
-#include "SMSPage.h"
-#include "SmsArrivalRecords.h"
-#include "SmsFixture.h"
+#include "SmsPcListFixture.h"
 #include "SmsRecord.h"
-#include "SmsService.h"
-#include "SmsServiceTransplant.h"
-#include "SmsTableModel.h"
 
 #include <QFile>
 #include <QItemSelectionModel>
@@ -19,53 +12,23 @@
 
 namespace {
 
-QVariantMap arrivalRecord(int n) {
-  return records::single(QStringLiteral("arrival %1").arg(n), QStringLiteral("+1777%1").arg(n), 0);
-}
-
-class PcArrival : public SmsFixture {
+class PcArrival : public SmsPcListFixture {
 protected:
-  std::unique_ptr<SmsService> service;
-
-  void TearDown() override {
-    SmsService::setSharedSmsService(nullptr);
-    service.reset();
-    SmsFixture::TearDown();
-  }
-
-  QString pcPath() const { return listPath("SmsList_PC.plist"); }
-
   // An InBox of `count` messages in both forms with a long one among them, and other boxes.
   void writeList(int count) {
-    QVariantList inBox;
-    for (int i = 0; i < count; ++i) {
-      if (i % 10 == 3)
-        inBox << records::longMessage(
-            {records::part("first half ", "+1555", 1, 1), records::part("second", "+1555", 1, 2)}, "+1555", 1, 2, i);
-      else if (i % 10 == 7)
-        inBox << records::flatDraft(QStringLiteral("flat %1").arg(i), QStringLiteral("+1666%1;").arg(i), "1");
-      else
-        inBox << records::single(QStringLiteral("message %1").arg(i), QStringLiteral("+1555%1").arg(i), i % 2);
-    }
-    ASSERT_TRUE(
-        Plist::writeFile(pcPath(), QVariantMap{{"InBox", inBox},
-                                               {"OutBox", QVariantList{records::single("sent", "+1999", 1)}},
-                                               {"DraftBox", QVariantList{records::flatDraft("draft", "+1888;")}}}));
+    SmsPcListFixture::writeList(count, [](int i) { return i % 10 != 3 && i % 2 == 0; },
+                                {{"OutBox", QVariantList{records::single("sent", "+1999", 1)}},
+                                 {"DraftBox", QVariantList{records::flatDraft("draft", "+1888;")}}});
   }
 
-  void startService() {
-    service = std::make_unique<SmsService>();
-    SmsService::setSharedSmsService(service.get());
-  }
+  // The modem filed the message, then tells the program.
+  void arrive(const QVariantMap &record, const QString &text) { arriveTold(record, QStringLiteral("+1777"), text); }
 
-  // The held lists and counts equal those of a service that reads the file afresh.
-  void expectSameAsFreshLoad(const char *when) {
-    SmsService fresh;
-    for (int box : {InBox, OutBox, DraftBox, DeletedBox, ImportantBox, BroadCastBox}) {
-      EXPECT_EQ(service->pcList(box), fresh.pcList(box)) << when << " box " << box;
-      EXPECT_EQ(service->pcUnreadCount(box), fresh.pcUnreadCount(box)) << when << " box " << box;
-      EXPECT_EQ(service->pcStoredParts(box), fresh.pcStoredParts(box)) << when << " box " << box;
-    }
+  QList<int> selectedRows() const {
+    QList<int> rows;
+    for (const QModelIndex &index : page.msgBoxList->selectionModel()->selectedRows())
+      rows << index.row();
+    return rows;
   }
 };
 
@@ -179,43 +142,7 @@ TEST_F(PcArrival, AFileChangedInAnyOtherWayIsLoadedWhole) {
   expectSameAsFreshLoad("after the first messages");
 }
 
-class PcArrivalTab : public PcArrival {
-protected:
-  SMSPage page;
-  std::unique_ptr<SMSController> sms;
-
-  void TearDown() override {
-    sms.reset();
-    PcArrival::TearDown();
-  }
-
-  void startTab() {
-    startService();
-    sms = std::make_unique<SMSController>();
-    sms->page = &page;
-    sms->awakeFromNib();
-    page.resize(900, 500);
-    page.show();
-  }
-
-  // The modem filed the message, then tells the program.
-  void arrive(const QVariantMap &record, const QString &text) {
-    ASSERT_TRUE(ListFile::prepend(pcPath(), "InBox", record));
-    SmsArrivalRecord r;
-    r.position = AT_PC;
-    r.number = QStringLiteral("+1777");
-    r.stamp = QStringLiteral("26121112000032");
-    r.text = text;
-    sms->receiveNewSms(r);
-  }
-
-  QList<int> selectedRows() const {
-    QList<int> rows;
-    for (const QModelIndex &index : page.msgBoxList->selectionModel()->selectedRows())
-      rows << index.row();
-    return rows;
-  }
-};
+using PcArrivalTab = PcArrival;
 
 TEST_F(PcArrivalTab, AnArrivalWhileAMessageIsSelectedKeepsTheSelectionAndTheScrollPosition) {
   writeList(300);
@@ -241,12 +168,10 @@ TEST_F(PcArrivalTab, AnArrivalWhileAMessageIsSelectedKeepsTheSelectionAndTheScro
   EXPECT_EQ(SmsRecord::text(model->rows().at(0).toMap()), QStringLiteral("arrival 3"));
   EXPECT_EQ(selectedRows(), QList<int>{44});
   EXPECT_EQ(SmsRecord::text(sms->currentSMSRecord()), QStringLiteral("message 41"));
-  EXPECT_EQ(sms->currentSMSRecord().value("index").toInt(), 44);
+  EXPECT_EQ(sms->placeOf(AT_PC, InBox, sms->currentSMSRecord()), 44);
   EXPECT_EQ(bar->value(), 20);
   // What the table and the controller hold is what a fresh load gives.
-  expectSameAsFreshLoad("after three arrivals");
-  EXPECT_EQ(model->rows(), service->pcList(InBox));
-  EXPECT_EQ(sms->boxList(AT_PC, InBox), service->pcList(InBox));
+  expectTableIsTheFile("after three arrivals");
 
   // A long message filed whole, told part by part: one row, the selection still where it was.
   const QVariantMap longOne = records::longMessage(
@@ -268,8 +193,7 @@ TEST_F(PcArrivalTab, AnArrivalWhileAMessageIsSelectedKeepsTheSelectionAndTheScro
   EXPECT_EQ(model->rowCount(), 304);
   EXPECT_EQ(selectedRows(), QList<int>{45});
   EXPECT_EQ(SmsRecord::text(sms->currentSMSRecord()), QStringLiteral("message 41"));
-  expectSameAsFreshLoad("after a long message");
-  EXPECT_EQ(model->rows(), service->pcList(InBox));
+  expectTableIsTheFile("after a long message");
 }
 
 TEST_F(PcArrivalTab, ASortedTableOrAnotherBoxShownIsFilledAgain) {

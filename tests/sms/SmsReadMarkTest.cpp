@@ -2,24 +2,14 @@
 // main thread, and the next arrival is still taken as one record. After read marks (one, a
 // selection, all), arrivals and changes in other boxes in any order, the file, the held lists and
 // the table equal a fresh load.
-#include "ListFile.h"
-#include "SMSController.h"
-#include "SMSPage.h"
-#include "SmsArrivalRecords.h"
-#include "SmsFixture.h"
+#include "SmsPcListFixture.h"
 #include "SmsRecord.h"
-#include "SmsService.h"
-#include "SmsTableModel.h"
 
 #include <QItemSelectionModel>
 #include <QTableView>
 #include <QTest>
 
 namespace {
-
-QVariantMap arrivalRecord(int n) {
-  return records::single(QStringLiteral("arrival %1").arg(n), QStringLiteral("+1777%1").arg(n), 0);
-}
 
 // A record as another writer may store it: with the keys the reader sets itself (its place, the
 // shown name) already in it.
@@ -31,55 +21,16 @@ QVariantMap withReadersKeys(QVariantMap record) {
   return record;
 }
 
-class ReadMarks : public SmsFixture {
+class ReadMarks : public SmsPcListFixture {
 protected:
-  std::unique_ptr<SmsService> service;
-
-  void TearDown() override {
-    SmsService::setSharedSmsService(nullptr);
-    service.reset();
-    SmsFixture::TearDown();
-  }
-
-  QString pcPath() const { return listPath("SmsList_PC.plist"); }
-
   // An unread InBox of both forms with a long message and a flat one among them, and an
   // ImportantBox, which comes before the InBox in the file's text.
   void writeList(int count) {
-    QVariantList inBox;
-    for (int i = 0; i < count; ++i) {
-      if (i % 10 == 3)
-        inBox << records::longMessage(
-            {records::part("first half ", "+1555", 0, 1), records::part("second", "+1555", 0, 2)}, "+1555", 0, 2, i);
-      else if (i % 10 == 7)
-        inBox << records::flatDraft(QStringLiteral("flat %1").arg(i), QStringLiteral("+1666%1;").arg(i), "1");
-      else if (i % 10 == 5)
-        inBox << withReadersKeys(
-            records::single(QStringLiteral("message %1").arg(i), QStringLiteral("+1555%1").arg(i), i % 4 == 1));
-      else
-        inBox << records::single(QStringLiteral("message %1").arg(i), QStringLiteral("+1555%1").arg(i), i % 4 == 1);
-    }
-    ASSERT_TRUE(
-        Plist::writeFile(pcPath(), QVariantMap{{"InBox", inBox},
-                                               {"ImportantBox", QVariantList{records::single("kept", "+1444", 0),
-                                                                             records::single("kept too", "+1445", 0)}},
-                                               {"OutBox", QVariantList{records::single("sent", "+1999", 1)}}}));
-  }
-
-  void startService() {
-    service = std::make_unique<SmsService>();
-    SmsService::setSharedSmsService(service.get());
-  }
-
-  // Every held list and count, and the file, are what a fresh read of the file gives.
-  void expectSameAsFreshLoad(const std::string &when) {
-    service->waitForPcWrites();
-    SmsService fresh;
-    for (int box : {InBox, OutBox, DraftBox, DeletedBox, ImportantBox, BroadCastBox}) {
-      EXPECT_EQ(service->pcList(box), fresh.pcList(box)) << when << " box " << box;
-      EXPECT_EQ(service->pcUnreadCount(box), fresh.pcUnreadCount(box)) << when << " box " << box;
-      EXPECT_EQ(service->pcStoredParts(box), fresh.pcStoredParts(box)) << when << " box " << box;
-    }
+    SmsPcListFixture::writeList(
+        count, [](int i) { return i % 10 == 3 || i % 4 != 1; },
+        {{"ImportantBox", QVariantList{records::single("kept", "+1444", 0), records::single("kept too", "+1445", 0)}},
+         {"OutBox", QVariantList{records::single("sent", "+1999", 1)}}},
+        [](int i, QVariantMap record) { return i % 10 == 5 ? withReadersKeys(record) : record; });
   }
 
   // Reads the held records of `box` at `places` that are unread, as the tab does.
@@ -99,6 +50,11 @@ protected:
     ASSERT_TRUE(ListFile::prepend(pcPath(), "InBox", arrivalRecord(n)));
     // One record read, not the list.
     EXPECT_EQ(service->takePcInBoxArrival(), 1) << "arrival " << n;
+  }
+
+  void arriveTold(int n) {
+    SmsPcListFixture::arriveTold(arrivalRecord(n), QStringLiteral("+1777%1").arg(n),
+                                 QStringLiteral("arrival %1").arg(n));
   }
 };
 
@@ -194,41 +150,7 @@ TEST_F(ReadMarks, AReadUnderWayKeepsTheChangesMadeMeanwhile) {
   expectSameAsFreshLoad("after an arrival");
 }
 
-class ReadMarksTab : public ReadMarks {
-protected:
-  SMSPage page;
-  std::unique_ptr<SMSController> sms;
-
-  void TearDown() override {
-    sms.reset();
-    ReadMarks::TearDown();
-  }
-
-  void startTab() {
-    startService();
-    sms = std::make_unique<SMSController>();
-    sms->page = &page;
-    sms->awakeFromNib();
-    page.resize(900, 500);
-    page.show();
-  }
-
-  void arriveTold(int n) {
-    ASSERT_TRUE(ListFile::prepend(pcPath(), "InBox", arrivalRecord(n)));
-    SmsArrivalRecord r;
-    r.position = AT_PC;
-    r.number = QStringLiteral("+1777%1").arg(n);
-    r.stamp = QStringLiteral("26121112000032");
-    r.text = QStringLiteral("arrival %1").arg(n);
-    sms->receiveNewSms(r);
-  }
-
-  void expectTableIsTheFile(const std::string &when) {
-    expectSameAsFreshLoad(when);
-    EXPECT_EQ(sms->tableModel()->rows(), service->pcList(InBox)) << when;
-    EXPECT_EQ(sms->boxList(AT_PC, InBox), service->pcList(InBox)) << when;
-  }
-};
+using ReadMarksTab = ReadMarks;
 
 // Ctrl+A and clicks in the PC InBox: every chosen message is read in the table, the lists and the
 // file, and arrivals between them come in as one row each (no reset of the table).
