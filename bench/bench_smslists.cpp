@@ -290,12 +290,18 @@ double longestFreeze(const std::function<bool()> &done, double *wallMs) {
     last = now;
     lastCpu = cpu;
   };
+  // A loop that sleeps between its events: the main thread's time is then the work it was given.
+  QEventLoop loop;
   QTimer tick;
   tick.setInterval(2);
-  QObject::connect(&tick, &QTimer::timeout, served);
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    served();
+    if (done() || clock.elapsed() > 300000)
+      loop.quit();
+  });
   tick.start();
-  while (!done() && clock.elapsed() < 300000)
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+  if (!done())
+    loop.exec();
   served();
   *wallMs = double(longest) / 1e6;
   return double(longestCpu) / 1e6;
