@@ -144,4 +144,29 @@ TEST_F(MiniRuvozSkins, TheRuvozWindowFollowsTheModemsSignalAndNetwork) {
   EXPECT_TRUE(testsupport::waitUntil([&] { return signalImage() == "rssi6.png"; }));
 }
 
+// The mini window's pop-up never covers the strip nor runs off the screen: below the strip, above
+// it, or below it with the strip moved up.
+TEST(MiniPopupPlace, ThePopUpFitsTheScreenBesideTheStrip) {
+  const QSize popup(800, 420);
+  const QRect screen(0, 0, 1440, 900);
+  struct Case {
+    const char *name;
+    QRect strip;
+    QRect wantStrip, wantPopup;
+  };
+  const QList<Case> cases = {
+      {"room below", QRect(100, 50, 800, 100), QRect(100, 50, 800, 100), QRect(100, 154, 800, 420)},
+      {"room above", QRect(100, 700, 800, 100), QRect(100, 700, 800, 100), QRect(100, 276, 800, 420)},
+      {"room on neither side", QRect(100, 380, 800, 100), QRect(100, 376, 800, 100), QRect(100, 480, 800, 420)},
+      {"off the right edge", QRect(1000, 50, 800, 100), QRect(1000, 50, 800, 100), QRect(640, 154, 800, 420)},
+  };
+  for (const Case &c : cases) {
+    const MainController::MiniPopupPlace place = MainController::miniPopupPlace(c.strip, popup, screen);
+    EXPECT_EQ(place.strip, c.wantStrip) << c.name;
+    EXPECT_EQ(place.popup, c.wantPopup) << c.name;
+    EXPECT_TRUE(screen.contains(place.popup)) << c.name;
+    EXPECT_FALSE(place.popup.intersects(place.strip)) << c.name;
+  }
+}
+
 } // namespace
