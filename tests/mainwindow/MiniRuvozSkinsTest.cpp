@@ -113,6 +113,31 @@ TEST_F(MiniRuvozSkins, TheRuvozWindowHasFixedBandsAroundThePagesAndStartsOnTheHo
   EXPECT_EQ(posted, QStringList{"dialOption"});
 }
 
+// The operator's pages of the ruvoz window have room of their own: the top one beside the band's
+// buttons and labels, the home page's one below the home text.
+TEST_F(MiniRuvozSkins, TheRuvozWebViewsHaveRoomOfTheirOwn) {
+  prepare(false, true);
+  parts = MainWindowBuilder::build(nullptr, skin.get(), &owner);
+  parts.window->show();
+  QWidget *top = skinView("viewTopFixed");
+  QWidget *topWeb = skinView("webViewInTopFixed");
+  QWidget *homeWeb = skinView("webViewInHomePage");
+  ASSERT_TRUE(top && topWeb && homeWeb);
+  EXPECT_GE(topWeb->width(), 160);
+  EXPECT_GE(topWeb->height(), 48);
+  EXPECT_TRUE(top->rect().contains(topWeb->geometry()));
+  for (QWidget *other : top->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+    if (other != topWeb && other->isVisible()) {
+      EXPECT_FALSE(other->geometry().intersects(topWeb->geometry())) << other->objectName().toStdString();
+    }
+  }
+  // The home page keeps its upper part for the home text.
+  QWidget *home = homeWeb->parentWidget();
+  ASSERT_NE(home, nullptr);
+  EXPECT_TRUE(home->rect().contains(homeWeb->geometry()));
+  EXPECT_GE(homeWeb->geometry().top(), home->height() / 2);
+}
+
 TEST_F(MiniRuvozSkins, TheNormalWindowWithoutEitherSwitch) {
   prepare(false, false);
   parts = MainWindowBuilder::build(nullptr, skin.get(), &owner);
