@@ -113,6 +113,31 @@ TEST_F(MiniRuvozSkins, TheRuvozWindowHasFixedBandsAroundThePagesAndStartsOnTheHo
   EXPECT_EQ(posted, QStringList{"dialOption"});
 }
 
+// The operator's pages of the ruvoz window have room of their own: the top one beside the band's
+// buttons and labels, the home page's one below the home text.
+TEST_F(MiniRuvozSkins, TheRuvozWebViewsHaveRoomOfTheirOwn) {
+  prepare(false, true);
+  parts = MainWindowBuilder::build(nullptr, skin.get(), &owner);
+  parts.window->show();
+  QWidget *top = skinView("viewTopFixed");
+  QWidget *topWeb = skinView("webViewInTopFixed");
+  QWidget *homeWeb = skinView("webViewInHomePage");
+  ASSERT_TRUE(top && topWeb && homeWeb);
+  EXPECT_GE(topWeb->width(), 160);
+  EXPECT_GE(topWeb->height(), 48);
+  EXPECT_TRUE(top->rect().contains(topWeb->geometry()));
+  for (QWidget *other : top->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+    if (other != topWeb && other->isVisible()) {
+      EXPECT_FALSE(other->geometry().intersects(topWeb->geometry())) << other->objectName().toStdString();
+    }
+  }
+  // The home page keeps its upper part for the home text.
+  QWidget *home = homeWeb->parentWidget();
+  ASSERT_NE(home, nullptr);
+  EXPECT_TRUE(home->rect().contains(homeWeb->geometry()));
+  EXPECT_GE(homeWeb->geometry().top(), home->height() / 2);
+}
+
 TEST_F(MiniRuvozSkins, TheNormalWindowWithoutEitherSwitch) {
   prepare(false, false);
   parts = MainWindowBuilder::build(nullptr, skin.get(), &owner);
@@ -142,6 +167,31 @@ TEST_F(MiniRuvozSkins, TheRuvozWindowFollowsTheModemsSignalAndNetwork) {
   EXPECT_TRUE(testsupport::waitUntil([&] { return networkLabel() == "3G"; })) << networkLabel().toStdString();
   ASSERT_TRUE(backend->control("SetSignal", {5}).value(0).toBool());
   EXPECT_TRUE(testsupport::waitUntil([&] { return signalImage() == "rssi6.png"; }));
+}
+
+// The mini window's pop-up never covers the strip nor runs off the screen: below the strip, above
+// it, or below it with the strip moved up.
+TEST(MiniPopupPlace, ThePopUpFitsTheScreenBesideTheStrip) {
+  const QSize popup(800, 420);
+  const QRect screen(0, 0, 1440, 900);
+  struct Case {
+    const char *name;
+    QRect strip;
+    QRect wantStrip, wantPopup;
+  };
+  const QList<Case> cases = {
+      {"room below", QRect(100, 50, 800, 100), QRect(100, 50, 800, 100), QRect(100, 154, 800, 420)},
+      {"room above", QRect(100, 700, 800, 100), QRect(100, 700, 800, 100), QRect(100, 276, 800, 420)},
+      {"room on neither side", QRect(100, 380, 800, 100), QRect(100, 376, 800, 100), QRect(100, 480, 800, 420)},
+      {"off the right edge", QRect(1000, 50, 800, 100), QRect(1000, 50, 800, 100), QRect(640, 154, 800, 420)},
+  };
+  for (const Case &c : cases) {
+    const MainController::MiniPopupPlace place = MainController::miniPopupPlace(c.strip, popup, screen);
+    EXPECT_EQ(place.strip, c.wantStrip) << c.name;
+    EXPECT_EQ(place.popup, c.wantPopup) << c.name;
+    EXPECT_TRUE(screen.contains(place.popup)) << c.name;
+    EXPECT_FALSE(place.popup.intersects(place.strip)) << c.name;
+  }
 }
 
 } // namespace

@@ -448,6 +448,12 @@ public:
   Q_INVOKABLE void updateDomainName(const Notification &n);
   Q_INVOKABLE void btnDialConnectExt(QObject *sender = nullptr);
   Q_INVOKABLE void closeMainPopupWindow(QObject *sender = nullptr);
+  // Where the mini window's strip and its pop-up go on `screen`: the pop-up below the strip, above
+  // it where there is no room below, else the strip moves up so that the pop-up fits below.
+  struct MiniPopupPlace {
+    QRect strip, popup;
+  };
+  static MiniPopupPlace miniPopupPlace(const QRect &strip, const QSize &popup, const QRect &screen);
   // "HSDPA" and "HSUPA" read "HSPA", "UMTS" reads "3G", anything else as it comes.
   static QString shortNetworkStatus(const QString &text);
 

@@ -91,14 +91,51 @@ void MainController::initializeMiniSkin() {
         if (!wndMainPopup || !mainWindow || !mainWindow->isVisible())
           return;
         if (!wndMainPopup->isVisible()) {
-          QRect frame(mainWindow->frameGeometry().bottomLeft() + QPoint(0, 4), wndMainPopup->size());
-          if (const QScreen *screen = mainWindow->screen())
-            frame = FavoriteIconHintWindow::keptInside(frame, screen->availableGeometry());
-          wndMainPopup->move(frame.topLeft());
+          const QScreen *screen = mainWindow->screen();
+          const QRect room = screen ? screen->availableGeometry() : QRect();
+          // The pop-up's frame: its size plus the title bar and borders the strip's window has too
+          // (a window not shown yet knows no frame of its own).
+          const QSize decoration = mainWindow->frameGeometry().size() - mainWindow->geometry().size();
+          const MiniPopupPlace place =
+              miniPopupPlace(mainWindow->frameGeometry(), wndMainPopup->size() + decoration, room);
+          if (place.strip != mainWindow->frameGeometry())
+            mainWindow->move(place.strip.topLeft());
+          wndMainPopup->move(place.popup.topLeft());
         }
         wndMainPopup->show();
         wndMainPopup->raise();
       });
+}
+
+MainController::MiniPopupPlace MainController::miniPopupPlace(const QRect &strip, const QSize &popup,
+                                                              const QRect &screen) {
+  constexpr int kGap = 4;
+  MiniPopupPlace place{strip, QRect(strip.bottomLeft() + QPoint(0, kGap + 1), popup)};
+  if (!screen.isValid())
+    return place;
+  // Across, the pop-up stays on the screen.
+  const auto across = [&screen](QRect frame) {
+    frame.moveLeft(qBound(screen.left(), frame.left(), std::max(screen.left(), screen.right() + 1 - frame.width())));
+    return frame;
+  };
+  place.popup = across(place.popup);
+  if (place.popup.bottom() <= screen.bottom())
+    return place;
+  // Above the strip where there is no room below it.
+  const QRect above = across(QRect(QPoint(strip.left(), strip.top() - kGap - popup.height()), popup));
+  if (above.top() >= screen.top()) {
+    place.popup = above;
+    return place;
+  }
+  // Room on neither side: the strip moves up (never off the screen's top) so that the pop-up fits
+  // below it, covering as little of it as the screen allows.
+  const int shortfall = place.popup.bottom() - screen.bottom();
+  const int up = std::min(shortfall, strip.top() - screen.top());
+  place.strip.translate(0, -up);
+  place.popup.translate(0, -up);
+  if (place.popup.bottom() > screen.bottom())
+    place.popup.moveBottom(screen.bottom());
+  return place;
 }
 
 void MainController::initializeRuvozSkin() {
