@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <cstdint>
 #include <cstdlib>
 #include <fuzzer/FuzzedDataProvider.h>
@@ -100,9 +101,19 @@ QVariant value(FuzzedDataProvider &in, int depth) {
 }
 } // namespace
 
+// The font caches Qt keeps to the end of the process (tools/lsan.supp names them) are allocated
+// through libraries built without frame pointers: only whole stacks reach the names, also when
+// the target is run by hand with the suppressions but not the suite's other options.
+extern "C" const char *__lsan_default_options() {
+  return "fast_unwind_on_malloc=0";
+}
+
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   static QApplication app(*argc, *argv);
+  // The font engines Qt keeps for the process are loaded before the first input, not counted
+  // against the one that happens to measure a text first.
+  QPushButton(QStringLiteral("OK")).sizeHint();
   return 0;
 }
 

@@ -14,6 +14,7 @@
 #include "SkinCanvas.h"
 #include "WordGlobe.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
@@ -476,6 +477,26 @@ TEST_F(WindowReach, TheToolbarLightsOnlyTheShownPagesButton) {
   EXPECT_EQ(shown(), "Internet");
   EXPECT_EQ(lit().join(","), "Internet");
   parts.tabs->insertTab(index, page, title);
+}
+
+} // namespace
+namespace {
+
+// The logo at the toolbar's end is the program's mark: a picture that takes no click, focus or
+// pointing hand, and names the program when pointed at.
+TEST_F(WindowReach, TheLogoIsAMarkNotAButton) {
+  buildSkinned();
+  parts.window->show();
+  auto *logo = parts.window->findChild<QWidget *>(QStringLiteral("viewextProviderLogo"));
+  ASSERT_NE(logo, nullptr);
+  EXPECT_EQ(qobject_cast<QAbstractButton *>(logo), nullptr);
+  EXPECT_EQ(logo->focusPolicy(), Qt::NoFocus);
+  EXPECT_NE(logo->cursor().shape(), Qt::PointingHandCursor);
+  EXPECT_EQ(logo->toolTip(), Map_Name_Item_of_IndexString(QStringLiteral("Title")));
+  EXPECT_FALSE(logo->toolTip().isEmpty());
+  auto *image = qobject_cast<ImageView *>(logo);
+  ASSERT_NE(image, nullptr);
+  EXPECT_FALSE(image->image().isNull());
 }
 
 } // namespace

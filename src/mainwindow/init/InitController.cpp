@@ -12,6 +12,7 @@
 #include "QELUIManager.h"
 #include "WordGlobe.h"
 
+#include <QHash>
 #include <QtEndian>
 
 InitController *g_InitController = nullptr;
@@ -378,8 +379,16 @@ void InitController::setNetworkStatus(const QString &networkText) {
 void InitController::setDomainName(const QString &domain) {
   if (domain.isNull())
     return;
-  if (statusView)
+  if (statusView) {
     statusView->domainLabel->setText(domain);
+    // The letters alone say little: the tip names the domains.
+    static const QHash<QString, QString> tips{
+        {QStringLiteral("P C"), QStringLiteral("Registered for data (P) and calls (C)")},
+        {QStringLiteral("C"), QStringLiteral("Registered for calls (C)")},
+        {QStringLiteral("P"), QStringLiteral("Registered for data (P)")}};
+    const QString tip = tips.value(domain);
+    statusView->domainLabel->setToolTip(tip.isEmpty() ? QString() : word(tip));
+  }
   sendNotification(kDomainName, domain);
 }
 
@@ -488,10 +497,14 @@ void InitController::dealWithMsgOfCheckSIMStatus(const Notification &n) {
   }
   if (msg.result != 0 || !statusView)
     return;
-  if (value == 0)
+  // The card's kind, not the network's: it stays while the network changes, and says so.
+  if (value == 0) {
     statusView->simTypeField->setText(QStringLiteral("2G"));
-  else if (value == 1)
+    statusView->simTypeField->setToolTip(word(QStringLiteral("SIM card type: 2G (SIM)")));
+  } else if (value == 1) {
     statusView->simTypeField->setText(QStringLiteral("3G"));
+    statusView->simTypeField->setToolTip(word(QStringLiteral("SIM card type: 3G (USIM)")));
+  }
 }
 
 void InitController::dealWithMsgOfCheckUSIMStatus(const Notification &n) {

@@ -9,14 +9,15 @@ InitStatusView::InitStatusView(QWidget *parent)
       roamStatusLabel(new QLabel(this)), belongToSPNLabel(new QLabel(this)), localSPNLabel(new QLabel(this)),
       domainLabel(new QLabel(this)), lockTipLabel(new QLabel(this)) {
   setObjectName(QStringLiteral("wndMainStatusView"));
-  // Device, card and signal first, then the network and the operator, as a status line reads.
+  // Device, card (with its kind beside it) and signal first, then the network and the operator,
+  // as a status line reads.
   auto *row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(8);
   belongToSPNLabel->setObjectName(QStringLiteral("labelInitBeloneToSPN"));
   localSPNLabel->setObjectName(QStringLiteral("labelInitLocalSPN"));
-  for (QLabel *l : {networkStatusImage, simImage, signalImage, networkTypeLabel, domainLabel, roamStatusLabel,
-                    localSPNLabel, belongToSPNLabel, simTypeField, simLabel, lockTipLabel})
+  for (QLabel *l : {networkStatusImage, simImage, simTypeField, signalImage, networkTypeLabel, domainLabel,
+                    roamStatusLabel, localSPNLabel, belongToSPNLabel, simLabel, lockTipLabel})
     row->addWidget(l);
   row->addStretch(1);
   networkTypeLabel->setObjectName(QStringLiteral("labelInitNetwork"));

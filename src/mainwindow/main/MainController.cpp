@@ -163,7 +163,10 @@ void MainController::initializeNormalSkin() {
     qelSkinManager->updateItem(bar);
     cacheToolbarButtons(bar);
   }
-  createNSImageViewByKey(QStringLiteral("viewextProviderLogo"), canvas);
+  if (QWidget *logo = createNSImageViewByKey(QStringLiteral("viewextProviderLogo"), canvas)) {
+    logo->setObjectName(QStringLiteral("viewextProviderLogo"));
+    logo->setToolTip(word(QStringLiteral("Title")));
+  }
   initializeSkinnedFrame(canvas, toolbarView_);
   if (QWidget *back = createNSViewExtByKey(QStringLiteral("wndMainTabviewBack"), canvas)) {
     back->lower();
@@ -256,6 +259,9 @@ void MainController::Init_mainWindow_nib() {
   // The program's worded name, not its file's, on every window the system titles.
   QGuiApplication::setApplicationDisplayName(word(QStringLiteral("Title")));
   WindowManners::setDialogTitle(word(QStringLiteral("Title")));
+  // The logo is the program's mark, not a button: pointed at, it names the program.
+  if (QWidget *logo = mainWindow ? mainWindow->findChild<QWidget *>(QStringLiteral("viewextProviderLogo")) : nullptr)
+    logo->setToolTip(word(QStringLiteral("Title")));
   changeMainWinTitleFont();
 }
 
