@@ -493,9 +493,24 @@ void BM_ArrivalAfterRead(benchmark::State &state) {
 BENCHMARK(BM_ArrivalAfterRead)->Arg(kMessages)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // Return in the search field: the whole InBox searched and the table filled with what is found.
+// The window idles a moment after the load first, as a user takes a moment before typing (the
+// search's index is made then, in slices: `index_ms` is that wait); `first_ms` is a Return right
+// after a load, before any of it is made.
 void BM_SearchOnReturn(benchmark::State &state, const char *key) {
   PageTab &t = pageTab(int(state.range(0)));
   t.reset();
+  QElapsedTimer first;
+  first.start();
+  t.page.SearchSMS_item->setText(QLatin1String(key));
+  QTest::keyClick(t.page.SearchSMS_item, Qt::Key_Return);
+  state.counters["first_ms"] = double(first.nsecsElapsed()) / 1e6;
+  t.page.SearchSMS_item->clear();
+  t.reset();
+  QElapsedTimer idle;
+  idle.start();
+  while (!t.sms->searchIndexReady(InBox) && idle.elapsed() < 20000)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+  state.counters["index_ms"] = double(idle.nsecsElapsed()) / 1e6;
   for (auto _ : state) {
     state.PauseTiming();
     t.page.SearchSMS_item->setText(QLatin1String(key));

@@ -473,6 +473,7 @@ void SmsService::adoptPcLists(PcLists &&lists) {
   }
   pcPrint_ = lists.print;
   inBoxShift_ = 0;
+  ++pcGeneration_;
   tellWriterPrint();
 }
 
