@@ -57,23 +57,26 @@ QVariantMap record(int n) {
           {"index", n}};
 }
 
-// A ModemList folder with the PC list and the phonebook, a woken phonebook and an SMS
-// controller naming through it.
-class Tab {
+// A ModemList folder of the benchmark's own with the settings and the PC list (written by
+// `writeList`), the configuration over it and the SMS service reading it as the program does.
+class ListFolder {
 public:
-  explicit Tab(int messages) : messages(messages) {
+  ListFolder() {
     folder_ = dir_.filePath("ModemList");
     QDir().mkpath(folder_);
     Plist::writeFile(folder_ + "/settings.plist", QVariantMap{{"SMS", QVariantMap()}, {"CurrentLanguage", "English"}});
-    QVariantList inBox;
-    for (int n = 0; n < messages; ++n)
-      inBox << record(n);
-    Plist::writeFile(folder_ + "/SmsList_PC.plist", QVariantMap{{"InBox", inBox}});
-    inBox.clear();
-    QVariantList group{QVariantMap{{"groupname", "All"}}};
-    for (int c = 0; c < kContacts; ++c)
-      group << QVariantMap{{"username", QStringLiteral("Contact %1").arg(c)}, {"mobilephone", numberOf(c * 2)}};
-    Plist::writeFile(folder_ + "/phoneBook.plist", QVariantList{QVariant(group)});
+  }
+  ~ListFolder() {
+    SmsService::setSharedSmsService(nullptr);
+    service.reset();
+    ConfigService::setSharedConfigService(nullptr);
+    ConfigManager::setSharedConfigManager(nullptr);
+  }
+  QString pcPath() const { return folder_ + "/SmsList_PC.plist"; }
+  QString filePath(const char *name) const { return folder_ + '/' + QLatin1String(name); }
+  // The configuration and the service over the files written; until the lists read beside the
+  // main thread are in.
+  void startService() {
     ConfigManager::Locations loc;
     loc.candidates = {folder_};
     config_ = std::make_unique<ConfigManager>(loc);
@@ -82,6 +85,40 @@ public:
     service = std::make_unique<SmsService>();
     SmsService::setSharedSmsService(service.get());
     waitForPcLists();
+  }
+  // Until the lists read beside the main thread are in; the milliseconds waited.
+  double waitForPcLists() {
+    QElapsedTimer waited;
+    waited.start();
+    while (service->pcListsLoading())
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return double(waited.nsecsElapsed()) / 1e6;
+  }
+
+  std::unique_ptr<SmsService> service;
+
+private:
+  QTemporaryDir dir_;
+  QString folder_;
+  std::unique_ptr<ConfigManager> config_;
+  ConfigService switches_;
+};
+
+// A ModemList folder with the PC list and the phonebook, a woken phonebook and an SMS
+// controller naming through it.
+class Tab : public ListFolder {
+public:
+  explicit Tab(int messages) : messages(messages) {
+    QVariantList inBox;
+    for (int n = 0; n < messages; ++n)
+      inBox << record(n);
+    Plist::writeFile(pcPath(), QVariantMap{{"InBox", inBox}});
+    inBox.clear();
+    QVariantList group{QVariantMap{{"groupname", "All"}}};
+    for (int c = 0; c < kContacts; ++c)
+      group << QVariantMap{{"username", QStringLiteral("Contact %1").arg(c)}, {"mobilephone", numberOf(c * 2)}};
+    Plist::writeFile(filePath("phoneBook.plist"), QVariantList{QVariant(group)});
+    startService();
     pb = std::make_unique<PBController>();
     pb->awakeFromNib();
     PBController *book = pb.get();
@@ -95,33 +132,13 @@ public:
   ~Tab() {
     sms.reset();
     pb.reset();
-    SmsService::setSharedSmsService(nullptr);
-    service.reset();
     SMSController::setNameLookup(nullptr);
-    ConfigService::setSharedConfigService(nullptr);
-    ConfigManager::setSharedConfigManager(nullptr);
-  }
-  QString pcPath() const { return folder_ + "/SmsList_PC.plist"; }
-  // Until the lists read beside the main thread are in; the milliseconds waited.
-  double waitForPcLists() {
-    QElapsedTimer waited;
-    waited.start();
-    while (service->pcListsLoading())
-      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    return double(waited.nsecsElapsed()) / 1e6;
   }
 
   const int messages;
-  std::unique_ptr<SmsService> service;
   std::unique_ptr<PBController> pb;
   std::unique_ptr<SMSController> sms;
   QVariantList rows;
-
-private:
-  QTemporaryDir dir_;
-  QString folder_;
-  std::unique_ptr<ConfigManager> config_;
-  ConfigService switches_;
 };
 
 // One tab at a time (the controllers are process-wide); another size makes a new one.
@@ -340,21 +357,11 @@ qint64 residentKb() {
   return 0;
 }
 
-class PageTab {
+class PageTab : public ListFolder {
 public:
   explicit PageTab(int messages) : messages(messages) {
-    folder_ = dir_.filePath("ModemList");
-    QDir().mkpath(folder_);
-    Plist::writeFile(folder_ + "/settings.plist", QVariantMap{{"SMS", QVariantMap()}, {"CurrentLanguage", "English"}});
     writeUnread();
-    ConfigManager::Locations loc;
-    loc.candidates = {folder_};
-    config_ = std::make_unique<ConfigManager>(loc);
-    ConfigManager::setSharedConfigManager(config_.get());
-    ConfigService::setSharedConfigService(&switches_);
-    service = std::make_unique<SmsService>();
-    SmsService::setSharedSmsService(service.get());
-    waitForLists();
+    startService();
     sms = std::make_unique<SMSController>();
     QObject::connect(service.get(), &SmsService::pcListsLoaded, sms.get(), &SMSController::pcListsLoaded);
     sms->page = &page;
@@ -363,14 +370,7 @@ public:
     page.show();
     QCoreApplication::processEvents();
   }
-  ~PageTab() {
-    sms.reset();
-    SmsService::setSharedSmsService(nullptr);
-    service.reset();
-    ConfigService::setSharedConfigService(nullptr);
-    ConfigManager::setSharedConfigManager(nullptr);
-  }
-  QString pcPath() const { return folder_ + "/SmsList_PC.plist"; }
+  ~PageTab() { sms.reset(); }
   // The list as at the start: a third unread. Read again by the tab.
   void writeUnread() {
     QVariantList inBox;
@@ -385,13 +385,9 @@ public:
     waitForWrites(*service);
     writeUnread();
     sms->loadSmsList();
-    waitForLists();
+    waitForPcLists();
     sms->reloadTable();
     ::malloc_trim(0);
-  }
-  void waitForLists() {
-    while (service->pcListsLoading())
-      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
   }
   // The first unread row of the table from `from` on.
   int unreadRow(int from) const {
@@ -403,15 +399,8 @@ public:
   }
 
   const int messages;
-  std::unique_ptr<SmsService> service;
   std::unique_ptr<SMSController> sms;
   SMSPage page;
-
-private:
-  QTemporaryDir dir_;
-  QString folder_;
-  std::unique_ptr<ConfigManager> config_;
-  ConfigService switches_;
 };
 
 std::unique_ptr<PageTab> g_page;

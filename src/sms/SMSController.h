@@ -426,8 +426,9 @@ public:
   // The records of the list whose number, name, shown date or text holds the key. A list of the
   // PC's boxes is searched through the box's index (searchPcBox), any other record by record.
   QVariantList searchMessagesFromCurrentBox(const QVariantList &list, const QString &key) const;
-  // The same, record by record.
+  // The same, record by record; scanPlaces gives where in the list they are.
   QVariantList scanMessages(const QVariantList &list, const QString &key) const;
+  QList<qsizetype> scanPlaces(const QVariantList &list, const QString &key) const;
   // The same for records of the PC's box `box` (any order, any part of the box): the number,
   // text and shown date of every record of the service's box are kept as one text, oldest
   // first, made at the first search after a load and grown by each arrival; names are asked of

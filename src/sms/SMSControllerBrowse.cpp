@@ -205,32 +205,46 @@ QVariantList SMSController::searchPcBox(const QVariantList &list, int box, const
     for (qsizetype i = 0; i < n; ++i)
       if (index.numberAt.at(i) >= 0 && nameHas.at(index.numberAt.at(i)))
         hit[i] = true;
-  // The list in its own order: the box as held, or sorted, or a part of it. A record that is not
-  // the one held at its place (another list's, one changed since) is looked at by itself.
-  QVariantList found;
+  // The list in its own order: the box as held, or sorted, or a part of it. Records that are not
+  // the ones held at their places (another list's, changed since) are walked over.
   const bool asHeld = list.isSharedWith(held) && n == held.size();
+  QList<bool> listed(list.size(), false);
+  QVariantList others;
+  QList<qsizetype> otherAt;
   for (qsizetype i = 0; i < list.size(); ++i) {
     if (asHeld) {
-      if (hit.at(n - 1 - i))
-        found.append(list.at(i));
+      listed[i] = hit.at(n - 1 - i);
       continue;
     }
     const QVariantMap record = list.at(i).toMap();
     const qsizetype place = service->pcPlaceOf(box, record);
     if (place >= 0 && place < n && place < held.size() && record.isSharedWith(held.at(place).toMap())) {
-      if (hit.at(n - 1 - place))
-        found.append(list.at(i));
-    } else if (!scanMessages({list.at(i)}, key).isEmpty()) {
-      found.append(list.at(i));
+      listed[i] = hit.at(n - 1 - place);
+    } else {
+      others.append(list.at(i));
+      otherAt.append(i);
     }
   }
+  for (qsizetype j : scanPlaces(others, key))
+    listed[otherAt.at(j)] = true;
+  QVariantList found;
+  for (qsizetype i = 0; i < list.size(); ++i)
+    if (listed.at(i))
+      found.append(list.at(i));
   return found;
 }
 
 QVariantList SMSController::scanMessages(const QVariantList &list, const QString &key) const {
-  QVariantList found;
   if (key.isEmpty())
     return list;
+  QVariantList found;
+  for (qsizetype i : scanPlaces(list, key))
+    found.append(list.at(i));
+  return found;
+}
+
+QList<qsizetype> SMSController::scanPlaces(const QVariantList &list, const QString &key) const {
+  QList<qsizetype> found;
   // Every search runs this over the whole box: the key is prepared once, each record's fields are
   // found in one walk, and the dearer fields (the name through the phonebook, the date's text)
   // are looked at only when the number and the text did not match, once for each number and
@@ -242,8 +256,8 @@ QVariantList SMSController::scanMessages(const QVariantList &list, const QString
                 kSummary = QStringLiteral("concatSmsInfo"), kPart = QStringLiteral("smsInfo");
   QHash<QString, bool> nameHas;
   QHash<qint64, bool> dateHas;
-  for (const QVariant &entry : list) {
-    const QVariantMap record = entry.toMap();
+  for (qsizetype i = 0; i < list.size(); ++i) {
+    const QVariantMap record = list.at(i).toMap();
     const QVariant *flag = field(record, kFlag), *summaryField = field(record, kSummary),
                    *partField = field(record, kPart);
     const bool flat = !summaryField && !partField;
@@ -257,7 +271,7 @@ QVariantList SMSController::scanMessages(const QVariantList &list, const QString
     const QVariant *numberField = field(summary, kNumber), *textField = field(summary, kText);
     const QString number = numberField ? numberField->toString() : QString();
     if (has(number) || (textField && has(textField->toString()))) {
-      found.append(entry);
+      found.append(i);
       continue;
     }
     if (!flat) {
@@ -265,7 +279,7 @@ QVariantList SMSController::scanMessages(const QVariantList &list, const QString
       if (it == nameHas.cend())
         it = nameHas.insert(number, has(lookupName(number)));
       if (*it) {
-        found.append(entry);
+        found.append(i);
         continue;
       }
     }
@@ -277,7 +291,7 @@ QVariantList SMSController::scanMessages(const QVariantList &list, const QString
     if (it == dateHas.cend())
       it = dateHas.insert(date.toMSecsSinceEpoch(), has(shownDate(date)));
     if (*it)
-      found.append(entry);
+      found.append(i);
   }
   return found;
 }
