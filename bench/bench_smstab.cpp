@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -67,6 +68,8 @@ public:
     Plist::writeFile(folder_ + "/settings.plist", QVariantMap{{"SMS", QVariantMap()}, {"CurrentLanguage", "English"}});
   }
   ~ListFolder() {
+    if (!service)
+      return; // nothing installed
     SmsService::setSharedSmsService(nullptr);
     service.reset();
     ConfigService::setSharedConfigService(nullptr);
@@ -325,6 +328,27 @@ void BM_ArrivalOnPcFiled(benchmark::State &state) {
   view.setModel(nullptr);
 }
 BENCHMARK(BM_ArrivalOnPcFiled)->Arg(kMessages)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+double loadAverage();
+
+// The backend files an arrival: one record put in front of the PC InBox's text under the lock,
+// the file replaced atomically (written, synced, renamed). The list is copied as it lies, not
+// parsed; the copy and the sync grow with the list. `file_MB` is the list's size.
+void BM_BackendFilesArrival(benchmark::State &state) {
+  ListFolder folder;
+  QVariantList inBox;
+  for (int n = 0; n < int(state.range(0)); ++n)
+    inBox << record(n);
+  Plist::writeFile(folder.pcPath(), QVariantMap{{"InBox", inBox}});
+  inBox.clear();
+  int n = int(state.range(0));
+  for (auto _ : state)
+    if (!ListFile::prepend(folder.pcPath(), QStringLiteral("InBox"), record(++n)))
+      state.SkipWithError("not filed");
+  state.counters["file_MB"] = double(QFileInfo(folder.pcPath()).size()) / 1e6;
+  state.counters["load"] = loadAverage();
+}
+BENCHMARK(BM_BackendFilesArrival)->Arg(kMessages)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // ---- read marks, select all, an arrival after a read, search: what the user waits for ----
 // The tab as the window shows it (a page, its table, its search field) over the PC InBox at 10,000
