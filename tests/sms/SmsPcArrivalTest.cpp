@@ -170,6 +170,9 @@ TEST_F(PcArrivalTab, AnArrivalWhileAMessageIsSelectedKeepsTheSelectionAndTheScro
   EXPECT_EQ(selectedRows(), QList<int>{44});
   EXPECT_EQ(SmsRecord::text(sms->currentSMSRecord()), QStringLiteral("message 41"));
   EXPECT_EQ(sms->placeOf(AT_PC, InBox, sms->currentSMSRecord()), 44);
+  // What a move, a delete or a copy is handed names the message where the file holds it now.
+  ASSERT_EQ(sms->getSelectedMessages().size(), 1);
+  EXPECT_EQ(sms->getSelectedMessages().first().toMap().value("index").toInt(), 44);
   EXPECT_EQ(bar->value(), 20);
   // What the table and the controller hold is what a fresh load gives.
   expectTableIsTheFile("after three arrivals");
