@@ -494,8 +494,11 @@ void BM_ArrivalAfterRead(benchmark::State &state) {
     state.PauseTiming();
     row = t.unreadRow(row + 2);
     t.page.msgBoxList->selectRow(row);
-    if (!ListFile::prepend(t.pcPath(), QStringLiteral("InBox"), record(++n)))
+    if (!ListFile::prepend(t.pcPath(), QStringLiteral("InBox"), record(++n))) {
+      // The list stayed locked past the backend's wait (writes of a large list on a slow disk).
       state.SkipWithError("not filed");
+      break;
+    }
     state.ResumeTiming();
     t.sms->dealWithMsgOfRevNewSMS(arrival(0, n));
   }
