@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -57,23 +58,28 @@ QVariantMap record(int n) {
           {"index", n}};
 }
 
-// A ModemList folder with the PC list and the phonebook, a woken phonebook and an SMS
-// controller naming through it.
-class Tab {
+// A ModemList folder of the benchmark's own with the settings and the PC list (written by
+// `writeList`), the configuration over it and the SMS service reading it as the program does.
+class ListFolder {
 public:
-  explicit Tab(int messages) : messages(messages) {
+  ListFolder() {
     folder_ = dir_.filePath("ModemList");
     QDir().mkpath(folder_);
     Plist::writeFile(folder_ + "/settings.plist", QVariantMap{{"SMS", QVariantMap()}, {"CurrentLanguage", "English"}});
-    QVariantList inBox;
-    for (int n = 0; n < messages; ++n)
-      inBox << record(n);
-    Plist::writeFile(folder_ + "/SmsList_PC.plist", QVariantMap{{"InBox", inBox}});
-    inBox.clear();
-    QVariantList group{QVariantMap{{"groupname", "All"}}};
-    for (int c = 0; c < kContacts; ++c)
-      group << QVariantMap{{"username", QStringLiteral("Contact %1").arg(c)}, {"mobilephone", numberOf(c * 2)}};
-    Plist::writeFile(folder_ + "/phoneBook.plist", QVariantList{QVariant(group)});
+  }
+  ~ListFolder() {
+    if (!service)
+      return; // nothing installed
+    SmsService::setSharedSmsService(nullptr);
+    service.reset();
+    ConfigService::setSharedConfigService(nullptr);
+    ConfigManager::setSharedConfigManager(nullptr);
+  }
+  QString pcPath() const { return folder_ + "/SmsList_PC.plist"; }
+  QString filePath(const char *name) const { return folder_ + '/' + QLatin1String(name); }
+  // The configuration and the service over the files written; until the lists read beside the
+  // main thread are in.
+  void startService() {
     ConfigManager::Locations loc;
     loc.candidates = {folder_};
     config_ = std::make_unique<ConfigManager>(loc);
@@ -82,6 +88,40 @@ public:
     service = std::make_unique<SmsService>();
     SmsService::setSharedSmsService(service.get());
     waitForPcLists();
+  }
+  // Until the lists read beside the main thread are in; the milliseconds waited.
+  double waitForPcLists() {
+    QElapsedTimer waited;
+    waited.start();
+    while (service->pcListsLoading())
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return double(waited.nsecsElapsed()) / 1e6;
+  }
+
+  std::unique_ptr<SmsService> service;
+
+private:
+  QTemporaryDir dir_;
+  QString folder_;
+  std::unique_ptr<ConfigManager> config_;
+  ConfigService switches_;
+};
+
+// A ModemList folder with the PC list and the phonebook, a woken phonebook and an SMS
+// controller naming through it.
+class Tab : public ListFolder {
+public:
+  explicit Tab(int messages) : messages(messages) {
+    QVariantList inBox;
+    for (int n = 0; n < messages; ++n)
+      inBox << record(n);
+    Plist::writeFile(pcPath(), QVariantMap{{"InBox", inBox}});
+    inBox.clear();
+    QVariantList group{QVariantMap{{"groupname", "All"}}};
+    for (int c = 0; c < kContacts; ++c)
+      group << QVariantMap{{"username", QStringLiteral("Contact %1").arg(c)}, {"mobilephone", numberOf(c * 2)}};
+    Plist::writeFile(filePath("phoneBook.plist"), QVariantList{QVariant(group)});
+    startService();
     pb = std::make_unique<PBController>();
     pb->awakeFromNib();
     PBController *book = pb.get();
@@ -95,33 +135,13 @@ public:
   ~Tab() {
     sms.reset();
     pb.reset();
-    SmsService::setSharedSmsService(nullptr);
-    service.reset();
     SMSController::setNameLookup(nullptr);
-    ConfigService::setSharedConfigService(nullptr);
-    ConfigManager::setSharedConfigManager(nullptr);
-  }
-  QString pcPath() const { return folder_ + "/SmsList_PC.plist"; }
-  // Until the lists read beside the main thread are in; the milliseconds waited.
-  double waitForPcLists() {
-    QElapsedTimer waited;
-    waited.start();
-    while (service->pcListsLoading())
-      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    return double(waited.nsecsElapsed()) / 1e6;
   }
 
   const int messages;
-  std::unique_ptr<SmsService> service;
   std::unique_ptr<PBController> pb;
   std::unique_ptr<SMSController> sms;
   QVariantList rows;
-
-private:
-  QTemporaryDir dir_;
-  QString folder_;
-  std::unique_ptr<ConfigManager> config_;
-  ConfigService switches_;
 };
 
 // One tab at a time (the controllers are process-wide); another size makes a new one.
@@ -309,6 +329,27 @@ void BM_ArrivalOnPcFiled(benchmark::State &state) {
 }
 BENCHMARK(BM_ArrivalOnPcFiled)->Arg(kMessages)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+double loadAverage();
+
+// The backend files an arrival: one record put in front of the PC InBox's text under the lock,
+// the file replaced atomically (written, synced, renamed). The list is copied as it lies, not
+// parsed; the copy and the sync grow with the list. `file_MB` is the list's size.
+void BM_BackendFilesArrival(benchmark::State &state) {
+  ListFolder folder;
+  QVariantList inBox;
+  for (int n = 0; n < int(state.range(0)); ++n)
+    inBox << record(n);
+  Plist::writeFile(folder.pcPath(), QVariantMap{{"InBox", inBox}});
+  inBox.clear();
+  int n = int(state.range(0));
+  for (auto _ : state)
+    if (!ListFile::prepend(folder.pcPath(), QStringLiteral("InBox"), record(++n)))
+      state.SkipWithError("not filed");
+  state.counters["file_MB"] = double(QFileInfo(folder.pcPath()).size()) / 1e6;
+  state.counters["load"] = loadAverage();
+}
+BENCHMARK(BM_BackendFilesArrival)->Arg(kMessages)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 // ---- read marks, select all, an arrival after a read, search: what the user waits for ----
 // The tab as the window shows it (a page, its table, its search field) over the PC InBox at 10,000
 // and 100,000 messages, a third of them unread. Timed is the main thread; the file's change beside
@@ -340,21 +381,11 @@ qint64 residentKb() {
   return 0;
 }
 
-class PageTab {
+class PageTab : public ListFolder {
 public:
   explicit PageTab(int messages) : messages(messages) {
-    folder_ = dir_.filePath("ModemList");
-    QDir().mkpath(folder_);
-    Plist::writeFile(folder_ + "/settings.plist", QVariantMap{{"SMS", QVariantMap()}, {"CurrentLanguage", "English"}});
     writeUnread();
-    ConfigManager::Locations loc;
-    loc.candidates = {folder_};
-    config_ = std::make_unique<ConfigManager>(loc);
-    ConfigManager::setSharedConfigManager(config_.get());
-    ConfigService::setSharedConfigService(&switches_);
-    service = std::make_unique<SmsService>();
-    SmsService::setSharedSmsService(service.get());
-    waitForLists();
+    startService();
     sms = std::make_unique<SMSController>();
     QObject::connect(service.get(), &SmsService::pcListsLoaded, sms.get(), &SMSController::pcListsLoaded);
     sms->page = &page;
@@ -363,14 +394,7 @@ public:
     page.show();
     QCoreApplication::processEvents();
   }
-  ~PageTab() {
-    sms.reset();
-    SmsService::setSharedSmsService(nullptr);
-    service.reset();
-    ConfigService::setSharedConfigService(nullptr);
-    ConfigManager::setSharedConfigManager(nullptr);
-  }
-  QString pcPath() const { return folder_ + "/SmsList_PC.plist"; }
+  ~PageTab() { sms.reset(); }
   // The list as at the start: a third unread. Read again by the tab.
   void writeUnread() {
     QVariantList inBox;
@@ -385,13 +409,9 @@ public:
     waitForWrites(*service);
     writeUnread();
     sms->loadSmsList();
-    waitForLists();
+    waitForPcLists();
     sms->reloadTable();
     ::malloc_trim(0);
-  }
-  void waitForLists() {
-    while (service->pcListsLoading())
-      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
   }
   // The first unread row of the table from `from` on.
   int unreadRow(int from) const {
@@ -403,15 +423,8 @@ public:
   }
 
   const int messages;
-  std::unique_ptr<SmsService> service;
   std::unique_ptr<SMSController> sms;
   SMSPage page;
-
-private:
-  QTemporaryDir dir_;
-  QString folder_;
-  std::unique_ptr<ConfigManager> config_;
-  ConfigService switches_;
 };
 
 std::unique_ptr<PageTab> g_page;
@@ -481,8 +494,11 @@ void BM_ArrivalAfterRead(benchmark::State &state) {
     state.PauseTiming();
     row = t.unreadRow(row + 2);
     t.page.msgBoxList->selectRow(row);
-    if (!ListFile::prepend(t.pcPath(), QStringLiteral("InBox"), record(++n)))
+    if (!ListFile::prepend(t.pcPath(), QStringLiteral("InBox"), record(++n))) {
+      // The list stayed locked past the backend's wait (writes of a large list on a slow disk).
       state.SkipWithError("not filed");
+      break;
+    }
     state.ResumeTiming();
     t.sms->dealWithMsgOfRevNewSMS(arrival(0, n));
   }
@@ -493,9 +509,24 @@ void BM_ArrivalAfterRead(benchmark::State &state) {
 BENCHMARK(BM_ArrivalAfterRead)->Arg(kMessages)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // Return in the search field: the whole InBox searched and the table filled with what is found.
+// The window idles a moment after the load first, as a user takes a moment before typing (the
+// search's index is made then, in slices: `index_ms` is that wait); `first_ms` is a Return right
+// after a load, before any of it is made.
 void BM_SearchOnReturn(benchmark::State &state, const char *key) {
   PageTab &t = pageTab(int(state.range(0)));
   t.reset();
+  QElapsedTimer first;
+  first.start();
+  t.page.SearchSMS_item->setText(QLatin1String(key));
+  QTest::keyClick(t.page.SearchSMS_item, Qt::Key_Return);
+  state.counters["first_ms"] = double(first.nsecsElapsed()) / 1e6;
+  t.page.SearchSMS_item->clear();
+  t.reset();
+  QElapsedTimer idle;
+  idle.start();
+  while (!t.sms->searchIndexReady(InBox) && idle.elapsed() < 20000)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+  state.counters["index_ms"] = double(idle.nsecsElapsed()) / 1e6;
   for (auto _ : state) {
     state.PauseTiming();
     t.page.SearchSMS_item->setText(QLatin1String(key));

@@ -164,6 +164,7 @@ void SMSController::loadCommonBundle() {
 
 void SMSController::updateLanguages(const Notification &) {
   dateTexts_.clear();
+  searchIndex_ = {};
   Init_SMS_Wording();
   reloadTable();
 }

@@ -426,8 +426,23 @@ public:
   QString searchKey() const;
   bool isSearchMode() const { return !searchKey().isEmpty(); }
   void searchSMS();
-  // The records of the list whose number, name, shown date or text holds the key.
+  // The records of the list whose number, name, shown date or text holds the key. A list of the
+  // PC's boxes is searched through the box's index (searchPcBox), any other record by record.
   QVariantList searchMessagesFromCurrentBox(const QVariantList &list, const QString &key) const;
+  // The same, record by record; scanPlaces gives where in the list they are.
+  QVariantList scanMessages(const QVariantList &list, const QString &key) const;
+  QList<qsizetype> scanPlaces(const QVariantList &list, const QString &key) const;
+  // The same for records of the PC's box `box` (any order, any part of the box): the number,
+  // text and shown date of every record of the service's box are kept as one text, oldest
+  // first, made at the first search after a load and grown by each arrival; names are asked of
+  // the phonebook once per number at each search, so a changed contact is found at once.
+  QVariantList searchPcBox(const QVariantList &list, int box, const QString &key) const;
+  // Puts up to `limit` more records of the box into its index (made anew after a load); true
+  // when it holds them all.
+  bool extendSearchIndex(int box, qsizetype limit) const;
+  bool searchIndexReady(int box) const;
+  // Makes the InBox's index in slices while the window has nothing else to do.
+  void buildSearchIndexWhenIdle();
   // Shows the current record's text in the tab's text view, with links when configured.
   void displayMessageText();
   void openLink(const QUrl &url);
@@ -584,6 +599,19 @@ private:
   QHash<QString, bool> sortFlags_;
   QPair<int, int> shownChoice_{-1, -1};
   mutable QHash<qint64, QString> dateTexts_;
+  struct SearchIndex {
+    int box = -1;
+    quint64 generation = 0;
+    QString text;               // each record's fields, then kEnd
+    QList<qsizetype> starts;    // where each record's fields begin, oldest record first
+    QList<int> numberAt;        // each record's number in `numbers`; -1 for a flat record
+    QStringList numbers;        // each number once
+    QHash<QString, int> number; // the place of each in `numbers`
+    qsizetype size0 = 0;        // the box's size and shift when the index was begun
+    int shift0 = 0;
+  };
+  mutable SearchIndex searchIndex_;
+  QTimer *searchIndexTimer_ = nullptr;
   bool menuEnabled_[MenuItemCount] = {};
   bool newSmsAnimationPaused_ = false;
   QelPositionManager qelPositionManager_;

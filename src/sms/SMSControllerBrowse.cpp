@@ -6,11 +6,14 @@
 #include "SmsListSort.h"
 #include "SmsMessageText.h"
 #include "SmsRecord.h"
+#include "SmsService.h"
 #include "SmsTableModel.h"
 
 #include <QHash>
 #include <QHeaderView>
 #include <QStringMatcher>
+#include <QTimer>
+#include <algorithm>
 
 void SMSController::didClickTableColumn(const QString &columnId) {
   const int position = getCurrentPosition();
@@ -78,10 +81,170 @@ const QVariant *field(const QVariantMap &map, const QString &key) {
 }
 } // namespace
 
+namespace {
+// Ends each record's fields in a search index's text; between two fields, kBetween. A key that
+// holds either is searched record by record.
+constexpr QChar kBetween(0x1f), kEnd(0x1e);
+} // namespace
+
 QVariantList SMSController::searchMessagesFromCurrentBox(const QVariantList &list, const QString &key) const {
+  const int position = getCurrentPosition(), box = getCurrentBox();
+  const bool pcBox = box == InBox || box == OutBox || box == DraftBox || box == DeletedBox || box == ImportantBox ||
+                     box == BroadCastBox;
+  if (position == AT_PC && pcBox && !key.isEmpty() && !SmsService::sharedSmsService()->pcListsPending())
+    return searchPcBox(list, box, key);
+  return scanMessages(list, key);
+}
+
+bool SMSController::extendSearchIndex(int box, qsizetype limit) const {
+  SmsService *service = SmsService::sharedSmsService();
+  const QVariantList held = service->pcList(box);
+  SearchIndex &index = searchIndex_;
+  // The index holds the oldest records of the box as loaded; the box grows only in front.
+  if (index.box != box || index.generation != service->pcListsGeneration() ||
+      held.size() != index.size0 + (service->pcPlaceShift(box) - index.shift0)) {
+    index = {};
+    index.box = box;
+    index.generation = service->pcListsGeneration();
+    index.size0 = held.size();
+    index.shift0 = service->pcPlaceShift(box);
+  }
+  const QString kNumber = QStringLiteral("mobilephone"), kText = QStringLiteral("messagetext"),
+                kDate = QStringLiteral("date"), kFlag = QStringLiteral("concatSmsFlag"),
+                kSummary = QStringLiteral("concatSmsInfo"), kPart = QStringLiteral("smsInfo");
+  qsizetype place = held.size() - 1 - index.starts.size();
+  for (; place >= 0 && limit-- > 0; --place) {
+    const QVariantMap record = held.at(place).toMap();
+    const QVariant *flag = field(record, kFlag), *summaryField = field(record, kSummary),
+                   *partField = field(record, kPart);
+    const bool flat = !summaryField && !partField;
+    QVariantMap summary;
+    if (flat)
+      summary = record;
+    else if (flag && flag->toBool())
+      summary = summaryField ? summaryField->toMap() : QVariantMap();
+    else
+      summary = partField ? partField->toMap() : QVariantMap();
+    const QVariant *numberField = field(summary, kNumber), *textField = field(summary, kText),
+                   *dateField = field(summary, kDate);
+    const QString number = numberField ? numberField->toString() : QString();
+    index.starts << index.text.size();
+    index.text += number;
+    index.text += kBetween;
+    if (textField)
+      index.text += textField->toString();
+    index.text += kBetween;
+    const QDateTime date = dateField ? dateField->toDateTime() : QDateTime();
+    if (date.isValid())
+      index.text += shownDate(date);
+    index.text += kEnd;
+    int at = -1;
+    if (!flat) {
+      auto it = index.number.constFind(number);
+      if (it == index.number.cend()) {
+        it = index.number.insert(number, int(index.numbers.size()));
+        index.numbers << number;
+      }
+      at = *it;
+    }
+    index.numberAt << at;
+  }
+  return place < 0;
+}
+
+bool SMSController::searchIndexReady(int box) const {
+  SmsService *service = SmsService::sharedSmsService();
+  return searchIndex_.box == box && searchIndex_.generation == service->pcListsGeneration() &&
+         searchIndex_.starts.size() == service->pcList(box).size() &&
+         searchIndex_.size0 + (service->pcPlaceShift(box) - searchIndex_.shift0) == searchIndex_.starts.size();
+}
+
+void SMSController::buildSearchIndexWhenIdle() {
+  if (searchIndexTimer_ || SmsService::sharedSmsService()->pcListsPending() || searchIndexReady(InBox))
+    return;
+  // A slice at a time, each well inside a frame: a search on Return finds the index made.
+  searchIndexTimer_ = new QTimer(this);
+  searchIndexTimer_->setInterval(0);
+  connect(searchIndexTimer_, &QTimer::timeout, this, [this] {
+    if (SmsService::sharedSmsService()->pcListsPending() || extendSearchIndex(InBox, 1000)) {
+      searchIndexTimer_->deleteLater();
+      searchIndexTimer_ = nullptr;
+    }
+  });
+  searchIndexTimer_->start();
+}
+
+QVariantList SMSController::searchPcBox(const QVariantList &list, int box, const QString &key) const {
+  if (key.contains(kBetween) || key.contains(kEnd))
+    return scanMessages(list, key);
+  SmsService *service = SmsService::sharedSmsService();
+  const QVariantList held = service->pcList(box);
+  extendSearchIndex(box, held.size());
+  const SearchIndex &index = searchIndex_;
+  // Which records hold the key, by their place in the index (oldest first).
+  const qsizetype n = index.starts.size();
+  QList<bool> hit(n, false);
+  const QStringMatcher matcher(key, Qt::CaseInsensitive);
+  for (qsizetype from = 0; from < index.text.size();) {
+    const qsizetype at = matcher.indexIn(index.text, from);
+    if (at < 0)
+      break;
+    const qsizetype record =
+        std::upper_bound(index.starts.cbegin(), index.starts.cend(), at) - index.starts.cbegin() - 1;
+    hit[record] = true;
+    from = record + 1 < n ? index.starts.at(record + 1) : index.text.size();
+  }
+  QList<bool> nameHas(index.numbers.size(), false);
+  bool anyName = false;
+  for (qsizetype i = 0; i < index.numbers.size(); ++i) {
+    const QString name = lookupName(index.numbers.at(i));
+    nameHas[i] = !name.isEmpty() && matcher.indexIn(name) >= 0;
+    anyName = anyName || nameHas[i];
+  }
+  if (anyName)
+    for (qsizetype i = 0; i < n; ++i)
+      if (index.numberAt.at(i) >= 0 && nameHas.at(index.numberAt.at(i)))
+        hit[i] = true;
+  // The list in its own order: the box as held, or sorted, or a part of it. Records that are not
+  // the ones held at their places (another list's, changed since) are walked over.
+  const bool asHeld = list.isSharedWith(held) && n == held.size();
+  QList<bool> listed(list.size(), false);
+  QVariantList others;
+  QList<qsizetype> otherAt;
+  for (qsizetype i = 0; i < list.size(); ++i) {
+    if (asHeld) {
+      listed[i] = hit.at(n - 1 - i);
+      continue;
+    }
+    const QVariantMap record = list.at(i).toMap();
+    const qsizetype place = service->pcPlaceOf(box, record);
+    if (place >= 0 && place < n && place < held.size() && record.isSharedWith(held.at(place).toMap())) {
+      listed[i] = hit.at(n - 1 - place);
+    } else {
+      others.append(list.at(i));
+      otherAt.append(i);
+    }
+  }
+  for (qsizetype j : scanPlaces(others, key))
+    listed[otherAt.at(j)] = true;
   QVariantList found;
+  for (qsizetype i = 0; i < list.size(); ++i)
+    if (listed.at(i))
+      found.append(list.at(i));
+  return found;
+}
+
+QVariantList SMSController::scanMessages(const QVariantList &list, const QString &key) const {
   if (key.isEmpty())
     return list;
+  QVariantList found;
+  for (qsizetype i : scanPlaces(list, key))
+    found.append(list.at(i));
+  return found;
+}
+
+QList<qsizetype> SMSController::scanPlaces(const QVariantList &list, const QString &key) const {
+  QList<qsizetype> found;
   // Every search runs this over the whole box: the key is prepared once, each record's fields are
   // found in one walk, and the dearer fields (the name through the phonebook, the date's text)
   // are looked at only when the number and the text did not match, once for each number and
@@ -93,8 +256,8 @@ QVariantList SMSController::searchMessagesFromCurrentBox(const QVariantList &lis
                 kSummary = QStringLiteral("concatSmsInfo"), kPart = QStringLiteral("smsInfo");
   QHash<QString, bool> nameHas;
   QHash<qint64, bool> dateHas;
-  for (const QVariant &entry : list) {
-    const QVariantMap record = entry.toMap();
+  for (qsizetype i = 0; i < list.size(); ++i) {
+    const QVariantMap record = list.at(i).toMap();
     const QVariant *flag = field(record, kFlag), *summaryField = field(record, kSummary),
                    *partField = field(record, kPart);
     const bool flat = !summaryField && !partField;
@@ -108,7 +271,7 @@ QVariantList SMSController::searchMessagesFromCurrentBox(const QVariantList &lis
     const QVariant *numberField = field(summary, kNumber), *textField = field(summary, kText);
     const QString number = numberField ? numberField->toString() : QString();
     if (has(number) || (textField && has(textField->toString()))) {
-      found.append(entry);
+      found.append(i);
       continue;
     }
     if (!flat) {
@@ -116,7 +279,7 @@ QVariantList SMSController::searchMessagesFromCurrentBox(const QVariantList &lis
       if (it == nameHas.cend())
         it = nameHas.insert(number, has(lookupName(number)));
       if (*it) {
-        found.append(entry);
+        found.append(i);
         continue;
       }
     }
@@ -128,7 +291,7 @@ QVariantList SMSController::searchMessagesFromCurrentBox(const QVariantList &lis
     if (it == dateHas.cend())
       it = dateHas.insert(date.toMSecsSinceEpoch(), has(shownDate(date)));
     if (*it)
-      found.append(entry);
+      found.append(i);
   }
   return found;
 }

@@ -169,6 +169,7 @@ void SMSController::loadBoxinPCList() {
     deletedBoxList_ = service->pcList(DeletedBox);
     importantBoxList_ = service->pcList(ImportantBox);
   }
+  buildSearchIndexWhenIdle();
 }
 
 void SMSController::loadBoxinSIMList() {

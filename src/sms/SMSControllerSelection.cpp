@@ -31,10 +31,6 @@ bool sms(const char *key) {
 QString word(const char *key) {
   return Map_Name_Item_of_IndexString(QLatin1String(key));
 }
-
-bool sameMessage(const QVariantMap &a, const QVariantMap &b) {
-  return SmsRecord::number(a) == SmsRecord::number(b) && SmsRecord::date(a) == SmsRecord::date(b);
-}
 } // namespace
 
 int SMSController::getCurrentBox() const {
@@ -455,32 +451,29 @@ bool SMSController::readNewMessage(QVariantMap &record) {
 bool SMSController::markReadInListFile(const QString &path, const QVariantList &records) {
   if (path.isEmpty() || records.isEmpty())
     return false;
-  return ListFile::update(path, [&](QVariantMap &dict) {
-    QVariantList inBox = dict.value(QStringLiteral("InBox")).toList();
-    bool changed = false;
-    for (const QVariant &r : records) {
-      const QVariantMap wanted = r.toMap();
-      bool ok = false;
-      qsizetype at = wanted.value(QStringLiteral("index")).toInt(&ok);
-      if (!ok || at < 0 || at >= inBox.size() || !sameMessage(inBox.at(at).toMap(), wanted)) {
-        // The file changed since the list was read: find the message again.
-        at = -1;
-        for (qsizetype i = 0; i < inBox.size() && at < 0; ++i)
-          if (SmsRecord::isUnread(inBox.at(i).toMap()) && sameMessage(inBox.at(i).toMap(), wanted))
-            at = i;
-      }
-      if (at < 0)
-        continue;
-      QVariantMap stored = inBox.at(at).toMap();
-      if (readNewMessage(stored)) {
-        inBox[at] = stored;
-        changed = true;
-      }
-    }
-    if (changed)
-      dict.insert(QStringLiteral("InBox"), inBox);
-    return changed;
-  });
+  // Each message is found by its number and date, at its "index" or near it (another
+  // writer may have put messages in front), and only its own text in the file changes: the rest
+  // of the list is copied as it lies, not parsed and written out again. A list not plainly one
+  // this program wrote, or a message not near its place, is parsed whole and the message looked
+  // for everywhere.
+  const auto identity = [](const QVariant &element) -> QVariant {
+    const QVariantMap record = element.toMap();
+    return QVariantList{SmsRecord::number(record), SmsRecord::date(record)};
+  };
+  QList<ListFile::Replacement> changes;
+  for (const QVariant &r : records) {
+    bool ok = false;
+    const int index = r.toMap().value(QStringLiteral("index")).toInt(&ok);
+    changes.append({ok ? qsizetype(index) : 0, identity(r), QVariant()});
+  }
+  ListFile::Fitting fitting;
+  fitting.compared = identity;
+  fitting.written = [](const QVariant &element, const QVariant &) -> QVariant {
+    QVariantMap stored = element.toMap();
+    readNewMessage(stored);
+    return stored;
+  };
+  return ListFile::replace(path, QStringLiteral("InBox"), changes, nullptr, fitting);
 }
 
 void SMSController::ReadNewSmsAtpos(int position, int index) {

@@ -545,6 +545,7 @@ void SmsService::adoptPcLists(PcLists &&lists) {
     QTimer::singleShot(0, this, [old] { letGo(std::move(*old)); });
   pcPrint_ = lists.print;
   inBoxShift_ = 0;
+  ++pcGeneration_;
   tellWriterPrint();
 }
 

@@ -203,6 +203,9 @@ public:
   // for a record without one.
   int pcPlaceShift(int box) const { return box == InBox ? inBoxShift_ : 0; }
   int pcPlaceOf(int box, const QVariantMap &record) const;
+  // Counts the loads of the PC lists: within one, a box's records change only in their state,
+  // and the InBox grows in front (pcPlaceShift).
+  quint64 pcListsGeneration() const { return pcGeneration_; }
   int pcUnreadCount(int box) const { return pcCounts_.value(box).first; }
   int pcStoredParts(int box) const { return pcCounts_.value(box).second; }
 
@@ -241,6 +244,7 @@ private:
   QHash<int, QPair<int, int>> pcCounts_;
   // Records put in front of the InBox since it was numbered.
   int inBoxShift_ = 0;
+  quint64 pcGeneration_ = 0;
   // What the PC lists were made from: the file's identity, and where its InBox's first record
   // goes, so an arrival its writer tells of is taken without reading the rest. `at` -1: no
   // arrival is taken without a full load.

@@ -9,6 +9,7 @@
 #include <QItemSelectionModel>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTest>
 
 namespace {
 
@@ -169,6 +170,9 @@ TEST_F(PcArrivalTab, AnArrivalWhileAMessageIsSelectedKeepsTheSelectionAndTheScro
   EXPECT_EQ(selectedRows(), QList<int>{44});
   EXPECT_EQ(SmsRecord::text(sms->currentSMSRecord()), QStringLiteral("message 41"));
   EXPECT_EQ(sms->placeOf(AT_PC, InBox, sms->currentSMSRecord()), 44);
+  // What a move, a delete or a copy is handed names the message where the file holds it now.
+  ASSERT_EQ(sms->getSelectedMessages().size(), 1);
+  EXPECT_EQ(sms->getSelectedMessages().first().toMap().value("index").toInt(), 44);
   EXPECT_EQ(bar->value(), 20);
   // What the table and the controller hold is what a fresh load gives.
   expectTableIsTheFile("after three arrivals");
@@ -208,6 +212,39 @@ TEST_F(PcArrivalTab, ASortedTableOrAnotherBoxShownIsFilledAgain) {
   EXPECT_EQ(model->rowCount(), 31);
   expectSameAsFreshLoad("sorted");
   EXPECT_EQ(model->rows(), service->pcList(InBox));
+}
+
+// Search on Return goes through an index of the box kept over arrivals and reads: what it finds,
+// and in which order, is what a plain walk over the shown list finds, for every field a key can
+// match (number, text, name, the shown date), in the box as held, sorted, and after arrivals.
+TEST_F(PcArrivalTab, SearchFindsWhatAWalkOverTheRecordsFinds) {
+  SMSController::setNameLookup([](const QString &n) { return n.endsWith('3') ? QStringLiteral("Contact Three") : n; });
+  writeList(80);
+  startTab();
+  const QStringList keys = {"message 1", "MESSAGE", "+15557", "three", "flat",
+                            "second",    "arrival", "2026",   "zebra", "4"};
+  const auto expectSameAsWalk = [&](const std::string &when) {
+    for (const QString &key : keys) {
+      const QVariantList shown = sms->boxList(AT_PC, InBox);
+      EXPECT_EQ(sms->searchMessagesFromCurrentBox(shown, key), sms->scanMessages(shown, key))
+          << when << " key " << key.toStdString();
+    }
+  };
+  expectSameAsWalk("as loaded");
+  for (int n = 1; n <= 3; ++n)
+    arriveTold(arrivalRecord(n), QStringLiteral("+1777%1").arg(n), QStringLiteral("arrival %1").arg(n));
+  page.msgBoxList->selectRow(2);
+  arriveTold(arrivalRecord(13), QStringLiteral("+177713"), QStringLiteral("arrival 13"));
+  expectSameAsWalk("after arrivals and a read");
+  // Return in the field shows what the walk finds.
+  page.SearchSMS_item->setText("arrival");
+  QTest::keyClick(page.SearchSMS_item, Qt::Key_Return);
+  EXPECT_EQ(sms->tableModel()->rows(), sms->scanMessages(sms->boxList(AT_PC, InBox), "arrival"));
+  EXPECT_EQ(sms->tableModel()->rowCount(), 4);
+  page.SearchSMS_item->clear();
+  sms->didClickTableColumn(QStringLiteral("mobilephone"));
+  expectSameAsWalk("sorted");
+  SMSController::setNameLookup(nullptr);
 }
 
 } // namespace

@@ -2,8 +2,11 @@
 // main thread, and the next arrival is still taken as one record. After read marks (one, a
 // selection, all), arrivals and changes in other boxes in any order, the file, the held lists and
 // the table equal a fresh load.
+#include "SafeFile.h"
 #include "SmsPcListFixture.h"
 #include "SmsRecord.h"
+
+#include <QFileInfo>
 
 #include <QItemSelectionModel>
 #include <QTableView>
@@ -216,6 +219,56 @@ TEST_F(ReadMarksTab, ASortedTableReadsTheRecordsChosen) {
     EXPECT_EQ(SmsRecord::text(held.at(index).toMap()), SmsRecord::text(shown.at(row).toMap()));
   }
   expectSameAsFreshLoad("sorted");
+}
+
+// The memory card's list: reading messages changes their text in the file and nothing else (the
+// other records keep their bytes as they lie), a message another writer moved down is found near
+// its place, and reads and arrivals in any order leave the list a fresh read gives.
+TEST_F(ReadMarks, ACardListsReadMarkChangesItsRecordsAlone) {
+  const QString card = dir.filePath("card/SMS/SmsList_TCARD.plist");
+  QDir().mkpath(QFileInfo(card).absolutePath());
+  QVariantList inBox;
+  for (int i = 0; i < 40; ++i)
+    inBox << records::single(QStringLiteral("card %1").arg(i), QStringLiteral("+1888%1").arg(i), 0);
+  ASSERT_TRUE(Plist::writeFile(card, QVariantMap{{"InBox", inBox}}));
+  QByteArray text;
+  ASSERT_TRUE(SafeFile::readRegularFile(card, &text));
+  // A spelling no writer of ours uses: a list written out whole would lose it.
+  text.replace("<integer>0</integer>", "<integer>00</integer>");
+  ASSERT_TRUE(SafeFile::writeAtomically(card, text));
+  // As the tab holds them: numbered, named.
+  const auto shown = [&](int at) {
+    QVariantMap record = inBox.at(at).toMap();
+    record.insert("index", at);
+    QVariantMap summary = record.value("concatSmsInfo").toMap();
+    summary.insert("username", "Somebody");
+    record.insert("concatSmsInfo", summary);
+    SMSController::readNewMessage(record);
+    return record;
+  };
+  ASSERT_TRUE(SMSController::markReadInListFile(card, {shown(3), shown(30)}));
+  QByteArray after;
+  ASSERT_TRUE(SafeFile::readRegularFile(card, &after));
+  const qsizetype perRecord = text.count("<integer>00</integer>") / 40;
+  ASSERT_GT(perRecord, 0);
+  EXPECT_EQ(after.count("<integer>00</integer>"), 38 * perRecord);
+  // Another writer put two messages in front; then reads and an arrival in turn.
+  ASSERT_TRUE(ListFile::prepend(card, "InBox", arrivalRecord(1)));
+  ASSERT_TRUE(ListFile::prepend(card, "InBox", arrivalRecord(2)));
+  ASSERT_TRUE(SMSController::markReadInListFile(card, {shown(5)}));
+  ASSERT_TRUE(ListFile::prepend(card, "InBox", arrivalRecord(3)));
+  ASSERT_TRUE(SMSController::markReadInListFile(card, {shown(39), shown(0)}));
+  EXPECT_FALSE(SMSController::markReadInListFile(card, {records::single("gone", "+1000", 1)}));
+  QVariantMap dict;
+  ASSERT_EQ(ListFile::read(card, &dict), ListFile::ReadState::Read);
+  QVariantList expected{arrivalRecord(3), arrivalRecord(2), arrivalRecord(1)};
+  for (int i = 0; i < 40; ++i) {
+    QVariantMap record = inBox.at(i).toMap();
+    if (i == 0 || i == 3 || i == 5 || i == 30 || i == 39)
+      SMSController::readNewMessage(record);
+    expected << record;
+  }
+  EXPECT_EQ(dict.value("InBox").toList(), expected);
 }
 
 } // namespace
