@@ -104,6 +104,17 @@ TEST_F(MmDaemonWindow, AMessageArrivingAtTheRunningModemIsShownInTheSimInboxWith
   EXPECT_EQ(sms()->simUsed(), 1);
   EXPECT_EQ(sms()->arrivalState().announced, 0) << "a message held before is no news";
 
+  // A message that comes while the daemon is still enabling is listed with the stored ones, before
+  // the backend hears of arrivals: the news is sent once the modem is on its network.
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        const QDBusMessage reply =
+            fake->call(kModemPath, "org.freedesktop.DBus.Properties", "Get",
+                       {QStringLiteral("org.freedesktop.ModemManager1.Modem"), QStringLiteral("State")});
+        return reply.arguments().value(0).value<QDBusVariant>().variant().toInt() >= 8;
+      },
+      30000))
+      << "never registered";
   road.network("sms +15550002 Arrived after the start");
   ASSERT_TRUE(waitUntil([&] { return sms()->arrivalState().announced == 1; }, 30000))
       << road.commands().toStdString() << road.log().toStdString();

@@ -279,8 +279,9 @@ TEST_F(Service, AnArrivalFiledWhileTheListIsReadIsTakenAlone) {
   ASSERT_EQ(service.pcList(InBox).size(), 3);
   EXPECT_EQ(SmsRecord::text(service.pcList(InBox).first().toMap()), "three");
   EXPECT_EQ(service.pcUnreadCount(InBox), 1);
+  // Each record's place (its number as of the read plus the arrivals since) is where it lies.
   for (int i = 0; i < 3; ++i)
-    EXPECT_EQ(service.pcList(InBox).at(i).toMap().value("index").toInt(), i);
+    EXPECT_EQ(service.pcPlaceOf(InBox, service.pcList(InBox).at(i).toMap()), i);
 }
 
 } // namespace
