@@ -13,7 +13,9 @@
 #include <QHeaderView>
 #include <QStringMatcher>
 #include <QTimer>
+
 #include <algorithm>
+#include <memory>
 
 void SMSController::didClickTableColumn(const QString &columnId) {
   const int position = getCurrentPosition();
@@ -79,6 +81,20 @@ const QVariant *field(const QVariantMap &map, const QString &key) {
       return &it.value();
   return nullptr;
 }
+
+// The part of a record that carries its number, text and date: the record itself for a flat
+// draft (told in `flat`), the summary of a long message, the one part of a short one.
+QVariantMap shownPartOf(const QVariantMap &record, bool *flat) {
+  const QVariant *flag = field(record, QStringLiteral("concatSmsFlag")),
+                 *summaryField = field(record, QStringLiteral("concatSmsInfo")),
+                 *partField = field(record, QStringLiteral("smsInfo"));
+  *flat = !summaryField && !partField;
+  if (*flat)
+    return record;
+  if (flag && flag->toBool())
+    return summaryField ? summaryField->toMap() : QVariantMap();
+  return partField ? partField->toMap() : QVariantMap();
+}
 } // namespace
 
 namespace {
@@ -110,21 +126,12 @@ bool SMSController::extendSearchIndex(int box, qsizetype limit) const {
     index.shift0 = service->pcPlaceShift(box);
   }
   const QString kNumber = QStringLiteral("mobilephone"), kText = QStringLiteral("messagetext"),
-                kDate = QStringLiteral("date"), kFlag = QStringLiteral("concatSmsFlag"),
-                kSummary = QStringLiteral("concatSmsInfo"), kPart = QStringLiteral("smsInfo");
+                kDate = QStringLiteral("date");
   qsizetype place = held.size() - 1 - index.starts.size();
   for (; place >= 0 && limit-- > 0; --place) {
     const QVariantMap record = held.at(place).toMap();
-    const QVariant *flag = field(record, kFlag), *summaryField = field(record, kSummary),
-                   *partField = field(record, kPart);
-    const bool flat = !summaryField && !partField;
-    QVariantMap summary;
-    if (flat)
-      summary = record;
-    else if (flag && flag->toBool())
-      summary = summaryField ? summaryField->toMap() : QVariantMap();
-    else
-      summary = partField ? partField->toMap() : QVariantMap();
+    bool flat = false;
+    const QVariantMap summary = shownPartOf(record, &flat);
     const QVariant *numberField = field(summary, kNumber), *textField = field(summary, kText),
                    *dateField = field(summary, kDate);
     const QString number = numberField ? numberField->toString() : QString();
@@ -163,15 +170,27 @@ void SMSController::buildSearchIndexWhenIdle() {
   if (searchIndexTimer_ || SmsService::sharedSmsService()->pcListsPending() || searchIndexReady(InBox))
     return;
   // A slice at a time, each well inside a frame: a search on Return finds the index made.
-  searchIndexTimer_ = new QTimer(this);
-  searchIndexTimer_->setInterval(0);
-  connect(searchIndexTimer_, &QTimer::timeout, this, [this] {
-    if (SmsService::sharedSmsService()->pcListsPending() || extendSearchIndex(InBox, 1000)) {
-      searchIndexTimer_->deleteLater();
-      searchIndexTimer_ = nullptr;
+  auto *timer = new QTimer(this);
+  searchIndexTimer_ = timer;
+  timer->setInterval(0);
+  // The timer names itself, and a slice runs alone: a slice can wait for the list in a nested
+  // event loop, where this timeout comes again, and the last slice's timeout can come after it
+  // ended the timer and before the timer is deleted.
+  auto inSlice = std::make_shared<bool>(false);
+  connect(timer, &QTimer::timeout, this, [this, timer, inSlice] {
+    if (!timer->isActive() || *inSlice)
+      return;
+    *inSlice = true;
+    const bool done = SmsService::sharedSmsService()->pcListsPending() || extendSearchIndex(InBox, 1000);
+    *inSlice = false;
+    if (done) {
+      timer->stop();
+      timer->deleteLater();
+      if (searchIndexTimer_ == timer)
+        searchIndexTimer_ = nullptr;
     }
   });
-  searchIndexTimer_->start();
+  timer->start();
 }
 
 QVariantList SMSController::searchPcBox(const QVariantList &list, int box, const QString &key) const {
@@ -252,22 +271,13 @@ QList<qsizetype> SMSController::scanPlaces(const QVariantList &list, const QStri
   const QStringMatcher matcher(key, Qt::CaseInsensitive);
   const auto has = [&matcher](const QString &text) { return !text.isEmpty() && matcher.indexIn(text) >= 0; };
   const QString kNumber = QStringLiteral("mobilephone"), kText = QStringLiteral("messagetext"),
-                kDate = QStringLiteral("date"), kFlag = QStringLiteral("concatSmsFlag"),
-                kSummary = QStringLiteral("concatSmsInfo"), kPart = QStringLiteral("smsInfo");
+                kDate = QStringLiteral("date");
   QHash<QString, bool> nameHas;
   QHash<qint64, bool> dateHas;
   for (qsizetype i = 0; i < list.size(); ++i) {
     const QVariantMap record = list.at(i).toMap();
-    const QVariant *flag = field(record, kFlag), *summaryField = field(record, kSummary),
-                   *partField = field(record, kPart);
-    const bool flat = !summaryField && !partField;
-    QVariantMap summary;
-    if (flat)
-      summary = record;
-    else if (flag && flag->toBool())
-      summary = summaryField ? summaryField->toMap() : QVariantMap();
-    else
-      summary = partField ? partField->toMap() : QVariantMap();
+    bool flat = false;
+    const QVariantMap summary = shownPartOf(record, &flat);
     const QVariant *numberField = field(summary, kNumber), *textField = field(summary, kText);
     const QString number = numberField ? numberField->toString() : QString();
     if (has(number) || (textField && has(textField->toString()))) {

@@ -9,6 +9,7 @@
 #include "NSButtonExt.h"
 #include "QELUIManager.h"
 #include "SMSController.h"
+#include "ShippedWording.h"
 #include "WordGlobe.h"
 
 #include <QCheckBox>
@@ -175,17 +176,7 @@ TEST_F(MainFrame, AConfiguredActionNobodyAnswersIsGreyAndLoggedWhateverEnablesTh
 // The launch ends with the welcome window where the configuration asks for it; its box stops it
 // from the next start on, and Escape closes it.
 TEST_F(MainFrame, TheWelcomeWindowEndsTheLaunchWhereAskedForAndItsBoxStopsIt) {
-  const QString before = WordGlobe::currentTokenListPath();
-  Word_Globe_Init(testsupport::buildBundlePath() + "/Resources/English.lproj/LanguageTokenList.txt");
-  struct Restore {
-    QString path;
-    ~Restore() {
-      if (path.isEmpty())
-        WordGlobe::reset();
-      else
-        Word_Globe_Init(path);
-    }
-  } restore{before};
+  const testsupport::ShippedEnglishWording english;
   for (const bool asked : {false, true}) {
     build({{"MAINFORM", QVariantMap{{"ShowWelcomeWindow", asked}, {"TooBarEnableBySimStatus", false}}}});
     parts.window->resize(800, 547);

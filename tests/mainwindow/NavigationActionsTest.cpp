@@ -10,6 +10,7 @@
 #include "NotificationTables.h"
 #include "Plist.h"
 #include "QELUIManager.h"
+#include "ShippedWording.h"
 #include "WordGlobe.h"
 
 #include <QAction>
@@ -384,17 +385,7 @@ TEST_F(NavigationActions, OperatorLabelsAndButtonsExistOnlyWhereTheSkinAndTheSwi
 }
 
 TEST_F(NavigationActions, TheLinkSwitchPutsNineWordedLinkButtonsIntoTheLinkDrawer) {
-  const QString before = WordGlobe::currentTokenListPath();
-  Word_Globe_Init(testsupport::buildBundlePath() + "/Resources/English.lproj/LanguageTokenList.txt");
-  struct Restore {
-    QString path;
-    ~Restore() {
-      if (path.isEmpty())
-        WordGlobe::reset();
-      else
-        Word_Globe_Init(path);
-    }
-  } restore{before};
+  const testsupport::ShippedEnglishWording english;
   // Only the buttons whose page the address table names are shown, worded.
   build({{"MAINFORM", QVariantMap{{"LinkButton", true}}},
          {"Main",
