@@ -224,7 +224,9 @@ public:
         if (tag == "plist" || tag == "/plist")
           continue;
         if (tag == "dict" || tag == "array") {
-          if (!empty && ++depth > deepest && (deepest = depth) > cap)
+          // An empty container at the root stays the reader's parent: what follows it, though
+          // refused, is built inside it, one level down.
+          if ((!empty || depth == 0) && ++depth > deepest && (deepest = depth) > cap)
             break;
         } else if (tag == "/dict" || tag == "/array") {
           if (depth == 0)
