@@ -222,9 +222,9 @@ void DialRecordController::goToStatistics(QObject *) {
   refreshStatistics();
   selectMainTab(QStringLiteral("Statistics"));
   if (ConfigService::readValue(QStringLiteral("Provider"), QStringLiteral("MRDW_Statistics")).toBool())
-    NSRunAlertPanelExt(QStringLiteral(" "),
-                       word("Data usage is approximate only, please contact your operator for actual usage."),
-                       word("OK"));
+    NSBeginAlertPanelExt(QStringLiteral(" "),
+                         word("Data usage is approximate only, please contact your operator for actual usage."),
+                         word("OK"));
 }
 
 void DialRecordController::goBackToRecord(QObject *) {

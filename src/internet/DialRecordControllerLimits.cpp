@@ -267,10 +267,10 @@ void DialRecordController::recordSettingApply(QObject *) {
     // One box for one Apply: the period's notice goes with the confirmation.
     const QString period = setResetPeriod(false);
     setRecordLimit();
-    NSRunAlertPanelExt(QStringLiteral(" "),
-                       period.isEmpty() ? word(QStringLiteral("Settings OK"))
-                                        : word(QStringLiteral("Settings OK")) + QLatin1Char('\n') + period,
-                       word(QStringLiteral("OK")));
+    NSBeginAlertPanelExt(QStringLiteral(" "),
+                         period.isEmpty() ? word(QStringLiteral("Settings OK"))
+                                          : word(QStringLiteral("Settings OK")) + QLatin1Char('\n') + period,
+                         word(QStringLiteral("OK")));
     const QString shown = readRecordTimeLimit(hours);
     if (shown == QLatin1String("-0.00") || shown == QLatin1String("0.00") || shown == QLatin1String("-0") ||
         shown == QLatin1String("0")) {

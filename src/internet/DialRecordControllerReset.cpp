@@ -161,7 +161,7 @@ QString DialRecordController::setResetPeriod(bool tell) {
   // A period applied now is checked from now on, not only after the next launch.
   refereshPeriodRecordReset();
   if (tell && !notice.isEmpty())
-    NSRunAlertPanelExt(QStringLiteral(" "), notice, word(QStringLiteral("OK")), QString());
+    NSBeginAlertPanelExt(QStringLiteral(" "), notice, word(QStringLiteral("OK")));
   return notice;
 }
 
