@@ -151,7 +151,8 @@ TEST_F(MmVoiceWaitingPage, AWaitingCallIsTakenWithHoldAndReleasedAgain) {
   if (!start())
     GTEST_SKIP() << "no session bus or fake";
   dial(QStringLiteral("5550100"));
-  ASSERT_TRUE(waitUntil([this] { return voice->calls().size() == 1; }));
+  // The call object exists from CreateCall on; the far end can answer only once Start dialled it.
+  ASSERT_TRUE(waitUntil([this] { return voice->states() == QList<int>{MmVoiceFake::kRingingOut}; }));
   const QString first = voice->lastCall();
   ASSERT_TRUE(voice->remoteAnswer(first));
   ASSERT_TRUE(stageBecomes(CompoundCallController::kActive));
