@@ -150,6 +150,10 @@ void MmUssd::failed(const QDBusError &error) {
     return;
   }
   lastInteraction_ = -1;
+  fail(error);
+}
+
+void MmUssd::fail(const QDBusError &error) {
   const UIMsg request = PackageModem::makePackage(kUssdMajor, kRequestMinor, 0, 0, {}, kUssdModule);
   modem().tellIfRefusedBySystem(error, &request);
   modem().send(kUssdMajor, kRequestMinor, 1, kFail, {}, kUssdModule);
@@ -167,8 +171,12 @@ void MmUssd::cancel() {
     const bool ended = !w->isError() || state() == kIdle;
     if (w->isError())
       qWarning().noquote() << "USSD: cancelling failed:" << w->error().message();
-    if (generation == generation_)
-      modem().send(kUssdMajor, kRequestMinor, 1, ended ? 0 : kFail, {}, kUssdModule);
+    if (generation != generation_)
+      return;
+    if (ended)
+      modem().send(kUssdMajor, kRequestMinor, 1, 0, {}, kUssdModule);
+    else
+      fail(w->error());
   });
 }
 

@@ -19,10 +19,11 @@ class MmModem3gppUssdProxy;
 // interface). A code starts a session (Initiate) unless the network waits for an answer, which
 // then goes as the answer (Respond); ModemManager's reply follows as 1792/140, asking for an
 // answer while the session waits for one (State "user-response"). A request that fails is told
-// with a second 1792/139 of result 0xFF (the page says it failed), or a 1792/140 of interaction 5
-// when the network did not answer in time. ModemManager waits for a silent network as long as it
-// is let: after kPatienceMs the request is given up and its session cancelled, as is a session
-// still active when a new code goes out, so that one silence does not block the next request.
+// with a second 1792/139 of result 0xFF (the page says it failed), after an 8/61 when the system
+// refused it (ActionFailureLayout), or a 1792/140 of interaction 5 when the network did not answer
+// in time. ModemManager waits for a silent network as long as it is let: after kPatienceMs the
+// request is given up and its session cancelled, as is a session still active when a new code
+// goes out, so that one silence does not block the next request.
 // Ending cancels the session (Cancel); a reply still on its way is then dropped. What the network starts itself comes
 // as NetworkRequest (1792/140, interaction 1) or NetworkNotification (interaction 0); a session the network drops while
 // an answer was wanted is told with interaction 2. Replies travel as UCS2 hexadecimal (coding 0x48), which the program
@@ -56,6 +57,8 @@ private:
   void ask(const QString &text, bool respond);
   void send(const QString &text, bool respond, int generation);
   void failed(const QDBusError &error);
+  // The request's failure answer, told first as the system's refusal when it was one.
+  void fail(const QDBusError &error);
   void reply(int interaction, const QString &text);
   uint state() const;
 

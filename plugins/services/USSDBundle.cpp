@@ -117,7 +117,9 @@ public:
       if (!accepted) {
         waiting_ = false;
         timeout_.stop();
-        showStatus(QStringLiteral("USSD_Failed"));
+        // A request the system refused this user is no fault of the card or the network.
+        showStatus(info.value(QStringLiteral("REFUSED_BY_SYSTEM")).toBool() ? QStringLiteral("USSD_RefusedBySystem")
+                                                                            : QStringLiteral("USSD_Failed"));
       } else if (endRequest) {
         waiting_ = inSession_ = false;
         timeout_.stop();

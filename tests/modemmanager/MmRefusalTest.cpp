@@ -4,18 +4,23 @@
 #include "DialController.h"
 #include "MmMessagesFake.h"
 #include "MmWindowFixture.h"
+#include "ModalQuestions.h"
 #include "PinSheets.h"
 #include "SMSController.h"
 #include "SmsSendWindows.h"
 #include "SmsService.h"
 #include "TextFormats.h"
+#include "USSDContrller.h"
+#include "UssdPageControls.h"
 #include "WordGlobe.h"
 
+#include <QApplication>
 #include <QDBusVariant>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -171,6 +176,151 @@ TEST_F(MmRefusal, ACodeChangeTheSystemRefusesIsToldInTheSettingsWindow) {
   EXPECT_TRUE(fake->calls(MmFakeService::simPath(modem)).contains("ChangePin"));
   EXPECT_EQ(fake->fakeState(modem, "Pin"), "1234");
   EXPECT_EQ(fake->fakeState(modem, "PinRetries"), "3");
+}
+
+// USSD through the page's own controls, the session's requests refused one after another.
+class MmUssdRefusal : public MmRefusal, protected UssdPageControls {
+protected:
+  MmUssdRefusal() : UssdPageControls(parts) {}
+  static constexpr uint kIdle = 1, kWaiting = 3;
+
+  // A modem whose network knows a small menu, USSD's `refused` methods refused.
+  bool startUssdModem(const QStringList &refused) {
+    if (!startFake())
+      return false;
+    modem = fake->addModem();
+    messages = std::make_unique<MmMessagesFake>(*fake);
+    if (modem.isEmpty() || !messages->load() ||
+        !messages->addUssd(modem, {{"*100#", "Balance 5.00. 1 Top up", kWaiting},
+                                   {"1", "Enter the voucher", kWaiting},
+                                   {"*101#", "Data left: 1.2 GB", kIdle}}))
+      return false;
+    for (const QString &method : refused)
+      if (!fake->setRefused(MmMessagesFake::kUssd, method))
+        return false;
+    return true;
+  }
+  bool ready() {
+    return waitUntil([] { return g_USSDController && g_USSDController->netCardStatus() == 12; }, 15000);
+  }
+  QStringList ussdCalls() const {
+    QStringList out;
+    for (const QString &c : fake->calls(modem, true))
+      if (c.startsWith("Initiate") || c.startsWith("Respond") || c.startsWith("Cancel"))
+        out << c;
+    return out;
+  }
+  // Which of Send, End, the answer field and its OK the user can press, in that order.
+  QString usable() const {
+    QString out;
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             child<QPushButton>("USSDBundleSend"), child<QPushButton>("USSDBundleEnd"),
+             child<QLineEdit>("USSDBundleAnswer"), child<QPushButton>("USSDBundleSendAnswer")})
+      out += w->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+    return out;
+  }
+  // The page after a refusal: the system's word, not the card's or the network's, and no wait.
+  void expectToldRefused(const char *step) {
+    SCOPED_TRACE(step);
+    EXPECT_TRUE(statusBecomes("USSD_RefusedBySystem")) << status().toStdString();
+    testsupport::waitUntil([] { return false; }, 300); // no later word replaces it
+    EXPECT_EQ(status().toStdString(), word("USSD_RefusedBySystem").toStdString());
+  }
+};
+
+// A code, an answer and the session's end, each refused: the alert says what to set up, the page
+// that the system refused it, and the page is as the request left it (a refused code leaves no
+// session; a refused answer or end leaves the network's question open). With the right given,
+// the same requests go through.
+TEST_F(MmUssdRefusal, ARefusedRequestIsToldOnThePageWhichStaysUsable) {
+  ASSERT_TRUE(
+      Word_Globe_Init(testsupport::sourcePath(QStringLiteral("resources/English.lproj/LanguageTokenList.txt"))));
+  ASSERT_TRUE(startUssdModem({"Initiate"}));
+  if (!launchReal())
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(ready());
+
+  sendCode("*101#");
+  ASSERT_TRUE(waitUntil([&] { return refusalsTold() == 1; }, 10000)) << askedMessages().join('|').toStdString();
+  expectToldRefused("a code");
+  EXPECT_EQ(usable(), "1000") << "Send again, nothing to end or answer";
+  EXPECT_EQ(reply(), "");
+  EXPECT_EQ(messages->ussdState(modem), kIdle);
+  EXPECT_EQ(ussdCalls(), QStringList{"Initiate *101#"});
+
+  ASSERT_TRUE(fake->setRefused(MmMessagesFake::kUssd, "Initiate", false));
+  ASSERT_TRUE(fake->setRefused(MmMessagesFake::kUssd, "Respond"));
+  sendCode("*100#");
+  ASSERT_TRUE(replyBecomes("Balance 5.00. 1 Top up"));
+  answer("1");
+  ASSERT_TRUE(waitUntil([&] { return refusalsTold() == 2; }, 10000)) << askedMessages().join('|').toStdString();
+  expectToldRefused("an answer");
+  EXPECT_EQ(usable(), "0111") << "the question is still open: answer again or end it";
+  EXPECT_EQ(reply(), "Balance 5.00. 1 Top up");
+  EXPECT_EQ(messages->ussdState(modem), kWaiting);
+
+  ASSERT_TRUE(fake->setRefused(MmMessagesFake::kUssd, "Respond", false));
+  ASSERT_TRUE(fake->setRefused(MmMessagesFake::kUssd, "Cancel"));
+  child<QPushButton>("USSDBundleEnd")->click();
+  ASSERT_TRUE(waitUntil([&] { return refusalsTold() == 3; }, 10000)) << askedMessages().join('|').toStdString();
+  expectToldRefused("the end");
+  EXPECT_EQ(usable(), "0111") << "the session goes on: end it again";
+  EXPECT_EQ(messages->ussdState(modem), kWaiting);
+
+  // With the right: the open question is answered, the session ended, a new code sent.
+  ASSERT_TRUE(fake->setRefused(MmMessagesFake::kUssd, "Cancel", false));
+  answer("1");
+  ASSERT_TRUE(replyBecomes("Enter the voucher"));
+  EXPECT_EQ(status(), word("USSD_ReplyNeeded"));
+  child<QPushButton>("USSDBundleEnd")->click();
+  ASSERT_TRUE(statusBecomes("USSD_SessionEnded"));
+  EXPECT_EQ(usable(), "1000");
+  EXPECT_EQ(messages->ussdState(modem), kIdle);
+  sendCode("*101#");
+  ASSERT_TRUE(replyBecomes("Data left: 1.2 GB"));
+  EXPECT_EQ(status(), word("USSD_Done"));
+  EXPECT_EQ(usable(), "1000");
+  EXPECT_EQ(ussdCalls(), (QStringList{"Initiate *101#", "Initiate *100#", "Respond 1", "Cancel", "Respond 1", "Cancel",
+                                      "Initiate *101#"}));
+  EXPECT_EQ(refusalsTold(), 3) << askedMessages().join('|').toStdString();
+}
+
+// With real windows: the refusal's alert is closed by the keyboard, Escape or Return, and the
+// page under it is left as the refusal left it, ready for the next code.
+TEST_F(MmUssdRefusal, TheRefusalsAlertClosesByKeyAndLeavesThePageReady) {
+  ASSERT_TRUE(
+      Word_Globe_Init(testsupport::sourcePath(QStringLiteral("resources/English.lproj/LanguageTokenList.txt"))));
+  ASSERT_TRUE(startUssdModem({"Initiate"}));
+  answers.reset(); // real windows
+  if (!launchReal())
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(ready());
+  const auto showsRefusal = [](QWidget *alert) {
+    for (QLabel *label : alert->findChildren<QLabel *>())
+      if (QString(label->text()).remove(QChar(0x200B)) == w("Init_SystemRefusedAction"))
+        return true;
+    return false;
+  };
+  for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+    SCOPED_TRACE(key == Qt::Key_Escape ? "Escape" : "Return");
+    sendCode("*101#");
+    ASSERT_TRUE(waitUntil([] { return ModalQuestions::openQuestionCount() == 1; }, 10000));
+    QWidget *alert = QApplication::activeModalWidget();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_TRUE(showsRefusal(alert));
+    EXPECT_TRUE(statusBecomes("USSD_RefusedBySystem")) << status().toStdString();
+    QTest::keyClick(alert, key);
+    ASSERT_TRUE(waitUntil([] { return ModalQuestions::openQuestionCount() == 0; }));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(status(), word("USSD_RefusedBySystem"));
+    EXPECT_EQ(usable(), "1000");
+    EXPECT_EQ(messages->ussdState(modem), kIdle);
+  }
+  ASSERT_TRUE(fake->setRefused(MmMessagesFake::kUssd, "Initiate", false));
+  sendCode("*101#");
+  ASSERT_TRUE(replyBecomes("Data left: 1.2 GB"));
+  EXPECT_EQ(status(), word("USSD_Done"));
+  EXPECT_EQ(ModalQuestions::openQuestionCount(), 0) << "nothing more is told";
 }
 
 } // namespace

@@ -14,3 +14,17 @@ def update(obj, iface, props):
         changed[str(name)] = value
     obj.EmitSignal('org.freedesktop.DBus.Properties', 'PropertiesChanged', 'sa{sv}as',
                    [iface, changed, dbus.Array([], signature='s')])
+
+
+# Calls the fakes refuse as the daemon does when polkit does not let the caller do them:
+# (interface, method) pairs, on every object that has the method, made now or later. Here, so
+# that a template's own methods (those that answer later) are refused as dbusmock's are.
+REFUSED = set()
+UNAUTHORIZED = 'org.freedesktop.ModemManager1.Error.Core.Unauthorized'
+
+
+def refusal(iface, name):
+    '''The error a refused call answers, None for a call that is served.'''
+    if (str(iface), str(name)) not in REFUSED:
+        return None
+    return dbus.exceptions.DBusException('Not authorized to ' + str(name), name=UNAUTHORIZED)

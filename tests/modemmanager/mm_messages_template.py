@@ -6,8 +6,9 @@ AddMessaging(modem, storages, default) gives a modem the Messaging interface: me
 or delivered by the test (DeliverSms). AddUssd(modem, replies) gives it the 3GPP USSD interface:
 each code or answer has its reply and the next session state; a text it does not know fails as the
 network refuses it; a code whose next state is USSD_SILENT gets no answer at all (the session
-stays active until it is cancelled). Settings of the fake itself sit on the modem as Python
-members: qel_send_fails (the next sends fail), qel_ussd (the replies).
+stays active until it is cancelled); SetRefused refuses Initiate, Respond and Cancel as it refuses
+any method. Settings of the fake itself sit on the modem as Python members: qel_send_fails (the
+next sends fail), qel_ussd (the replies).
 
 The start follows the daemon's order: a modem whose card is locked gets its Messaging interface
 only once the card is unlocked, and the messages its stores held before (DeliverSms without
@@ -26,6 +27,7 @@ from dbusmock import MOCK_IFACE, mockobject
 # The helpers shared by the templates stand beside them.
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from fake_properties import update as _update  # noqa: E402 pylint: disable=wrong-import-position
+from fake_properties import refusal as _refusal  # noqa: E402 pylint: disable=wrong-import-position
 
 MAIN_OBJ = '/org/freedesktop/ModemManager1'
 MESSAGING_IFACE = 'org.freedesktop.ModemManager1.Modem.Messaging'
@@ -251,6 +253,11 @@ def _ussd_methods(modem):
     def asked(name, initiate):
         def method(self, text, done, fail):
             modem.call_log.append((int(time.time()), name, [text]))
+            # dbusmock's refusal (SetRefused) does not reach methods of this kind.
+            refused = _refusal(USSD_IFACE, name)
+            if refused:
+                fail(refused)
+                return
             try:
                 reply = answer(text, initiate)
             except dbus.exceptions.DBusException as e:

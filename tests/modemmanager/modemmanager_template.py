@@ -29,6 +29,8 @@ from dbusmock import MOCK_IFACE, mockobject
 # The helpers shared by the templates stand beside them.
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from fake_properties import update as _update  # noqa: E402 pylint: disable=wrong-import-position
+from fake_properties import REFUSED  # noqa: E402 pylint: disable=wrong-import-position
+from fake_properties import refusal as _refusal  # noqa: E402 pylint: disable=wrong-import-position
 
 BUS_NAME = 'org.freedesktop.ModemManager1'
 MAIN_OBJ = '/org/freedesktop/ModemManager1'
@@ -158,18 +160,13 @@ def fake_defaults():
             'Networks': []}
 
 
-# Calls the fake refuses as the daemon does when polkit does not let the caller do them:
-# (interface, method) pairs, on every object that has the method, made now or later.
-REFUSED = set()
-UNAUTHORIZED = ERROR + 'Core.Unauthorized'
-
-
 def _refusing(serve):
     def mock_method(self, interface, name, in_signature, *args, **kwargs):
-        if (str(interface), str(name)) in REFUSED:
+        refused = _refusal(interface, name)
+        if refused:
             self.log(f'{name} refused: not authorized')
             self.call_log.append((int(time.time()), str(name), []))
-            _raise(UNAUTHORIZED, 'Not authorized to ' + str(name))
+            raise refused
         return serve(self, interface, name, in_signature, *args, **kwargs)
     mock_method.qel_refusing = True
     return mock_method

@@ -1,5 +1,6 @@
 // The USSD controller against a plug-in of the test's own: requests as they leave, the answers
 // and replies the plug-in is given, and the notifications it is passed.
+#include "ActionFailureLayout.h"
 #include "Blowfish.h"
 #include "InitController.h"
 #include "InitService.h"
@@ -110,6 +111,39 @@ TEST_F(UssdController, AnswersCarryTheCommandTypeOfTheLastRequest) {
     EXPECT_FALSE(r.value("USSD_RES_CONTENTS").toBool());
     EXPECT_EQ(r.value("BOARD_RES").toInt(), c.boardRes) << c.first;
     EXPECT_EQ(r.value("CMD_TYPE"), c.cmdType) << c.first;
+  }
+}
+
+// The backend's reason (8/61) comes just before a request's failure answer: a refusal of the
+// system's for a USSD request is passed with that answer, once; other requests' and other reasons
+// are not the page's.
+TEST_F(UssdController, ARefusalOfTheSystemsGoesWithTheNextFailureOnly) {
+  struct Case {
+    const char *name;
+    quint32 major, minor, reason;
+    bool success;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"a refused request", 1792, 139, ActionFailureLayout::kRefusedBySystem, false, true},
+      {"a connect's refusal", 258, 66, ActionFailureLayout::kRefusedBySystem, false, false},
+      {"another reason", 1792, 139, ActionFailureLayout::kNoAddress, false, false},
+      {"a request taken after all", 1792, 139, ActionFailureLayout::kRefusedBySystem, true, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    plugIn.responses.clear();
+    send(1, 15, QStringLiteral("*1#"));
+    ussd->dealWithMsgOfActionFailure(
+        notificationOf(ActionFailureLayout::kMajor, ActionFailureLayout::kMinor, 0, 0,
+                       ActionFailureLayout::encode({c.major, c.minor, quint32(UssdRecord::kModule), c.reason})));
+    ussd->dealWithMsgOfRequest(notificationOf(1792, 139, 1, c.success ? 0 : 0xFF));
+    // The next failure is the card's or the network's again.
+    ussd->dealWithMsgOfRequest(notificationOf(1792, 139, 1, 0xFF));
+    ASSERT_EQ(plugIn.responses.size(), 2);
+    EXPECT_EQ(plugIn.responses.first().value("BOARD_RES").toInt(), c.success ? 1 : 0);
+    EXPECT_EQ(plugIn.responses.first().value("REFUSED_BY_SYSTEM").toBool(), c.refused);
+    EXPECT_FALSE(plugIn.responses.last().contains("REFUSED_BY_SYSTEM"));
   }
 }
 

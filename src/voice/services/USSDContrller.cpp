@@ -1,5 +1,6 @@
 #include "USSDContrller.h"
 
+#include "ActionFailureLayout.h"
 #include "CallNeighbours.h"
 #include "CocoaExt.h"
 #include "ConfigService.h"
@@ -13,6 +14,7 @@
 
 #include <QDebug>
 #include <QHBoxLayout>
+#include <utility>
 
 USSDContrller *g_USSDController = nullptr;
 
@@ -63,6 +65,8 @@ void USSDContrller::registerMessages() {
                                    UssdRecord::kRequestMinor);
     qelMsgCenter->registerObserver(this, QByteArrayLiteral("dealWithMsgOfFeedBack:"), UssdRecord::kMajor,
                                    UssdRecord::kReplyMinor);
+    qelMsgCenter->registerObserver(this, QByteArrayLiteral("dealWithMsgOfActionFailure:"), ActionFailureLayout::kMajor,
+                                   ActionFailureLayout::kMinor);
   }
   registerNotification(deviceFunctionNotficationTable);
   registerNotification(USSDObServerTable);
@@ -217,12 +221,28 @@ void USSDContrller::dealWithMsgOfRequest(const Notification &n) {
 }
 
 void USSDContrller::requestAnswered(bool success) {
+  const std::optional<quint32> reason = std::exchange(failureReason_, std::nullopt);
+  // The alert says what to set up; the page says that the system, not the card or the network,
+  // refused the request.
+  const bool refused = !success && reason == ActionFailureLayout::kRefusedBySystem;
   QVariantMap info{{QStringLiteral("USSD_RES_CONTENTS"), false}, {QStringLiteral("BOARD_RES"), success ? 1 : 0}};
   if (m_nSendType == 1 || m_nSendType == 2)
     info.insert(QStringLiteral("CMD_TYPE"), m_nSendType == 1 ? 0 : 1);
+  if (refused)
+    info.insert(QStringLiteral("REFUSED_BY_SYSTEM"), true);
   callPlugIn(m_bundleDelegate.data(), "receiveUSSDResponse", info);
   if (!success && popupUssdStatus_ && popUpUssdWnd && popUpUssdWnd->isVisible())
-    popupUssdStatus_->setText(Map_Name_Item_of_IndexString(QStringLiteral("USSD_Failed")));
+    popupUssdStatus_->setText(
+        Map_Name_Item_of_IndexString(refused ? QStringLiteral("USSD_RefusedBySystem") : QStringLiteral("USSD_Failed")));
+}
+
+void USSDContrller::dealWithMsgOfActionFailure(const Notification &n) {
+  UIMsg msg;
+  if (!QELMsgCenter::getMsgPackage(&msg, n))
+    return;
+  const ActionFailureLayout::Failure failure = ActionFailureLayout::decode(msg.payload());
+  if (failure.major == quint32(UssdRecord::kMajor) && failure.minor == quint32(UssdRecord::kRequestMinor))
+    failureReason_ = failure.reason;
 }
 
 void USSDContrller::dealWithMsgOfFeedBack(const Notification &n) {

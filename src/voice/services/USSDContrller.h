@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QVariantMap>
 #include <functional>
+#include <optional>
 
 // The controller behind the USSD tabs ("USSD1" to "USSD3"). The "USSDBundle" plug-in draws the
 // pages and keeps the codes; this controller packs the plug-in's requests for the modem
@@ -101,6 +102,8 @@ public:
   // ---- backend packages ----
   Q_INVOKABLE void dealWithMsgOfRequest(const Notification &n);
   Q_INVOKABLE void dealWithMsgOfFeedBack(const Notification &n);
+  // Why the backend's next failure answer to a request failed (8/61).
+  Q_INVOKABLE void dealWithMsgOfActionFailure(const Notification &n);
   // The decoded forms (tests drive them directly).
   void requestAnswered(bool success);
   void feedbackReceived(const QByteArray &data);
@@ -138,6 +141,8 @@ private:
   QString m_StrSendString;
   QString m_StrFeedbackString;
   UssdRecord::Reply m_Feedback;
+  // The reason the backend gave for the failure answer it sends next; that answer takes it.
+  std::optional<quint32> failureReason_;
   QPointer<QObject> m_bundleDelegate;
   bool isConnectBtnEnableForRadirer_ = false;
 };
