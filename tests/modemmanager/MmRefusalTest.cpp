@@ -15,6 +15,7 @@
 #include "WordGlobe.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDBusVariant>
 #include <QLabel>
 #include <QLineEdit>
@@ -283,6 +284,20 @@ TEST_F(MmUssdRefusal, ARefusedRequestIsToldOnThePageWhichStaysUsable) {
   EXPECT_EQ(ussdCalls(), (QStringList{"Initiate *101#", "Initiate *100#", "Respond 1", "Cancel", "Respond 1", "Cancel",
                                       "Initiate *101#"}));
   EXPECT_EQ(refusalsTold(), 3) << askedMessages().join('|').toStdString();
+
+  // The pop-up window's code: its own line says the same, where it said it was waiting.
+  ASSERT_TRUE(fake->setRefused(MmMessagesFake::kUssd, "Initiate"));
+  NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("openPopUpUssdWnd"));
+  QWidget *popup = g_USSDController->popUpUssdWnd;
+  ASSERT_TRUE(popup && popup->isVisible());
+  auto *popupStatus = popup->findChild<QLabel *>(QStringLiteral("labelPopupUssdStatus"));
+  popup->findChild<QComboBox *>(QStringLiteral("popupUssdCode"))->setCurrentText(QStringLiteral("*101#"));
+  popup->findChild<QPushButton *>(QStringLiteral("btnPopupUssdSend"))->click();
+  ASSERT_TRUE(waitUntil([&] { return refusalsTold() == 4; }, 10000)) << askedMessages().join('|').toStdString();
+  EXPECT_TRUE(waitUntil([&] { return popupStatus->text() == w("USSD_RefusedBySystem"); }))
+      << popupStatus->text().toStdString();
+  expectToldRefused("the pop-up's code");
+  EXPECT_EQ(usable(), "1000");
 }
 
 // With real windows: the refusal's alert is closed by the keyboard, Escape or Return, and the
