@@ -177,6 +177,8 @@ TEST_F(SmsKept, AKeptDraftIsWrittenWhenTheProgramEnds) {
   c()->setStringForSMSEditor(QStringLiteral("before the very end"));
   // Every orderly ending (SIGTERM among them) leaves the event loop and says so.
   QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection);
+  // The played quit also ends the question layer for good; the process goes on with other tests.
+  ModalQuestions::endTeardown();
   EXPECT_EQ(texts("SmsList_PC.plist", "DraftBox").count(QStringLiteral("before the very end")), 1);
   EXPECT_EQ(c()->heldDraftCount(), 0);
 }
