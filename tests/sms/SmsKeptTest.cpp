@@ -641,6 +641,11 @@ protected:
     smsSettings.insert("newSMSNotification", true);
     smsSettings.insert("isHaveDeliveryReportBox", true);
   }
+  void TearDown() override {
+    SmsKept::TearDown();
+    // The tests after this one in the same process read the keys, as they would without a list.
+    WordGlobe::reset();
+  }
   QString result(int sent, int failed, int cancelled) const {
     return fillWordedFormat(word("%@%d,%@%d,%@%d"),
                             {word("Send success:"), sent, word("failed:"), failed,
