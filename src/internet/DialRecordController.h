@@ -135,6 +135,9 @@ public:
   // Stores the period of the records window and answers what the user is told of it (empty
   // when no period is on); `tell` shows it as an alert of its own.
   QString setResetPeriod(bool tell = true);
+  // Whether the records window's period (its switch, length or start day) differs from the
+  // stored one, so that Apply would change it.
+  bool resetPeriodIsChanged();
   Q_INVOKABLE void DeactiveSetLimitFunction(QObject *sender = nullptr);
   Q_INVOKABLE void EveryDaysBtnDeactiveSetLimitFunction(QObject *sender = nullptr);
   bool isResetCheckArmed() const;
@@ -155,6 +158,9 @@ public:
   Q_INVOKABLE void dataLimitFunctionForET(QObject *sender = nullptr);
   Q_INVOKABLE void timeLimitFunctionForET(QObject *sender = nullptr);
   void setRecordLimit();
+  // The records window's limit (data or time, and its value) when it differs from the stored
+  // one, as the user is told of it; empty when Apply would keep the limit.
+  QString changedRecordLimit();
   void setRecordLimitForET();
   void loadDefaultRecordSetting() override;
   void loadDefaultRecordSettingForET();

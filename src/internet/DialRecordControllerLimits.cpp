@@ -264,13 +264,16 @@ void DialRecordController::recordSettingApply(QObject *) {
       alert(QStringLiteral("Warning"), QStringLiteral("Please set the data volume limit."), QStringLiteral("OK"));
       return;
     }
-    // One box for one Apply: the period's notice goes with the confirmation.
-    const QString period = setResetPeriod(false);
+    // One box for one Apply, naming what changed: the period's notice only when the period
+    // changed (storing it again would restart it), the limit only when the limit did.
+    const QString period = resetPeriodIsChanged() ? setResetPeriod(false) : QString();
+    const QString limit = changedRecordLimit();
     setRecordLimit();
-    NSBeginAlertPanelExt(QStringLiteral(" "),
-                         period.isEmpty() ? word(QStringLiteral("Settings OK"))
-                                          : word(QStringLiteral("Settings OK")) + QLatin1Char('\n') + period,
-                         word(QStringLiteral("OK")));
+    QStringList lines{word(QStringLiteral("Settings OK"))};
+    for (const QString &line : {period, limit})
+      if (!line.isEmpty())
+        lines << line;
+    NSBeginAlertPanelExt(QStringLiteral(" "), lines.join(QLatin1Char('\n')), word(QStringLiteral("OK")));
     const QString shown = readRecordTimeLimit(hours);
     if (shown == QLatin1String("-0.00") || shown == QLatin1String("0.00") || shown == QLatin1String("-0") ||
         shown == QLatin1String("0")) {
@@ -303,6 +306,28 @@ void DialRecordController::setRecordLimit() {
   values.insert(QStringLiteral("recordLimitDisconnect"),
                 w->limitDisconnectBtn->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
   storeRecord(values);
+}
+
+QString DialRecordController::changedRecordLimit() {
+  RecordSettingWindow *w = recordSettingWindow();
+  const QVariantMap module = recordModule();
+  const bool typeChanged = w->dataLimitBtn->isChecked() != boolOf(module, QStringLiteral("recordLimitState"));
+  if (w->dataLimitBtn->isChecked()) {
+    const int mb = intValue(w->dataLimit->text());
+    const QVariant stored = module.value(QStringLiteral("recordDataLimit"));
+    if (!typeChanged && stored.isValid() && stored.toInt() == mb)
+      return {};
+    return word(QStringLiteral("Data-Volume Limit:")) + u' ' + QString::number(mb) + u' ' + word(QStringLiteral("MB"));
+  }
+  if (w->timeLimitBtn->isChecked()) {
+    const double hours = doubleValue(w->timeLimit->text().replace(u',', u'.'));
+    const QVariant stored = module.value(QStringLiteral("recordTimeLimit"));
+    if (!typeChanged && stored.isValid() && stored.toDouble() == hours)
+      return {};
+    return word(QStringLiteral("Time-Volume Limit:")) + u' ' + readRecordTimeLimit(hours).replace(u'.', u',') + u' ' +
+           word(QStringLiteral("Hours"));
+  }
+  return {};
 }
 
 void DialRecordController::recordSettingCancel(QObject *) {
@@ -674,14 +699,18 @@ void DialRecordController::recordLimitSetApply(QObject *) {
   const bool period = periodSettingsIsChanged();
   if (!period && !limitSettingsIsChanged() && !warningSettingsIsChanged())
     return;
-  const int answer =
-      alert(QStringLiteral("Warning!"), QStringLiteral("Are you sure you want to change the limit settings?"),
-            QStringLiteral("OK"), QStringLiteral("Cancel"));
+  // The records go only with a new recurrence; the question says so only then.
+  const bool clears = period && volumeLimitPage()->checkBoxRecordReset_->isChecked();
+  QString question = word(QStringLiteral("Are you sure you want to change the limit settings?"));
+  if (clears)
+    question += u'\n' + word(QStringLiteral("VolumeLimit_NewPeriodDeletesRecords"));
+  const int answer = NSRunAlertPanelExt(word(QStringLiteral("Warning!")), question, word(QStringLiteral("OK")),
+                                        word(QStringLiteral("Cancel")));
   if (answer != ModalQuestions::kDefaultAnswer) {
     loadRecordSetting();
     return;
   }
-  if (volumeLimitPage()->checkBoxRecordReset_->isChecked() && period)
+  if (clears)
     clearAllRecord();
   savePeriodSettings();
   saveLimitSettings();

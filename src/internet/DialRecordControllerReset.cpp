@@ -154,7 +154,9 @@ QString DialRecordController::setResetPeriod(bool tell) {
                  {QStringLiteral("recordResetPeriod"), std::max(0, w->resetPeriod->currentIndex())},
                  {QStringLiteral("recordResetStartTime"), start}});
     const int days = std::max(1, w->resetPeriod->currentText().toInt());
-    notice = fillWordedFormat(word(QStringLiteral("Meters will be reset in %d days")), {days});
+    // The word lists have no plural forms: a single day has a sentence of its own.
+    notice = days == 1 ? word(QStringLiteral("Meters will be reset in 1 day"))
+                       : fillWordedFormat(word(QStringLiteral("Meters will be reset in %d days")), {days});
   }
   resetStartSeen_ = QVariant();
   resetStart_ = QDateTime();
@@ -163,6 +165,24 @@ QString DialRecordController::setResetPeriod(bool tell) {
   if (tell && !notice.isEmpty())
     NSBeginAlertPanelExt(QStringLiteral(" "), notice, word(QStringLiteral("OK")));
   return notice;
+}
+
+bool DialRecordController::resetPeriodIsChanged() {
+  RecordSettingWindow *w = recordSettingWindow();
+  const QVariantMap module = recordModule();
+  const bool thirty = w->ifSetResetFrequenceBtn->isChecked();
+  const bool every = w->ifSetResetEveryDaysBtn->isChecked();
+  if (thirty != on(module, kThirtyDays) || every != on(module, kEveryDays))
+    return true;
+  if (!thirty && !every)
+    return false;
+  // The start as the window shows it: a day, read the way loading reads it.
+  const QDateTime start = parseCalendarDate(module.value(QStringLiteral("recordResetStartTime")).toString(),
+                                            kDatePattern, RecordClock::zone());
+  if (!start.isValid() || start.date() != w->resetStartDate->date())
+    return true;
+  return every &&
+         module.value(QStringLiteral("recordResetPeriod")).toInt() != std::max(0, w->resetPeriod->currentIndex());
 }
 
 void DialRecordController::applyResetBoxState(bool thirtyDays, bool boxOn) {

@@ -173,6 +173,9 @@ public:
   // The same, first in the box, written beside the main thread: a long list's text is copied
   // there. A failure is said and kept as above.
   void storeFirstInPcListBeside(int box, const QVariantMap &record);
+  // Writes the kept records again, in their order. One put first goes beside the main thread
+  // as on its first try (the service then takes that record alone); the next waits for its
+  // answer.
   void retryPcWrites();
   int pendingPcWriteCount() const { return int(pendingPcWrites_.size()); }
   void setPcWriteRetryInterval(int ms);
@@ -663,6 +666,10 @@ private:
     bool atFront;
   };
   QList<PendingPcWrite> pendingPcWrites_;
+  // The first kept record is being written beside the main thread.
+  bool pcRetryBeside_ = false;
+  // A record put first in `box` is in the file: the service takes it, the shown box follows.
+  void pcRecordPutFirst(int box);
   QTimer *pcWriteRetry_ = nullptr;
   int pcWriteRetryMs_ = 30000;
   bool saveFailureSaid_ = false;

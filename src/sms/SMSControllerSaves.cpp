@@ -11,6 +11,7 @@
 #include "SmsService.h"
 #include "WordGlobe.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -73,14 +74,18 @@ void SMSController::storeFirstInPcListBeside(int box, const QVariantMap &record)
       self->startSaveRetry();
       return;
     }
-    self->saveSucceeded();
-    // The service took the one record: the shown box is drawn again only when it is that box.
-    self->loadBoxinPCList();
-    if (self->getCurrentPosition() == AT_PC && self->getCurrentBox() == box)
-      self->reloadTable();
-    else
-      self->setMsgBoxInfo();
+    self->pcRecordPutFirst(box);
   });
+}
+
+void SMSController::pcRecordPutFirst(int box) {
+  saveSucceeded();
+  // The service took the one record: the shown box is drawn again only when it is that box.
+  loadBoxinPCList();
+  if (getCurrentPosition() == AT_PC && getCurrentBox() == box)
+    reloadTable();
+  else
+    setMsgBoxInfo();
 }
 
 void SMSController::startSaveRetry() {
@@ -98,19 +103,40 @@ void SMSController::startSaveRetry() {
 }
 
 void SMSController::retryPcWrites() {
-  if (pendingPcWrites_.isEmpty())
+  if (pcRetryBeside_)
     return;
   const QString path = SmsListFiles::pathOfPosition(AT_PC);
+  SmsService *service = SmsService::sharedSmsService();
+  bool appended = false;
   while (!pendingPcWrites_.isEmpty()) {
     const PendingPcWrite &next = pendingPcWrites_.first();
+    if (next.atFront && service) {
+      // Putting it first copies the list's text: not on the main thread, and then the lists
+      // take this record alone instead of reading the file whole.
+      pcRetryBeside_ = true;
+      const QPointer<SMSController> self(this);
+      service->prependToPcBoxBeside(next.box, next.record, [self](bool written) {
+        if (!self)
+          return;
+        self->pcRetryBeside_ = false;
+        if (!written || self->pendingPcWrites_.isEmpty())
+          return; // still kept: the timer tries again
+        self->pcRecordPutFirst(self->pendingPcWrites_.takeFirst().box);
+        self->retryPcWrites();
+      });
+      break;
+    }
     if (!SmsListFiles::insertIntoBox(path, next.box, next.record, next.atFront))
-      return;
+      break;
     pendingPcWrites_.removeFirst();
+    appended = true;
   }
-  if (pcWriteRetry_ && heldDrafts_.isEmpty())
+  if (pendingPcWrites_.isEmpty() && pcWriteRetry_ && heldDrafts_.isEmpty())
     pcWriteRetry_->stop();
-  saveSucceeded();
-  loadSmsList();
+  if (appended) {
+    saveSucceeded();
+    loadSmsList();
+  }
 }
 
 // ---- drafts ----
@@ -254,7 +280,23 @@ void SMSController::draftSaveStored(const DraftSave &save) {
 }
 
 void SMSController::saveBeforeQuit() {
+  // The kept records go in one after another before the end, each answer taken here without the
+  // event loop; one that cannot be written now stops the rest, which keep their order. A write
+  // handed over before is answered first.
+  SmsService *service = SmsService::sharedSmsService();
+  const auto takeAnswer = [service] {
+    service->waitForPcPrepends();
+    QCoreApplication::sendPostedEvents(service, QEvent::MetaCall);
+  };
+  if (service && pcRetryBeside_)
+    takeAnswer();
   retryPcWrites();
+  while (service && pcRetryBeside_) {
+    const qsizetype kept = pendingPcWrites_.size();
+    takeAnswer();
+    if (pendingPcWrites_.size() == kept)
+      break;
+  }
   for (DraftSave save : std::exchange(heldDrafts_, {})) {
     // The editor's latest text, when it is still open on the kept draft.
     if (editorShows(save)) {

@@ -139,4 +139,19 @@ TEST_F(WordGlobeTest, TheShippedEnglishListIsClean) {
   EXPECT_EQ(Map_Name_Item_of_Index(14), "Warning");
 }
 
+// A key the German list lacks shows the English key itself in a German window.
+TEST(ShippedWordLists, GermanHoldsEveryEnglishKey) {
+  TokenListReader::Result english, german;
+  const QString resources = Bundle::mainBundle().resourcePath();
+  ASSERT_TRUE(TokenListReader::readFile(resources + "/English.lproj/LanguageTokenList.txt", &english));
+  ASSERT_TRUE(TokenListReader::readFile(resources + "/German.lproj/LanguageTokenList.txt", &german));
+  EXPECT_EQ(german.badEntries, 0) << "first bad line " << german.firstBadLine;
+  QStringList missing;
+  for (auto it = english.table.cbegin(); it != english.table.cend(); ++it)
+    if (!german.table.contains(it.key()))
+      missing << it.key();
+  missing.sort();
+  EXPECT_TRUE(missing.isEmpty()) << missing.join(" | ").toStdString();
+}
+
 } // namespace

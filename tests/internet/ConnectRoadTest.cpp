@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <functional>
 
 namespace {
 using namespace DataSessionLayout;
@@ -59,6 +60,7 @@ protected:
   void SetUp() override {} // each test sets its settings, then starts
   void TearDown() override {
     DialController::setTimeScale(1.0);
+    QELUIController::setUrlOpener({});
     if (parts.window)
       NetworkWindowFixture::TearDown();
   }
@@ -106,6 +108,24 @@ protected:
     NotificationCenter::defaultCenter().addObserver(&owner, QString::fromLatin1(kConnectFailed), nullptr,
                                                     [this](const Notification &n) { failed << n; });
     return testsupport::waitUntil([] { return g_DialController && g_DialController->isConnectBtnEnabled(); });
+  }
+
+  // From now on the addresses the program would open are only recorded, in `opened`.
+  QStringList opened;
+  void recordOpenedPages() {
+    QELUIController::setUrlOpener([this](const QUrl &u) {
+      opened << u.toString();
+      return true;
+    });
+  }
+  // Connects, lets what follows a connect run, checks, and disconnects again.
+  void whileConnected(const std::function<void()> &check) {
+    button()->click();
+    ASSERT_TRUE(waitStatus(DialController::kConnected));
+    QTest::qWait(300);
+    check();
+    button()->click();
+    ASSERT_TRUE(waitStatus(DialController::kDisconnected));
   }
 
   DialController *dial() const { return g_DialController; }
@@ -414,14 +434,7 @@ TEST_F(ConnectRoadFixture, NdisOpensTheStartPageOncePerConnect) {
   extraSettings.insert(QStringLiteral("NotAutolaunch"), false);
   extraSettings.insert(QStringLiteral("SettingDefaultItem"), QVariantList{QStringLiteral("Browser")});
   extraSettings.insert(QStringLiteral("BrowserID"), 0);
-  QStringList opened;
-  QELUIController::setUrlOpener([&opened](const QUrl &u) {
-    opened << u.toString();
-    return true;
-  });
-  struct Reset {
-    ~Reset() { QELUIController::setUrlOpener({}); }
-  } reset;
+  recordOpenedPages();
   // The browser list lives beside the settings.
   QDir().mkpath(dir.filePath(QStringLiteral("ModemList")));
   Plist::writeFile(
@@ -430,27 +443,16 @@ TEST_F(ConnectRoadFixture, NdisOpensTheStartPageOncePerConnect) {
                                {QStringLiteral("DonotOpenTheBrowser"), QStringLiteral("0")}}});
   if (!start())
     GTEST_SKIP() << "no session bus";
-  for (int connect = 1; connect <= 2; ++connect) {
-    button()->click();
-    ASSERT_TRUE(waitStatus(DialController::kConnected));
-    QTest::qWait(300);
-    EXPECT_EQ(opened.count(QStringLiteral("https://start.example")), connect) << opened.join(' ').toStdString();
-    button()->click();
-    ASSERT_TRUE(waitStatus(DialController::kDisconnected));
-  }
+  for (int connect = 1; connect <= 2; ++connect)
+    ASSERT_NO_FATAL_FAILURE(whileConnected([&] {
+      EXPECT_EQ(opened.count(QStringLiteral("https://start.example")), connect) << opened.join(' ').toStdString();
+    }));
 }
 
 // Out of the box the start-page list holds only a placeholder address: connecting opens nothing,
 // and the settings' box says so.
 TEST_F(ConnectRoadFixture, TheShippedSettingsOpenNoPageAfterConnecting) {
-  QStringList opened;
-  QELUIController::setUrlOpener([&opened](const QUrl &u) {
-    opened << u.toString();
-    return true;
-  });
-  struct Reset {
-    ~Reset() { QELUIController::setUrlOpener({}); }
-  } reset;
+  recordOpenedPages();
   QDir().mkpath(dir.filePath(QStringLiteral("ModemList")));
   QFile::copy(testsupport::buildBundlePath() + QStringLiteral("/Resources/ModemList/browserList.plist"),
               dir.filePath(QStringLiteral("ModemList/browserList.plist")));
@@ -459,12 +461,7 @@ TEST_F(ConnectRoadFixture, TheShippedSettingsOpenNoPageAfterConnecting) {
   ASSERT_NE(g_SettingController, nullptr);
   ASSERT_NE(g_SettingController->btnNotAutolaunch, nullptr);
   EXPECT_TRUE(g_SettingController->btnNotAutolaunch->isChecked());
-  button()->click();
-  ASSERT_TRUE(waitStatus(DialController::kConnected));
-  QTest::qWait(300);
-  EXPECT_TRUE(opened.isEmpty()) << opened.join(' ').toStdString();
-  button()->click();
-  ASSERT_TRUE(waitStatus(DialController::kDisconnected));
+  ASSERT_NO_FATAL_FAILURE(whileConnected([&] { EXPECT_TRUE(opened.isEmpty()) << opened.join(' ').toStdString(); }));
 }
 
 TEST_F(ConnectRoadFixture, RoamingWarningAfterConnectingOutsideTheWhiteList) {

@@ -7,6 +7,7 @@
 #include "DialController.h"
 #include "DialService.h"
 #include "InitService.h"
+#include "ModalQuestions.h"
 #include "OperatorAddress.h"
 #include "Plist.h"
 #include "SpeedTestController.h"
@@ -474,6 +475,8 @@ TEST_F(SpeedTestWorker, StopsWithItsController) {
   ASSERT_TRUE(dial->isSpeedTestRunning());
   clock.restart();
   ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+  // The played quit also ends the question layer for good; the process goes on with other tests.
+  ModalQuestions::endTeardown();
   EXPECT_FALSE(dial->isSpeedTestRunning());
   EXPECT_LT(clock.elapsed(), 3000);
   delete dial;

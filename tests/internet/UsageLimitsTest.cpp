@@ -6,14 +6,20 @@
 #include "RecordsFixture.h"
 
 #include "DialRecordTab.h"
+#include "ShippedWording.h"
+#include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -138,15 +144,16 @@ INSTANTIATE_TEST_SUITE_P(
     UsageLimitsTable, UsageLimitsApply,
     ::testing::Values(
         // The period's notice is told in the same box as the confirmation.
-        ApplyCase{"HoursWithADecimalComma", true, true, "1,5", "0", "Settings OK\nMeters will be reset in 1 days",
-                  "1,50", false, 1.5, QVariant()},
+        ApplyCase{"HoursWithADecimalComma", true, true, "1,5", "0",
+                  "Settings OK\nMeters will be reset in 1 day\nTime-Volume Limit: 1,50 Hours", "1,50", false, 1.5,
+                  QVariant()},
         ApplyCase{"NotAQuarterHour", true, true, "1,3", "0", "Value should be a multiple of 0,25 hours (15 minutes)",
                   "0", true, QVariant(), QVariant()},
         ApplyCase{"NoTime", true, true, "0", "0", "Please set the time limit.", "0", true, QVariant(), QVariant()},
         ApplyCase{"NoData", true, false, "0", "0", "Please set the data volume limit.", "0", true, QVariant(),
                   QVariant()},
-        ApplyCase{"DataLimitStaysOpen", true, false, "2,5", "12,5", "Settings OK\nMeters will be reset in 1 days", "0",
-                  true, QVariant(), 12},
+        ApplyCase{"DataLimitStaysOpen", true, false, "2,5", "12,5",
+                  "Settings OK\nMeters will be reset in 1 day\nData-Volume Limit: 12 MB", "0", true, QVariant(), 12},
         ApplyCase{"NoResetOption", false, true, "1,5", "0",
                   "You have choose a null record period to disable the record", "1,5", false, QVariant(), QVariant()}),
     [](const ::testing::TestParamInfo<ApplyCase> &info) { return std::string(info.param.name); });
@@ -246,6 +253,171 @@ TEST_F(UsageLimitsWindow, TheVariantRestartsItsPeriodWhenApplied) {
   EXPECT_EQ(stored("Record_LimitDisconnectFlag").toString(), "1");
   EXPECT_EQ(stored("Record_ResetStartTime").toString(), "2024-03-16 09:30:05");
   EXPECT_TRUE(w->isVisible());
+}
+
+// ---- what Apply asks and says, answered with the keys ----
+
+// The shipped English words, and the questions answered by pressing keys on them as the user
+// would: what they said is kept.
+class UsageLimitsKeys : public UsageLimitsFixture {
+protected:
+  testsupport::ShippedEnglishWording english;
+  QStringList said;
+
+  void TearDown() override {
+    ModalQuestions::closeAllQuestions();
+    UsageLimitsFixture::TearDown();
+  }
+  // Presses `key` on the question that is up now.
+  void pressOnQuestion(Qt::Key key) {
+    QWidget *box = QApplication::activeModalWidget();
+    ASSERT_NE(box, nullptr) << "no question is up";
+    const auto *message = qobject_cast<QMessageBox *>(box);
+    said << (message ? message->text() : QStringLiteral("(not a message box)"));
+    QTest::keyClick(box, key);
+  }
+  // Presses `key` on a question that waits, from its own loop, once it is up.
+  void pressOnNextQuestion(Qt::Key key, int tries = 200) {
+    QTimer::singleShot(5, [this, key, tries] {
+      if (QApplication::activeModalWidget() || tries == 0)
+        pressOnQuestion(key);
+      else
+        pressOnNextQuestion(key, tries - 1);
+    });
+  }
+  // A case of its own: these Record settings only, nothing said yet.
+  void beginCase(const QVariantMap &record) {
+    said.clear();
+    config->getConfiguration().insert("Record", QVariantMap());
+    setRecord(record);
+  }
+  // The controller and its page anew, for the next case on the stored settings.
+  void restart() {
+    records.reset();
+    statistics.reset();
+    transfer.reset();
+    tab.reset();
+    start();
+  }
+  static void type(QLineEdit *field, const QString &text) {
+    field->selectAll();
+    QTest::keyClicks(field, text);
+  }
+};
+
+// Only a new recurrence deletes the records, and only then does the question say so; Escape
+// puts the page back to what is stored.
+TEST_F(UsageLimitsKeys, TheVolumeLimitQuestionSpeaksOfTheRecordsOnlyWhenANewPeriodDeletesThem) {
+  const QString question = QStringLiteral("Are you sure you want to change the limit settings?");
+  const QString deletes = question + QStringLiteral("\nThe new period deletes the records.");
+  struct Case {
+    const char *name;
+    std::function<void(VolumeLimitPage *)> change;
+    Qt::Key key;
+    QString message;
+    int storedLimit, storedTag;
+    bool storedReset;
+    qsizetype recordsLeft;
+  };
+  const QList<Case> cases = {
+      {"only the limit, Return", [](VolumeLimitPage *p) { type(p->textDataLimit_, "250"); }, Qt::Key_Return, question,
+       250, 0, true, 2},
+      {"only the limit, Escape", [](VolumeLimitPage *p) { type(p->textDataLimit_, "250"); }, Qt::Key_Escape, question,
+       100, 0, true, 2},
+      {"only a warning, Return", [](VolumeLimitPage *p) { p->checkBox50LimitWarn_->click(); }, Qt::Key_Return, question,
+       100, 0, true, 2},
+      {"a weekly recurrence, Return", [](VolumeLimitPage *p) { p->radioWeekly->click(); }, Qt::Key_Return, deletes, 100,
+       1, true, 0},
+      {"a weekly recurrence, Escape", [](VolumeLimitPage *p) { p->radioWeekly->click(); }, Qt::Key_Escape, deletes, 100,
+       0, true, 2},
+      {"the recurrence switched off deletes nothing", [](VolumeLimitPage *p) { p->checkBoxRecordReset_->click(); },
+       Qt::Key_Return, question, 100, 0, false, 2},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    beginCase({{"RecordResetFlag", true},
+               {"RecurrenceRadioTag", 0},
+               {"StartTimeOfSettings", "2024-03-01 00:00:00"},
+               {"recordLastResetTime", QDateTime(QDate(2024, 3, 15), QTime(0, 0), kBerlin).toUTC()},
+               {"LimitSetType", 0},
+               {"LimitSetValue", 100},
+               {"DataLimitSet", true}});
+    writeRecords({record("morning", "2024-03-15T07:00:00Z", 60, "100.00", "10"),
+                  record("noon", "2024-03-15T10:00:00Z", 60, "100.00", "10")});
+    restart();
+    VolumeLimitPage *page = records->volumeLimitPage();
+    records->loadRecordSetting();
+    page->show();
+    ASSERT_EQ(page->textDataLimit_->text(), "100");
+    c.change(page);
+    pressOnNextQuestion(c.key);
+    page->btnSetRecordApply_->click();
+    EXPECT_EQ(said.join(u'|').toStdString(), c.message.toStdString());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    // What is stored, and the page showing it.
+    EXPECT_EQ(stored("LimitSetValue").toInt(), c.storedLimit);
+    EXPECT_EQ(stored("RecurrenceRadioTag").toInt(), c.storedTag);
+    EXPECT_EQ(stored("RecordResetFlag").toBool(), c.storedReset);
+    EXPECT_EQ(page->textDataLimit_->text(), QString::number(c.storedLimit));
+    EXPECT_EQ(page->radioResetGroup_->checkedId(), c.storedTag);
+    EXPECT_EQ(page->checkBoxRecordReset_->isChecked(), c.storedReset);
+    EXPECT_EQ(records->store().count(), c.recordsLeft);
+    EXPECT_EQ(readList(recordPath()).size(), c.recordsLeft);
+  }
+}
+
+// The records window's confirmation names what changed: the period's notice only for a new period
+// (one that stays is not stored again, so it does not start again), the limit only for a new
+// limit. The box has only OK: Return and Escape both close it.
+TEST_F(UsageLimitsKeys, TheRecordsWindowsConfirmationNamesWhatChanged) {
+  const QDateTime lastReset(QDate(2024, 3, 8), QTime(0, 0), kBerlin);
+  struct Case {
+    const char *name;
+    int periodIndex;
+    const char *dataTyped;
+    Qt::Key key;
+    QString message;
+  };
+  const QList<Case> cases = {
+      {"only the limit", 6, "250", Qt::Key_Return, "Settings OK\nData-Volume Limit: 250 MB"},
+      {"only the period, one day", 0, nullptr, Qt::Key_Return, "Settings OK\nMeters will be reset in 1 day."},
+      {"both", 1, "250", Qt::Key_Escape, "Settings OK\nMeters will be reset in 2 days.\nData-Volume Limit: 250 MB"},
+      {"nothing", 6, nullptr, Qt::Key_Escape, "Settings OK"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    beginCase({{"IfSetRecordResetEveryDays", true},
+               {"recordResetPeriod", 6},
+               {"recordResetStartTime", "2024-03-15 00:00:00"},
+               {"recordLastResetTime", lastReset.toUTC()},
+               {"recordLimitState", true},
+               {"recordDataLimit", 100},
+               {"recordLimitWarn", "1"},
+               {"recordLimitDisconnect", "0"}});
+    restart();
+    records->showSetLimit();
+    RecordSettingWindow *w = records->recordSettingWindow();
+    ASSERT_EQ(w->resetPeriod->currentIndex(), 6);
+    ASSERT_EQ(w->dataLimit->text(), "100");
+    w->resetPeriod->setCurrentIndex(c.periodIndex);
+    if (c.dataTyped)
+      type(w->dataLimit, QString::fromLatin1(c.dataTyped));
+    w->recordSettingApplyBtn->click();
+    ASSERT_EQ(ModalQuestions::openQuestionCount(), 1);
+    pressOnQuestion(c.key);
+    EXPECT_EQ(said.join(u'|').toStdString(), c.message.toStdString());
+    EXPECT_EQ(ModalQuestions::openQuestionCount(), 0);
+    const bool newPeriod = c.periodIndex != 6;
+    EXPECT_EQ(stored("recordResetPeriod").toInt(), c.periodIndex);
+    EXPECT_EQ(stored("recordResetStartTime").toString(), "2024-03-15 00:00:00");
+    // A period stored again starts again; one that stayed keeps its last reset.
+    EXPECT_EQ(stored("recordLastResetTime"), newPeriod ? QVariant("0") : QVariant(lastReset.toUTC()));
+    EXPECT_EQ(stored("recordDataLimit").toInt(), c.dataTyped ? 250 : 100);
+    // A data limit leaves the window open, showing what is stored.
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->dataLimit->text(), c.dataTyped ? "250" : "100");
+    EXPECT_EQ(w->resetPeriod->currentIndex(), c.periodIndex);
+  }
 }
 
 // ---- while connected: the 80 % warning and the limit action ----

@@ -1,6 +1,7 @@
 // Managing stored messages on the SMS tab against the simulated modem: the delete and copy
 // chains of the SIM, moves that delete each source once, failures that end a chain, and the PC's
 // DeletedBox, ImportantBox and recovery on the list file.
+#include "../sms/SmsListFiles.h"
 #include "MainWindowFixture.h"
 #include "ModalQuestions.h"
 #include "Plist.h"
@@ -69,21 +70,9 @@ protected:
     }
     return out;
   }
-  QVariantList fileBox(const QString &file, const char *box) const {
-    QVariantMap dict;
-    Plist::readDictionary(modemList() + QLatin1Char('/') + file, &dict);
-    return dict.value(QLatin1String(box)).toList();
-  }
-  static QString textOf(const QVariant &record) {
-    const QVariantMap r = record.toMap();
-    return r.value("smsInfo").toMap().value("messagetext").toString();
-  }
-  QStringList texts(const QString &file, const char *box) const {
-    QStringList out;
-    for (const QVariant &r : fileBox(file, box))
-      out << textOf(r);
-    return out;
-  }
+  QVariantList fileBox(const QString &file, const char *box) const { return smslistfiles::box(modemList(), file, box); }
+  static QString textOf(const QVariant &record) { return smslistfiles::textOf(record); }
+  QStringList texts(const QString &file, const char *box) const { return smslistfiles::texts(modemList(), file, box); }
   int failureNotices() const {
     const QString failed = Map_Name_Item_of_IndexString(QStringLiteral("Fail to delete SMS!"));
     int n = 0;

@@ -43,6 +43,9 @@ protected:
     updater.reset();
     ConfigManager::setSharedConfigManager(nullptr);
     AEMessage::setClock({});
+    // A test stopped half way still leaves no names behind for the next one.
+    qunsetenv("QEL_UI_BUS_NAME");
+    qunsetenv("QEL_UPDATER_BUS_NAME");
   }
 
   QString update(const char *name) const { return modemList + QStringLiteral("/Update/") + QLatin1String(name); }
@@ -82,6 +85,33 @@ protected:
         return 0;
       });
   }
+  // The program and the stand-in updater under names of this test's own on the session bus; the
+  // updater is started from the bundle once the conversation begins.
+  void startWithStandIn(const QVariantMap &settings) {
+    uiName = testsupport::uniqueBusName(QStringLiteral("ui"));
+    updaterName = testsupport::uniqueBusName(QStringLiteral("updater"));
+    ASSERT_TRUE(QDBusConnection::sessionBus().registerService(uiName));
+    qputenv("QEL_UI_BUS_NAME", uiName.toUtf8());
+    qputenv("QEL_UPDATER_BUS_NAME", updaterName.toUtf8());
+    start(settings, false);
+    updater->ApplicationFinishLaunchHook();
+  }
+  QDBusInterface standIn() const {
+    return QDBusInterface(updaterName, QLatin1String(BusNames::kUpdaterPath),
+                          QLatin1String(BusNames::kUpdaterInterface), QDBusConnection::sessionBus());
+  }
+  // The updater leaves with the program; true once its name is gone.
+  bool leaveStandIn() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    bus.unregisterService(uiName);
+    const bool left =
+        testsupport::waitUntil([&] { return !bus.interface()->isServiceRegistered(updaterName).value(); });
+    qunsetenv("QEL_UI_BUS_NAME");
+    qunsetenv("QEL_UPDATER_BUS_NAME");
+    return left;
+  }
+  QString uiName, updaterName;
+
   QList<int> ids() const {
     QList<int> out;
     for (const QVariantMap &c : commands)
@@ -218,30 +248,19 @@ TEST_F(UpdaterConversation, IniEditsTouchOnlyTheKeysOwnLine) {
 // The program starts the stand-in updater from the bundle and its commands arrive in order, the
 // first ones waiting until the updater owns its name.
 TEST_F(UpdaterConversation, TheStandInUpdaterReceivesTheCommandsInOrder) {
-  QDBusConnection bus = QDBusConnection::sessionBus();
-  if (!bus.isConnected())
+  if (!QDBusConnection::sessionBus().isConnected())
     GTEST_SKIP() << "no session bus";
-  const QString ui = testsupport::uniqueBusName(QStringLiteral("ui"));
-  const QString name = testsupport::uniqueBusName(QStringLiteral("updater"));
-  ASSERT_TRUE(bus.registerService(ui));
-  qputenv("QEL_UI_BUS_NAME", ui.toUtf8());
-  qputenv("QEL_UPDATER_BUS_NAME", name.toUtf8());
-  start({{QStringLiteral("AUTOUPDATE_ENABLE"), true}}, false);
-  updater->ApplicationFinishLaunchHook();
+  ASSERT_NO_FATAL_FAILURE(startWithStandIn({{QStringLiteral("AUTOUPDATE_ENABLE"), true}}));
   updater->dealWithDeviceReady();
   updater->send_DeviceOut_Msg();
   QStringList received;
   const bool got = testsupport::waitUntil([&] {
-    QDBusInterface iface(name, QLatin1String(BusNames::kUpdaterPath), QLatin1String(BusNames::kUpdaterInterface), bus);
+    QDBusInterface iface = standIn();
     const QDBusReply<QStringList> reply = iface.isValid() ? iface.call(QStringLiteral("Received")) : QDBusMessage();
     received = reply.isValid() ? reply.value() : QStringList();
     return received.size() >= 4;
   });
-  // The updater leaves with the program.
-  bus.unregisterService(ui);
-  const bool left = testsupport::waitUntil([&] { return !bus.interface()->isServiceRegistered(name).value(); });
-  qunsetenv("QEL_UI_BUS_NAME");
-  qunsetenv("QEL_UPDATER_BUS_NAME");
+  const bool left = leaveStandIn();
   ASSERT_TRUE(got) << received.size();
   QList<int> order;
   QList<bool> states;
@@ -258,16 +277,9 @@ TEST_F(UpdaterConversation, TheStandInUpdaterReceivesTheCommandsInOrder) {
 }
 
 TEST_F(UpdaterConversation, TheStandInUpdaterAnswersAManualUpdate) {
-  QDBusConnection bus = QDBusConnection::sessionBus();
-  if (!bus.isConnected())
+  if (!QDBusConnection::sessionBus().isConnected())
     GTEST_SKIP() << "no session bus";
-  const QString ui = testsupport::uniqueBusName(QStringLiteral("ui"));
-  const QString name = testsupport::uniqueBusName(QStringLiteral("updater"));
-  ASSERT_TRUE(bus.registerService(ui));
-  qputenv("QEL_UI_BUS_NAME", ui.toUtf8());
-  qputenv("QEL_UPDATER_BUS_NAME", name.toUtf8());
-  start({}, false);
-  updater->ApplicationFinishLaunchHook();
+  ASSERT_NO_FATAL_FAILURE(startWithStandIn({}));
   QList<std::pair<bool, QVariantMap>> heard;
   const auto ask = [&] {
     return updater->send_ManualUpdate_Msg([&heard](bool answered, const QString &reply) {
@@ -279,14 +291,10 @@ TEST_F(UpdaterConversation, TheStandInUpdaterAnswersAManualUpdate) {
   EXPECT_EQ(ask(), 0);
   const bool first = testsupport::waitUntil([&] { return heard.size() == 1; });
   // The updater is told of a newer version; the next question hears of it.
-  QDBusInterface iface(name, QLatin1String(BusNames::kUpdaterPath), QLatin1String(BusNames::kUpdaterInterface), bus);
-  iface.call(QStringLiteral("SetOffer"), QStringLiteral("V0.2B01"));
+  standIn().call(QStringLiteral("SetOffer"), QStringLiteral("V0.2B01"));
   EXPECT_EQ(ask(), 0);
   const bool second = testsupport::waitUntil([&] { return heard.size() == 2; });
-  bus.unregisterService(ui);
-  testsupport::waitUntil([&] { return !bus.interface()->isServiceRegistered(name).value(); });
-  qunsetenv("QEL_UI_BUS_NAME");
-  qunsetenv("QEL_UPDATER_BUS_NAME");
+  leaveStandIn();
   ASSERT_TRUE(first && second) << heard.size();
   EXPECT_TRUE(heard[0].first);
   EXPECT_EQ(heard[0].second.value(QStringLiteral("RESULT")).toString(), QStringLiteral("UpToDate"));

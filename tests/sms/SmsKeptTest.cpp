@@ -177,6 +177,8 @@ TEST_F(SmsKept, AKeptDraftIsWrittenWhenTheProgramEnds) {
   c()->setStringForSMSEditor(QStringLiteral("before the very end"));
   // Every orderly ending (SIGTERM among them) leaves the event loop and says so.
   QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection);
+  // The played quit also ends the question layer for good; the process goes on with other tests.
+  ModalQuestions::endTeardown();
   EXPECT_EQ(texts("SmsList_PC.plist", "DraftBox").count(QStringLiteral("before the very end")), 1);
   EXPECT_EQ(c()->heldDraftCount(), 0);
 }
@@ -638,6 +640,11 @@ protected:
         Word_Globe_Init(testsupport::sourcePath(QStringLiteral("resources/English.lproj/LanguageTokenList.txt"))));
     smsSettings.insert("newSMSNotification", true);
     smsSettings.insert("isHaveDeliveryReportBox", true);
+  }
+  void TearDown() override {
+    SmsKept::TearDown();
+    // The tests after this one in the same process read the keys, as they would without a list.
+    WordGlobe::reset();
   }
   QString result(int sent, int failed, int cancelled) const {
     return fillWordedFormat(word("%@%d,%@%d,%@%d"),

@@ -319,6 +319,19 @@ TEST_F(SmsStuckReports, AReportIsNewUntilReadAndTheTreeCountsTheBox) {
 class SmsStuckSaves : public SmsStuck {
 protected:
   void SetUp() override { smsSettings.insert("Sms_SaveBroadCastAsSMS_IfNeeded", true); }
+  // A BroadCastBox that holds a record already: the first record put into an empty one is read
+  // with the whole list, however it came.
+  void oneBroadcastStored() {
+    pcList = {{"InBox", QVariantList{full("in", "+1500", 1)}},
+              {"BroadCastBox", QVariantList{flat("old news", "4370", 5)}}};
+  }
+  // Broadcasts that come while the PC list cannot be written: each is kept.
+  void broadcastWhileBlocked(const QStringList &news) {
+    blockPcWrites(true);
+    for (const QString &text : news)
+      backend->control("Broadcast", {QString("4370"), text});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return c()->pendingPcWriteCount() == news.size(); }));
+  }
 };
 
 TEST_F(SmsStuckSaves, ADraftWithoutAModemIsWrittenBeforeTheEditorCloses) {
@@ -387,6 +400,50 @@ TEST_F(SmsStuckSaves, BroadcastsThatCannotBeSavedAreKeptSaidOnceAndSavedLater) {
   backend->control("Broadcast", {QString("4370"), QString("third news")});
   ASSERT_TRUE(testsupport::waitUntil([&] { return saidContaining(word("It is kept")) == 2; }));
   blockPcWrites(false);
+}
+
+// Writing the kept broadcasts later costs those records: the lists take each one as it went in
+// and the PC list is not read whole again; the box on show takes them in their order.
+TEST_F(SmsStuckSaves, KeptBroadcastsWrittenLaterAreTakenOneByOne) {
+  oneBroadcastStored();
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(ready());
+  c()->setPcWriteRetryInterval(100);
+  choose(0, BroadCastBox);
+  ASSERT_EQ(table()->rowCount(), 1);
+  ASSERT_NO_FATAL_FAILURE(broadcastWhileBlocked({"first news", "second news", "third news"}));
+  SmsService *lists = SmsService::sharedSmsService();
+  const quint64 reads = lists->pcListsGeneration();
+  blockPcWrites(false);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return c()->pendingPcWriteCount() == 0 && table()->rowCount() == 4; }));
+  const QStringList newestFirst{"third news", "second news", "first news", "old news"};
+  EXPECT_EQ(texts("SmsList_PC.plist", "BroadCastBox"), newestFirst);
+  EXPECT_EQ(lists->pcListsGeneration(), reads) << "the PC list was read whole again";
+  QStringList held, shown;
+  for (const QVariant &r : lists->pcList(BroadCastBox))
+    held << textOf(r);
+  for (const QVariant &r : table()->rows())
+    shown << textOf(r);
+  EXPECT_EQ(held, newestFirst);
+  EXPECT_EQ(shown, newestFirst);
+  EXPECT_EQ(saidContaining(word("It is kept")), 1);
+}
+
+// The program ends with broadcasts kept: they are written before it goes, in their order, also
+// while one of them is on its way to the file.
+TEST_F(SmsStuckSaves, KeptBroadcastsAreWrittenBeforeTheEnd) {
+  oneBroadcastStored();
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(ready());
+  ASSERT_NO_FATAL_FAILURE(broadcastWhileBlocked({"first news", "second news"}));
+  blockPcWrites(false);
+  // The next try is under way when the end comes.
+  c()->retryPcWrites();
+  c()->saveBeforeQuit();
+  EXPECT_EQ(c()->pendingPcWriteCount(), 0);
+  EXPECT_EQ(texts("SmsList_PC.plist", "BroadCastBox"), (QStringList{"second news", "first news", "old news"}));
 }
 
 // ---- the restore reply ----

@@ -8,6 +8,7 @@
 #include "SMSController.h"
 #include "SMSPage.h"
 #include "SmsArrivalWindows.h"
+#include "SmsListFiles.h"
 #include "SmsSendWindows.h"
 #include "SmsService.h"
 #include "SmsSource.h"
@@ -119,23 +120,9 @@ protected:
         ->data(table()->index(row, int(SmsTableModel::columnIds().indexOf(QLatin1String(column)))), Qt::DisplayRole)
         .toString();
   }
-  QVariantList fileBox(const QString &file, const char *box) const {
-    QVariantMap dict;
-    Plist::readDictionary(modemList() + QLatin1Char('/') + file, &dict);
-    return dict.value(QLatin1String(box)).toList();
-  }
-  static QString textOf(const QVariant &record) {
-    const QVariantMap r = record.toMap();
-    if (r.contains("smsInfo"))
-      return r.value("smsInfo").toMap().value("messagetext").toString();
-    return r.value("messagetext").toString();
-  }
-  QStringList texts(const QString &file, const char *box) const {
-    QStringList out;
-    for (const QVariant &r : fileBox(file, box))
-      out << textOf(r);
-    return out;
-  }
+  QVariantList fileBox(const QString &file, const char *box) const { return smslistfiles::box(modemList(), file, box); }
+  static QString textOf(const QVariant &record) { return smslistfiles::textOf(record); }
+  QStringList texts(const QString &file, const char *box) const { return smslistfiles::texts(modemList(), file, box); }
   int said(const QString &message) const {
     int n = 0;
     for (const ModalQuestion &q : answers->asked())

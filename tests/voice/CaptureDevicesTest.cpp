@@ -98,6 +98,14 @@ protected:
     deliverQueued();
     posted.clear();
   }
+  // A channel with one effect unit that counts its set-ups in `setUps`, previewing.
+  void makePreviewingChannelWithCountingUnit() {
+    AudioEffectComponents::registerComponent({AudioEffectUnit::kEffectType, kCounting, 0},
+                                             [this] { return std::make_unique<CountingUnit>(&setUps); });
+    ASSERT_NO_FATAL_FAILURE(makeChannel());
+    ASSERT_NE(channel->insertAUFXUnit({AudioEffectUnit::kEffectType, kCounting, 0}), nullptr);
+    grabber->preview();
+  }
   // Changes noticed during the grabber's passes arrive from the event loop.
   static void deliverQueued() { QCoreApplication::processEvents(); }
   QStringList take() {
@@ -111,6 +119,7 @@ protected:
   SGAudio *channel = nullptr;
   QObject observer;
   QStringList posted;
+  int setUps = 0;
 };
 
 TEST_F(CaptureDevices, ListsEachDeviceOnceWithWhatItCanDo) {
@@ -225,13 +234,7 @@ TEST_F(CaptureDevices, AnObserverMayRemoveTheChannelWhenItsDeviceDies) {
 }
 
 TEST_F(CaptureDevices, TheCapturesOwnChangesArePostedAfterThePass) {
-  int setUps = 0;
-  AudioEffectComponents::registerComponent({AudioEffectUnit::kEffectType, kCounting, 0},
-                                           [&] { return std::make_unique<CountingUnit>(&setUps); });
-  makeChannel();
-  ASSERT_NE(channel->insertAUFXUnit({AudioEffectUnit::kEffectType, kCounting, 0}), nullptr);
-
-  grabber->preview();
+  ASSERT_NO_FATAL_FAILURE(makePreviewingChannelWithCountingUnit());
   EXPECT_TRUE(posted.isEmpty()) << "not during the grabber's mode change";
   EXPECT_EQ(take(), QStringList{"SGAudioRecordDeviceInUseChangedNotification"});
   grabber->idleTimer();
@@ -262,12 +265,7 @@ TEST_F(CaptureDevices, TheCapturesOwnChangesArePostedAfterThePass) {
 }
 
 TEST_F(CaptureDevices, EveryPropertyChangeHasItsNotification) {
-  int setUps = 0;
-  AudioEffectComponents::registerComponent({AudioEffectUnit::kEffectType, kCounting, 0},
-                                           [&] { return std::make_unique<CountingUnit>(&setUps); });
-  makeChannel();
-  ASSERT_NE(channel->insertAUFXUnit({AudioEffectUnit::kEffectType, kCounting, 0}), nullptr);
-  grabber->preview();
+  ASSERT_NO_FATAL_FAILURE(makePreviewingChannelWithCountingUnit());
   grabber->idleTimer();
   take();
   auto code = [](const char *text) { return qFromBigEndian<quint32>(text); };
