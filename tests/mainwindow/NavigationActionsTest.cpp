@@ -348,6 +348,21 @@ TEST_F(NavigationActions, TheDrawerSlidesOutBesideTheMainWindowAndGoesWithIt) {
   EXPECT_EQ(window->frameGeometry().left(), screen.left() + 80);
   EXPECT_TRUE(screen.contains(drawer.frameGeometry()));
   EXPECT_FALSE(drawer.frameGeometry().intersects(window->frameGeometry()));
+
+  // A window nearly as wide as the screen: stepped aside as far as it goes, the drawer narrows
+  // to the room left beside it.
+  main()->changeDrawerState();
+  ASSERT_TRUE(settle(DrawerPanel::ClosedState));
+  const int wide = screen.width() - 2 * 60;
+  window->resize(wide - (window->frameGeometry().width() - window->width()), window->height());
+  window->move(screen.left() + 60, window->y());
+  QCoreApplication::processEvents();
+  main()->changeDrawerState();
+  ASSERT_TRUE(settle(DrawerPanel::OpenState));
+  EXPECT_EQ(window->frameGeometry().left(), screen.left());
+  EXPECT_EQ(drawer.frameGeometry().width(), 120);
+  EXPECT_TRUE(screen.contains(drawer.frameGeometry()));
+  EXPECT_FALSE(drawer.frameGeometry().intersects(window->frameGeometry()));
 }
 
 TEST_F(NavigationActions, WithTheBarSkinTheTabsButtonShowsInAndTheOthersOut) {

@@ -186,7 +186,29 @@ void DrawerPanel::makeRoom() {
 }
 
 QRect DrawerPanel::openGeometry() const {
-  return openGeometryOn(openEdge());
+  const Edge edge = openEdge();
+  QRect r = openGeometryOn(edge);
+  // Short of room even so (a window nearly as wide as the screen), the drawer narrows to what
+  // the screen has beside the window rather than running off it, down to a usable width.
+  constexpr int kNarrowest = 120;
+  const int room = roomBeyond(edge);
+  if (room >= depthOn(edge) || room < kNarrowest)
+    return r;
+  switch (edge) {
+  case RightEdge:
+    r.setWidth(room);
+    break;
+  case LeftEdge:
+    r.setLeft(r.right() + 1 - room);
+    break;
+  case BottomEdge:
+    r.setHeight(room);
+    break;
+  case TopEdge:
+    r.setTop(r.bottom() + 1 - room);
+    break;
+  }
+  return r;
 }
 
 QRect DrawerPanel::closedGeometry() const {
