@@ -150,6 +150,12 @@ def icon(kind, cx, cy, colour, sw=1.7, behind=rgb(CHROME_BOTTOM)):
         return [s, "path 'M %s,%s C %s,%s %s,%s %s,%s C %s,%s %s,%s %s,%s Z'" % (
             cx, y + 21, x + 2, y + 12, x + 3, y + 1, cx, y + 1, x + 19, y + 1, x + 20, y + 12, cx, y + 21),
                 "circle %s,%s %s,%s" % (cx, y + 8.5, cx + 3, y + 8.5)]
+    if kind == "page":
+        # A web page: a browser window with its address bar and two lines of text.
+        return [s, "roundrectangle %s,%s %s,%s 3,3" % (x + 1, y + 2, x + 21, y + 20),
+                "line %s,%s %s,%s" % (x + 1, y + 7, x + 21, y + 7),
+                "line %s,%s %s,%s" % (x + 5, y + 11.5, x + 17, y + 11.5),
+                "line %s,%s %s,%s" % (x + 5, y + 15.5, x + 13, y + 15.5)]
     if kind == "close":
         return [s, "line %s,%s %s,%s" % (cx - 4, cy - 4, cx + 4, cy + 4),
                 "line %s,%s %s,%s" % (cx + 4, cy - 4, cx - 4, cy + 4)]
@@ -457,7 +463,8 @@ def skin_info():
         "btnMainInputPukOK": primary(), "btnMainCancelInputPuk": secondary(),
         "btnMainYesofReAlert": primary(), "btnMainNOofReAlert": secondary(),
         # Operator close and device-state windows, registration window, other windows.
-        "btnDialSpecialNumberForDidoro": primary(), "btnQuitAppCloseMainWindow": primary(),
+        "btnDialSpecialNumberForDidoro": dict(primary(), Left=690, Bottom=3, Width=64, Height=22),
+        "btnQuitAppCloseMainWindow": primary(),
         "btnShutDownCloseMainWindow": primary(), "btnCancelCloseMainWindow": secondary(),
         "viewOfCloseAppForDidoro": {"ImageName": "dialog.png"},
         "viewOfDevStateChangeForDidoro": {"ImageName": "dialog.png"},
@@ -482,12 +489,15 @@ def skin_info():
     info["btnRuvozInternet"] = tb("tbInternet.png")
     info["btnRuvozSMS"] = tb("tbSMS.png")
     info["btnRuvozPhonebook"] = tb("tbPhonebook.png")
+    info["btnRuvozExtender"] = tb("tbExtender.png")
     info["btnDialConnectExt"] = tb("tbWLAN.png", group=False)
     info["labelNetworkStatus"] = label(13, True, "#E8EDF5")
-    info["webViewInTopFixed"] = {"Width": 120, "Height": 40}
+    info["webViewInTopFixed"] = {"Left": 596, "Bottom": 6, "Width": 196, "Height": 60}
     info["viewMiddleChangeable"] = {"Left": 0, "Bottom": 28, "Width": 800, "Height": 428}
     info["tabItemHomePage"] = {"Left": 0, "Bottom": 0, "Width": 752, "Height": 360}
-    info["webViewInHomePage"] = {"Left": 16, "Bottom": 16, "Width": 720, "Height": 328}
+    # The operator's page has a page of its own and fills it.
+    info["tabItemExtender"] = {"Left": 0, "Bottom": 0, "Width": 752, "Height": 360}
+    info["webViewInHomePage"] = {"Left": 0, "Bottom": 0, "Width": 752, "Height": 360}
     info["viewBottomFixed"] = {"Left": 0, "Bottom": 0, "Width": 800, "Height": 28,
                                "PlacementSubviewMethod": ["PlacementToViewLeft,12", "PlacementRefLeft,6",
                                                           "PlacementCenterYRefTop"]}
@@ -544,7 +554,7 @@ def main():
     for name, kind in [("tbInternet", "internet"), ("tbSMS", "sms"), ("tbPhonebook", "phonebook"),
                        ("tbStatistics", "statistics"), ("tbDialRecord", "records"), ("tbSetting", "settings"), ("tbAccount", "account"),
                        ("tbHelp", "help"), ("tbCall", "call"), ("tbRecord", "record"), ("tbWLAN", "wlan"),
-                       ("tbUSSD1", "ussd"), ("tbSTK", "stk"), ("tbGPS", "gps")]:
+                       ("tbUSSD1", "ussd"), ("tbSTK", "stk"), ("tbGPS", "gps"), ("tbExtender", "page")]:
         toolbar_button(name, kind)
     titlebar_button("btnClose", "close", DANGER)
     titlebar_button("btnMinimize", "minimize", "#5B6B84")

@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
 
 namespace {
 
@@ -244,7 +245,17 @@ TEST_F(UIConfigFixture, DrawerFromConfiguration) {
   EXPECT_EQ(drawer->edge(), DrawerPanel::RightEdge);
   EXPECT_EQ(registered<NSViewExt>("drawContentView"), drawer->contentView());
   EXPECT_NE(registered<NSFlickerButton>("btnDrawerHelp"), nullptr);
-  EXPECT_EQ(drawer->openGeometry(), QRect(350, 30, 150, 360));
+  // A window of its own beside the parent's right edge, where the screen has room; the other
+  // side where it has not.
+  EXPECT_TRUE(drawer->isWindow());
+  const QRect screen = wnd.screen()->availableGeometry();
+  wnd.move(screen.topLeft());
+  EXPECT_EQ(drawer->openGeometry(), QRect(screen.left() + 500, screen.top() + 30, 150, 360));
+  wnd.move(screen.right() + 1 - 500, screen.top());
+  EXPECT_EQ(drawer->openEdge(), DrawerPanel::LeftEdge);
+  EXPECT_EQ(drawer->openGeometry(), QRect(screen.right() + 1 - 650, screen.top() + 30, 150, 360));
+  EXPECT_FALSE(drawer->openGeometry().intersects(wnd.frameGeometry()));
+  EXPECT_EQ(drawer->edge(), DrawerPanel::RightEdge) << "the preferred edge stays";
   c.updateDrawerOffsetByWindow("wndOther");
   EXPECT_EQ(drawer->leadingOffset(), 30);
   c.updateDrawerOffsetByWindow("wndMini");

@@ -2,6 +2,7 @@
 // operator's pages once, whatever number of connected reports follow; the next connection runs
 // them again once; the embedded operator page is made once for the program's life.
 #include "../mainwindow/MainWindowFixture.h"
+#include "CocoaExt.h"
 #include "DialController.h"
 #include "FrameworkLinks.h"
 #include "OperatorAddress.h"
@@ -193,6 +194,12 @@ TEST_F(OperatorContentRoadWindows, RuvozHeaderShowsTheExtenderPagesWhileConnecte
   EXPECT_EQ(QUrlQuery(top).queryItemValue(QStringLiteral("imsi")), "001010123456789");
   EXPECT_EQ(dial()->webViewInHomePage_->url().path(),
             QString::fromLatin1(OperatorAddress::kExtenderPath) + "extender2.xhtml");
+  // The second page is on the operator's page of its own, not over the home page's text.
+  QWidget *home = NSTabViewExt::viewOfIdentifier(parts.tabs, "HomePage");
+  QWidget *extender = NSTabViewExt::viewOfIdentifier(parts.tabs, "Extender");
+  ASSERT_TRUE(home && extender);
+  EXPECT_FALSE(home->isAncestorOf(dial()->webViewInHomePage_));
+  EXPECT_TRUE(extender->isAncestorOf(dial()->webViewInHomePage_));
   auto *connect = qobject_cast<QAbstractButton *>(FrameworkLinks::controllerByKey(skin.get(), "btnDialConnectExt"));
   ASSERT_NE(connect, nullptr);
   EXPECT_EQ(connect->text(), Map_Name_Item_of_IndexString("Disconnect"));

@@ -9,6 +9,8 @@
 #include "NotificationTables.h"
 #include "QELUIManager.h"
 
+#include <QAbstractButton>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QTabWidget>
 
@@ -114,7 +116,7 @@ TEST_F(MiniRuvozSkins, TheRuvozWindowHasFixedBandsAroundThePagesAndStartsOnTheHo
 }
 
 // The operator's pages of the ruvoz window have room of their own: the top one beside the band's
-// buttons and labels, the home page's one below the home text.
+// buttons and labels, the other on a page of its own that its button in the band brings up.
 TEST_F(MiniRuvozSkins, TheRuvozWebViewsHaveRoomOfTheirOwn) {
   prepare(false, true);
   parts = MainWindowBuilder::build(nullptr, skin.get(), &owner);
@@ -131,11 +133,33 @@ TEST_F(MiniRuvozSkins, TheRuvozWebViewsHaveRoomOfTheirOwn) {
       EXPECT_FALSE(other->geometry().intersects(topWeb->geometry())) << other->objectName().toStdString();
     }
   }
-  // The home page keeps its upper part for the home text.
-  QWidget *home = homeWeb->parentWidget();
-  ASSERT_NE(home, nullptr);
-  EXPECT_TRUE(home->rect().contains(homeWeb->geometry()));
-  EXPECT_GE(homeWeb->geometry().top(), home->height() / 2);
+  // The home page is the home text's alone; the operator's page fills a page of its own.
+  QWidget *home = NSTabViewExt::viewOfIdentifier(parts.tabs, "HomePage");
+  QWidget *extender = NSTabViewExt::viewOfIdentifier(parts.tabs, "Extender");
+  ASSERT_TRUE(home && extender);
+  EXPECT_NE(home, extender);
+  EXPECT_FALSE(home->isAncestorOf(homeWeb));
+  EXPECT_EQ(homeWeb->parentWidget(), extender);
+  EXPECT_EQ(parts.tabs->currentWidget(), home) << "the window starts on the home page";
+  EXPECT_FALSE(homeWeb->isVisible());
+  // Its button in the top band brings it up, filling the page; the home button brings the home
+  // page back without it.
+  auto *button = qobject_cast<QAbstractButton *>(skinView("btnRuvozExtender"));
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->parentWidget(), top);
+  EXPECT_TRUE(button->isVisible());
+  main()->toolbarSetEnable(true); // as a ready card does
+  EXPECT_TRUE(button->isEnabled()) << "its page exists";
+  EXPECT_FALSE(button->geometry().intersects(topWeb->geometry()));
+  button->click();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(parts.tabs->currentWidget(), extender);
+  EXPECT_TRUE(homeWeb->isVisible());
+  EXPECT_EQ(homeWeb->geometry(), extender->rect());
+  qobject_cast<QAbstractButton *>(skinView("btnRuvozHome"))->click();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(parts.tabs->currentWidget(), home);
+  EXPECT_FALSE(homeWeb->isVisible());
 }
 
 TEST_F(MiniRuvozSkins, TheNormalWindowWithoutEitherSwitch) {

@@ -255,6 +255,116 @@ TEST_F(NavigationActions, TheDrawerButtonOpensAClosedDrawerClosesAnOpenOneAndWai
   EXPECT_TRUE(QTest::qWaitFor([&] { return drawer.state() == DrawerPanel::ClosedState; }, 5000));
 }
 
+// The drawer is a window of its own beside the main window: it never covers the page, goes
+// where the main window goes, takes the other side where the screen has no room, leaves with a
+// hidden or minimised window and comes back with it, and Escape in it closes it.
+TEST_F(NavigationActions, TheDrawerSlidesOutBesideTheMainWindowAndGoesWithIt) {
+  QVariantMap info{
+      {"btnDrawer", QVariantMap{{"ImageName", "start.png"},
+                                {"ImageDict", QVariantMap{{"Left", "left.png"}, {"Right", "right.png"}}}}}};
+  buildWithSkin({{"UIConfig", QVariantMap{{"DrawerInfoDict", QVariantMap{{"OriginWidth", 160},
+                                                                         {"OriginHeight", 300},
+                                                                         {"LeadingOffset", 20},
+                                                                         {"TrailingOffset", 10}}}}}},
+                info);
+  ASSERT_NE(main()->drawerMain, nullptr);
+  DrawerPanel &drawer = *main()->drawerMain;
+  QWidget *window = parts.window;
+  const QRect screen = window->screen()->availableGeometry();
+  window->setMinimumSize(0, 0);
+  window->resize(420, 360);
+  window->move(screen.left() + 10, screen.top() + 30);
+  window->show();
+  const auto image = [&] { return skin->itemInfoDictForKey("btnDrawer").value("ImageName").toString(); };
+  const auto pageArea = [&] { return QRect(parts.tabs->mapToGlobal(QPoint(0, 0)), parts.tabs->size()); };
+  const auto settle = [&](DrawerPanel::State state) {
+    return QTest::qWaitFor([&] { return drawer.state() == state; }, 5000);
+  };
+
+  main()->changeDrawerState();
+  ASSERT_TRUE(settle(DrawerPanel::OpenState));
+  EXPECT_TRUE(drawer.isWindow());
+  EXPECT_TRUE(drawer.isVisible());
+  EXPECT_EQ(image(), "left.png");
+  const QRect frame = window->frameGeometry();
+  EXPECT_FALSE(drawer.frameGeometry().intersects(frame)) << "beside the window, not on it";
+  EXPECT_FALSE(drawer.frameGeometry().intersects(pageArea()));
+  EXPECT_EQ(drawer.frameGeometry(), QRect(frame.right() + 1, frame.top() + 20, 160, frame.height() - 30));
+  ASSERT_NE(drawer.contentView(), nullptr);
+  EXPECT_EQ(drawer.contentView()->window(), &drawer);
+
+  // It follows the window's moves and resizes.
+  window->move(window->x() + 25, window->y() + 15);
+  window->resize(460, 380);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(drawer.frameGeometry().topLeft(), window->frameGeometry().topRight() + QPoint(1, 20));
+  EXPECT_EQ(drawer.height(), window->frameGeometry().height() - 30);
+
+  // No room on the right: it opens on the left, still clear of the window and on the screen.
+  window->move(screen.right() + 1 - window->frameGeometry().width(), window->y());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(drawer.openEdge(), DrawerPanel::LeftEdge);
+  EXPECT_EQ(drawer.frameGeometry().right(), window->frameGeometry().left() - 1);
+  EXPECT_TRUE(screen.contains(drawer.frameGeometry()));
+  EXPECT_FALSE(drawer.frameGeometry().intersects(pageArea()));
+
+  // Minimised or hidden (to the tray), the window takes its open drawer along; it
+  // comes back open with the window.
+  window->showMinimized();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(drawer.isVisible());
+  EXPECT_TRUE(drawer.isOpen());
+  window->showNormal();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(drawer.isVisible());
+  window->hide();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(drawer.isVisible());
+  window->show();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(drawer.isVisible());
+  EXPECT_FALSE(drawer.frameGeometry().intersects(window->frameGeometry()));
+
+  // Escape in the drawer closes it, and its button says so.
+  QTest::keyClick(&drawer, Qt::Key_Escape);
+  ASSERT_TRUE(settle(DrawerPanel::ClosedState));
+  EXPECT_FALSE(drawer.isVisible());
+  EXPECT_EQ(image(), "right.png");
+  // A closed drawer stays away when the window comes back.
+  window->hide();
+  window->show();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(drawer.isVisible());
+  // The button opens it again, beside the window. With room on neither side the window steps
+  // aside so that the drawer fits on the screen.
+  const int width = screen.width() - 2 * 120;
+  window->resize(width - (window->frameGeometry().width() - window->width()), window->height());
+  window->move(screen.left() + 120, window->y());
+  QCoreApplication::processEvents();
+  ASSERT_EQ(window->frameGeometry().width(), width);
+  main()->changeDrawerState();
+  ASSERT_TRUE(settle(DrawerPanel::OpenState));
+  EXPECT_TRUE(drawer.isVisible());
+  EXPECT_EQ(window->frameGeometry().left(), screen.left() + 80);
+  EXPECT_TRUE(screen.contains(drawer.frameGeometry()));
+  EXPECT_FALSE(drawer.frameGeometry().intersects(window->frameGeometry()));
+
+  // A window nearly as wide as the screen: stepped aside as far as it goes, the drawer narrows
+  // to the room left beside it.
+  main()->changeDrawerState();
+  ASSERT_TRUE(settle(DrawerPanel::ClosedState));
+  const int wide = screen.width() - 2 * 60;
+  window->resize(wide - (window->frameGeometry().width() - window->width()), window->height());
+  window->move(screen.left() + 60, window->y());
+  QCoreApplication::processEvents();
+  main()->changeDrawerState();
+  ASSERT_TRUE(settle(DrawerPanel::OpenState));
+  EXPECT_EQ(window->frameGeometry().left(), screen.left());
+  EXPECT_EQ(drawer.frameGeometry().width(), 120);
+  EXPECT_TRUE(screen.contains(drawer.frameGeometry()));
+  EXPECT_FALSE(drawer.frameGeometry().intersects(window->frameGeometry()));
+}
+
 TEST_F(NavigationActions, WithTheBarSkinTheTabsButtonShowsInAndTheOthersOut) {
   for (bool bar : {true, false}) {
     SCOPED_TRACE(bar);

@@ -46,6 +46,9 @@ QRect skinPlace(const QWidget *part) {
 // window.
 QWidget *anchorWindow(const QWidget *panel) {
   QWidget *active = QApplication::activeWindow();
+  // A drawer speaks for the window it belongs to.
+  if (active && active->windowType() == Qt::Drawer && active->parentWidget())
+    active = active->parentWidget()->window();
   if (active && active != panel && active->objectName() != QLatin1String("wndQELAlertPanel") && active->isVisible())
     return active;
   if (QWidget *main = WindowManners::mainWindow(); main && main->isVisible())

@@ -8,6 +8,7 @@
 #include "ConfigService.h"
 #include "ConnectionNeighbour.h"
 #include "DispatchTargets.h"
+#include "FrameworkLinks.h"
 #include "InitController.h"
 #include "MessagesNeighbour.h"
 #include "ModalQuestions.h"
@@ -212,6 +213,12 @@ void MainController::initializeNibResources() {
   prepareStartupWin();
   initCheckSPCodeWin();
   initializeDrawer();
+  if (drawerMain)
+    // The drawer's button shows which way the drawer goes next, also after Escape closed it.
+    connect(drawerMain, &DrawerPanel::openChanged, this, [this](bool open) {
+      FrameworkLinks::setImageForKey(qelSkinManager, QStringLiteral("btnDrawer"),
+                                     open ? QStringLiteral("Left") : QStringLiteral("Right"), true);
+    });
   setToolbarEnableWhenSimDetected(false);
   initSysStatusBarItem();
   buildOperatorWidgets();

@@ -363,12 +363,10 @@ void MainController::changeDrawerState(QObject *) {
     return;
   switch (drawerMain->state()) {
   case DrawerPanel::ClosedState:
-    drawerMain->open();
-    FrameworkLinks::setImageForKey(qelSkinManager, QStringLiteral("btnDrawer"), QStringLiteral("Left"), true);
+    drawerMain->open(); // the button's image follows (openChanged)
     break;
   case DrawerPanel::OpenState:
     drawerMain->close();
-    FrameworkLinks::setImageForKey(qelSkinManager, QStringLiteral("btnDrawer"), QStringLiteral("Right"), true);
     break;
   default: // a slide under way is left to end
     break;

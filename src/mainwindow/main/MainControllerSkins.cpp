@@ -178,9 +178,14 @@ void MainController::initializeRuvozSkin() {
   if (tabviewMain) {
     initializeTabViewItemOfView(tabviewMain, QStringLiteral("tabViewItemArray"));
     const int home = NSTabViewExt::tabViewItemOfIdentifier(tabviewMain, QStringLiteral("HomePage"));
+    // The operator's picture and page go on a page of their own where the page list has one, so
+    // that they never lie over the home page's text; otherwise they share the home page.
+    const int extender = NSTabViewExt::tabViewItemOfIdentifier(tabviewMain, QStringLiteral("Extender"));
+    const int operatorPage = extender >= 0 ? extender : home;
+    if (operatorPage >= 0)
+      createNSViewExtByKey(QStringLiteral("webViewInHomePage"), tabviewMain->widget(operatorPage));
     if (home >= 0) {
       tabviewMain->setCurrentIndex(home);
-      createNSViewExtByKey(QStringLiteral("webViewInHomePage"), tabviewMain->widget(home));
       if (lableTabviewTitle_)
         lableTabviewTitle_->setText(tabTitle(QStringLiteral("HomePage")));
     }
