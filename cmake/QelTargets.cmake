@@ -68,8 +68,9 @@ function(qel_add_test name)
   if(NOT ARG_LABELS)
     set(ARG_LABELS unit)
   endif()
-  # The sanitizer build runs the unit tests only: the others are not built there.
-  if(QEL_SANITIZE AND NOT "unit" IN_LIST ARG_LABELS)
+  # The sanitizer build runs the unit tests only: the others are not built there. A build that
+  # leaves the unit tests to the sanitizer build (./test's normal build) builds the others only.
+  if((QEL_SANITIZE AND NOT "unit" IN_LIST ARG_LABELS) OR (NOT QEL_UNIT_TESTS AND "unit" IN_LIST ARG_LABELS))
     set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
     return()
   endif()

@@ -18,9 +18,7 @@
 
 namespace {
 
-QString word(const QString &key) {
-  return Map_Name_Item_of_IndexString(key);
-}
+using WordGlobe::word;
 
 bool internetOn(const char *key) {
   return SettingValue::toBool(ConfigService::readValue(QStringLiteral("Internet"), QString::fromLatin1(key)));

@@ -27,9 +27,7 @@ namespace {
 
 const QString kRecord = QStringLiteral("Record");
 
-QString word(const QString &key) {
-  return Map_Name_Item_of_IndexString(key);
-}
+using WordGlobe::word;
 
 QVariant record(const QString &key) {
   return ConfigService::readValue(kRecord, key);

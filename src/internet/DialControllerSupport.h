@@ -9,9 +9,7 @@
 
 namespace dialsupport {
 
-inline QString word(const QString &key) {
-  return Map_Name_Item_of_IndexString(key);
-}
+using WordGlobe::word;
 
 // A switch of a settings module ("" for a top-level entry); absent reads NO.
 inline bool switchOn(const QVariantMap &settings, const QString &module, const QString &key) {

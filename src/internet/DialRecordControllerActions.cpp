@@ -22,9 +22,7 @@
 
 namespace {
 
-QString word(const char *key) {
-  return Map_Name_Item_of_IndexString(QString::fromUtf8(key));
-}
+using WordGlobe::word;
 
 // Stores Record/`key` in the live settings (the module is made when absent) and writes the file.
 void storeRecordSetting(QVariantMap &settings, const QString &key, const QVariant &value) {

@@ -23,9 +23,7 @@
 
 namespace {
 
-QString word(const char *key) {
-  return Map_Name_Item_of_IndexString(QString::fromUtf8(key));
-}
+using WordGlobe::word;
 
 } // namespace
 

@@ -34,9 +34,7 @@
 
 namespace {
 
-QString word(const QString &key) {
-  return Map_Name_Item_of_IndexString(key);
-}
+using WordGlobe::word;
 
 int alert(const QString &titleKey, const QString &messageKey, const QString &buttonKey,
           const QString &alternateKey = QString()) {

@@ -28,9 +28,7 @@ const QString kRecord = QStringLiteral("Record");
 const QString kThirtyDays = QStringLiteral("IfSetRecordResetFrequence");
 const QString kEveryDays = QStringLiteral("IfSetRecordResetEveryDays");
 
-QString word(const QString &key) {
-  return Map_Name_Item_of_IndexString(key);
-}
+using WordGlobe::word;
 
 bool on(const QVariantMap &module, const QString &key) {
   return SettingValue::toBool(module.value(key));

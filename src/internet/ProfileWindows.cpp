@@ -24,9 +24,7 @@
 namespace {
 
 // Captions without an outlet of their own are worded once, when the windows are built.
-QString word(const char *key) {
-  return Map_Name_Item_of_IndexString(QLatin1String(key));
-}
+using WordGlobe::word;
 
 template <typename T> T *named(T *w, const char *name) {
   w->setObjectName(QLatin1String(name));

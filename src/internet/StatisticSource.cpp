@@ -19,9 +19,7 @@ const char *const kRowKeys[] = {
     "Statistics",   "Time Last Reset:", "Daily",  "Upload Data:", "Download Data:", "Monthly",
     "Upload Data:", "Download Data:",   "Yearly", "Upload Data:", "Download Data:"};
 
-QString word(const char *key) {
-  return Map_Name_Item_of_IndexString(QString::fromUtf8(key));
-}
+using WordGlobe::word;
 
 } // namespace
 

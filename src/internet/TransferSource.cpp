@@ -13,9 +13,7 @@ transferSource *transferForm = nullptr;
 
 namespace {
 
-QString word(const char *key) {
-  return Map_Name_Item_of_IndexString(QString::fromUtf8(key));
-}
+using WordGlobe::word;
 
 QString speedText(double s) {
   if (ConfigService::readValue(QStringLiteral("Record"), QStringLiteral("ConnectRateUnit")).toString() ==

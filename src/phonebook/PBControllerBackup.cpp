@@ -22,9 +22,7 @@
 #include <QFileInfo>
 
 namespace {
-QString word(const char *key) {
-  return Map_Name_Item_of_IndexString(QLatin1String(key));
-}
+using WordGlobe::word;
 
 void warn(const char *messageKey) {
   NSRunAlertPanelExt(word("Warning"), word(messageKey), word("OK"));

@@ -12,9 +12,7 @@
 #include "WordGlobe.h"
 
 namespace {
-QString word(const QString &key) {
-  return Map_Name_Item_of_IndexString(key);
-}
+using WordGlobe::word;
 } // namespace
 
 void PBController::popupAlertOk(const QString &key) {

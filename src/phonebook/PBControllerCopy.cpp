@@ -16,9 +16,7 @@ namespace {
 // The pending record's private mark: which move source it came from. Never sent, never stored.
 const QString kMoveSourceKey = QStringLiteral("qelMoveSource");
 
-QString word(const char *key) {
-  return Map_Name_Item_of_IndexString(QLatin1String(key));
-}
+using WordGlobe::word;
 
 int takeMoveSource(PBContactRecord &record) {
   const int id = record.contains(kMoveSourceKey) ? record.value(kMoveSourceKey).toInt() : -1;

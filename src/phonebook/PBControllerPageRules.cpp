@@ -18,9 +18,7 @@ const QString kPhoneBook = QStringLiteral("PhoneBook");
 // the answer is its own.
 constexpr int kDeviceLockModulePhonebook = 2;
 
-QString word(const char *key) {
-  return Map_Name_Item_of_IndexString(QLatin1String(key));
-}
+using WordGlobe::word;
 
 // Fills the "%d" places of a worded format in order.
 QString formatCounts(QString format, std::initializer_list<int> values) {

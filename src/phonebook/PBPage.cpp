@@ -25,9 +25,7 @@
 #include <algorithm>
 
 namespace {
-QString word(const char *key) {
-  return Map_Name_Item_of_IndexString(QLatin1String(key));
-}
+using WordGlobe::word;
 
 QTableWidget *makeTable(QWidget *parent, const char *name, int columns) {
   auto *t = new QTableWidget(0, columns, parent);

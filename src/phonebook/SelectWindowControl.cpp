@@ -25,9 +25,7 @@ std::function<void(const QStringList &)> &mmsHost() {
   return host;
 }
 
-QString word(const char *key) {
-  return Map_Name_Item_of_IndexString(QLatin1String(key));
-}
+using WordGlobe::word;
 
 const QStringList &numberSuffixes() {
   static const QStringList suffixes = {QStringLiteral("(Mobile)"), QStringLiteral("(Office)"),

@@ -25,9 +25,7 @@
 SettingController *g_SettingController = nullptr;
 
 namespace {
-QString word(const QString &key) {
-  return Map_Name_Item_of_IndexString(key);
-}
+using WordGlobe::word;
 
 bool boolOf(const QVariantMap &dict, const QString &module, const QString &key) {
   return module.isEmpty() ? dict.value(key).toBool() : dict.value(module).toMap().value(key).toBool();

@@ -21,9 +21,7 @@
 namespace {
 constexpr uint16_t kRestoreMajor = 768, kRestoreMinor = 104;
 
-QString word(const char *key) {
-  return Map_Name_Item_of_IndexString(QLatin1String(key));
-}
+using WordGlobe::word;
 
 // The result sheet: a text and OK.
 void showResult(const char *key) {

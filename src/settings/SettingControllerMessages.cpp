@@ -18,9 +18,7 @@
 #include <QtEndian>
 
 namespace {
-QString word(const QString &key) {
-  return Map_Name_Item_of_IndexString(key);
-}
+using WordGlobe::word;
 
 // The backend's answers this window handles, in registration order.
 struct Registration {

@@ -20,9 +20,7 @@
 #include <utility>
 
 namespace {
-QString word(const QString &key) {
-  return Map_Name_Item_of_IndexString(key);
-}
+using WordGlobe::word;
 
 // The alert of a backend answer: it does not wait, so packages keep arriving while it is up;
 // `then` runs after the answer, never when the device went meanwhile.

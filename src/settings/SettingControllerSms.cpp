@@ -17,9 +17,7 @@
 #include <QtEndian>
 
 namespace {
-QString word(const QString &key) {
-  return Map_Name_Item_of_IndexString(key);
-}
+using WordGlobe::word;
 
 constexpr int kCentreWidth = 32;
 constexpr int kModuleSmsSetting = 5; // the centre, national table and restore requests

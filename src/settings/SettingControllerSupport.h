@@ -11,9 +11,7 @@
 
 namespace settingsupport {
 
-inline QString word(const QString &key) {
-  return Map_Name_Item_of_IndexString(key);
-}
+using WordGlobe::word;
 
 inline bool boolOf(const QVariantMap &dict, const QString &module, const QString &key) {
   return module.isEmpty() ? dict.value(key).toBool() : dict.value(module).toMap().value(key).toBool();

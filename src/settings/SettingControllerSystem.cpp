@@ -32,9 +32,7 @@
 #include <QUrl>
 
 namespace {
-QString word(const QString &key) {
-  return Map_Name_Item_of_IndexString(key);
-}
+using WordGlobe::word;
 
 bool checked(QObject *sender) {
   auto *box = qobject_cast<QAbstractButton *>(sender);

@@ -44,9 +44,7 @@ std::function<QString(const QString &)> &nameLookupFunction() {
   return lookup;
 }
 
-QString word(const char *key) {
-  return Map_Name_Item_of_IndexString(QLatin1String(key));
-}
+using WordGlobe::word;
 } // namespace
 
 SMSController::SMSController(QObject *parent) : QELUIController(parent) {

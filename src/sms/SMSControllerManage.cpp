@@ -27,9 +27,7 @@ constexpr int kDeleteRetries = 1;
 constexpr int kOperationSave = 6, kOperationMove = 9, kOperationCopyPcToSim = 15;
 constexpr int kCardReady = 12;
 
-QString word(const char *key) {
-  return Map_Name_Item_of_IndexString(QLatin1String(key));
-}
+using WordGlobe::word;
 
 QByteArray words(std::initializer_list<quint32> values) {
   QByteArray data(int(values.size()) * 4, '\0');

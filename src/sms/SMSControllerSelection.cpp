@@ -28,9 +28,7 @@ constexpr int kCardReady = 12;
 bool sms(const char *key) {
   return ConfigService::readBool(QStringLiteral("SMS"), QLatin1String(key));
 }
-QString word(const char *key) {
-  return Map_Name_Item_of_IndexString(QLatin1String(key));
-}
+using WordGlobe::word;
 } // namespace
 
 int SMSController::getCurrentBox() const {

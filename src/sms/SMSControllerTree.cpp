@@ -12,9 +12,7 @@
 namespace {
 constexpr int kCardReady = 12;
 
-QString word(const char *key) {
-  return Map_Name_Item_of_IndexString(QLatin1String(key));
-}
+using WordGlobe::word;
 
 bool sms(const char *key) {
   return ConfigService::readBool(QStringLiteral("SMS"), QLatin1String(key));

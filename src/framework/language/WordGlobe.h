@@ -20,6 +20,14 @@ QString Map_Name_Item_of_IndexString(const QString &key);
 QString Map_Name_Item_of_Index(int index);
 
 namespace WordGlobe {
+// The display text of a wording key as callers write it (files bring it in with
+// `using WordGlobe::word;`, which may stand in every file of a batch compile).
+inline QString word(const QString &key) {
+  return Map_Name_Item_of_IndexString(key);
+}
+inline QString word(const char *key) {
+  return Map_Name_Item_of_IndexString(QString::fromUtf8(key));
+}
 // The file the current table came from; empty before the first successful load.
 QString currentTokenListPath();
 int currentEntryCount();

@@ -13,9 +13,7 @@ namespace {
 
 QSet<QString> g_told;
 
-QString word(const char *key) {
-  return Map_Name_Item_of_IndexString(QLatin1String(key));
-}
+using WordGlobe::word;
 
 void tell(const QString &path, ListFile::ReadState state, const QString &keptAs) {
   const QString key = QString::number(int(state)) + QLatin1Char(':') + path + QLatin1Char(':') + keptAs;

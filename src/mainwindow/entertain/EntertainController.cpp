@@ -24,9 +24,7 @@
 #include <QVBoxLayout>
 
 namespace {
-QString word(const QString &key) {
-  return Map_Name_Item_of_IndexString(key);
-}
+using WordGlobe::word;
 
 // The folder pictures of the list: the bundle's, else the desktop's own folder icons.
 QImage folderImage(bool open) {

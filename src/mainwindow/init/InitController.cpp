@@ -20,9 +20,7 @@ InitController *g_InitController = nullptr;
 namespace {
 int g_checkPictureDelayMs = 2000;
 
-QString word(const QString &key) {
-  return Map_Name_Item_of_IndexString(key);
-}
+using WordGlobe::word;
 
 // The backend's handlers tell without waiting: packages (the device's removal among them) keep
 // arriving while the alert is up. `then` runs after the user's answer, not when the device went.

@@ -13,9 +13,7 @@
 #include <QtEndian>
 
 namespace {
-QString word(const QString &key) {
-  return Map_Name_Item_of_IndexString(key);
-}
+using WordGlobe::word;
 
 bool wordAt(const UIMsg &msg, int index, quint32 *out) {
   const int offset = index * 4;

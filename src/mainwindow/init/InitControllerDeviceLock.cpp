@@ -14,9 +14,7 @@
 #include <QtEndian>
 
 namespace {
-QString word(const QString &key) {
-  return Map_Name_Item_of_IndexString(key);
-}
+using WordGlobe::word;
 
 void warn(const QString &messageKey, std::function<void()> then = {}) {
   NSBeginAlertPanelExt(word(QStringLiteral("Warning")), word(messageKey), word(QStringLiteral("OK")), QString(),

@@ -25,9 +25,7 @@
 #include <QUrl>
 
 namespace {
-QString word(const QString &key) {
-  return Map_Name_Item_of_IndexString(key);
-}
+using WordGlobe::word;
 
 QString nonNull(const QString &text) {
   return text.isNull() ? QString("") : text;

@@ -25,9 +25,7 @@ ConfigService *switches() {
   return ConfigService::sharedConfigService();
 }
 
-QString word(const QString &key) {
-  return Map_Name_Item_of_IndexString(key);
-}
+using WordGlobe::word;
 
 void saveSettings() {
   if (ConfigManager *config = ConfigManager::sharedConfigManager())

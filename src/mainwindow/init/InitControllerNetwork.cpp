@@ -35,9 +35,7 @@ bool on(const QString &module, const QString &key) {
   return ConfigService::readBool(module, key);
 }
 
-QString word(const QString &key) {
-  return Map_Name_Item_of_IndexString(key);
-}
+using WordGlobe::word;
 
 QString textField(const UIMsg &msg, int offset, int width) {
   return QString::fromLatin1(SimHexCursor::fieldText(msg, offset, std::min(width, kNetInfoPayloadSize - offset)));

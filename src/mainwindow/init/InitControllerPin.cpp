@@ -18,9 +18,7 @@
 #include <utility>
 
 namespace {
-QString word(const QString &key) {
-  return Map_Name_Item_of_IndexString(key);
-}
+using WordGlobe::word;
 
 bool mainSwitch(const char *key) {
   return ConfigService::readBool(QStringLiteral("Main"), QLatin1String(key));

@@ -29,9 +29,7 @@ bool on(const QString &module, const QString &key) {
   return ConfigService::readBool(module, key);
 }
 
-QString word(const QString &key) {
-  return Map_Name_Item_of_IndexString(key);
-}
+using WordGlobe::word;
 
 quint32 wordAt(const UIMsg &msg, int offset) {
   return offset + 4 <= msg.dataLength ? qFromLittleEndian<quint32>(msg.data.data() + offset) : 0;

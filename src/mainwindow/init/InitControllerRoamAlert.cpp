@@ -11,9 +11,7 @@
 #include <QtEndian>
 
 namespace {
-QString word(const QString &key) {
-  return Map_Name_Item_of_IndexString(key);
-}
+using WordGlobe::word;
 
 bool on(const QString &module, const QString &key) {
   return ConfigService::readBool(module, key);

@@ -15,9 +15,7 @@
 #include <limits>
 
 namespace {
-QString word(const QString &key) {
-  return Map_Name_Item_of_IndexString(key);
-}
+using WordGlobe::word;
 
 bool readBool(const char *module, const char *key) {
   return ConfigService::readBool(module ? QString::fromLatin1(module) : QString(), QString::fromLatin1(key));

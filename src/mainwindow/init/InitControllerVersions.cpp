@@ -15,9 +15,7 @@
 #include <QRegularExpression>
 
 namespace {
-QString word(const QString &key) {
-  return Map_Name_Item_of_IndexString(key);
-}
+using WordGlobe::word;
 
 int g_simUpdateTextMs = 4000, g_simUpdateCloseMs = 7000, g_simUpdatePhonebookMs = 2000;
 QString g_driverInfoRoot;

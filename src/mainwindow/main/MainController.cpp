@@ -58,9 +58,7 @@ private:
 MainController *g_MainController = nullptr;
 
 namespace {
-QString word(const QString &key) {
-  return Map_Name_Item_of_IndexString(key);
-}
+using WordGlobe::word;
 
 QVariant mainForm(const char *key) {
   return ConfigService::readValue(QStringLiteral("MAINFORM"), QLatin1String(key));

@@ -14,9 +14,7 @@
 #include <QVBoxLayout>
 
 namespace {
-QString word(const QString &key) {
-  return Map_Name_Item_of_IndexString(key);
-}
+using WordGlobe::word;
 
 const char kCloseForDidoroText[] =
     "Do you want to shut down the device completely after quiting the application?\nNote:After shuting down the "

@@ -20,9 +20,7 @@
 #include <QWidgetAction>
 
 namespace {
-QString word(const QString &key) {
-  return Map_Name_Item_of_IndexString(key);
-}
+using WordGlobe::word;
 bool uiConfigBool(const QVariantMap &uiConfig, const char *key) {
   return uiConfig.value(QLatin1String(key)).toBool();
 }

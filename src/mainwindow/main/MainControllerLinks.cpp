@@ -16,9 +16,7 @@
 #include <QUrl>
 
 namespace {
-QString word(const QString &key) {
-  return Map_Name_Item_of_IndexString(key);
-}
+using WordGlobe::word;
 
 QString urlLabelOf(QObject *sender) {
   return sender ? sender->property("urlLabel").toString() : QString();

@@ -18,9 +18,7 @@
 #include <QUrl>
 
 namespace {
-QString word(const QString &key) {
-  return Map_Name_Item_of_IndexString(key);
-}
+using WordGlobe::word;
 
 // A worded text with "%@" replaced by `value` (the wording keeps the place of the value).
 QString wordWith(const char *key, const QString &value) {

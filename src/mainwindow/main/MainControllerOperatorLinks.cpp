@@ -20,9 +20,7 @@
 #include <QVBoxLayout>
 
 namespace {
-QString word(const QString &key) {
-  return Map_Name_Item_of_IndexString(key);
-}
+using WordGlobe::word;
 
 // A sender's tag: -1 when it has none.
 int tagOf(QObject *sender) {

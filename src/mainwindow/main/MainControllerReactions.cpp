@@ -16,9 +16,7 @@
 #include <QDialog>
 
 namespace {
-QString word(const QString &key) {
-  return Map_Name_Item_of_IndexString(key);
-}
+using WordGlobe::word;
 
 bool mainFormBool(const char *key) {
   return ConfigService::readBool(QStringLiteral("MAINFORM"), QLatin1String(key));

@@ -18,9 +18,7 @@ int g_userInfoSendDelayMs = 5000;
 constexpr int kUserInfoFieldWidth = 10;
 const QString kMain = QStringLiteral("Main");
 
-QString word(const QString &key) {
-  return Map_Name_Item_of_IndexString(key);
-}
+using WordGlobe::word;
 
 QVariant mainKey(const char *key) {
   return ConfigService::readValue(kMain, QLatin1String(key));

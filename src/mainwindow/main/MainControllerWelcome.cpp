@@ -15,9 +15,7 @@
 #include <QVBoxLayout>
 
 namespace {
-QString word(const char *key) {
-  return Map_Name_Item_of_IndexString(QLatin1String(key));
-}
+using WordGlobe::word;
 const QString kWelcomeSwitch = QStringLiteral("ShowWelcomeWindow");
 } // namespace
 

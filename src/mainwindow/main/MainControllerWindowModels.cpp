@@ -22,9 +22,7 @@
 #include <limits>
 
 namespace {
-QString word(const QString &key) {
-  return Map_Name_Item_of_IndexString(key);
-}
+using WordGlobe::word;
 
 QVariant lpmInfo(const char *key) {
   return ConfigService::readValue(QStringLiteral("LPMinfo"), QLatin1String(key));

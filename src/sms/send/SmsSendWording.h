@@ -13,9 +13,7 @@ constexpr int kMajorSms = 768;
 constexpr int kCardReady = 12;
 constexpr int kNoDevice = 1;
 
-inline QString word(const char *key) {
-  return Map_Name_Item_of_IndexString(QLatin1String(key));
-}
+using WordGlobe::word;
 
 inline bool smsSwitch(const char *key) {
   return ConfigService::readBool(QStringLiteral("SMS"), QLatin1String(key));

@@ -5,9 +5,7 @@
 
 namespace WLANChecks {
 namespace {
-QString word(const char *key) {
-  return Map_Name_Item_of_IndexString(QString::fromUtf8(key));
-}
+using WordGlobe::word;
 
 bool isHexDigit(QChar c) {
   const char16_t u = c.unicode();

@@ -24,9 +24,7 @@ using namespace WLANChecks;
 WLANController *g_WLANController = nullptr;
 
 namespace {
-QString word(const QString &key) {
-  return Map_Name_Item_of_IndexString(key);
-}
+using WordGlobe::word;
 } // namespace
 
 WLANController::WLANController(QObject *parent) : QELUIController(parent) {

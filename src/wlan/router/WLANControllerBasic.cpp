@@ -13,9 +13,7 @@
 using namespace WLANChecks;
 
 namespace {
-QString word(const QString &key) {
-  return Map_Name_Item_of_IndexString(key);
-}
+using WordGlobe::word;
 
 void selectTag(QButtonGroup *group, qint64 tag) {
   if (!group)

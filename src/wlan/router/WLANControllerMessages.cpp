@@ -8,9 +8,7 @@
 #include <QDebug>
 
 namespace {
-QString word(const char *key) {
-  return Map_Name_Item_of_IndexString(QString::fromLatin1(key));
-}
+using WordGlobe::word;
 } // namespace
 
 void WLANController::send(uint16_t minor, const QByteArray &data, uint16_t major) {

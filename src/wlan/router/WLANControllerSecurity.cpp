@@ -10,9 +10,7 @@
 using namespace WLANChecks;
 
 namespace {
-QString word(const QString &key) {
-  return Map_Name_Item_of_IndexString(key);
-}
+using WordGlobe::word;
 
 // The code of a shown text, or the held one when the text is in no table.
 quint32 codeOr(const QString &text, const ValueTable &table, quint32 held) {
