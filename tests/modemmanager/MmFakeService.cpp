@@ -184,6 +184,15 @@ QStringList MmFakeService::calls(const QString &path, bool withArgs) const {
   return DbusMockCalls::names(mock(path, QStringLiteral("GetCalls"), {}), withArgs);
 }
 
+QStringList MmFakeService::ussdCalls(const QString &modemPath) const {
+  QStringList out;
+  for (const QString &c : calls(modemPath, true))
+    if (c.startsWith(QLatin1String("Initiate")) || c.startsWith(QLatin1String("Respond")) ||
+        c.startsWith(QLatin1String("Cancel")))
+      out << c;
+  return out;
+}
+
 bool MmFakeService::clearCalls(const QString &path) {
   return ok(mock(path, QStringLiteral("ClearCalls"), {}));
 }

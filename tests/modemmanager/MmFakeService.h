@@ -71,6 +71,8 @@ public:
   // The methods called on an object, oldest first: each "Name arg1 arg2" as dbusmock logs them
   // (names only when `withArgs` is false).
   QStringList calls(const QString &path, bool withArgs = false) const;
+  // The USSD session's calls on a modem (Initiate, Respond, Cancel), with their arguments.
+  QStringList ussdCalls(const QString &modemPath) const;
   bool clearCalls(const QString &path);
   // The fake SIM's own state of a modem ("Pin", "Lock", "PinRetries", "PukRetries").
   QString fakeState(const QString &modemPath, const QString &key) const;

@@ -204,13 +204,7 @@ protected:
   bool ready() {
     return waitUntil([] { return g_USSDController && g_USSDController->netCardStatus() == 12; }, 15000);
   }
-  QStringList ussdCalls() const {
-    QStringList out;
-    for (const QString &c : fake->calls(modem, true))
-      if (c.startsWith("Initiate") || c.startsWith("Respond") || c.startsWith("Cancel"))
-        out << c;
-    return out;
-  }
+  QStringList ussdCalls() const { return fake->ussdCalls(modem); }
   // Which of Send, End, the answer field and its OK the user can press, in that order.
   QString usable() const {
     QString out;

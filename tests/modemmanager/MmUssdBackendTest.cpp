@@ -45,13 +45,7 @@ protected:
   UssdRecord::Reply reply(bool gsm7 = true) const {
     return UssdRecord::decodeReply(last(kUssd, kReply).payload(), gsm7);
   }
-  QStringList ussdCalls() const {
-    QStringList out;
-    for (const QString &c : fake->calls(modemPath, true))
-      if (c.startsWith("Initiate") || c.startsWith("Respond") || c.startsWith("Cancel"))
-        out << c;
-    return out;
-  }
+  QStringList ussdCalls() const { return fake->ussdCalls(modemPath); }
 };
 
 TEST_F(MmUssdBackend, ASessionIsStartedAnsweredAndEnded) {

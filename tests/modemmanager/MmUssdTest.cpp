@@ -43,13 +43,7 @@ protected:
   bool ready() {
     return waitUntil([] { return g_USSDController && g_USSDController->netCardStatus() == 12; }, 15000);
   }
-  QStringList ussdCalls() const {
-    QStringList out;
-    for (const QString &c : fake->calls(modem, true))
-      if (c.startsWith("Initiate") || c.startsWith("Respond") || c.startsWith("Cancel"))
-        out << c;
-    return out;
-  }
+  QStringList ussdCalls() const { return fake->ussdCalls(modem); }
 };
 
 TEST_F(MmUssdPage, ASessionIsStartedAnsweredAndEnded) {
