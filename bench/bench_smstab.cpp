@@ -30,7 +30,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
+#include <QTimer>
 #include <benchmark/benchmark.h>
+#include <ctime>
 #include <malloc.h>
 #include <memory>
 
@@ -510,17 +512,10 @@ BENCHMARK(BM_ArrivalAfterRead)->Arg(kMessages)->Arg(100000)->Unit(benchmark::kMi
 
 // Return in the search field: the whole InBox searched and the table filled with what is found.
 // The window idles a moment after the load first, as a user takes a moment before typing (the
-// search's index is made then, in slices: `index_ms` is that wait); `first_ms` is a Return right
-// after a load, before any of it is made.
+// search's index is made then, beside the main thread: `index_ms` is that wait; a Return before
+// it is in is BM_SearchOnReturnAfterLoad).
 void BM_SearchOnReturn(benchmark::State &state, const char *key) {
   PageTab &t = pageTab(int(state.range(0)));
-  t.reset();
-  QElapsedTimer first;
-  first.start();
-  t.page.SearchSMS_item->setText(QLatin1String(key));
-  QTest::keyClick(t.page.SearchSMS_item, Qt::Key_Return);
-  state.counters["first_ms"] = double(first.nsecsElapsed()) / 1e6;
-  t.page.SearchSMS_item->clear();
   t.reset();
   QElapsedTimer idle;
   idle.start();
@@ -548,6 +543,83 @@ BENCHMARK_CAPTURE(BM_SearchOnReturn, hit, "number 12")
 BENCHMARK_CAPTURE(BM_SearchOnReturn, miss, "zebra")
     ->Arg(kMessages)
     ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+// Whether the search shown waits for its index (a build that made it on the main thread never
+// does).
+template <class Controller> bool searchWaits(const Controller &sms) {
+  if constexpr (requires { sms.searchWaitsForIndex(); })
+    return sms.searchWaitsForIndex();
+  return false;
+}
+
+// The CPU time the calling thread has used.
+double threadCpuMs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Return right after the list is read again (the search's index is then being made): the key
+// is typed key by key, a few milliseconds apart, then Return. Timed is the main thread in Return;
+// `stall_ms` is the longest the main thread did not answer (a probe timer's longest gap) while
+// the key was typed, `busy_ms` the most CPU time it spent in one such gap (a gap without it is
+// the machine's load), `shown_ms` the wait from Return until the table shows what is found,
+// `waited` the share of Returns that came before the index was in. Goals: Return under 100 ms,
+// the main thread answering within a frame (16 ms) while the key is typed.
+void BM_SearchOnReturnAfterLoad(benchmark::State &state, const char *key) {
+  PageTab &t = pageTab(int(state.range(0)));
+  double stall = 0, busy = 0, shown = 0, waited = 0;
+  qsizetype found = 0;
+  for (auto _ : state) {
+    t.page.SearchSMS_item->clear();
+    t.reset();
+    // What the load left for the window's next pass (the lists it replaced let go of) is the
+    // load's, not the typing's.
+    QCoreApplication::processEvents();
+    QElapsedTimer gap;
+    double gapCpu = threadCpuMs();
+    QTimer probe;
+    probe.setInterval(1);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+      stall = std::max(stall, double(gap.nsecsElapsed()) / 1e6);
+      busy = std::max(busy, threadCpuMs() - gapCpu);
+      gap.start();
+      gapCpu = threadCpuMs();
+    });
+    gap.start();
+    probe.start();
+    for (const char *c = key; *c; ++c) {
+      QTest::keyClick(t.page.SearchSMS_item, *c);
+      QTest::qWait(5);
+    }
+    probe.stop();
+    QElapsedTimer pressed;
+    pressed.start();
+    QTest::keyClick(t.page.SearchSMS_item, Qt::Key_Return);
+    state.SetIterationTime(double(pressed.nsecsElapsed()) / 1e9);
+    waited += searchWaits(*t.sms) ? 1 : 0;
+    while (searchWaits(*t.sms) && pressed.elapsed() < 20000)
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    shown += double(pressed.nsecsElapsed()) / 1e6;
+    found = t.sms->tableModel()->rowCount();
+    if (searchWaits(*t.sms) ||
+        t.sms->tableModel()->rows() != t.sms->scanMessages(t.service->pcList(InBox), QLatin1String(key)))
+      state.SkipWithError("the table does not show what a walk finds");
+  }
+  t.page.SearchSMS_item->clear();
+  state.counters["stall_ms"] = stall;
+  state.counters["busy_ms"] = busy;
+  state.counters["shown_ms"] = benchmark::Counter(shown, benchmark::Counter::kAvgIterations);
+  state.counters["waited"] = benchmark::Counter(waited, benchmark::Counter::kAvgIterations);
+  state.counters["found"] = double(found);
+  state.counters["load"] = loadAverage();
+}
+BENCHMARK_CAPTURE(BM_SearchOnReturnAfterLoad, hit, "number 12")
+    ->Arg(kMessages)
+    ->Arg(100000)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 

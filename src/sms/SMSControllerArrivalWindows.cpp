@@ -10,6 +10,7 @@
 #include "SmsRecord.h"
 #include "SmsSendWording.h"
 #include "SmsService.h"
+#include "SmsTableModel.h"
 #include "WordGlobe.h"
 
 #include <QCheckBox>
@@ -253,7 +254,8 @@ void SMSController::autoDeleteSMSWhenSIMCardFull() {
 }
 
 bool SMSController::hasEnoughCapacityWithMax() const {
-  const QVariantList list = currentBoxList();
+  // The selected rows are rows of the table as shown.
+  const QVariantList &list = tableModel_->rows();
   int parts = 0;
   for (int row : selectedRows_) {
     const QVariantMap record = list.value(row).toMap();
@@ -414,8 +416,7 @@ void SMSController::newSMSNotificationRead() {
 void SMSController::autoSelectNewSMSRowInTableView() {
   if (!smsSwitch("autoSelectNewSMSInTableView") || !page)
     return;
-  const QVariantList list = currentBoxList();
-  if (list.isEmpty())
+  if (tableModel_->rowCount() == 0)
     return;
   page->msgBoxList->clearSelection();
   page->msgBoxList->selectRow(0);

@@ -9,10 +9,12 @@
 #include "SmsService.h"
 #include "SmsTableModel.h"
 
+#include <QFutureWatcher>
 #include <QHash>
 #include <QHeaderView>
+#include <QPromise>
 #include <QStringMatcher>
-#include <QTimer>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <memory>
@@ -112,19 +114,45 @@ QVariantList SMSController::searchMessagesFromCurrentBox(const QVariantList &lis
   return scanMessages(list, key);
 }
 
-bool SMSController::extendSearchIndex(int box, qsizetype limit) const {
-  SmsService *service = SmsService::sharedSmsService();
-  const QVariantList held = service->pcList(box);
-  SearchIndex &index = searchIndex_;
-  // The index holds the oldest records of the box as loaded; the box grows only in front.
-  if (index.box != box || index.generation != service->pcListsGeneration() ||
-      held.size() != index.size0 + (service->pcPlaceShift(box) - index.shift0)) {
-    index = {};
-    index.box = box;
-    index.generation = service->pcListsGeneration();
-    index.size0 = held.size();
-    index.shift0 = service->pcPlaceShift(box);
-  }
+namespace {
+// A box with more records than this not yet indexed is indexed beside the main thread: a walk
+// over this many stays well inside a keystroke's time.
+constexpr qsizetype kIndexBesideFrom = 2000;
+// How many records a build beside the main thread indexes before it looks whether it is still
+// wanted.
+constexpr qsizetype kIndexChunk = 4000;
+
+struct IndexKnobs {
+  qsizetype besideFrom = kIndexBesideFrom;
+  std::function<void()> gate;
+};
+IndexKnobs &indexKnobs() {
+  static IndexKnobs knobs;
+  return knobs;
+}
+} // namespace
+
+struct SMSController::SearchIndexJob {
+  // The index, and the dates' texts made for it with those known before.
+  struct Built {
+    SearchIndex index;
+    QHash<qint64, QString> dates;
+  };
+  int box = -1;
+  quint64 generation = 0, epoch = 0;
+  QFuture<Built> future;
+  std::unique_ptr<QFutureWatcher<Built>> watcher;
+  // A build no longer wanted stops at its next chunk; its result is never taken.
+  ~SearchIndexJob() { future.cancel(); }
+};
+
+void SMSController::setSearchIndexBuildForTesting(qsizetype besideFrom, std::function<void()> gate) {
+  indexKnobs().besideFrom = besideFrom < 0 ? kIndexBesideFrom : besideFrom;
+  indexKnobs().gate = std::move(gate);
+}
+
+bool SMSController::indexRecords(SearchIndex &index, const QVariantList &held, qsizetype limit,
+                                 const std::function<QString(const QDateTime &)> &dateText) {
   const QString kNumber = QStringLiteral("mobilephone"), kText = QStringLiteral("messagetext"),
                 kDate = QStringLiteral("date");
   qsizetype place = held.size() - 1 - index.starts.size();
@@ -143,7 +171,7 @@ bool SMSController::extendSearchIndex(int box, qsizetype limit) const {
     index.text += kBetween;
     const QDateTime date = dateField ? dateField->toDateTime() : QDateTime();
     if (date.isValid())
-      index.text += shownDate(date);
+      index.text += dateText(date);
     index.text += kEnd;
     int at = -1;
     if (!flat) {
@@ -159,46 +187,140 @@ bool SMSController::extendSearchIndex(int box, qsizetype limit) const {
   return place < 0;
 }
 
-bool SMSController::searchIndexReady(int box) const {
+bool SMSController::indexHolds(int box) const {
   SmsService *service = SmsService::sharedSmsService();
-  return searchIndex_.box == box && searchIndex_.generation == service->pcListsGeneration() &&
-         searchIndex_.starts.size() == service->pcList(box).size() &&
-         searchIndex_.size0 + (service->pcPlaceShift(box) - searchIndex_.shift0) == searchIndex_.starts.size();
+  const SearchIndex &index = searchIndex_;
+  // The index holds the oldest records of the box as loaded; the box grows only in front.
+  return index.box == box && index.generation == service->pcListsGeneration() &&
+         service->pcList(box).size() == index.size0 + (service->pcPlaceShift(box) - index.shift0);
+}
+
+qsizetype SMSController::unindexedRecords(int box) const {
+  const qsizetype held = SmsService::sharedSmsService()->pcList(box).size();
+  return indexHolds(box) ? held - searchIndex_.starts.size() : held;
+}
+
+bool SMSController::extendSearchIndex(int box, qsizetype limit) const {
+  SmsService *service = SmsService::sharedSmsService();
+  const QVariantList held = service->pcList(box);
+  SearchIndex &index = searchIndex_;
+  if (!indexHolds(box)) {
+    index = {};
+    index.box = box;
+    index.generation = service->pcListsGeneration();
+    index.size0 = held.size();
+    index.shift0 = service->pcPlaceShift(box);
+  }
+  return indexRecords(index, held, limit, [this](const QDateTime &date) { return shownDate(date); });
+}
+
+bool SMSController::searchIndexReady(int box) const {
+  return indexHolds(box) && unindexedRecords(box) == 0;
 }
 
 void SMSController::buildSearchIndexWhenIdle() {
-  if (searchIndexTimer_ || SmsService::sharedSmsService()->pcListsPending() || searchIndexReady(InBox))
+  if (SmsService::sharedSmsService()->pcListsPending() || unindexedRecords(InBox) <= indexKnobs().besideFrom)
     return;
-  // A slice at a time, each well inside a frame: a search on Return finds the index made.
-  auto *timer = new QTimer(this);
-  searchIndexTimer_ = timer;
-  timer->setInterval(0);
-  // The timer names itself, and a slice runs alone: a slice can wait for the list in a nested
-  // event loop, where this timeout comes again, and the last slice's timeout can come after it
-  // ended the timer and before the timer is deleted.
-  auto inSlice = std::make_shared<bool>(false);
-  connect(timer, &QTimer::timeout, this, [this, timer, inSlice] {
-    if (!timer->isActive() || *inSlice)
-      return;
-    *inSlice = true;
-    const bool done = SmsService::sharedSmsService()->pcListsPending() || extendSearchIndex(InBox, 1000);
-    *inSlice = false;
-    if (done) {
-      timer->stop();
-      timer->deleteLater();
-      if (searchIndexTimer_ == timer)
-        searchIndexTimer_ = nullptr;
-    }
+  startSearchIndexBuild(InBox);
+}
+
+void SMSController::startSearchIndexBuild(int box) const {
+  SmsService *service = SmsService::sharedSmsService();
+  const quint64 generation = service->pcListsGeneration();
+  if (searchIndexJob_ && searchIndexJob_->box == box && searchIndexJob_->generation == generation &&
+      searchIndexJob_->epoch == searchIndexEpoch_)
+    return; // under way
+  auto job = std::make_shared<SearchIndexJob>();
+  job->box = box;
+  job->generation = generation;
+  job->epoch = searchIndexEpoch_;
+  SearchIndex index;
+  index.box = box;
+  index.generation = generation;
+  index.shift0 = service->pcPlaceShift(box);
+  // The records are shared with the service, never changed through this copy: a record
+  // changed meanwhile (a read mark) is the service's own copy, and the fields indexed stay.
+  QVariantList held = service->pcList(box);
+  index.size0 = held.size();
+  auto promise = std::make_shared<QPromise<SearchIndexJob::Built>>();
+  job->future = promise->future();
+  promise->start();
+  QThreadPool::globalInstance()->start([promise, held = std::move(held), index = std::move(index), dates = dateTexts_,
+                                        format = customDateFormat(), gate = indexKnobs().gate]() mutable {
+    if (gate)
+      gate();
+    // The dates' texts as the main thread makes them (shownDate), each once; most of a list
+    // read again are known from before.
+    const auto dateText = [&](const QDateTime &date) {
+      const qint64 key = date.toMSecsSinceEpoch();
+      auto it = dates.constFind(key);
+      if (it == dates.cend())
+        it = dates.insert(key, formatStringFromDate(date.toLocalTime(), format));
+      return *it;
+    };
+    bool done = false;
+    while (!done && !promise->isCanceled())
+      done = indexRecords(index, held, kIndexChunk, dateText);
+    // Let go before the index is handed back: a record changed in place on the main thread
+    // is then not copied for this reader.
+    held = QVariantList();
+    if (done)
+      promise->addResult(SearchIndexJob::Built{std::move(index), std::move(dates)});
+    promise->finish();
   });
-  timer->start();
+  // The build's end is told on this thread; a controller gone, or a build superseded, takes
+  // nothing (the watcher goes with its job).
+  job->watcher = std::make_unique<QFutureWatcher<SearchIndexJob::Built>>();
+  auto *self = const_cast<SMSController *>(this);
+  const std::weak_ptr<SearchIndexJob> weak = job;
+  connect(job->watcher.get(), &QFutureWatcherBase::finished, self, [self, weak] {
+    if (const auto job = weak.lock())
+      self->takeBuiltSearchIndex(job);
+  });
+  job->watcher->setFuture(job->future);
+  searchIndexJob_ = std::move(job);
+}
+
+void SMSController::takeBuiltSearchIndex(const std::shared_ptr<SearchIndexJob> &job) {
+  if (searchIndexJob_ != job)
+    return;
+  SmsService *service = SmsService::sharedSmsService();
+  SearchIndexJob::Built result = job->future.resultCount() > 0 ? job->future.takeResult() : SearchIndexJob::Built();
+  searchIndexJob_.reset();
+  SearchIndex &built = result.index;
+  if (job->epoch == searchIndexEpoch_ && result.dates.size() > dateTexts_.size())
+    dateTexts_ = std::move(result.dates);
+  // Taken when it is of the lists as they are (only arrivals put in front since) and further
+  // than the index held.
+  const qsizetype held = service->pcList(job->box).size();
+  const bool current = job->epoch == searchIndexEpoch_ && built.box == job->box &&
+                       built.generation == service->pcListsGeneration() && !service->pcListsPending() &&
+                       held == built.size0 + (service->pcPlaceShift(job->box) - built.shift0) &&
+                       built.starts.size() == built.size0;
+  if (current && (searchIndex_.box != job->box || held - built.starts.size() < unindexedRecords(job->box)))
+    searchIndex_ = std::move(built);
+  if (searchWaitsForIndex_) {
+    // The search shown waits for this index: the table is filled again, with the field's key
+    // now (a later Return's wins); one that still waits starts the build it needs.
+    reloadTable();
+    return;
+  }
+  if (!current)
+    buildSearchIndexWhenIdle();
 }
 
 QVariantList SMSController::searchPcBox(const QVariantList &list, int box, const QString &key) const {
   if (key.contains(kBetween) || key.contains(kEnd))
     return scanMessages(list, key);
   SmsService *service = SmsService::sharedSmsService();
+  const qsizetype unindexed = unindexedRecords(box);
+  if (unindexed > indexKnobs().besideFrom) {
+    searchWaitsForIndex_ = true;
+    startSearchIndexBuild(box);
+    return {};
+  }
   const QVariantList held = service->pcList(box);
-  extendSearchIndex(box, held.size());
+  extendSearchIndex(box, unindexed);
   const SearchIndex &index = searchIndex_;
   // Which records hold the key, by their place in the index (oldest first).
   const qsizetype n = index.starts.size();
