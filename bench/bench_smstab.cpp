@@ -35,6 +35,7 @@
 #include <ctime>
 #include <malloc.h>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -334,20 +335,32 @@ BENCHMARK(BM_ArrivalOnPcFiled)->Arg(kMessages)->Arg(100000)->Unit(benchmark::kMi
 double loadAverage();
 
 // The backend files an arrival: one record put in front of the PC InBox's text under the lock,
-// the file replaced atomically (written, synced, renamed). The list is copied as it lies, not
-// parsed; the copy and the sync grow with the list. `file_MB` is the list's size.
+// the file replaced atomically (written, synced, renamed). The list is as the program leaves it
+// (written through the list-file module); a file this module wrote last is read only up to the
+// InBox's start tag and its rest copied as it lies, any other is read and walked whole. The copy
+// and the sync grow with the list. `file_MB` is the list's size, `copied` the share of arrivals
+// filed the copying way.
 void BM_BackendFilesArrival(benchmark::State &state) {
   ListFolder folder;
   QVariantList inBox;
   for (int n = 0; n < int(state.range(0)); ++n)
     inBox << record(n);
-  Plist::writeFile(folder.pcPath(), QVariantMap{{"InBox", inBox}});
-  inBox.clear();
+  ListFile::update(folder.pcPath(), [&](QVariantMap &dict) {
+    dict.insert(QStringLiteral("InBox"), std::exchange(inBox, {}));
+    return true;
+  });
+  // The list's own write is on the disk before the first arrival's sync.
+  ::sync();
   int n = int(state.range(0));
-  for (auto _ : state)
-    if (!ListFile::prepend(folder.pcPath(), QStringLiteral("InBox"), record(++n)))
+  double copied = 0;
+  for (auto _ : state) {
+    ListFile::PrependWay way = ListFile::PrependWay::Parsed;
+    if (!ListFile::prepend(folder.pcPath(), QStringLiteral("InBox"), record(++n), 5000, &way))
       state.SkipWithError("not filed");
+    copied += way == ListFile::PrependWay::Copied ? 1 : 0;
+  }
   state.counters["file_MB"] = double(QFileInfo(folder.pcPath()).size()) / 1e6;
+  state.counters["copied"] = benchmark::Counter(copied, benchmark::Counter::kAvgIterations);
   state.counters["load"] = loadAverage();
 }
 BENCHMARK(BM_BackendFilesArrival)->Arg(kMessages)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(10);
