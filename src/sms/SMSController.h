@@ -449,6 +449,9 @@ public:
   bool searchWaitsForIndex() const { return searchWaitsForIndex_; }
   // Makes the InBox's index beside the main thread after a load, when it is large.
   void buildSearchIndexWhenIdle();
+  // While one is held, an index being made beside the main thread waits: a large change the tab
+  // makes on the main thread (every message read at once) does not share the processor with it.
+  [[nodiscard]] static std::shared_ptr<void> holdSearchIndexBuild();
   // Tests: boxes with more than `besideFrom` records not yet indexed are indexed beside the main
   // thread (negative: the shipped bound), and `gate`, when set, runs on that thread before each
   // build begins (a test holds the build there).

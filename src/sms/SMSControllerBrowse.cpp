@@ -14,9 +14,11 @@
 #include <QHeaderView>
 #include <QPromise>
 #include <QStringMatcher>
+#include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 void SMSController::didClickTableColumn(const QString &columnId) {
@@ -74,28 +76,78 @@ void SMSController::searchSMS() {
 }
 
 namespace {
-// The value under `key` of a record's few keys, found by a walk that tells keys apart by their
-// length first: cheaper than the map's ordered search of string compares, run over every record
-// of a large box on each search.
-const QVariant *field(const QVariantMap &map, const QString &key) {
-  for (auto it = map.cbegin(); it != map.cend(); ++it)
-    if (it.key().size() == key.size() && it.key() == key)
-      return &it.value();
-  return nullptr;
+// The fields a search reads of a record, all found in one walk over its few keys. The keys of a
+// list's records are mostly the same few shared strings, whose text lies beside the count that
+// every copy of a record changes: a key met before is told by where its text lies, not by reading
+// it, so a build beside the main thread does not make the two threads fight over those counts.
+// The records walked (and so their keys) stay held while one object is used.
+class RecordFields {
+public:
+  enum Field { Flag, Summary, Part, Number, Text, Date, Count };
+  void read(const QVariantMap &map, const QVariant *out[Count]) {
+    std::fill(out, out + Count, nullptr);
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+      if (const int f = fieldOf(it.key()); f >= 0)
+        out[f] = &it.value();
+  }
+
+private:
+  static const QString &name(int f) {
+    static const QString names[Count] = {QStringLiteral("concatSmsFlag"), QStringLiteral("concatSmsInfo"),
+                                         QStringLiteral("smsInfo"),       QStringLiteral("mobilephone"),
+                                         QStringLiteral("messagetext"),   QStringLiteral("date")};
+    return names[f];
+  }
+  int fieldOf(const QString &key) {
+    const QChar *text = key.constData();
+    for (int i = 0; i < known_; ++i)
+      if (seen_[i] == text)
+        return field_[i];
+    int f = -1;
+    for (int i = 0; i < Count && f < 0; ++i)
+      if (key.size() == name(i).size() && key == name(i))
+        f = i;
+    // The first strings met are the shared ones; later ones of a record of its own are read.
+    if (known_ < kKnown) {
+      seen_[known_] = text;
+      field_[known_++] = f;
+    }
+    return f;
+  }
+  static constexpr int kKnown = 32;
+  const QChar *seen_[kKnown] = {};
+  int field_[kKnown] = {};
+  int known_ = 0;
+};
+
+// A record's map and text values read where they lie, not copied: the keys and many values of a
+// list's records are shared strings, and every copy counts them up and down again (which a build
+// beside the main thread would make the two threads contend for). `spare` holds a value of
+// another type converted.
+const QVariantMap &mapIn(const QVariant *value, QVariantMap &spare) {
+  if (value && value->typeId() == QMetaType::QVariantMap)
+    return *static_cast<const QVariantMap *>(value->constData());
+  spare = value ? value->toMap() : QVariantMap();
+  return spare;
+}
+const QString &stringIn(const QVariant *value, QString &spare) {
+  if (value && value->typeId() == QMetaType::QString)
+    return *static_cast<const QString *>(value->constData());
+  spare = value ? value->toString() : QString();
+  return spare;
 }
 
-// The part of a record that carries its number, text and date: the record itself for a flat
-// draft (told in `flat`), the summary of a long message, the one part of a short one.
-QVariantMap shownPartOf(const QVariantMap &record, bool *flat) {
-  const QVariant *flag = field(record, QStringLiteral("concatSmsFlag")),
-                 *summaryField = field(record, QStringLiteral("concatSmsInfo")),
-                 *partField = field(record, QStringLiteral("smsInfo"));
-  *flat = !summaryField && !partField;
+// The fields of the part of a record that carries its number, text and date: the record itself
+// for a flat draft (told in `flat`), the summary of a long message, the one part of a short one.
+void readShownPart(RecordFields &fields, const QVariant &value, bool *flat, const QVariant *out[RecordFields::Count],
+                   QVariantMap &spareRecord, QVariantMap &sparePart) {
+  const QVariantMap &record = mapIn(&value, spareRecord);
+  fields.read(record, out);
+  *flat = !out[RecordFields::Summary] && !out[RecordFields::Part];
   if (*flat)
-    return record;
-  if (flag && flag->toBool())
-    return summaryField ? summaryField->toMap() : QVariantMap();
-  return partField ? partField->toMap() : QVariantMap();
+    return;
+  const QVariant *flag = out[RecordFields::Flag];
+  fields.read(mapIn(flag && flag->toBool() ? out[RecordFields::Summary] : out[RecordFields::Part], sparePart), out);
 }
 } // namespace
 
@@ -119,8 +171,10 @@ namespace {
 // over this many stays well inside a keystroke's time.
 constexpr qsizetype kIndexBesideFrom = 2000;
 // How many records a build beside the main thread indexes before it looks whether it is still
-// wanted.
-constexpr qsizetype kIndexChunk = 4000;
+// wanted and may go on (a millisecond or so).
+constexpr qsizetype kIndexChunk = 250;
+// Holds of the build taken on the main thread (holdSearchIndexBuild).
+std::atomic<int> g_indexHolds{0};
 
 struct IndexKnobs {
   qsizetype besideFrom = kIndexBesideFrom;
@@ -146,6 +200,11 @@ struct SMSController::SearchIndexJob {
   ~SearchIndexJob() { future.cancel(); }
 };
 
+std::shared_ptr<void> SMSController::holdSearchIndexBuild() {
+  ++g_indexHolds;
+  return std::shared_ptr<void>(nullptr, [](void *) { --g_indexHolds; });
+}
+
 void SMSController::setSearchIndexBuildForTesting(qsizetype besideFrom, std::function<void()> gate) {
   indexKnobs().besideFrom = besideFrom < 0 ? kIndexBesideFrom : besideFrom;
   indexKnobs().gate = std::move(gate);
@@ -153,21 +212,22 @@ void SMSController::setSearchIndexBuildForTesting(qsizetype besideFrom, std::fun
 
 bool SMSController::indexRecords(SearchIndex &index, const QVariantList &held, qsizetype limit,
                                  const std::function<QString(const QDateTime &)> &dateText) {
-  const QString kNumber = QStringLiteral("mobilephone"), kText = QStringLiteral("messagetext"),
-                kDate = QStringLiteral("date");
+  RecordFields fields;
   qsizetype place = held.size() - 1 - index.starts.size();
   for (; place >= 0 && limit-- > 0; --place) {
-    const QVariantMap record = held.at(place).toMap();
+    QVariantMap spareRecord, spareSummary;
+    QString spareNumber, spareText;
     bool flat = false;
-    const QVariantMap summary = shownPartOf(record, &flat);
-    const QVariant *numberField = field(summary, kNumber), *textField = field(summary, kText),
-                   *dateField = field(summary, kDate);
-    const QString number = numberField ? numberField->toString() : QString();
+    const QVariant *shown[RecordFields::Count];
+    readShownPart(fields, held.at(place), &flat, shown, spareRecord, spareSummary);
+    const QVariant *numberField = shown[RecordFields::Number], *textField = shown[RecordFields::Text],
+                   *dateField = shown[RecordFields::Date];
+    const QString &number = stringIn(numberField, spareNumber);
     index.starts << index.text.size();
     index.text += number;
     index.text += kBetween;
     if (textField)
-      index.text += textField->toString();
+      index.text += stringIn(textField, spareText);
     index.text += kBetween;
     const QDateTime date = dateField ? dateField->toDateTime() : QDateTime();
     if (date.isValid())
@@ -259,8 +319,13 @@ void SMSController::startSearchIndexBuild(int box) const {
       return *it;
     };
     bool done = false;
-    while (!done && !promise->isCanceled())
+    while (!done && !promise->isCanceled()) {
+      if (g_indexHolds.load(std::memory_order_relaxed) > 0) {
+        QThread::msleep(1);
+        continue;
+      }
       done = indexRecords(index, held, kIndexChunk, dateText);
+    }
     // Let go before the index is handed back: a record changed in place on the main thread
     // is then not copied for this reader.
     held = QVariantList();
@@ -392,17 +457,18 @@ QList<qsizetype> SMSController::scanPlaces(const QVariantList &list, const QStri
   // each moment however many messages share them.
   const QStringMatcher matcher(key, Qt::CaseInsensitive);
   const auto has = [&matcher](const QString &text) { return !text.isEmpty() && matcher.indexIn(text) >= 0; };
-  const QString kNumber = QStringLiteral("mobilephone"), kText = QStringLiteral("messagetext"),
-                kDate = QStringLiteral("date");
+  RecordFields fields;
   QHash<QString, bool> nameHas;
   QHash<qint64, bool> dateHas;
   for (qsizetype i = 0; i < list.size(); ++i) {
-    const QVariantMap record = list.at(i).toMap();
+    QVariantMap spareRecord, spareSummary;
+    QString spareNumber, spareText;
     bool flat = false;
-    const QVariantMap summary = shownPartOf(record, &flat);
-    const QVariant *numberField = field(summary, kNumber), *textField = field(summary, kText);
-    const QString number = numberField ? numberField->toString() : QString();
-    if (has(number) || (textField && has(textField->toString()))) {
+    const QVariant *shown[RecordFields::Count];
+    readShownPart(fields, list.at(i), &flat, shown, spareRecord, spareSummary);
+    const QVariant *numberField = shown[RecordFields::Number], *textField = shown[RecordFields::Text];
+    const QString &number = stringIn(numberField, spareNumber);
+    if (has(number) || (textField && has(stringIn(textField, spareText)))) {
       found.append(i);
       continue;
     }
@@ -415,7 +481,7 @@ QList<qsizetype> SMSController::scanPlaces(const QVariantList &list, const QStri
         continue;
       }
     }
-    const QVariant *dateField = field(summary, kDate);
+    const QVariant *dateField = shown[RecordFields::Date];
     const QDateTime date = dateField ? dateField->toDateTime() : QDateTime();
     if (!date.isValid())
       continue;

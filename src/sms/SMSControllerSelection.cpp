@@ -290,6 +290,7 @@ void SMSController::selectionDidChange(const QList<int> &rows) {
 }
 
 void SMSController::doWhenSMSSelectionDidChange(const QList<int> &rows) {
+  const auto aloneOnTheProcessor = holdSearchIndexBuild();
   const int n = int(rows.size());
   const int box = getCurrentBox();
   const int position = getCurrentPosition();
