@@ -447,6 +447,11 @@ bool SMSController::hasNewSMSInPos(int position) const {
   const QVariantList *list = position == AT_PC ? &pcInBoxList_ : position == AT_SIM ? &simInBoxList_ : nullptr;
   if (!list)
     return false;
+  // The PC InBox as its service holds it, which counts its unread records as they change: after
+  // every message was read, the list is not walked.
+  SmsService *service = SmsService::sharedSmsService();
+  if (position == AT_PC && service && list->isSharedWith(service->pcList(InBox)) && service->pcUnreadCount(InBox) == 0)
+    return false;
   for (const QVariant &r : *list) {
     const QVariantMap summary = smsarrival::summaryOf(r.toMap());
     if (summary.contains(QStringLiteral("stat")) && summary.value(QStringLiteral("stat")).toInt() == 0)
