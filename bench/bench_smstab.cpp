@@ -195,6 +195,14 @@ BENCHMARK_CAPTURE(BM_SortByColumn, state, "stat")->Unit(benchmark::kMillisecond)
 
 void BM_SearchKeystroke(benchmark::State &state, const char *key) {
   qsizetype found = 0;
+  // With the box's index made (beside the main thread, after the load).
+  QElapsedTimer idle;
+  idle.start();
+  while (!tab().sms->searchIndexReady(InBox) && idle.elapsed() < 20000)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+  if (tab().sms->searchMessagesFromCurrentBox(tab().rows, QLatin1String(key)) !=
+      tab().sms->scanMessages(tab().rows, QLatin1String(key)))
+    state.SkipWithError("the search does not find what a walk finds");
   for (auto _ : state)
     found = tab().sms->searchMessagesFromCurrentBox(tab().rows, QLatin1String(key)).size();
   state.counters["found"] = double(found);

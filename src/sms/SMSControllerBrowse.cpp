@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <sys/resource.h>
+#include <unistd.h>
 
 void SMSController::didClickTableColumn(const QString &columnId) {
   const int position = getCurrentPosition();
@@ -173,6 +175,8 @@ constexpr qsizetype kIndexBesideFrom = 2000;
 // How many records a build beside the main thread indexes before it looks whether it is still
 // wanted and may go on (a millisecond or so).
 constexpr qsizetype kIndexChunk = 250;
+// The build's thread runs this much nicer than the window's.
+constexpr int kIndexNice = 10;
 // Holds of the build taken on the main thread (holdSearchIndexBuild).
 std::atomic<int> g_indexHolds{0};
 
@@ -307,6 +311,10 @@ void SMSController::startSearchIndexBuild(int box) const {
   promise->start();
   QThreadPool::globalInstance()->start([promise, held = std::move(held), index = std::move(index), dates = dateTexts_,
                                         format = customDateFormat(), gate = indexKnobs().gate]() mutable {
+    // Behind the window's own work: the build is what the machine does when it has time left.
+    // (A pool thread's priority is not given back: the pool's other work, letting go of lists,
+    // is background work too.)
+    ::setpriority(PRIO_PROCESS, id_t(::gettid()), kIndexNice);
     if (gate)
       gate();
     // The dates' texts as the main thread makes them (shownDate), each once; most of a list
