@@ -30,9 +30,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
+#include <QTimer>
 #include <benchmark/benchmark.h>
+#include <ctime>
 #include <malloc.h>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -192,6 +195,14 @@ BENCHMARK_CAPTURE(BM_SortByColumn, state, "stat")->Unit(benchmark::kMillisecond)
 
 void BM_SearchKeystroke(benchmark::State &state, const char *key) {
   qsizetype found = 0;
+  // With the box's index made (beside the main thread, after the load).
+  QElapsedTimer idle;
+  idle.start();
+  while (!tab().sms->searchIndexReady(InBox) && idle.elapsed() < 20000)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+  if (tab().sms->searchMessagesFromCurrentBox(tab().rows, QLatin1String(key)) !=
+      tab().sms->scanMessages(tab().rows, QLatin1String(key)))
+    state.SkipWithError("the search does not find what a walk finds");
   for (auto _ : state)
     found = tab().sms->searchMessagesFromCurrentBox(tab().rows, QLatin1String(key)).size();
   state.counters["found"] = double(found);
@@ -332,20 +343,32 @@ BENCHMARK(BM_ArrivalOnPcFiled)->Arg(kMessages)->Arg(100000)->Unit(benchmark::kMi
 double loadAverage();
 
 // The backend files an arrival: one record put in front of the PC InBox's text under the lock,
-// the file replaced atomically (written, synced, renamed). The list is copied as it lies, not
-// parsed; the copy and the sync grow with the list. `file_MB` is the list's size.
+// the file replaced atomically (written, synced, renamed). The list is as the program leaves it
+// (written through the list-file module); a file this module wrote last is read only up to the
+// InBox's start tag and its rest copied as it lies, any other is read and walked whole. The copy
+// and the sync grow with the list. `file_MB` is the list's size, `copied` the share of arrivals
+// filed the copying way.
 void BM_BackendFilesArrival(benchmark::State &state) {
   ListFolder folder;
   QVariantList inBox;
   for (int n = 0; n < int(state.range(0)); ++n)
     inBox << record(n);
-  Plist::writeFile(folder.pcPath(), QVariantMap{{"InBox", inBox}});
-  inBox.clear();
+  ListFile::update(folder.pcPath(), [&](QVariantMap &dict) {
+    dict.insert(QStringLiteral("InBox"), std::exchange(inBox, {}));
+    return true;
+  });
+  // The list's own write is on the disk before the first arrival's sync.
+  ::sync();
   int n = int(state.range(0));
-  for (auto _ : state)
-    if (!ListFile::prepend(folder.pcPath(), QStringLiteral("InBox"), record(++n)))
+  double copied = 0;
+  for (auto _ : state) {
+    ListFile::PrependWay way = ListFile::PrependWay::Parsed;
+    if (!ListFile::prepend(folder.pcPath(), QStringLiteral("InBox"), record(++n), 5000, &way))
       state.SkipWithError("not filed");
+    copied += way == ListFile::PrependWay::Copied ? 1 : 0;
+  }
   state.counters["file_MB"] = double(QFileInfo(folder.pcPath()).size()) / 1e6;
+  state.counters["copied"] = benchmark::Counter(copied, benchmark::Counter::kAvgIterations);
   state.counters["load"] = loadAverage();
 }
 BENCHMARK(BM_BackendFilesArrival)->Arg(kMessages)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(10);
@@ -510,17 +533,10 @@ BENCHMARK(BM_ArrivalAfterRead)->Arg(kMessages)->Arg(100000)->Unit(benchmark::kMi
 
 // Return in the search field: the whole InBox searched and the table filled with what is found.
 // The window idles a moment after the load first, as a user takes a moment before typing (the
-// search's index is made then, in slices: `index_ms` is that wait); `first_ms` is a Return right
-// after a load, before any of it is made.
+// search's index is made then, beside the main thread: `index_ms` is that wait; a Return before
+// it is in is BM_SearchOnReturnAfterLoad).
 void BM_SearchOnReturn(benchmark::State &state, const char *key) {
   PageTab &t = pageTab(int(state.range(0)));
-  t.reset();
-  QElapsedTimer first;
-  first.start();
-  t.page.SearchSMS_item->setText(QLatin1String(key));
-  QTest::keyClick(t.page.SearchSMS_item, Qt::Key_Return);
-  state.counters["first_ms"] = double(first.nsecsElapsed()) / 1e6;
-  t.page.SearchSMS_item->clear();
   t.reset();
   QElapsedTimer idle;
   idle.start();
@@ -548,6 +564,83 @@ BENCHMARK_CAPTURE(BM_SearchOnReturn, hit, "number 12")
 BENCHMARK_CAPTURE(BM_SearchOnReturn, miss, "zebra")
     ->Arg(kMessages)
     ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+// Whether the search shown waits for its index (a build that made it on the main thread never
+// does).
+template <class Controller> bool searchWaits(const Controller &sms) {
+  if constexpr (requires { sms.searchWaitsForIndex(); })
+    return sms.searchWaitsForIndex();
+  return false;
+}
+
+// The CPU time the calling thread has used.
+double threadCpuMs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Return right after the list is read again (the search's index is then being made): the key
+// is typed key by key, a few milliseconds apart, then Return. Timed is the main thread in Return;
+// `stall_ms` is the longest the main thread did not answer (a probe timer's longest gap) while
+// the key was typed, `busy_ms` the most CPU time it spent in one such gap (a gap without it is
+// the machine's load), `shown_ms` the wait from Return until the table shows what is found,
+// `waited` the share of Returns that came before the index was in. Goals: Return under 100 ms,
+// the main thread answering within a frame (16 ms) while the key is typed.
+void BM_SearchOnReturnAfterLoad(benchmark::State &state, const char *key) {
+  PageTab &t = pageTab(int(state.range(0)));
+  double stall = 0, busy = 0, shown = 0, waited = 0;
+  qsizetype found = 0;
+  for (auto _ : state) {
+    t.page.SearchSMS_item->clear();
+    t.reset();
+    // What the load left for the window's next pass (the lists it replaced let go of) is the
+    // load's, not the typing's.
+    QCoreApplication::processEvents();
+    QElapsedTimer gap;
+    double gapCpu = threadCpuMs();
+    QTimer probe;
+    probe.setInterval(1);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+      stall = std::max(stall, double(gap.nsecsElapsed()) / 1e6);
+      busy = std::max(busy, threadCpuMs() - gapCpu);
+      gap.start();
+      gapCpu = threadCpuMs();
+    });
+    gap.start();
+    probe.start();
+    for (const char *c = key; *c; ++c) {
+      QTest::keyClick(t.page.SearchSMS_item, *c);
+      QTest::qWait(5);
+    }
+    probe.stop();
+    QElapsedTimer pressed;
+    pressed.start();
+    QTest::keyClick(t.page.SearchSMS_item, Qt::Key_Return);
+    state.SetIterationTime(double(pressed.nsecsElapsed()) / 1e9);
+    waited += searchWaits(*t.sms) ? 1 : 0;
+    while (searchWaits(*t.sms) && pressed.elapsed() < 20000)
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    shown += double(pressed.nsecsElapsed()) / 1e6;
+    found = t.sms->tableModel()->rowCount();
+    if (searchWaits(*t.sms) ||
+        t.sms->tableModel()->rows() != t.sms->scanMessages(t.service->pcList(InBox), QLatin1String(key)))
+      state.SkipWithError("the table does not show what a walk finds");
+  }
+  t.page.SearchSMS_item->clear();
+  state.counters["stall_ms"] = stall;
+  state.counters["busy_ms"] = busy;
+  state.counters["shown_ms"] = benchmark::Counter(shown, benchmark::Counter::kAvgIterations);
+  state.counters["waited"] = benchmark::Counter(waited, benchmark::Counter::kAvgIterations);
+  state.counters["found"] = double(found);
+  state.counters["load"] = loadAverage();
+}
+BENCHMARK_CAPTURE(BM_SearchOnReturnAfterLoad, hit, "number 12")
+    ->Arg(kMessages)
+    ->Arg(100000)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 

@@ -110,7 +110,9 @@ bool parsePrependLine(const QByteArray &text, ListFile::Prepended *p) {
   return true;
 }
 
-// Under the lock: what the last write did, or nothing (an empty lock file).
+// Under the lock: what the last write did, or nothing (an empty lock file). Every write through
+// this module is recorded, a prepend with where its bytes went, any other write with `at` -1: a
+// file that still has the identity recorded is one this module wrote and nobody changed since.
 void recordWrite(int lockFd, const ListFile::Prepended *p) {
   if (lockFd < 0)
     return;
@@ -120,6 +122,20 @@ void recordWrite(int lockFd, const ListFile::Prepended *p) {
     return;
   }
   [[maybe_unused]] const int cut = ::ftruncate(lockFd, line.size());
+}
+
+// The same for a write that put no element in front: the file as it is now.
+void recordPlainWrite(int lockFd, const QString &path) {
+  ListFile::Prepended p;
+  p.after = ListFile::identityOf(path);
+  recordWrite(lockFd, p.after.size >= 0 ? &p : nullptr);
+}
+
+// What the lock file says the last write through this module left, read under the lock.
+bool recordedWrite(int lockFd, ListFile::Prepended *out) {
+  char buffer[1024];
+  const ssize_t n = lockFd < 0 ? -1 : ::pread(lockFd, buffer, sizeof buffer, 0);
+  return n > 0 && parsePrependLine(QByteArray(buffer, qsizetype(n)), out);
 }
 
 void report(const QString &path, ListFile::ReadState state, const QString &keptAs) {
@@ -254,7 +270,10 @@ QByteArray elementXml(const QVariant &value) {
 // answered) gives the offset of the root's end tag when the key is absent. -1 with `missingAt`
 // -1 when the text is not plainly one of the lists this module writes: no document type or
 // markup beyond plain elements, a root dictionary closed at the end, every element balanced.
-qsizetype insertionPoint(const QByteArray &bytes, const QByteArray &key, bool *emptyArray, qsizetype *missingAt) {
+// With `headOnly` only the text up to that start tag is looked at, and only an array written
+// "<array>" is answered.
+qsizetype insertionPoint(const QByteArray &bytes, const QByteArray &key, bool *emptyArray, qsizetype *missingAt,
+                         bool headOnly = false) {
   *emptyArray = false;
   *missingAt = -1;
   const char *p = bytes.constData();
@@ -301,9 +320,11 @@ qsizetype insertionPoint(const QByteArray &bytes, const QByteArray &key, bool *e
     }
     if (keyNext && !closing) {
       keyNext = false;
+      if (tag == "<array>" && headOnly)
+        return after;
       if (tag == "<array>")
         found = after;
-      else if (tag == "<array/>") {
+      else if (tag == "<array/>" && !headOnly) {
         *emptyArray = true;
         found = at;
       } else {
@@ -442,11 +463,89 @@ bool update(const QString &path, const std::function<bool(QVariantMap &)> &chang
   }
   const bool written = updateLocked(path, change, state);
   if (written)
-    recordWrite(lock.fd(), nullptr);
+    recordPlainWrite(lock.fd(), path);
   return written;
 }
 
-bool prepend(const QString &path, const QString &key, const QVariant &value, int lockTimeoutMs) {
+namespace {
+
+// The text this module's writer puts before the root dictionary: the XML declaration, the
+// document type and the <plist> start tag, each on its own line.
+const QByteArray &writtenPrologue() {
+  static const QByteArray prologue = [] {
+    const QByteArray doc = Plist::toXml(QVariantMap{{QStringLiteral("k"), QVariantList{0}}});
+    const qsizetype root = doc.indexOf("<dict>");
+    return root > 0 ? doc.left(root) : QByteArray();
+  }();
+  return prologue;
+}
+
+// The prepend of a file this module wrote last and nobody changed since (the lock file's record
+// names it) whose head is exactly as this module writes it: only the head is read and walked, up
+// to the array's start tag; the new file is the head, the element, and the old file's rest copied
+// as it lies. 1: written (`done` tells where the element went), 0: not such a file, -1: the write
+// failed.
+int copyingPrepend(const QString &path, int lockFd, const QByteArray &key, const QByteArray &element,
+                   ListFile::Prepended *done) {
+  ListFile::Prepended last;
+  const QByteArray &prologue = writtenPrologue();
+  if (prologue.isEmpty() || !recordedWrite(lockFd, &last))
+    return 0;
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0)
+    return 0;
+  const auto finish = [fd](int answer) {
+    ::close(fd);
+    return answer;
+  };
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || qint64(st.st_size) > SafeFile::kListMaxReadBytes)
+    return finish(0);
+  const ListFile::Identity file{qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                                quint64(st.st_ino)};
+  if (!(file == last.after))
+    return finish(0);
+  // The head is read a piece at a time until the array's start tag is in it: the boxes before
+  // the array are usually short.
+  QByteArray head;
+  qsizetype at = -1;
+  for (qint64 want = 64 * 1024; at < 0; want *= 4) {
+    const qint64 size = std::min(want, file.size);
+    if (head.size() < size) {
+      const qsizetype had = head.size();
+      head.resize(qsizetype(size));
+      for (qsizetype got = had; got < size;) {
+        const ssize_t n = ::pread(fd, head.data() + got, size_t(size - got), off_t(got));
+        if (n < 0 && errno == EINTR)
+          continue;
+        if (n <= 0)
+          return finish(0);
+        got += n;
+      }
+    }
+    if (!head.startsWith(prologue))
+      return finish(0);
+    bool emptyArray = false;
+    qsizetype missingAt = -1;
+    at = insertionPoint(head, key, &emptyArray, &missingAt, true);
+    if (at < 0 && size == file.size)
+      return finish(0);
+  }
+  done->before = file;
+  done->at = at;
+  done->length = element.size() + 1;
+  // Forgotten first: a reader never takes the record for a file it does not describe.
+  recordWrite(lockFd, nullptr);
+  if (!SafeFile::writeAtomically(path, head.left(at) + '\n' + element, fd, at))
+    return finish(-1);
+  return finish(1);
+}
+
+} // namespace
+
+bool prepend(const QString &path, const QString &key, const QVariant &value, int lockTimeoutMs, PrependWay *way) {
+  if (way)
+    *way = PrependWay::Parsed;
   if (path.isEmpty() || key.isEmpty() || !value.isValid() || !mayWrite(path))
     return false;
   FileLock lock(path, lockTimeoutMs);
@@ -456,7 +555,7 @@ bool prepend(const QString &path, const QString &key, const QVariant &value, int
   }
   const auto parsed = [&] {
     recordWrite(lock.fd(), nullptr);
-    return updateLocked(
+    const bool written = updateLocked(
         path,
         [&](QVariantMap &dict) {
           QVariantList list = dict.value(key).toList();
@@ -465,19 +564,35 @@ bool prepend(const QString &path, const QString &key, const QVariant &value, int
           return true;
         },
         nullptr);
+    if (written)
+      recordPlainWrite(lock.fd(), path);
+    return written;
   };
   QByteArray bytes;
   const QByteArray element = elementXml(value);
   const QByteArray keyBytes = key.toUtf8();
   // Only a plain key names the array directly in the text.
-  if (element.isEmpty() || keyBytes.contains('<') || keyBytes.contains('&') ||
-      SafeFile::readRegular(path, &bytes, SafeFile::kListMaxReadBytes) != SafeFile::ReadResult::Read ||
+  if (element.isEmpty() || keyBytes.contains('<') || keyBytes.contains('&'))
+    return parsed();
+  Prepended done;
+  done.key = key;
+  if (const int copied = copyingPrepend(path, lock.fd(), keyBytes, element, &done)) {
+    if (copied < 0)
+      return false;
+    if (way)
+      *way = PrependWay::Copied;
+    // A reader that holds the file as it was takes the one element from there.
+    done.after = identityOf(path);
+    recordWrite(lock.fd(), &done);
+    return true;
+  }
+  done = {};
+  if (SafeFile::readRegular(path, &bytes, SafeFile::kListMaxReadBytes) != SafeFile::ReadResult::Read ||
       bytes.startsWith("bplist"))
     return parsed();
   bool emptyArray = false;
   qsizetype missingAt = -1;
   const qsizetype at = insertionPoint(bytes, keyBytes, &emptyArray, &missingAt);
-  Prepended done;
   done.before = identityOf(path);
   if (at >= 0 && emptyArray) {
     bytes.replace(at, qsizetype(sizeof("<array/>") - 1), "<array>\n" + element + "\n</array>");
@@ -495,10 +610,15 @@ bool prepend(const QString &path, const QString &key, const QVariant &value, int
   recordWrite(lock.fd(), nullptr);
   if (!SafeFile::writeAtomically(path, bytes))
     return false;
+  if (way)
+    *way = PrependWay::Inserted;
   // A reader that holds the file as it was takes the one element from here, not the whole text.
   done.after = identityOf(path);
-  if (done.at >= 0 && done.before.size >= 0)
-    recordWrite(lock.fd(), &done);
+  if (done.at < 0 || done.before.size < 0) {
+    done.at = -1;
+    done.length = 0;
+  }
+  recordWrite(lock.fd(), &done);
   return true;
 }
 
@@ -550,6 +670,8 @@ bool replace(const QString &path, const QString &key, const QList<Replacement> &
           return true;
         },
         nullptr);
+    if (written)
+      recordPlainWrite(lock.fd(), path);
     result.after = identityOf(path);
     return finish(written);
   };
@@ -614,6 +736,7 @@ bool replace(const QString &path, const QString &key, const QList<Replacement> &
   recordWrite(lock.fd(), nullptr);
   if (!SafeFile::writeAtomically(path, out))
     return finish(false);
+  recordPlainWrite(lock.fd(), path);
   result.after = identityOf(path);
   return finish(true);
 }

@@ -54,7 +54,17 @@ bool update(const QString &path, const std::function<bool(QVariantMap &)> &chang
 // takes one message at the cost of copying its bytes. Whenever the file is not plainly one this
 // module wrote (binary, comments, unbalanced, cut short, the key holding no array), it is parsed
 // as update() does, which also sets a damaged file aside.
-bool prepend(const QString &path, const QString &key, const QVariant &value, int lockTimeoutMs = 5000);
+// A file this module wrote last and nobody changed since (the lock file records every write's
+// result), whose head up to the array is exactly as this module writes it, is not read past the
+// array's start tag: the new file is that head, the element, and the old rest copied as it lies.
+// `way`, when given, tells which way went.
+enum class PrependWay {
+  Copied,   // the head read, the rest copied unread
+  Inserted, // the text read whole and walked, the element put into it
+  Parsed,   // parsed and written whole (or not written)
+};
+bool prepend(const QString &path, const QString &key, const QVariant &value, int lockTimeoutMs = 5000,
+             PrependWay *way = nullptr);
 
 // One element of an array changed in a field or two (a message read, its state): where the
 // caller last saw it, what it held then, and what it holds now.
@@ -76,7 +86,8 @@ Identity identityOf(const QString &path);
 
 // What the last prepend() into a file did, as it left it beside the file (in its lock file): the
 // file it changed, the file it wrote, the array's key and the bytes it put in (a line break and
-// the element) at `at`. Every other write of the file through this module forgets it.
+// the element) at `at`. Every other write of the file through this module forgets it (it records
+// only the file it wrote, `at` -1).
 struct Prepended {
   Identity before, after;
   QString key;

@@ -74,6 +74,58 @@ bool writeAll(int fd, const QByteArray &bytes, int *error) {
   return true;
 }
 
+// Copies the bytes of `from` from `offset` to its end after what `fd` holds: by the kernel where
+// it can (no pass through this process's memory), else read and written a piece at a time.
+bool copyRest(int from, qint64 offset, int fd, int *error) {
+  struct stat st {};
+  if (::fstat(from, &st) != 0) {
+    *error = errno;
+    return false;
+  }
+  qint64 left = qint64(st.st_size) - offset;
+  bool kernel = true;
+  QByteArray piece;
+  while (left > 0) {
+    if (SafeFile::WriteFault fault = g_writeFault.load()) {
+      if (const int injected = fault(left)) {
+        *error = injected;
+        return false;
+      }
+    }
+    const size_t chunk = size_t(std::min<qint64>(left, 1 << 24));
+    ssize_t n = -1;
+    if (kernel) {
+      loff_t in = offset;
+      n = ::copy_file_range(from, &in, fd, nullptr, chunk, 0);
+      if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF)) {
+        kernel = false;
+        continue;
+      }
+    } else {
+      piece.resize(qsizetype(std::min<size_t>(chunk, 1 << 20)));
+      n = ::pread(from, piece.data(), size_t(piece.size()), offset);
+      if (n > 0) {
+        piece.truncate(qsizetype(n));
+        if (!writeAll(fd, piece, error))
+          return false;
+      }
+    }
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      *error = errno;
+      return false;
+    }
+    if (n == 0) {
+      *error = EIO; // the source shrank under us
+      return false;
+    }
+    offset += n;
+    left -= n;
+  }
+  return true;
+}
+
 // Temporary files are named <target><kTempMarker><up to 13 base-36 digits>.
 constexpr char kTempMarker[] = ".tmp-";
 // A writer takes milliseconds, or seconds on a slow disk; a temporary this old is from a write
@@ -121,6 +173,11 @@ void setWriteFaultForTesting(WriteFault fault) {
 }
 
 bool writeAtomically(const QString &path, const QByteArray &bytes, QFileDevice::Permissions permissions) {
+  return writeAtomically(path, bytes, -1, 0, permissions);
+}
+
+bool writeAtomically(const QString &path, const QByteArray &bytes, int from, qint64 offset,
+                     QFileDevice::Permissions permissions) {
   if (path.isEmpty())
     return false;
   const QByteArray target = QFile::encodeName(path);
@@ -154,6 +211,7 @@ bool writeAtomically(const QString &path, const QByteArray &bytes, QFileDevice::
     error = errno;
   }
   ok = ok && writeAll(fd, bytes, &error);
+  ok = ok && (from < 0 || copyRest(from, offset, fd, &error));
   // The data must be on the disk before the name points at it.
   if (ok && ::fsync(fd) != 0) {
     ok = false;

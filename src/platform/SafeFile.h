@@ -22,6 +22,11 @@ constexpr qint64 kListMaxReadBytes = qint64(1) << 30;
 // is private (0600) and an existing one keeps its mode, less write access for group and others.
 // Temporary files that earlier cut writes to `path` left beside it, a minute old, are removed.
 bool writeAtomically(const QString &path, const QByteArray &bytes, QFileDevice::Permissions permissions = {});
+// The same with the new file made of `bytes` followed by the bytes of the open file `from` from
+// `offset` to its end, copied by the kernel where it can (a large file's unchanged rest does not
+// pass through this process). `from` stays open.
+bool writeAtomically(const QString &path, const QByteArray &bytes, int from, qint64 offset,
+                     QFileDevice::Permissions permissions = {});
 
 // Reads a regular file of at most `maxBytes`. A FIFO, device, folder or socket (also behind a
 // symbolic link) is refused without blocking, as is a larger file; false then, and *out is empty.

@@ -163,6 +163,8 @@ void SMSController::loadCommonBundle() {
 void SMSController::updateLanguages(const Notification &) {
   dateTexts_.clear();
   searchIndex_ = {};
+  ++searchIndexEpoch_;
+  searchIndexJob_.reset();
   Init_SMS_Wording();
   reloadTable();
 }

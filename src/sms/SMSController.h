@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QListWidget;
@@ -437,15 +438,27 @@ public:
   QList<qsizetype> scanPlaces(const QVariantList &list, const QString &key) const;
   // The same for records of the PC's box `box` (any order, any part of the box): the number,
   // text and shown date of every record of the service's box are kept as one text, oldest
-  // first, made at the first search after a load and grown by each arrival; names are asked of
-  // the phonebook once per number at each search, so a changed contact is found at once.
+  // first, made beside the main thread after a load and grown by each arrival; names are asked
+  // of the phonebook once per number at each search, so a changed contact is found at once.
+  // While more records than a keystroke's time can index wait for it, nothing is found yet: the
+  // index is made beside the main thread, the table shows the loading bar, and the table is
+  // filled again, with the field's key then, once the index is in.
   QVariantList searchPcBox(const QVariantList &list, int box, const QString &key) const;
   // Puts up to `limit` more records of the box into its index (made anew after a load); true
   // when it holds them all.
   bool extendSearchIndex(int box, qsizetype limit) const;
   bool searchIndexReady(int box) const;
-  // Makes the InBox's index in slices while the window has nothing else to do.
+  // A search shown in the table waits for its index.
+  bool searchWaitsForIndex() const { return searchWaitsForIndex_; }
+  // Makes the InBox's index beside the main thread after a load, when it is large.
   void buildSearchIndexWhenIdle();
+  // While one is held, an index being made beside the main thread waits: a large change the tab
+  // makes on the main thread (every message read at once) does not share the processor with it.
+  [[nodiscard]] static std::shared_ptr<void> holdSearchIndexBuild();
+  // Tests: boxes with more than `besideFrom` records not yet indexed are indexed beside the main
+  // thread (negative: the shipped bound), and `gate`, when set, runs on that thread before each
+  // build begins (a test holds the build there).
+  static void setSearchIndexBuildForTesting(qsizetype besideFrom, std::function<void()> gate = {});
   // Shows the current record's text in the tab's text view, with links when configured.
   void displayMessageText();
   void openLink(const QUrl &url);
@@ -614,7 +627,23 @@ private:
     int shift0 = 0;
   };
   mutable SearchIndex searchIndex_;
-  QTimer *searchIndexTimer_ = nullptr;
+  // Puts the records of `held` from its oldest not yet in `index` on, up to `limit` of them;
+  // true when it holds them all. `dateText` gives a date's shown text. Runs on any thread.
+  static bool indexRecords(SearchIndex &index, const QVariantList &held, qsizetype limit,
+                           const std::function<QString(const QDateTime &)> &dateText);
+  // The index made beside the main thread, from the box as it was when the build began.
+  struct SearchIndexJob;
+  mutable std::shared_ptr<SearchIndexJob> searchIndexJob_;
+  // Language and date format changes make the dates' texts anew: a build begun before is not
+  // taken.
+  quint64 searchIndexEpoch_ = 0;
+  mutable bool searchWaitsForIndex_ = false;
+  // How many of the box's records are not in the index yet (all when it is another box's or
+  // from before the last load).
+  qsizetype unindexedRecords(int box) const;
+  bool indexHolds(int box) const;
+  void startSearchIndexBuild(int box) const;
+  void takeBuiltSearchIndex(const std::shared_ptr<SearchIndexJob> &job);
   bool menuEnabled_[MenuItemCount] = {};
   bool newSmsAnimationPaused_ = false;
   QelPositionManager qelPositionManager_;

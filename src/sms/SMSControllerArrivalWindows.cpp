@@ -10,6 +10,7 @@
 #include "SmsRecord.h"
 #include "SmsSendWording.h"
 #include "SmsService.h"
+#include "SmsTableModel.h"
 #include "WordGlobe.h"
 
 #include <QCheckBox>
@@ -253,7 +254,8 @@ void SMSController::autoDeleteSMSWhenSIMCardFull() {
 }
 
 bool SMSController::hasEnoughCapacityWithMax() const {
-  const QVariantList list = currentBoxList();
+  // The selected rows are rows of the table as shown.
+  const QVariantList &list = tableModel_->rows();
   int parts = 0;
   for (int row : selectedRows_) {
     const QVariantMap record = list.value(row).toMap();
@@ -414,8 +416,7 @@ void SMSController::newSMSNotificationRead() {
 void SMSController::autoSelectNewSMSRowInTableView() {
   if (!smsSwitch("autoSelectNewSMSInTableView") || !page)
     return;
-  const QVariantList list = currentBoxList();
-  if (list.isEmpty())
+  if (tableModel_->rowCount() == 0)
     return;
   page->msgBoxList->clearSelection();
   page->msgBoxList->selectRow(0);
@@ -445,6 +446,11 @@ void SMSController::GotoInbox() {
 bool SMSController::hasNewSMSInPos(int position) const {
   const QVariantList *list = position == AT_PC ? &pcInBoxList_ : position == AT_SIM ? &simInBoxList_ : nullptr;
   if (!list)
+    return false;
+  // The PC InBox as its service holds it, which counts its unread records as they change: after
+  // every message was read, the list is not walked.
+  SmsService *service = SmsService::sharedSmsService();
+  if (position == AT_PC && service && list->isSharedWith(service->pcList(InBox)) && service->pcUnreadCount(InBox) == 0)
     return false;
   for (const QVariant &r : *list) {
     const QVariantMap summary = smsarrival::summaryOf(r.toMap());

@@ -9,13 +9,19 @@
 #include "SmsService.h"
 #include "SmsTableModel.h"
 
+#include <QFutureWatcher>
 #include <QHash>
 #include <QHeaderView>
+#include <QPromise>
 #include <QStringMatcher>
-#include <QTimer>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
+#include <sys/resource.h>
+#include <unistd.h>
 
 void SMSController::didClickTableColumn(const QString &columnId) {
   const int position = getCurrentPosition();
@@ -72,28 +78,78 @@ void SMSController::searchSMS() {
 }
 
 namespace {
-// The value under `key` of a record's few keys, found by a walk that tells keys apart by their
-// length first: cheaper than the map's ordered search of string compares, run over every record
-// of a large box on each search.
-const QVariant *field(const QVariantMap &map, const QString &key) {
-  for (auto it = map.cbegin(); it != map.cend(); ++it)
-    if (it.key().size() == key.size() && it.key() == key)
-      return &it.value();
-  return nullptr;
+// The fields a search reads of a record, all found in one walk over its few keys. The keys of a
+// list's records are mostly the same few shared strings, whose text lies beside the count that
+// every copy of a record changes: a key met before is told by where its text lies, not by reading
+// it, so a build beside the main thread does not make the two threads fight over those counts.
+// The records walked (and so their keys) stay held while one object is used.
+class RecordFields {
+public:
+  enum Field { Flag, Summary, Part, Number, Text, Date, Count };
+  void read(const QVariantMap &map, const QVariant *out[Count]) {
+    std::fill(out, out + Count, nullptr);
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+      if (const int f = fieldOf(it.key()); f >= 0)
+        out[f] = &it.value();
+  }
+
+private:
+  static const QString &name(int f) {
+    static const QString names[Count] = {QStringLiteral("concatSmsFlag"), QStringLiteral("concatSmsInfo"),
+                                         QStringLiteral("smsInfo"),       QStringLiteral("mobilephone"),
+                                         QStringLiteral("messagetext"),   QStringLiteral("date")};
+    return names[f];
+  }
+  int fieldOf(const QString &key) {
+    const QChar *text = key.constData();
+    for (int i = 0; i < known_; ++i)
+      if (seen_[i] == text)
+        return field_[i];
+    int f = -1;
+    for (int i = 0; i < Count && f < 0; ++i)
+      if (key.size() == name(i).size() && key == name(i))
+        f = i;
+    // The first strings met are the shared ones; later ones of a record of its own are read.
+    if (known_ < kKnown) {
+      seen_[known_] = text;
+      field_[known_++] = f;
+    }
+    return f;
+  }
+  static constexpr int kKnown = 32;
+  const QChar *seen_[kKnown] = {};
+  int field_[kKnown] = {};
+  int known_ = 0;
+};
+
+// A record's map and text values read where they lie, not copied: the keys and many values of a
+// list's records are shared strings, and every copy counts them up and down again (which a build
+// beside the main thread would make the two threads contend for). `spare` holds a value of
+// another type converted.
+const QVariantMap &mapIn(const QVariant *value, QVariantMap &spare) {
+  if (value && value->typeId() == QMetaType::QVariantMap)
+    return *static_cast<const QVariantMap *>(value->constData());
+  spare = value ? value->toMap() : QVariantMap();
+  return spare;
+}
+const QString &stringIn(const QVariant *value, QString &spare) {
+  if (value && value->typeId() == QMetaType::QString)
+    return *static_cast<const QString *>(value->constData());
+  spare = value ? value->toString() : QString();
+  return spare;
 }
 
-// The part of a record that carries its number, text and date: the record itself for a flat
-// draft (told in `flat`), the summary of a long message, the one part of a short one.
-QVariantMap shownPartOf(const QVariantMap &record, bool *flat) {
-  const QVariant *flag = field(record, QStringLiteral("concatSmsFlag")),
-                 *summaryField = field(record, QStringLiteral("concatSmsInfo")),
-                 *partField = field(record, QStringLiteral("smsInfo"));
-  *flat = !summaryField && !partField;
+// The fields of the part of a record that carries its number, text and date: the record itself
+// for a flat draft (told in `flat`), the summary of a long message, the one part of a short one.
+void readShownPart(RecordFields &fields, const QVariant &value, bool *flat, const QVariant *out[RecordFields::Count],
+                   QVariantMap &spareRecord, QVariantMap &sparePart) {
+  const QVariantMap &record = mapIn(&value, spareRecord);
+  fields.read(record, out);
+  *flat = !out[RecordFields::Summary] && !out[RecordFields::Part];
   if (*flat)
-    return record;
-  if (flag && flag->toBool())
-    return summaryField ? summaryField->toMap() : QVariantMap();
-  return partField ? partField->toMap() : QVariantMap();
+    return;
+  const QVariant *flag = out[RecordFields::Flag];
+  fields.read(mapIn(flag && flag->toBool() ? out[RecordFields::Summary] : out[RecordFields::Part], sparePart), out);
 }
 } // namespace
 
@@ -112,38 +168,74 @@ QVariantList SMSController::searchMessagesFromCurrentBox(const QVariantList &lis
   return scanMessages(list, key);
 }
 
-bool SMSController::extendSearchIndex(int box, qsizetype limit) const {
-  SmsService *service = SmsService::sharedSmsService();
-  const QVariantList held = service->pcList(box);
-  SearchIndex &index = searchIndex_;
-  // The index holds the oldest records of the box as loaded; the box grows only in front.
-  if (index.box != box || index.generation != service->pcListsGeneration() ||
-      held.size() != index.size0 + (service->pcPlaceShift(box) - index.shift0)) {
-    index = {};
-    index.box = box;
-    index.generation = service->pcListsGeneration();
-    index.size0 = held.size();
-    index.shift0 = service->pcPlaceShift(box);
-  }
-  const QString kNumber = QStringLiteral("mobilephone"), kText = QStringLiteral("messagetext"),
-                kDate = QStringLiteral("date");
+namespace {
+// A box with more records than this not yet indexed is indexed beside the main thread: a walk
+// over this many stays well inside a keystroke's time.
+constexpr qsizetype kIndexBesideFrom = 2000;
+// How many records a build beside the main thread indexes before it looks whether it is still
+// wanted and may go on (a millisecond or so).
+constexpr qsizetype kIndexChunk = 250;
+// The build's thread runs this much nicer than the window's.
+constexpr int kIndexNice = 10;
+// Holds of the build taken on the main thread (holdSearchIndexBuild).
+std::atomic<int> g_indexHolds{0};
+
+struct IndexKnobs {
+  qsizetype besideFrom = kIndexBesideFrom;
+  std::function<void()> gate;
+};
+IndexKnobs &indexKnobs() {
+  static IndexKnobs knobs;
+  return knobs;
+}
+} // namespace
+
+struct SMSController::SearchIndexJob {
+  // The index, and the dates' texts made for it with those known before.
+  struct Built {
+    SearchIndex index;
+    QHash<qint64, QString> dates;
+  };
+  int box = -1;
+  quint64 generation = 0, epoch = 0;
+  QFuture<Built> future;
+  std::unique_ptr<QFutureWatcher<Built>> watcher;
+  // A build no longer wanted stops at its next chunk; its result is never taken.
+  ~SearchIndexJob() { future.cancel(); }
+};
+
+std::shared_ptr<void> SMSController::holdSearchIndexBuild() {
+  ++g_indexHolds;
+  return std::shared_ptr<void>(nullptr, [](void *) { --g_indexHolds; });
+}
+
+void SMSController::setSearchIndexBuildForTesting(qsizetype besideFrom, std::function<void()> gate) {
+  indexKnobs().besideFrom = besideFrom < 0 ? kIndexBesideFrom : besideFrom;
+  indexKnobs().gate = std::move(gate);
+}
+
+bool SMSController::indexRecords(SearchIndex &index, const QVariantList &held, qsizetype limit,
+                                 const std::function<QString(const QDateTime &)> &dateText) {
+  RecordFields fields;
   qsizetype place = held.size() - 1 - index.starts.size();
   for (; place >= 0 && limit-- > 0; --place) {
-    const QVariantMap record = held.at(place).toMap();
+    QVariantMap spareRecord, spareSummary;
+    QString spareNumber, spareText;
     bool flat = false;
-    const QVariantMap summary = shownPartOf(record, &flat);
-    const QVariant *numberField = field(summary, kNumber), *textField = field(summary, kText),
-                   *dateField = field(summary, kDate);
-    const QString number = numberField ? numberField->toString() : QString();
+    const QVariant *shown[RecordFields::Count];
+    readShownPart(fields, held.at(place), &flat, shown, spareRecord, spareSummary);
+    const QVariant *numberField = shown[RecordFields::Number], *textField = shown[RecordFields::Text],
+                   *dateField = shown[RecordFields::Date];
+    const QString &number = stringIn(numberField, spareNumber);
     index.starts << index.text.size();
     index.text += number;
     index.text += kBetween;
     if (textField)
-      index.text += textField->toString();
+      index.text += stringIn(textField, spareText);
     index.text += kBetween;
     const QDateTime date = dateField ? dateField->toDateTime() : QDateTime();
     if (date.isValid())
-      index.text += shownDate(date);
+      index.text += dateText(date);
     index.text += kEnd;
     int at = -1;
     if (!flat) {
@@ -159,46 +251,149 @@ bool SMSController::extendSearchIndex(int box, qsizetype limit) const {
   return place < 0;
 }
 
-bool SMSController::searchIndexReady(int box) const {
+bool SMSController::indexHolds(int box) const {
   SmsService *service = SmsService::sharedSmsService();
-  return searchIndex_.box == box && searchIndex_.generation == service->pcListsGeneration() &&
-         searchIndex_.starts.size() == service->pcList(box).size() &&
-         searchIndex_.size0 + (service->pcPlaceShift(box) - searchIndex_.shift0) == searchIndex_.starts.size();
+  const SearchIndex &index = searchIndex_;
+  // The index holds the oldest records of the box as loaded; the box grows only in front.
+  return index.box == box && index.generation == service->pcListsGeneration() &&
+         service->pcList(box).size() == index.size0 + (service->pcPlaceShift(box) - index.shift0);
+}
+
+qsizetype SMSController::unindexedRecords(int box) const {
+  const qsizetype held = SmsService::sharedSmsService()->pcList(box).size();
+  return indexHolds(box) ? held - searchIndex_.starts.size() : held;
+}
+
+bool SMSController::extendSearchIndex(int box, qsizetype limit) const {
+  SmsService *service = SmsService::sharedSmsService();
+  const QVariantList held = service->pcList(box);
+  SearchIndex &index = searchIndex_;
+  if (!indexHolds(box)) {
+    index = {};
+    index.box = box;
+    index.generation = service->pcListsGeneration();
+    index.size0 = held.size();
+    index.shift0 = service->pcPlaceShift(box);
+  }
+  return indexRecords(index, held, limit, [this](const QDateTime &date) { return shownDate(date); });
+}
+
+bool SMSController::searchIndexReady(int box) const {
+  return indexHolds(box) && unindexedRecords(box) == 0;
 }
 
 void SMSController::buildSearchIndexWhenIdle() {
-  if (searchIndexTimer_ || SmsService::sharedSmsService()->pcListsPending() || searchIndexReady(InBox))
+  if (SmsService::sharedSmsService()->pcListsPending() || unindexedRecords(InBox) <= indexKnobs().besideFrom)
     return;
-  // A slice at a time, each well inside a frame: a search on Return finds the index made.
-  auto *timer = new QTimer(this);
-  searchIndexTimer_ = timer;
-  timer->setInterval(0);
-  // The timer names itself, and a slice runs alone: a slice can wait for the list in a nested
-  // event loop, where this timeout comes again, and the last slice's timeout can come after it
-  // ended the timer and before the timer is deleted.
-  auto inSlice = std::make_shared<bool>(false);
-  connect(timer, &QTimer::timeout, this, [this, timer, inSlice] {
-    if (!timer->isActive() || *inSlice)
-      return;
-    *inSlice = true;
-    const bool done = SmsService::sharedSmsService()->pcListsPending() || extendSearchIndex(InBox, 1000);
-    *inSlice = false;
-    if (done) {
-      timer->stop();
-      timer->deleteLater();
-      if (searchIndexTimer_ == timer)
-        searchIndexTimer_ = nullptr;
+  startSearchIndexBuild(InBox);
+}
+
+void SMSController::startSearchIndexBuild(int box) const {
+  SmsService *service = SmsService::sharedSmsService();
+  const quint64 generation = service->pcListsGeneration();
+  if (searchIndexJob_ && searchIndexJob_->box == box && searchIndexJob_->generation == generation &&
+      searchIndexJob_->epoch == searchIndexEpoch_)
+    return; // under way
+  auto job = std::make_shared<SearchIndexJob>();
+  job->box = box;
+  job->generation = generation;
+  job->epoch = searchIndexEpoch_;
+  SearchIndex index;
+  index.box = box;
+  index.generation = generation;
+  index.shift0 = service->pcPlaceShift(box);
+  // The records are shared with the service, never changed through this copy: a record
+  // changed meanwhile (a read mark) is the service's own copy, and the fields indexed stay.
+  QVariantList held = service->pcList(box);
+  index.size0 = held.size();
+  auto promise = std::make_shared<QPromise<SearchIndexJob::Built>>();
+  job->future = promise->future();
+  promise->start();
+  QThreadPool::globalInstance()->start([promise, held = std::move(held), index = std::move(index), dates = dateTexts_,
+                                        format = customDateFormat(), gate = indexKnobs().gate]() mutable {
+    // Behind the window's own work: the build is what the machine does when it has time left.
+    // (A pool thread's priority is not given back: the pool's other work, letting go of lists,
+    // is background work too.)
+    ::setpriority(PRIO_PROCESS, id_t(::gettid()), kIndexNice);
+    if (gate)
+      gate();
+    // The dates' texts as the main thread makes them (shownDate), each once; most of a list
+    // read again are known from before.
+    const auto dateText = [&](const QDateTime &date) {
+      const qint64 key = date.toMSecsSinceEpoch();
+      auto it = dates.constFind(key);
+      if (it == dates.cend())
+        it = dates.insert(key, formatStringFromDate(date.toLocalTime(), format));
+      return *it;
+    };
+    bool done = false;
+    while (!done && !promise->isCanceled()) {
+      if (g_indexHolds.load(std::memory_order_relaxed) > 0) {
+        QThread::msleep(1);
+        continue;
+      }
+      done = indexRecords(index, held, kIndexChunk, dateText);
     }
+    // Let go before the index is handed back: a record changed in place on the main thread
+    // is then not copied for this reader.
+    held = QVariantList();
+    if (done)
+      promise->addResult(SearchIndexJob::Built{std::move(index), std::move(dates)});
+    promise->finish();
   });
-  timer->start();
+  // The build's end is told on this thread; a controller gone, or a build superseded, takes
+  // nothing (the watcher goes with its job).
+  job->watcher = std::make_unique<QFutureWatcher<SearchIndexJob::Built>>();
+  auto *self = const_cast<SMSController *>(this);
+  const std::weak_ptr<SearchIndexJob> weak = job;
+  connect(job->watcher.get(), &QFutureWatcherBase::finished, self, [self, weak] {
+    if (const auto job = weak.lock())
+      self->takeBuiltSearchIndex(job);
+  });
+  job->watcher->setFuture(job->future);
+  searchIndexJob_ = std::move(job);
+}
+
+void SMSController::takeBuiltSearchIndex(const std::shared_ptr<SearchIndexJob> &job) {
+  if (searchIndexJob_ != job)
+    return;
+  SmsService *service = SmsService::sharedSmsService();
+  SearchIndexJob::Built result = job->future.resultCount() > 0 ? job->future.takeResult() : SearchIndexJob::Built();
+  searchIndexJob_.reset();
+  SearchIndex &built = result.index;
+  if (job->epoch == searchIndexEpoch_ && result.dates.size() > dateTexts_.size())
+    dateTexts_ = std::move(result.dates);
+  // Taken when it is of the lists as they are (only arrivals put in front since) and further
+  // than the index held.
+  const qsizetype held = service->pcList(job->box).size();
+  const bool current = job->epoch == searchIndexEpoch_ && built.box == job->box &&
+                       built.generation == service->pcListsGeneration() && !service->pcListsPending() &&
+                       held == built.size0 + (service->pcPlaceShift(job->box) - built.shift0) &&
+                       built.starts.size() == built.size0;
+  if (current && (searchIndex_.box != job->box || held - built.starts.size() < unindexedRecords(job->box)))
+    searchIndex_ = std::move(built);
+  if (searchWaitsForIndex_) {
+    // The search shown waits for this index: the table is filled again, with the field's key
+    // now (a later Return's wins); one that still waits starts the build it needs.
+    reloadTable();
+    return;
+  }
+  if (!current)
+    buildSearchIndexWhenIdle();
 }
 
 QVariantList SMSController::searchPcBox(const QVariantList &list, int box, const QString &key) const {
   if (key.contains(kBetween) || key.contains(kEnd))
     return scanMessages(list, key);
   SmsService *service = SmsService::sharedSmsService();
+  const qsizetype unindexed = unindexedRecords(box);
+  if (unindexed > indexKnobs().besideFrom) {
+    searchWaitsForIndex_ = true;
+    startSearchIndexBuild(box);
+    return {};
+  }
   const QVariantList held = service->pcList(box);
-  extendSearchIndex(box, held.size());
+  extendSearchIndex(box, unindexed);
   const SearchIndex &index = searchIndex_;
   // Which records hold the key, by their place in the index (oldest first).
   const qsizetype n = index.starts.size();
@@ -270,17 +465,18 @@ QList<qsizetype> SMSController::scanPlaces(const QVariantList &list, const QStri
   // each moment however many messages share them.
   const QStringMatcher matcher(key, Qt::CaseInsensitive);
   const auto has = [&matcher](const QString &text) { return !text.isEmpty() && matcher.indexIn(text) >= 0; };
-  const QString kNumber = QStringLiteral("mobilephone"), kText = QStringLiteral("messagetext"),
-                kDate = QStringLiteral("date");
+  RecordFields fields;
   QHash<QString, bool> nameHas;
   QHash<qint64, bool> dateHas;
   for (qsizetype i = 0; i < list.size(); ++i) {
-    const QVariantMap record = list.at(i).toMap();
+    QVariantMap spareRecord, spareSummary;
+    QString spareNumber, spareText;
     bool flat = false;
-    const QVariantMap summary = shownPartOf(record, &flat);
-    const QVariant *numberField = field(summary, kNumber), *textField = field(summary, kText);
-    const QString number = numberField ? numberField->toString() : QString();
-    if (has(number) || (textField && has(textField->toString()))) {
+    const QVariant *shown[RecordFields::Count];
+    readShownPart(fields, list.at(i), &flat, shown, spareRecord, spareSummary);
+    const QVariant *numberField = shown[RecordFields::Number], *textField = shown[RecordFields::Text];
+    const QString &number = stringIn(numberField, spareNumber);
+    if (has(number) || (textField && has(stringIn(textField, spareText)))) {
       found.append(i);
       continue;
     }
@@ -293,7 +489,7 @@ QList<qsizetype> SMSController::scanPlaces(const QVariantList &list, const QStri
         continue;
       }
     }
-    const QVariant *dateField = field(summary, kDate);
+    const QVariant *dateField = shown[RecordFields::Date];
     const QDateTime date = dateField ? dateField->toDateTime() : QDateTime();
     if (!date.isValid())
       continue;

@@ -79,7 +79,12 @@ void SMSController::reloadTable() {
   };
   context.dateText = [this](const QDateTime &date) { return shownDate(date); };
   tableModel_->setContext(context);
+  // A search of a large box may find nothing yet: its index is still being made (the bar shows
+  // it, and the table is filled again when it is in).
+  searchWaitsForIndex_ = false;
   tableModel_->setRows(currentBoxList());
+  if (page)
+    page->setLoading(SmsService::sharedSmsService()->pcListsPending() || searchWaitsForIndex_);
   // A reset model has no selection, and the view says nothing of it: when a message was chosen,
   // the selection step runs here, so no removed message stays in the text view, in the current
   // record or behind Call and the buttons.
@@ -283,6 +288,7 @@ void SMSController::selectionDidChange(const QList<int> &rows) {
 }
 
 void SMSController::doWhenSMSSelectionDidChange(const QList<int> &rows) {
+  const auto aloneOnTheProcessor = holdSearchIndexBuild();
   const int n = int(rows.size());
   const int box = getCurrentBox();
   const int position = getCurrentPosition();

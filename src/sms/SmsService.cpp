@@ -959,7 +959,10 @@ int SmsService::changePcRecords(int box, const QList<QPair<QVariantMap, QVariant
     if (!sameHeld(current, held))
       continue;
     QVariantMap record = changed;
-    record.insert(kIndex, index);
+    // A record read keeps its number: not copied once more to be given it again.
+    const auto own = record.constFind(kIndex);
+    if (own == record.cend() || own->typeId() != QMetaType::Int || own->toInt() != index)
+      record.insert(kIndex, index);
     (*list)[at] = record;
     counts.first += int(SmsRecord::isUnread(record)) - int(SmsRecord::isUnread(current));
     counts.second += SmsRecord::storedParts(record) - SmsRecord::storedParts(current);

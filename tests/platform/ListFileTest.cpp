@@ -181,6 +181,123 @@ TEST_F(ListFiles, APrependWithoutParsingGivesWhatAParsedUpdateGives) {
   EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.damaged-*")}).size(), 1);
 }
 
+// A file this module wrote last and nobody changed since takes a message put in front without
+// being read past its array's start tag: its rest is copied as it lies. Whichever way a prepend
+// goes, the file reads as a parsed update gives it; a file written otherwise, changed by another
+// writer since, with a head of another form, or whose record of the last write is lost, is read
+// and walked whole.
+TEST_F(ListFiles, APrependCopiesTheRestOfAFileThisModuleWroteAndGivesWhatAParsedUpdateGives) {
+  const auto message = [](int n) {
+    return QVariant(
+        QVariantMap{{QStringLiteral("messagetext"), QStringLiteral("text %1 & <b>").arg(n)},
+                    {QStringLiteral("date"), QDateTime::fromSecsSinceEpoch(1700000000 + n, QTimeZone::utc())},
+                    {QStringLiteral("stat"), n % 2}});
+  };
+  QVariantList many, two{message(1), message(2)};
+  for (int n = 0; n < 3000; ++n)
+    many << message(1000 + n);
+  const QString key = QStringLiteral("InBox");
+  const auto writeRaw = [](const QString &p, const QByteArray &text) {
+    QFile f(p);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text);
+  };
+  const auto throughThisModule = [&](const QVariantMap &dict) {
+    return [dict](const QString &p) {
+      ASSERT_TRUE(ListFile::update(p, [&](QVariantMap &d) {
+        d = dict;
+        return true;
+      }));
+    };
+  };
+  using Way = ListFile::PrependWay;
+  const struct {
+    const char *what;
+    std::function<void(const QString &)> make;
+    QList<Way> ways; // of the prepends in turn
+  } cases[] = {
+      {"written by this module",
+       throughThisModule({{key, two}, {QStringLiteral("OutBox"), two}}),
+       {Way::Copied, Way::Copied, Way::Copied}},
+      {"a long box before the InBox",
+       throughThisModule({{key, two}, {QStringLiteral("DeletedBox"), many}}),
+       {Way::Copied, Way::Copied}},
+      {"written by another writer",
+       [&](const QString &p) {
+         ASSERT_TRUE(Plist::writeFile(p, QVariantMap{{key, two}}));
+       },
+       {Way::Inserted, Way::Copied}},
+      {"changed by another writer since",
+       [&](const QString &p) {
+         throughThisModule({{key, two}})(p);
+         // The InBox again after the first: the reader takes the last one.
+         QFile f(p);
+         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+         QByteArray text = f.readAll();
+         f.close();
+         text.replace("</dict>\n</plist>", "<key>InBox</key><array><string>last</string></array></dict>\n</plist>");
+         writeRaw(p, text);
+       },
+       {Way::Parsed, Way::Copied}},
+      {"a head of another form",
+       [&](const QString &p) {
+         writeRaw(p, "<?xml version=\"1.0\"?>\n<plist version=\"1.0\">\n<dict>\n<key>InBox</key>\n<array>\n"
+                     "<string>old</string>\n</array>\n</dict>\n</plist>\n");
+       },
+       {Way::Inserted, Way::Inserted}},
+      {"the record of the last write lost",
+       [&](const QString &p) {
+         throughThisModule({{key, two}})(p);
+         QFile lock(p + QStringLiteral(".lock"));
+         ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
+         lock.resize(0);
+       },
+       {Way::Inserted, Way::Copied}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString fast = dir.filePath(QStringLiteral("fast.plist")), slow = dir.filePath(QStringLiteral("slow.plist"));
+    for (const QString &p : {fast, slow}) {
+      QFile::remove(p);
+      QFile::remove(p + QStringLiteral(".lock"));
+      c.make(p);
+    }
+    for (int i = 0; i < c.ways.size(); ++i) {
+      const QVariant added = message(500 + i);
+      Way way = Way::Parsed;
+      const ListFile::Identity before = ListFile::identityOf(fast);
+      ASSERT_TRUE(ListFile::prepend(fast, key, added, 5000, &way));
+      EXPECT_EQ(way, c.ways.at(i)) << "prepend " << i;
+      ASSERT_TRUE(ListFile::update(slow, [&](QVariantMap &d) {
+        QVariantList box = d.value(key).toList();
+        box.prepend(added);
+        d.insert(key, box);
+        return true;
+      }));
+      QVariantMap got, want;
+      ASSERT_EQ(ListFile::read(fast, &got), ListFile::ReadState::Read);
+      ASSERT_EQ(ListFile::read(slow, &want), ListFile::ReadState::Read);
+      EXPECT_EQ(got, want) << "prepend " << i;
+      // A reader that holds the file as it was is told where the one element went.
+      ListFile::Prepended told;
+      if (way == Way::Parsed) {
+        EXPECT_FALSE(ListFile::lastPrepend(fast, &told));
+        continue;
+      }
+      ASSERT_TRUE(ListFile::lastPrepend(fast, &told)) << "prepend " << i;
+      EXPECT_EQ(told.before, before);
+      QFile f(fast);
+      ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+      ASSERT_TRUE(f.seek(told.at));
+      QVariant element;
+      const QByteArray text = f.read(told.length);
+      ASSERT_TRUE(Plist::fromData("<plist version=\"1.0\">" + text + "</plist>", &element));
+      EXPECT_EQ(element, added);
+    }
+  }
+  EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.damaged-*")}).isEmpty());
+}
+
 // A message changed in a field is changed in the file's text alone, and the file reads as a
 // parsed update of the same change would leave it: at its place, moved by messages put in front
 // since, in a file not plainly of this module's writing, or gone.

@@ -103,6 +103,23 @@ TEST(SafeFile, AnInjectedWriteErrorAnswersNoAndLeavesNothingBehind) {
   }
   EXPECT_TRUE(SafeFile::writeAtomically(path, "after"));
   EXPECT_EQ(readAll(path), "after");
+
+  // A file made of bytes and the rest of another: a failure while the rest is copied leaves the
+  // old file too.
+  const QString source = dir.filePath("source");
+  writeRaw(source, "0123456789");
+  const int from = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(from, 0);
+  static int g_calls;
+  g_calls = 0;
+  SafeFile::setWriteFaultForTesting([](qint64) { return ++g_calls > 1 ? ENOSPC : 0; });
+  EXPECT_FALSE(SafeFile::writeAtomically(path, "head:", from, 4));
+  SafeFile::setWriteFaultForTesting(nullptr);
+  EXPECT_EQ(readAll(path), "after");
+  EXPECT_EQ(othersIn(dir.path(), {"a.plist", "source"}), QStringList());
+  EXPECT_TRUE(SafeFile::writeAtomically(path, "head:", from, 4));
+  EXPECT_EQ(readAll(path), "head:456789");
+  ::close(from);
 }
 
 TEST(SafeFile, ALinkAtThePathIsReplacedAndItsTargetNeverWritten) {

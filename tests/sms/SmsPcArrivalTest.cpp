@@ -5,11 +5,16 @@
 #include "SmsPcListFixture.h"
 #include "SmsRecord.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 
@@ -245,6 +250,150 @@ TEST_F(PcArrivalTab, SearchFindsWhatAWalkOverTheRecordsFinds) {
   sms->didClickTableColumn(QStringLiteral("mobilephone"));
   expectSameAsWalk("sorted");
   SMSController::setNameLookup(nullptr);
+}
+
+// A build of the index held where it begins until the test lets it go; shared with the build,
+// which may outlive a failed test.
+class BuildGate {
+public:
+  void pass() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    wake_.wait_for(lock, std::chrono::seconds(10), [this] { return !held_; });
+  }
+  void hold() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    held_ = true;
+  }
+  void open() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      held_ = false;
+    }
+    wake_.notify_all();
+  }
+
+private:
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool held_ = true;
+};
+
+class PcSearchDuringBuild : public PcArrival {
+protected:
+  std::shared_ptr<BuildGate> gate = std::make_shared<BuildGate>();
+
+  void SetUp() override {
+    PcArrival::SetUp();
+    // Any box of more than ten records not yet indexed is indexed beside the main thread.
+    SMSController::setSearchIndexBuildForTesting(10, [gate = gate] { gate->pass(); });
+  }
+  void TearDown() override {
+    gate->open();
+    SMSController::setSearchIndexBuildForTesting(-1);
+    SMSController::setNameLookup(nullptr);
+    PcArrival::TearDown();
+  }
+
+  void search(const QString &key) {
+    page.SearchSMS_item->setText(key);
+    QTest::keyClick(page.SearchSMS_item, Qt::Key_Return);
+  }
+  // Lets the build go and waits until the search shown no longer waits for it.
+  void letTheBuildEnd() {
+    gate->open();
+    QElapsedTimer waited;
+    waited.start();
+    while ((sms->searchWaitsForIndex() || !sms->searchIndexReady(InBox)) && waited.elapsed() < 10000)
+      QTest::qWait(2);
+  }
+  // The table shows what a plain walk over the held InBox finds for `key`, the field's key.
+  void expectWalkShown(const QString &key, const std::string &when) {
+    EXPECT_FALSE(sms->searchWaitsForIndex()) << when;
+    EXPECT_FALSE(page.loadingBar->isVisible()) << when;
+    EXPECT_EQ(sms->searchKey(), key) << when;
+    EXPECT_TRUE(sms->searchIndexReady(InBox)) << when;
+    EXPECT_EQ(sms->tableModel()->rows(), sms->scanMessages(service->pcList(InBox), key)) << when;
+    EXPECT_EQ(sms->searchMessagesFromCurrentBox(service->pcList(InBox), key),
+              sms->scanMessages(service->pcList(InBox), key))
+        << when;
+  }
+  // Another writer changed the file: a message gone, one's text changed; the tab reads it whole
+  // and begins a new build, held.
+  void reloadChangedByAnotherWriter(int round) {
+    gate->hold();
+    ASSERT_TRUE(ListFile::update(pcPath(), [round](QVariantMap &dict) {
+      QVariantList in = dict.value("InBox").toList();
+      in.removeAt(round);
+      in[10 + round] = records::single(QStringLiteral("message changed %1").arg(round), "+1000", 1);
+      dict.insert("InBox", in);
+      return true;
+    }));
+    sms->loadSmsList();
+    ASSERT_FALSE(sms->searchIndexReady(InBox));
+  }
+};
+
+// A Return before the index of a large box is made (it is made beside the main thread) finds
+// nothing at once and shows the loading bar; once the index is in, the table holds what a plain
+// walk over the box finds for the field's key then, whatever came meanwhile: arrivals, a reload
+// of a file another writer changed, a later Return with another key, the field cleared.
+TEST_F(PcSearchDuringBuild, TheTableShowsWhatAWalkFindsOnceTheIndexIsIn) {
+  SMSController::setNameLookup([](const QString &n) { return n.endsWith('5') ? QStringLiteral("Contact Three") : n; });
+  writeList(80);
+  startTab();
+  ASSERT_FALSE(sms->searchIndexReady(InBox));
+
+  search("contact three");
+  EXPECT_TRUE(sms->searchWaitsForIndex());
+  EXPECT_EQ(sms->tableModel()->rowCount(), 0);
+  EXPECT_TRUE(page.loadingBar->isVisible());
+  letTheBuildEnd();
+  expectWalkShown("contact three", "a Return during the build");
+  EXPECT_GT(sms->tableModel()->rowCount(), 0);
+
+  // Arrivals and a read while the next build is held: the index made of the list as it was is
+  // taken with the arrivals put in after it.
+  reloadChangedByAnotherWriter(1);
+  search("arrival");
+  EXPECT_TRUE(sms->searchWaitsForIndex());
+  for (int n = 1; n <= 3; ++n)
+    arriveTold(arrivalRecord(n), QStringLiteral("+1777%1").arg(n), QStringLiteral("arrival %1").arg(n));
+  EXPECT_TRUE(sms->searchWaitsForIndex());
+  letTheBuildEnd();
+  expectWalkShown("arrival", "arrivals during the build");
+  EXPECT_EQ(sms->tableModel()->rowCount(), 3);
+  page.msgBoxList->selectRow(1);
+  arriveTold(arrivalRecord(4), QStringLiteral("+17774"), QStringLiteral("arrival 4"));
+  expectWalkShown("arrival", "an arrival and a read after the build");
+  EXPECT_EQ(sms->tableModel()->rowCount(), 4);
+
+  // The list read again while a build of the list before it is held: that build's index is not
+  // taken; the one of the list read is.
+  reloadChangedByAnotherWriter(2);
+  search("message");
+  reloadChangedByAnotherWriter(3);
+  EXPECT_TRUE(sms->searchWaitsForIndex());
+  letTheBuildEnd();
+  expectWalkShown("message", "a reload during the build");
+  EXPECT_EQ(sms->scanMessages(sms->tableModel()->rows(), QStringLiteral("message changed 3")).size(), 1);
+
+  // A later Return wins.
+  reloadChangedByAnotherWriter(4);
+  search("message 2");
+  search("flat");
+  letTheBuildEnd();
+  expectWalkShown("flat", "a later Return during the build");
+  EXPECT_GT(sms->tableModel()->rowCount(), 0);
+
+  // The field cleared while the search waits: the whole box, and it stays so when the index is in.
+  reloadChangedByAnotherWriter(5);
+  search("message");
+  page.SearchSMS_item->clear();
+  EXPECT_FALSE(sms->searchWaitsForIndex());
+  EXPECT_FALSE(page.loadingBar->isVisible());
+  letTheBuildEnd();
+  EXPECT_EQ(sms->tableModel()->rows(), service->pcList(InBox));
+  expectTableIsTheFile("the field cleared during the build");
 }
 
 } // namespace

@@ -457,10 +457,14 @@ bool QELUIController::openSafari(const QString &url) {
 // ---- text
 
 QString QELUIController::formatStringFromDate(const QDateTime &date) const {
+  return formatStringFromDate(date, customDateFormat_);
+}
+
+QString QELUIController::formatStringFromDate(const QDateTime &date, const QString &customFormat) {
   if (!date.isValid())
     return QString("");
-  if (!customDateFormat_.isEmpty())
-    return formatCalendarDate(date, customDateFormat_);
+  if (!customFormat.isEmpty())
+    return formatCalendarDate(date, customFormat);
   return systemDateTimeString(date);
 }
 

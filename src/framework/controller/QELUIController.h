@@ -132,6 +132,8 @@ public:
 
   // Text helpers.
   QString formatStringFromDate(const QDateTime &date) const;
+  // The same with the custom format given: usable away from the controller's thread.
+  static QString formatStringFromDate(const QDateTime &date, const QString &customFormat);
   static QString trimString(const QString &string, const std::function<bool(QChar)> &characterSet, int length);
   QString getControlWordingValueByKey(const QString &key, int moduleID) const;
 
