@@ -293,6 +293,9 @@ TEST_F(ConnectRoadFixture, AttachAcceptedDialsAndTheDisconnectDetaches) {
   internet(QStringLiteral("AttachPSInterval"), 0.1);
   if (!start())
     GTEST_SKIP() << "no session bus";
+  // The road's own limit on the modem's attach answer, scaled down with the rest, would be 200 ms:
+  // a busy machine's backend answers later than that, and this test is not about that limit.
+  DialController::setTimeScale(0.5);
   button()->click();
   ASSERT_TRUE(waitStatus(DialController::kConnected));
   EXPECT_EQ(received(kDialMajor, kSetNetworkMode), 1);
