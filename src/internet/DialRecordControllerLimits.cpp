@@ -702,17 +702,23 @@ void DialRecordController::recordLimitSetApply(QObject *) {
   QString question = word(QStringLiteral("Are you sure you want to change the limit settings?"));
   if (clears)
     question += u'\n' + word(QStringLiteral("VolumeLimit_NewPeriodDeletesRecords"));
-  const int answer = NSRunAlertPanelExt(word(QStringLiteral("Warning!")), question, word(QStringLiteral("OK")),
-                                        word(QStringLiteral("Cancel")));
-  if (answer != ModalQuestions::kDefaultAnswer) {
-    loadRecordSetting();
-    return;
-  }
-  if (clears)
-    clearAllRecord();
-  savePeriodSettings();
-  saveLimitSettings();
-  saveWarningSettings();
+  // Asked without waiting, so that packages (the device's removal among them) keep coming while
+  // the user reads; the alert is application-modal, so the page holds what was asked about.
+  const QPointer<DialRecordController> self(this);
+  NSBeginAlertPanelExt(word(QStringLiteral("Warning!")), question, word(QStringLiteral("OK")),
+                       word(QStringLiteral("Cancel")), [self, clears](int answer, bool) {
+                         if (!self)
+                           return;
+                         if (answer != ModalQuestions::kDefaultAnswer) {
+                           self->loadRecordSetting();
+                           return;
+                         }
+                         if (clears)
+                           self->clearAllRecord();
+                         self->savePeriodSettings();
+                         self->saveLimitSettings();
+                         self->saveWarningSettings();
+                       });
 }
 
 void DialRecordController::savePeriodSettings() {

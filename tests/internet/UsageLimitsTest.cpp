@@ -352,6 +352,12 @@ TEST_F(UsageLimitsKeys, TheVolumeLimitQuestionSpeaksOfTheRecordsOnlyWhenANewPeri
     c.change(page);
     pressOnNextQuestion(c.key);
     page->btnSetRecordApply_->click();
+    // The question does not wait: the page is answered once the key closed it.
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+      return !said.isEmpty() && !QApplication::activeModalWidget() && ModalQuestions::openQuestionCount() == 0;
+    }));
+    // The answered box goes with the event loop's deferred deletes, which a wait here does not run.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(said.join(u'|').toStdString(), c.message.toStdString());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     // What is stored, and the page showing it.
