@@ -13,6 +13,7 @@
 #include <QVariantMap>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QListWidget;
@@ -710,6 +711,9 @@ private:
     SmsDraftKey old;
     bool fromEditor = false;
     int editorRun = 0;
+    // The user discarded the editor's message while this save was on its way: a refusal is not
+    // kept, and a copy the modem stored anyway is deleted.
+    bool discarded = false;
   };
   enum DraftFailure { DraftRefused, DraftNotWritten };
   bool sendDraftSave(const DraftSave &save);
@@ -719,9 +723,15 @@ private:
   // The draft requests the device still owes an answer to go back to the kept ones.
   void holdDraftsInFlight();
   bool editorShows(const DraftSave &save) const;
-  bool editorHasHeldDraft() const;
+  // A save of the shown message is kept or still on its way: closing would leave it unsaved.
+  bool editorHasUnsavedDraft() const;
   // The editor's message is saved anew (or discarded): its kept copy goes.
   void dropHeldEditorDraft();
+  // The user discards the shown message: its kept copy goes and its saves on their way are
+  // undone when answered.
+  void discardEditorDraft();
+  // The record a save left in the computer's draft box, the newest that matches it.
+  std::optional<SmsDraftKey> storedDraftOf(const DraftSave &save);
   // Closes the editor as Cancel does once nothing unsaved stands in the way.
   void closeEditorOnCancel();
   void startSaveRetry();

@@ -100,8 +100,10 @@ void SMSController::openMessageWin() {
 void SMSController::closeMessageWin() {
   if (!send_.messageWindow || !send_.messageWindow->isVisible())
     return;
-  // Answers to saves made before now belong to a message the editor no longer shows.
+  // Answers to saves made before now belong to a message the editor no longer shows, so none of
+  // them gives the next message its Save button back: it starts with it.
   ++editorRun_;
+  send_.messageWindow->SaveToDraftBtn->setEnabled(true);
   send_.messageWindow->hide();
 }
 
@@ -162,16 +164,14 @@ void SMSController::forwardMessage(QObject *) {
 }
 
 void SMSController::cancel(QObject *) {
-  if (editorHasHeldDraft()) {
+  if (editorHasUnsavedDraft()) {
     // The text the user asked to keep is not stored yet: closing drops it, so only on purpose.
     // The question does not wait, so that packages (the device's removal too) go on meanwhile.
     NSBeginAlertPanelExt(word("Warning"), word("This draft has not been saved yet. Close the editor and discard it?"),
                          word("Discard"), word("Keep Editing"), [this](int answer, bool closedByRemoval) {
                            if (answer != 1 || closedByRemoval)
                              return;
-                           dropHeldEditorDraft();
-                           if (heldDrafts_.isEmpty())
-                             heldDraftSaid_ = false;
+                           discardEditorDraft();
                            closeEditorOnCancel();
                          });
     return;
@@ -244,6 +244,17 @@ void SMSController::dealWithMsgOfSaveSMSToDraft(const Notification &n) {
   const DraftSave save = draftsInFlight_.takeFirst();
   if (!send_.resaves.isEmpty())
     send_.resaves.removeFirst();
+  if (save.discarded) {
+    // The user let the message go while the modem was still answering.
+    if (msg.result == 0) {
+      if (const std::optional<SmsDraftKey> stored = storedDraftOf(save))
+        deleteDraft(*stored);
+    } else if (heldDrafts_.isEmpty()) {
+      heldDraftSaid_ = false;
+    }
+    reloadTable();
+    return;
+  }
   if (msg.result != 0) {
     // Not stored: the draft is kept (the editor keeps its text and the draft it came from) and
     // saved again by itself.

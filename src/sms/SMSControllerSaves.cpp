@@ -167,8 +167,10 @@ bool SMSController::editorShows(const DraftSave &save) const {
   return save.fromEditor && save.editorRun == editorRun_ && send_.messageWindow && send_.messageWindow->isVisible();
 }
 
-bool SMSController::editorHasHeldDraft() const {
-  return std::any_of(heldDrafts_.cbegin(), heldDrafts_.cend(), [this](const DraftSave &s) { return editorShows(s); });
+bool SMSController::editorHasUnsavedDraft() const {
+  const auto shown = [this](const DraftSave &s) { return editorShows(s); };
+  return std::any_of(heldDrafts_.cbegin(), heldDrafts_.cend(), shown) ||
+         std::any_of(draftsInFlight_.cbegin(), draftsInFlight_.cend(), shown);
 }
 
 void SMSController::holdDraft(const DraftSave &save, DraftFailure cause) {
@@ -202,9 +204,34 @@ void SMSController::dropHeldEditorDraft() {
       heldDrafts_.end());
 }
 
+void SMSController::discardEditorDraft() {
+  for (DraftSave &save : draftsInFlight_)
+    if (editorShows(save))
+      save.discarded = true;
+  dropHeldEditorDraft();
+  if (heldDrafts_.isEmpty())
+    heldDraftSaid_ = false;
+}
+
+std::optional<SmsDraftKey> SMSController::storedDraftOf(const DraftSave &save) {
+  loadSmsList();
+  const QVariantList drafts = boxList(AT_PC, DraftBox);
+  for (qsizetype i = drafts.size() - 1; i >= 0; --i) {
+    const QVariantMap record = drafts.at(i).toMap();
+    if (SmsRecord::text(record) == save.request.text &&
+        record.value(QStringLiteral("mobilephone")).toString() == save.request.recipients)
+      return SmsDraftKey::of(record, AT_PC);
+  }
+  return std::nullopt;
+}
+
 void SMSController::holdDraftsInFlight() {
   // Their answers will not come: the modem that owed them went.
   while (!draftsInFlight_.isEmpty()) {
+    if (draftsInFlight_.first().discarded) {
+      draftsInFlight_.removeFirst();
+      continue;
+    }
     heldDrafts_.append(draftsInFlight_.takeFirst());
     const DraftSave &held = heldDrafts_.last();
     if (editorShows(held))
@@ -252,16 +279,9 @@ void SMSController::draftSaveStored(const DraftSave &save) {
   if (stringForSMSEditor() != save.request.text || editor->sendMessageTo->text() != save.request.recipients) {
     // Typed on since the save: the editor stays and goes on with the stored draft, which its
     // next save or send replaces.
-    loadSmsList();
-    const QVariantList drafts = boxList(AT_PC, DraftBox);
-    for (qsizetype i = drafts.size() - 1; i >= 0; --i) {
-      const QVariantMap record = drafts.at(i).toMap();
-      if (SmsRecord::text(record) == save.request.text &&
-          record.value(QStringLiteral("mobilephone")).toString() == save.request.recipients) {
-        send_.isDraftSms = true;
-        send_.draft = SmsDraftKey::of(record, AT_PC);
-        break;
-      }
+    if (const std::optional<SmsDraftKey> stored = storedDraftOf(save)) {
+      send_.isDraftSms = true;
+      send_.draft = *stored;
     }
     return;
   }

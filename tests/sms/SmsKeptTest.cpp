@@ -63,10 +63,13 @@ TEST_F(SmsKept, ADraftTheModemRefusesStaysInTheEditorAndIsSavedOnceTheModemTakes
   EXPECT_EQ(said(word(kRefused)), 1);
   EXPECT_EQ(saidContaining(QStringLiteral("disk")), 0);
   EXPECT_TRUE(editor->isVisible());
-  EXPECT_TRUE(editor->SaveToDraftBtn->isEnabled());
+  // Between the saves that go out by themselves the user may save again.
+  EXPECT_TRUE(testsupport::waitUntil(
+      [&] { return c()->sendState().resaves.isEmpty() && editor->SaveToDraftBtn->isEnabled(); }));
   EXPECT_FALSE(texts("SmsList_PC.plist", "DraftBox").contains(QStringLiteral("refused at first")));
 
-  // Esc, twice: each time the user is asked, and keeping the text keeps the editor.
+  // Esc, twice: each time the user is asked, whether the kept draft waits or is being saved
+  // again just then, and keeping the text keeps the editor.
   answerWith({0, 0});
   QTest::keyClick(editor, Qt::Key_Escape);
   QTest::keyClick(editor, Qt::Key_Escape);
@@ -86,6 +89,39 @@ TEST_F(SmsKept, ADraftTheModemRefusesStaysInTheEditorAndIsSavedOnceTheModemTakes
   for (int r = 0; r < table()->rowCount(); ++r)
     shown |= cell(r, "mobilephone").contains(QStringLiteral("+1810"));
   EXPECT_TRUE(shown);
+}
+
+// Esc and Discard while the save is still on its way: whatever the modem answers, the message
+// is neither kept nor left in the draft box, and no notice promises to save it.
+TEST_F(SmsKept, ADraftDiscardedWhileItsSaveIsOnItsWayIsNeitherKeptNorStored) {
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(ready());
+  c()->setPcWriteRetryInterval(100);
+  for (const bool modemTakesIt : {false, true}) {
+    SCOPED_TRACE(modemTakesIt ? "the modem stores it" : "the modem refuses it");
+    const QString text =
+        modemTakesIt ? QStringLiteral("stored then discarded") : QStringLiteral("refused then discarded");
+    backend->control(QStringLiteral("SetDraftSaveResult"), {modemTakesIt});
+    SmsEditorWindow *editor = typeMessage(QStringLiteral("+1812;"), text);
+    // The save the last message left on its way does not grey this one's button.
+    EXPECT_TRUE(editor->SaveToDraftBtn->isEnabled());
+    answerWith({1});
+    editor->SaveToDraftBtn->click();
+    // No event is taken between the two: the modem's answer is still to come.
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_EQ(said(word(kDiscard)), 1);
+    EXPECT_FALSE(editor->isVisible());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return c()->sendState().resaves.isEmpty(); }));
+    QTest::qWait(300);
+    EXPECT_EQ(c()->heldDraftCount(), 0);
+    EXPECT_EQ(said(word(kRefused)), 0);
+    EXPECT_FALSE(texts("SmsList_PC.plist", "DraftBox").contains(text));
+    EXPECT_TRUE(page()->newMessageBtn->isEnabled());
+  }
+  // A refusal dropped is not saved later either, once the modem takes drafts again.
+  QTest::qWait(300);
+  EXPECT_FALSE(texts("SmsList_PC.plist", "DraftBox").contains(QStringLiteral("refused then discarded")));
 }
 
 TEST_F(SmsKept, TypingOnAfterARefusalEditsTheDraftSavedMeanwhile) {
