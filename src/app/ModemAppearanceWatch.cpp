@@ -43,7 +43,9 @@ void ModemAppearanceWatch::start() {
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
       return; // ModemManager not running yet: its first modem comes as InterfacesAdded
     // a{oa{sa{sv}}}: only the object paths matter.
+    // Read to the end: a map left open keeps the reader Qt made for it.
     const QDBusArgument arg = reply.arguments().first().value<QDBusArgument>();
+    bool modem = false;
     arg.beginMap();
     while (!arg.atEnd()) {
       QDBusObjectPath path;
@@ -52,11 +54,11 @@ void ModemAppearanceWatch::start() {
       QMap<QString, QVariantMap> interfaces;
       arg >> interfaces;
       arg.endMapEntry();
-      if (path.path().startsWith(kModemPrefix)) {
-        found();
-        break;
-      }
+      modem |= path.path().startsWith(kModemPrefix);
     }
+    arg.endMap();
+    if (modem)
+      found();
   });
 }
 
