@@ -96,6 +96,10 @@ TEST(PrivateFileModes, TheUpdatersFilesEndPrivateUnderUmaskZero) {
   ASSERT_EQ(config->modemListPath(), QDir::cleanPath(user));
   for (const QString &name : names)
     EXPECT_EQ(modeOf(user + QStringLiteral("/Update/") + name), 0600) << "the copy of " << name.toStdString();
+  // The shipped folders were made under umask 0 too: their copies are the user's alone all the same.
+  EXPECT_EQ(modeOf(shipped + QStringLiteral("/Update")), 0777);
+  EXPECT_EQ(modeOf(user + QStringLiteral("/Update")), 0700);
+  EXPECT_EQ(modeOf(user), 0700);
 
   // A copy made before, with the shipped modes: tightened when the updater conversation starts.
   for (const QString &name : names)
@@ -121,14 +125,34 @@ TEST(PrivateFileModes, TheUpdatersFilesEndPrivateUnderUmaskZero) {
   ConfigManager::setSharedConfigManager(nullptr);
 }
 
+// Points the user's settings folder elsewhere (the configuration folder of a first run) and
+// back however the test ends.
+class UserSettingsFolder {
+public:
+  explicit UserSettingsFolder(const QString &folder) : old_(QFileInfo(PanelSettingsFile::path()).absolutePath()) {
+    set(folder);
+  }
+  ~UserSettingsFolder() { set(old_); }
+
+private:
+  static void set(const QString &folder) {
+    for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+      QSettings::setPath(format, QSettings::UserScope, folder);
+  }
+  QString old_;
+};
+
 // Qt's file dialogs write their own settings file as they close; under umask 0 it would be
-// open to everyone. A panel the user closes with Escape, one left open to others by an earlier
-// run, and a link in its place.
+// open to everyone, and so would the configuration folder Qt makes for it on a first run. A
+// panel the user closes with Escape, one left open to others by an earlier run, and a link in
+// its place.
 TEST(PrivateFileModes, TheFileDialogsSettingsFileEndsPrivateUnderUmaskZero) {
-  const QString path = PanelSettingsFile::path();
-  ASSERT_FALSE(path.isEmpty());
-  QFile::remove(path);
   QTemporaryDir dir;
+  const QString configFolder = dir.filePath(QStringLiteral("first-run/config"));
+  const UserSettingsFolder settingsFolder(configFolder);
+  const QString path = PanelSettingsFile::path();
+  ASSERT_EQ(path, configFolder + QStringLiteral("/QtProject.conf"));
+  ASSERT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("first-run"))));
   const UmaskZero umaskZero;
   bool closed = false;
   QTimer::singleShot(0, [&] {
@@ -144,6 +168,8 @@ TEST(PrivateFileModes, TheFileDialogsSettingsFileEndsPrivateUnderUmaskZero) {
   EXPECT_TRUE(chosen.isEmpty()) << "Escape cancels";
   ASSERT_TRUE(QFile::exists(path)) << "the dialog kept its settings";
   EXPECT_EQ(modeOf(path), 0600);
+  EXPECT_EQ(modeOf(configFolder), 0700);
+  EXPECT_EQ(modeOf(dir.filePath(QStringLiteral("first-run"))), 0700);
   QSettings settings(QSettings::UserScope, QStringLiteral("QtProject"));
   EXPECT_TRUE(settings.childGroups().contains(QStringLiteral("FileDialog"))) << "Qt's own settings are still read";
 
