@@ -223,6 +223,37 @@ TEST_F(ProgramTest, UnderUmaskZeroEveryWrittenFileIsPrivate) {
   EXPECT_GT(files, 2) << "the settings and the message lists at least";
 }
 
+// A file panel the program opens on a first run, with no configuration folder yet, under umask
+// 0: Qt's own settings, which the panel writes as it goes, and the folder made for them are the
+// user's alone.
+TEST_F(ProgramTest, UnderUmaskZeroAFilePanelsSettingsAndTheirFolderArePrivate) {
+  QProcess p;
+  prepare(p);
+  QProcessEnvironment env = p.processEnvironment();
+  const QString config = home.filePath("first-run/config");
+  env.insert("XDG_CONFIG_HOME", config);
+  const QString data = home.filePath("own/ModemList");
+  QDir().mkpath(data);
+  env.insert("QEL_MODEMLIST_DIR", data);
+  // The Save Record panel; the screenshot's ending closes it.
+  env.insert("QEL_START_ACTION", "saveRecord:");
+  p.setProcessEnvironment(env);
+  p.setChildProcessModifier([] { ::umask(0); });
+  p.start(program(), {"--screenshot", home.filePath("panel.png")});
+  ASSERT_TRUE(p.waitForFinished(20000));
+  EXPECT_EQ(p.exitCode(), 0);
+  const QString file = config + "/QtProject.conf";
+  QFile settings(file);
+  ASSERT_TRUE(settings.open(QIODevice::ReadOnly)) << "the panel wrote no settings";
+  EXPECT_TRUE(settings.readAll().contains("[FileDialog]"));
+  const std::pair<QString, int> expected[] = {{file, 0600}, {config, 0700}, {home.filePath("first-run"), 0700}};
+  for (const auto &[path, mode] : expected) {
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+    EXPECT_EQ(int(st.st_mode & 07777), mode) << path.mid(home.path().size()).toStdString();
+  }
+}
+
 TEST_F(ProgramTest, RunKnobsReachTheBackendAndUnknownNamesAreReportedWithoutStopping) {
   QProcess p;
   prepare(p);
