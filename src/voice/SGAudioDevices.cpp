@@ -165,8 +165,11 @@ QString SGAudio::recordDeviceName() const {
 }
 
 QString SGAudio::summaryString() const {
-  return QString::asprintf("[%p] SGAudio: ", static_cast<const void *>(this)) +
-         (recordName_.isEmpty() ? QStringLiteral("(no device)") : recordName_);
+  // A device the list has not named yet is known by its id.
+  const QString device = !recordName_.isEmpty()  ? recordName_
+                         : !recordUid_.isEmpty() ? QString::fromUtf8(recordUid_)
+                                                 : QStringLiteral("(no device)");
+  return QString::asprintf("[%p] SGAudio: ", static_cast<const void *>(this)) + device;
 }
 
 QList<SGAudioDevice> SGAudio::deviceList() const {
@@ -230,6 +233,8 @@ void SGAudio::devicesChanged(bool inputs) {
     return;
   }
   gone = false;
+  if (inputs && recordName_.isEmpty())
+    recordName_ = device->name;
   const bool stayed = std::exchange(listedBefore, true);
   const AudioStreamDesc format = std::exchange(inputs ? recordDeviceFormat_ : previewDeviceFormat_, device->format);
   const AudioDeviceList::FormatRange formats =

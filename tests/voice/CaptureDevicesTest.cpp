@@ -162,6 +162,15 @@ TEST_F(CaptureDevices, TheSummaryNamesTheSourcesOwnDeviceOrSaysThereIsNone) {
   EXPECT_TRUE(channel->summaryString().endsWith(QStringLiteral("SGAudio: USB Microphone")));
   grabber->removeFirstAudioChannel();
 
+  // A device the list does not hold yet and the source does not name goes by its id, then by
+  // the name the list gives it.
+  source.id = "alsa_input.late";
+  makeChannel();
+  EXPECT_TRUE(channel->summaryString().endsWith(QStringLiteral("SGAudio: alsa_input.late")));
+  devices.setInputs({kBuiltInMic, {source.id, "Late Microphone", false, {}, {}}});
+  EXPECT_TRUE(channel->summaryString().endsWith(QStringLiteral("SGAudio: Late Microphone")));
+  grabber->removeFirstAudioChannel();
+
   // No devices at all, as Qt lists them without a sound server.
   devices.ins.clear();
   devices.outs.clear();
@@ -461,6 +470,10 @@ TEST(CaptureDevicesOfTheSystem, QtsListMayBeEmptyButIsWellFormed) {
   for (const AudioDeviceList::Device &d : system->inputs() + system->outputs())
     EXPECT_LE(d.formats.minimumSampleRate, d.formats.maximumSampleRate) << d.name.toStdString();
   EXPECT_TRUE(channel->summaryString().startsWith(QStringLiteral("[0x")));
+  if (system->inputs().isEmpty()) {
+    EXPECT_TRUE(channel->summaryString().endsWith(QStringLiteral("SGAudio: (no device)")))
+        << channel->summaryString().toStdString();
+  }
   QObject observer;
   int changes = 0;
   NotificationCenter::defaultCenter().addObserver(&observer, QStringLiteral("SGAudioDeviceListChangedNotification"),
