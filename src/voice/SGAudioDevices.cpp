@@ -5,11 +5,13 @@
 #include "NotificationCenter.h"
 
 #include <QAudioDevice>
+#include <QAudioFormat>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QMediaDevices>
 #include <QMutexLocker>
 #include <QThread>
+#include <utility>
 
 namespace {
 
@@ -52,6 +54,7 @@ constexpr PropertyNote kPropertyNotes[] = {
 constexpr quint32 kDeviceList = fourCC("#dva");
 constexpr quint32 kAlive = fourCC("aliv");
 constexpr quint32 kFormat = fourCC("frmt");
+constexpr quint32 kFormatList = fourCC("#frm");
 constexpr quint32 kInUse = fourCC("used");
 
 // Qt's list. QMediaDevices tells its changes on the thread it was made on: the application's.
@@ -68,8 +71,13 @@ public:
 private:
   static QList<Device> convert(const QList<QAudioDevice> &devices) {
     QList<Device> out;
-    for (const QAudioDevice &d : devices)
-      out << Device{d.id(), d.description(), d.isDefault()};
+    for (const QAudioDevice &d : devices) {
+      AudioDeviceList::FormatRange range{d.minimumSampleRate(), d.maximumSampleRate(), d.minimumChannelCount(),
+                                         d.maximumChannelCount(), 0};
+      for (QAudioFormat::SampleFormat f : d.supportedSampleFormats())
+        range.sampleFormats |= 1u << unsigned(f);
+      out << Device{d.id(), d.description(), d.isDefault(), describeAudioFormat(d.preferredFormat()), range};
+    }
     return out;
   }
   QMediaDevices devices_;
@@ -85,11 +93,25 @@ QPointer<AudioDeviceList> &qtList() {
   return list;
 }
 
-bool holds(const QList<AudioDeviceList::Device> &devices, const QByteArray &id) {
-  return std::any_of(devices.begin(), devices.end(), [&](const AudioDeviceList::Device &d) { return d.id == id; });
+const AudioDeviceList::Device *find(const QList<AudioDeviceList::Device> &devices, const QByteArray &id) {
+  for (const AudioDeviceList::Device &d : devices)
+    if (d.id == id)
+      return &d;
+  return nullptr;
 }
 
 } // namespace
+
+AudioStreamDesc describeAudioFormat(const QAudioFormat &format) {
+  AudioStreamDesc d;
+  d.sampleRate = format.sampleRate();
+  d.channelsPerFrame = format.channelCount();
+  d.bytesPerFrame = format.bytesPerFrame();
+  d.bytesPerPacket = d.bytesPerFrame;
+  d.bitsPerChannel = format.bytesPerSample() * 8;
+  d.isFloat = format.sampleFormat() == QAudioFormat::Float;
+  return d;
+}
 
 AudioDeviceList *AudioDeviceList::shared() {
   if (installedList())
@@ -116,15 +138,24 @@ void SGAudio::watchDevices() {
   recordName_ = source_->deviceName();
   if (!devices_)
     return;
-  for (const AudioDeviceList::Device &d : devices_->inputs()) {
+  const QList<AudioDeviceList::Device> inputs = devices_->inputs();
+  for (const AudioDeviceList::Device &d : inputs)
     if (recordUid_.isEmpty() && d.isDefault)
       recordUid_ = d.id;
-    if (recordName_.isEmpty() && !recordUid_.isEmpty() && d.id == recordUid_)
-      recordName_ = d.name;
+  if (const AudioDeviceList::Device *record = find(inputs, recordUid_)) {
+    if (recordName_.isEmpty())
+      recordName_ = record->name;
+    recordDeviceFormat_ = record->format;
+    recordDeviceFormats_ = record->formats;
+    recordDeviceListed_ = true;
   }
   for (const AudioDeviceList::Device &d : devices_->outputs())
-    if (d.isDefault)
+    if (d.isDefault) {
       previewUid_ = d.id;
+      previewDeviceFormat_ = d.format;
+      previewDeviceFormats_ = d.formats;
+      previewDeviceListed_ = true;
+    }
   connect(devices_, &AudioDeviceList::inputsChanged, this, [this] { devicesChanged(true); });
   connect(devices_, &AudioDeviceList::outputsChanged, this, [this] { devicesChanged(false); });
 }
@@ -134,8 +165,11 @@ QString SGAudio::recordDeviceName() const {
 }
 
 QString SGAudio::summaryString() const {
-  return QString::asprintf("[%p] SGAudio: ", static_cast<const void *>(this)) +
-         (recordName_.isEmpty() ? QStringLiteral("(no device)") : recordName_);
+  // A device the list has not named yet is known by its id.
+  const QString device = !recordName_.isEmpty()  ? recordName_
+                         : !recordUid_.isEmpty() ? QString::fromUtf8(recordUid_)
+                                                 : QStringLiteral("(no device)");
+  return QString::asprintf("[%p] SGAudio: ", static_cast<const void *>(this)) + device;
 }
 
 QList<SGAudioDevice> SGAudio::deviceList() const {
@@ -184,16 +218,38 @@ void SGAudio::devicesChanged(bool inputs) {
     return;
   const QByteArray &uid = inputs ? recordUid_ : previewUid_;
   bool &gone = inputs ? recordDeviceGone_ : previewDeviceGone_;
+  const quint32 side = inputs ? kClassRecordDevice : kClassPreviewDevice;
   if (uid.isEmpty())
     return;
-  if (holds(inputs ? devices_->inputs() : devices_->outputs(), uid)) {
-    gone = false;
+  const QList<AudioDeviceList::Device> listed = inputs ? devices_->inputs() : devices_->outputs();
+  const AudioDeviceList::Device *device = find(listed, uid);
+  bool &listedBefore = inputs ? recordDeviceListed_ : previewDeviceListed_;
+  if (!device) {
+    listedBefore = false;
+    if (gone)
+      return;
+    gone = true;
+    notifyOfChangeInPropClass(side, kAlive);
     return;
   }
-  if (gone)
+  gone = false;
+  if (inputs && recordName_.isEmpty())
+    recordName_ = device->name;
+  const bool stayed = std::exchange(listedBefore, true);
+  const AudioStreamDesc format = std::exchange(inputs ? recordDeviceFormat_ : previewDeviceFormat_, device->format);
+  const AudioDeviceList::FormatRange formats =
+      std::exchange(inputs ? recordDeviceFormats_ : previewDeviceFormats_, device->formats);
+  // A device that comes (back) into the list is taken as it now is; only one that stayed changed.
+  if (!stayed)
     return;
-  gone = true;
-  notifyOfChangeInPropClass(inputs ? kClassRecordDevice : kClassPreviewDevice, kAlive);
+  const bool formatChanged = format != device->format;
+  if (formats != device->formats) {
+    notifyOfChangeInPropClass(side, kFormatList);
+    if (!alive)
+      return;
+  }
+  if (formatChanged)
+    notifyOfChangeInPropClass(side, kFormat);
 }
 
 void SGAudio::postLater(quint32 propClass, quint32 propId) {

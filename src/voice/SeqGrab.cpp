@@ -142,16 +142,7 @@ public:
     const QAudio::Error error = source_->error();
     return error == QAudio::OpenError || error == QAudio::IOError || error == QAudio::FatalError;
   }
-  AudioStreamDesc format() const override {
-    AudioStreamDesc d;
-    d.sampleRate = format_.sampleRate();
-    d.channelsPerFrame = format_.channelCount();
-    d.bytesPerFrame = format_.bytesPerFrame();
-    d.bytesPerPacket = d.bytesPerFrame;
-    d.bitsPerChannel = format_.bytesPerSample() * 8;
-    d.isFloat = format_.sampleFormat() == QAudioFormat::Float;
-    return d;
-  }
+  AudioStreamDesc format() const override { return describeAudioFormat(format_); }
 
 private:
   QAudioDevice device_;

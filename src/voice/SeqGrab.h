@@ -25,6 +25,10 @@ struct AudioStreamDesc {
   bool operator==(const AudioStreamDesc &) const = default;
 };
 
+class QAudioFormat;
+// The stream layout of sound in a Qt audio format.
+AudioStreamDesc describeAudioFormat(const QAudioFormat &format);
+
 // The first channel of each frame as 16-bit little-endian samples: the sample itself for 16-bit
 // input, the two most significant bytes for wider integers, and float samples by value (clamped
 // to -1.0 .. 1.0, scaled to 16 bits, rounded). Empty for anything else (8-bit, not linear PCM, no
@@ -60,10 +64,22 @@ public:
 class AudioDeviceList : public QObject {
   Q_OBJECT
 public:
+  // The formats a device accepts, as the sound server tells them.
+  struct FormatRange {
+    int minimumSampleRate = 0;
+    int maximumSampleRate = 0;
+    int minimumChannelCount = 0;
+    int maximumChannelCount = 0;
+    quint32 sampleFormats = 0; // a bit for each sample format, 1 << QAudioFormat::SampleFormat
+    bool operator==(const FormatRange &) const = default;
+  };
   struct Device {
     QByteArray id;
     QString name;
     bool isDefault = false;
+    // The format the device runs at now, and what it would take.
+    AudioStreamDesc format;
+    FormatRange formats;
   };
   virtual QList<Device> inputs() const = 0;
   virtual QList<Device> outputs() const = 0;
@@ -196,9 +212,10 @@ public:
   // record format also sets the effect units up again); an unknown property is only logged.
   // The channel notices the device list's changes (posted at once), the death of its record or
   // preview device (the list no longer holds it, or the source failed), a new format of what the
-  // device delivers, and its own start and stop (the record device's use). What it notices while
-  // the grabber idles or changes mode is posted from the event loop afterwards, so that an
-  // observer may remove the channel.
+  // device delivers, and its own start and stop (the record device's use). From the list it also
+  // learns that its record or preview device runs at another format or accepts other formats
+  // (posted at once, after the list's change). What it notices while the grabber idles or changes
+  // mode is posted from the event loop afterwards, so that an observer may remove the channel.
   void notifyOfChangeInPropClass(quint32 propClass, quint32 propId);
   bool start() override;
   void stop() override;
@@ -243,6 +260,13 @@ private:
   QByteArray previewUid_;
   bool recordDeviceGone_ = false; // told once until it is back
   bool previewDeviceGone_ = false;
+  // The record and preview devices' formats as the list gave them last, while it listed them.
+  bool recordDeviceListed_ = false;
+  bool previewDeviceListed_ = false;
+  AudioStreamDesc recordDeviceFormat_;
+  AudioDeviceList::FormatRange recordDeviceFormats_;
+  AudioStreamDesc previewDeviceFormat_;
+  AudioDeviceList::FormatRange previewDeviceFormats_;
   bool capturing_ = false;
   bool sawFormat_ = false;
   AudioStreamDesc lastFormat_; // of the last chunk, for the record format's changes

@@ -68,10 +68,10 @@ private:
 
 constexpr quint32 kCounting = 0x636E7469; // 'cnti'
 
-const AudioDeviceList::Device kBuiltInMic{"alsa_input.builtin", "Built-in Microphone", true};
-const AudioDeviceList::Device kUsbMic{"alsa_input.usb", "USB Microphone", false};
-const AudioDeviceList::Device kHeadset{"bluez.headset", "Headset", false};
-const AudioDeviceList::Device kSpeakers{"alsa_output.builtin", "Speakers", true};
+const AudioDeviceList::Device kBuiltInMic{"alsa_input.builtin", "Built-in Microphone", true, {}, {}};
+const AudioDeviceList::Device kUsbMic{"alsa_input.usb", "USB Microphone", false, {}, {}};
+const AudioDeviceList::Device kHeadset{"bluez.headset", "Headset", false, {}, {}};
+const AudioDeviceList::Device kSpeakers{"alsa_output.builtin", "Speakers", true, {}, {}};
 
 class CaptureDevices : public ::testing::Test {
 protected:
@@ -162,6 +162,15 @@ TEST_F(CaptureDevices, TheSummaryNamesTheSourcesOwnDeviceOrSaysThereIsNone) {
   EXPECT_TRUE(channel->summaryString().endsWith(QStringLiteral("SGAudio: USB Microphone")));
   grabber->removeFirstAudioChannel();
 
+  // A device the list does not hold yet and the source does not name goes by its id, then by
+  // the name the list gives it.
+  source.id = "alsa_input.late";
+  makeChannel();
+  EXPECT_TRUE(channel->summaryString().endsWith(QStringLiteral("SGAudio: alsa_input.late")));
+  devices.setInputs({kBuiltInMic, {source.id, "Late Microphone", false, {}, {}}});
+  EXPECT_TRUE(channel->summaryString().endsWith(QStringLiteral("SGAudio: Late Microphone")));
+  grabber->removeFirstAudioChannel();
+
   // No devices at all, as Qt lists them without a sound server.
   devices.ins.clear();
   devices.outs.clear();
@@ -188,7 +197,7 @@ TEST_F(CaptureDevices, DevicesComingAndGoingAreToldOnceAndOnlyForTheChannelsOwn)
   const Step steps[] = {
       {"another microphone plugged in",
        [&] {
-         devices.setInputs({kBuiltInMic, kUsbMic, kHeadset, {"new", "New", false}});
+         devices.setInputs({kBuiltInMic, kUsbMic, kHeadset, {"new", "New", false, {}, {}}});
        },
        {"SGAudioDeviceListChangedNotification"}},
       {"another microphone taken away",
@@ -217,6 +226,95 @@ TEST_F(CaptureDevices, DevicesComingAndGoingAreToldOnceAndOnlyForTheChannelsOwn)
   }
 }
 
+// The sound server re-lists a device when its format changes: the same id, another format or
+// other formats it accepts.
+TEST_F(CaptureDevices, ItsDevicesNewFormatsAreToldAfterTheListsChange) {
+  auto at = [](AudioDeviceList::Device d, double rate, int maximumRate = 48000) {
+    d.format.sampleRate = rate;
+    d.formats = {8000, maximumRate, 1, 2, 1u << 2};
+    return d;
+  };
+  devices.ins = {at(kBuiltInMic, 48000), at(kUsbMic, 48000)};
+  devices.outs = {at(kSpeakers, 48000), at(kHeadset, 48000)};
+  ASSERT_NO_FATAL_FAILURE(makePreviewingChannelWithCountingUnit());
+  grabber->idleTimer();
+  take();
+  const QString list = QStringLiteral("SGAudioDeviceListChangedNotification");
+  struct Step {
+    const char *what;
+    std::function<void()> change;
+    QStringList expected;
+    int setUps; // the effect units are set up again for a record device's new format
+  };
+  const Step steps[] = {
+      {"the record device now runs at 44.1 kHz",
+       [&] {
+         devices.setInputs({at(kBuiltInMic, 44100), at(kUsbMic, 48000)});
+       },
+       {list, "SGAudioRecordDeviceStreamFormatChangedNotification"},
+       1},
+      {"the record device now takes up to 96 kHz",
+       [&] {
+         devices.setInputs({at(kBuiltInMic, 44100, 96000), at(kUsbMic, 48000)});
+       },
+       {list, "SGAudioRecordDeviceStreamFormatListChangedNotification"},
+       0},
+      {"another microphone's format changes",
+       [&] {
+         devices.setInputs({at(kBuiltInMic, 44100, 96000), at(kUsbMic, 16000, 16000)});
+       },
+       {list},
+       0},
+      {"the record device listed again unchanged",
+       [&] {
+         devices.setInputs({at(kBuiltInMic, 44100, 96000), at(kUsbMic, 16000, 16000)});
+       },
+       {list},
+       0},
+      {"the preview device's format and what it takes change",
+       [&] {
+         devices.setOutputs({at(kSpeakers, 44100, 44100), at(kHeadset, 48000)});
+       },
+       {list, "SGAudioPreviewDeviceStreamFormatListChangedNotification",
+        "SGAudioPreviewDeviceStreamFormatChangedNotification"},
+       0},
+      {"the preview device taken away",
+       [&] { devices.setOutputs({at(kHeadset, 48000)}); },
+       {list, "SGAudioPreviewDeviceDiedNotification"},
+       0},
+      {"and back at another format: a device back is taken as it is",
+       [&] { devices.setOutputs({at(kSpeakers, 22050)}); },
+       {list},
+       0},
+      {"then at yet another",
+       [&] { devices.setOutputs({at(kSpeakers, 32000)}); },
+       {list, "SGAudioPreviewDeviceStreamFormatChangedNotification"},
+       0},
+  };
+  for (const Step &step : steps) {
+    const int before = setUps;
+    step.change();
+    EXPECT_EQ(posted, step.expected) << step.what << ": at once, not from the event loop";
+    EXPECT_EQ(take(), step.expected) << step.what;
+    grabber->idleTimer();
+    EXPECT_EQ(setUps - before, step.setUps) << step.what;
+  }
+  EXPECT_TRUE(channel->summaryString().endsWith(QStringLiteral("SGAudio: Built-in Microphone")));
+  EXPECT_EQ(channel->deviceList().size(), 3);
+  grabber->removeFirstAudioChannel();
+
+  // A source on a device the list does not hold yet: its first listing is no change of format.
+  source.id = "alsa_input.late";
+  source.name = QStringLiteral("Late Microphone");
+  AudioDeviceList::Device late{source.id, source.name, false, {}, {}};
+  ASSERT_NO_FATAL_FAILURE(makeChannel());
+  devices.setInputs({at(late, 16000)});
+  EXPECT_EQ(take(), QStringList{list}) << "the record device listed at last";
+  devices.setInputs({at(late, 8000)});
+  EXPECT_EQ(take(), (QStringList{list, "SGAudioRecordDeviceStreamFormatChangedNotification"}));
+  EXPECT_TRUE(channel->summaryString().endsWith(QStringLiteral("SGAudio: Late Microphone")));
+}
+
 TEST_F(CaptureDevices, AnObserverMayRemoveTheChannelWhenItsDeviceDies) {
   makeChannel();
   QObject remover;
@@ -231,6 +329,25 @@ TEST_F(CaptureDevices, AnObserverMayRemoveTheChannelWhenItsDeviceDies) {
   devices.setOutputs({});
   EXPECT_EQ(take(), (QStringList{"SGAudioDeviceListChangedNotification", "SGAudioRecordDeviceDiedNotification"}))
       << "a removed channel tells nothing more";
+}
+
+TEST_F(CaptureDevices, AnObserverMayRemoveTheChannelWhenItsDevicesFormatsChange) {
+  makeChannel();
+  QObject remover;
+  NotificationCenter::defaultCenter().addObserver(
+      &remover, QStringLiteral("SGAudioPreviewDeviceStreamFormatListChangedNotification"), channel,
+      [&](const Notification &) {
+        grabber->removeFirstAudioChannel();
+        channel = nullptr;
+      });
+  AudioDeviceList::Device changed = kSpeakers;
+  changed.format.sampleRate = 96000;
+  changed.formats.maximumSampleRate = 96000;
+  devices.setOutputs({changed});
+  EXPECT_EQ(grabber->audioChannel(), nullptr);
+  EXPECT_EQ(take(), (QStringList{"SGAudioDeviceListChangedNotification",
+                                 "SGAudioPreviewDeviceStreamFormatListChangedNotification"}))
+      << "a removed channel tells nothing more, not even the new format it saw";
 }
 
 TEST_F(CaptureDevices, TheCapturesOwnChangesArePostedAfterThePass) {
@@ -349,7 +466,14 @@ TEST(CaptureDevicesOfTheSystem, QtsListMayBeEmptyButIsWellFormed) {
     EXPECT_TRUE(d.canRecord || d.canPreview);
   }
   EXPECT_EQ(channel->recordCapableDeviceList().size(), system->inputs().size());
+  // What Qt tells of each device's formats is carried over as it is.
+  for (const AudioDeviceList::Device &d : system->inputs() + system->outputs())
+    EXPECT_LE(d.formats.minimumSampleRate, d.formats.maximumSampleRate) << d.name.toStdString();
   EXPECT_TRUE(channel->summaryString().startsWith(QStringLiteral("[0x")));
+  if (system->inputs().isEmpty()) {
+    EXPECT_TRUE(channel->summaryString().endsWith(QStringLiteral("SGAudio: (no device)")))
+        << channel->summaryString().toStdString();
+  }
   QObject observer;
   int changes = 0;
   NotificationCenter::defaultCenter().addObserver(&observer, QStringLiteral("SGAudioDeviceListChangedNotification"),
