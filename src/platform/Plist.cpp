@@ -33,6 +33,43 @@ struct PlistFree {
 };
 using PlistPtr = std::unique_ptr<void, PlistFree>;
 
+// XML 1.0 holds no control characters other than tab, line feed and carriage return, nor
+// U+FFFE, U+FFFF or a lone surrogate, not even as a character reference: a document with one is
+// not well-formed and no reader takes it. They are left out of what is written, and so out of
+// what is read too (this libplist takes them from a file edited by hand): a value read is the
+// value the next write stores, whichever way that write goes.
+bool xmlCanHold(char32_t c) {
+  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+         (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+QString xmlKept(const QString &text) {
+  const char16_t *units = reinterpret_cast<const char16_t *>(text.utf16());
+  const qsizetype n = text.size();
+  bool clean = true;
+  for (qsizetype i = 0; i < n && clean; ++i) {
+    const char16_t u = units[i];
+    if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(units[i + 1]))
+      ++i;
+    else
+      clean = xmlCanHold(u);
+  }
+  if (clean)
+    return text;
+  QString kept;
+  kept.reserve(n);
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t u = units[i];
+    if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(units[i + 1])) {
+      kept.append(QChar(u)).append(QChar(units[i + 1]));
+      ++i;
+    } else if (xmlCanHold(u)) {
+      kept.append(QChar(u));
+    }
+  }
+  return kept;
+}
+
 // One string object per distinct key and short value of a document: a list of records repeats
 // the same keys (and numbers, service centres, names) in every record, and each copy would be an
 // allocation of its own, held for as long as the list is.
@@ -40,12 +77,12 @@ class StringPool {
 public:
   QString take(const char *utf8, size_t length) {
     if (length > kLongest)
-      return QString::fromUtf8(utf8, qsizetype(length));
+      return xmlKept(QString::fromUtf8(utf8, qsizetype(length)));
     const std::string_view view(utf8, length);
     const auto found = strings_.find(view);
     if (found != strings_.end())
       return found->second;
-    QString made = QString::fromUtf8(utf8, qsizetype(length));
+    QString made = xmlKept(QString::fromUtf8(utf8, qsizetype(length)));
     if (strings_.size() < kMostStrings)
       strings_.emplace(std::string(view), made);
     return made;
@@ -122,7 +159,7 @@ QVariant toVariant(plist_t node, int depth, StringPool &pool) {
   case PLIST_KEY: {
     char *s = nullptr;
     plist_get_key_val(node, &s);
-    QString str = QString::fromUtf8(s ? s : "");
+    QString str = xmlKept(QString::fromUtf8(s ? s : ""));
     free(s);
     return str;
   }
@@ -487,39 +524,8 @@ BinaryScan scanBinary(const QByteArray &data, int limit, qint64 maxVisits) {
   return BinaryScan::Fine;
 }
 
-// XML 1.0 holds no control characters other than tab, line feed and carriage return, nor
-// U+FFFE, U+FFFF or a lone surrogate, not even as a character reference: a document with one is
-// not well-formed and no reader takes it. They are left out of what is written.
-bool xmlCanHold(char32_t c) {
-  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
-         (c >= 0x10000 && c <= 0x10FFFF);
-}
-
 QByteArray xmlText(const QString &text) {
-  const char16_t *units = reinterpret_cast<const char16_t *>(text.utf16());
-  const qsizetype n = text.size();
-  bool clean = true;
-  for (qsizetype i = 0; i < n && clean; ++i) {
-    const char16_t u = units[i];
-    if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(units[i + 1]))
-      ++i;
-    else
-      clean = xmlCanHold(u);
-  }
-  if (clean)
-    return text.toUtf8();
-  QString kept;
-  kept.reserve(n);
-  for (qsizetype i = 0; i < n; ++i) {
-    const char16_t u = units[i];
-    if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(units[i + 1])) {
-      kept.append(QChar(u)).append(QChar(units[i + 1]));
-      ++i;
-    } else if (xmlCanHold(u)) {
-      kept.append(QChar(u));
-    }
-  }
-  return kept.toUtf8();
+  return xmlKept(text).toUtf8();
 }
 
 plist_t fromVariant(const QVariant &v, int depth) {
@@ -811,7 +817,7 @@ private:
     QString decoded;
     if (!PlistTextCursor::decode(b, e, &decoded, PlistTextCursor::CharRefs::Decode))
       return false;
-    *out = decoded;
+    *out = xmlKept(decoded);
     return true;
   }
 

@@ -190,6 +190,32 @@ TEST(Plist, TheQuickReaderTakesOurListsAndAgreesWithLibplistOnEveryDocument) {
   }
 }
 
+// A file edited by hand may hold characters XML cannot (libplist reads them); they are never
+// written, so a value read is already the value the next write stores, by either reader.
+TEST(Plist, CharactersXmlCannotHoldReadAsTheyWillBeWritten) {
+  const QByteArray prolog = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">";
+  const QByteArray texts[] = {
+      "<dict><key>k\x04"
+      "ey</key><string>a\x01"
+      "b\x1f\tc</string></dict>",                                                // raw, quick reader
+      "<dict><key>k&#4;ey</key><string>a&#x1;b&#31;&#9;c &amp;</string></dict>", // references
+      "<dict><key>k\x04"
+      "ey</key><string><![CDATA[a\x01"
+      "b\x1f\tc]]></string></dict>", // libplist only
+  };
+  for (const QByteArray &body : texts) {
+    SCOPED_TRACE(body.constData());
+    QVariant read;
+    ASSERT_TRUE(Plist::fromData(prolog + body + "</plist>\n", &read));
+    const QVariantMap map = read.toMap();
+    ASSERT_EQ(map.keys(), QStringList{QStringLiteral("key")});
+    EXPECT_TRUE(map.value(QStringLiteral("key")).toString().startsWith(QStringLiteral("ab\tc")));
+    QVariant again;
+    ASSERT_TRUE(Plist::fromData(Plist::toXml(read), &again));
+    EXPECT_EQ(again, read);
+  }
+}
+
 TEST(Plist, RefusesGarbageAndEmptyInput) {
   QVariant out;
   EXPECT_FALSE(Plist::fromData(QByteArray(), &out));
