@@ -11,7 +11,6 @@
 #include <QMediaDevices>
 #include <QMutexLocker>
 #include <QThread>
-#include <utility>
 
 namespace {
 
@@ -134,27 +133,23 @@ void AudioDeviceList::setShared(AudioDeviceList *list) {
 
 void SGAudio::watchDevices() {
   devices_ = AudioDeviceList::shared();
-  recordUid_ = source_->deviceId();
+  record_.uid = source_->deviceId();
   recordName_ = source_->deviceName();
   if (!devices_)
     return;
   const QList<AudioDeviceList::Device> inputs = devices_->inputs();
   for (const AudioDeviceList::Device &d : inputs)
-    if (recordUid_.isEmpty() && d.isDefault)
-      recordUid_ = d.id;
-  if (const AudioDeviceList::Device *record = find(inputs, recordUid_)) {
+    if (record_.uid.isEmpty() && d.isDefault)
+      record_.uid = d.id;
+  if (const AudioDeviceList::Device *record = find(inputs, record_.uid)) {
     if (recordName_.isEmpty())
       recordName_ = record->name;
-    recordDeviceFormat_ = record->format;
-    recordDeviceFormats_ = record->formats;
-    recordDeviceListed_ = true;
+    record_.take(*record);
   }
   for (const AudioDeviceList::Device &d : devices_->outputs())
     if (d.isDefault) {
-      previewUid_ = d.id;
-      previewDeviceFormat_ = d.format;
-      previewDeviceFormats_ = d.formats;
-      previewDeviceListed_ = true;
+      preview_.uid = d.id;
+      preview_.take(d);
     }
   connect(devices_, &AudioDeviceList::inputsChanged, this, [this] { devicesChanged(true); });
   connect(devices_, &AudioDeviceList::outputsChanged, this, [this] { devicesChanged(false); });
@@ -166,9 +161,9 @@ QString SGAudio::recordDeviceName() const {
 
 QString SGAudio::summaryString() const {
   // A device the list has not named yet is known by its id.
-  const QString device = !recordName_.isEmpty()  ? recordName_
-                         : !recordUid_.isEmpty() ? QString::fromUtf8(recordUid_)
-                                                 : QStringLiteral("(no device)");
+  const QString device = !recordName_.isEmpty()   ? recordName_
+                         : !record_.uid.isEmpty() ? QString::fromUtf8(record_.uid)
+                                                  : QStringLiteral("(no device)");
   return QString::asprintf("[%p] SGAudio: ", static_cast<const void *>(this)) + device;
 }
 
@@ -216,39 +211,34 @@ void SGAudio::devicesChanged(bool inputs) {
   notifyOfChangeInPropClass(kClassOutput, kDeviceList);
   if (!alive || !devices_)
     return;
-  const QByteArray &uid = inputs ? recordUid_ : previewUid_;
-  bool &gone = inputs ? recordDeviceGone_ : previewDeviceGone_;
+  WatchedDevice &watched = inputs ? record_ : preview_;
   const quint32 side = inputs ? kClassRecordDevice : kClassPreviewDevice;
-  if (uid.isEmpty())
+  if (watched.uid.isEmpty())
     return;
   const QList<AudioDeviceList::Device> listed = inputs ? devices_->inputs() : devices_->outputs();
-  const AudioDeviceList::Device *device = find(listed, uid);
-  bool &listedBefore = inputs ? recordDeviceListed_ : previewDeviceListed_;
+  const AudioDeviceList::Device *device = find(listed, watched.uid);
   if (!device) {
-    listedBefore = false;
-    if (gone)
+    watched.listed = false;
+    if (watched.gone)
       return;
-    gone = true;
+    watched.gone = true;
     notifyOfChangeInPropClass(side, kAlive);
     return;
   }
-  gone = false;
+  watched.gone = false;
   if (inputs && recordName_.isEmpty())
     recordName_ = device->name;
-  const bool stayed = std::exchange(listedBefore, true);
-  const AudioStreamDesc format = std::exchange(inputs ? recordDeviceFormat_ : previewDeviceFormat_, device->format);
-  const AudioDeviceList::FormatRange formats =
-      std::exchange(inputs ? recordDeviceFormats_ : previewDeviceFormats_, device->formats);
+  const WatchedDevice before = watched;
+  watched.take(*device);
   // A device that comes (back) into the list is taken as it now is; only one that stayed changed.
-  if (!stayed)
+  if (!before.listed)
     return;
-  const bool formatChanged = format != device->format;
-  if (formats != device->formats) {
+  if (before.formats != device->formats) {
     notifyOfChangeInPropClass(side, kFormatList);
     if (!alive)
       return;
   }
-  if (formatChanged)
+  if (before.format != device->format)
     notifyOfChangeInPropClass(side, kFormat);
 }
 
@@ -272,9 +262,9 @@ void SGAudio::noteChunkFormat(const AudioStreamDesc &desc) {
 }
 
 void SGAudio::noteSourceFailed() {
-  if (recordDeviceGone_)
+  if (record_.gone)
     return;
-  recordDeviceGone_ = true;
+  record_.gone = true;
   postLater(kClassRecordDevice, kAlive);
 }
 

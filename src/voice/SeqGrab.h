@@ -199,9 +199,9 @@ public:
   QList<SGAudioDevice> deviceList() const;
   QList<SGAudioDevice> recordCapableDeviceList() const;
   QList<SGAudioDevice> previewCapableDeviceList() const;
-  QByteArray recordDeviceUid() const { return recordUid_; }
+  QByteArray recordDeviceUid() const { return record_.uid; }
   QString recordDeviceName() const;
-  QByteArray previewDeviceUid() const { return previewUid_; }
+  QByteArray previewDeviceUid() const { return preview_.uid; }
 
   // Property classes and ids of the change notifications: the channel's output ('audo'), its
   // record device ('audr') and its preview device ('audp').
@@ -255,18 +255,22 @@ private:
   void noteSourceFailed();
 
   QPointer<AudioDeviceList> devices_;
-  QByteArray recordUid_;
   QString recordName_;
-  QByteArray previewUid_;
-  bool recordDeviceGone_ = false; // told once until it is back
-  bool previewDeviceGone_ = false;
-  // The record and preview devices' formats as the list gave them last, while it listed them.
-  bool recordDeviceListed_ = false;
-  bool previewDeviceListed_ = false;
-  AudioStreamDesc recordDeviceFormat_;
-  AudioDeviceList::FormatRange recordDeviceFormats_;
-  AudioStreamDesc previewDeviceFormat_;
-  AudioDeviceList::FormatRange previewDeviceFormats_;
+  // The record or preview device, as the list gave it last.
+  struct WatchedDevice {
+    QByteArray uid;
+    bool gone = false;   // told once until it is back
+    bool listed = false; // the list held it when last read: the formats are the list's
+    AudioStreamDesc format;
+    AudioDeviceList::FormatRange formats;
+    void take(const AudioDeviceList::Device &d) {
+      format = d.format;
+      formats = d.formats;
+      listed = true;
+    }
+  };
+  WatchedDevice record_;
+  WatchedDevice preview_;
   bool capturing_ = false;
   bool sawFormat_ = false;
   AudioStreamDesc lastFormat_; // of the last chunk, for the record format's changes
