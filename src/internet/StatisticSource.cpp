@@ -23,22 +23,14 @@ using WordGlobe::word;
 
 } // namespace
 
-statisticSource::statisticSource(QObject *parent) : QELUIController(parent), root_(std::make_unique<Node>()) {
+statisticSource::statisticSource(QObject *parent)
+    : FiguresOutline("Statistics", word("Time Last Reset:"), QStringLiteral("00:00:00"), parent) {
   statisticForm = this;
-  Node *top = root_->addChild(std::make_unique<Node>(word("Statistics")));
-  top->addChildWithName(word("Time Last Reset:"), QStringLiteral("00:00:00"));
-  auto period = [&](const char *name) {
-    Node *node = top->addChild(std::make_unique<Node>(word(name)));
-    node->addChildWithName(word("Upload Data:"), QStringLiteral("0"));
-    node->addChildWithName(word("Download Data:"), QStringLiteral("0"));
-    return node;
-  };
-  Daily = period("Daily");
-  Monthly = period("Monthly");
-  Yearly = period("Yearly");
+  Daily = addGroup("Daily", "Upload Data:", QStringLiteral("0"), "Download Data:", QStringLiteral("0"));
+  Monthly = addGroup("Monthly", "Upload Data:", QStringLiteral("0"), "Download Data:", QStringLiteral("0"));
+  Yearly = addGroup("Yearly", "Upload Data:", QStringLiteral("0"), "Download Data:", QStringLiteral("0"));
   sendData_ = QString("");
   receiveData_ = QString("");
-  model_ = new NodeOutlineModel(root_.get(), {QStringLiteral("Attribute"), QStringLiteral("Value")}, this);
   notificationCenter->addObserver(this, QByteArray("updateInterface"), QStringLiteral("PrepareUsageDate"));
 }
 
@@ -52,33 +44,11 @@ void statisticSource::registerMessages() {
                                   QStringLiteral("ConnectStatistics"));
 }
 
-void statisticSource::initializeNibResources() {
-  if (!outlineView)
-    return;
-  outlineView->setModel(model_);
-  outlineView->setHeaderHidden(true);
-  outlineView->header()->setStretchLastSection(true);
-  // The captions get the room their worded text needs; the values take the rest.
-  outlineView->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-  NodeOutlineModel::keepExpanded(outlineView);
-}
-
 QList<Node *> statisticSource::rows() const {
-  Node *top = root_->childAt(0);
-  QList<Node *> list{top, top->childAt(0)};
+  QList<Node *> list{top(), top()->childAt(0)};
   for (Node *period : {Daily, Monthly, Yearly})
     list << period << period->childAt(0) << period->childAt(1);
   return list;
-}
-
-QString statisticSource::rowValue(int row) const {
-  const QList<Node *> all = rows();
-  return row >= 0 && row < all.size() ? all[row]->value() : QString();
-}
-
-QString statisticSource::rowName(int row) const {
-  const QList<Node *> all = rows();
-  return row >= 0 && row < all.size() ? all[row]->name() : QString();
 }
 
 void statisticSource::receiveConnectStatisticsData(const Notification &notification) {
@@ -111,7 +81,7 @@ void statisticSource::Init_statistic_view() {
   const QList<Node *> all = rows();
   for (int i = 0; i < all.size(); ++i)
     all[i]->setNodeName(word(kRowKeys[i]));
-  model_->reloadValues();
+  model()->reloadValues();
   if (outlineView)
     outlineView->expandAll();
 }
@@ -119,12 +89,12 @@ void statisticSource::Init_statistic_view() {
 void statisticSource::reloadStatistic() {
   displayLastResetTime();
   displayPeriodStatistics();
-  model_->reloadValues();
+  model()->reloadValues();
 }
 
 void statisticSource::displayLastResetTime() {
   const QVariant last = ConfigService::readValue(QStringLiteral("Record"), QStringLiteral("recordLastResetTime"));
-  Node *row = root_->childAt(0)->childAt(0);
+  Node *row = top()->childAt(0);
   if (last.typeId() == QMetaType::QDateTime && last.toDateTime().isValid())
     row->setValue(formatStringFromDate(last.toDateTime().toLocalTime()));
   else

@@ -1,25 +1,15 @@
 #pragma once
 
-#include "Node.h"
-#include "QELUIController.h"
-
-#include <QPointer>
-#include <memory>
-
-class NodeOutlineModel;
-class NSOutlineViewExt;
+#include "FiguresOutline.h"
 
 // The Statistics outline: the time of the last records reset and the data sent and received
 // today, this month and this year (the records' sums plus the running connection's amounts),
 // live while a connection runs ("ConnectStatistics").
-class statisticSource : public QELUIController {
+class statisticSource : public FiguresOutline {
   Q_OBJECT
 public:
   explicit statisticSource(QObject *parent = nullptr);
   ~statisticSource() override;
-
-  // Outlet, set by the builder before awakeFromNib().
-  QPointer<NSOutlineViewExt> outlineView;
 
   Q_INVOKABLE void receiveConnectStatisticsData(const Notification &notification);
   void reloadStatisticSendData(const QVariantMap &info);
@@ -36,26 +26,18 @@ public:
   }
   float getMonthTotalData() const { return monthlyTotalData_; }
 
-  const Node &root() const { return *root_; }
-  NodeOutlineModel *model() const { return model_; }
   QString sendData() const { return sendData_; }
   QString receiveData() const { return receiveData_; }
-  // The value shown in outline row `row` (0 "Statistics" ... 10 the year's download).
-  QString rowValue(int row) const;
-  QString rowName(int row) const;
 
 protected:
-  void initializeNibResources() override;
   void registerMessages() override;
 
 private:
-  QList<Node *> rows() const;
+  QList<Node *> rows() const override;
 
-  std::unique_ptr<Node> root_;
   Node *Daily = nullptr;
   Node *Monthly = nullptr;
   Node *Yearly = nullptr;
-  NodeOutlineModel *model_ = nullptr;
   float monthlyTotalData_ = 0;
   QString sendData_;
   QString receiveData_;

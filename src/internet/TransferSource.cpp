@@ -40,19 +40,11 @@ QString amountText(double a) {
 
 } // namespace
 
-transferSource::transferSource(QObject *parent) : QELUIController(parent), root_(std::make_unique<Node>()) {
+transferSource::transferSource(QObject *parent)
+    : FiguresOutline("Transfer", word("Transfer Time:"), QStringLiteral("00:00:00"), parent) {
   transferForm = this;
-  Node *top = root_->addChild(std::make_unique<Node>(word("Transfer")));
-  top->addChildWithName(word("Transfer Time:"), QStringLiteral("00:00:00"));
-  auto direction = [&](const char *name) {
-    Node *node = top->addChild(std::make_unique<Node>(word(name)));
-    node->addChildWithName(word("Speed:"), word("0.00KB/s"));
-    node->addChildWithName(word("Data:"), word("0.00KB"));
-    return node;
-  };
-  Upload = direction("Upload");
-  Download = direction("Download");
-  model_ = new NodeOutlineModel(root_.get(), {QStringLiteral("Attribute"), QStringLiteral("Value")}, this);
+  Upload = addGroup("Upload", "Speed:", word("0.00KB/s"), "Data:", word("0.00KB"));
+  Download = addGroup("Download", "Speed:", word("0.00KB/s"), "Data:", word("0.00KB"));
 }
 
 transferSource::~transferSource() {
@@ -65,21 +57,13 @@ void transferSource::registerMessages() {
 }
 
 void transferSource::initializeNibResources() {
-  root_->childAt(0)->setNodeName(word("Transfer"));
-  if (!outlineView)
-    return;
-  outlineView->setModel(model_);
-  outlineView->setHeaderHidden(true);
-  outlineView->header()->setStretchLastSection(true);
-  // The captions get the room their worded text needs; the values take the rest.
-  outlineView->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-  NodeOutlineModel::keepExpanded(outlineView);
+  top()->setNodeName(word("Transfer"));
+  FiguresOutline::initializeNibResources();
 }
 
 QList<Node *> transferSource::rows() const {
-  Node *top = root_->childAt(0);
-  return {top,
-          top->childAt(0),
+  return {top(),
+          top()->childAt(0),
           Upload,
           Upload->childAt(0),
           Upload->childAt(1),
@@ -88,18 +72,8 @@ QList<Node *> transferSource::rows() const {
           Download->childAt(1)};
 }
 
-QString transferSource::rowValue(int row) const {
-  const QList<Node *> all = rows();
-  return row >= 0 && row < all.size() ? all[row]->value() : QString();
-}
-
-QString transferSource::rowName(int row) const {
-  const QList<Node *> all = rows();
-  return row >= 0 && row < all.size() ? all[row]->name() : QString();
-}
-
 void transferSource::reloadRows() {
-  model_->reloadValues();
+  model()->reloadValues();
   if (outlineView)
     outlineView->expandAll();
 }
@@ -126,7 +100,7 @@ void transferSource::reloadTransferSendData(const QVariantMap &info) {
     const QVariant v = info.value(QString::fromLatin1(key));
     return v.isValid() ? v.toString() : QString();
   };
-  root_->childAt(0)->childAt(0)->setValue(text("ConnectTime"));
+  top()->childAt(0)->setValue(text("ConnectTime"));
   Upload->childAt(0)->setValue(text("UploadSpeed"));
   Upload->childAt(1)->setValue(text("UploadData"));
   Download->childAt(0)->setValue(text("DowloadSpeed"));
@@ -137,7 +111,7 @@ void transferSource::reloadTransferSendData(const QVariantMap &info) {
 void transferSource::reloadTransferSendData(float sendKB, float receiveKB, float sendSpeed, float receiveSpeed,
                                             qint32 connectTime) {
   const qint64 t = connectTime;
-  root_->childAt(0)->childAt(0)->setValue(
+  top()->childAt(0)->setValue(
       wordedNumber(QStringLiteral("%02d:%02d:%02d"), {double(t / 3600), double(t % 3600 / 60), double(t % 60)}));
   Upload->childAt(0)->setValue(speedText(sendSpeed));
   Upload->childAt(1)->setValue(amountText(sendKB));

@@ -32,13 +32,6 @@ QVariant PBContactTableModel::data(const QModelIndex &index, int role) const {
 QVariant PBContactTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 || section >= columns_.size())
     return {};
-  static const QHash<QString, QString> titles = {{PBKey::kUserName, QStringLiteral("Name")},
-                                                 {PBKey::kMobilePhone, QStringLiteral("MobilePhone")},
-                                                 {PBKey::kOfficePhone, QStringLiteral("OfficePhone")},
-                                                 {PBKey::kHomePhone, QStringLiteral("HomePhone")},
-                                                 {PBKey::kEmail, QStringLiteral("EMail")},
-                                                 {PBKey::kGroupName, QStringLiteral("Group")},
-                                                 {PBKey::kRemark, QStringLiteral("Remark")}};
   const QString key = columns_.at(section);
-  return Map_Name_Item_of_IndexString(titles.value(key, key));
+  return Map_Name_Item_of_IndexString(PBKey::captionKey(key));
 }

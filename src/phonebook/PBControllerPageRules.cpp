@@ -344,17 +344,10 @@ void PBController::setContactInfo() {
     controls_.details.clear();
     return;
   }
-  static const QHash<QString, QString> titles = {{PBKey::kUserName, QStringLiteral("Name")},
-                                                 {PBKey::kMobilePhone, QStringLiteral("MobilePhone")},
-                                                 {PBKey::kOfficePhone, QStringLiteral("OfficePhone")},
-                                                 {PBKey::kHomePhone, QStringLiteral("HomePhone")},
-                                                 {PBKey::kEmail, QStringLiteral("EMail")},
-                                                 {PBKey::kGroupName, QStringLiteral("Group")},
-                                                 {PBKey::kRemark, QStringLiteral("Remark")}};
   QString text = head + QStringLiteral("\n\n");
   for (const QString &key : userTableViewColumns())
     text += QStringLiteral("%1: %2\r\n")
-                .arg(Map_Name_Item_of_IndexString(titles.value(key, key)), record.value(key).toString());
+                .arg(Map_Name_Item_of_IndexString(PBKey::captionKey(key)), record.value(key).toString());
   controls_.details = text;
 }
 

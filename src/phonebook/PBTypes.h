@@ -23,6 +23,26 @@ inline const QString kSavePos = QStringLiteral("savepos");
 inline const QString kListIndex = QStringLiteral("listindex");
 inline const QString kFileNameNumber = QStringLiteral("fileNameNumber");
 inline const QString kReservedGroup = QStringLiteral("bRes");
+
+// The wording key of a field's caption (the field's own name when it has none), for the table's
+// column titles and the details pane alike.
+inline QString captionKey(const QString &key) {
+  if (key == kUserName)
+    return QStringLiteral("Name");
+  if (key == kMobilePhone)
+    return QStringLiteral("MobilePhone");
+  if (key == kOfficePhone)
+    return QStringLiteral("OfficePhone");
+  if (key == kHomePhone)
+    return QStringLiteral("HomePhone");
+  if (key == kEmail)
+    return QStringLiteral("EMail");
+  if (key == kGroupName)
+    return QStringLiteral("Group");
+  if (key == kRemark)
+    return QStringLiteral("Remark");
+  return key;
+}
 } // namespace PBKey
 
 // Store tags of the merged list.

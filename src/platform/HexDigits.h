@@ -14,4 +14,9 @@ constexpr int hexDigitValue(char c) {
   return -1;
 }
 
+// The same for a UTF-16 code unit (a QChar's unicode()): nothing beyond ASCII is a digit.
+constexpr int hexDigitValue(char16_t c) {
+  return c < 0x80 ? hexDigitValue(static_cast<char>(c)) : -1;
+}
+
 inline constexpr char kHexDigits[] = "0123456789ABCDEF";

@@ -215,7 +215,7 @@ public:
   QString getNetworkSelectionMode() const override;
   QString getNetworkFindModeSelection() const override;
   static QString networkFindModeWording(int tag);
-  // Row and tag of the network page's matrices, until that page is built.
+  // Row and tag of the network page's matrices; the remembered ones while the page has none.
   int networkSelectMethodRow() const;
   int networkFindModeTag() const;
   void setNetworkSelection(int methodRow, int findModeTag);

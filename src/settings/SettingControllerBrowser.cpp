@@ -27,6 +27,19 @@ void warn(const QString &key) {
   NSRunAlertPanelExt(word(QStringLiteral("Warning!")), word(key), word(QStringLiteral("OK")));
 }
 
+// A name another browser of the list already has is refused with a warning, an empty one
+// without a word; a new name is taken.
+bool isNewBrowserName(const QVariantList &browsers, const QString &text) {
+  if (text.isEmpty())
+    return false;
+  for (const QVariant &v : browsers)
+    if (v.toMap().value(kDescription).toString() == text) {
+      warn(QStringLiteral("Name already exists, please rename!"));
+      return false;
+    }
+  return true;
+}
+
 QString browserListPath() {
   ConfigManager *config = ConfigManager::sharedConfigManager();
   return config ? config->configFilePathOfKey(QStringLiteral("browserList.plist")) : QString();
@@ -136,12 +149,7 @@ void SettingController::addlink(QObject *) {
     warn(QStringLiteral("Invalid Profile!"));
     return;
   }
-  for (const QVariant &v : browserList_)
-    if (v.toMap().value(kDescription).toString() == text && !text.isEmpty()) {
-      warn(QStringLiteral("Name already exists, please rename!"));
-      return;
-    }
-  if (text.isEmpty())
+  if (!isNewBrowserName(browserList_, text))
     return;
   browserList_ << QVariantMap{{kDescription, text}, {kDoNotOpen, QStringLiteral("0")}};
   textAddBrowser->clear();
@@ -180,12 +188,7 @@ void SettingController::okEditBrowser(QObject *) {
       wndEditBrowser->hide();
     return;
   }
-  for (const QVariant &v : browserList_)
-    if (v.toMap().value(kDescription).toString() == text && !text.isEmpty()) {
-      warn(QStringLiteral("Name already exists, please rename!"));
-      return;
-    }
-  if (text.isEmpty())
+  if (!isNewBrowserName(browserList_, text))
     return;
   browserList_[index] = QVariantMap{{kDescription, text}, {kDoNotOpen, QStringLiteral("0")}};
   textEditBrowser->clear();

@@ -12,8 +12,8 @@ class SettingController;
 // The widgets of the settings window: the page list on the left, the title and the pages in
 // `tabviewSetting`. Each page is one row of `pageTable()`: its identifier (what "SettingDefaultItem"
 // lists), the tag of the navigation matrix, the wording key of its button and the builder that
-// makes its widgets and sets the controller's outlets. A page whose feature is not built yet has
-// no builder and shows empty; a later feature adds its page by filling in its row.
+// makes its widgets and sets the controller's outlets. Pages another subsystem fills get an empty
+// host (`buildHostedPage`); a page the configuration names but the table lacks is not offered.
 // Texts are set by the controller: a control carrying the property "wordingKey" shows the wording
 // of that key (see SettingController::wordPage).
 namespace SettingPages {

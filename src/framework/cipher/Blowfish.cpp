@@ -6,6 +6,7 @@
 #include <QLoggingCategory>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcCipher, "qel.cipher", QtWarningMsg)
 
@@ -37,42 +38,32 @@ uint32_t F(const BLOWFISH_CTX *ctx, uint32_t x) {
   return ((ctx->S[0][a] + ctx->S[1][b]) ^ ctx->S[2][c]) + ctx->S[3][d];
 }
 
-void Blowfish_encipher(const BLOWFISH_CTX *ctx, uint32_t *xl, uint32_t *xr) {
+namespace {
+
+// Both directions run the same rounds; only the order in which they take the subkeys differs.
+template <typename Subkey> void runRounds(const BLOWFISH_CTX *ctx, uint32_t *xl, uint32_t *xr, Subkey subkey) {
   uint32_t l = *xl;
   uint32_t r = *xr;
   for (int i = 0; i < kRounds; ++i) {
-    l ^= ctx->P[i];
+    l ^= subkey(i);
     r ^= F(ctx, l);
-    const uint32_t t = l;
-    l = r;
-    r = t;
+    std::swap(l, r);
   }
-  const uint32_t t = l;
-  l = r;
-  r = t;
-  r ^= ctx->P[kRounds];
-  l ^= ctx->P[kRounds + 1];
+  std::swap(l, r);
+  r ^= subkey(kRounds);
+  l ^= subkey(kRounds + 1);
   *xl = l;
   *xr = r;
 }
 
+} // namespace
+
+void Blowfish_encipher(const BLOWFISH_CTX *ctx, uint32_t *xl, uint32_t *xr) {
+  runRounds(ctx, xl, xr, [ctx](int i) { return ctx->P[i]; });
+}
+
 void Blowfish_decipher(const BLOWFISH_CTX *ctx, uint32_t *xl, uint32_t *xr) {
-  uint32_t l = *xl;
-  uint32_t r = *xr;
-  for (int i = kRounds + 1; i > 1; --i) {
-    l ^= ctx->P[i];
-    r ^= F(ctx, l);
-    const uint32_t t = l;
-    l = r;
-    r = t;
-  }
-  const uint32_t t = l;
-  l = r;
-  r = t;
-  r ^= ctx->P[1];
-  l ^= ctx->P[0];
-  *xl = l;
-  *xr = r;
+  runRounds(ctx, xl, xr, [ctx](int i) { return ctx->P[kRounds + 1 - i]; });
 }
 
 bool InitializeBlowfish(BLOWFISH_CTX *ctx, const unsigned char *key, size_t keyLength) {

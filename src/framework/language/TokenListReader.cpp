@@ -1,5 +1,7 @@
 #include "TokenListReader.h"
 
+#include "HexDigits.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -23,17 +25,6 @@ bool isWordChar(QChar c) {
   default:
     return false;
   }
-}
-
-int hexValue(QChar c) {
-  const char16_t u = c.unicode();
-  if (u >= u'0' && u <= u'9')
-    return u - u'0';
-  if (u >= u'a' && u <= u'f')
-    return u - u'a' + 10;
-  if (u >= u'A' && u <= u'F')
-    return u - u'A' + 10;
-  return -1;
 }
 
 // Escapes can produce surrogates one at a time; a half pair is not text.
@@ -220,8 +211,8 @@ private:
     case u'u': {
       unsigned code = 0;
       int digits = 0;
-      while (digits < 4 && pos_ < n_ && hexValue(s_.at(pos_)) >= 0) {
-        code = code * 16 + unsigned(hexValue(s_.at(pos_++)));
+      while (digits < 4 && pos_ < n_ && hexDigitValue(s_.at(pos_).unicode()) >= 0) {
+        code = code * 16 + unsigned(hexDigitValue(s_.at(pos_++).unicode()));
         ++digits;
       }
       if (digits == 0)

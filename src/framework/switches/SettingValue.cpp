@@ -71,21 +71,10 @@ bool toBool(const QVariant &value) {
 }
 
 int toInt(const QVariant &value) {
-  switch (value.typeId()) {
-  case QMetaType::Bool:
-    return value.toBool() ? 1 : 0;
-  case QMetaType::Int:
-  case QMetaType::UInt:
-  case QMetaType::LongLong:
-  case QMetaType::ULongLong:
-  case QMetaType::Double:
-  case QMetaType::Float:
-    return saturate(value.toDouble());
-  case QMetaType::QString:
+  // A text is read as a C reader reads an integer, its digits only; anything else by its number.
+  if (value.typeId() == QMetaType::QString)
     return leadingInt(value.toString());
-  default:
-    return 0;
-  }
+  return saturate(toDouble(value));
 }
 
 double toDouble(const QVariant &value) {

@@ -3,6 +3,7 @@
 #include "AEMessage.h"
 #include "ConfigService.h"
 #include "ConnectionNeighbour.h"
+#include "HandlerWarning.h"
 #include "InitStatusView.h"
 #include "MainController.h"
 #include "Neighbourhood.h"
@@ -21,16 +22,6 @@ namespace {
 int g_checkPictureDelayMs = 2000;
 
 using WordGlobe::word;
-
-// The backend's handlers tell without waiting: packages (the device's removal among them) keep
-// arriving while the alert is up. `then` runs after the user's answer, not when the device went.
-void warn(const QString &messageKey, std::function<void()> then = {}) {
-  NSBeginAlertPanelExt(word(QStringLiteral("Warning")), word(messageKey), word(QStringLiteral("OK")), QString(),
-                       [then](int, bool closedByRemoval) {
-                         if (then && !closedByRemoval)
-                           then();
-                       });
-}
 
 quint32 firstWord(const UIMsg &msg) {
   return msg.dataLength >= 4 ? qFromLittleEndian<quint32>(msg.data.data()) : 0;
@@ -442,7 +433,7 @@ void InitController::dealWithMsgOfCheckDeviceStatus(const Notification &n) {
 }
 
 void InitController::dealWithMsgOfCheckDeviceNotAttached(const Notification &) {
-  warn(QStringLiteral("Device not detected!"));
+  warnFromHandler(QStringLiteral("Device not detected!"));
 }
 
 void InitController::dealWithMsgOfInvalidCardStatus(const Notification &) {
@@ -451,7 +442,7 @@ void InitController::dealWithMsgOfInvalidCardStatus(const Notification &) {
   if (auto *dial = Neighbourhood::connection())
     dial->setModemAndSimStateString(QStringLiteral("The SIM card is invalid. Insert a valid SIM card."));
   QPointer<InitController> self(this);
-  warn(QStringLiteral("Incorrect (U)SIM card!"), [self] {
+  warnFromHandler(QStringLiteral("Incorrect (U)SIM card!"), [self] {
     if (self)
       self->closeApplication();
   });
@@ -488,7 +479,7 @@ void InitController::dealWithMsgOfCheckSIMStatus(const Notification &n) {
         dial->setModemAndSimStateString(QStringLiteral("No SIM card. Insert a SIM card into your modem."));
       }
       if (!ConfigService::readBool(QStringLiteral("Init"), QStringLiteral("DonotShowNoSIMAlert")))
-        warn(QStringLiteral("NO UIM, Please insert UIM card!"));
+        warnFromHandler(QStringLiteral("NO UIM, Please insert UIM card!"));
     }
     setNetworkDomain(0, QStringLiteral("No Service"));
     return;
@@ -516,7 +507,7 @@ void InitController::setInactivatedUSIMForRizoraWithStatus(quint32 status) {
   if ((status != 4 && status != 6) || !ConfigService::readBool(QString(), QStringLiteral("PopUpPanelWhenQUSIM4")))
     return;
   setSimStatus(false);
-  warn(QStringLiteral("Invalid (U)SIM or No (U)SIM!"));
+  warnFromHandler(QStringLiteral("Invalid (U)SIM or No (U)SIM!"));
 }
 
 void InitController::dealWithMsgOfPinStatus(const Notification &n) {

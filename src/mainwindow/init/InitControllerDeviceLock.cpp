@@ -1,6 +1,7 @@
 // The device lock code of InitController: the lock state the device reports when it starts, the
 // sheet that asks for the code (for the start-up and for every guarded page), and the answer.
 #include "DeviceCodes.h"
+#include "HandlerWarning.h"
 #include "InitController.h"
 #include "MainController.h"
 #include "Neighbourhood.h"
@@ -15,14 +16,6 @@
 
 namespace {
 using WordGlobe::word;
-
-void warn(const QString &messageKey, std::function<void()> then = {}) {
-  NSBeginAlertPanelExt(word(QStringLiteral("Warning")), word(messageKey), word(QStringLiteral("OK")), QString(),
-                       [then](int, bool closedByRemoval) {
-                         if (then && !closedByRemoval)
-                           then();
-                       });
-}
 } // namespace
 
 bool InitController::isValidDeviceUnlockCode(const QString &code) {
@@ -108,7 +101,7 @@ void InitController::unlockDeviceOK(QObject *) {
   const QString code = sheet->code->text();
   if (!isValidDeviceUnlockCode(code)) {
     // The sheet stays for another try.
-    warn(QStringLiteral("The unlock device code must be 4 digitals"));
+    warnFromHandler(QStringLiteral("The unlock device code must be 4 digitals"));
     return;
   }
   if (qelMsgCenter)
@@ -129,7 +122,7 @@ void InitController::dealWithMsgOfCheckDeviceUnLockResult(const Notification &n)
     NotificationCenter::defaultCenter().postNotificationName(QLatin1String(kDeviceUnlockSuccess), this);
   } else if (msg.result == UIMsg::kResultFailure) {
     QPointer<InitController> self(this);
-    warn(QStringLiteral("Invalid password!"), [self] {
+    warnFromHandler(QStringLiteral("Invalid password!"), [self] {
       if (self)
         self->openUnlockDeviceWindow(self->wndMain);
     });

@@ -39,11 +39,7 @@ struct SmsDraftRequest {
         centreUtf8.size() > kCentreWidth - 1)
       return std::nullopt;
     QByteArray out(kSize, '\0');
-    for (int i = 0; i < text.size(); ++i) {
-      const quint16 unit = text.at(i).unicode();
-      out[kTextOffset + 2 * i] = char(unit & 0xFF);
-      out[kTextOffset + 2 * i + 1] = char(unit >> 8);
-    }
+    putUnits(out, kTextOffset, text);
     putU32(out, kTextLengthOffset, quint32(text.size()));
     out.replace(kRecipientsOffset, recipientsUtf8.size(), recipientsUtf8);
     out.replace(kCentreOffset, centreUtf8.size(), centreUtf8);
@@ -54,16 +50,12 @@ struct SmsDraftRequest {
 
   static std::optional<SmsDraftRequest> decode(const QByteArray &payload) {
     using namespace smssend_detail;
-    if (payload.size() < kSize)
+    std::optional<QString> text = requestText<SmsDraftRequest>(payload);
+    if (!text)
       return std::nullopt;
     const char *d = payload.constData();
-    const quint32 units = u32At(d, kTextLengthOffset);
-    if (units > quint32(kMaxTextUnits))
-      return std::nullopt;
     SmsDraftRequest r;
-    r.text.resize(int(units));
-    for (int i = 0; i < int(units); ++i)
-      r.text[i] = QChar(quint16(quint8(d[kTextOffset + 2 * i]) | (quint8(d[kTextOffset + 2 * i + 1]) << 8)));
+    r.text = std::move(*text);
     r.recipients = nulText(payload, kRecipientsOffset, kRecipientsWidth);
     r.centre = nulText(payload, kCentreOffset, kCentreWidth);
     r.report = d[kReportOffset] != 0;

@@ -68,6 +68,32 @@ inline QString nulText(const QByteArray &payload, int offset, int width) {
   const int end = field.indexOf('\0');
   return QString::fromUtf8(end < 0 ? field : field.left(end));
 }
+// The text as little-endian UTF-16 units from `offset`; the caller has checked the room.
+inline void putUnits(QByteArray &out, int offset, const QString &text) {
+  for (int i = 0; i < text.size(); ++i) {
+    const quint16 unit = text.at(i).unicode();
+    out[offset + 2 * i] = char(unit & 0xFF);
+    out[offset + 2 * i + 1] = char(unit >> 8);
+  }
+}
+
+inline QString unitsAt(const char *data, int offset, int units) {
+  QString text(units, Qt::Uninitialized);
+  for (int i = 0; i < units; ++i)
+    text[i] = QChar(quint16(quint8(data[offset + 2 * i]) | (quint8(data[offset + 2 * i + 1]) << 8)));
+  return text;
+}
+
+// The text of a request laid out as `Request` says; nothing when the payload is short or claims
+// more text than its field holds.
+template <typename Request> std::optional<QString> requestText(const QByteArray &payload) {
+  if (payload.size() < Request::kSize)
+    return std::nullopt;
+  const quint32 units = u32At(payload.constData(), Request::kTextLengthOffset);
+  if (units > quint32(Request::kMaxTextUnits))
+    return std::nullopt;
+  return unitsAt(payload.constData(), Request::kTextOffset, int(units));
+}
 } // namespace smssend_detail
 
 inline std::optional<QByteArray> SmsSendRequest::encode() const {
@@ -80,11 +106,7 @@ inline std::optional<QByteArray> SmsSendRequest::encode() const {
   out.replace(kCentreOffset, centreUtf8.size(), centreUtf8);
   out[kReportOffset] = report ? 1 : 0;
   putU32(out, kValidityOffset, validity);
-  for (int i = 0; i < text.size(); ++i) {
-    const quint16 unit = text.at(i).unicode();
-    out[kTextOffset + 2 * i] = char(unit & 0xFF);
-    out[kTextOffset + 2 * i + 1] = char(unit >> 8);
-  }
+  putUnits(out, kTextOffset, text);
   putU32(out, kTextLengthOffset, quint32(text.size()));
   out.replace(kNumberOffset, numberUtf8.size(), numberUtf8);
   out[kRefOffset] = char(ref);
@@ -95,19 +117,15 @@ inline std::optional<QByteArray> SmsSendRequest::encode() const {
 
 inline std::optional<SmsSendRequest> SmsSendRequest::decode(const QByteArray &payload) {
   using namespace smssend_detail;
-  if (payload.size() < kSize)
+  std::optional<QString> text = requestText<SmsSendRequest>(payload);
+  if (!text)
     return std::nullopt;
   const char *d = payload.constData();
-  const quint32 units = u32At(d, kTextLengthOffset);
-  if (units > quint32(kMaxTextUnits))
-    return std::nullopt;
   SmsSendRequest r;
+  r.text = std::move(*text);
   r.centre = nulText(payload, kCentreOffset, kCentreWidth);
   r.report = d[kReportOffset] != 0;
   r.validity = u32At(d, kValidityOffset);
-  r.text.resize(int(units));
-  for (int i = 0; i < int(units); ++i)
-    r.text[i] = QChar(quint16(quint8(d[kTextOffset + 2 * i]) | (quint8(d[kTextOffset + 2 * i + 1]) << 8)));
   r.number = nulText(payload, kNumberOffset, kNumberWidth);
   r.ref = quint8(d[kRefOffset]);
   r.saveInBox = d[kSaveInBoxOffset] != 0;

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace {
@@ -246,6 +247,24 @@ bool clearRecord(const char *pdu, SmsPduRecord *r) {
   return true;
 }
 
+// What every PDU with a centre's address starts with: the record cleared, the centre read, and
+// the cursor on the first octet after it; nothing when there is no PDU or the centre is cut short.
+std::optional<HexCursor> readToFirstOctet(const char *pdu, SmsPduRecord *r) {
+  if (!clearRecord(pdu, r))
+    return std::nullopt;
+  HexCursor c(pdu);
+  if (!readSca(c, r))
+    return std::nullopt;
+  return c;
+}
+
+// The first octet of a deliver or submit PDU; its bit 6 says whether a user-data header follows.
+uint8_t readFirstOctet(HexCursor &c, SmsPduRecord *r) {
+  const uint8_t first = c.octet();
+  r->hasUdh = (first & 0x40) ? 1 : 0;
+  return first;
+}
+
 // The message reference, kept where the protocol identifier goes, and the other party's number
 // with "+" for an international one.
 bool readReferenceAndAddress(HexCursor &c, SmsPduRecord *r) {
@@ -274,13 +293,11 @@ int finishWithUserData(HexCursor &c, SmsPduRecord *r, uint8_t dcs, const SmsPduS
 }
 
 int decodeDeliver(const char *pdu, SmsPduRecord *r, const SmsPduSettings &s) {
-  if (!clearRecord(pdu, r))
+  std::optional<HexCursor> head = readToFirstOctet(pdu, r);
+  if (!head)
     return -1;
-  HexCursor c(pdu);
-  if (!readSca(c, r))
-    return -1;
-  const uint8_t first = c.octet();
-  r->hasUdh = (first & 0x40) ? 1 : 0;
+  HexCursor &c = *head;
+  readFirstOctet(c, r);
   uint8_t type = 0;
   if (!readAddress(c, r->address, sizeof r->address, false, s, true, &type))
     return -1;
@@ -446,13 +463,11 @@ int Decode_Class0_PDU(const char *pdu, SmsPduRecord *record, const SmsPduSetting
 }
 
 int DecodePdu_Submit(const char *pdu, SmsPduRecord *r, const SmsPduSettings &s) {
-  if (!clearRecord(pdu, r))
+  std::optional<HexCursor> head = readToFirstOctet(pdu, r);
+  if (!head)
     return -1;
-  HexCursor c(pdu);
-  if (!readSca(c, r))
-    return -1;
-  const uint8_t first = c.octet();
-  r->hasUdh = (first & 0x40) ? 1 : 0;
+  HexCursor &c = *head;
+  const uint8_t first = readFirstOctet(c, r);
   if (!readReferenceAndAddress(c, r))
     return -1;
   c.octet(); // TP-PID
@@ -476,11 +491,10 @@ int DecodePdu_Submit(const char *pdu, SmsPduRecord *r, const SmsPduSettings &s) 
 }
 
 int STATUS_REPORT_PDU(const char *pdu, SmsPduRecord *r) {
-  if (!clearRecord(pdu, r))
+  std::optional<HexCursor> head = readToFirstOctet(pdu, r);
+  if (!head)
     return -1;
-  HexCursor c(pdu);
-  if (!readSca(c, r))
-    return -1;
+  HexCursor &c = *head;
   const uint8_t first = c.octet();
   r->reportFlag = first & 0x04;
   if (!readReferenceAndAddress(c, r))

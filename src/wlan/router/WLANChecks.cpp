@@ -1,5 +1,6 @@
 #include "WLANChecks.h"
 
+#include "HexDigits.h"
 #include "QELFormatter.h"
 #include "WordGlobe.h"
 
@@ -43,16 +44,6 @@ Filtered numberFilter(const QString &text, qint64 max, const char *alert) {
   return out;
 }
 
-int hexValue(QChar c) {
-  const char16_t u = c.unicode();
-  if (u >= u'0' && u <= u'9')
-    return u - u'0';
-  if (u >= u'a' && u <= u'f')
-    return u - u'a' + 10;
-  if (u >= u'A' && u <= u'F')
-    return u - u'A' + 10;
-  return -1;
-}
 } // namespace
 
 const ValueTable &channelTable() {
@@ -261,9 +252,9 @@ int getStateforMacAddress(const QStringList &six) {
   int octets[6];
   for (int i = 0; i < 6; ++i) {
     const QString &f = six.at(i);
-    if (f.size() != 2 || hexValue(f.at(0)) < 0 || hexValue(f.at(1)) < 0)
+    if (f.size() != 2 || hexDigitValue(f.at(0).unicode()) < 0 || hexDigitValue(f.at(1).unicode()) < 0)
       return 1;
-    octets[i] = hexValue(f.at(0)) * 16 + hexValue(f.at(1));
+    octets[i] = hexDigitValue(f.at(0).unicode()) * 16 + hexDigitValue(f.at(1).unicode());
   }
   bool allZero = true, allFF = true;
   for (int o : octets) {

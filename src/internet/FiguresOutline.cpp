@@ -1,0 +1,48 @@
+#include "FiguresOutline.h"
+
+#include "NSTableViewExt.h"
+#include "NodeOutlineModel.h"
+#include "WordGlobe.h"
+
+#include <QHeaderView>
+
+using WordGlobe::word;
+
+FiguresOutline::FiguresOutline(const char *title, const QString &firstCaption, const QString &firstValue,
+                               QObject *parent)
+    : QELUIController(parent), root_(std::make_unique<Node>()) {
+  Node *topRow = root_->addChild(std::make_unique<Node>(word(title)));
+  topRow->addChildWithName(firstCaption, firstValue);
+  model_ = new NodeOutlineModel(root_.get(), {QStringLiteral("Attribute"), QStringLiteral("Value")}, this);
+}
+
+FiguresOutline::~FiguresOutline() = default;
+
+Node *FiguresOutline::addGroup(const char *name, const char *firstCaption, const QString &firstValue,
+                               const char *secondCaption, const QString &secondValue) {
+  Node *node = top()->addChild(std::make_unique<Node>(word(name)));
+  node->addChildWithName(word(firstCaption), firstValue);
+  node->addChildWithName(word(secondCaption), secondValue);
+  return node;
+}
+
+void FiguresOutline::initializeNibResources() {
+  if (!outlineView)
+    return;
+  outlineView->setModel(model_);
+  outlineView->setHeaderHidden(true);
+  outlineView->header()->setStretchLastSection(true);
+  // The captions get the room their worded text needs; the values take the rest.
+  outlineView->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  NodeOutlineModel::keepExpanded(outlineView);
+}
+
+QString FiguresOutline::rowValue(int row) const {
+  const QList<Node *> all = rows();
+  return row >= 0 && row < all.size() ? all[row]->value() : QString();
+}
+
+QString FiguresOutline::rowName(int row) const {
+  const QList<Node *> all = rows();
+  return row >= 0 && row < all.size() ? all[row]->name() : QString();
+}
