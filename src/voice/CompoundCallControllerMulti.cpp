@@ -281,10 +281,6 @@ void CompoundCallController::receiveHangupWhenHasCallInIncommingCallTip(
 
 void CompoundCallController::showOneCallInState(int state) {
   switch (state) {
-  case 2: // dialling
-  case 3: // alerting
-    setCallStage(kDialling);
-    break;
   case 1: // held
     enableDial(true);
     setStatus(QStringLiteral("Status:Call holding"));
