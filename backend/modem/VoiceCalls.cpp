@@ -234,7 +234,8 @@ void VoiceCalls::answer() {
 }
 
 bool VoiceCalls::ring(const QString &number) {
-  if (!modem_.isPlugged() || callers_.size() >= kMaxCallers || number.isEmpty())
+  // A network offers one waiting call at a time: a caller beyond it hears the line busy.
+  if (!modem_.isPlugged() || callers_.size() >= kMaxCallers || number.isEmpty() || hasState(kWaiting))
     return false;
   const bool busyLine = !callers_.isEmpty();
   callers_.append({nextId(), 1, busyLine ? kWaiting : kIncoming, number});

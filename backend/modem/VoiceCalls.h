@@ -53,7 +53,7 @@ public:
   static VoiceCalls *of(SimulatedModem &modem);
 
   // Control. Ring: an incoming call (a waiting call during a call); false when the device is
-  // gone or the line is full.
+  // gone, the line is full or a call is already waiting (the caller hears the line busy).
   bool ring(const QString &number);
   // The far end answers every outgoing call still dialling or alerting; false when none.
   bool remoteAnswer();

@@ -21,6 +21,14 @@ public:
   // a disabled item loses its action until enabled again.
   virtual void toolbarSetEnable(bool enable) = 0;
   virtual void toolbarSetItemEnable(bool enable, const QString &identifier) = 0;
+  // Whether the toolbar offers the item `identifier` now (true when the toolbar has no such
+  // item). Every change of the items' states is posted as kToolbarItemsEnableChanged, so that a
+  // page's own way to the same place can follow it.
+  virtual bool toolbarItemEnabled(const QString &identifier) const {
+    (void)identifier;
+    return true;
+  }
+  static constexpr const char *kToolbarItemsEnableChanged = "ToolbarItemsEnableChanged";
   // Rebuilds the skin's toolbar from the skin of "CurrentSkinName2" (0), "CurrentSkinName" (1) or
   // "CurrentSkinName1" (2).
   virtual void insertUSSDToobarItem(int which) = 0;

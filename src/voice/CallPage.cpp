@@ -156,7 +156,6 @@ CallPage::CallPage(QWidget *parent) : QWidget(parent) {
   own->addWidget(callName);
   own->addWidget(dialStatus);
   own->addWidget(timing);
-  own->addWidget(audioNotice);
   auto *keysRow = new QHBoxLayout;
   keysRow->addLayout(keys);
   keysRow->addStretch(1);
@@ -170,7 +169,21 @@ CallPage::CallPage(QWidget *parent) : QWidget(parent) {
   volumes->addStretch(1);
   own->addLayout(volumes);
   own->addWidget(callerTable, 1);
+  // Below the controls, room of their own for the notices that come and go: what appears,
+  // changes or goes there moves no control between two clicks.
+  own->addStretch(0);
+  own->addWidget(audioNotice);
   own->addWidget(missedCallMark, 0, Qt::AlignLeft);
+  for (QWidget *keepsRoom :
+       std::initializer_list<QWidget *>{audioNotice, missedCallMark, microPhoneVolume, speakerVolume}) {
+    QSizePolicy policy = keepsRoom->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    keepsRoom->setSizePolicy(policy);
+  }
+  // The labels above the keys keep one line each while empty, so a name, a status or the call's
+  // time appearing moves nothing below them.
+  for (QLabel *line : {callName, dialStatus, timing})
+    line->setMinimumHeight(line->fontMetrics().height());
   row_ = new QHBoxLayout(this);
   row_->addLayout(own, 1);
 

@@ -8,6 +8,7 @@
 #include "CallRecordController.h"
 #include "CocoaExt.h"
 #include "ConfigService.h"
+#include "MainWindowNeighbour.h"
 #include "Neighbourhood.h"
 #include "NotificationBridge.h"
 #include "STKController.h"
@@ -125,11 +126,15 @@ void CompoundCallController::registerMessages() {
     for (const Registration &r : kMessages)
       qelMsgCenter->registerObserver(this, QByteArray(r.selector), r.major, r.minor);
   notificationCenter->addObserver(this, QByteArray("updateNetworkStatus:"), QStringLiteral("init_NetworkStatus"));
+  notificationCenter->addObserver(this, QByteArray("toolbarItemsEnableChanged:"),
+                                  QLatin1String(MainWindowNeighbour::kToolbarItemsEnableChanged));
   registerNotification(callBundleNotficationTable);
   registerNotification(deviceFunctionNotficationTable);
 }
 
-void CompoundCallController::initializeController() {}
+void CompoundCallController::initializeController() {
+  toolbarItemsEnableChanged();
+}
 
 void CompoundCallController::loadCommonBundle() {
   if (!loadPlugInBesidePage(*this, QStringLiteral("CallBundle.bundle"), QStringLiteral("Call"), page.data()))

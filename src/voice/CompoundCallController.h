@@ -115,6 +115,7 @@ public:
   Q_INVOKABLE void notifyDeviceUnlockSuccess(const Notification &n);
   Q_INVOKABLE void notifyDeviceUnlockFailed(const Notification &n);
   Q_INVOKABLE void updateLanguages(const Notification &n);
+  Q_INVOKABLE void toolbarItemsEnableChanged(const Notification &n = {});
   Q_INVOKABLE void machineWillSleep();
 
   // ---- backend packages ----
@@ -241,6 +242,8 @@ private:
   // ring with "PromptWhenIncomingCall").
   void showMissedCallMark();
   void hideMissedCallMark();
+  // Whether the toolbar offers the log now.
+  bool recordPageOffered() const;
   // The note on the page that the call runs without the computer's audio.
   void showAudioNotice(bool shown);
   void setMenuItems(bool accept, bool reject);
@@ -252,6 +255,7 @@ private:
   void spinDialPrompt(const QString &wordingKey);
   void promptTick();
   bool promptStageHolds() const;
+  void announceWaitingCall();
   void promptIncomingCallOfNumber(const QString &number);
   void doIncomingCallNotification(const QString &number);
   void initialzeIncomingCallNotify();

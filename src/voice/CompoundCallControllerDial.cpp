@@ -39,6 +39,11 @@ void CompoundCallController::selectDialCallStyle(QObject *) {
     break;
   }
   if (m_callStage == kIdle && numberFieldText().isEmpty()) {
+    // The log is where an empty Dial leads, while the toolbar offers it.
+    if (!recordPageOffered()) {
+      alert(QStringLiteral("Warning"), QStringLiteral("Please input a phone number!"));
+      return;
+    }
     notifyChangeTabViewItem(QStringLiteral("Record"));
     if (g_CallRecordController)
       g_CallRecordController->selectRecordPosition();
@@ -261,6 +266,13 @@ void CompoundCallController::changeCallWindow() {
 // The tip window's Hang-up ends the call the tip shows: an unanswered waiting call or a held tip
 // call is released with CHLD 0, an active tip call with CHLD 1 (which brings the main call back).
 void CompoundCallController::incomingCallTipHangup(QObject *) {
+  if (tipHoldsSecondCall_ && m_callStage != kWaiting && m_callStage != kTwoParties && m_callStage != kIdle) {
+    // Refused while the page's own call is not yet up: the page's call goes on as it was.
+    sendCHLDCmdWithOption(0);
+    saveCallRecordOfTipCall();
+    closeTipWindow();
+    return;
+  }
   if (m_callStage != kWaiting && m_callStage != kTwoParties)
     return;
   sendCHLDCmdWithOption(m_callStage == kWaiting || !tipCallActive_ ? 0 : 1);
@@ -328,6 +340,8 @@ void CompoundCallController::controlTextDidChange() {
 }
 
 void CompoundCallController::gotoCallRecord(QObject *) {
+  if (!recordPageOffered())
+    return;
   notifyChangeTabViewItem(QStringLiteral("Record"));
 }
 
@@ -355,15 +369,18 @@ void CompoundCallController::callStageDidChange(int code) {
     m_callRecordType = kRecordDialled;
     break;
   case 5:
-    if (m_hasIncomingCall && m_callStage != kActive) {
+    if (m_hasIncomingCall && (m_callStage == kIncoming || m_callStage == kAnswering)) {
       incomingCallEstablished();
-    } else if (m_callStage != kActive) {
+    } else if (m_callStage != kActive && m_callStage != kWaiting && m_callStage != kTwoParties) {
       setCallStage(kActive);
       setStatus(QStringLiteral("Status:In use"));
       m_connectTime = referenceSeconds();
       scheduleTimerForCallTiming();
       enableDial(false);
       notificationCenter->postNotificationName(QString::fromLatin1(kConnectedCall), this);
+      // A call that waited beside the dialled one can be answered now.
+      if (tipHoldsSecondCall_)
+        announceWaitingCall();
     }
     break;
   case 6:
@@ -375,7 +392,11 @@ void CompoundCallController::callStageDidChange(int code) {
     }
     break;
   case 7:
-    if (m_callStage == kIncoming || m_callStage == kAnswering) {
+    if (tipHoldsSecondCall_ && m_callStage != kWaiting) {
+      // The page's ringing call or the call waiting beside it ended: the modem's caller list
+      // tells which, and the page then shows the one left.
+      checkCallerState();
+    } else if (m_callStage == kIncoming || m_callStage == kAnswering) {
       responseToCallDisconnected();
       notificationCenter->postNotificationName(QString::fromLatin1(kHangUpCall), this);
     } else if (m_callStage == kWaiting) {
@@ -413,6 +434,8 @@ void CompoundCallController::incomingCallEstablished() {
   scheduleTimerForCallTiming();
   enableDial(false);
   notifyDataServiceSwitch(false);
+  if (tipHoldsSecondCall_)
+    announceWaitingCall();
 }
 
 // Every end of a call comes here: the page goes back to idle, the call is logged (single-call

@@ -232,7 +232,7 @@ void CompoundCallController::receiveCallerListInSingleMode(const QList<CallPacka
       notificationCenter->postNotificationName(QString::fromLatin1(kHangUpCall), this);
     return;
   }
-  if (m_callStage == kTwoParties || m_callStage == kWaiting)
+  if (m_callStage == kTwoParties || m_callStage == kWaiting || tipHoldsSecondCall_)
     receiveHangupWhenHasCallInIncommingCallTip(callers);
 }
 
@@ -251,8 +251,13 @@ void CompoundCallController::receiveHangupWhenHasCallInIncommingCallTip(
   if (!mainCall && !tipCall && callers.size() == 1) {
     // A modem may write the number otherwise than it was dialled: the state tells the calls apart.
     const CallPackages::CallerRecord &r = callers.first();
-    const bool ringing = r.state == 4 || r.state == 5;
-    const bool isTip = m_callStage == kWaiting ? ringing : (r.state == 0) == tipCallActive_;
+    const bool waiting = r.state == 5;
+    const bool ringing = r.state == 4 || waiting;
+    bool isTip = (r.state == 0) == tipCallActive_;
+    if (m_callStage == kWaiting)
+      isTip = ringing;
+    else if (m_callStage != kTwoParties)
+      isTip = waiting; // the page's own call is dialled, ringing or being answered
     (isTip ? tipCall : mainCall) = &r;
   }
   if ((mainCall && tipCall) || (!mainCall && !tipCall))
@@ -262,6 +267,9 @@ void CompoundCallController::receiveHangupWhenHasCallInIncommingCallTip(
     saveCallRecordOfTipCall();
     closeTipWindow();
     state = mainCall->state;
+    // The page's own call goes on as it was: still dialled, ringing or being answered.
+    if (m_callStage == kDialling || m_callStage == kIncoming || m_callStage == kAnswering)
+      return;
   } else {
     saveCallRecordOfMainCall();
     changeCallWindow();

@@ -138,6 +138,9 @@ void CompoundCallController::changeNibLanguage() {
     setStatus(QStringLiteral("Status:Idle"));
   else if (m_callStage == kActive)
     setStatus(QStringLiteral("Status:In use"));
+  // Worded while hidden too: the notice's room is the room its words take.
+  page->audioNotice->setText(
+      word(QStringLiteral("Couldn't create an audio channel.  Check your audio device connections and try again.")));
   page->record->setText(word(QStringLiteral("Record")));
   page->backSpace->setText(word(QStringLiteral("BackSpace")));
   page->microPhone->setText(word(QStringLiteral("MicroPhone")));
@@ -259,6 +262,21 @@ void CompoundCallController::showMissedCallMark() {
   mark->show();
 }
 
+bool CompoundCallController::recordPageOffered() const {
+  const MainWindowNeighbour *main = Neighbourhood::mainWindow();
+  return !main || main->toolbarItemEnabled(QStringLiteral("Record"));
+}
+
+// The page's ways to the log (its Record button and the missed-calls mark) are offered exactly
+// when the toolbar offers the log.
+void CompoundCallController::toolbarItemsEnableChanged(const Notification &) {
+  if (!page)
+    return;
+  const bool offered = recordPageOffered();
+  page->record->setEnabled(offered);
+  page->missedCallMark->setEnabled(offered);
+}
+
 void CompoundCallController::hideMissedCallMark() {
   missedCalls_ = 0;
   if (page)
@@ -273,11 +291,8 @@ void CompoundCallController::clearCallName() {
 }
 
 void CompoundCallController::showAudioNotice(bool shown) {
-  if (!page)
-    return;
-  page->audioNotice->setText(
-      word(QStringLiteral("Couldn't create an audio channel.  Check your audio device connections and try again.")));
-  page->audioNotice->setVisible(shown);
+  if (page)
+    page->audioNotice->setVisible(shown);
 }
 
 void CompoundCallController::setMenuItems(bool accept, bool reject) {
@@ -314,9 +329,10 @@ void CompoundCallController::publishCallState(bool force) {
   const QVariantMap state{
       {QStringLiteral("CallStage"), m_callStage},
       {QStringLiteral("CallStatus"), status},
-      // Idle, a number may always be tried: a device that is not ready says so. During a call the
-      // page's Dial holds, swaps or answers; a new number is refused there, so none is offered.
-      {QStringLiteral("CanDial"), m_callStage == kIdle},
+      // Idle, the plug-in's Dial is offered as the page's is (not without a device or voice).
+      // During a call the page's Dial holds, swaps or answers; a new number is refused there, so
+      // none is offered.
+      {QStringLiteral("CanDial"), m_callStage == kIdle && page && page->dial->isEnabled()},
       {QStringLiteral("CanAnswer"), answerable},
       {QStringLiteral("CanHangup"), m_callStage != kIdle && page && page->hangup->isEnabled()},
   };
@@ -399,16 +415,42 @@ void CompoundCallController::showWaitingCall(const QString &number) {
     showIncomingCall(number);
     return;
   }
-  if (!tipPath)
+  if (m_callStage == kIdle || number.isEmpty())
     return;
-  setCallStage(kWaiting);
+  const bool tipStillWaiting = tipHoldsSecondCall_ && connectTimeInCallTip_ == 0;
+  const bool alreadyWaiting = tipStillWaiting && number != phoneNumberInCallTip_;
+  if (!supportCallWait() || (tipHoldsSecondCall_ && number != phoneNumberInCallTip_)) {
+    // A call this page cannot offer (call waiting off, or two calls already on the page) is
+    // refused at once, as a busy line would be, and logged as missed: it never rings unseen.
+    // A network offers one waiting call at a time: beside one still waiting the release would
+    // not tell the two apart, so that one is only logged.
+    if (!alreadyWaiting)
+      sendCHLDCmdWithOption(0);
+    addRecord({{QStringLiteral("mobilephone"), number},
+               {QStringLiteral("date"), QDateTime::currentDateTimeUtc()},
+               {QStringLiteral("calltime"), durationText(0)}},
+              kRecordMissed);
+    return;
+  }
   phoneNumberInCallTip_ = number;
   tipHoldsSecondCall_ = true;
   connectTimeInCallTip_ = 0;
   tipCallActive_ = false;
-  // The page's Answer answers the waiting call, as the tip's and the plug-in's do.
+  // While the page's own call is not yet connected (dialled, ringing or being answered), the
+  // waiting call is shown and can be refused; it is answered once the page's call is up.
+  if (m_callStage != kActive) {
+    doIncomingCallNotification(number);
+    return;
+  }
+  announceWaitingCall();
+}
+
+// The page's call is up and a second call waits: the page's, the tip's and the plug-in's Answer
+// answer it.
+void CompoundCallController::announceWaitingCall() {
+  setCallStage(kWaiting);
   enableDial(true);
-  doIncomingCallNotification(number);
+  doIncomingCallNotification(phoneNumberInCallTip_);
 }
 
 void CompoundCallController::promptIncomingCallOfNumber(const QString &number) {
@@ -443,11 +485,13 @@ void CompoundCallController::doIncomingCallNotification(const QString &number) {
     return;
   CallTipWindow *tip = page->tipWindow;
   hasIncomingCallInTip_ = true;
-  if (m_callStage == kWaiting && supportCallWait() && (!supportMultipleCall() || !phoneNumberInCallTip_.isEmpty())) {
+  const bool waitingBesideOwnCall = tipHoldsSecondCall_ && m_callStage != kActive && m_callStage != kWaiting;
+  if ((m_callStage == kWaiting || waitingBesideOwnCall) && supportCallWait() &&
+      (!supportMultipleCall() || !phoneNumberInCallTip_.isEmpty())) {
     tip->title->setText(word(QStringLiteral("Call Waiting")));
     tip->answer->show();
     tip->hangup->show();
-    tip->answer->setEnabled(true);
+    tip->answer->setEnabled(m_callStage == kWaiting);
     tip->hangup->setEnabled(true);
     tip->ok->hide();
     tipCloseTimer_.stop();

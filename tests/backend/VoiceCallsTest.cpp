@@ -127,6 +127,26 @@ TEST_F(SimulatedCalls, CallHoldServicesWorkOnTheCallers) {
   EXPECT_EQ(out.first().dataLength, VoiceCalls::kListSize);
 }
 
+// A network offers one waiting call at a time: a caller beyond it hears the line busy, and is
+// offered again once the waiting call is answered or gone.
+TEST_F(SimulatedCalls, OneCallWaitsAtATime) {
+  start({{"AnswerAfterMs", -1}});
+  ASSERT_TRUE(calls().ring(QStringLiteral("5551"))); // incoming
+  ASSERT_TRUE(calls().ring(QStringLiteral("5552"))); // waiting beside it
+  EXPECT_FALSE(calls().ring(QStringLiteral("5553")));
+  EXPECT_EQ(codes(2306, 149).size(), 1);
+  ASSERT_EQ(calls().callers().size(), 2);
+  EXPECT_EQ(calls().callers().at(1).state, VoiceCalls::kWaiting);
+  chld(0); // the waiting call refused
+  ASSERT_TRUE(calls().ring(QStringLiteral("5553")));
+  EXPECT_EQ(codes(2306, 149).size(), 2);
+  request(152); // the incoming call answered; the new caller still waits
+  EXPECT_FALSE(calls().ring(QStringLiteral("5554")));
+  chld(2); // the waiting call answered, the other held
+  EXPECT_TRUE(calls().ring(QStringLiteral("5554")));
+  EXPECT_EQ(calls().callers().size(), 3);
+}
+
 TEST_F(SimulatedCalls, UnpluggingEndsEveryCall) {
   start({{"AnswerAfterMs", -1}});
   dial("5551");

@@ -576,9 +576,13 @@ TEST_F(CallPlugIns, TheirViewsSitBesideThePagesOwnControlsAndTalkThroughNotifica
   EXPECT_EQ(page->microPhoneVolume->accessibleName(), page->microPhone->text());
   EXPECT_EQ(page->speakerVolume->accessibleName(), page->speaker->text());
   EXPECT_FALSE(page->speakerVolume->accessibleName().isEmpty());
-  // The controller's answers reach the plug-in: no device, so the dial is refused.
+  // The controller's answers reach the plug-in. No device: its Dial is greyed as the page's is,
+  // and a number another page dials is refused.
   callView->findChild<QLineEdit *>(QStringLiteral("CallBundleNumber"))->setText(QStringLiteral("5550100"));
-  callView->findChild<QPushButton *>(QStringLiteral("CallBundleDial"))->click();
+  EXPECT_FALSE(page->dial->isEnabled());
+  EXPECT_FALSE(callView->findChild<QPushButton *>(QStringLiteral("CallBundleDial"))->isEnabled());
+  NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("makeCallWithPhoneNumber"), nullptr,
+                                                           {{"makeCallWithPhoneNumber", QStringLiteral("5550100")}});
   EXPECT_EQ(callView->findChild<QLabel *>(QStringLiteral("CallBundleStatus"))->text(),
             QStringLiteral("Device not ready"));
 

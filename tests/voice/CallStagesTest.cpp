@@ -229,6 +229,24 @@ TEST_F(SingleCall, ThePlugInIsToldTheStateThePageShows) {
   EXPECT_EQ(offered(), QList<bool>({true, false, false}));
 }
 
+// With call waiting off the page cannot offer a second call: it is refused at once, as a busy
+// line would be, and logged as missed, so that it never rings unseen beside the page's call.
+TEST_F(SingleCall, WithoutCallWaitingAWaitingCallIsRefusedAndLoggedAsMissed) {
+  for (const int stage : {int(Stage::kDialling), int(Stage::kActive), int(Stage::kIncoming)}) {
+    SCOPED_TRACE(stage);
+    TearDown();
+    SetUp();
+    reach(stage);
+    call->showWaitingCall(QStringLiteral("5550999"));
+    EXPECT_EQ(chldValues(), QList<quint32>({0}));
+    EXPECT_EQ(call->callStage(), stage) << "the page's call goes on";
+    EXPECT_FALSE(call->page->tipWindow->isVisible());
+    EXPECT_EQ(lastRecord().value("mobilephone").toString(), QStringLiteral("5550999"));
+    EXPECT_EQ(lastRecord().value("callType").toString(), QStringLiteral("missedCall"));
+    EXPECT_EQ(lastRecord().value("calltime").toString(), QStringLiteral("00:00:00"));
+  }
+}
+
 // ---- waiting calls of single-call mode ----
 
 class WaitingCall : public SingleCall {

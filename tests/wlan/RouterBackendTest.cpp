@@ -1,11 +1,13 @@
 // The router page against the simulated modem: reads, applies, refusals and the rule lists,
 // end to end over the bus.
 #include "../mainwindow/MainWindowFixture.h"
+#include "CocoaExt.h"
 #include "NoWaitingAlertInHandlers.h"
 #include "TestSupport.h"
 #include "WLANController.h"
 #include "WordGlobe.h"
 
+#include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,7 +16,9 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 
 using testsupport::waitUntil;
 
@@ -217,4 +221,73 @@ TEST_F(RouterBackendFixture, WithoutARouterNothingIsShownAndEveryApplyFails) {
   wlan->applyBasic();
   ASSERT_TRUE(waitUntil([&] { return !alerts().isEmpty(); }));
   EXPECT_EQ(alerts(), QStringList{QStringLiteral("Setting Failed!")});
+}
+
+// A list opened and closed again with Esc, or the shown value picked again, changes nothing:
+// Apply and Cancel are enabled only by a value that changed, and Cancel puts it back.
+TEST_F(RouterBackendFixture, AComboOpenedAndClosedWithEscapeLeavesApplyAndCancelAsTheyWere) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(waitUntil([&] { return wlan->SSIDName->text() == QLatin1String("QEL-Router"); }));
+  ASSERT_TRUE(waitUntil([&] { return wlan->authenticationType->currentText() == QLatin1String("WPA2-PSK"); }));
+  parts.window->show();
+  parts.tabs->setCurrentIndex(NSTabViewExt::tabViewItemOfIdentifier(parts.tabs, QStringLiteral("WLAN")));
+  struct Case {
+    QComboBox *box;
+    int tab;
+    QPushButton *apply;
+    QPushButton *cancel;
+  };
+  const QList<Case> cases = {
+      {wlan->channel, 0, wlan->WLANBasicApply, wlan->WLANBasicCancel},
+      {wlan->WLANMode, 0, wlan->WLANBasicApply, wlan->WLANBasicCancel},
+      {wlan->WLANRate, 0, wlan->WLANBasicApply, wlan->WLANBasicCancel},
+      {wlan->authenticationType, 1, wlan->WLANSecurityApply, wlan->WLANSecurityCancel},
+      {wlan->encryptionMode, 1, wlan->WLANSecurityApply, wlan->WLANSecurityCancel},
+      {wlan->MAXNum, 1, wlan->WLANSecurityApply, wlan->WLANSecurityCancel},
+  };
+  // Opens the list with a click on the box's arrow, as the user does.
+  const auto open = [](QComboBox *box) {
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 6, box->height() / 2));
+    return waitUntil([box] { return box->view()->isVisible(); });
+  };
+  for (const Case &c : cases) {
+    const std::string name = c.box->objectName().toStdString();
+    wlan->WLANTab->setCurrentIndex(c.tab);
+    ASSERT_TRUE(waitUntil([&] { return c.box->isEnabled() && c.box->isVisible(); }))
+        << name << " enabled " << c.box->isEnabled() << " visible " << c.box->isVisible();
+    const QString shown = c.box->currentText();
+    ASSERT_TRUE(open(c.box)) << name;
+    QTest::keyClick(c.box->view(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !c.box->view()->isVisible(); })) << name;
+    EXPECT_EQ(c.box->currentText(), shown) << name;
+    EXPECT_FALSE(c.apply->isEnabled()) << name << ": nothing changed";
+    EXPECT_FALSE(c.cancel->isEnabled()) << name;
+    // The shown value picked again from the list is no change either.
+    ASSERT_TRUE(open(c.box)) << name;
+    const int again = c.box->findText(shown);
+    if (again >= 0) {
+      c.box->view()->setCurrentIndex(c.box->model()->index(again, 0));
+      QTest::keyClick(c.box->view(), Qt::Key_Return);
+    } else {
+      QTest::keyClick(c.box->view(), Qt::Key_Escape);
+    }
+    ASSERT_TRUE(waitUntil([&] { return !c.box->view()->isVisible(); })) << name;
+    EXPECT_EQ(c.box->currentText(), shown) << name;
+    EXPECT_FALSE(c.apply->isEnabled()) << name << ": the same value again";
+  }
+  // Another channel chosen with the keys is a change; Cancel puts the router's value back.
+  wlan->WLANTab->setCurrentIndex(0);
+  ASSERT_TRUE(open(wlan->channel));
+  const int other = wlan->channel->findText(QStringLiteral("11"));
+  ASSERT_GE(other, 0);
+  wlan->channel->view()->setCurrentIndex(wlan->channel->model()->index(other, 0));
+  QTest::keyClick(wlan->channel->view(), Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return wlan->WLANBasicApply->isEnabled(); }));
+  EXPECT_EQ(wlan->channel->currentText(), QStringLiteral("11"));
+  EXPECT_TRUE(wlan->WLANBasicCancel->isEnabled());
+  QTest::mouseClick(wlan->WLANBasicCancel, Qt::LeftButton);
+  EXPECT_EQ(wlan->channel->currentText(), QStringLiteral("6"));
+  EXPECT_FALSE(wlan->WLANBasicApply->isEnabled());
+  EXPECT_EQ(section("Basic").value("Channel").toInt(), 6) << "nothing reached the router";
+  EXPECT_TRUE(alerts().isEmpty());
 }

@@ -879,6 +879,7 @@ void MainController::toolbarSetItemEnable(bool enable, const QString &identifier
       break;
     }
   }
+  notificationCenter->postNotificationName(QLatin1String(kToolbarItemsEnableChanged));
 }
 
 void MainController::toolbarSetEnable(bool enable) {
@@ -889,6 +890,18 @@ void MainController::toolbarSetEnable(bool enable) {
       button->setEnabled(enable && itemLeadsSomewhere(button));
   specialToolBarItemsSetEnable(enable);
   menuToolbarSetEnable(enable);
+  notificationCenter->postNotificationName(QLatin1String(kToolbarItemsEnableChanged));
+}
+
+bool MainController::toolbarItemEnabled(const QString &identifier) const {
+  if (QAction *item = toolbarItem(identifier))
+    return item->isEnabled();
+  for (const QPointer<QWidget> &button : toolbarButtons_) {
+    auto *ext = qobject_cast<NSButtonExt *>(button.data());
+    if (ext && ext->itemIdentifier() == identifier)
+      return ext->isEnabled();
+  }
+  return true;
 }
 
 void MainController::specialToolBarItemsSetEnable(bool enable) {

@@ -135,6 +135,7 @@ public:
   QAction *toolbarItem(const QString &identifier) const;
   void toolbarSetItemEnable(bool enable, const QString &identifier) override;
   void toolbarSetEnable(bool enable) override;
+  bool toolbarItemEnabled(const QString &identifier) const override;
   void specialToolBarItemsSetEnable(bool enable);
   void menuToolbarSetEnable(bool enable);
   void setToolbarEnableWhenSimDetected(bool enable);

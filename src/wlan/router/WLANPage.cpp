@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -17,6 +18,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -50,13 +52,50 @@ QLineEdit *lineEdit(WLANController *c, QWidget *parent, const char *name) {
   return e;
 }
 
+// Tells a choice in a combo box from a change of its value: a list opened and closed again, or
+// the shown value picked again, changes nothing. A choice changes the value in the same breath
+// as it is announced; a change from elsewhere (a read, a cancel) is forgotten as soon as the
+// user begins anything on the box (a click, a key or the wheel, on the box or its text).
+class ValueChange : public QObject {
+public:
+  explicit ValueChange(QComboBox *box) : QObject(box) {
+    box->installEventFilter(this);
+    if (box->lineEdit())
+      box->lineEdit()->installEventFilter(this);
+    connect(box, &QComboBox::currentTextChanged, this, [this] { changed_ = true; });
+  }
+  // Whether the value changed since the user began; asking forgets it.
+  bool take() { return std::exchange(changed_, false); }
+
+protected:
+  bool eventFilter(QObject *, QEvent *event) override {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::KeyPress:
+    case QEvent::Wheel:
+      changed_ = false;
+      break;
+    default:
+      break;
+    }
+    return false;
+  }
+
+private:
+  bool changed_ = false;
+};
+
 QComboBox *combo(WLANController *c, QWidget *parent, const char *name) {
   auto *b = new QComboBox(parent);
   b->setObjectName(QLatin1String(name));
   b->setEditable(true);
   b->setInsertPolicy(QComboBox::NoInsert);
   b->setMinimumWidth(140);
-  QObject::connect(b, &QComboBox::activated, c, [c, b] { c->comboBoxSelectionDidChange(b); });
+  auto *change = new ValueChange(b);
+  QObject::connect(b, &QComboBox::activated, c, [c, b, change] {
+    if (change->take())
+      c->comboBoxSelectionDidChange(b);
+  });
   return b;
 }
 
