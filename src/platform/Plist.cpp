@@ -5,13 +5,18 @@
 #include "SafeFile.h"
 
 #include <QDateTime>
+#include <QDebug>
+#include <QFile>
 #include <QTimeZone>
 #include <atomic>
 #include <cstring>
+#include <fcntl.h>
 #include <plist/plist.h>
 #include <string>
 #include <string_view>
+#include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
 #include <vector>
@@ -21,9 +26,25 @@ namespace {
 // Seconds between the Unix epoch and the property-list epoch (2001-01-01 UTC).
 constexpr qint64 kPlistEpochOffset = 978307200;
 constexpr int kMaxDepth = 512;
-// More objects than any file of ours holds; a binary list whose shared objects expand past this
-// would make the parser build a tree of that size.
-constexpr qint64 kMaxBinaryVisits = qint64(1) << 22;
+
+// What reading a document may cost in memory, besides its bytes: as much as the program's own
+// lists take at most for their size (their values take about 2.7 times the file, an array of
+// booleans about 5 times), and never less than a settings file or an import of any shape needs.
+// A binary list refers to an object as often as it likes and libplist copies it at each
+// reference, so 406 bytes ask for 648 MB; and libplist's own tree takes some 100 bytes an object
+// before the values are made, so 1 GB of "<true />" asked for 16 GB. Both are known from the
+// bytes before anything is built.
+constexpr qint64 kCostPerFileByte = 6;
+constexpr qint64 kLeastCostBound = qint64(256) << 20;
+// What an object read through libplist takes: its node in the tree (96 bytes with the
+// allocator's share) and its value (32 bytes in an array, 96 in a dictionary); and each byte of
+// a string or data: one in the tree, two in the value.
+constexpr qint64 kCostPerObject = 160;
+constexpr qint64 kCostPerTextByte = 3;
+
+qint64 costBound(qsizetype size) {
+  return std::max(kLeastCostBound, kCostPerFileByte * qint64(size));
+}
 
 struct PlistFree {
   void operator()(plist_t p) const {
@@ -212,9 +233,10 @@ class XmlNestingWalk {
 public:
   explicit XmlNestingWalk(const QByteArray &data) : p_(data.constData()), n_(data.size()) {}
 
-  int deepest(int cap) {
+  // Stops early, too, once the document's cost passes `costCap`.
+  int deepest(int cap, qint64 costCap = std::numeric_limits<qint64>::max()) {
     int depth = 0, deepest = 0;
-    while (i_ < n_) {
+    while (i_ < n_ && cost_ <= costCap) {
       skipSpace();
       if (i_ >= n_)
         break;
@@ -256,11 +278,12 @@ public:
           length = i_ - name - 1;
         if (const void *nul = std::memchr(p_ + name, '\0', size_t(length)))
           length = static_cast<const char *>(nul) - (p_ + name);
-        const std::string tag(p_ + name, size_t(length));
+        const std::string_view tag(p_ + name, size_t(length));
         ++i_;
         if (tag == "plist" || tag == "/plist")
           continue;
         if (tag == "dict" || tag == "array") {
+          cost_ += kCostPerObject;
           // An empty container at the root stays the reader's parent: what follows it, though
           // refused, is built inside it, one level down.
           if ((!empty || depth == 0) && ++depth > deepest && (deepest = depth) > cap)
@@ -271,8 +294,11 @@ public:
           --depth;
         } else if (tag == "integer" || tag == "real" || tag == "true" || tag == "false" || tag == "data" ||
                    tag == "date" || tag == "string" || tag == "key") {
+          cost_ += kCostPerObject;
+          const qsizetype from = i_;
           if (!empty && !text(tag, nameLength, tag != "string" && tag != "key"))
             break;
+          cost_ += (i_ - from) * kCostPerTextByte;
         } else {
           break;
         }
@@ -280,6 +306,10 @@ public:
     }
     return deepest;
   }
+
+  // What the tags walked so far would take once libplist built them and they were made values:
+  // an object each, and their text.
+  qint64 cost() const { return cost_; }
 
 private:
   bool at(const char *what) const { return QByteArrayView(p_ + i_, n_ - i_).startsWith(what); }
@@ -364,7 +394,7 @@ private:
   // The text of a value up to its end tag: comments and CDATA sections within it, no other
   // markup. The end tag is compared as the reader compares it, with the name's full length
   // before the cut at a NUL.
-  bool text(const std::string &tag, qsizetype tagLength, bool skipWs) {
+  bool text(std::string_view tag, qsizetype tagLength, bool skipWs) {
     if (skipWs)
       skipSpace();
     for (;;) {
@@ -419,10 +449,19 @@ private:
   const char *p_;
   qsizetype n_;
   qsizetype i_ = 0;
+  qint64 cost_ = 0;
 };
 
-bool xmlDeeperThan(const QByteArray &data, int limit) {
-  return XmlNestingWalk(data).deepest(limit) > limit;
+// The walk in front of libplist: whether the document nests deeper than `limit` and, when not,
+// what libplist's tree and the values made from it would take (`cost`; once past `costCap`, the
+// walk stops there).
+bool xmlDeeperThan(const QByteArray &data, int limit, qint64 *cost = nullptr,
+                   qint64 costCap = std::numeric_limits<qint64>::max()) {
+  XmlNestingWalk walk(data);
+  const bool deeper = walk.deepest(limit, costCap) > limit;
+  if (cost)
+    *cost = walk.cost();
+  return deeper;
 }
 
 quint64 readBigEndian(const uchar *p, int size) {
@@ -432,13 +471,13 @@ quint64 readBigEndian(const uchar *p, int size) {
   return v;
 }
 
-enum class BinaryScan { Fine, TooDeep, Broken };
+enum class BinaryScan { Fine, TooDeep, TooCostly, Broken };
 
 // Walks the object references of a binary property list from its root, as the parser would
-// expand them, with an explicit stack: deeper than `limit` levels (a reference cycle included),
-// more than `maxVisits` objects in all (shared objects count at each use) or references out of
-// the file answer no.
-BinaryScan scanBinary(const QByteArray &data, int limit, qint64 maxVisits) {
+// expand them, with an explicit stack, adding up what each object costs where it is used (a
+// shared object is copied at each reference, its bytes included): deeper than `limit` levels (a
+// reference cycle included), dearer than `maxCost` bytes or references out of the file answer no.
+BinaryScan scanBinary(const QByteArray &data, int limit, qint64 maxCost) {
   constexpr qsizetype kHeader = 8, kTrailer = 32;
   const auto *bytes = reinterpret_cast<const uchar *>(data.constData());
   const qsizetype size = data.size();
@@ -453,42 +492,49 @@ BinaryScan scanBinary(const QByteArray &data, int limit, qint64 maxVisits) {
       table < quint64(kHeader) || table >= end || objects > (end - table) / quint64(offsetSize))
     return BinaryScan::Broken;
 
-  // Where the references of a container start and how many there are; false for a leaf or a
-  // broken object.
-  const auto children = [&](quint64 index, quint64 *refs, quint64 *count, bool *broken) {
-    *broken = false;
+  // An object's references (a container's) or the bytes it holds (a string's or data's), taken
+  // from its marker and length; false for a broken object. A container's count is that of its
+  // references, a string's or data's that of its bytes as the file holds them.
+  struct Object {
+    bool container = false;
+    quint64 refs = 0, count = 0;
+  };
+  const auto objectAt = [&](quint64 index, Object *o) {
     const quint64 at = readBigEndian(bytes + table + index * quint64(offsetSize), offsetSize);
-    if (at < quint64(kHeader) || at >= table) {
-      *broken = true;
+    if (at < quint64(kHeader) || at >= table)
       return false;
-    }
     const uchar marker = bytes[at];
     const int type = marker >> 4;
     // Array, ordered set, set and dictionary; a dictionary lists its keys, then its values.
-    if (type != 0xA && type != 0xB && type != 0xC && type != 0xD)
-      return false;
+    o->container = type == 0xA || type == 0xB || type == 0xC || type == 0xD;
+    // Data, strings (ASCII, UTF-16, UTF-8) and the rest, which hold no more than a number.
+    if (!o->container && type != 0x4 && type != 0x5 && type != 0x6 && type != 0x7) {
+      o->count = 0;
+      return true;
+    }
     quint64 n = marker & 0x0F, pos = at + 1;
     if (n == 0x0F) {
-      if (pos >= table || (bytes[pos] >> 4) != 0x1 || (bytes[pos] & 0x0F) > 3) {
-        *broken = true;
-        return false;
-      }
+      if (pos >= table || (bytes[pos] >> 4) != 0x1 || (bytes[pos] & 0x0F) > 3)
+        return !o->container; // the parser answers for a leaf's length
       const int len = 1 << (bytes[pos] & 0x0F);
-      if (pos + 1 + quint64(len) > table) {
-        *broken = true;
-        return false;
-      }
+      if (pos + 1 + quint64(len) > table)
+        return !o->container;
       n = readBigEndian(bytes + pos + 1, len);
       pos += 1 + quint64(len);
     }
+    if (!o->container) {
+      // No more than the file holds; UTF-16 text takes two bytes a unit there, and up to three
+      // once made UTF-8.
+      const quint64 unit = type == 0x6 ? 2 : 1;
+      o->count = std::min(n, (table - pos) / unit) * (type == 0x6 ? 3 : 1);
+      return true;
+    }
     if (type == 0xD)
       n *= 2;
-    if (n > (table - pos) / quint64(refSize)) {
-      *broken = true;
+    if (n > (table - pos) / quint64(refSize))
       return false;
-    }
-    *refs = pos;
-    *count = n;
+    o->refs = pos;
+    o->count = n;
     return true;
   };
 
@@ -496,15 +542,19 @@ BinaryScan scanBinary(const QByteArray &data, int limit, qint64 maxVisits) {
     quint64 refs, count, next;
   };
   std::vector<Frame> path;
-  qint64 visits = 1;
+  qint64 cost = 0;
   const auto enter = [&](quint64 index) {
-    quint64 refs = 0, count = 0;
-    bool broken = false;
-    if (children(index, &refs, &count, &broken)) {
-      path.push_back({refs, count, 0});
+    Object o;
+    if (!objectAt(index, &o))
+      return BinaryScan::Broken;
+    cost += kCostPerObject + (o.container ? 0 : qint64(o.count) * kCostPerTextByte);
+    if (cost > maxCost)
+      return BinaryScan::TooCostly;
+    if (o.container) {
+      path.push_back({o.refs, o.count, 0});
       return path.size() + 1 > size_t(limit) ? BinaryScan::TooDeep : BinaryScan::Fine;
     }
-    return broken ? BinaryScan::Broken : BinaryScan::Fine;
+    return BinaryScan::Fine;
   };
   if (BinaryScan s = enter(root); s != BinaryScan::Fine)
     return s;
@@ -516,7 +566,7 @@ BinaryScan scanBinary(const QByteArray &data, int limit, qint64 maxVisits) {
     }
     const quint64 ref = readBigEndian(bytes + top.refs + top.next * quint64(refSize), refSize);
     ++top.next;
-    if (ref >= objects || ++visits > maxVisits)
+    if (ref >= objects)
       return BinaryScan::Broken;
     if (BinaryScan s = enter(ref); s != BinaryScan::Fine)
       return s;
@@ -928,15 +978,27 @@ private:
 
 // `release`, when given, is emptied once the parser has built its tree: a large list's bytes
 // need not stay while its values are made.
-bool parse(const QByteArray &data, QByteArray *release, QVariant *out, bool quickly = true) {
+Plist::Parsed parse(const QByteArray &data, QByteArray *release, QVariant *out, bool quickly = true) {
+  using Plist::Parsed;
   *out = QVariant();
   if (data.isEmpty() || data.size() > std::numeric_limits<int32_t>::max())
-    return false;
+    return Parsed::Malformed;
   // Containers nest kMaxDepth + 1 levels deep at most: as deep as toVariant reads.
   const bool binary = plist_is_binary(data.constData(), uint32_t(data.size()));
-  if (binary ? scanBinary(data, kMaxDepth + 1, kMaxBinaryVisits) != BinaryScan::Fine
-             : xmlDeeperThan(data, kMaxDepth + 1))
-    return false;
+  const qint64 bound = costBound(data.size());
+  if (binary) {
+    switch (scanBinary(data, kMaxDepth + 1, bound)) {
+    case BinaryScan::Fine:
+      break;
+    case BinaryScan::TooCostly:
+      return Parsed::TooCostly;
+    case BinaryScan::TooDeep:
+    case BinaryScan::Broken:
+      return Parsed::Malformed;
+    }
+  }
+  // The quick reader goes first: it nests no deeper than libplist may and builds no tree, and
+  // what it takes needs no walk in front of it.
   if (!binary && quickly) {
     StringPool pool;
     QuickXmlReader reader(data, pool);
@@ -948,14 +1010,23 @@ bool parse(const QByteArray &data, QByteArray *release, QVariant *out, bool quic
         const bool read = reader.read(out);
         // Its text is partly gone now: whatever the answer, it is read by no one else.
         *release = QByteArray();
-        return read;
+        return read ? Parsed::Read : Parsed::Malformed;
       }
     } else if (reader.read(out)) {
       if (release)
         *release = QByteArray();
-      return true;
+      return Parsed::Read;
     }
     *out = QVariant();
+  }
+  // What the quick reader leaves goes to libplist, whose tree and the values made from it
+  // together must stay within what the program's own form of the document would take.
+  if (!binary) {
+    qint64 cost = 0;
+    if (xmlDeeperThan(data, kMaxDepth + 1, &cost, bound))
+      return Parsed::Malformed;
+    if (cost > bound)
+      return Parsed::TooCostly;
   }
   plist_t root = nullptr;
   plist_from_memory(data.constData(), uint32_t(data.size()), &root);
@@ -963,11 +1034,92 @@ bool parse(const QByteArray &data, QByteArray *release, QVariant *out, bool quic
   if (release)
     *release = QByteArray();
   if (!root)
-    return false;
+    return Parsed::Malformed;
   StringPool pool;
   *out = toVariant(root, 0, pool);
-  return out->isValid();
+  return out->isValid() ? Parsed::Read : Parsed::Malformed;
 }
+
+// What names a file as it lies: every writer of a list replaces it whole, so another inode, size
+// or time is another file.
+QByteArray identityOf(const QByteArray &path) {
+  struct stat st {};
+  if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    return {};
+  return QByteArray::number(quint64(st.st_dev)) + ' ' + QByteArray::number(quint64(st.st_ino)) + ' ' +
+         QByteArray::number(qint64(st.st_size)) + ' ' + QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.' +
+         QByteArray::number(qint64(st.st_mtim.tv_nsec)) + '\n';
+}
+
+// The mark beside a list while it is parsed. Each reader holds a shared lock on it; one that can
+// have it exclusively is alone, so an unlocked mark is one that a read cut off left.
+class ReadMark {
+public:
+  explicit ReadMark(const QByteArray &list) : path_(list + ".reading") {}
+  ReadMark(const ReadMark &) = delete;
+  ReadMark &operator=(const ReadMark &) = delete;
+  ~ReadMark() { done(); }
+
+  // Whether a read of the file named `identity` began and never ended; the mark goes then.
+  bool leftByACutRead(const QByteArray &identity) const {
+    const int fd = ::open(path_.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+      return false;
+    bool cut = false;
+    // Held by a reader now: that read is not over, whatever the mark says.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      char named[128];
+      const ssize_t n = ::pread(fd, named, sizeof named, 0);
+      cut = n > 0 && QByteArrayView(named, n) == identity;
+      if (cut)
+        ::unlink(path_.constData());
+    }
+    ::close(fd);
+    return cut;
+  }
+
+  // Names the file being parsed; nothing when the folder takes no mark (the read goes on).
+  void begin(const QByteArray &identity) {
+    for (int attempt = 0; attempt < 3 && fd_ < 0; ++attempt) {
+      fd_ = ::open(path_.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+      if (fd_ < 0)
+        return;
+      struct stat held {
+      }, named{};
+      // The last reader of another moment may have removed the mark between the open and the lock.
+      if (::flock(fd_, LOCK_SH) != 0 || ::fstat(fd_, &held) != 0 || !S_ISREG(held.st_mode) ||
+          ::stat(path_.constData(), &named) != 0 || named.st_ino != held.st_ino || named.st_dev != held.st_dev) {
+        ::close(fd_);
+        fd_ = -1;
+      }
+    }
+    if (fd_ >= 0 && (::pwrite(fd_, identity.constData(), size_t(identity.size()), 0) != identity.size() ||
+                     ::ftruncate(fd_, identity.size()) != 0)) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+
+  // The read ended: the last reader removes the mark.
+  void done() {
+    if (fd_ < 0)
+      return;
+    struct stat held {
+    }, named{};
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd_, &held) == 0 && ::stat(path_.constData(), &named) == 0 &&
+        named.st_ino == held.st_ino && named.st_dev == held.st_dev)
+      ::unlink(path_.constData());
+    ::close(fd_);
+    fd_ = -1;
+  }
+
+private:
+  QByteArray path_;
+  int fd_ = -1;
+};
+
+// Tests stop a read in the middle of its parse, as a crash would.
+std::atomic<void (*)()> g_whileParsing{nullptr};
 
 } // namespace
 
@@ -984,10 +1136,13 @@ bool readXmlQuickly(const QByteArray &data, QVariant *out) {
   return false;
 }
 bool readGenerally(const QByteArray &data, QVariant *out) {
-  return parse(data, nullptr, out, false);
+  return parse(data, nullptr, out, false) == Parsed::Read;
 }
 qsizetype setLetGoFrom(qsizetype bytes) {
   return g_letGoFrom.exchange(bytes);
+}
+void setWhileParsingList(void (*hook)()) {
+  g_whileParsing.store(hook);
 }
 int walkedXmlDepth(const QByteArray &data, int cap) {
   return XmlNestingWalk(data).deepest(cap);
@@ -996,8 +1151,9 @@ int builtDepth(const QByteArray &data) {
   if (data.size() < 8 || data.size() > std::numeric_limits<int32_t>::max())
     return -1;
   const bool binary = plist_is_binary(data.constData(), uint32_t(data.size()));
-  if (binary ? scanBinary(data, kMaxDepth + 1, kMaxBinaryVisits) != BinaryScan::Fine
-             : xmlDeeperThan(data, kMaxDepth + 1))
+  qint64 cost = 0;
+  if (binary ? scanBinary(data, kMaxDepth + 1, costBound(data.size())) != BinaryScan::Fine
+             : xmlDeeperThan(data, kMaxDepth + 1, &cost) || cost > costBound(data.size()))
     return -1;
   plist_t root = nullptr;
   plist_from_memory(data.constData(), uint32_t(data.size()), &root);
@@ -1021,10 +1177,14 @@ int builtDepth(const QByteArray &data) {
 } // namespace detail
 
 bool fromData(const QByteArray &data, QVariant *out) {
-  return parse(data, nullptr, out);
+  return parse(data, nullptr, out) == Parsed::Read;
 }
 
 bool fromData(QByteArray &&data, QVariant *out) {
+  return parseData(std::move(data), out) == Parsed::Read;
+}
+
+Parsed parseData(QByteArray &&data, QVariant *out) {
   QByteArray held = std::move(data);
   data = QByteArray();
   return parse(held, &held, out);
@@ -1051,12 +1211,46 @@ bool readFile(const QString &path, QVariant *out) {
   return fromData(std::move(bytes), out);
 }
 
-ListRead readList(const QString &path, QVariant *out) {
+bool fromListFile(const QString &path, QByteArray &&bytes, QVariant *out, QString *keptAs) {
   *out = QVariant();
+  keptAs->clear();
+  QByteArray held = std::move(bytes);
+  bytes = QByteArray();
+  const QByteArray name = QFile::encodeName(path);
+  const QByteArray identity = identityOf(name);
+  ReadMark mark(name);
+  const char *why = nullptr;
+  Parsed parsed = Parsed::Malformed;
+  if (!identity.isEmpty() && mark.leftByACutRead(identity)) {
+    why = "its last read never ended";
+  } else {
+    if (!identity.isEmpty())
+      mark.begin(identity);
+    if (auto whileParsing = g_whileParsing.load())
+      whileParsing();
+    parsed = parseData(std::move(held), out);
+    mark.done();
+    if (parsed == Parsed::TooCostly)
+      why = "it would take more memory than a list of its size may";
+  }
+  if (!why)
+    return parsed == Parsed::Read;
+  qWarning().noquote() << "list" << path << "is not read:" << why;
+  // Kept for the user, out of the way of every later read.
+  SafeFile::setAside(path, keptAs);
+  return false;
+}
+
+ListRead readList(const QString &path, QVariant *out, QString *keptAs) {
+  *out = QVariant();
+  QString aside;
+  if (!keptAs)
+    keptAs = &aside;
+  keptAs->clear();
   QByteArray bytes;
   switch (SafeFile::readRegular(path, &bytes, SafeFile::kListMaxReadBytes)) {
   case SafeFile::ReadResult::Read:
-    return fromData(std::move(bytes), out) ? ListRead::Read : ListRead::Damaged;
+    return fromListFile(path, std::move(bytes), out, keptAs) ? ListRead::Read : ListRead::Damaged;
   case SafeFile::ReadResult::Missing:
     return ListRead::Missing;
   case SafeFile::ReadResult::TooLarge:
