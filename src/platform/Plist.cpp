@@ -233,6 +233,14 @@ class XmlNestingWalk {
 public:
   explicit XmlNestingWalk(const QByteArray &data) : p_(data.constData()), n_(data.size()) {}
 
+  // Where the document type that begins at `at` (its '<') ends as the reader reads it, an
+  // internal subset included; -1 where the reader finds no end.
+  static qsizetype endOfDoctype(const char *p, qsizetype n, qsizetype at) {
+    XmlNestingWalk walk(p, n);
+    walk.i_ = at + 1;
+    return walk.doctype() && walk.i_ <= n ? walk.i_ : -1;
+  }
+
   // Stops early, too, once the document's cost passes `costCap`.
   int deepest(int cap, qint64 costCap = std::numeric_limits<qint64>::max()) {
     int depth = 0, deepest = 0;
@@ -312,6 +320,8 @@ public:
   qint64 cost() const { return cost_; }
 
 private:
+  XmlNestingWalk(const char *p, qsizetype n) : p_(p), n_(n) {}
+
   bool at(const char *what) const { return QByteArrayView(p_ + i_, n_ - i_).startsWith(what); }
 
   void skipSpace() {
@@ -734,8 +744,15 @@ private:
     if (!plainUpTo("<?xml ", "?>"))
       return nullptr;
     space();
-    if (!plainUpTo("<!DOCTYPE plist ", ">"))
-      return nullptr;
+    const char *type = p;
+    if (!plainUpTo("<!DOCTYPE plist ", ">")) {
+      // An internal subset, which the reader passes over unread (its declarations declare
+      // nothing to it), is passed over as it does: such a list costs no more than any other.
+      const qsizetype end = XmlNestingWalk::endOfDoctype(begin_, end_ - begin_, type - begin_);
+      if (end < 0 || !QByteArrayView(type, begin_ + end - type).endsWith("]>"))
+        return nullptr;
+      p = begin_ + end;
+    }
     space();
     *inPlist = true;
     for (const char *tag : {"<plist version=\"1.0\">", "<plist>"}) {
