@@ -176,24 +176,37 @@ TEST(PlistBounds, ABinaryListSharingKeysAndValuesIsRead) {
   EXPECT_EQ(out.toList().last().toMap().value("mobilephone").toString(), "+15550001");
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitizer = true;
+#else
+constexpr bool kSanitizer = false;
+#endif
+#else
+constexpr bool kSanitizer = false;
+#endif
+
 // 1.07 GB of "<true />", which libplist reads and the quick reader leaves to it, asked for 16 GB
 // and ended in SIGSEGV at every start. It is refused from the walk over its bytes, set aside,
-// and the read takes no more than the bytes themselves and a little.
+// and the read takes no more than the bytes themselves and a little. (The sanitizer build, which
+// walks ten times slower, reads a quarter of it: the same shape, refused the same way.)
 TEST(PlistBounds, AHugeListThatLibplistWouldSwellIsSetAsideWithinItsBytes) {
   QTemporaryDir dir;
   const QString path = dir.filePath("sms.plist");
-  constexpr int kChunks = 1815; // of 65,536 "<true />\n", 9 bytes each
+  const int chunks = kSanitizer ? 1815 / 4 : 1815; // of 65,536 "<true />\n", 9 bytes each
   {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n<key>InBox</key>\n<array>\n");
     const QByteArray chunk = QByteArray("<true />\n").repeated(1 << 16);
-    for (int written = 0; written < kChunks; ++written)
+    for (int written = 0; written < chunks; ++written)
       ASSERT_EQ(f.write(chunk), chunk.size());
     f.write("</array>\n</dict>\n</plist>\n");
   }
   const qint64 size = QFileInfo(path).size();
-  ASSERT_GT(size, 1'070'000'000);
+  ASSERT_GT(size, kSanitizer ? 267'000'000 : 1'070'000'000);
   ASSERT_LE(size, qint64(1) << 30) << "within the largest list read";
   QVariantMap boxes;
   ListFile::ReadState state = ListFile::ReadState::Read;
