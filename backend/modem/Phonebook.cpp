@@ -1,17 +1,10 @@
 #include "Phonebook.h"
 
+#include "BackendFolders.h"
 #include "PBModemBlocks.h"
 #include "Plist.h"
 #include "SimAlphaIdLength.h"
 #include "SimulatedModem.h"
-
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <cerrno>
-#include <csignal>
-#include <unistd.h>
 
 namespace {
 const QString kPhonebook = QStringLiteral("Phonebook");
@@ -48,26 +41,11 @@ Phonebook *Phonebook::of(SimulatedModem &modem) {
   return modem.findChild<Phonebook *>(QStringLiteral("Phonebook"), Qt::FindDirectChildrenOnly);
 }
 
-// The folder lives under the user's runtime folder (emptied at logout) where there is one, named
-// with the process id: a backend that was killed could not remove its folder, so the folders of
-// processes that are gone are removed at the next start. A folder of a live process, another
-// user's or a link is left alone.
+// The folder lives under the user's runtime folder where there is one, named with the process
+// id; the folders of backends that were killed are removed first.
 QString Phonebook::folderTemplate() {
-  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-  const QString base = !runtime.isEmpty() && QFileInfo(runtime).isDir() ? runtime : QDir::tempPath();
-  const QString prefix = QStringLiteral("vArivevorer-pb-");
-  const qint64 self = QCoreApplication::applicationPid();
-  for (const QFileInfo &stale :
-       QDir(base).entryInfoList({prefix + QLatin1Char('*')}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
-    bool ok = false;
-    const qint64 pid = stale.fileName().mid(prefix.size()).section(QLatin1Char('-'), 0, 0).toLongLong(&ok);
-    if (!ok || pid <= 0 || pid == self || stale.isSymLink() || stale.ownerId() != ::geteuid())
-      continue;
-    if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
-      continue;
-    QDir(stale.filePath()).removeRecursively();
-  }
-  return base + QLatin1Char('/') + prefix + QString::number(self) + QStringLiteral("-XXXXXX");
+  BackendFolders::removeLeftByEndedProcesses();
+  return BackendFolders::phonebookTemplate();
 }
 
 Phonebook::Phonebook(SimulatedModem &modem) : QObject(&modem), modem_(modem) {

@@ -18,6 +18,7 @@
 #include <QNetworkRequest>
 #include <QStandardPaths>
 #include <QUrl>
+#include <algorithm>
 
 namespace {
 const QString kInternet = QStringLiteral("Internet");
@@ -166,7 +167,16 @@ bool SpeedTestController::isNeedTestSpeed(const SpeedTestSetup &setup) {
     writeToLogFile(QStringLiteral("Download File throughputtest.txt: %1").arg(error));
     return false;
   }
-  const QVariantMap list = readSupportTestSpeedMccMnc(QString::fromUtf8(*body));
+  // Network codes are plain text: an answer with bytes that are no printable text is no list,
+  // and none of it goes into the log.
+  const bool plain = std::all_of(body->cbegin(), body->cend(), [](char c) {
+    return (c >= 0x20 && c <= 0x7E) || c == '\n' || c == '\r' || c == '\t';
+  });
+  if (!plain) {
+    writeToLogFile(QStringLiteral("Download File throughputtest.txt: not a list of network codes"));
+    return false;
+  }
+  const QVariantMap list = readSupportTestSpeedMccMnc(QString::fromLatin1(*body));
   for (const char *key : {"MCC", "MNC", "TEST"}) {
     const QString name = QString::fromLatin1(key);
     writeToLogFile(QStringLiteral("%1: %2").arg(name, list.value(name).toString()));

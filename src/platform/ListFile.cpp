@@ -1,6 +1,7 @@
 #include "ListFile.h"
 
 #include "Plist.h"
+#include "PlistList.h"
 #include "SafeFile.h"
 
 #include <QDateTime>
@@ -148,9 +149,14 @@ void report(const QString &path, ListFile::ReadState state, const QString &keptA
     handler(path, state, keptAs);
 }
 
-ListFile::ReadState readBytes(const QString &path, QVariantMap *out,
+void noteSetAside(const QString &path, const QString &target);
+
+// `keptAs` gets where a list went that the parse set aside (one too costly to read, or one whose
+// last read never ended), and is emptied otherwise.
+ListFile::ReadState readBytes(const QString &path, QVariantMap *out, QString *keptAs,
                               const std::function<void(const QByteArray &)> &beforeParse = {}) {
   out->clear();
+  keptAs->clear();
   QByteArray bytes;
   switch (SafeFile::readRegular(path, &bytes, SafeFile::kListMaxReadBytes)) {
   case SafeFile::ReadResult::Read:
@@ -168,7 +174,9 @@ ListFile::ReadState readBytes(const QString &path, QVariantMap *out,
     beforeParse(bytes);
   QVariant root;
   // The bytes go as soon as the parser is done with them: the values are what stays.
-  const bool parsed = Plist::fromData(std::move(bytes), &root);
+  const bool parsed = Plist::fromListFile(path, std::move(bytes), &root, keptAs);
+  if (!keptAs->isEmpty())
+    noteSetAside(path, *keptAs);
   if (!parsed || root.typeId() != QMetaType::QVariantMap)
     return ListFile::ReadState::Damaged;
   *out = root.toMap();
@@ -186,15 +194,19 @@ const char *describe(ListFile::ReadState state) {
   }
 }
 
-bool setAside(const QString &path) {
-  QString target;
-  if (!SafeFile::setAside(path, &target))
-    return false;
+void noteSetAside(const QString &path, const QString &target) {
   {
     QMutexLocker locker(&g_setAsideLock);
     g_lastSetAside = target;
   }
   report(path, ListFile::ReadState::Damaged, target);
+}
+
+bool setAside(const QString &path) {
+  QString target;
+  if (!SafeFile::setAside(path, &target))
+    return false;
+  noteSetAside(path, target);
   return true;
 }
 
@@ -207,8 +219,10 @@ ReadState read(const QString &path, QVariantMap *out) {
 }
 
 ReadState read(const QString &path, QVariantMap *out, const std::function<void(const QByteArray &)> &beforeParse) {
-  const ReadState state = readBytes(path, out, beforeParse);
-  if (isUnread(state)) {
+  QString keptAs;
+  const ReadState state = readBytes(path, out, &keptAs, beforeParse);
+  // A list the read set aside was told of then.
+  if (isUnread(state) && keptAs.isEmpty()) {
     qWarning().noquote() << "list file" << path << describe(state);
     report(path, state, QString());
   }
@@ -220,7 +234,8 @@ namespace {
 // The read-modify-write of update(), with the lock held by the caller.
 bool updateLocked(const QString &path, const std::function<bool(QVariantMap &)> &change, ReadState *state) {
   QVariantMap dict;
-  const ReadState read = readBytes(path, &dict);
+  QString keptAs;
+  const ReadState read = readBytes(path, &dict, &keptAs);
   if (state)
     *state = read;
   if (read == ReadState::TooLarge || read == ReadState::Unreadable) {
@@ -230,7 +245,7 @@ bool updateLocked(const QString &path, const std::function<bool(QVariantMap &)> 
     return false;
   }
   if (read == ReadState::Damaged) {
-    if (!setAside(path))
+    if (keptAs.isEmpty() && !setAside(path))
       return false;
     dict.clear();
   }

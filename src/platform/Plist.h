@@ -15,6 +15,12 @@ bool fromData(const QByteArray &data, QVariant *out);
 // The same, letting go of the bytes as soon as the parser no longer needs them, before the
 // values are made: a large list does not hold its bytes and its values at once.
 bool fromData(QByteArray &&data, QVariant *out);
+// How a parse went. A document that asks for more memory than the program's own form of it
+// would take (shared objects in a binary list expand at each reference; libplist's tree costs
+// several times what the values do) is refused as TooCostly, from its bytes, before anything is
+// built: it may well be a property list, but it is not read.
+enum class Parsed { Read, Malformed, TooCostly };
+Parsed parseData(QByteArray &&data, QVariant *out);
 QByteArray toXml(const QVariant &value);
 
 // Only a regular file of at most 32 MiB is read: a FIFO, device or larger file answers false.
@@ -40,6 +46,9 @@ int walkedXmlDepth(const QByteArray &data, int cap);
 // From what size a document handed over whole lets its text go as it is read (16 MiB); answers
 // the size before. For the tests, which read smaller documents that way.
 qsizetype setLetGoFrom(qsizetype bytes);
+// Called by each guarded list read just before it parses (nullptr: nothing); a test's hook may
+// end the process there, as a crash in the parse would.
+void setWhileParsingList(void (*hook)());
 int builtDepth(const QByteArray &data);
 } // namespace detail
 

@@ -10,6 +10,16 @@ enum class ListRead { Read, Missing, Damaged, TooLarge, Unreadable };
 // Reads a list that grows with the user's data (the call log, the reports box) from a regular
 // file of at most SafeFile::kListMaxReadBytes, as the message lists are read. Damaged: no
 // property list (or nesting too deep); Unreadable: a FIFO, device, folder or an I/O error.
-ListRead readList(const QString &path, QVariant *out);
+// A list that asks for more memory than its size allows (Parsed::TooCostly), or whose last read
+// never ended, is set aside (SafeFile::setAside) and reads Damaged; `keptAs` gets where it went.
+ListRead readList(const QString &path, QVariant *out, QString *keptAs = nullptr);
+
+// Parses the bytes just read from the list at `path`, as parseData does, guarded. While it
+// parses, "<path>.reading" names the file (its device, inode, size and time), and the last of
+// the reads at the time removes it; a read cut off (the process crashed, or was killed for its
+// memory) leaves it, and the next read of that same file sets it aside instead of parsing it
+// again. A list refused as TooCostly is set aside as well. False for every list not read;
+// `keptAs` gets where a list set aside went, and is emptied otherwise.
+bool fromListFile(const QString &path, QByteArray &&bytes, QVariant *out, QString *keptAs);
 
 } // namespace Plist

@@ -260,12 +260,29 @@ ReadResult readRegular(const QString &path, QByteArray *out, qint64 maxBytes) {
   QByteArray data;
   data.resize(qsizetype(st.st_size));
   qint64 got = 0;
-  // The file may grow while we read; never past the limit.
+  // The file may grow while we read; never past the limit. Its end is looked for in a small
+  // buffer first: a large file's bytes are not moved to a larger block only to find they were
+  // all (twice the file at once, where the allocator copies).
   for (;;) {
     if (got == data.size()) {
       if (data.size() >= maxBytes + 1)
         break;
+      char probe[4096];
+      const ssize_t n = ::read(fd, probe, sizeof probe);
+      if (n < 0 && errno == EINTR)
+        continue;
+      if (n <= 0) {
+        if (n < 0) {
+          ::close(fd);
+          return ReadResult::Failed;
+        }
+        break;
+      }
       data.resize(qsizetype(std::min<qint64>(maxBytes + 1, std::max<qint64>(4096, data.size() * 2))));
+      const qint64 kept = std::min<qint64>(n, data.size() - got);
+      std::memcpy(data.data() + got, probe, size_t(kept));
+      got += kept;
+      continue;
     }
     const ssize_t n = ::read(fd, data.data() + got, size_t(data.size() - got));
     if (n < 0) {

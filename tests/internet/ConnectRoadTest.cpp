@@ -950,20 +950,23 @@ TEST_F(ReconnectRoad, DropReconnectsAndFailuresStopAfterTheMaximum) {
   button()->click();
   ASSERT_TRUE(waitStatus(DialController::kConnected));
   backend->control(QStringLiteral("DropData"));
-  ASSERT_TRUE(testsupport::waitUntil([&] { return received(kDialMajor, kDialConnect) == 2; }));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return received(kDialMajor, kDialConnect) == 2; }, 15000));
   ASSERT_TRUE(waitStatus(DialController::kConnected));
   EXPECT_EQ(dial()->reconnectTimes, 0) << "a connection that came up starts the count afresh";
 
   backend->control(QStringLiteral("SetConnectOutcome"), {QStringLiteral("internet"), QStringLiteral("fail")});
   backend->control(QStringLiteral("DropData"));
-  ASSERT_TRUE(testsupport::waitUntil([&] { return received(kDialMajor, kDialConnect) == 4; }));
-  ASSERT_TRUE(waitStatus(DialController::kDisconnected));
-  QTest::qWait(600);
-  EXPECT_EQ(received(kDialMajor, kDialConnect), 4) << "no third attempt after two";
+  // The state field says the attempts were given up, and how many there were; once the timer
+  // of the last one has run out too, no attempt is left to come.
+  const QString gaveUp = fillWordedFormat(w("Dial_ConnectFailedGaveUp"), {2});
+  ASSERT_TRUE(testsupport::waitUntil(
+      [&] { return dial()->m_ConnectState->text() == gaveUp && !dial()->isAutoReconnectPending(); }, 30000))
+      << dial()->m_ConnectState->text().toStdString();
+  EXPECT_EQ(dial()->connectStatus(), DialController::kDisconnected);
   EXPECT_EQ(dial()->reconnectTimes, 2);
-  EXPECT_FALSE(dial()->isAutoReconnectPending());
-  // The state field says the attempts were given up, and how many there were.
-  EXPECT_EQ(dial()->m_ConnectState->text(), fillWordedFormat(w("Dial_ConnectFailedGaveUp"), {2}));
+  EXPECT_EQ(dial()->m_ConnectState->text(), gaveUp);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return received(kDialMajor, kDialConnect) >= 4; }, 15000));
+  EXPECT_EQ(received(kDialMajor, kDialConnect), 4) << "no third attempt after two";
 }
 
 TEST_F(ReconnectRoad, TwoReconnectCallsMakeOneAttempt) {

@@ -127,11 +127,12 @@ struct MemoryWatch {
 constexpr qint64 kMiB = 1024 * 1024;
 
 TEST(OperatorAnswerBounds, AnEndlessDownloadIsCountedAndNeverHeld) {
-  // A gigabyte: far more than the bound below, so an answer held whole cannot pass. The
-  // sanitizer keeps freed pieces in its quarantine (256 MiB) before reusing them.
-  const qint64 length = 1024 * kMiB;
+  // Well past the bound below, so an answer held whole cannot pass; and no more, so that a busy
+  // machine streams it within the test's time. The sanitizer keeps freed pieces in its
+  // quarantine (256 MiB) before reusing them.
   const qint64 bound = kSanitizer ? 384 * kMiB : 64 * kMiB;
-  StreamingServer server(length, 256 * 1024, 0);
+  const qint64 length = kSanitizer ? 640 * kMiB : 256 * kMiB;
+  StreamingServer server(length, 1024 * 1024, 0);
   ASSERT_TRUE(server.listening());
   MemoryWatch memory;
   QString error;

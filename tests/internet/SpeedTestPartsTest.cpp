@@ -23,6 +23,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -248,6 +249,25 @@ TEST_F(SpeedTestList, DecisionFetchesTheList) {
   setup.listUrl = stub.url(QStringLiteral("/missing.txt"));
   EXPECT_FALSE(service()->isNeedTestSpeed(setup));
   EXPECT_TRUE(log().contains(QStringLiteral("Download File throughputtest.txt: ")));
+}
+
+// An answer with bytes that are no text is refused, and the log tells so without them.
+TEST_F(SpeedTestList, AMalformedListIsRefusedAndNoneOfItIsLogged) {
+  HttpStub stub;
+  for (const QByteArray &answer :
+       {QByteArray("MCC=\xff\xfe"
+                   "234\nMNC=15\nTEST=ON\n"),
+        QByteArray("MCC=234\nMNC=15\x01\nTEST=ON\n"), QByteArray("MCC=234\0\nMNC=15\nTEST=ON\n", 24)}) {
+    SCOPED_TRACE(answer.toHex().toStdString());
+    stub.routes.insert(QStringLiteral("/throughputtest.txt"), {{200, {}, answer, false}});
+    EXPECT_FALSE(service()->isNeedTestSpeed(setupOn(stub.url(QString()))));
+    const QByteArray logged = readAll(SpeedTestController::logFilePath());
+    EXPECT_TRUE(logged.endsWith("    Download File throughputtest.txt: not a list of network codes"))
+        << logged.constData();
+    EXPECT_FALSE(logged.contains("MCC")) << logged.constData();
+    EXPECT_TRUE(
+        std::all_of(logged.cbegin(), logged.cend(), [](char c) { return (c >= 0x20 && c <= 0x7E) || c == '\n'; }));
+  }
 }
 
 using SpeedTestAddress = SpeedTestFixture;

@@ -4,6 +4,7 @@
 #include "MainWindowFixture.h"
 #include "WordGlobe.h"
 
+#include <QDir>
 #include <QTest>
 #include <csignal>
 
@@ -76,13 +77,19 @@ TEST_F(BackendRestart, ABackendThatCannotBeBroughtBackIsReportedInTheStatusArea)
 TEST_F(BackendRestart, TheStoppedServiceStaysToldAfterTheLastDeviceRemoval) {
   if (!launchSupervised())
     GTEST_SKIP() << "no session bus";
+  QList<qint64> killed;
   for (int round = 0; round < 10 && !center->hasGivenUp(); ++round) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return simReady(); }, 15000)) << "round " << round;
     const int before = removed;
-    ::kill(pid_t(center->serverProcessId()), SIGKILL);
+    killed << center->serverProcessId();
+    ::kill(pid_t(killed.last()), SIGKILL);
     ASSERT_TRUE(testsupport::waitUntil([&] { return removed == before + 1; })) << "round " << round;
   }
   ASSERT_TRUE(center->hasGivenUp());
+  // No backend comes to remove what the killed ones left: the program did as each one ended.
+  const QDir runtime(qEnvironmentVariable("XDG_RUNTIME_DIR", QDir::tempPath()));
+  for (const qint64 pid : killed)
+    EXPECT_TRUE(runtime.entryList({QStringLiteral("vArivevorer-pb-%1-*").arg(pid)}, QDir::Dirs).isEmpty()) << pid;
   // Whatever packages were still queued have been handled.
   QTest::qWait(200);
   EXPECT_EQ(init()->statusView->lockTipLabel->text(),

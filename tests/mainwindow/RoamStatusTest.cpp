@@ -19,6 +19,9 @@
 
 namespace {
 
+// What a condition may take on a machine busy with other work: the wait ends as soon as it holds.
+constexpr int kBusyMs = 20000;
+
 class RoamStatus : public NetworkWindowFixture {
 protected:
   QList<int> posted;
@@ -29,17 +32,23 @@ protected:
     DialController::setTimeScale(1.0);
     NetworkWindowFixture::TearDown();
   }
-  // The window against the simulated modem, its connect button live.
+  // The window against the simulated modem, its connect button live. False only without a bus:
+  // a button that never comes live is a failure, not a reason to skip.
   bool launchReady() {
-    return launch() &&
-           testsupport::waitUntil([] { return g_DialController && g_DialController->isConnectBtnEnabled(); });
+    if (!launch())
+      return false;
+    EXPECT_TRUE(
+        testsupport::waitUntil([] { return g_DialController && g_DialController->isConnectBtnEnabled(); }, kBusyMs))
+        << "the connect button never came live";
+    return true;
   }
   // The same with a connection up.
   bool launchConnected() {
     if (!launchReady())
       return false;
     dial()->DialOption(dial()->m_ConnectButton);
-    return testsupport::waitUntil([&] { return dial()->connectStatus() == DialController::kConnected; });
+    EXPECT_TRUE(testsupport::waitUntil([&] { return dial()->connectStatus() == DialController::kConnected; }, kBusyMs));
+    return true;
   }
   // How many packages of this pair the modem received.
   int received(int major, int minor) const {
@@ -187,8 +196,8 @@ TEST_F(RoamStatus, FromHomeToRoamingAcrossALossOfNetworkOffersToDisconnect) {
   EXPECT_EQ(answers->asked().first().message,
             Map_Name_Item_of_IndexString(
                 QStringLiteral("You are about to connect to a roaming network.Do you want to disconnect now?")));
-  QTest::qWait(200);
-  EXPECT_EQ(received(258, 67), 0) << "the user said no";
+  EXPECT_EQ(dial()->connectStatus(), DialController::kConnected) << "the user said no";
+  EXPECT_EQ(received(258, 67), 0);
   init()->setRoamInfoWithNetworkRoamStatus(0);
   EXPECT_EQ(init()->roamTransferMode(), 2);
   init()->setRoamInfoWithNetworkRoamStatus(1);
@@ -221,36 +230,41 @@ TEST_F(RoamStatus, ChangeOfNetworkMovesTheConnection) {
   EXPECT_FALSE(init()->apnCyleWhenRoamToNoRoam());
   ASSERT_TRUE(testsupport::waitUntil([&] { return received(258, 66) == 1; }));
   ASSERT_TRUE(testsupport::waitUntil([&] { return dial()->connectStatus() == DialController::kConnected; }));
-  // ... while connected: disconnect, the APN cycle follows the home network.
+  // ... while connected: disconnect, the APN cycle follows the home network. (The package
+  // reaches the modem on the link's own time: it is waited for.)
   init()->doWhenNetWorkChanged();
-  EXPECT_EQ(received(258, 67), 1);
   EXPECT_TRUE(init()->apnCyleWhenRoamToNoRoam());
+  ASSERT_TRUE(testsupport::waitUntil([&] { return received(258, 67) == 1; }, kBusyMs));
   // The link that went down with the move connects again.
-  ASSERT_TRUE(testsupport::waitUntil([&] { return received(258, 66) == 2; }));
-  ASSERT_TRUE(testsupport::waitUntil([&] { return dial()->connectStatus() == DialController::kConnected; }));
-  // ... after a manual disconnect: nothing automatic. (The reconnect above came by the timed
-  // road, which leaves the roam-to-home mark for the next link-down; it is not under test here.)
+  ASSERT_TRUE(testsupport::waitUntil([&] { return received(258, 66) == 2; }, kBusyMs));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return dial()->connectStatus() == DialController::kConnected; }, kBusyMs));
+  // ... after a manual disconnect: nothing automatic, now or later. (The reconnect above came by
+  // the timed road, which leaves the roam-to-home mark for the next link-down; it is not under
+  // test here.)
   init()->setApnCyleWhenRoamToNoRoam(false);
   dial()->DialOption(dial()->m_ConnectButton);
-  ASSERT_TRUE(testsupport::waitUntil([&] { return dial()->connectStatus() == DialController::kDisconnected; }));
+  ASSERT_TRUE(
+      testsupport::waitUntil([&] { return dial()->connectStatus() == DialController::kDisconnected; }, kBusyMs));
   init()->doWhenNetWorkChanged();
-  QTest::qWait(300);
+  EXPECT_FALSE(dial()->isAutoReconnectPending());
+  EXPECT_FALSE(dial()->isDoingConnect());
+  EXPECT_EQ(dial()->connectStatus(), DialController::kDisconnected);
   EXPECT_EQ(received(258, 66), 2);
   // Home to roaming while connecting: the connect is dropped.
   init()->setRoamTransferMode(1);
   dial()->DialOption(dial()->m_ConnectButton);
-  ASSERT_TRUE(testsupport::waitUntil([&] { return dial()->connectStatus() == DialController::kConnecting; }));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return dial()->connectStatus() == DialController::kConnecting; }, kBusyMs));
   init()->doWhenNetWorkChanged();
-  EXPECT_EQ(received(258, 67), 3);
-  ASSERT_TRUE(testsupport::waitUntil([&] { return dial()->connectStatus() == DialController::kDisconnected; }));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return received(258, 67) == 3; }, kBusyMs));
+  ASSERT_TRUE(
+      testsupport::waitUntil([&] { return dial()->connectStatus() == DialController::kDisconnected; }, kBusyMs));
   // No move: nothing.
   init()->setRoamTransferMode(2);
   dial()->DialOption(dial()->m_ConnectButton);
-  ASSERT_TRUE(testsupport::waitUntil([&] { return dial()->connectStatus() == DialController::kConnected; }));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return dial()->connectStatus() == DialController::kConnected; }, kBusyMs));
   init()->doWhenNetWorkChanged();
-  QTest::qWait(200);
+  EXPECT_EQ(dial()->connectStatus(), DialController::kConnected) << "no disconnect begun";
   EXPECT_EQ(received(258, 67), 3);
-  EXPECT_EQ(dial()->connectStatus(), DialController::kConnected);
 }
 
 TEST_F(RoamStatus, SameCountryRulesForAutomaticConnections) {

@@ -169,6 +169,14 @@ TEST(Plist, TheQuickReaderTakesOurListsAndAgreesWithLibplistOnEveryDocument) {
       {doc("<array><true/></array>trailing"), false},
       {doc("<array><true></true></array>"), false},
       {"<?xml version=\"1.0\"?><!DOCTYPE plist PUyList-2.0.dtd\"><plist><true/></plist>", false},
+      // An internal subset is passed over as libplist passes it, quoted "]>" and all; its
+      // entities are not libplist's.
+      {"<!DOCTYPE plist [ <!ENTITY e \"]>\"> <!-- x --> ]>\n<plist version=\"1.0\"><array><string>a</string></array>"
+       "</plist>",
+       true},
+      {"<!DOCTYPE plist [ <!ENTITY e \"x\"> ]><plist><array><string>&e;</string></array></plist>", false},
+      {"<!DOCTYPE plist [ <!-- ]> --> ]><plist><array/></plist>", false},
+      {"<!DOCTYPE plist [ <!ENTITY e \"x\"> ", false},
       {"<plist version=\"1>0\"><true/></plist>", false},
       {"<true/>", false},
       {"<array></array><!-- unclosed", false},

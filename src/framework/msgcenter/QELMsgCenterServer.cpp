@@ -1,6 +1,7 @@
 // The backend program: where it is, starting and stopping it, and watching it while it runs.
 #include "QELMsgCenter.h"
 
+#include "BackendFolders.h"
 #include "BackendModem.h"
 #include "Bundle.h"
 #include "ConfigManager.h"
@@ -80,6 +81,8 @@ bool QELMsgCenter::launchServer() {
   qelMsgServer_ = process;
   backendAlive_ = true;
   connect(process, &QProcess::finished, this, [this, process](int code, QProcess::ExitStatus status) {
+    // A backend that was killed left its folders; no later one may come to remove them.
+    BackendFolders::removeLeftByEndedProcesses();
     if (process != qelMsgServer_)
       return;
     backendLost(status == QProcess::CrashExit ? QStringLiteral("the process was killed")
@@ -113,6 +116,8 @@ bool QELMsgCenter::stopMsgServer() {
   delete qelMsgServer_;
   qelMsgServer_ = nullptr;
   stopStaleBackend();
+  if (stopped)
+    BackendFolders::removeLeftByEndedProcesses();
   return stopped;
 }
 

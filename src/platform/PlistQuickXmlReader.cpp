@@ -1,0 +1,11 @@
+#include "PlistQuickXmlReader.h"
+
+namespace Plist::impl {
+
+std::atomic<qsizetype> g_letGoFrom{qsizetype(16) << 20};
+
+uintptr_t dropStep() {
+  return uintptr_t(g_letGoFrom.load() / 2);
+}
+
+} // namespace Plist::impl

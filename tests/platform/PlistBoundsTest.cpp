@@ -1,0 +1,295 @@
+// What a property list may cost to read: its values may take no more than the program's own form
+// of a list that size takes, whatever shape the file has and whichever reader takes it; a list
+// that asks for more, or whose read never ended, is set aside.
+#include "ListFile.h"
+#include "Plist.h"
+#include "PlistList.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <plist/plist.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray be(quint64 v, int bytes) {
+  QByteArray b(bytes, '\0');
+  for (int k = bytes - 1; k >= 0; --k, v >>= 8)
+    b[k] = char(v & 0xFF);
+  return b;
+}
+
+// A binary list of `objects` (each its marker and content, references one byte wide), the first
+// the root.
+QByteArray binaryList(const QList<QByteArray> &objects) {
+  QByteArray out = "bplist00";
+  QList<quint64> offsets;
+  for (const QByteArray &o : objects) {
+    offsets << quint64(out.size());
+    out += o;
+  }
+  const quint64 table = quint64(out.size());
+  for (quint64 o : offsets)
+    out += be(o, 4);
+  return out + QByteArray(6, '\0') + char(4) + char(1) + be(quint64(objects.size()), 8) + be(0, 8) + be(table, 8);
+}
+
+// An array that refers `count` times to one data object of `size` bytes.
+QByteArray sharedData(int count, int size) {
+  return binaryList({char(0xAF) + QByteArray("\x11") + be(quint64(count), 2) + QByteArray(count, '\x01'),
+                     char(0x4F) + QByteArray("\x12") + be(quint64(size), 4) + QByteArray(size, 'd')});
+}
+
+// `levels` arrays, each referring twice to the next, the last holding a string: 2^levels strings.
+QByteArray sharedArrays(int levels) {
+  QList<QByteArray> objects;
+  for (int i = 0; i < levels; ++i)
+    objects << QByteArray("\xA2") + char(i + 1) + char(i + 1);
+  objects << QByteArray("\x51x");
+  return binaryList(objects);
+}
+
+long statusKb(const char *key) {
+  QFile f(QStringLiteral("/proc/self/status"));
+  if (!f.open(QIODevice::ReadOnly))
+    return -1;
+  for (const QByteArray &line : f.readAll().split('\n'))
+    if (line.startsWith(key))
+      return line.mid(qsizetype(strlen(key))).trimmed().split(' ').first().toLong();
+  return -1;
+}
+
+// How far the resident memory of this process rose above where it stood while `f` ran, in MiB;
+// -1 where the peak cannot be reset.
+template <typename F> qint64 peakRiseMiB(F &&f) {
+  QFile reset(QStringLiteral("/proc/self/clear_refs"));
+  if (!reset.open(QIODevice::WriteOnly) || reset.write("5") != 1)
+    return -1;
+  reset.close();
+  const long before = statusKb("VmRSS:");
+  f();
+  return (statusKb("VmHWM:") - before) / 1024;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes) {
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+QString keptBeside(const QString &path) {
+  const QFileInfo info(path);
+  const QStringList kept = info.dir().entryList({info.fileName() + ".damaged-*"}, QDir::Files);
+  return kept.size() == 1 ? info.dir().filePath(kept.first()) : QString();
+}
+
+// A 1 MB file that refers 20,000 times to one 1 MB data object asked libplist for 20 GB; 22
+// levels of arrays referring twice to the next, in a few hundred bytes, for 650 MB. Each is
+// refused from its bytes, within a few megabytes, wherever it is read; a list is set aside, with
+// its bytes, and told of; a settings file or an import just does not read.
+TEST(PlistBounds, SharedReferencesAreRefusedByWhatTheyExpandTo) {
+  struct Case {
+    const char *name;
+    QByteArray bytes;
+  };
+  const Case cases[] = {
+      {"one data object 20,000 times", sharedData(20000, 1000000)},
+      {"arrays twice shared 22 deep", sharedArrays(21)},
+  };
+  QTemporaryDir dir;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    QVariant out;
+    Plist::Parsed parsed = Plist::Parsed::Read;
+    const qint64 rise = peakRiseMiB([&] { parsed = Plist::parseData(QByteArray(c.bytes), &out); });
+    EXPECT_EQ(parsed, Plist::Parsed::TooCostly);
+    EXPECT_FALSE(out.isValid());
+    if (rise >= 0) {
+      EXPECT_LT(rise, 64) << "MiB";
+    }
+    std::printf("  %s: %lld bytes refused, memory rose %lld MiB\n", c.name, qint64(c.bytes.size()), rise);
+
+    // As the settings file, or a phonebook to import.
+    const QString settings = dir.filePath("settings.plist");
+    ASSERT_TRUE(writeFile(settings, c.bytes));
+    QVariantMap dict;
+    EXPECT_FALSE(Plist::readDictionary(settings, &dict));
+    EXPECT_FALSE(Plist::fromData(c.bytes, &out));
+
+    // As a list of the program's (the call log, the reports box), and as a message list.
+    const QString log = dir.filePath("calls.plist");
+    ASSERT_TRUE(writeFile(log, c.bytes));
+    QString keptAs;
+    EXPECT_EQ(Plist::readList(log, &out, &keptAs), Plist::ListRead::Damaged);
+    EXPECT_FALSE(QFile::exists(log));
+    ASSERT_EQ(keptAs, keptBeside(log));
+    QFile kept(keptAs);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(kept.readAll() == c.bytes) << "kept whole";
+    QFile::remove(keptAs);
+
+    const QString messages = dir.filePath("sms.plist");
+    ASSERT_TRUE(writeFile(messages, c.bytes));
+    QStringList told;
+    ListFile::setReportHandler([&](const QString &path, ListFile::ReadState state, const QString &aside) {
+      told << path + (state == ListFile::ReadState::Damaged ? " damaged, kept as " : " ? ") + aside;
+    });
+    QVariantMap boxes{{"InBox", QVariantList{1}}};
+    EXPECT_EQ(ListFile::read(messages, &boxes), ListFile::ReadState::Damaged);
+    ListFile::setReportHandler({});
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_FALSE(QFile::exists(messages));
+    const QString aside = keptBeside(messages);
+    ASSERT_FALSE(aside.isEmpty());
+    EXPECT_EQ(told, QStringList{messages + " damaged, kept as " + aside});
+    EXPECT_EQ(ListFile::lastSetAsidePath(), aside);
+    QFile::remove(aside);
+    EXPECT_FALSE(QFile::exists(messages + ".reading")) << "no mark is left behind";
+  }
+}
+
+// A binary list that shares its keys and values as binary writers do costs some 100 times its
+// bytes and is read: the bound is on what a file expands to, not on how it packs.
+TEST(PlistBounds, ABinaryListSharingKeysAndValuesIsRead) {
+  plist_t array = plist_new_array();
+  for (int i = 0; i < 50000; ++i) {
+    plist_t record = plist_new_dict();
+    plist_dict_set_item(record, "mobilephone", plist_new_string("+15550001"));
+    plist_dict_set_item(record, "stat", plist_new_uint(uint64_t(i % 3)));
+    plist_dict_set_item(record, "read", plist_new_bool(i % 2));
+    plist_array_append_item(array, record);
+  }
+  char *bin = nullptr;
+  uint32_t length = 0;
+  plist_to_bin(array, &bin, &length);
+  plist_free(array);
+  const QByteArray bytes(bin, qsizetype(length));
+  free(bin);
+  QVariant out;
+  ASSERT_EQ(Plist::parseData(QByteArray(bytes), &out), Plist::Parsed::Read);
+  ASSERT_EQ(out.toList().size(), 50000);
+  EXPECT_EQ(out.toList().last().toMap().value("mobilephone").toString(), "+15550001");
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitizer = true;
+#else
+constexpr bool kSanitizer = false;
+#endif
+#else
+constexpr bool kSanitizer = false;
+#endif
+
+// 1.07 GB of "<true />", which libplist reads and the quick reader leaves to it, asked for 16 GB
+// and ended in SIGSEGV at every start. It is refused from the walk over its bytes, set aside,
+// and the read takes no more than the bytes themselves and a little. (The sanitizer build, which
+// walks ten times slower, reads a quarter of it: the same shape, refused the same way.)
+TEST(PlistBounds, AHugeListThatLibplistWouldSwellIsSetAsideWithinItsBytes) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("sms.plist");
+  const int chunks = kSanitizer ? 1815 / 4 : 1815; // of 65,536 "<true />\n", 9 bytes each
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n<key>InBox</key>\n<array>\n");
+    const QByteArray chunk = QByteArray("<true />\n").repeated(1 << 16);
+    for (int written = 0; written < chunks; ++written)
+      ASSERT_EQ(f.write(chunk), chunk.size());
+    f.write("</array>\n</dict>\n</plist>\n");
+  }
+  const qint64 size = QFileInfo(path).size();
+  ASSERT_GT(size, kSanitizer ? 267'000'000 : 1'070'000'000);
+  ASSERT_LE(size, qint64(1) << 30) << "within the largest list read";
+  QVariantMap boxes;
+  ListFile::ReadState state = ListFile::ReadState::Read;
+  const qint64 rise = peakRiseMiB([&] { state = ListFile::read(path, &boxes); });
+  EXPECT_EQ(state, ListFile::ReadState::Damaged);
+  EXPECT_FALSE(QFile::exists(path));
+  const QString aside = keptBeside(path);
+  ASSERT_FALSE(aside.isEmpty());
+  EXPECT_EQ(QFileInfo(aside).size(), size);
+  if (rise >= 0) {
+    EXPECT_LT(rise, size / (1 << 20) + 64) << "MiB";
+  }
+  std::printf("  %lld bytes refused, memory rose %lld MiB\n", size, rise);
+}
+
+void killedMidParse() {
+  ::raise(SIGKILL);
+}
+
+int parses = 0;
+void countParse() {
+  ++parses;
+}
+
+// A read that never ends (the process crashed in the parse, or was killed for its memory) leaves
+// its mark; the next read of that same file sets it aside unparsed, so no start meets it twice.
+// A read going on elsewhere at the same time is no such read, and a file put in the list's
+// place since is read as ever.
+TEST(PlistBounds, AListWhoseReadWasCutOffIsSetAsideByTheNextRead) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("calls.plist");
+  const QByteArray list = Plist::toXml(QVariantList{QVariantMap{{"number", "+15550001"}}});
+  const auto cutRead = [&] {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      Plist::detail::setWhileParsingList(killedMidParse);
+      QVariant out;
+      Plist::readList(path, &out);
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  };
+  ASSERT_TRUE(writeFile(path, list));
+  ASSERT_TRUE(cutRead());
+  EXPECT_TRUE(QFile::exists(path + ".reading"));
+
+  // Someone reads it now: nothing to set aside.
+  {
+    const int held = ::open(QFile::encodeName(path + ".reading").constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_SH), 0);
+    QVariant out;
+    EXPECT_EQ(Plist::readList(path, &out), Plist::ListRead::Read);
+    EXPECT_TRUE(QFile::exists(path + ".reading")) << "the other read is not over";
+    // That read ends, the last one, and takes the mark away as every read does.
+    ASSERT_TRUE(QFile::remove(path + ".reading"));
+    ::close(held);
+  }
+  ASSERT_TRUE(cutRead());
+
+  parses = 0;
+  Plist::detail::setWhileParsingList(countParse);
+  QVariant out;
+  QString keptAs;
+  EXPECT_EQ(Plist::readList(path, &out, &keptAs), Plist::ListRead::Damaged);
+  EXPECT_EQ(parses, 0) << "not parsed again";
+  EXPECT_FALSE(QFile::exists(path));
+  EXPECT_FALSE(QFile::exists(path + ".reading"));
+  ASSERT_EQ(keptAs, keptBeside(path));
+  QFile kept(keptAs);
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(kept.readAll() == list);
+
+  // A mark left by a cut read of an earlier file does not touch the one in its place now.
+  ASSERT_TRUE(writeFile(path, list));
+  ASSERT_TRUE(cutRead());
+  ASSERT_TRUE(Plist::writeFile(path, QVariantList{QVariantMap{{"number", "+15550002"}}}));
+  EXPECT_EQ(Plist::readList(path, &out), Plist::ListRead::Read);
+  EXPECT_EQ(out.toList().value(0).toMap().value("number").toString(), "+15550002");
+  EXPECT_FALSE(QFile::exists(path + ".reading"));
+  Plist::detail::setWhileParsingList(nullptr);
+}
+
+} // namespace
