@@ -174,7 +174,7 @@ void BM_StartUpMergeOneGroup(benchmark::State &state) {
 }
 BENCHMARK(BM_StartUpMergeOneGroup)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// The phonebook starting on a phoneBook.plist of about 40 MB (90,000 contacts in 20 groups), as
+// The phonebook starting on a phoneBook.plist of about 40 MB (135,000 contacts in 20 groups), as
 // the window starts it (the file read beside the window): the longest stall of the main thread
 // from the controller's start until the page shows the contacts (goal: under 100 ms; a miss
 // fails the benchmark, and says how long).
