@@ -402,10 +402,11 @@ TEST_F(SettingsBackup, ALargeBackupAtALongPathRestoresAndTheContactsPageFollows)
   if (!launch())
     GTEST_SKIP() << "no session bus";
   const QString smsList = modemList() + QStringLiteral("/SmsList_PC.plist");
-  // About 100 MB of messages: far over the limit of a settings file.
+  // About 36 MB of messages: over the limit of a settings file, which a restore read backups
+  // with (the test ran with 100 MB as well; it takes longer than the suite should wait).
   QVariantList inBox;
   const QString filler(400'000, QLatin1Char('m'));
-  for (int i = 0; i < 250; ++i)
+  for (int i = 0; i < 90; ++i)
     inBox << message(filler + QString::number(i), 1 + i % 28);
   Plist::writeFile(smsList, QVariantMap{{QStringLiteral("InBox"), inBox}});
   Plist::writeFile(phoneBook(), QVariantList{group("Saved", {contact("A"), contact("B")}), group("Family")});
@@ -416,7 +417,7 @@ TEST_F(SettingsBackup, ALargeBackupAtALongPathRestoresAndTheContactsPageFollows)
   ASSERT_GT(file.toUtf8().size(), 127);
   settings()->backupSMSAndPhoneFile(file);
   ASSERT_TRUE(waitAsked(word("BackUp SMS And PhoneBook Success.")));
-  ASSERT_GT(QFileInfo(file).size(), 100'000'000);
+  ASSERT_GT(QFileInfo(file).size(), 34'000'000);
 
   // Everything changes before the restore: the messages go, the groups are renamed.
   Plist::writeFile(smsList, QVariantMap{{QStringLiteral("InBox"), QVariantList{}}});
@@ -427,7 +428,7 @@ TEST_F(SettingsBackup, ALargeBackupAtALongPathRestoresAndTheContactsPageFollows)
   ASSERT_TRUE(waitAsked(word("Restore SMS And PhoneBook Success.")));
   QVariant list;
   ASSERT_EQ(Plist::readList(smsList, &list), Plist::ListRead::Read);
-  EXPECT_EQ(list.toMap().value(QStringLiteral("InBox")).toList().size(), 250);
+  EXPECT_EQ(list.toMap().value(QStringLiteral("InBox")).toList().size(), 90);
   EXPECT_EQ(read(phoneBook()), (QVariantList{group("Saved", {contact("A"), contact("B")}), group("Family")}));
   // The backend hears of it, without a path its field cannot hold.
   ASSERT_TRUE(testsupport::waitUntil([&] { return received(768, 104).size() == 1; }));

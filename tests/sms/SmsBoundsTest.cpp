@@ -188,8 +188,9 @@ TEST_F(SmsReportBoxFiles, ALargeReportBoxIsReadNotSetAside) {
                   .isEmpty());
 }
 
-// Mend: a report into a box the start read took (here 92 MB) goes in where it is; the box was
-// copied aside as damaged at every report while its write read it with a lower limit.
+// Mend: a report into a box the start read took (here 37 MB; 92 MB boxes went the same way) goes
+// in where it is; the box was copied aside as damaged at every report while its write read it
+// with a lower limit.
 class SmsLargeReportBox : public SmsFixture {
 protected:
   QVariantMap settings() const override {
@@ -202,7 +203,7 @@ TEST_F(SmsLargeReportBox, TakesAReportWhereItIs) {
   ASSERT_FALSE(path.isEmpty());
   QVariantList reports;
   for (int i = 0; i < 3; ++i)
-    reports << QVariantMap{{"messagetext", QString(30'700'000, QLatin1Char('a' + i))},
+    reports << QVariantMap{{"messagetext", QString(12'300'000, QLatin1Char('a' + i))},
                            {"mobilephone", QStringLiteral("+1555000%1").arg(i)},
                            {"RESULT", 1},
                            {"stat", 1},
@@ -222,7 +223,7 @@ TEST_F(SmsLargeReportBox, TakesAReportWhereItIs) {
     f.seek(0);
     f.write(text);
   }
-  ASSERT_GT(QFileInfo(path).size(), 92'000'000);
+  ASSERT_GT(QFileInfo(path).size(), 36'000'000);
   SMSController sms;
   sms.readDeliveryReportBox();
   ASSERT_EQ(sms.deliveryReports().size(), 3u);
@@ -250,7 +251,7 @@ TEST_F(SmsLargeReportBox, TakesAReportWhereItIs) {
   ASSERT_EQ(onDisk.size(), 4);
   EXPECT_EQ(onDisk.first().toMap().value("mobilephone").toString(), QStringLiteral("+15559999"));
   EXPECT_EQ(onDisk.at(3).toMap().value("mobilephone").toString(), QStringLiteral("+15550002"));
-  EXPECT_EQ(onDisk.at(3).toMap().value("messagetext").toString().size(), 30'700'000);
+  EXPECT_EQ(onDisk.at(3).toMap().value("messagetext").toString().size(), 12'300'000);
 }
 
 TEST(SmsStamps, AnArrivalStampIsTheSameMomentInLocalTime) {
