@@ -1,16 +1,31 @@
 // The call log with 10,000 records: loading it, filtering one kind and sorting by date, and
-// adding one record (the whole file is written atomically every time).
+// adding one record that replaces an earlier one of its number (the whole file is written). A log
+// of 40 MB (180,000 records): a new record put at the end of the file (its own bytes written,
+// the rest copied by the kernel), and the start of the call log's page on it, whose longest
+// stall of the main thread has the goal of under 100 ms (the log is read beside the window and
+// the page fills a step at a time); a miss fails the benchmark.
+#include "CallRecordController.h"
 #include "CallRecordStore.h"
+#include "ConfigManager.h"
+#include "ConfigService.h"
+#include "Plist.h"
 
+#include <QApplication>
 #include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <memory>
+#include <string>
 
 namespace {
 
-QString makeLog(const QTemporaryDir &dir, int count) {
-  const QString path = dir.filePath(QStringLiteral("callRecordData.plist"));
+QString makeLog(const QTemporaryDir &dir, int count, const QString &folder = QString()) {
+  const QString path = (folder.isEmpty() ? dir.path() : folder) + QStringLiteral("/callRecordData.plist");
   CallRecordStore store(path);
   const QStringList kinds = {CallRecordStore::kMissed, CallRecordStore::kReceived, CallRecordStore::kDialled};
   const QDateTime start = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
@@ -55,6 +70,88 @@ void BM_AddOneRecord(benchmark::State &state) {
 }
 BENCHMARK(BM_AddOneRecord)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+void BM_AppendOneRecord(benchmark::State &state) {
+  QTemporaryDir dir;
+  CallRecordStore store(makeLog(dir, int(state.range(0))));
+  store.load();
+  for (auto _ : state) {
+    store.add({{QStringLiteral("mobilephone"), QStringLiteral("5550100")},
+               {QStringLiteral("date"), QDateTime::currentDateTimeUtc()},
+               {QStringLiteral("calltime"), QStringLiteral("00:00:12")},
+               {QStringLiteral("callType"), CallRecordStore::kMissed}},
+              false);
+    if (!store.save() || !store.lastSaveAppended())
+      state.SkipWithError("the record was not put at the end of the file");
+  }
+  state.counters["bytes"] = double(QFileInfo(store.path()).size());
+}
+BENCHMARK(BM_AppendOneRecord)->Arg(180000)->Unit(benchmark::kMillisecond);
+
+// The call log's page starting on a long log, as the window starts it: from the controller's
+// start until the page shows every record of its kind.
+void BM_StartWithLongLog(benchmark::State &state) {
+  QTemporaryDir dir;
+  const QString modemList = dir.filePath(QStringLiteral("ModemList"));
+  QDir().mkpath(modemList);
+  Plist::writeFile(modemList + QStringLiteral("/settings.plist"),
+                   QVariantMap{{QStringLiteral("CurrentLanguage"), QStringLiteral("English")}});
+  makeLog(dir, int(state.range(0)), modemList);
+  ConfigManager::Locations loc;
+  loc.candidates = {modemList};
+  ConfigManager config(loc);
+  ConfigManager::setSharedConfigManager(&config);
+  ConfigService switches;
+  ConfigService::setSharedConfigService(&switches);
+  qint64 worst = 0;
+  for (auto _ : state) {
+    // The page's own controls are made first, as the window makes them before it is shown; the
+    // stalls counted are those from the start of the read to the page showing the log.
+    auto log = std::make_unique<CallRecordController>();
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0, longest = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      longest = std::max(longest, clock.elapsed() - last);
+      last = clock.elapsed();
+    });
+    watch.start(1);
+    QTimer::singleShot(0, [&] { log->awakeFromNib(); });
+    const auto shown = [&] {
+      return !log->isLoadingRecords() && !log->currentRecordList().isEmpty() &&
+             log->filledRows() == log->currentRecordList().size();
+    };
+    while (!shown() && clock.elapsed() < 600000)
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    // The stall the last step left, up to the next turn of the loop.
+    QCoreApplication::processEvents();
+    longest = std::max(longest, clock.elapsed() - last);
+    state.SetIterationTime(double(clock.elapsed()) / 1000);
+    watch.stop();
+    const bool ok = shown();
+    log.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (!ok) {
+      state.SkipWithError("the page did not show the log");
+      break;
+    }
+    worst = std::max(worst, longest);
+  }
+  state.counters["longest_stall_ms"] = double(worst);
+  if (worst >= 100)
+    state.SkipWithError(("the main thread stalled " + std::to_string(worst) + " ms (goal: under 100 ms)").c_str());
+  ConfigService::setSharedConfigService(nullptr);
+  ConfigManager::setSharedConfigManager(nullptr);
+}
+BENCHMARK(BM_StartWithLongLog)->Arg(180000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

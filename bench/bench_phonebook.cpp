@@ -17,10 +17,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -169,6 +173,71 @@ void BM_StartUpMergeOneGroup(benchmark::State &state) {
   state.counters["merged"] = book.pb->getAllUserNumber();
 }
 BENCHMARK(BM_StartUpMergeOneGroup)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The phonebook starting on a phoneBook.plist of about 40 MB (135,000 contacts in 20 groups), as
+// the window starts it (the file read beside the window): the longest stall of the main thread
+// from the controller's start until the page shows the contacts (goal: under 100 ms; a miss
+// fails the benchmark, and says how long).
+void BM_StartWithLargePhonebook(benchmark::State &state) {
+  QTemporaryDir dir;
+  const QString modemList = dir.filePath(QStringLiteral("ModemList"));
+  QDir().mkpath(modemList);
+  Plist::writeFile(
+      modemList + QStringLiteral("/settings.plist"),
+      QVariantMap{{QStringLiteral("CurrentLanguage"), QStringLiteral("English")},
+                  {QStringLiteral("PhoneBook"), QVariantMap{{QStringLiteral("PCContactsMaxCount"), 100000}}}});
+  heavyprofile::writePhoneBook(modemList + QStringLiteral("/phoneBook.plist"), 20, int(state.range(0)));
+  ConfigManager::Locations loc;
+  loc.candidates = {modemList};
+  ConfigManager config(loc);
+  ConfigManager::setSharedConfigManager(&config);
+  ConfigService switches;
+  ConfigService::setSharedConfigService(&switches);
+  PBController::setReadsPcListInBackground(true);
+  qint64 worst = 0;
+  for (auto _ : state) {
+    auto pb = std::make_unique<PBController>();
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0, longest = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      longest = std::max(longest, clock.elapsed() - last);
+      last = clock.elapsed();
+    });
+    watch.start(1);
+    bool started = false;
+    QTimer::singleShot(0, [&] {
+      pb->awakeFromNib();
+      started = true;
+    });
+    const auto shown = [&] { return started && !pb->pcListPending() && pb->sumOfGroupInPC() == 20; };
+    while (!shown() && clock.elapsed() < 600000)
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    // The steps queued once the contacts are in (the page's tables and menus).
+    for (int i = 0; i < 5; ++i)
+      QCoreApplication::processEvents();
+    longest = std::max(longest, clock.elapsed() - last);
+    state.SetIterationTime(double(clock.elapsed()) / 1000);
+    watch.stop();
+    const bool ok = shown();
+    pb.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (!ok) {
+      state.SkipWithError("the phonebook did not show its contacts");
+      break;
+    }
+    worst = std::max(worst, longest);
+  }
+  PBController::setReadsPcListInBackground(false);
+  state.counters["longest_stall_ms"] = double(worst);
+  state.counters["bytes"] = double(QFileInfo(modemList + QStringLiteral("/phoneBook.plist")).size());
+  if (worst >= 100)
+    state.SkipWithError(("the main thread stalled " + std::to_string(worst) + " ms (goal: under 100 ms)").c_str());
+  ConfigService::setSharedConfigService(nullptr);
+  ConfigManager::setSharedConfigManager(nullptr);
+}
+BENCHMARK(BM_StartWithLargePhonebook)->Arg(135000)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

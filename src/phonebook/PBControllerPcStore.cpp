@@ -211,6 +211,10 @@ void PBController::reloadPCPhoneList() {
   reloadPhoneList();
   page().reloadGroupTable();
   page().reloadContactTableAndDeselect();
+  // The file may hold other groups and contacts now (a restore): the count and the Copy to and
+  // Move to menus follow it, so nothing is copied into a group that is gone.
+  SetConpacityShow();
+  setMoveMenu();
 }
 
 bool PBController::pcContactsForBackup(QVariantList *groups) {

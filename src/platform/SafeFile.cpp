@@ -74,15 +74,18 @@ bool writeAll(int fd, const QByteArray &bytes, int *error) {
   return true;
 }
 
-// Copies the bytes of `from` from `offset` to its end after what `fd` holds: by the kernel where
-// it can (no pass through this process's memory), else read and written a piece at a time.
-bool copyRest(int from, qint64 offset, int fd, int *error) {
+// Copies the bytes of `from` from `offset` to `end` (-1: its end) after what `fd` holds: by the
+// kernel where it can (no pass through this process's memory), else read and written a piece at
+// a time.
+bool copyRest(int from, qint64 offset, int fd, int *error, qint64 end = -1) {
   struct stat st {};
   if (::fstat(from, &st) != 0) {
     *error = errno;
     return false;
   }
-  qint64 left = qint64(st.st_size) - offset;
+  if (end < 0 || end > qint64(st.st_size))
+    end = qint64(st.st_size);
+  qint64 left = end - offset;
   bool kernel = true;
   QByteArray piece;
   while (left > 0) {
@@ -176,8 +179,9 @@ bool writeAtomically(const QString &path, const QByteArray &bytes, QFileDevice::
   return writeAtomically(path, bytes, -1, 0, permissions);
 }
 
-bool writeAtomically(const QString &path, const QByteArray &bytes, int from, qint64 offset,
-                     QFileDevice::Permissions permissions) {
+namespace {
+bool writeParts(const QString &path, const QByteArray &bytes, int from, qint64 offset, qint64 end,
+                const QByteArray &tail, QFileDevice::Permissions permissions) {
   if (path.isEmpty())
     return false;
   const QByteArray target = QFile::encodeName(path);
@@ -211,7 +215,8 @@ bool writeAtomically(const QString &path, const QByteArray &bytes, int from, qin
     error = errno;
   }
   ok = ok && writeAll(fd, bytes, &error);
-  ok = ok && (from < 0 || copyRest(from, offset, fd, &error));
+  ok = ok && (from < 0 || copyRest(from, offset, fd, &error, end));
+  ok = ok && writeAll(fd, tail, &error);
   // The data must be on the disk before the name points at it.
   if (ok && ::fsync(fd) != 0) {
     ok = false;
@@ -232,6 +237,17 @@ bool writeAtomically(const QString &path, const QByteArray &bytes, int from, qin
     return fail(path, step, error);
   }
   return true;
+}
+} // namespace
+
+bool writeAtomically(const QString &path, const QByteArray &bytes, int from, qint64 offset,
+                     QFileDevice::Permissions permissions) {
+  return writeParts(path, bytes, from, offset, -1, {}, permissions);
+}
+
+bool writeAtomically(const QString &path, int from, qint64 length, const QByteArray &bytes,
+                     QFileDevice::Permissions permissions) {
+  return from >= 0 && length >= 0 && writeParts(path, {}, from, 0, length, bytes, permissions);
 }
 
 bool readRegularFile(const QString &path, QByteArray *out, qint64 maxBytes) {

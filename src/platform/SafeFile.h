@@ -27,6 +27,10 @@ bool writeAtomically(const QString &path, const QByteArray &bytes, QFileDevice::
 // pass through this process). `from` stays open.
 bool writeAtomically(const QString &path, const QByteArray &bytes, int from, qint64 offset,
                      QFileDevice::Permissions permissions = {});
+// The same with the new file made of the first `length` bytes of the open file `from` (copied
+// as above) followed by `bytes`: one element put at the end of a long list costs its own bytes.
+bool writeAtomically(const QString &path, int from, qint64 length, const QByteArray &bytes,
+                     QFileDevice::Permissions permissions = {});
 
 // Reads a regular file of at most `maxBytes`. A FIFO, device, folder or socket (also behind a
 // symbolic link) is refused without blocking, as is a larger file; false then, and *out is empty.

@@ -11,6 +11,7 @@
 #include "PBPcFile.h"
 #include "PhonebookNeighbour.h"
 #include "Plist.h"
+#include "PlistList.h"
 #include "QELAlertPanel.h"
 #include "QELMsgCenter.h"
 #include "SettingsBackupFile.h"
@@ -50,6 +51,12 @@ const char *const kBackupTitle = "Back up the contacts and messages to a file";
 const char *const kRestoreTitle = "Choose a backup to restore";
 const char *const kBackupContactsTitle = "Back up the contacts to a file";
 const char *const kRestoreContactsTitle = "Choose a backup of the contacts to restore";
+
+// A backup holds lists, so it is read with the limit every list is read with: whatever the
+// program wrote into one, it reads back.
+bool readBackup(const QString &path, QVariant *content) {
+  return Plist::readList(path, content) == Plist::ListRead::Read && content->typeId() == QMetaType::QVariantList;
+}
 
 void reloadPhonebookPage() {
   if (PhonebookNeighbour *phonebook = Neighbourhood::phonebook())
@@ -134,7 +141,7 @@ void SettingController::backupSMSAndPhoneFile(const QString &chosen) {
   QVariant reports;
   const QString reportsPath = inModemList(kCMSMSListOfReportBoxFile);
   if (ListFile::isUnread(ListFile::read(inModemList(kCMSMSListOfPCFile), &pcSms)) ||
-      (QFileInfo::exists(reportsPath) && !Plist::readFile(reportsPath, &reports))) {
+      (QFileInfo::exists(reportsPath) && Plist::readList(reportsPath, &reports) != Plist::ListRead::Read)) {
     showResult("The backup was not made: the messages could not be read.");
     return;
   }
@@ -165,12 +172,12 @@ void SettingController::restoreSMSAndPhoneFile(const QString &path) {
   if (path.isEmpty())
     return;
   QVariant content;
-  const bool read = Plist::readFile(path, &content) && content.typeId() == QMetaType::QVariantList;
+  const bool read = readBackup(path, &content);
   const QVariantList root = content.toList();
   const QByteArray request = SettingsBackupFile::restoreRequest(path);
-  // Nothing happens for a file that is not a backup, or whose path does not fit the request.
+  // Nothing happens for a file that is not a backup.
   if (!read || !SettingsBackupFile::isValidFull(root, smsSettings()) ||
-      !SettingsBackupFile::isPhonebook(root.value(0)) || request.isEmpty()) {
+      !SettingsBackupFile::isPhonebook(root.value(0))) {
     NSBeginAlertPanelExt(QString(), word("Restore SMS And PhoneBook Failed.Invalid data file!"), word("OK"));
     return;
   }
@@ -218,7 +225,7 @@ void SettingController::restorePhoneFileOnly(const QString &path) {
   if (path.isEmpty())
     return;
   QVariant content;
-  const bool read = Plist::readFile(path, &content) && content.typeId() == QMetaType::QVariantList;
+  const bool read = readBackup(path, &content);
   const QVariantList root = content.toList();
   if (read && root.size() == 1 && SettingsBackupFile::isPhonebook(root.first()) &&
       PBPcFile::write(getPhoneBookFilePath(), root.first().toList()))

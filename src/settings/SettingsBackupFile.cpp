@@ -1,8 +1,7 @@
 #include "SettingsBackupFile.h"
 
-#include <QDataStream>
-#include <QIODevice>
 #include <QSet>
+#include <algorithm>
 
 namespace SettingsBackupFile {
 
@@ -13,13 +12,31 @@ QVariant box(const QVariantMap &pcSmsList, const QString &name) {
   const QVariant v = pcSmsList.value(name);
   return v.typeId() == QMetaType::QVariantList ? v : QVariant(QVariantList());
 }
-QByteArray streamed(const QVariant &v) {
-  QByteArray bytes;
-  QDataStream out(&bytes, QIODevice::WriteOnly);
-  out << v;
-  return bytes;
+// A full record keeps its text, number and date in its summary: "concatSmsInfo" for a long
+// message, "smsInfo" for a single one; a flat one (a draft) keeps them itself.
+QVariantMap summaryOf(const QVariantMap &record) {
+  const QString summaryKey = record.value(QStringLiteral("concatSmsFlag")).toBool() ? QStringLiteral("concatSmsInfo")
+                                                                                    : QStringLiteral("smsInfo");
+  const QVariant summary = record.value(summaryKey);
+  return summary.typeId() == QMetaType::QVariantMap ? summary.toMap() : record;
 }
 } // namespace
+
+QDateTime messageDate(const QVariantMap &record) {
+  const QVariant date = summaryOf(record).value(QStringLiteral("date"));
+  return date.typeId() == QMetaType::QDateTime ? date.toDateTime()
+                                               : QDateTime::fromString(date.toString(), Qt::ISODate);
+}
+
+QString messageIdentity(const QVariantMap &record) {
+  const QVariantMap summary = summaryOf(record);
+  const QDateTime date = messageDate(record);
+  // A date that does not read is compared as it is written.
+  const QString when =
+      date.isValid() ? QString::number(date.toMSecsSinceEpoch()) : summary.value(QStringLiteral("date")).toString();
+  return when + QChar(0x1f) + summary.value(QStringLiteral("mobilephone")).toString() + QChar(0x1f) +
+         summary.value(QStringLiteral("messagetext")).toString();
+}
 
 QVariantList smsBoxes(const QVariantMap &smsSettings, const QVariantMap &pcSmsList, const QVariantList &reports) {
   QVariantList boxes;
@@ -124,33 +141,52 @@ QHash<QString, QVariantList> restoredBoxes(const QVariantList &root, const QVari
 }
 
 int mergeBoxes(QVariantMap &pcSmsList, const QHash<QString, QVariantList> &boxes) {
+  // Every message the list holds, in whichever box it lies now: one the user read or moved
+  // since the backup is still the same message, and is not put back beside itself.
+  QSet<QString> held;
+  for (auto it = pcSmsList.cbegin(); it != pcSmsList.cend(); ++it)
+    if (it.value().typeId() == QMetaType::QVariantList)
+      for (const QVariant &r : it.value().toList())
+        held.insert(messageIdentity(r.toMap()));
   int put = 0;
   for (auto it = boxes.cbegin(); it != boxes.cend(); ++it) {
-    QVariantList box = pcSmsList.value(it.key()).toList();
-    const qsizetype before = box.size();
-    // Lists grow to many thousand messages: compared by their streamed bytes, not pair by pair.
-    QSet<QByteArray> held;
-    for (const QVariant &r : std::as_const(box))
-      held.insert(streamed(r));
+    QList<std::pair<QDateTime, QVariant>> restored;
     for (const QVariant &r : it.value()) {
-      const QByteArray key = streamed(r);
-      if (!held.contains(key)) {
-        held.insert(key);
-        box << r;
-      }
+      const QVariantMap record = r.toMap();
+      if (held.contains(messageIdentity(record)))
+        continue;
+      held.insert(messageIdentity(record));
+      restored.append({messageDate(record), r});
     }
-    if (box.size() == before && pcSmsList.contains(it.key()))
+    if (restored.isEmpty() && pcSmsList.contains(it.key()))
       continue;
-    put += int(box.size() - before);
-    pcSmsList.insert(it.key(), box);
+    // Boxes hold the newest first: the restored messages, so ordered, go in one pass each before
+    // the first message older than itself.
+    std::stable_sort(restored.begin(), restored.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    const QVariantList box = pcSmsList.value(it.key()).toList();
+    QVariantList merged;
+    merged.reserve(box.size() + restored.size());
+    qsizetype next = 0;
+    for (const QVariant &r : box) {
+      const QDateTime date = messageDate(r.toMap());
+      while (next < restored.size() && restored.at(next).first > date)
+        merged << restored.at(next++).second;
+      merged << r;
+    }
+    while (next < restored.size())
+      merged << restored.at(next++).second;
+    put += int(restored.size());
+    pcSmsList.insert(it.key(), merged);
   }
   return put;
 }
 
 QByteArray restoreRequest(const QString &path) {
   QByteArray bytes = path.toUtf8();
-  if (path.isEmpty() || bytes.size() > kRestoreRequestSize - 1)
-    return {};
+  // The program restores the file itself; the backend only hears that it happened, and a path
+  // its field cannot hold is left out, not cut.
+  if (bytes.size() > kRestoreRequestSize - 1)
+    bytes.clear();
   bytes.append(QByteArray(kRestoreRequestSize - bytes.size(), '\0'));
   return bytes;
 }

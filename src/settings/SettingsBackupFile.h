@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QHash>
 #include <QString>
 #include <QVariantList>
@@ -27,11 +28,19 @@ QVariantList merge(const QVariantList &current, const QVariantList &restored);
 // not the PC list) are not among them: `reports`, when given, gets them.
 QHash<QString, QVariantList> restoredBoxes(const QVariantList &root, const QVariantMap &smsSettings,
                                            QVariantList *reports = nullptr);
-// Puts every restored message that its box of `pcSmsList` does not hold yet at the end of that
-// box (a message still there, or restored before, is never doubled). Answers how many were put.
+// What makes a message the same message whatever happened to it since (read, moved, renumbered):
+// its date, number and text.
+QString messageIdentity(const QVariantMap &record);
+// A message's date (invalid when it has none that reads).
+QDateTime messageDate(const QVariantMap &record);
+// Puts every restored message that no box of `pcSmsList` holds yet (by its identity: one still
+// there, read or moved since, or restored before, is never doubled) into its box, in date order:
+// before the first message of the box older than itself (boxes hold the newest first). Answers
+// how many were put.
 int mergeBoxes(QVariantMap &pcSmsList, const QHash<QString, QVariantList> &boxes);
-// The restore request to the backend: the path as NUL-terminated UTF-8 in 128 zero-filled
-// bytes; empty when the path does not fit (more than 127 bytes).
+// The restore request to the backend, which hears that a restore happened: the path as
+// NUL-terminated UTF-8 in 128 zero-filled bytes; all zero when the path does not fit (more than
+// 127 bytes), since the program restores the file by itself.
 QByteArray restoreRequest(const QString &path);
 
 inline constexpr int kRestoreRequestSize = 128;

@@ -286,6 +286,9 @@ public:
   static QString setDamagedReportBoxAside(const QString &path);
   void readDeliveryReportBox();
   bool writeToDeliveryReportBoxWithQelMessageDeliveryReportArray(const std::vector<QELMessageDeliveryReport> &reports);
+  // Writes a new report, already first in the box held, as the file's first element: its own
+  // bytes when the file is as this program left it, else the whole box.
+  bool prependToDeliveryReportBox(const QELMessageDeliveryReport &report);
   const std::vector<QELMessageDeliveryReport> &deliveryReports() const { return arrival_.deliveryReportArray; }
   bool isPcDeliveryReportBox() const;
   // The reports as rows of the message table: flat records, newest first.

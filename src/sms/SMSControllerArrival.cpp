@@ -207,7 +207,7 @@ void SMSController::receiveReport(const SmsDeliveryReportRecord &report) {
                                date);
     r.setStatus(0);
     arrival_.deliveryReportArray.insert(arrival_.deliveryReportArray.begin(), r);
-    writeToDeliveryReportBoxWithQelMessageDeliveryReportArray(arrival_.deliveryReportArray);
+    prependToDeliveryReportBox(r);
     loadSmsList();
   }
   arrival_.DeliveryReportList.append(QVariantMap{{QStringLiteral("TIME"), time},

@@ -1,7 +1,9 @@
 // SMSController: the delivery-report box, kept in memory newest first and in
 // "smsReportsBoxData.plist" as an array of dictionaries.
 #include "ConfigManager.h"
+#include "ListFile.h"
 #include "Plist.h"
+#include "PlistArrayFile.h"
 #include "PlistList.h"
 #include "QELAlertPanel.h"
 #include "SMSController.h"
@@ -13,6 +15,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QListWidget>
 #include <QTextBrowser>
 #include <algorithm>
@@ -33,6 +36,19 @@ QString SMSController::setDamagedReportBoxAside(const QString &path) {
   return aside;
 }
 
+namespace {
+// Each report box as this program last read or wrote it: a file still so needs no read before
+// it is written, and takes a new report as its own bytes.
+QHash<QString, ListFile::Identity> &knownReportBoxes() {
+  static QHash<QString, ListFile::Identity> known;
+  return known;
+}
+bool isKnownReportBox(const QString &path) {
+  const ListFile::Identity known = knownReportBoxes().value(path);
+  return known.size >= 0 && ListFile::identityOf(path) == known;
+}
+} // namespace
+
 QString SMSController::deliveryReportBoxPath() {
   ConfigManager *manager = ConfigManager::sharedConfigManager();
   return manager ? manager->configFilePathOfKey(kCMSMSListOfReportBoxFile) : QString();
@@ -42,7 +58,9 @@ void SMSController::readDeliveryReportBox() {
   const QString path = deliveryReportBoxPath();
   if (path.isEmpty() || !QFileInfo::exists(path))
     return;
+  knownReportBoxes().remove(path);
   QVariant root;
+  const ListFile::Identity before = ListFile::identityOf(path);
   // Read as large as the message lists: a long reports box is no damaged one.
   const Plist::ListRead read = Plist::readList(path, &root);
   if (read != Plist::ListRead::Read || root.typeId() != QMetaType::QVariantList) {
@@ -52,6 +70,8 @@ void SMSController::readDeliveryReportBox() {
              read == Plist::ListRead::TooLarge ? "is too large to read" : "could not be read", qPrintable(aside));
     return;
   }
+  if (const ListFile::Identity after = ListFile::identityOf(path); after == before)
+    knownReportBoxes().insert(path, after);
   for (const QVariant &item : root.toList()) {
     if (item.typeId() != QMetaType::QVariantMap)
       continue;
@@ -74,13 +94,36 @@ bool SMSController::writeToDeliveryReportBoxWithQelMessageDeliveryReportArray(
   QVariantList out;
   for (const QELMessageDeliveryReport &r : reports)
     out.append(manager->deliveryReportFileStructWithQELMessageDeliveryReport(r));
-  // A file that cannot be read is not silently replaced: it is moved aside first.
-  if (QFileInfo::exists(path)) {
+  // A file that cannot be read is not silently replaced: it is moved aside first. One this
+  // program read or wrote last is known to read.
+  if (QFileInfo::exists(path) && !isKnownReportBox(path)) {
+    // Read with the limit the start read uses: a box that start took is never damaged here.
     QVariant existing;
-    if (!Plist::readFile(path, &existing) || existing.typeId() != QMetaType::QVariantList)
+    if (Plist::readList(path, &existing) != Plist::ListRead::Read || existing.typeId() != QMetaType::QVariantList)
       setDamagedReportBoxAside(path);
   }
-  return Plist::writeFile(path, out);
+  knownReportBoxes().remove(path);
+  if (!Plist::writeFile(path, out))
+    return false;
+  knownReportBoxes().insert(path, ListFile::identityOf(path));
+  return true;
+}
+
+bool SMSController::prependToDeliveryReportBox(const QELMessageDeliveryReport &report) {
+  const QString path = deliveryReportBoxPath();
+  if (path.isEmpty())
+    return false;
+  // A box as this program left it takes the report as its own bytes, the rest copied unread.
+  ListFile::Identity now;
+  if (isKnownReportBox(path) &&
+      PlistArrayFile::insert(path,
+                             {QELMessageModelManager::sharedQELMessageModelManagerInstance()
+                                  ->deliveryReportFileStructWithQELMessageDeliveryReport(report)},
+                             true, knownReportBoxes().value(path), &now)) {
+    knownReportBoxes().insert(path, now);
+    return true;
+  }
+  return writeToDeliveryReportBoxWithQelMessageDeliveryReportArray(arrival_.deliveryReportArray);
 }
 
 QVariantList SMSController::deliveryReportRows() const {

@@ -4,6 +4,7 @@
 #include "CallNeighbours.h"
 #include "CocoaExt.h"
 #include "ConfigManager.h"
+#include "FirstPaintWatch.h"
 #include "FrameworkLinks.h"
 #include "Neighbourhood.h"
 #include "NotificationBridge.h"
@@ -16,6 +17,7 @@
 #include <QDebug>
 #include <QHeaderView>
 #include <QPointer>
+#include <QTimer>
 #include <algorithm>
 
 CallRecordController *g_CallRecordController = nullptr;
@@ -135,14 +137,27 @@ void CallRecordController::registerMessages() {
   registerNotification(callRecordBundleNotficationTable);
 }
 
-void CallRecordController::loadCallRecords() {
+namespace {
+QString callLogPath() {
   ConfigManager *config = ConfigManager::sharedConfigManager();
-  store_ = CallRecordStore(config ? config->configFilePathOfKey(kCMCallRecordDataFile) : QString());
+  return config ? config->configFilePathOfKey(kCMCallRecordDataFile) : QString();
+}
+} // namespace
+
+void CallRecordController::loadCallRecords() {
+  store_.setPath(callLogPath());
   store_.load();
+  recordsArrived();
 }
 
 void CallRecordController::initializeController() {
-  loadCallRecords();
+  // A long log takes a while to parse: it is read beside the window, once the window has been
+  // drawn, and the page fills when it is in. Anything that needs the records earlier (a call
+  // that ends) takes them at once.
+  store_.setPath(callLogPath());
+  store_.loadInBackground(
+      this, [this] { recordsArrived(); }, true);
+  FirstPaintWatch::afterFirstPaint(wndMain, this, [this] { store_.releaseLoad(); });
   if (page && !page->kindButtons.isEmpty())
     page->kindButtons.first()->setChecked(true);
   selectRecordPosition();
@@ -158,8 +173,18 @@ void CallRecordController::initializeController() {
 void CallRecordController::loadCommonBundle() {
   if (!loadPlugInBesidePage(*this, QStringLiteral("CallRecordBundle.bundle"), QStringLiteral("Record"), page.data()))
     return;
-  notificationCenter->postNotificationName(QString::fromLatin1(kReadAllCallRecords), this,
-                                           {{QString::fromLatin1(kReadAllCallRecords), store_.records()}});
+  bundleLoaded_ = true;
+  // The plug-in hears of the records once they are in.
+  if (!store_.isLoading())
+    notificationCenter->postNotificationName(QString::fromLatin1(kReadAllCallRecords), this,
+                                             {{QString::fromLatin1(kReadAllCallRecords), store_.records()}});
+}
+
+void CallRecordController::recordsArrived() {
+  selectRecordPosition();
+  if (bundleLoaded_)
+    notificationCenter->postNotificationName(QString::fromLatin1(kReadAllCallRecords), this,
+                                             {{QString::fromLatin1(kReadAllCallRecords), store_.records()}});
 }
 
 void CallRecordController::updateLanguages(const Notification &) {
@@ -206,7 +231,8 @@ bool CallRecordController::saveLog() {
 
 void CallRecordController::selectRecordPosition(QObject *) {
   const int row = page ? std::max(0, page->recordAtPos->checkedId()) : 0;
-  currentRecordList_ = store_.recordsOfType(kindOfRow(row));
+  // While the log is still read the page stays empty; it fills when the records are in.
+  currentRecordList_ = store_.isLoading() ? QVariantList() : store_.recordsOfType(kindOfRow(row));
   reloadTable();
 }
 
@@ -220,10 +246,40 @@ void CallRecordController::reloadTable() {
   if (!page)
     return;
   QTableWidget *table = page->callRecordView;
-  const QSignalBlocker blocker(table);
-  table->clearSelection();
-  table->setRowCount(int(currentRecordList_.size()));
-  for (int row = 0; row < currentRecordList_.size(); ++row) {
+  {
+    const QSignalBlocker blocker(table);
+    table->clearSelection();
+    table->setRowCount(int(currentRecordList_.size()));
+  }
+  recordListItem_.clear();
+  filledRows_ = 0;
+  fillRows(0, ++fillGeneration_);
+}
+
+int CallRecordController::filledRows() const {
+  return filledRows_;
+}
+
+// A long log fills the table a step at a time, each a short turn of the event loop; a reload
+// in between starts over and the old fill stops.
+void CallRecordController::fillRows(int from, quint64 generation) {
+  if (!page || generation != fillGeneration_)
+    return;
+  QTableWidget *table = page->callRecordView;
+  const int to = int(std::min<qsizetype>(currentRecordList_.size(), qsizetype(from) + kRowsPerStep));
+  {
+    const QSignalBlocker blocker(table);
+    fillRowRange(from, to);
+  }
+  filledRows_ = to;
+  if (to < currentRecordList_.size())
+    QTimer::singleShot(0, this, [this, to, generation] { fillRows(to, generation); });
+  followSelection();
+}
+
+void CallRecordController::fillRowRange(int from, int to) {
+  QTableWidget *table = page->callRecordView;
+  for (int row = from; row < to; ++row) {
     const QVariantMap r = currentRecordList_.at(row).toMap();
     for (int column = 0; column < kColumns.size(); ++column) {
       const QString &key = kColumns.at(column);
@@ -241,8 +297,6 @@ void CallRecordController::reloadTable() {
       table->setItem(row, column, new QTableWidgetItem(text));
     }
   }
-  recordListItem_.clear();
-  followSelection();
 }
 
 void CallRecordController::sortByColumn(int column) {

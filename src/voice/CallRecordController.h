@@ -54,8 +54,12 @@ public:
   const QVariantList &recordList() const { return store_.records(); }
   const QVariantList &currentRecordList() const { return currentRecordList_; }
   const CallRecordStore &store() const { return store_; }
-  // Loads the log again from its file (tests; the controller loads it once at start).
+  // Loads the log again from its file, at once (tests; the controller reads it once at start,
+  // beside the window).
   void loadCallRecords();
+  bool isLoadingRecords() const { return store_.isLoading(); }
+  // Rows of the table filled so far (a long log fills it a step at a time).
+  int filledRows() const;
   // Writes the log. A write that fails keeps the records in memory, says so once (not once per
   // call) and is tried again after the retry interval and at every later change, until one
   // succeeds; a failure after that is told again.
@@ -73,13 +77,22 @@ protected:
 
 private:
   void changeNibLanguage();
+  // The records are in (read at start, or loaded again): the page and the plug-in show them.
+  void recordsArrived();
   void reloadTable();
+  void fillRows(int from, quint64 generation);
+  void fillRowRange(int from, int to);
+  // Rows a table fill makes in one turn of the event loop.
+  static constexpr int kRowsPerStep = 500;
   void followSelection();
   void sortByColumn(int column);
   QList<int> selectedRows() const;
   QString word(const QString &key) const;
 
   CallRecordStore store_;
+  bool bundleLoaded_ = false;
+  quint64 fillGeneration_ = 0;
+  int filledRows_ = 0;
   bool saveFailing_ = false;
   QTimer saveRetry_;
   QVariantList currentRecordList_;

@@ -1,6 +1,7 @@
 #include "CallRecordStore.h"
 
 #include "Plist.h"
+#include "PlistArrayFile.h"
 #include "PlistList.h"
 
 #include <QDateTime>
@@ -10,27 +11,79 @@
 
 CallRecordStore::CallRecordStore(QString path) : path_(std::move(path)) {}
 
-void CallRecordStore::load() {
-  records_.clear();
-  unreadable_ = false;
-  if (path_.isEmpty() || !QFileInfo::exists(path_))
-    return;
+void CallRecordStore::setPath(const QString &path) {
+  pending_.cancel();
+  path_ = path;
+  take(FileRead());
+}
+
+CallRecordStore::FileRead CallRecordStore::readFile(const QString &path) {
+  FileRead read;
+  if (path.isEmpty() || !QFileInfo::exists(path))
+    return read;
+  const ListFile::Identity before = ListFile::identityOf(path);
   QVariant root;
   // Read as large as the message lists: a long call log is no damaged one.
-  const Plist::ListRead read = Plist::readList(path_, &root);
-  if (read != Plist::ListRead::Read || root.typeId() != QMetaType::QVariantList) {
-    unreadable_ = true;
-    qWarning() << "CallRecordStore: the call log" << path_
-               << (read == Plist::ListRead::TooLarge ? "is too large to read" : "cannot be read")
-               << "; it is kept aside at the next write";
-    return;
+  const Plist::ListRead result = Plist::readList(path, &root);
+  if (result == Plist::ListRead::Missing)
+    return read;
+  if (result != Plist::ListRead::Read || root.typeId() != QMetaType::QVariantList) {
+    read.unreadable = true;
+    read.tooLarge = result == Plist::ListRead::TooLarge;
+    return read;
   }
-  for (const QVariant &v : root.toList())
-    if (v.typeId() == QMetaType::QVariantMap)
-      records_ << v;
+  const QVariantList all = root.toList();
+  root = QVariant();
+  read.records.reserve(all.size());
+  for (const QVariant &v : all) {
+    if (v.typeId() != QMetaType::QVariantMap)
+      continue;
+    read.records << v;
+    read.kinds[kindOf(v)] << v;
+  }
+  // Only a file that kept its identity through the read is the one these records came from.
+  if (const ListFile::Identity after = ListFile::identityOf(path); after == before)
+    read.identity = after;
+  return read;
+}
+
+QString CallRecordStore::kindOf(const QVariant &record) {
+  // Read in place: a copy of every record's map costs more than the look-up on a long log.
+  return static_cast<const QVariantMap *>(record.constData())->value(QStringLiteral("callType")).toString();
+}
+
+void CallRecordStore::take(FileRead read) {
+  records_ = std::move(read.records);
+  kinds_ = std::move(read.kinds);
+  unreadable_ = read.unreadable;
+  written_ = read.identity;
+  unsavedAdded_ = 0;
+  wholeChanged_ = false;
+  if (unreadable_)
+    qWarning() << "CallRecordStore: the call log" << path_
+               << (read.tooLarge ? "is too large to read" : "cannot be read") << "; it is kept aside at the next write";
+}
+
+void CallRecordStore::load() {
+  pending_.cancel();
+  take(readFile(path_));
+}
+
+void CallRecordStore::loadInBackground(QObject *context, std::function<void()> done, bool held) {
+  pending_.start([path = path_] { return readFile(path); }, context,
+                 [this, done = std::move(done)] {
+                   // Taken now unless a call that needed the records took it earlier.
+                   if (pending_.pending())
+                     take(pending_.take());
+                   if (done)
+                     done();
+                 },
+                 held);
 }
 
 bool CallRecordStore::save() {
+  settle();
+  lastSaveAppended_ = false;
   if (path_.isEmpty())
     return false;
   if (unreadable_) {
@@ -44,11 +97,28 @@ bool CallRecordStore::save() {
     qWarning() << "CallRecordStore: the unreadable call log was moved to" << aside;
     setAsidePath_ = aside;
     unreadable_ = false;
+    wholeChanged_ = true;
   }
-  return Plist::writeFile(path_, records_);
+  // New records alone: put at the end of the file as it was left here, the rest copied unread.
+  if (!wholeChanged_ && unsavedAdded_ > 0 && written_.size >= 0) {
+    ListFile::Identity now;
+    if (PlistArrayFile::insert(path_, records_.mid(records_.size() - unsavedAdded_), false, written_, &now)) {
+      written_ = now;
+      unsavedAdded_ = 0;
+      lastSaveAppended_ = true;
+      return true;
+    }
+  }
+  if (!Plist::writeFile(path_, records_))
+    return false;
+  written_ = ListFile::identityOf(path_);
+  unsavedAdded_ = 0;
+  wholeChanged_ = false;
+  return true;
 }
 
 int CallRecordStore::add(const QVariantMap &record, bool sameNumberOnce) {
+  settle();
   int removed = -1;
   if (sameNumberOnce) {
     const QString number = record.value(QStringLiteral("mobilephone")).toString();
@@ -57,28 +127,38 @@ int CallRecordStore::add(const QVariantMap &record, bool sameNumberOnce) {
       const QVariantMap r = records_.at(i).toMap();
       if (r.value(QStringLiteral("mobilephone")).toString() == number &&
           (r.value(QStringLiteral("callType")).toString() == kMissed) == missed) {
+        kinds_[kindOf(records_.at(i))].removeOne(records_.at(i));
         records_.removeAt(i);
         removed = i;
+        wholeChanged_ = true;
         break;
       }
     }
   }
   records_ << record;
+  kinds_[kindOf(records_.last())] << record;
+  ++unsavedAdded_;
   return removed;
 }
 
 void CallRecordStore::removeEqual(const QVariantMap &record) {
-  records_.removeAll(QVariant(record));
+  settle();
+  const QVariant doomed(record);
+  if (records_.removeAll(doomed) > 0) {
+    kinds_[kindOf(doomed)].removeAll(doomed);
+    wholeChanged_ = true;
+  }
 }
 
 void CallRecordStore::clear() {
+  settle();
   records_.clear();
+  kinds_.clear();
+  unsavedAdded_ = 0;
+  wholeChanged_ = true;
 }
 
 QVariantList CallRecordStore::recordsOfType(const QString &callType) const {
-  QVariantList out;
-  for (const QVariant &v : records_)
-    if (v.toMap().value(QStringLiteral("callType")).toString() == callType)
-      out << v;
-  return out;
+  settle();
+  return kinds_.value(callType);
 }

@@ -1,12 +1,22 @@
 #pragma once
 
+#include "HeldRead.h"
+#include "ListFile.h"
+
+#include <QHash>
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
+#include <functional>
 
-// The call log file: an array of call records, oldest first, written whole and atomically after
-// every change. A record is {"mobilephone", "date", "calltime" ("%02d:%02d:%02d", optional),
-// "callType" ("missedCall", "recivedCall", "dialedCall", optional)}.
+class QObject;
+
+// The call log file: an array of call records, oldest first, written atomically after every
+// change. A new record costs its own bytes: it is put at the end of the file as this store last
+// left it, the rest copied unread; any other change (or a file someone else changed) writes the
+// log whole. A record is {"mobilephone", "date", "calltime" ("%02d:%02d:%02d", optional),
+// "callType" ("missedCall", "recivedCall", "dialedCall", optional)}. A long log is read on a
+// worker thread; until it is taken in, every call that needs the records waits for it.
 class CallRecordStore {
 public:
   static inline const QString kMissed = QStringLiteral("missedCall");
@@ -14,13 +24,29 @@ public:
   static inline const QString kDialled = QStringLiteral("dialedCall");
 
   explicit CallRecordStore(QString path = QString());
+  CallRecordStore(const CallRecordStore &) = delete;
+  CallRecordStore &operator=(const CallRecordStore &) = delete;
+
+  // A new path drops the records held (and a read under way); load() or loadInBackground() reads.
+  void setPath(const QString &path);
 
   // Reads the file: a missing file is an empty log; a file that exists but cannot be read is an
   // empty log too, and is moved aside before the first write instead of being overwritten.
   void load();
+  // The same on a worker thread. `done` runs on `context`'s thread once the records are taken in
+  // (by then, or earlier by a call that needed them); never when the store or `context` is gone.
+  // With `held`, the worker waits for releaseLoad() (or a call that needs the records).
+  void loadInBackground(QObject *context, std::function<void()> done, bool held = false);
+  void releaseLoad() { pending_.release(); }
+  bool isLoading() const { return pending_.pending(); }
+  // Writes what changed since the last write: the new records alone when nothing else changed
+  // and the file is as this store left it, else the whole log.
   bool save();
 
-  const QVariantList &records() const { return records_; }
+  const QVariantList &records() const {
+    settle();
+    return records_;
+  }
   // Appends `record`. With `sameNumberOnce`, first removes the earliest record of the same number
   // and the same missed-ness; answers its index, or -1.
   int add(const QVariantMap &record, bool sameNumberOnce);
@@ -33,10 +59,41 @@ public:
   QString path() const { return path_; }
   // Where an unreadable log was moved; empty when none was.
   QString setAsidePath() const { return setAsidePath_; }
+  // How the last successful save went: the new records alone, or the whole log.
+  bool lastSaveAppended() const { return lastSaveAppended_; }
 
 private:
+  struct FileRead {
+    QVariantList records;
+    // The records of each kind, in log order: sorted out on the reading thread.
+    QHash<QString, QVariantList> kinds;
+    bool unreadable = false;
+    bool tooLarge = false;
+    // The file read, when it kept its identity through the read.
+    ListFile::Identity identity;
+  };
+  static FileRead readFile(const QString &path);
+  void take(FileRead read);
+  // Takes in a background read, waiting for it when it still runs. Const because every reader
+  // of the records needs them; the read is part of what the store holds, not a change.
+  void settle() const {
+    if (pending_.pending())
+      const_cast<CallRecordStore *>(this)->take(const_cast<CallRecordStore *>(this)->pending_.take());
+  }
+
+  static QString kindOf(const QVariant &record);
+
   QString path_;
   QVariantList records_;
+  // The records of each kind, kept with every change: a long log is not walked again to show one.
+  QHash<QString, QVariantList> kinds_;
   bool unreadable_ = false;
   QString setAsidePath_;
+  // The file as this store last read or wrote it (size -1: not known), the records added since
+  // (the last ones of records_), and whether anything else changed since.
+  ListFile::Identity written_;
+  qsizetype unsavedAdded_ = 0;
+  bool wholeChanged_ = false;
+  bool lastSaveAppended_ = false;
+  HeldRead<FileRead> pending_;
 };

@@ -4,6 +4,7 @@
 #include "FilePanels.h"
 #include "PBController.h"
 #include "Plist.h"
+#include "PlistList.h"
 #include "SMSController.h"
 #include "SafeFile.h"
 #include "SettingFixture.h"
@@ -11,6 +12,7 @@
 #include "TestSupport.h"
 #include "WordGlobe.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
@@ -100,17 +102,66 @@ TEST(BackupFile, AMergeAppendsToAGroupOfTheSameNameAndKeepsItsHeader) {
   EXPECT_EQ(merged[1], group("Home", {contact("C")}));
 }
 
-// Mend: a path that does not fit the request is refused, never cut.
+// Mend: a path that does not fit the request is never cut: the request then names no path (the
+// program restores the file by itself; the backend only hears that it did).
 TEST(BackupFile, TheRestoreRequestHoldsPathsOfUpTo127Bytes) {
   const QString fits = QLatin1Char('/') + QString(126, QLatin1Char('a'));
   const QByteArray request = SettingsBackupFile::restoreRequest(fits);
   ASSERT_EQ(request.size(), 128);
   EXPECT_EQ(request.left(127), fits.toUtf8());
   EXPECT_EQ(request.at(127), '\0');
-  EXPECT_TRUE(SettingsBackupFile::restoreRequest(fits + QLatin1Char('b')).isEmpty());
+  const QByteArray none(128, '\0');
+  EXPECT_EQ(SettingsBackupFile::restoreRequest(fits + QLatin1Char('b')), none);
   // Bytes count, not characters.
-  EXPECT_TRUE(SettingsBackupFile::restoreRequest(QLatin1Char('/') + QString(64, QChar(0x00E4))).isEmpty());
-  EXPECT_TRUE(SettingsBackupFile::restoreRequest(QString()).isEmpty());
+  EXPECT_EQ(SettingsBackupFile::restoreRequest(QLatin1Char('/') + QString(64, QChar(0x00E4))), none);
+  EXPECT_EQ(SettingsBackupFile::restoreRequest(QString()), none);
+}
+
+namespace {
+// A message of the PC list: a single one, or a long one whose summary holds what identifies it.
+QVariantMap sms(const QString &text, int day, int stat = 1, bool concat = false) {
+  const QDateTime date(QDate(2026, 11, day), QTime(9, 0), QTimeZone::utc());
+  const QVariantMap summary{{QStringLiteral("messagetext"), text},
+                            {QStringLiteral("mobilephone"), QStringLiteral("+15550001")},
+                            {QStringLiteral("date"), date},
+                            {QStringLiteral("stat"), stat}};
+  if (concat)
+    return {{QStringLiteral("concatSmsFlag"), true},
+            {QStringLiteral("concatSmsInfo"), summary},
+            {QStringLiteral("smsInfo"), QVariantList{summary}}};
+  return {{QStringLiteral("concatSmsFlag"), false},
+          {QStringLiteral("concatSmsInfo"), QVariantMap{{QStringLiteral("stat"), stat}}},
+          {QStringLiteral("smsInfo"), summary}};
+}
+QStringList texts(const QVariantList &box) {
+  QStringList out;
+  for (const QVariant &r : box)
+    out << SettingsBackupFile::messageIdentity(r.toMap()).section(QChar(0x1f), 2);
+  return out;
+}
+} // namespace
+
+// Mend: a message read or moved since the backup is the same message (its date, number and
+// text), not a new one; what is restored goes into its box in date order, newest first.
+TEST(BackupFile, AMessageIsKnownByItsIdentityAndRestoredInDateOrder) {
+  QVariantMap list{{QStringLiteral("InBox"), QVariantList{sms("d9", 9), sms("d6 read now", 6, 1), sms("d2", 2)}},
+                   {QStringLiteral("ImportantBox"), QVariantList{sms("d4 moved", 4)}},
+                   {QStringLiteral("OutBox"), QVariantList{sms("long", 5, 1, true)}}};
+  QHash<QString, QVariantList> restored;
+  // In the backup: "d6" still unread, "d4" still in the inbox, one long message again, and three
+  // that are gone from the list now, one of them twice.
+  restored[QStringLiteral("InBox")] = {sms("d1", 1), sms("d6 read now", 6, 0), sms("d4 moved", 4),
+                                       sms("d8", 8), sms("d10", 10),           sms("d8", 8)};
+  restored[QStringLiteral("OutBox")] = {sms("long", 5, 0, true)};
+  restored[QStringLiteral("DraftBox")] = {};
+  EXPECT_EQ(SettingsBackupFile::mergeBoxes(list, restored), 3);
+  EXPECT_EQ(texts(list.value(QStringLiteral("InBox")).toList()),
+            (QStringList{"d10", "d9", "d8", "d6 read now", "d2", "d1"}));
+  EXPECT_EQ(list.value(QStringLiteral("ImportantBox")).toList(), QVariantList{sms("d4 moved", 4)});
+  EXPECT_EQ(list.value(QStringLiteral("OutBox")).toList(), QVariantList{sms("long", 5, 1, true)});
+  EXPECT_TRUE(list.contains(QStringLiteral("DraftBox")));
+  // Restored again: nothing new.
+  EXPECT_EQ(SettingsBackupFile::mergeBoxes(list, restored), 0);
 }
 
 class SettingsBackup : public SettingFixture {
@@ -201,7 +252,8 @@ TEST_F(SettingsBackup, ARestorePutsThePcMessagesBackAndSaysWhatItRestored) {
   for (int round = 1; round <= 2; ++round) {
     settings()->restoreSMSAndPhoneFile(file);
     ASSERT_TRUE(waitAsked(word("Restore SMS And PhoneBook Success."), round));
-    EXPECT_EQ(box("InBox"), (QVariantList{message("new", 5), message("first", 1), message("second", 2)})) << round;
+    // In date order, newest first, as the box keeps its messages.
+    EXPECT_EQ(box("InBox"), (QVariantList{message("new", 5), message("second", 2), message("first", 1)})) << round;
     EXPECT_EQ(box("OutBox"), QVariantList{message("sent", 3)}) << round;
     EXPECT_EQ(box("DraftBox"), QVariantList{message("draft", 4)}) << round;
     EXPECT_EQ(read(phoneBook()), QVariantList{group("Saved", {contact("A")})});
@@ -291,11 +343,8 @@ TEST_F(SettingsBackup, AnInvalidFileIsRefusedBeforeTheModemHearsOfIt) {
                    QVariantList{QVariantList{contact("NotAGroup")}, QVariantList{}, QVariantList{}, QVariantList{}});
   const QString wrongCount = dir.filePath(QStringLiteral("count.plist"));
   Plist::writeFile(wrongCount, QVariantList{QVariantList{}, QVariantList{}});
-  const QString longPath = dir.filePath(QString(130, QLatin1Char('x')) + QStringLiteral(".plist"));
-  Plist::writeFile(longPath,
-                   QVariantList{QVariant(QVariantList{group("Long")}), QVariantList{}, QVariantList{}, QVariantList{}});
   // Files nesting too deeply for the reader, disguised to look shallow.
-  QStringList paths{malformed, wrongCount, longPath};
+  QStringList paths{malformed, wrongCount};
   for (const QByteArray &bytes : testsupport::disguisedDeepPlists()) {
     QFile f(dir.filePath(QStringLiteral("deep%1.plist").arg(paths.size())));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -304,7 +353,7 @@ TEST_F(SettingsBackup, AnInvalidFileIsRefusedBeforeTheModemHearsOfIt) {
   }
   for (const QString &path : paths)
     settings()->restoreSMSAndPhoneFile(path);
-  EXPECT_EQ(askedCount(word("Restore SMS And PhoneBook Failed.Invalid data file!")), 5);
+  EXPECT_EQ(askedCount(word("Restore SMS And PhoneBook Failed.Invalid data file!")), 4);
   EXPECT_EQ(read(phoneBook()), QVariantList{group("Kept")});
   QTest::qWait(200);
   EXPECT_TRUE(received(768, 104).isEmpty());
@@ -345,6 +394,54 @@ TEST_F(SettingsBackup, ThePhonebookOnlyFileHoldsThePhonebookAloneAndReportsAFail
   settings()->restorePhoneFileOnly(two);
   ASSERT_TRUE(waitAsked(word("Import PhoneBook Failed. Invalid data file!")));
   EXPECT_EQ(read(phoneBook()), QVariantList{group("Only", {contact("A")})});
+}
+
+// Mend: a backup the program wrote it restores, whatever its size or the length of its path; the
+// Contacts page then shows the restored count and offers the restored groups to copy into.
+TEST_F(SettingsBackup, ALargeBackupAtALongPathRestoresAndTheContactsPageFollows) {
+  if (!launch())
+    GTEST_SKIP() << "no session bus";
+  const QString smsList = modemList() + QStringLiteral("/SmsList_PC.plist");
+  // About 36 MB of messages: over the limit of a settings file, which a restore read backups
+  // with (the test ran with 100 MB as well; it takes longer than the suite should wait).
+  QVariantList inBox;
+  const QString filler(400'000, QLatin1Char('m'));
+  for (int i = 0; i < 90; ++i)
+    inBox << message(filler + QString::number(i), 1 + i % 28);
+  Plist::writeFile(smsList, QVariantMap{{QStringLiteral("InBox"), inBox}});
+  Plist::writeFile(phoneBook(), QVariantList{group("Saved", {contact("A"), contact("B")}), group("Family")});
+  g_PBController->reloadPCPhoneList();
+  const QString folder = dir.filePath(QString(120, QLatin1Char('f')));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString file = folder + QStringLiteral("/backup.plist");
+  ASSERT_GT(file.toUtf8().size(), 127);
+  settings()->backupSMSAndPhoneFile(file);
+  ASSERT_TRUE(waitAsked(word("BackUp SMS And PhoneBook Success.")));
+  ASSERT_GT(QFileInfo(file).size(), 34'000'000);
+
+  // Everything changes before the restore: the messages go, the groups are renamed.
+  Plist::writeFile(smsList, QVariantMap{{QStringLiteral("InBox"), QVariantList{}}});
+  Plist::writeFile(phoneBook(), QVariantList{group("Renamed", {contact("C")}), group("Other")});
+  g_PBController->reloadPCPhoneList();
+  ASSERT_TRUE(g_PBController->controls().moveMenu.contains(QStringLiteral("Other")));
+  settings()->restoreSMSAndPhoneFile(file);
+  ASSERT_TRUE(waitAsked(word("Restore SMS And PhoneBook Success.")));
+  QVariant list;
+  ASSERT_EQ(Plist::readList(smsList, &list), Plist::ListRead::Read);
+  EXPECT_EQ(list.toMap().value(QStringLiteral("InBox")).toList().size(), 90);
+  EXPECT_EQ(read(phoneBook()), (QVariantList{group("Saved", {contact("A"), contact("B")}), group("Family")}));
+  // The backend hears of it, without a path its field cannot hold.
+  ASSERT_TRUE(testsupport::waitUntil([&] { return received(768, 104).size() == 1; }));
+  EXPECT_EQ(received(768, 104).first().payload().left(128), QByteArray(128, '\0'));
+  // The Contacts page: the restored count, and the restored groups in its Copy to menu.
+  const QString shownCount = word("Cur %d  Maxcur %d").section(QStringLiteral("%d"), 0, 0) + QStringLiteral("2 ");
+  EXPECT_TRUE(g_PBController->controls().capacity.startsWith(shownCount))
+      << g_PBController->controls().capacity.toStdString();
+  const QStringList menu = g_PBController->controls().moveMenu;
+  EXPECT_FALSE(menu.contains(QStringLiteral("Other"))) << menu.join(',').toStdString();
+  EXPECT_FALSE(menu.contains(QStringLiteral("Renamed"))) << menu.join(',').toStdString();
+  EXPECT_TRUE(menu.contains(QStringLiteral("Family")) || menu.contains(QStringLiteral("Saved")))
+      << menu.join(',').toStdString();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // bounded, report rows and special numbers read as text, flat records stay flat when loaded,
 // every damaged report box is kept, and the stamp of an arrival is local time.
 #include "Plist.h"
+#include "PlistList.h"
 #include "SMSController.h"
 #include "SmsArrivalRecords.h"
 #include "SmsArrivalRules.h"
@@ -185,6 +186,72 @@ TEST_F(SmsReportBoxFiles, ALargeReportBoxIsReadNotSetAside) {
   EXPECT_TRUE(QDir(QFileInfo(path).absolutePath())
                   .entryList({QFileInfo(path).fileName() + QStringLiteral(".damaged*")}, QDir::Files)
                   .isEmpty());
+}
+
+// Mend: a report into a box the start read took (here 37 MB; 92 MB boxes went the same way) goes
+// in where it is; the box was copied aside as damaged at every report while its write read it
+// with a lower limit.
+class SmsLargeReportBox : public SmsFixture {
+protected:
+  QVariantMap settings() const override {
+    return {{QStringLiteral("SMS"), QVariantMap{{QStringLiteral("isHaveDeliveryReportBox"), true}}}};
+  }
+};
+
+TEST_F(SmsLargeReportBox, TakesAReportWhereItIs) {
+  const QString path = SMSController::deliveryReportBoxPath();
+  ASSERT_FALSE(path.isEmpty());
+  QVariantList reports;
+  for (int i = 0; i < 3; ++i)
+    reports << QVariantMap{{"messagetext", QString(12'300'000, QLatin1Char('a' + i))},
+                           {"mobilephone", QStringLiteral("+1555000%1").arg(i)},
+                           {"RESULT", 1},
+                           {"stat", 1},
+                           {"date", QDateTime(QDate(2026, 12, 1 + i), QTime(9, 0), QTimeZone::utc())}};
+  ASSERT_TRUE(Plist::writeFile(path, reports));
+  reports.clear();
+  {
+    // One number written as no whole write of the box writes it: it stays only when the file's
+    // rest is copied as it lies.
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray text = f.readAll();
+    const qsizetype at = text.lastIndexOf("<integer>1</integer>");
+    ASSERT_GT(at, 0);
+    text.replace(at, 20, "<integer>01</integer>");
+    f.resize(0);
+    f.seek(0);
+    f.write(text);
+  }
+  ASSERT_GT(QFileInfo(path).size(), 36'000'000);
+  SMSController sms;
+  sms.readDeliveryReportBox();
+  ASSERT_EQ(sms.deliveryReports().size(), 3u);
+  const auto bytes = [&] {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  const QByteArray before = bytes();
+  SmsDeliveryReportRecord report;
+  report.result = 1;
+  report.number = QStringLiteral("+15559999");
+  report.stamp = QStringLiteral("26121209000000");
+  sms.receiveReport(report);
+  const QString folder = QFileInfo(path).absolutePath();
+  EXPECT_TRUE(
+      QDir(folder).entryList({QFileInfo(path).fileName() + QStringLiteral(".damaged*")}, QDir::Files).isEmpty());
+  // The report went in as its own bytes: the reports before it are the file's rest as it was.
+  const QByteArray after = bytes();
+  const qsizetype firstBefore = before.indexOf("<dict>");
+  ASSERT_GT(firstBefore, 0);
+  EXPECT_TRUE(after.endsWith(before.mid(firstBefore - 1))) << "the box was written whole";
+  QVariant stored;
+  ASSERT_EQ(Plist::readList(path, &stored), Plist::ListRead::Read);
+  const QVariantList onDisk = stored.toList();
+  ASSERT_EQ(onDisk.size(), 4);
+  EXPECT_EQ(onDisk.first().toMap().value("mobilephone").toString(), QStringLiteral("+15559999"));
+  EXPECT_EQ(onDisk.at(3).toMap().value("mobilephone").toString(), QStringLiteral("+15550002"));
+  EXPECT_EQ(onDisk.at(3).toMap().value("messagetext").toString().size(), 12'300'000);
 }
 
 TEST(SmsStamps, AnArrivalStampIsTheSameMomentInLocalTime) {

@@ -85,6 +85,8 @@ protected:
     log->awakeFromNib();
     call = std::make_unique<CompoundCallController>();
     call->awakeFromNib();
+    // The log is read beside the window: the tests start once it is in.
+    ASSERT_TRUE(testsupport::waitUntil([this] { return !log->isLoadingRecords(); }, 60000));
   }
 
   void TearDown() override {

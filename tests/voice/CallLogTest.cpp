@@ -5,9 +5,12 @@
 #include "PlistList.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+#include <QTimeZone>
+#include <QTimer>
 
 namespace {
 
@@ -213,6 +216,126 @@ TEST_F(LargeLog, IsReadWholeAndNotSetAside) {
   EXPECT_TRUE(QDir(QFileInfo(logPath()).absolutePath())
                   .entryList({QFileInfo(logPath()).fileName() + ".*"}, QDir::Files)
                   .isEmpty());
+}
+
+// The longest time the main thread went without turning its event loop, as a timer on it sees.
+class StallWatch {
+public:
+  StallWatch() {
+    clock_.start();
+    timer_.setInterval(2);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      const qint64 now = clock_.elapsed();
+      longest_ = std::max(longest_, now - last_);
+      last_ = now;
+      ++turns_;
+    });
+    timer_.start();
+  }
+  qint64 longestMs() const { return longest_; }
+  int turns() const { return turns_; }
+
+private:
+  QTimer timer_;
+  QElapsedTimer clock_;
+  qint64 last_ = 0, longest_ = 0;
+  int turns_ = 0;
+};
+
+// A log of some 7 MB, as years of calls leave it (the benchmark starts on one of 40 MB).
+class LongLog : public CallLog {
+protected:
+  static constexpr int kRecords = 30000;
+  void writeLog() {
+    QVariantList records;
+    records.reserve(kRecords);
+    const QStringList kinds = {"missedCall", "recivedCall", "dialedCall"};
+    const QDateTime start(QDate(2020, 1, 1), QTime(8, 0), QTimeZone::utc());
+    for (int i = 0; i < kRecords; ++i)
+      records << QVariantMap{{"mobilephone", QStringLiteral("+4930%1").arg(i % 20000, 8, 10, QLatin1Char('0'))},
+                             {"date", start.addSecs(i * 600)},
+                             {"calltime", QStringLiteral("00:01:%1").arg(i % 60, 2, 10, QLatin1Char('0'))},
+                             {"callType", kinds.at(i % 3)},
+                             {"username", QStringLiteral("Contact %1 of the long address book").arg(i % 20000)}};
+    ASSERT_TRUE(Plist::writeFile(logPath(), records));
+  }
+  QByteArray fileBytes() const {
+    QFile f(logPath());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+};
+
+// Mend: the log is read beside the window (it held the main thread for 26 s at 40 MB), the page
+// fills a step at a time, and a new call puts its own record at the end of the file, the rest
+// copied as it lies, where every missed call wrote the whole file.
+TEST_F(LongLog, IsReadBesideTheWindowAndANewCallCostsOneRecord) {
+  writeLog();
+  ASSERT_GT(QFileInfo(logPath()).size(), 6'000'000);
+  log.reset();
+  StallWatch watch;
+  int turnsWhileLoading = 0;
+  QElapsedTimer clock;
+  clock.start();
+  qint64 loadingFrom = -1, loadingTo = -1;
+  QTimer counter;
+  QObject::connect(&counter, &QTimer::timeout, [&] {
+    if (log && log->isLoadingRecords()) {
+      ++turnsWhileLoading;
+      if (loadingFrom < 0)
+        loadingFrom = clock.elapsed();
+      loadingTo = clock.elapsed();
+    }
+  });
+  counter.start(0);
+  QTimer::singleShot(0, [this] {
+    log = std::make_unique<CallRecordController>();
+    log->awakeFromNib();
+  });
+  ASSERT_TRUE(testsupport::waitUntil(
+      [&] {
+        return log && !log->isLoadingRecords() && !log->currentRecordList().isEmpty() &&
+               log->filledRows() == log->page->callRecordView->rowCount();
+      },
+      120000));
+  counter.stop();
+  EXPECT_GT(turnsWhileLoading, 0) << "the window waited for the log";
+  // The goal of under 100 ms is the benchmark's (bench_calllog): here, on a machine of any load,
+  // no step of the main thread comes near the time the read itself took beside it.
+  EXPECT_LT(watch.longestMs(), (loadingTo - loadingFrom) / 2) << "the longest stall of the main thread";
+  EXPECT_EQ(log->recordList().size(), kRecords);
+  ASSERT_EQ(log->page->callRecordView->rowCount(), kRecords / 3);
+  EXPECT_EQ(log->page->callRecordView->item(kRecords / 3 - 1, 1)->text(),
+            QStringLiteral("+4930%1").arg((kRecords - 3) % 20000, 8, 10, QLatin1Char('0')));
+
+  const QByteArray before = fileBytes();
+  const qsizetype closing = before.lastIndexOf("</array>");
+  log->addCallRecord(record("5551", "missedCall"));
+  EXPECT_TRUE(log->store().lastSaveAppended());
+  const QByteArray after = fileBytes();
+  EXPECT_TRUE(after.startsWith(before.left(closing))) << "the records before are copied as they lie";
+  QVariant onDisk;
+  ASSERT_EQ(Plist::readList(logPath(), &onDisk), Plist::ListRead::Read);
+  ASSERT_EQ(onDisk.toList().size(), kRecords + 1);
+  EXPECT_EQ(onDisk.toList().last().toMap().value("mobilephone").toString(), QStringLiteral("5551"));
+  EXPECT_EQ(onDisk.toList().first().toMap(), log->recordList().first().toMap());
+}
+
+// A log someone else wrote since it was read is not added to blindly: it is written whole, as
+// the log holds it.
+TEST_F(CallLog, ALogChangedElsewhereIsWrittenWhole) {
+  log->addCallRecord(record("5551", "missedCall"));
+  log->addCallRecord(record("5552", "missedCall"));
+  EXPECT_TRUE(log->store().lastSaveAppended());
+  ASSERT_TRUE(Plist::writeFile(logPath(), QVariantList{record("9999", "dialedCall")}));
+  log->addCallRecord(record("5553", "missedCall"));
+  EXPECT_FALSE(log->store().lastSaveAppended());
+  const QVariantList onDisk = fileRecords();
+  ASSERT_EQ(onDisk.size(), 3);
+  EXPECT_EQ(onDisk.at(2).toMap().value("mobilephone").toString(), QStringLiteral("5553"));
+  // The next one goes on the end again.
+  log->addCallRecord(record("5554", "missedCall"));
+  EXPECT_TRUE(log->store().lastSaveAppended());
+  EXPECT_EQ(fileRecords().size(), 4);
 }
 
 } // namespace

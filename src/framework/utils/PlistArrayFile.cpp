@@ -1,0 +1,72 @@
+#include "PlistArrayFile.h"
+
+#include "Plist.h"
+#include "SafeFile.h"
+
+#include <QFile>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace PlistArrayFile {
+
+namespace {
+// How Plist::writeFile opens and closes a root array.
+const QByteArray kOpen = QByteArrayLiteral("<array>\n");
+const QByteArray kClose = QByteArrayLiteral("</array>\n</plist>\n");
+
+bool readAt(int fd, qint64 offset, qsizetype length, QByteArray *out) {
+  out->resize(length);
+  qsizetype got = 0;
+  while (got < length) {
+    const ssize_t n = ::pread(fd, out->data() + got, size_t(length - got), offset + got);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return false;
+    got += n;
+  }
+  return true;
+}
+} // namespace
+
+bool insert(const QString &path, const QVariantList &elements, bool atFront, const ListFile::Identity &known,
+            ListFile::Identity *now) {
+  if (path.isEmpty() || elements.isEmpty() || known.size < 0)
+    return false;
+  // The elements' text as they stand inside the root array: what writeFile writes between the
+  // array's tags, and the head it writes before them.
+  const QByteArray document = Plist::toXml(elements);
+  const qsizetype open = document.indexOf(kOpen);
+  if (open < 0 || !document.endsWith(kClose))
+    return false;
+  const QByteArray head = document.left(open + kOpen.size());
+  const QByteArray body = document.mid(head.size(), document.size() - head.size() - kClose.size());
+
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0)
+    return false;
+  bool ok = false;
+  struct stat st {};
+  // The file as opened is the one the caller knows, so its text is the one last written here.
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && qint64(st.st_size) == known.size &&
+      quint64(st.st_ino) == known.inode &&
+      qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec == known.mtimeNs &&
+      known.size >= head.size() + kClose.size()) {
+    QByteArray seen;
+    if (atFront) {
+      ok = readAt(fd, 0, head.size(), &seen) && seen == head &&
+           SafeFile::writeAtomically(path, head + body, fd, head.size());
+    } else {
+      const qint64 end = known.size - kClose.size();
+      ok = readAt(fd, end, kClose.size(), &seen) && seen == kClose &&
+           SafeFile::writeAtomically(path, fd, end, body + kClose);
+    }
+  }
+  ::close(fd);
+  if (ok && now)
+    *now = ListFile::identityOf(path);
+  return ok;
+}
+
+} // namespace PlistArrayFile

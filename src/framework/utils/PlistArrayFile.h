@@ -1,0 +1,22 @@
+#pragma once
+
+#include "ListFile.h"
+
+#include <QString>
+#include <QVariantList>
+
+// Lists kept as a property list whose root is an array (the call log, the delivery reports),
+// written whole by Plist::writeFile. A new element costs its own bytes, not the list's: it is
+// put into the file's text, whose rest the kernel copies unread into the new file, replaced
+// atomically. Only a file exactly as this program last left it is changed that way (its identity
+// as the caller last read or wrote it, and its text around the insertion as Plist::writeFile
+// writes it); anything else answers false, and the caller writes the whole list.
+namespace PlistArrayFile {
+
+// Puts `elements`, in their order, at the front (`atFront`) or the end of the root array of the
+// file at `path`, when the file is still `known`. Answers whether it was written; `now`, when
+// given, gets the new file's identity.
+bool insert(const QString &path, const QVariantList &elements, bool atFront, const ListFile::Identity &known,
+            ListFile::Identity *now = nullptr);
+
+} // namespace PlistArrayFile
