@@ -213,6 +213,10 @@ void PBController::reloadPCPhoneList() {
   page().reloadContactTableAndDeselect();
 }
 
+bool PBController::pcChangesStillUnsaved() {
+  return pcSavePending_ && !savePhoneList2File();
+}
+
 bool PBController::pcContactsForBackup(QVariantList *groups) {
   const QVariantList &held = pcGroups();
   const QString path = getPhoneBookFilePathWithFileName(kCMPhoneBookFile);
