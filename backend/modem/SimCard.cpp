@@ -17,7 +17,11 @@ SimCard SimCard::fromScenario(const QVariantMap &sim) {
   card.pukTries_ = std::clamp(sim.value(QStringLiteral("PukTries"), kPukTries).toInt(), 0, kPukTries);
   if (card.state_ == State::PukRequired)
     card.pinTries_ = 0;
-  card.pinLockEnabled_ = sim.value(QStringLiteral("PinLockEnabled"), card.state_ == State::PinRequired).toBool();
+  // A card that asks for its PIN or PUK at start has its PIN lock on: without the lock there is
+  // no PIN to block.
+  card.pinLockEnabled_ = sim.value(QStringLiteral("PinLockEnabled"),
+                                   card.state_ == State::PinRequired || card.state_ == State::PukRequired)
+                             .toBool();
   card.is3G_ = sim.value(QStringLiteral("Type"), QStringLiteral("3G")).toString() != QLatin1String("2G");
   card.iccid_ = sim.value(QStringLiteral("ICCID"), QStringLiteral("89860012345678901234")).toString();
   card.imsi_ = sim.value(QStringLiteral("IMSI"), QStringLiteral("001010123456789")).toString();

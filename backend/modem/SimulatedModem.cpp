@@ -198,6 +198,8 @@ void SimulatedModem::registerHandlers() {
     if (ok) {
       send(4, 11, 0, 0);
       send(4, 11, 1, 0);
+      // What the program read while the card was blocked is stale: the unblock keeps the lock on.
+      sendPinLockStatus();
       simBecameReady();
     } else {
       // A wrong PUK is reported the way a wrong PIN is; the program knows which it asked for.

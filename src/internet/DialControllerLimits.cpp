@@ -195,6 +195,7 @@ void DialController::limitDisconnect() {
   if (connectStatus_ != kConnected)
     return;
   ++limitDisconnectRequests_;
+  closeLimitWarningPanel(nullptr);
   setManualDisconnect(true);
   connectOrDisconnectNetwork(false);
   if (text_reachLimitsInfo)
@@ -237,6 +238,9 @@ void DialController::recordLimitDisconnect() {
 // The limit action, once per connection: ask (action 0) or say so and disconnect at once.
 void DialController::actOnReachedLimit(int action) {
   autoDisconnectFlag = false;
+  // The reached limit says more than the 80 % warning: a warning still open would only lie
+  // under it (both stand over the window in the same place), to be found after the disconnect.
+  closeLimitWarningPanel(nullptr);
   if (action == 0) {
     askDisconnect(word(QStringLiteral("OK")), word(QStringLiteral("Cancel")), this);
     return;

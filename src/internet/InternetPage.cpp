@@ -303,13 +303,6 @@ QWidget *build(DialController *d, QWidget *profileBox, QWidget *window, QWidget 
   area->addWidget(d->labelDiagMSISDN_, r, 0);
   area->addWidget(d->tfdDiagMSISDN_, r, 1);
   ++r;
-  d->text_reachLimitsInfo = label(page, "text_reachLimitsInfo");
-  d->text_reachLimitsInfo->setWordWrap(true);
-  d->text_reachLimitsInfo->setMinimumWidth(1);
-  d->text_reachLimitsInfo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  d->text_reachLimitsInfo->hide(); // until a limit ends a connection
-  area->addWidget(d->text_reachLimitsInfo, r, 0, 1, 2);
-  ++r;
   area->setColumnStretch(1, 1);
   area->setVerticalSpacing(2);
   figures->addLayout(area);
@@ -324,6 +317,14 @@ QWidget *build(DialController *d, QWidget *profileBox, QWidget *window, QWidget 
   // window gives, and the Connection button stays at the page's bottom.
   const bool middleGrows = !web.embedded && (web.split || !web.special);
   column->addLayout(middle, middleGrows ? 1 : 0);
+  // Why a limit ended the connection, under the figures and the graph on the page's whole width:
+  // read whole on a line or two, and the figures' rows keep their places.
+  d->text_reachLimitsInfo = label(page, "text_reachLimitsInfo");
+  d->text_reachLimitsInfo->setWordWrap(true);
+  d->text_reachLimitsInfo->setMinimumWidth(1);
+  d->text_reachLimitsInfo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
+  d->text_reachLimitsInfo->hide(); // until a limit ends a connection
+  column->addWidget(d->text_reachLimitsInfo);
   if (web.embedded) {
     d->viewContainerEmbedInUI_ = container(page, "viewContainerEmbedInUI", QSize(240, 140));
     column->addWidget(d->viewContainerEmbedInUI_, 1);

@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -57,6 +59,32 @@ ButtonMatrix *radios(QWidget *parent, const char *name, int rows, int columns = 
   m->setMinimumSize(m->size());
   return m;
 }
+
+// The edit sheet's fields scroll where the screen is too low for them all (the IPv6 settings
+// below the IPv4 ones are taller than a 768-pixel screen): the sheet can shrink to the screen with
+// OK and Cancel in reach, and opens at its full size where there is room.
+class FieldsScroll : public QScrollArea {
+public:
+  using QScrollArea::QScrollArea;
+  QSize sizeHint() const override {
+    if (!widget())
+      return QScrollArea::sizeHint();
+    return widget()->sizeHint() + chrome();
+  }
+  QSize minimumSizeHint() const override {
+    if (!widget())
+      return QScrollArea::minimumSizeHint();
+    // As wide as the fields need (no sideways scrolling), as low as a few rows.
+    const QSize fields = widget()->minimumSizeHint();
+    return QSize(fields.width(), std::min(fields.height(), 160)) + chrome();
+  }
+
+private:
+  QSize chrome() const {
+    const int frame = 2 * frameWidth();
+    return QSize(frame + verticalScrollBar()->sizeHint().width(), frame);
+  }
+};
 
 QFrame *line(QWidget *parent, const char *name) {
   auto *f = named(new QFrame(parent), name);
@@ -211,6 +239,7 @@ QWidget *buildPageBox(DialController *d, QWidget *window) {
   // The operator's note on the chosen profile (Internet/"ChangePosForProfile"); empty otherwise.
   d->APNNotsForZIZ_ = caption(box, "APNNotsForZIZ_");
   d->APNNotsForZIZ_->setWordWrap(true);
+  d->APNNotsForZIZ_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter); // a note, not a caption
   d->APNNotsForZIZ_->hide();
   grid->addWidget(d->APNNotsForZIZ_, 5, 0, 1, 2);
   grid->setColumnStretch(1, 1);
@@ -321,7 +350,12 @@ void buildEditSheet(DialController *d, QWidget *parent) {
   tabs->addTab(ipv4, QStringLiteral("Common"));
   // The user never picks its page; the sheet shows its first.
   tabs->tabBar()->hide();
-  v->addWidget(tabs);
+  auto *scroll = named(new FieldsScroll(sheet), "profileEditFields");
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setWidget(tabs);
+  v->addWidget(scroll);
   auto *buttons = new QHBoxLayout;
   buttons->addStretch();
   d->m_profileEditCancelBtn = named(new QPushButton(sheet), "m_profileEditCancelBtn");

@@ -31,6 +31,9 @@ public:
   // The PC groups a backup takes: the file's, or the phonebook's own while it holds changes the
   // disk has not taken yet. False, with nothing given, when the phonebook file cannot be read.
   virtual bool pcContactsForBackup(QVariantList *groups) = 0;
+  // Changes to the PC contacts the disk refused are held (and tried again) until a save takes
+  // them: saves them once more now, and answers whether some are still not on disk.
+  virtual bool pcChangesStillUnsaved() { return false; }
   // Shows the PC store on the phonebook page.
   virtual void selectAtPCSide() = 0;
   // Names the default group in the current language (after a language change).

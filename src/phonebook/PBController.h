@@ -50,6 +50,7 @@ public:
   void reloadPhoneList();
   void reloadPCPhoneList() override;
   bool pcContactsForBackup(QVariantList *groups) override;
+  bool pcChangesStillUnsaved() override;
   bool savePhoneList2File();
 
   int sumOfGroupInPC() const { return int(pcGroups().size()); }
@@ -324,8 +325,14 @@ public:
   DeviceLockLink deviceLock;
   // The code was just taken for this tab: the tab's coming forward again asks nothing.
   bool unlockedForTab_ = false;
-  // The copy or move running: records written, and records left out for want of room.
-  int copyWritten_ = 0, copyNotFit_ = 0;
+  // The copy or move running, by contact (one contact may take several SIM records): its
+  // records written, and those left out for want of room.
+  struct CopyTally {
+    int written = 0, notFit = 0;
+  };
+  QList<CopyTally> copyTally_;
+  // Counts a pending record's answer against its contact (written or left out).
+  void tallyCopyRecord(const PBContactRecord &record, bool written, bool notFit);
   // Says what a copy the user let fit did, once its last answer is in (then forgets it).
   void tellCopyNotFit();
   int netCardStatus() const { return m_nNetCardStatus; }

@@ -15,12 +15,15 @@
 namespace {
 // The pending record's private mark: which move source it came from. Never sent, never stored.
 const QString kMoveSourceKey = QStringLiteral("qelMoveSource");
+// Likewise: which selected contact of a copy or move the record belongs to.
+const QString kCopyContactKey = QStringLiteral("qelCopyContact");
 
 using WordGlobe::word;
 
 int takeMoveSource(PBContactRecord &record) {
   const int id = record.contains(kMoveSourceKey) ? record.value(kMoveSourceKey).toInt() : -1;
   record.remove(kMoveSourceKey);
+  record.remove(kCopyContactKey);
   return id;
 }
 
@@ -78,8 +81,7 @@ void PBController::moveAndDelcont(const QString &destination) {
 
 void PBController::startCopy() {
   clearAddUserList();
-  copyNotFit_ = 0;
-  copyWritten_ = 0;
+  copyTally_.clear();
   moveSources_.clear();
   moveDeletes_.clear();
   const QString dest = getMoveDestName();
@@ -122,16 +124,39 @@ void PBController::endCopy() {
   contactSelectionChanged({});
 }
 
+void PBController::tallyCopyRecord(const PBContactRecord &record, bool written, bool notFit) {
+  const int contact = record.value(kCopyContactKey, -1).toInt();
+  if (contact < 0 || contact >= copyTally_.size())
+    return;
+  copyTally_[contact].written += written ? 1 : 0;
+  copyTally_[contact].notFit += notFit ? 1 : 0;
+}
+
 void PBController::tellCopyNotFit() {
-  if (copyNotFit_ > 0) {
-    // What the user agreed to: as many as fit. Said once the last answer is in, without waiting
-    // (the answers of the modem end a batch).
-    NSBeginAlertPanelExt(
-        QString(), word("%1 contact(s) copied; %2 did not fit and were not copied.").arg(copyWritten_).arg(copyNotFit_),
-        word("OK"));
+  // Counted in contacts, as the user chose them: a contact is copied whole, in part (some of its
+  // numbers took the room) or not at all.
+  int whole = 0, part = 0, none = 0;
+  for (const CopyTally &t : std::as_const(copyTally_)) {
+    if (t.notFit == 0)
+      whole += t.written > 0 ? 1 : 0;
+    else if (t.written > 0)
+      ++part;
+    else
+      ++none;
   }
-  copyNotFit_ = 0;
-  copyWritten_ = 0;
+  copyTally_.clear();
+  if (part + none == 0)
+    return;
+  // What the user agreed to: as many as fit. Said once the last answer is in, without waiting
+  // (the answers of the modem end a batch).
+  const QString text =
+      part == 0 ? word("%1 contact(s) copied; %2 did not fit and were not copied.").arg(whole).arg(none)
+                : word("%1 contact(s) copied; %2 copied without the numbers that did not fit; %3 did not fit and "
+                       "were not copied.")
+                      .arg(whole)
+                      .arg(part)
+                      .arg(none);
+  NSBeginAlertPanelExt(QString(), text, word("OK"));
 }
 
 // ---- collecting ----
@@ -184,6 +209,15 @@ void PBController::filterCopyContacts() {
     const PBContactRecord source = list.at(row).toMap();
     const qsizetype before = m_AddContactList.size();
     addCopyContactToPos(source);
+    if (m_AddContactList.size() > before) {
+      const int contact = int(copyTally_.size());
+      copyTally_.append(CopyTally{});
+      for (qsizetype i = before; i < m_AddContactList.size(); ++i) {
+        QVariantMap r = m_AddContactList.at(i).toMap();
+        r.insert(kCopyContactKey, contact);
+        m_AddContactList[i] = r;
+      }
+    }
     if (!moving)
       continue;
     MoveSource s;
@@ -316,9 +350,10 @@ bool PBController::reCheckFreeSpace() {
   // Those beyond the room are never sent (the store would only refuse them); their sources stay.
   const int room = std::max(0, max - count);
   while (m_AddContactList.size() > room) {
-    finishMoveSources(m_AddContactList.takeLast().toMap(), false);
+    const PBContactRecord left = m_AddContactList.takeLast().toMap();
+    tallyCopyRecord(left, false, true);
+    finishMoveSources(left, false);
     addSent_.removeLast();
-    ++copyNotFit_;
   }
   return true;
 }

@@ -339,8 +339,9 @@ void PBController::writeContactToSIMSuccess(int index) {
   const PBContactRecord pending = m_AddContactList.at(at).toMap();
   PBContactRecord record = pending;
   record.remove(QStringLiteral("qelMoveSource"));
+  record.remove(QStringLiteral("qelCopyContact"));
   if (phonebookOperate_ == kPBOperationCopy || phonebookOperate_ == kPBOperationMove)
-    ++copyWritten_;
+    tallyCopyRecord(pending, true, false);
   if (currentStorage_ == kStorageSIM || currentStorage_ == kStorageME) {
     writeContact(record, listOfStorage(currentStorage_));
     if (currentStorage_ == kStorageSIM)
@@ -401,6 +402,7 @@ void PBController::writeContactToSIMFail(int index) {
   const PBContactRecord pending = at >= 0 ? m_AddContactList.at(at).toMap() : PBContactRecord();
   PBContactRecord record = pending;
   record.remove(QStringLiteral("qelMoveSource"));
+  record.remove(QStringLiteral("qelCopyContact"));
   if (at >= 0 && m_SimPhoneList.size() >= simMaxIndex_ && setting("SaveToPCWhenSimFull")) {
     // The record goes to the first PC group instead, and is saved at once.
     if (addContactToPcPhoneList(record, 0))

@@ -217,6 +217,10 @@ void PBController::reloadPCPhoneList() {
   setMoveMenu();
 }
 
+bool PBController::pcChangesStillUnsaved() {
+  return pcSavePending_ && !savePhoneList2File();
+}
+
 bool PBController::pcContactsForBackup(QVariantList *groups) {
   const QVariantList &held = pcGroups();
   const QString path = getPhoneBookFilePathWithFileName(kCMPhoneBookFile);

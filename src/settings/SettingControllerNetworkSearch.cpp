@@ -158,6 +158,8 @@ void SettingController::dealWithMsgOfManualSearchNet(const Notification &n) {
     m_ManualSelectFlag = false;
     selectTag(m_NetworkFindModeSeletion, networkFindModeTag());
     selectRow(m_MethodToSelectNet, 0);
+    // The search greyed the network type while Manual was chosen; Automatic offers it again.
+    enable(m_NetworkFindModeSeletion, true);
     alert(msg.result != 0 ? QStringLiteral("The network search failed.") : QStringLiteral("No network was found."));
   } else {
     netList_ = found;

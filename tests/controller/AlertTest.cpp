@@ -274,6 +274,31 @@ TEST_F(SkinnedAlertTest, SkinnedPanelAnswersItsButtonsAndReusesItsWindow) {
   EXPECT_EQ(NSRunAlertPanelExt("Warning", "Again?", "Go on", "Stop"), 0);
 }
 
+// A notice of a failure shows the critical icon over the skin's information picture, whatever
+// its title; a plain notice keeps the picture.
+TEST_F(SkinnedAlertTest, AFailureNoticeShowsTheCriticalIcon) {
+  struct Case {
+    const char *title, *message;
+    bool iconShown;
+    QMessageBox::Icon kind;
+  };
+  for (const Case c : {Case{"", "The operation failed!", true, QMessageBox::Critical},
+                       Case{"Tips", "The network search failed.", true, QMessageBox::Critical},
+                       Case{"Tips", "Saved", false, QMessageBox::Information}}) {
+    SCOPED_TRACE(c.message);
+    whenQuestionIsUp([this, c](QWidget *w) {
+      auto *icon = panel->window()->findChild<QLabel *>(QStringLiteral("alertKindIcon"));
+      EXPECT_NE(icon, nullptr);
+      if (icon) {
+        EXPECT_EQ(icon->isVisible(), c.iconShown);
+        EXPECT_EQ(icon->property("alertKind").toInt(), int(c.kind));
+      }
+      clickButton(w, "OK");
+    });
+    EXPECT_EQ(NSRunAlertPanelExt(QLatin1String(c.title), QLatin1String(c.message), "OK"), 1);
+  }
+}
+
 TEST_F(SkinnedAlertTest, AnAlertWhileThePanelIsUpGetsASkinnedWindowOfItsOwn) {
   QList<QString> answered;
   NSBeginAlertPanelExt("Warning", "First", "OK", QString(), [&](int, bool) { answered << "First"; });

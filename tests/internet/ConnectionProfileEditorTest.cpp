@@ -2,6 +2,7 @@
 #include "ProfileFixture.h"
 #include "ProfileWindows.h"
 #include "ViewPlacement.h"
+#include "WordGlobe.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -306,11 +307,17 @@ TEST_F(ConnectionProfileEditor, OperatorLayoutsPlaceControlsInSkinPoints) {
   EXPECT_EQ(CocoaFrame::frame(dial->EditConfig_AuthMode), QRectF(301, 89, 169, 17));
   EXPECT_EQ(CocoaFrame::frame(dial->m_eAuthMode).left(), 302); // a radio group keeps the size its cells need
 
+  // The Internet page's layouts place the profile's controls: the operator's layout only shows
+  // the chosen profile's note, or hides it, and leaves the controls where the layouts put them.
   set(QStringLiteral("Internet"), QStringLiteral("ChangePosForProfile"), true);
+  const QPoint before = dial->m_DialConfigList->pos();
   dial->dialConfigListSelectItemAtIndex(2);
   dial->changeControlsPosForProfile();
-  EXPECT_EQ(CocoaFrame::frame(dial->m_DialConfigList).topLeft(), QPointF(288, 378));
+  EXPECT_FALSE(dial->APNNotsForZIZ_->isHidden());
+  EXPECT_EQ(dial->APNNotsForZIZ_->text(), Map_Name_Item_of_IndexString(QStringLiteral("Detail Service HyperActive")));
+  EXPECT_EQ(dial->m_DialConfigList->pos(), before);
   dial->dialConfigListSelectItemAtIndex(4);
   dial->changeControlsPosForProfile();
-  EXPECT_EQ(CocoaFrame::frame(dial->m_DialConfigList).topLeft(), QPointF(288, 342));
+  EXPECT_TRUE(dial->APNNotsForZIZ_->isHidden());
+  EXPECT_EQ(dial->m_DialConfigList->pos(), before);
 }

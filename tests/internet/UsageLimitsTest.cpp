@@ -452,7 +452,10 @@ TEST_F(UsageLimitsConnected, TimeLimitWithADelayWarnsOnlyBetweenEightyPercentAnd
     EXPECT_EQ(dial->limitDisconnectRequests(), s.disconnects) << s.seconds;
   }
   EXPECT_TRUE(dial->reachLimitsMsg && dial->reachLimitsMsg->isVisible());
-  EXPECT_TRUE(dial->wndLimitWarning_ && dial->wndLimitWarning_->isVisible());
+  // The warning was shown, and the reached limit took it away: it does not lie under the limit's
+  // window, stale, for the user to find after the disconnect.
+  ASSERT_TRUE(dial->wndLimitWarning_);
+  EXPECT_FALSE(dial->wndLimitWarning_->isVisible());
   // The road asked the modem to disconnect; the state follows its answer.
   EXPECT_EQ(dial->connectStatus(), DialController::kDisconnecting);
 }

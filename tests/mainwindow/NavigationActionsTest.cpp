@@ -2,6 +2,7 @@
 // operator's links, the drawer, and the toolbar's pressed button following the page.
 #include "ButtonMatrix.h"
 #include "CocoaExt.h"
+#include "CompoundCallController.h"
 #include "DialController.h"
 #include "DrawerPanel.h"
 #include "MainController.h"
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -443,6 +445,28 @@ TEST_F(NavigationActions, LinkLabelsShowTheirTextAsTextAndOpenThroughTheOneOpene
     WordGlobe::reset();
   else
     Word_Globe_Init(before);
+}
+
+// The operator's "121" button calls the number it shows: the call page comes forward with it, as a
+// typed number would.
+TEST_F(NavigationActions, TheOperatorDialButtonCallsItsNumber) {
+  buildWithSkin({{"Main", QVariantMap{{"initWindowForDidoro", true}}}},
+                {{"btnDialSpecialNumberForDidoro", placed(100, 10)}});
+  auto *dial = parts.window->findChild<QAbstractButton *>("btnDialSpecialNumberForDidoro");
+  ASSERT_NE(dial, nullptr);
+  ASSERT_NE(g_CompoundCallController, nullptr);
+  parts.window->show();
+  EXPECT_TRUE(dial->isVisible());
+  EXPECT_TRUE(dial->isEnabled());
+  ScriptedAnswers script; // without a modem the call itself is refused, and the user told
+  watch("makeCallWithPhoneNumber");
+  dial->click();
+  ASSERT_EQ(posted.size(), 1);
+  EXPECT_EQ(posted.first().userInfo.value("makeCallWithPhoneNumber").toString(), "121");
+  auto *number = parts.window->findChild<QLineEdit *>("DialNumber_inputfield");
+  ASSERT_NE(number, nullptr);
+  EXPECT_EQ(number->text(), "121");
+  EXPECT_EQ(main()->tabviewMain->currentWidget()->property("itemIdentifier").toString(), "Call");
 }
 
 // With the shipped skin the operator's dial button sits in the window's bottom strip, clear of

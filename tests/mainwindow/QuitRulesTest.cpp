@@ -3,9 +3,12 @@
 #include "DialController.h"
 #include "MainController.h"
 #include "MainWindowFixture.h"
+#include "PBController.h"
 #include "PinSheets.h"
 #include "QELAlertPanel.h"
+#include "SafeFile.h"
 #include "SettingController.h"
+#include "WordGlobe.h"
 
 #include <QApplication>
 #include <QMenuBar>
@@ -163,6 +166,67 @@ TEST_F(QuitRules, TheCloseButtonUnderASheetCancelsItAndCloses) {
   EXPECT_FALSE(parts.initController->pinSheet()->isVisible());
   ASSERT_TRUE(testsupport::waitUntil([&] { return main()->terminating(); }));
   EXPECT_FALSE(parts.window->isVisible());
+}
+
+// Changes the disk refused are held while the program runs, and the user was told they are
+// kept: Quit saves them if it can, and otherwise goes on only when the user lets them go.
+TEST_F(QuitRules, QuitWithChangesTheDiskRefusedAsksBeforeDroppingThem) {
+  struct Case {
+    const char *what;
+    int answer;     // to the question, when asked
+    bool roomAgain; // the disk takes writes again before the Quit
+    bool asked, quits;
+  };
+  const Case cases[] = {{"Cancel keeps the program and the changes", 0, false, true, false},
+                        {"Quit lets them go", 1, false, true, true},
+                        {"room again: saved on the way, nothing asked", 0, true, false, true}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    rebuild();
+    // The notices of the refused writes take OK; the question takes the case's answer.
+    ScriptedAnswers script([&c](const ModalQuestion &q) { return q.alternateButton.isEmpty() ? 1 : c.answer; });
+    const QString settingsPath = config->configFilePathOfKey(kCMSettingFile);
+    const QString contactsPath = g_PBController->getPhoneBookFilePathWithFileName(kCMPhoneBookFile);
+    SafeFile::setWriteFaultForTesting([](qint64) { return ENOSPC; });
+    config->setConfigurationByModuleKeyAndValue(QStringLiteral("Main"), QStringLiteral("quitProbe"), c.what);
+    EXPECT_FALSE(config->writeToFile());
+    g_PBController->addUser2CurGrop(
+        {{PBKey::kUserName, QString::fromLatin1(c.what)}, {PBKey::kMobilePhone, QStringLiteral("0611")}});
+    ASSERT_TRUE(config->writePending());
+    if (c.roomAgain)
+      SafeFile::setWriteFaultForTesting(nullptr);
+    parts.window->show();
+    main()->menuItem("Quit")->trigger();
+    SafeFile::setWriteFaultForTesting(nullptr);
+    QStringList questions;
+    for (const ModalQuestion &q : script.asked())
+      if (!q.alternateButton.isEmpty())
+        questions << q.message;
+    if (c.asked) {
+      ASSERT_EQ(questions.size(), 1);
+      using WordGlobe::word;
+      EXPECT_EQ(questions.first(), word(QStringLiteral("Your changes to %1 could not be saved yet (is the disk full?). "
+                                                       "Quit and lose them?"))
+                                       .arg(word(QStringLiteral("the settings")) + QStringLiteral(", ") +
+                                            word(QStringLiteral("the contacts on this computer"))));
+    } else {
+      EXPECT_TRUE(questions.isEmpty()) << questions.join(QLatin1Char('|')).toStdString();
+    }
+    EXPECT_EQ(main()->terminating(), c.quits);
+    EXPECT_EQ(parts.window->isVisible(), !c.quits);
+    // What the files hold: the changes once there was room; otherwise the changes still wait in
+    // the program (Cancel), and their retries go on.
+    QVariantMap onDisk;
+    Plist::readDictionary(settingsPath, &onDisk);
+    const bool settingsSaved =
+        onDisk.value(QStringLiteral("Main")).toMap().value(QStringLiteral("quitProbe")).toString() == c.what;
+    QVariant contacts;
+    Plist::readFile(contactsPath, &contacts);
+    const bool contactSaved = Plist::toXml(contacts).contains(c.what);
+    EXPECT_EQ(settingsSaved, c.roomAgain);
+    EXPECT_EQ(contactSaved, c.roomAgain);
+    EXPECT_EQ(config->writePending(), !c.roomAgain);
+  }
 }
 
 } // namespace

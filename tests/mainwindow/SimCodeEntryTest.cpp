@@ -150,6 +150,15 @@ TEST_F(SimCodeEntry, CancelOnThePukSheetLeavesTheUnlockItem) {
   QTest::keyClick(sheet->repNewPinCode, Qt::Key_Return);
   ASSERT_TRUE(testsupport::waitUntil([&] { return simReady(); }));
   EXPECT_FALSE(init()->labelPINUnlock_->isEnabled());
+  // The unblocked card keeps its PIN lock, and the settings show it on, as the card has it.
+  ASSERT_NE(g_SettingController->m_PINEnable, nullptr);
+  EXPECT_TRUE(testsupport::waitUntil([] { return g_SettingController->m_PINEnable->isChecked(); }));
+  EXPECT_TRUE(g_SettingController->m_RevisePinButton->isEnabled());
+  backend->control(QStringLiteral("Unplug"));
+  backend->control(QStringLiteral("Plug"));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return init()->pinSheet()->isVisible(); }));
+  EXPECT_EQ(backend->control(QStringLiteral("SimState")).value(0).toString(), QStringLiteral("PIN"));
+  EXPECT_TRUE(g_SettingController->m_PINEnable->isChecked());
 }
 
 TEST_F(SimCodeEntry, ThreeWrongPinsBringThePukSheetAndTheRightPukUnblocks) {

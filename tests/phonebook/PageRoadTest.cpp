@@ -183,6 +183,59 @@ TEST_F(PhonebookPageRoadTest, MoveOfFivePcContactsToThreeFreeSimRecordsKeepsTheT
   }();
 }
 
+// The "did not fit" notice counts the contacts the user chose, not the SIM records they take: a
+// contact with three numbers is three records, and the SIM has three free ones.
+class NotFitNotice : public PhonebookPageRoadTest {
+protected:
+  static QVariantMap trio(const char *name, int n) {
+    return pbtest::contact(
+        QLatin1String(name), QStringLiteral("061%1").arg(n),
+        {{PBKey::kHomePhone, QStringLiteral("062%1").arg(n)}, {PBKey::kOfficePhone, QStringLiteral("063%1").arg(n)}});
+  }
+  // Copies every contact of `people` (the PC's only group) to the SIM; checks the one notice and
+  // what the SIM holds besides its two contacts.
+  void copyAll(const QVariantList &people, const QString &told, QStringList onSim) {
+    Plist::writeFile(dir.filePath(QStringLiteral("ModemList/phoneBook.plist")),
+                     QVariantList{pbtest::group(QStringLiteral("Friends"), people)});
+    if (!up())
+      GTEST_SKIP() << "no session bus";
+    ASSERT_TRUE(show(kSaveInPC));
+    ASSERT_EQ(pb()->shownContacts().size(), people.size());
+    QList<int> rows;
+    for (int i = 0; i < people.size(); ++i)
+      rows << i;
+    pb()->contactSelectionChanged(rows);
+    pb()->move(word("(U)SIM"));
+    ASSERT_TRUE(waitIdle());
+    QStringList notices;
+    for (const ModalQuestion &q : answers->asked())
+      if (q.message.contains(QLatin1String("contact(s) copied")))
+        notices << q.message;
+    EXPECT_EQ(notices, QStringList{told});
+    onSim << QStringLiteral("Anna SIM") << QStringLiteral("Bruno SIM");
+    onSim.sort();
+    EXPECT_EQ(sortedNames(modemContacts("SIM"), "ITEM_NAME"), onSim);
+    EXPECT_EQ(pb()->getSimUserNumber(), 5);
+    // A copy leaves the PC contacts as they were.
+    EXPECT_EQ(pb()->currentGroup().size(), people.size() + 1);
+  }
+};
+
+TEST_F(NotFitNotice, OneContactWholeAndOneLeftOut) {
+  copyAll({trio("T1", 1), trio("T2", 2)},
+          word("%1 contact(s) copied; %2 did not fit and were not copied.").arg(1).arg(1), {"T1", "T1", "T1"});
+}
+
+TEST_F(NotFitNotice, AContactWithoutTheNumberBeyondTheRoomIsToldApart) {
+  copyAll({pbtest::contact(QStringLiteral("Solo"), QStringLiteral("0650")), trio("T3", 3)},
+          word("%1 contact(s) copied; %2 copied without the numbers that did not fit; %3 did not fit and were not "
+               "copied.")
+              .arg(1)
+              .arg(1)
+              .arg(0),
+          {"Solo", "T3", "T3"});
+}
+
 TEST_F(PhonebookPageRoadTest, MoveWhoseSwitchIsRefusedKeepsEverySource) {
   if (!up())
     GTEST_SKIP() << "no session bus";

@@ -436,6 +436,11 @@ TEST_F(NetworkPage, AnEmptyOrFailedSearchSaysWhatHappened) {
     EXPECT_FALSE(settings()->netSelectWindow->isVisible());
     EXPECT_EQ(askedWord("Failed"), 0);
     EXPECT_EQ(settings()->m_MethodToSelectNet->selectedIndex(), 0);
+    // Back on Automatic, the page is as before the search: the network type can be chosen.
+    EXPECT_TRUE(settings()->m_MethodToSelectNet->isEnabled());
+    ASSERT_NE(settings()->m_NetworkFindModeSeletion, nullptr);
+    EXPECT_TRUE(settings()->m_NetworkFindModeSeletion->isEnabled());
+    EXPECT_TRUE(settings()->BarSsearchProcess->isHidden());
     ASSERT_TRUE(waitNetworkLive());
   }
 }

@@ -66,18 +66,31 @@ TEST(MenuKeysRule, EachTitleGetsTheFirstFreeCharacter) {
   EXPECT_EQ(MenuKeys::withoutMnemonic("&Q&&A"), "Q&A");
 }
 
-TEST(AlertKindsRule, TheTitleAndTheButtonsChooseTheIcon) {
+TEST(AlertKindsRule, TheTitleTheMessageAndTheButtonsChooseTheIcon) {
   struct Case {
-    const char *title;
+    const char *title, *message;
     bool asks;
     QMessageBox::Icon icon;
   };
-  const Case cases[] = {{"Warning", false, QMessageBox::Warning},  {"Warning!", false, QMessageBox::Warning},
-                        {"Error", false, QMessageBox::Critical},   {"Failed", true, QMessageBox::Critical},
-                        {"Warning", true, QMessageBox::Question},  {"Tips", true, QMessageBox::Question},
-                        {"Tips", false, QMessageBox::Information}, {"", false, QMessageBox::Information}};
+  const Case cases[] = {{"Warning", "m", false, QMessageBox::Warning},
+                        {"Warning!", "m", false, QMessageBox::Warning},
+                        {"Error", "m", false, QMessageBox::Critical},
+                        {"Failed", "m", true, QMessageBox::Critical},
+                        {"Warning", "m", true, QMessageBox::Question},
+                        {"Tips", "m", true, QMessageBox::Question},
+                        {"Tips", "Saved", false, QMessageBox::Information},
+                        {"", "Saved", false, QMessageBox::Information},
+                        // A failure told in the message alone, with or without a neutral title, in either language.
+                        {"", "The operation failed!", false, QMessageBox::Critical},
+                        {"Tips", "The network search failed.", false, QMessageBox::Critical},
+                        {"", "Failed", false, QMessageBox::Critical},
+                        {"", "Die Suche ist fehlgeschlagen.", false, QMessageBox::Critical},
+                        {"", "Ein Fehler ist aufgetreten.", false, QMessageBox::Critical},
+                        {"", "Sending failed. Send again?", true, QMessageBox::Question},
+                        {"", "Unfailing service, fehlerfrei", false, QMessageBox::Information}};
   for (const Case &c : cases)
-    EXPECT_EQ(AlertKinds::iconFor(QLatin1String(c.title), c.asks), c.icon) << c.title << " " << c.asks;
+    EXPECT_EQ(AlertKinds::iconFor(QLatin1String(c.title), QString::fromUtf8(c.message), c.asks), c.icon)
+        << c.title << " " << c.message << " " << c.asks;
 }
 
 } // namespace

@@ -2,9 +2,19 @@
 
 #include "WordGlobe.h"
 
+#include <QRegularExpression>
+
 namespace AlertKinds {
 
-QMessageBox::Icon iconFor(const QString &title, bool asks) {
+bool tellsFailure(const QString &message) {
+  // Whole words only: "failure" or "Fehler" tell one; "unfailing" or "fehlerfrei" do not.
+  static const QRegularExpression failed(
+      QStringLiteral("\\b(fail|fails|failed|failure|error|fehlgeschlagen|fehler|misslungen)\\b"),
+      QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+  return message.contains(failed);
+}
+
+QMessageBox::Icon iconFor(const QString &title, const QString &message, bool asks) {
   const QString t = title.trimmed();
   auto is = [&t](std::initializer_list<const char *> keys) {
     for (const char *key : keys) {
@@ -18,7 +28,10 @@ QMessageBox::Icon iconFor(const QString &title, bool asks) {
     return QMessageBox::Critical;
   if (is({"Warning", "Warning!"}) || (!t.isEmpty() && t == Map_Name_Item_of_Index(14)))
     return asks ? QMessageBox::Question : QMessageBox::Warning;
-  return asks ? QMessageBox::Question : QMessageBox::Information;
+  if (asks)
+    return QMessageBox::Question;
+  // A notice of a failure under a neutral title (or none) is still a failure.
+  return tellsFailure(t) || tellsFailure(message) ? QMessageBox::Critical : QMessageBox::Information;
 }
 
 } // namespace AlertKinds

@@ -93,7 +93,7 @@ int runSystemAlertPanel(const QString &title, const QString &message, const QStr
                         const QString &alternateButton) {
   const ModalQuestion question{QStringLiteral("systemAlert"), title, message, defaultTitle(defaultButton),
                                alternateButton};
-  QMessageBox box(AlertKinds::iconFor(title, !alternateButton.isNull()), title, message, QMessageBox::NoButton,
+  QMessageBox box(AlertKinds::iconFor(title, message, !alternateButton.isNull()), title, message, QMessageBox::NoButton,
                   QApplication::activeWindow());
   QPushButton *ok = box.addButton(question.defaultButton, QMessageBox::AcceptRole);
   if (!alternateButton.isNull())
@@ -112,7 +112,7 @@ void beginSystemAlertPanel(const QString &title, const QString &message, const Q
                            const QString &alternateButton, AlertAnswerHandler done) {
   const ModalQuestion question{QStringLiteral("systemAlert"), title, message, defaultTitle(defaultButton),
                                alternateButton};
-  auto *box = new QMessageBox(AlertKinds::iconFor(title, !alternateButton.isNull()), title, message,
+  auto *box = new QMessageBox(AlertKinds::iconFor(title, message, !alternateButton.isNull()), title, message,
                               QMessageBox::NoButton, QApplication::activeWindow());
   box->setAttribute(Qt::WA_DeleteOnClose);
   QPushButton *ok = box->addButton(question.defaultButton, QMessageBox::AcceptRole);
@@ -312,7 +312,7 @@ void QELAlertPanel::fill(const Parts &p, const QString &title, const QString &me
     icon->setAlignment(Qt::AlignCenter);
     icon->setStyleSheet(QStringLiteral("background: white;"));
   }
-  const QMessageBox::Icon kind = AlertKinds::iconFor(title, !alternateButton.isNull());
+  const QMessageBox::Icon kind = AlertKinds::iconFor(title, message, !alternateButton.isNull());
   const QStyle::StandardPixmap pixmaps[] = {QStyle::SP_MessageBoxInformation, QStyle::SP_MessageBoxInformation,
                                             QStyle::SP_MessageBoxWarning, QStyle::SP_MessageBoxCritical,
                                             QStyle::SP_MessageBoxQuestion};

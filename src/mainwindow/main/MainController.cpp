@@ -15,6 +15,7 @@
 #include "NSButtonExt.h"
 #include "NSViewExt.h"
 #include "Neighbourhood.h"
+#include "PhonebookNeighbour.h"
 #include "Plist.h"
 #include "QELAlertPanel.h"
 #include "QELUIManager.h"
@@ -705,6 +706,25 @@ bool MainController::quitRefusedBySelectionOrCall() {
   return false;
 }
 
+bool MainController::quitKeepsUnsavedChanges() {
+  QStringList waiting;
+  if (ConfigManager *manager = ConfigManager::sharedConfigManager();
+      manager && manager->writePending() && !manager->writeToFile())
+    waiting << word(QStringLiteral("the settings"));
+  if (PhonebookNeighbour *phonebook = Neighbourhood::phonebook(); phonebook && phonebook->pcChangesStillUnsaved())
+    waiting << word(QStringLiteral("the contacts on this computer"));
+  if (waiting.isEmpty())
+    return false;
+  // As the message editor does for a draft it could not save: the user decides, Cancel keeps
+  // the program (and its retries) running.
+  const int answer = NSRunAlertPanelExt(
+      word(QStringLiteral("Warning")),
+      word(QStringLiteral("Your changes to %1 could not be saved yet (is the disk full?). Quit and lose them?"))
+          .arg(waiting.join(QStringLiteral(", "))),
+      word(QStringLiteral("Quit")), word(QStringLiteral("Cancel")));
+  return answer != ModalQuestions::kDefaultAnswer;
+}
+
 bool MainController::requestTerminate() {
   if (terminating_)
     return true;
@@ -734,7 +754,7 @@ bool MainController::appShouldClose() {
           QStringLiteral("OK"));
     return false;
   }
-  if (quitRefusedBySelectionOrCall())
+  if (quitRefusedBySelectionOrCall() || quitKeepsUnsavedChanges())
     return false;
   if (ConfigService::readBool(QStringLiteral("specialSoftVersion"), QStringLiteral("ZUDE_ZEZ"))) {
     const int answer = NSRunAlertPanelExt(word(QStringLiteral("Warning")), word(QStringLiteral("Close the software?")),

@@ -502,6 +502,9 @@ private:
   // An information alert with the worded `titleKey` over a message already worded.
   void say(const QString &titleKey, const QString &message);
   bool quitRefusedBySelectionOrCall();
+  // Changes the disk refused are held in memory, and the user was told they are kept: a quit
+  // tries them once more and, where some still wait, goes on only when the user lets them go.
+  bool quitKeepsUnsavedChanges();
 
   // ---- state of reactions and window models ----
 

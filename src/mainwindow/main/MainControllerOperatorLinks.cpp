@@ -275,8 +275,22 @@ void MainController::initMainWindowForDidoro() {
     // Links open through the one opener, never straight from the label.
     connect(link.field, &QLabel::linkActivated, this, [this](const QString &url) { openSafari(url); });
   }
-  if (btnDialForDidoro_)
+  if (btnDialForDidoro_) {
     btnDialForDidoro_->setText(QStringLiteral("121"));
+    // The button calls the number it shows, on the call page as a typed number would be; a
+    // program without calls has nothing for it to do, and does not offer it.
+    const bool calls = Neighbourhood::calls() != nullptr;
+    btnDialForDidoro_->setVisible(calls);
+    btnDialForDidoro_->setEnabled(calls);
+    if (calls && !btnDialForDidoro_->property("callsItsNumber").toBool()) {
+      btnDialForDidoro_->setProperty("callsItsNumber", true);
+      QAbstractButton *button = btnDialForDidoro_;
+      connect(button, &QAbstractButton::clicked, this, [this, button] {
+        notificationCenter->postNotificationName(QStringLiteral("makeCallWithPhoneNumber"), nullptr,
+                                                 {{QStringLiteral("makeCallWithPhoneNumber"), button->text()}});
+      });
+    }
+  }
 }
 
 void MainController::setTextLinkAddressForMainPage() {
