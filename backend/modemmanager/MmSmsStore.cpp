@@ -12,9 +12,10 @@
 #include "Plist.h"
 
 #include <QDBusPendingCallWatcher>
-#include <algorithm>
 #include <QDir>
 #include <QTimer>
+#include <algorithm>
+#include <utility>
 
 using namespace MmSmsRecords;
 
@@ -76,6 +77,11 @@ MmSmsStore::MmSmsStore(ModemManagerModem &modem) : MmArea(modem) {
     if (published_)
       sendListReady();
   });
+  // The device's messages come one by one too: told together, in their own order.
+  heldBurst_ = new QTimer(this);
+  heldBurst_->setSingleShot(true);
+  heldBurst_->setInterval(kListReadyDelayMs);
+  connect(heldBurst_, &QTimer::timeout, this, &MmSmsStore::tellHeldBurst);
   modem.onSimReady([this] {
     simReady_ = true;
     maybePublish();
@@ -107,6 +113,8 @@ void MmSmsStore::deviceLeft() {
   simReady_ = false;
   published_ = false;
   listReady_->stop();
+  heldBurst_->stop();
+  heldWaiting_.clear();
 }
 
 void MmSmsStore::interfacesAdded(const QStringList &interfaces) {
@@ -229,10 +237,9 @@ void MmSmsStore::watch(const QString &path) {
     }
     publishStores();
     const QVariantMap properties = message(path);
-    if (!news_.contains(path) && boxOf(properties) != NoBox && isModemStore(positionOf(properties)) &&
-        !noted(path)) {
+    if (!news_.contains(path) && boxOf(properties) != NoBox && isModemStore(positionOf(properties)) && !noted(path)) {
       listReadySoon();
-      tellHeld(path);
+      tellHeldSoon(path);
     }
   });
   connect(entry.watch, &MmObjectWatch::changed, this, [this, path](const QVariantMap &changed) {
@@ -356,6 +363,25 @@ void MmSmsStore::settleNoted(const QString &path) {
   });
 }
 
+void MmSmsStore::tellHeldSoon(const QString &path) {
+  if (!heldWaiting_.contains(path))
+    heldWaiting_ << path;
+  if (!heldBurst_->isActive())
+    heldBurst_->start();
+}
+
+void MmSmsStore::tellHeldBurst() {
+  // Oldest first: what is filed on the PC from them ends newest first, as arrivals do.
+  QStringList paths = std::exchange(heldWaiting_, {});
+  const auto dateOf = [this](const QString &path) {
+    return recordOf(path).value(QStringLiteral("concatSmsInfo")).toMap().value(QStringLiteral("date")).toDateTime();
+  };
+  std::stable_sort(paths.begin(), paths.end(),
+                   [&](const QString &a, const QString &b) { return dateOf(a) < dateOf(b); });
+  for (const QString &path : std::as_const(paths))
+    tellHeld(path);
+}
+
 void MmSmsStore::tellHeld(const QString &path) {
   const QVariantMap properties = message(path);
   if (properties.isEmpty() || news_.contains(path) || boxOf(properties) != InBox ||
@@ -392,7 +418,7 @@ void MmSmsStore::publish() {
   sendListReady();
   const QStringList paths = entries_.keys();
   for (const QString &path : paths)
-    tellHeld(path);
+    tellHeldSoon(path);
 }
 
 void MmSmsStore::publishStores() {
@@ -480,21 +506,35 @@ void MmSmsStore::remove(const QString &path, std::function<void(bool)> done) {
 }
 
 void MmSmsStore::deleteFromModem(const QString &path, std::function<void(bool)> done) {
-  if (!messaging_) {
-    done(false);
+  // ModemManager refuses a delete while another one holds its stores: one at a time.
+  deletions_.append({path, std::move(done)});
+  if (!deleting_)
+    nextDeletion();
+}
+
+void MmSmsStore::nextDeletion() {
+  deleting_ = false;
+  while (!deletions_.isEmpty()) {
+    Deletion next = deletions_.takeFirst();
+    if (!messaging_) {
+      next.done(false);
+      continue;
+    }
+    deleting_ = true;
+    auto *call = new QDBusPendingCallWatcher(messaging_->Delete(QDBusObjectPath(next.path)), this);
+    connect(call, &QDBusPendingCallWatcher::finished, this, [this, next](QDBusPendingCallWatcher *w) {
+      w->deleteLater();
+      const bool ok = !w->isError();
+      if (ok) {
+        forget(next.path);
+        writeStore(kPositionSim);
+        writeStore(kPositionMe);
+      }
+      next.done(ok);
+      nextDeletion();
+    });
     return;
   }
-  auto *call = new QDBusPendingCallWatcher(messaging_->Delete(QDBusObjectPath(path)), this);
-  connect(call, &QDBusPendingCallWatcher::finished, this, [this, path, done](QDBusPendingCallWatcher *w) {
-    w->deleteLater();
-    const bool ok = !w->isError();
-    if (ok) {
-      forget(path);
-      writeStore(kPositionSim);
-      writeStore(kPositionMe);
-    }
-    done(ok);
-  });
 }
 
 void MmSmsStore::discard(const QString &path) {

@@ -131,8 +131,11 @@ private:
   // A noted message listed where it is held is deleted now.
   void settleNoted(const QString &path);
   void tellHeld(const QString &path);
+  void tellHeldSoon(const QString &path);
+  void tellHeldBurst();
   // Messaging.Delete of a message, whichever store ModemManager names for it.
   void deleteFromModem(const QString &path, std::function<void(bool)> done);
+  void nextDeletion();
   void readShownStores();
   void sendCounts();
   void sendListReady();
@@ -149,6 +152,12 @@ private:
   void onAutoDelete();
   void copyIntoStore(const QVariantMap &record, int destination, std::function<void(bool)> done);
 
+  struct Deletion {
+    QString path;
+    std::function<void(bool)> done;
+  };
+  QList<Deletion> deletions_;
+  bool deleting_ = false;
   QPointer<MmMessagingProxy> messaging_;
   QMap<QString, Entry> entries_;
   // Identities of records the files marked read, for messages not seen yet in this run.
@@ -162,6 +171,8 @@ private:
   QSet<QString> news_;
   QSet<int> shown_;
   QTimer *listReady_ = nullptr;
+  QTimer *heldBurst_ = nullptr;
+  QStringList heldWaiting_;
   bool simReady_ = false;
   bool published_ = false;
   bool keepOnPc_ = false;

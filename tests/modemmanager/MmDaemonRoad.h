@@ -62,9 +62,9 @@ public:
   bool plugIn(const QStringList &options = {}) {
     responder_.setWorkingDirectory(work_.path());
     responder_.setProcessChannelMode(QProcess::SeparateChannels);
-    const QStringList args =
-        QStringList{testsupport::sourcePath(QStringLiteral("tests/modemmanager/at_responder.py")), QStringLiteral("modem")} +
-        options;
+    const QStringList args = QStringList{testsupport::sourcePath(QStringLiteral("tests/modemmanager/at_responder.py")),
+                                         QStringLiteral("modem")} +
+                             options;
     responder_.start(QStringLiteral("python3"), args);
     if (!responder_.waitForReadyRead(10000))
       return false;

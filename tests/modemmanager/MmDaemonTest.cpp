@@ -3,8 +3,8 @@
 #include "ListFile.h"
 #include "MmBackendFixture.h"
 #include "MmDaemonRoad.h"
-#include "MmUssd.h"
 #include "MmSmsPcList.h"
+#include "MmUssd.h"
 #include "NetworkIdentity.h"
 #include "SmsArrivalRecords.h"
 #include "SmsSendRequest.h"
@@ -196,7 +196,8 @@ TEST_F(MmDaemon, AMessageSentGoesOutThroughTheModem) {
   EXPECT_EQ(result.ok, 1);
   EXPECT_EQ(result.failed, 0);
   EXPECT_TRUE(commands().contains("submitted +15550100 Hello from the PC")) << commands().toStdString();
-  EXPECT_TRUE(waitUntil([&] { return texts("SmsList_PC.plist", "OutBox") == QStringList{"Hello from the PC"}; }, 10000));
+  EXPECT_TRUE(
+      waitUntil([&] { return texts("SmsList_PC.plist", "OutBox") == QStringList{"Hello from the PC"}; }, 10000));
 }
 
 // The modem files a class-2 message (the card's own) on the SIM though the daemon's default store

@@ -134,9 +134,12 @@ TEST_F(MmDaemonWindow, AMessageArrivingAtTheRunningModemIsShownInTheSimInboxWith
 // that store: the unread one comes as an arrival kept on the PC, the read one joins the PC's InBox
 // as read without news, and the modem's store is emptied.
 TEST_F(MmDaemonWindow, MessagesHeldInTheModemsOwnStoreAtTheStartAreShownOnThePc) {
-  const QVariantMap seen{{"Number", "+15550004"},       {"Text", "Read in the modem before"},
-                         {"Timestamp", "2024-03-01T09:00:00+00:00"}, {"PduType", 1u},
-                         {"State", 3u},                 {"Storage", 2u}};
+  const QVariantMap seen{{"Number", "+15550004"},
+                         {"Text", "Read in the modem before"},
+                         {"Timestamp", "2024-03-01T09:00:00+00:00"},
+                         {"PduType", 1u},
+                         {"State", 3u},
+                         {"Storage", 2u}};
   const QDateTime when = MmSmsRecords::timestamp(seen.value("Timestamp").toString());
   QDir().mkpath(modemList());
   ASSERT_TRUE(ListFile::update(QDir(modemList()).filePath("SmsList_ME.plist"), [&](QVariantMap &dict) {
@@ -150,9 +153,16 @@ TEST_F(MmDaemonWindow, MessagesHeldInTheModemsOwnStoreAtTheStartAreShownOnThePc)
   QStringList texts;
   for (const QVariant &r : sms()->boxList(0, 0))
     texts << textOf(r) + (MmSmsRecords::isRead(r.toMap()) ? " (read)" : "");
-  EXPECT_EQ(texts, QStringList({"Waiting in the modem", "Read in the modem before (read)"}));
+  QVariantMap pcFile;
+  ListFile::read(QDir(modemList()).filePath("SmsList_PC.plist"), &pcFile);
+  QStringList filed;
+  for (const QVariant &r : pcFile.value("InBox").toList())
+    filed << textOf(r);
+  EXPECT_EQ(texts, QStringList({"Waiting in the modem", "Read in the modem before (read)"}))
+      << "the file: " << filed.join(" | ").toStdString() << " the window: " << texts.join(" | ").toStdString();
   EXPECT_TRUE(waitUntil([&] { return road.held() == QStringList{"SM 1 +15550001 Held on the SIM"}; }, 30000))
-      << "moved off the modem: " << road.held().join(" | ").toStdString();
+      << "moved off the modem: " << road.held().join(" | ").toStdString() << road.commands().toStdString()
+      << road.log().toStdString();
   EXPECT_EQ(sms()->boxList(1, 0).size(), 1) << "the SIM's message stays where it is";
   QVariantMap device;
   ListFile::read(QDir(modemList()).filePath("SmsList_ME.plist"), &device);

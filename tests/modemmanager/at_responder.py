@@ -254,10 +254,16 @@ def answer(command):
         return reply('+CREG: 2,%d' % (1 if STATE['registered'] else 0))
     if upper == 'AT+CGREG?':
         return reply('+CGREG: 2,%d' % (1 if STATE['registered'] else 0))
-    if upper.startswith('AT+COPS=3,') and upper.endswith('+COPS?') or upper == 'AT+COPS?':
+    if upper.startswith('AT+COPS=3,'):
+        # The format of the operator's name from now on: 2 its code, 0 its long name.
+        STATE['cops_format'] = upper[len('AT+COPS=3,')]
+        if not upper.endswith('+COPS?'):
+            return '\r\nOK\r\n'
+        upper = 'AT+COPS?'
+    if upper == 'AT+COPS?':
         if not STATE['registered']:
             return reply('+COPS: 0')
-        return reply('+COPS: 0,2,"26201",2' if upper.startswith('AT+COPS=3,2') else '+COPS: 0,0,"QEL Net",2')
+        return reply('+COPS: 0,2,"26201",2' if STATE.get('cops_format') == '2' else '+COPS: 0,0,"QEL Net",2')
     if upper == 'AT+CGDCONT?':
         return reply(*['+CGDCONT: %d,"IP","%s","0.0.0.0",0,0' % (cid, apn) for cid, apn in sorted(CONTEXTS.items())])
     if upper.startswith('AT+CGDCONT=') and not upper.endswith('?'):
