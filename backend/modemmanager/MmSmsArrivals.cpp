@@ -60,9 +60,9 @@ void MmSmsArrivals::held(const QString &path) {
     return;
   const bool hidden = !s->shows(kPositionMe);
   if (!isRead(record)) {
-    // Came while the program was closed: news, once. One the device's list showed before is
-    // news only if it is still where the user cannot see it.
-    if (hidden || s->keepsOnPc() || !s->seenBefore(record)) {
+    // Came while the program was closed: news, kept where arrivals are kept. In a store the
+    // window lists it stays where the user sees it, as it was.
+    if (hidden || s->keepsOnPc()) {
       waiting_.insert(path);
       check(path);
     }

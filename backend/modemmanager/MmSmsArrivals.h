@@ -19,10 +19,10 @@ class MmSmsStore;
 //
 // ModemManager also signals the messages it reads from the modem's stores while the modem is
 // being enabled; only messages signalled once the modem is enabled are news, and those found in
-// the device store ("me"), where ModemManager files arrivals while the program is closed: an
-// unread one is told as an arrival (and so moved to the PC when the window does not list the
-// device store), unless the device's list showed it before and still does; a read one in a store
-// the window does not list is moved to the PC's InBox as read, without news.
+// the device store ("me"), where ModemManager files arrivals while the program is closed: where
+// the window does not list that store, or the user keeps arrivals on the PC, an unread one is told
+// as an arrival (and so moved to the PC), and a read one is moved to the PC's InBox as read,
+// without news.
 class MmSmsArrivals : public MmArea {
   Q_OBJECT
 public:

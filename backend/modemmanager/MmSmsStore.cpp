@@ -32,6 +32,8 @@ constexpr int kListReadyDelayMs = 100;
 constexpr int kModemEnabled = 6;
 constexpr uint8_t kFail = UIMsg::kResultFailure;
 const char *const kBoxes[] = {"InBox", "OutBox", "DraftBox"};
+// A noted message ModemManager would not delete yet is tried again this often.
+constexpr int kSettleTries = 10, kSettleRetryMs = 1000;
 // The message class the modem keeps on the card (the SIM-specific class).
 constexpr int kSimClass = 2;
 
@@ -169,7 +171,6 @@ void MmSmsStore::start() {
   stop();
   readShownStores();
   readMarks_.clear();
-  seenInDevice_.clear();
   loadReadMarks(kPositionSim);
   loadReadMarks(kPositionMe);
   loadNotes();
@@ -350,16 +351,23 @@ bool MmSmsStore::noted(const QString &path) const {
   return !record.isEmpty() && notes_.contains(identity(record));
 }
 
-void MmSmsStore::settleNoted(const QString &path) {
+void MmSmsStore::settleNoted(const QString &path, int tries) {
   if (!noted(path) || misfiled(message(path)))
     return;
   const QString id = identity(recordOf(path));
-  deleteFromModem(path, [this, id](bool ok) {
-    if (!ok)
+  deleteFromModem(path, [this, id, path, tries](bool ok) {
+    if (ok) {
+      note(id, false);
+      if (published_)
+        sendCounts();
       return;
-    note(id, false);
-    if (published_)
-      sendCounts();
+    }
+    // ModemManager refuses while it reads its stores: again a little later.
+    if (tries < kSettleTries)
+      QTimer::singleShot(kSettleRetryMs, this, [this, path, tries] {
+        if (entries_.contains(path))
+          settleNoted(path, tries + 1);
+      });
   });
 }
 
@@ -434,8 +442,6 @@ void MmSmsStore::loadReadMarks(int position) {
     const QVariantMap record = r.toMap();
     if (isRead(record))
       readMarks_.insert(identity(record));
-    if (position == kPositionMe)
-      seenInDevice_.insert(identity(record));
   }
 }
 

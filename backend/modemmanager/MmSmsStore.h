@@ -91,8 +91,6 @@ public:
   bool published() const { return published_; }
   // The store position a message is held in (see above); -1 for none the program has.
   int positionOf(const QVariantMap &properties) const;
-  // Whether the program saw this record in the device store's list before this run.
-  bool seenBefore(const QVariantMap &record) const { return seenInDevice_.contains(MmSmsRecords::identity(record)); }
 
 signals:
   // Messaging.Added: a message object came; `received` for one from the network.
@@ -129,7 +127,7 @@ private:
   void note(const QString &identity, bool on);
   void loadNotes();
   // A noted message listed where it is held is deleted now.
-  void settleNoted(const QString &path);
+  void settleNoted(const QString &path, int tries = 0);
   void tellHeld(const QString &path);
   void tellHeldSoon(const QString &path);
   void tellHeldBurst();
@@ -162,8 +160,6 @@ private:
   QMap<QString, Entry> entries_;
   // Identities of records the files marked read, for messages not seen yet in this run.
   QSet<QString> readMarks_;
-  // Identities of the device store's InBox records as its list file held them at the start.
-  QSet<QString> seenInDevice_;
   // Identities of messages moved off or deleted that ModemManager could not delete where held.
   QSet<QString> notes_;
   // Messages ModemManager signalled as arrivals from the network (the program hears of them as

@@ -6,9 +6,11 @@
 #include "MmSmsRecords.h"
 #include "MmWindowFixture.h"
 #include "SMSController.h"
+#include "ShippedWording.h"
 #include "SmsService.h"
 #include "WordGlobe.h"
 
+#include <QApplication>
 #include <QDBusArgument>
 #include <QDBusObjectPath>
 #include <QDir>
@@ -176,7 +178,11 @@ TEST_F(MmDaemonWindow, MessagesHeldInTheModemsOwnStoreAtTheStartAreShownOnThePc)
 // from pppd, which only NetworkManager runs on the daemon's behalf. The backend lets the bearer go
 // and the program ends the connect where the user can try again.
 TEST_F(MmDaemonWindow, AConnectReachesTheDaemonsBearerAndEndsWhereTheUserCanTryAgain) {
+  const testsupport::ShippedEnglishWording english;
   ASSERT_TRUE(plugInAndLaunch());
+  parts.window->resize(800, 547);
+  parts.window->show();
+  g_MainController->notifyChangeTabViewItem(QStringLiteral("Internet"));
   ASSERT_TRUE(waitUntil([&] { return dial() && dial()->isConnectBtnEnabled(); }, 60000))
       << road.commands().toStdString() << road.log().toStdString();
   const QString idle = dial()->m_ConnectButton->text();
@@ -197,6 +203,11 @@ TEST_F(MmDaemonWindow, AConnectReachesTheDaemonsBearerAndEndsWhereTheUserCanTryA
   EXPECT_EQ(dial()->m_ConnectState->text(), Map_Name_Item_of_IndexString(QStringLiteral("Dial_ConnectNoAddress")))
       << "what happened: connected, without an address";
   EXPECT_EQ(dial()->m_IPAddress->text(), "0.0.0.0");
+  QApplication::processEvents();
+  if (!qEnvironmentVariableIsEmpty("QEL_SHOT"))
+    parts.window->grab().save(qEnvironmentVariable("QEL_SHOT") + "-daemon.png");
+  QLabel *state = dial()->m_ConnectState;
+  EXPECT_LE(state->heightForWidth(state->width()), state->height()) << "read whole: " << state->width() << "x" << state->height();
   // Past CONNECT the link needs pppd on the data port, which only NetworkManager starts for the
   // daemon, and a PPP peer behind the port: a link carrying data is the fake daemon's road.
 }
