@@ -35,6 +35,7 @@ void MmSmsArrivals::deviceArrived() {
   connect(s, &MmSmsStore::messageAdded, this, &MmSmsArrivals::added);
   connect(s, &MmSmsStore::messageLoaded, this, &MmSmsArrivals::check);
   connect(s, &MmSmsStore::messageChanged, this, [this](const QString &path) { check(path); });
+  connect(s, &MmSmsStore::heldFound, this, &MmSmsArrivals::held);
 }
 
 MmSmsStore *MmSmsArrivals::store() const {
@@ -50,6 +51,31 @@ void MmSmsArrivals::added(const QString &path, bool received) {
     return;
   waiting_.insert(path);
   check(path);
+}
+
+void MmSmsArrivals::held(const QString &path) {
+  MmSmsStore *s = store();
+  const QVariantMap record = s->recordOf(path);
+  if (record.isEmpty())
+    return;
+  const bool hidden = !s->shows(kPositionMe);
+  if (!isRead(record)) {
+    // Came while the program was closed: news, kept where arrivals are kept. In a store the
+    // window lists it stays where the user sees it, as it was.
+    if (hidden || s->keepsOnPc()) {
+      waiting_.insert(path);
+      check(path);
+    }
+    return;
+  }
+  if (!hidden)
+    return;
+  // Read before, in a store the window does not list: kept on the PC, as read, without news.
+  if (!MmSmsPcList::prepend(InBox, SmsRecords::stored(record))) {
+    qWarning("SMS: a message held in the device could not be filed in the PC list");
+    return;
+  }
+  s->discard(path);
 }
 
 void MmSmsArrivals::check(const QString &path) {
@@ -77,7 +103,7 @@ void MmSmsArrivals::check(const QString &path) {
 void MmSmsArrivals::announce(const QString &path, const QVariantMap &properties) {
   MmSmsStore *s = store();
   const QVariantMap record = s->recordOf(path);
-  int position = positionOfStorage(properties.value(QStringLiteral("Storage")).toUInt());
+  int position = s->positionOf(properties);
   // ModemManager files arrivals in its default storage whatever the network said: one the window
   // does not list goes to the PC, where it always looks.
   const bool hidden = position < 0 || !s->shows(position);

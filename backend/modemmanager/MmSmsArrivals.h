@@ -18,7 +18,11 @@ class MmSmsStore;
 // first in the PC list's InBox and off the modem (position 0).
 //
 // ModemManager also signals the messages it reads from the modem's stores while the modem is
-// being enabled; only messages signalled once the modem is enabled are news.
+// being enabled; only messages signalled once the modem is enabled are news, and those found in
+// the device store ("me"), where ModemManager files arrivals while the program is closed: where
+// the window does not list that store, or the user keeps arrivals on the PC, an unread one is told
+// as an arrival (and so moved to the PC), and a read one is moved to the PC's InBox as read,
+// without news.
 class MmSmsArrivals : public MmArea {
   Q_OBJECT
 public:
@@ -30,6 +34,7 @@ public:
 private:
   MmSmsStore *store() const;
   void added(const QString &path, bool received);
+  void held(const QString &path);
   void check(const QString &path);
   void announce(const QString &path, const QVariantMap &properties);
   void announceReport(const QString &path, const QVariantMap &properties);

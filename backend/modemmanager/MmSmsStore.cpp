@@ -14,6 +14,8 @@
 #include <QDBusPendingCallWatcher>
 #include <QDir>
 #include <QTimer>
+#include <algorithm>
+#include <utility>
 
 using namespace MmSmsRecords;
 
@@ -30,6 +32,14 @@ constexpr int kListReadyDelayMs = 100;
 constexpr int kModemEnabled = 6;
 constexpr uint8_t kFail = UIMsg::kResultFailure;
 const char *const kBoxes[] = {"InBox", "OutBox", "DraftBox"};
+// A noted message ModemManager would not delete yet is tried again this often.
+constexpr int kSettleTries = 10, kSettleRetryMs = 1000;
+// The message class the modem keeps on the card (the SIM-specific class).
+constexpr int kSimClass = 2;
+
+QString notesFile() {
+  return QDir(MmSmsPcList::folder()).filePath(QStringLiteral("SmsMoved.plist"));
+}
 
 QString messagingInterface() {
   return QLatin1String(MmNames::kMessaging);
@@ -69,6 +79,11 @@ MmSmsStore::MmSmsStore(ModemManagerModem &modem) : MmArea(modem) {
     if (published_)
       sendListReady();
   });
+  // The device's messages come one by one too: told together, in their own order.
+  heldBurst_ = new QTimer(this);
+  heldBurst_->setSingleShot(true);
+  heldBurst_->setInterval(kListReadyDelayMs);
+  connect(heldBurst_, &QTimer::timeout, this, &MmSmsStore::tellHeldBurst);
   modem.onSimReady([this] {
     simReady_ = true;
     maybePublish();
@@ -100,6 +115,8 @@ void MmSmsStore::deviceLeft() {
   simReady_ = false;
   published_ = false;
   listReady_->stop();
+  heldBurst_->stop();
+  heldWaiting_.clear();
 }
 
 void MmSmsStore::interfacesAdded(const QStringList &interfaces) {
@@ -156,6 +173,7 @@ void MmSmsStore::start() {
   readMarks_.clear();
   loadReadMarks(kPositionSim);
   loadReadMarks(kPositionMe);
+  loadNotes();
   if (modem().hasModem() && modem().hasInterface(messagingInterface())) {
     messaging_ = new MmMessagingProxy(QLatin1String(MmNames::kService), modem().modemPath(), modem().bus(), this);
     connect(messaging_, &MmMessagingProxy::Added, this, [this](const QDBusObjectPath &path, bool received) {
@@ -212,6 +230,7 @@ void MmSmsStore::watch(const QString &path) {
   entry.watch = new MmObjectWatch(modem().bus(), path, QLatin1String(MmNames::kSms), this);
   entries_.insert(path, entry);
   connect(entry.watch, &MmObjectWatch::loaded, this, [this, path] {
+    settleNoted(path);
     emit messageLoaded(path);
     if (!published_) {
       maybePublish();
@@ -219,9 +238,10 @@ void MmSmsStore::watch(const QString &path) {
     }
     publishStores();
     const QVariantMap properties = message(path);
-    if (!news_.contains(path) && boxOf(properties) != NoBox &&
-        isModemStore(positionOfStorage(properties.value(QStringLiteral("Storage")).toUInt())))
+    if (!news_.contains(path) && boxOf(properties) != NoBox && isModemStore(positionOf(properties)) && !noted(path)) {
       listReadySoon();
+      tellHeldSoon(path);
+    }
   });
   connect(entry.watch, &MmObjectWatch::changed, this, [this, path](const QVariantMap &changed) {
     emit messageChanged(path, changed);
@@ -270,14 +290,112 @@ QStringList MmSmsStore::listing(int position, int box) const {
   QStringList paths;
   for (auto it = entries_.cbegin(); it != entries_.cend(); ++it) {
     const QVariantMap properties = message(it.key());
-    if (properties.isEmpty() || boxOf(properties) != box ||
-        positionOfStorage(properties.value(QStringLiteral("Storage")).toUInt()) != position)
+    if (properties.isEmpty() || boxOf(properties) != box || positionOf(properties) != position || noted(it.key()))
       continue;
     paths << it.key();
   }
   std::sort(paths.begin(), paths.end(),
             [](const QString &a, const QString &b) { return objectNumber(a) > objectNumber(b); });
   return paths;
+}
+
+bool MmSmsStore::offers(int position) const {
+  const auto storages = mmValue<QList<uint>>(modem().value(messagingInterface(), QStringLiteral("SupportedStorages")));
+  return std::any_of(storages.cbegin(), storages.cend(),
+                     [position](uint storage) { return positionOfStorage(storage) == position; });
+}
+
+int MmSmsStore::positionOf(const QVariantMap &properties) const {
+  const int named = positionOfStorage(properties.value(QStringLiteral("Storage")).toUInt());
+  if (named >= 0 && properties.value(QStringLiteral("PduType")).toUInt() == kPduDeliver &&
+      properties.value(QStringLiteral("Class")).toInt() == kSimClass && offers(kPositionSim))
+    return kPositionSim;
+  return named;
+}
+
+bool MmSmsStore::misfiled(const QVariantMap &properties) const {
+  return positionOf(properties) != positionOfStorage(properties.value(QStringLiteral("Storage")).toUInt());
+}
+
+// ---- messages to delete where they are held ----
+
+void MmSmsStore::loadNotes() {
+  QVariantMap dict;
+  ListFile::read(notesFile(), &dict);
+  notes_.clear();
+  for (const QVariant &identity : dict.value(QStringLiteral("Identities")).toList())
+    notes_.insert(identity.toString());
+}
+
+void MmSmsStore::note(const QString &identity, bool on) {
+  if (on == notes_.contains(identity))
+    return;
+  if (on)
+    notes_.insert(identity);
+  else
+    notes_.remove(identity);
+  QVariantList list;
+  for (const QString &i : std::as_const(notes_))
+    list << i;
+  if (!ListFile::update(notesFile(), [&](QVariantMap &dict) {
+        dict.insert(QStringLiteral("Identities"), list);
+        return true;
+      }))
+    qWarning("SMS: the note of messages to delete from the modem could not be written");
+}
+
+bool MmSmsStore::noted(const QString &path) const {
+  if (notes_.isEmpty())
+    return false;
+  const QVariantMap record = recordOf(path);
+  return !record.isEmpty() && notes_.contains(identity(record));
+}
+
+void MmSmsStore::settleNoted(const QString &path, int tries) {
+  if (!noted(path) || misfiled(message(path)))
+    return;
+  const QString id = identity(recordOf(path));
+  deleteFromModem(path, [this, id, path, tries](bool ok) {
+    if (ok) {
+      note(id, false);
+      if (published_)
+        sendCounts();
+      return;
+    }
+    // ModemManager refuses while it reads its stores: again a little later.
+    if (tries < kSettleTries)
+      QTimer::singleShot(kSettleRetryMs, this, [this, path, tries] {
+        if (entries_.contains(path))
+          settleNoted(path, tries + 1);
+      });
+  });
+}
+
+void MmSmsStore::tellHeldSoon(const QString &path) {
+  if (!heldWaiting_.contains(path))
+    heldWaiting_ << path;
+  if (!heldBurst_->isActive())
+    heldBurst_->start();
+}
+
+void MmSmsStore::tellHeldBurst() {
+  // Oldest first: what is filed on the PC from them ends newest first, as arrivals do.
+  QStringList paths = std::exchange(heldWaiting_, {});
+  const auto dateOf = [this](const QString &path) {
+    return recordOf(path).value(QStringLiteral("concatSmsInfo")).toMap().value(QStringLiteral("date")).toDateTime();
+  };
+  std::stable_sort(paths.begin(), paths.end(),
+                   [&](const QString &a, const QString &b) { return dateOf(a) < dateOf(b); });
+  for (const QString &path : std::as_const(paths))
+    tellHeld(path);
+}
+
+void MmSmsStore::tellHeld(const QString &path) {
+  const QVariantMap properties = message(path);
+  if (properties.isEmpty() || news_.contains(path) || boxOf(properties) != InBox ||
+      positionOf(properties) != kPositionMe || noted(path))
+    return;
+  emit heldFound(path);
 }
 
 int MmSmsStore::receivePosition() const {
@@ -306,6 +424,9 @@ void MmSmsStore::publish() {
   sendCounts();
   modem().send(kSmsMajor, kReceivePositionMinor, 1, 0, Payload::u32(quint32(receivePosition())), kSmsModule);
   sendListReady();
+  const QStringList paths = entries_.keys();
+  for (const QString &path : paths)
+    tellHeldSoon(path);
 }
 
 void MmSmsStore::publishStores() {
@@ -348,11 +469,7 @@ int MmSmsStore::used(int position) const {
 }
 
 int MmSmsStore::capacity(int position) const {
-  const auto storages = mmValue<QList<uint>>(modem().value(messagingInterface(), QStringLiteral("SupportedStorages")));
-  bool offered = false;
-  for (uint storage : storages)
-    offered = offered || positionOfStorage(storage) == position;
-  if (!offered || !messaging_)
+  if (!offers(position) || !messaging_)
     return used(position);
   return std::max(position == kPositionSim ? kAssumedSimCapacity : kAssumedDeviceCapacity, used(position));
 }
@@ -381,21 +498,49 @@ void MmSmsStore::sendListReady() {
 // ---- requests ----
 
 void MmSmsStore::remove(const QString &path, std::function<void(bool)> done) {
-  if (!messaging_) {
-    done(false);
+  const QVariantMap properties = message(path);
+  if (messaging_ && !properties.isEmpty() && misfiled(properties)) {
+    // ModemManager would delete from the store it named. Hidden until it lists the message where
+    // it is held.
+    note(identity(recordOf(path)), true);
+    writeStore(kPositionSim);
+    writeStore(kPositionMe);
+    done(true);
     return;
   }
-  auto *call = new QDBusPendingCallWatcher(messaging_->Delete(QDBusObjectPath(path)), this);
-  connect(call, &QDBusPendingCallWatcher::finished, this, [this, path, done](QDBusPendingCallWatcher *w) {
-    w->deleteLater();
-    const bool ok = !w->isError();
-    if (ok) {
-      forget(path);
-      writeStore(kPositionSim);
-      writeStore(kPositionMe);
+  deleteFromModem(path, std::move(done));
+}
+
+void MmSmsStore::deleteFromModem(const QString &path, std::function<void(bool)> done) {
+  // ModemManager refuses a delete while another one holds its stores: one at a time.
+  deletions_.append({path, std::move(done)});
+  if (!deleting_)
+    nextDeletion();
+}
+
+void MmSmsStore::nextDeletion() {
+  deleting_ = false;
+  while (!deletions_.isEmpty()) {
+    Deletion next = deletions_.takeFirst();
+    if (!messaging_) {
+      next.done(false);
+      continue;
     }
-    done(ok);
-  });
+    deleting_ = true;
+    auto *call = new QDBusPendingCallWatcher(messaging_->Delete(QDBusObjectPath(next.path)), this);
+    connect(call, &QDBusPendingCallWatcher::finished, this, [this, next](QDBusPendingCallWatcher *w) {
+      w->deleteLater();
+      const bool ok = !w->isError();
+      if (ok) {
+        forget(next.path);
+        writeStore(kPositionSim);
+        writeStore(kPositionMe);
+      }
+      next.done(ok);
+      nextDeletion();
+    });
+    return;
+  }
 }
 
 void MmSmsStore::discard(const QString &path) {

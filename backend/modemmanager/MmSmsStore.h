@@ -24,6 +24,18 @@ class MmObjectWatch;
 // message that shows up later is written, counted and told with another list-ready (a burst of
 // them with one). Arrivals are told by MmSmsArrivals instead.
 //
+// Where a message is held: the store ModemManager names (Storage), except for an arrival it was
+// told of with +CMTI, which it files under its default storage whichever store the modem named.
+// A class-2 message is the card's own: the modem keeps it on the SIM whatever the default is.
+// ModemManager deletes a message from the store it named; for one it named wrongly that would
+// hit whatever the named store holds at that index. Such a message, once moved to the PC or
+// deleted, is only hidden and noted in "SmsMoved.plist" (its number, time and text); when
+// ModemManager lists it again from the store that holds it (after a replug or its own restart)
+// it is deleted there, and the note goes.
+//
+// Messages found in the device store ("me") once the list is read (not arrivals) are told with
+// heldFound: the device store is where ModemManager files arrivals while the program is closed.
+//
 // ModemManager tells no store sizes: a store the modem offers (SupportedStorages) counts as
 // kAssumedSimCapacity or kAssumedDeviceCapacity messages (never fewer than it holds), one it
 // does not offer as 0. It keeps no read marks either: a message read in the program stays read
@@ -77,6 +89,8 @@ public:
   void discard(const QString &path);
   // Whether the store list has been told to the program since the SIM was ready.
   bool published() const { return published_; }
+  // The store position a message is held in (see above); -1 for none the program has.
+  int positionOf(const QVariantMap &properties) const;
 
 signals:
   // Messaging.Added: a message object came; `received` for one from the network.
@@ -84,6 +98,8 @@ signals:
   // A message's properties were read for the first time, or some of them changed.
   void messageLoaded(const QString &path);
   void messageChanged(const QString &path, const QVariantMap &changed);
+  // A received message found in the device store, not told as an arrival.
+  void heldFound(const QString &path);
 
 private:
   struct Entry {
@@ -103,6 +119,21 @@ private:
   void publish();
   bool writeStore(int position);
   void loadReadMarks(int position);
+  // ModemManager names a store other than the one that holds the message.
+  bool misfiled(const QVariantMap &properties) const;
+  bool offers(int position) const;
+  // The note of messages to delete once ModemManager lists them where they are.
+  bool noted(const QString &path) const;
+  void note(const QString &identity, bool on);
+  void loadNotes();
+  // A noted message listed where it is held is deleted now.
+  void settleNoted(const QString &path, int tries = 0);
+  void tellHeld(const QString &path);
+  void tellHeldSoon(const QString &path);
+  void tellHeldBurst();
+  // Messaging.Delete of a message, whichever store ModemManager names for it.
+  void deleteFromModem(const QString &path, std::function<void(bool)> done);
+  void nextDeletion();
   void readShownStores();
   void sendCounts();
   void sendListReady();
@@ -119,15 +150,25 @@ private:
   void onAutoDelete();
   void copyIntoStore(const QVariantMap &record, int destination, std::function<void(bool)> done);
 
+  struct Deletion {
+    QString path;
+    std::function<void(bool)> done;
+  };
+  QList<Deletion> deletions_;
+  bool deleting_ = false;
   QPointer<MmMessagingProxy> messaging_;
   QMap<QString, Entry> entries_;
   // Identities of records the files marked read, for messages not seen yet in this run.
   QSet<QString> readMarks_;
+  // Identities of messages moved off or deleted that ModemManager could not delete where held.
+  QSet<QString> notes_;
   // Messages ModemManager signalled as arrivals from the network (the program hears of them as
   // such, not through a list-ready).
   QSet<QString> news_;
   QSet<int> shown_;
   QTimer *listReady_ = nullptr;
+  QTimer *heldBurst_ = nullptr;
+  QStringList heldWaiting_;
   bool simReady_ = false;
   bool published_ = false;
   bool keepOnPc_ = false;

@@ -23,6 +23,17 @@ public:
   // why it cannot run here, empty when it runs.
   QString start(MmFakeService &fake) {
     fake_ = &fake;
+    return startDaemon();
+  }
+  // The daemon ends and starts again on the same bus, as after a crash or an update; the modem
+  // keeps what it holds and is plugged in again.
+  bool restartDaemon() {
+    if (!stopProcess(daemon_))
+      return false;
+    return startDaemon().isEmpty() && setProfile();
+  }
+  QString startDaemon() {
+    MmFakeService &fake = *fake_;
     const QString program = QStandardPaths::findExecutable(QStringLiteral("ModemManager"), {"/usr/sbin", "/sbin"});
     if (program.isEmpty())
       return QStringLiteral("ModemManager is not installed (Debian's modemmanager; tools/install-deps.sh installs it)");
@@ -30,7 +41,7 @@ public:
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), fake.address());
     daemon_.setProcessEnvironment(env);
     daemon_.setWorkingDirectory(work_.path());
-    daemon_.setStandardOutputFile(work_.filePath(QStringLiteral("daemon.log")));
+    daemon_.setStandardOutputFile(work_.filePath(QStringLiteral("daemon.log")), QIODevice::Append);
     daemon_.setStandardErrorFile(work_.filePath(QStringLiteral("daemon.log")), QIODevice::Append);
     daemon_.start(program, {QStringLiteral("--test-session"), QStringLiteral("--test-enable"),
                             QStringLiteral("--test-no-udev"), QStringLiteral("--log-level=DEBUG")});
@@ -42,33 +53,46 @@ public:
     return {};
   }
   void stop() {
-    for (QProcess *p : {&daemon_, &responder_}) {
-      if (p->state() == QProcess::NotRunning)
-        continue;
-      p->terminate();
-      if (!p->waitForFinished(5000))
-        p->kill();
-      p->waitForFinished(2000);
-    }
+    stopProcess(daemon_);
+    stopProcess(responder_);
   }
-  // The daemon makes a modem of the responder's socket, probed by its generic plug-in.
-  bool plugIn(bool locked = false) {
+  // The daemon makes a modem of the responder's socket, probed by its generic plug-in. Options
+  // are the responder's ("locked": the card wants its PIN; "held-me": the modem's own store holds
+  // messages from before).
+  bool plugIn(const QStringList &options = {}) {
     responder_.setWorkingDirectory(work_.path());
     responder_.setProcessChannelMode(QProcess::SeparateChannels);
-    QStringList args{testsupport::sourcePath(QStringLiteral("tests/modemmanager/at_responder.py")),
-                     QStringLiteral("modem")};
-    if (locked)
-      args << QStringLiteral("locked");
+    const QStringList args = QStringList{testsupport::sourcePath(QStringLiteral("tests/modemmanager/at_responder.py")),
+                                         QStringLiteral("modem")} +
+                             options;
     responder_.start(QStringLiteral("python3"), args);
     if (!responder_.waitForReadyRead(10000))
       return false;
+    return setProfile();
+  }
+  bool setProfile() {
     QDBusMessage call = QDBusMessage::createMethodCall(
         QLatin1String(MmFakeService::kService), QLatin1String(MmFakeService::kManagerPath),
         QStringLiteral("org.freedesktop.ModemManager1.Test"), QStringLiteral("SetProfile"));
     call << QStringLiteral("qel") << QStringLiteral("generic") << QStringList{QStringLiteral("modem")};
     return fake_->bus().call(call).type() == QDBusMessage::ReplyMessage;
   }
-  // The network's doing, as the responder takes it ("sms <number> <text>": a message arrives).
+  // What the modem's stores hold: "<store> <index> <number> <text>" each ("SM" the SIM, "ME" the
+  // modem's own).
+  QStringList held() {
+    const int from = commands().size();
+    network(QStringLiteral("dump"));
+    if (!testsupport::waitUntil([&] { return commands().indexOf(QLatin1String("dump done"), from) >= 0; }, 10000))
+      return {QStringLiteral("(the responder did not answer)")};
+    QStringList out;
+    const QStringList lines = commands().mid(from).split(QLatin1Char('\n'));
+    for (const QString &line : lines)
+      if (line.startsWith(QLatin1String("held ")))
+        out << line.mid(5).trimmed();
+    return out;
+  }
+  // The network's doing, as the responder takes it ("sms <number> <text>": a message arrives;
+  // see at_responder.py for the rest).
   void network(const QString &line) {
     responder_.write(line.toLatin1() + '\n');
     responder_.waitForBytesWritten(2000);
@@ -85,6 +109,15 @@ public:
   }
 
 private:
+  static bool stopProcess(QProcess &p) {
+    if (p.state() == QProcess::NotRunning)
+      return true;
+    p.terminate();
+    if (!p.waitForFinished(5000))
+      p.kill();
+    return p.waitForFinished(2000) || p.state() == QProcess::NotRunning;
+  }
+
   MmFakeService *fake_ = nullptr;
   QTemporaryDir work_;
   QProcess daemon_, responder_;

@@ -3,8 +3,11 @@
 #include "ListFile.h"
 #include "MmBackendFixture.h"
 #include "MmDaemonRoad.h"
+#include "MmSmsPcList.h"
 #include "MmUssd.h"
 #include "NetworkIdentity.h"
+#include "SmsArrivalRecords.h"
+#include "SmsSendRequest.h"
 #include "TestSupport.h"
 #include "UssdRecord.h"
 
@@ -33,13 +36,29 @@ protected:
     MmBackendFixture::TearDown();
   }
   QString log() const { return road.log(); }
-  bool plugIn(bool locked = false) {
-    const bool ok = road.plugIn(locked);
+  bool plugIn(const QStringList &options = {}) {
+    const bool ok = road.plugIn(options);
     EXPECT_TRUE(ok) << "the AT responder did not start, or the daemon took no modem of it";
     return ok;
   }
   QByteArray fileText(uint16_t minor) const { return Payload::text(last(7, minor), 0, 511).toLatin1(); }
   void expectCardAndNetwork();
+  // The card and network told, the modem registered and its USSD interface up.
+  void readyForUssd();
+  void ask(const QString &text) { request(1792, 139, UssdRecord::requestData(1, 15, text, true), 0, 7); }
+  UssdRecord::Reply reply(int nth) {
+    EXPECT_TRUE(waitFor(1792, 140, nth, 20000)) << commands().toStdString() << log().toStdString();
+    return UssdRecord::decodeReply(sentWith(1792, 140).value(nth - 1).payload(), true);
+  }
+  static QStringList texts(const QString &file, const char *box) {
+    QVariantMap dict;
+    ListFile::read(QDir(MmSmsPcList::folder()).filePath(file), &dict);
+    QStringList out;
+    for (const QVariant &r : dict.value(QLatin1String(box)).toList())
+      out << r.toMap().value("smsInfo").toMap().value("messagetext").toString();
+    return out;
+  }
+  bool registered() const { return modem->value("org.freedesktop.ModemManager1.Modem", "State").toInt() >= 8; }
   QString commands() { return road.commands(); }
   QStringList emergencyNumbers() const {
     QStringList numbers;
@@ -58,7 +77,7 @@ TEST_F(MmDaemon, AnUnlockedCardAndTheNetworkAreToldAsTheDaemonReadsThem) {
 // The daemon reads a locked card only once it is unlocked.
 TEST_F(MmDaemon, ALockedCardIsToldOnceItsPinUnlockedIt) {
   makeModem();
-  ASSERT_TRUE(plugIn(true));
+  ASSERT_TRUE(plugIn({"locked"}));
   ASSERT_TRUE(waitFor(4, 10, 1, 60000)) << "the PIN was never asked for: " << log().toStdString();
   EXPECT_EQ(last(4, 10).result, 1);
   EXPECT_EQ(count(4, 9), 0);
@@ -84,17 +103,8 @@ TEST_F(MmDaemon, AMessageStoredBeforeTheStartIsShownOnceTheDaemonReadsIt) {
 // The daemon waits for a silent network without end and keeps the session: the backend gives up,
 // ends the session, and the next code goes through.
 TEST_F(MmDaemon, AUssdCodeTheNetworkLeavesUnansweredDoesNotBlockTheNext) {
-  makeModem();
-  ASSERT_TRUE(plugIn());
-  expectCardAndNetwork();
-  ASSERT_TRUE(
-      waitUntil([&] { return modem->value("org.freedesktop.ModemManager1.Modem", "State").toInt() >= 8; }, 30000))
-      << "never registered";
-  ASSERT_TRUE(
-      waitUntil([&] { return modem->hasInterface("org.freedesktop.ModemManager1.Modem.Modem3gpp.Ussd"); }, 30000))
-      << "no USSD: " << log().toStdString();
+  readyForUssd();
   modem->area<MmUssd>()->setPatience(1500);
-  const auto ask = [&](const QString &code) { request(1792, 139, UssdRecord::requestData(1, 15, code, true), 0, 7); };
   ask("*111#");
   ASSERT_TRUE(waitFor(1792, 140, 1, 20000)) << commands().toStdString() << log().toStdString();
   EXPECT_EQ(UssdRecord::decodeReply(last(1792, 140).payload(), true).interaction, 5) << "timed out";
@@ -102,6 +112,136 @@ TEST_F(MmDaemon, AUssdCodeTheNetworkLeavesUnansweredDoesNotBlockTheNext) {
   ask("*101#");
   ASSERT_TRUE(waitFor(1792, 140, 2, 20000)) << log().toStdString();
   EXPECT_EQ(UssdRecord::decodeReply(last(1792, 140).payload(), true).text, "Data left: 1.2 GB");
+}
+
+// The network asks a question (+CUSD: 1); the user's answer gets its reply. A question the
+// network then gives up on (+CUSD: 5, its time-out) ends the page's session.
+TEST_F(MmDaemon, AUssdMenuTakesTheAnswerAndAQuestionLeftOpenTimesOut) {
+  readyForUssd();
+  ask("*100#");
+  UssdRecord::Reply r = reply(1);
+  EXPECT_EQ(r.interaction, 1) << "an answer is wanted";
+  EXPECT_EQ(r.text, "1 Balance 2 Offers");
+  ask("1");
+  r = reply(2);
+  EXPECT_EQ(r.interaction, 0);
+  EXPECT_EQ(r.text, "Balance: 5.00");
+  EXPECT_TRUE(commands().contains("AT+CUSD=1,\"31\"")) << "the answer went as an answer: " << commands().toStdString();
+
+  ask("*100#");
+  EXPECT_EQ(reply(3).interaction, 1);
+  road.network("ussd 5");
+  r = reply(4);
+  EXPECT_EQ(r.interaction, 2) << "the network ended the session";
+  // The next code starts a session of its own.
+  ask("*101#");
+  r = reply(5);
+  EXPECT_EQ(r.interaction, 0);
+  EXPECT_EQ(r.text, "Data left: 1.2 GB");
+}
+
+// The network drops the modem and takes it back: the program hears of both, and the network is
+// named again.
+TEST_F(MmDaemon, ALostRegistrationIsToldAndTheNetworkNamedAgainOnceRegained) {
+  makeModem();
+  ASSERT_TRUE(plugIn());
+  expectCardAndNetwork();
+  ASSERT_TRUE(waitUntil([&] { return registered() && Payload::u32At(last(7, 39), 0) == 1; }, 30000))
+      << "never registered";
+  road.network("unregister");
+  ASSERT_TRUE(waitUntil([&] { return Payload::u32At(last(7, 39), 0) != 1; }, 30000))
+      << commands().toStdString() << log().toStdString();
+  EXPECT_FALSE(registered());
+  const int named = count(7, 38);
+  road.network("register");
+  ASSERT_TRUE(waitUntil([&] { return Payload::u32At(last(7, 39), 0) == 1; }, 30000)) << log().toStdString();
+  EXPECT_TRUE(waitUntil([&] { return count(7, 38) > named && Payload::text(last(7, 38), 0, 68) == "QEL Net"; }, 30000))
+      << "the network named again";
+}
+
+// Each wrong PIN costs one of the card's tries, which the daemon reads from the card; the right
+// one unlocks it.
+TEST_F(MmDaemon, AWrongPinCostsATryAsTheCardCountsIt) {
+  makeModem();
+  ASSERT_TRUE(plugIn({"locked"}));
+  ASSERT_TRUE(waitFor(4, 10, 1, 60000)) << "the PIN was never asked for: " << log().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return count(4, 8) > 0 && Payload::u32At(last(4, 8), 0) == 3; }, 30000))
+      << "the card's three tries: " << commands().toStdString();
+  EXPECT_EQ(Payload::u32At(last(4, 8), 4), 10u) << "the PUK's tries";
+  const int answers = count(4, 10);
+  request(4, 10, Payload::field("0000", 10), 1);
+  ASSERT_TRUE(waitUntil([&] { return Payload::u32At(last(4, 8), 0) == 2; }, 30000))
+      << commands().toStdString() << log().toStdString();
+  ASSERT_TRUE(waitFor(4, 10, answers + 1, 10000));
+  EXPECT_NE(last(4, 10).result, 0) << "the wrong PIN is refused";
+  EXPECT_EQ(count(4, 9), 0) << "still locked";
+  request(4, 10, Payload::field("1234", 10), 1);
+  expectCardAndNetwork();
+}
+
+// A message sent goes out with +CMGS and is filed in the PC's OutBox.
+TEST_F(MmDaemon, AMessageSentGoesOutThroughTheModem) {
+  makeModem();
+  ASSERT_TRUE(plugIn());
+  expectCardAndNetwork();
+  ASSERT_TRUE(waitUntil([&] { return registered(); }, 30000)) << "never registered";
+  ASSERT_TRUE(waitFor(768, 95, 1, 30000)) << "the stores were never read";
+  SmsSendRequest send;
+  send.number = "+15550100";
+  send.text = "Hello from the PC";
+  send.saveInBox = true;
+  request(768, 91, *send.encode(), 0, 5);
+  ASSERT_TRUE(waitFor(768, 91, 1, 60000)) << commands().toStdString() << log().toStdString();
+  const SmsSendResult result = SmsSendResult::fromPackage(last(768, 91));
+  EXPECT_EQ(result.ok, 1);
+  EXPECT_EQ(result.failed, 0);
+  EXPECT_TRUE(commands().contains("submitted +15550100 Hello from the PC")) << commands().toStdString();
+  EXPECT_TRUE(
+      waitUntil([&] { return texts("SmsList_PC.plist", "OutBox") == QStringList{"Hello from the PC"}; }, 10000));
+}
+
+// The modem files a class-2 message (the card's own) on the SIM though the daemon's default store
+// is the modem's, and the daemon, told "+CMTI: \"SM\"", names its default store for it: its
+// delete would hit the modem's store at that index. Moved to the PC, the message is deleted from
+// the SIM once the daemon lists it where it is held, and never shows twice.
+TEST_F(MmDaemon, ASimFiledArrivalMovedToThePcIsDeletedFromTheSim) {
+  makeModem();
+  ASSERT_TRUE(plugIn());
+  expectCardAndNetwork();
+  ASSERT_TRUE(waitUntil([&] { return registered(); }, 30000)) << "never registered";
+  ASSERT_TRUE(waitFor(768, 95, 1, 30000)) << "the stores were never read";
+  EXPECT_EQ(modem->value("org.freedesktop.ModemManager1.Modem.Messaging", "DefaultStorage").toUInt(), 2u)
+      << "the daemon files arrivals in the modem's own store";
+  // The user keeps arrivals on the PC.
+  request(768, 97, Payload::u32(2), 0, 3);
+  ASSERT_TRUE(waitUntil([&] { return last(768, 97).moduleId == 3; }));
+  ASSERT_EQ(last(768, 97).result, 0);
+
+  road.network("sms-sim +15550005 Filed on the card");
+  ASSERT_TRUE(waitFor(768, 101, 1, 30000)) << commands().toStdString() << log().toStdString();
+  EXPECT_EQ(SmsArrivalRecord::decode(last(768, 101).payload()).position, 0) << "told as kept on the PC";
+  EXPECT_EQ(texts("SmsList_PC.plist", "InBox"), QStringList{"Filed on the card"});
+  EXPECT_TRUE(waitUntil([&] { return texts("SmsList_Sim.plist", "InBox") == QStringList{"Held on the SIM"}; }));
+  EXPECT_FALSE(commands().contains("AT+CMGD=2")) << "nothing deleted from the store the daemon names";
+
+  // The daemon lists the stores anew.
+  ASSERT_TRUE(road.restartDaemon()) << log().toStdString();
+  EXPECT_TRUE(waitUntil([&] { return road.held() == QStringList{"SM 1 +15550001 Held on the SIM"}; }, 60000))
+      << road.held().join(" | ").toStdString() << commands().toStdString() << log().toStdString();
+  EXPECT_TRUE(waitFor(768, 95, 2, 30000)) << "the lists read again";
+  EXPECT_EQ(texts("SmsList_Sim.plist", "InBox"), QStringList{"Held on the SIM"});
+  EXPECT_EQ(texts("SmsList_PC.plist", "InBox"), QStringList{"Filed on the card"}) << "on the PC once";
+  EXPECT_EQ(count(768, 101), 1) << "told once";
+}
+
+void MmDaemon::readyForUssd() {
+  makeModem();
+  ASSERT_TRUE(plugIn());
+  expectCardAndNetwork();
+  ASSERT_TRUE(waitUntil([&] { return registered(); }, 30000)) << "never registered";
+  ASSERT_TRUE(
+      waitUntil([&] { return modem->hasInterface("org.freedesktop.ModemManager1.Modem.Modem3gpp.Ussd"); }, 30000))
+      << "no USSD: " << log().toStdString();
 }
 
 void MmDaemon::expectCardAndNetwork() {

@@ -3,11 +3,14 @@
 #include "DialController.h"
 #include "ListFile.h"
 #include "MmDaemonRoad.h"
+#include "MmSmsRecords.h"
 #include "MmWindowFixture.h"
 #include "SMSController.h"
+#include "ShippedWording.h"
 #include "SmsService.h"
 #include "WordGlobe.h"
 
+#include <QApplication>
 #include <QDBusArgument>
 #include <QDBusObjectPath>
 #include <QDir>
@@ -50,8 +53,8 @@ protected:
   }
   QString modemList() const { return dir.filePath(QStringLiteral("ModemList")); }
   // The modem plugged in and the window up on it, its card read and its network found.
-  bool plugInAndLaunch() {
-    if (!road.plugIn()) {
+  bool plugInAndLaunch(const QStringList &options = {}) {
+    if (!road.plugIn(options)) {
       ADD_FAILURE() << "the AT responder did not start, or the daemon took no modem of it";
       return false;
     }
@@ -94,8 +97,8 @@ protected:
   }
 };
 
-// The daemon reads the stores while enabling; a +CMTI later is an arrival, filed where the card
-// keeps it: the SIM's InBox, which the shipped settings show.
+// The daemon reads the stores while enabling; a +CMTI later is an arrival, filed where the modem
+// keeps it: a class-2 message (the card's own) on the SIM, whose InBox the shipped settings show.
 TEST_F(MmDaemonWindow, AMessageArrivingAtTheRunningModemIsShownInTheSimInboxWithItsCount) {
   ASSERT_TRUE(plugInAndLaunch());
   ASSERT_TRUE(waitUntil([&] { return sms() && sms()->simCapacity() > 0 && sms()->boxList(1, 0).size() == 1; }, 60000))
@@ -115,7 +118,7 @@ TEST_F(MmDaemonWindow, AMessageArrivingAtTheRunningModemIsShownInTheSimInboxWith
       },
       30000))
       << "never registered";
-  road.network("sms +15550002 Arrived after the start");
+  road.network("sms-sim +15550002 Arrived after the start");
   ASSERT_TRUE(waitUntil([&] { return sms()->arrivalState().announced == 1; }, 30000))
       << road.commands().toStdString() << road.log().toStdString();
   EXPECT_TRUE(road.commands().contains("AT+CMGR=2")) << "the daemon read it from the card";
@@ -128,11 +131,58 @@ TEST_F(MmDaemonWindow, AMessageArrivingAtTheRunningModemIsShownInTheSimInboxWith
   EXPECT_EQ(daemonMessages().size(), 2) << "the daemon keeps both";
 }
 
+// The modem kept two messages in its own store, where the daemon files arrivals, while the program
+// was closed; the program had shown the older one, read, before. The shipped settings do not list
+// that store: the unread one comes as an arrival kept on the PC, the read one joins the PC's InBox
+// as read without news, and the modem's store is emptied.
+TEST_F(MmDaemonWindow, MessagesHeldInTheModemsOwnStoreAtTheStartAreShownOnThePc) {
+  const QVariantMap seen{{"Number", "+15550004"},
+                         {"Text", "Read in the modem before"},
+                         {"Timestamp", "2024-03-01T09:00:00+00:00"},
+                         {"PduType", 1u},
+                         {"State", 3u},
+                         {"Storage", 2u}};
+  const QDateTime when = MmSmsRecords::timestamp(seen.value("Timestamp").toString());
+  QDir().mkpath(modemList());
+  ASSERT_TRUE(ListFile::update(QDir(modemList()).filePath("SmsList_ME.plist"), [&](QVariantMap &dict) {
+    dict.insert("InBox", QVariantList{MmSmsRecords::record(seen, true, when)});
+    return true;
+  }));
+  ASSERT_TRUE(plugInAndLaunch({"held-me"}));
+  ASSERT_TRUE(waitUntil([&] { return sms() && sms()->boxList(0, 0).size() == 2; }, 60000))
+      << road.commands().toStdString() << road.log().toStdString();
+  EXPECT_TRUE(waitUntil([&] { return sms()->arrivalState().announced == 1; }, 10000)) << "the unread one is news";
+  QStringList texts;
+  for (const QVariant &r : sms()->boxList(0, 0))
+    texts << textOf(r) + (MmSmsRecords::isRead(r.toMap()) ? " (read)" : "");
+  QVariantMap pcFile;
+  ListFile::read(QDir(modemList()).filePath("SmsList_PC.plist"), &pcFile);
+  QStringList filed;
+  for (const QVariant &r : pcFile.value("InBox").toList())
+    filed << textOf(r);
+  EXPECT_EQ(texts, QStringList({"Waiting in the modem", "Read in the modem before (read)"}))
+      << "the file: " << filed.join(" | ").toStdString() << " the window: " << texts.join(" | ").toStdString();
+  EXPECT_TRUE(waitUntil([&] { return road.held() == QStringList{"SM 1 +15550001 Held on the SIM"}; }, 30000))
+      << "moved off the modem: " << road.held().join(" | ").toStdString() << road.commands().toStdString()
+      << road.log().toStdString();
+  EXPECT_EQ(sms()->boxList(1, 0).size(), 1) << "the SIM's message stays where it is";
+  QVariantMap device;
+  ListFile::read(QDir(modemList()).filePath("SmsList_ME.plist"), &device);
+  EXPECT_TRUE(waitUntil([&] {
+    ListFile::read(QDir(modemList()).filePath("SmsList_ME.plist"), &device);
+    return device.value("InBox").toList().isEmpty();
+  }));
+}
+
 // The daemon dials on the data port and stands its bearer up at CONNECT; the address would come
 // from pppd, which only NetworkManager runs on the daemon's behalf. The backend lets the bearer go
 // and the program ends the connect where the user can try again.
 TEST_F(MmDaemonWindow, AConnectReachesTheDaemonsBearerAndEndsWhereTheUserCanTryAgain) {
+  const testsupport::ShippedEnglishWording english;
   ASSERT_TRUE(plugInAndLaunch());
+  parts.window->resize(800, 547);
+  parts.window->show();
+  g_MainController->notifyChangeTabViewItem(QStringLiteral("Internet"));
   ASSERT_TRUE(waitUntil([&] { return dial() && dial()->isConnectBtnEnabled(); }, 60000))
       << road.commands().toStdString() << road.log().toStdString();
   const QString idle = dial()->m_ConnectButton->text();
@@ -153,9 +203,13 @@ TEST_F(MmDaemonWindow, AConnectReachesTheDaemonsBearerAndEndsWhereTheUserCanTryA
   EXPECT_EQ(dial()->m_ConnectState->text(), Map_Name_Item_of_IndexString(QStringLiteral("Dial_ConnectNoAddress")))
       << "what happened: connected, without an address";
   EXPECT_EQ(dial()->m_IPAddress->text(), "0.0.0.0");
-  GTEST_SKIP() << "past CONNECT the link needs pppd on the data port, which only NetworkManager starts for "
-                  "ModemManager, and a PPP peer behind the port; this machine's test road has neither, so a "
-                  "link carrying data and the user's disconnect of it are not checked here";
+  QApplication::processEvents();
+  if (!qEnvironmentVariableIsEmpty("QEL_SHOT"))
+    parts.window->grab().save(qEnvironmentVariable("QEL_SHOT") + "-daemon.png");
+  QLabel *state = dial()->m_ConnectState;
+  EXPECT_LE(state->heightForWidth(state->width()), state->height()) << "read whole: " << state->width() << "x" << state->height();
+  // Past CONNECT the link needs pppd on the data port, which only NetworkManager starts for the
+  // daemon, and a PPP peer behind the port: a link carrying data is the fake daemon's road.
 }
 
 } // namespace
