@@ -40,6 +40,8 @@ statisticSource::statisticSource(QObject *parent) : QELUIController(parent), roo
   receiveData_ = QString("");
   model_ = new NodeOutlineModel(root_.get(), {QStringLiteral("Attribute"), QStringLiteral("Value")}, this);
   notificationCenter->addObserver(this, QByteArray("updateInterface"), QStringLiteral("PrepareUsageDate"));
+  // The dates name their months in the window's language: written anew when it changes.
+  notificationCenter->addObserver(this, QByteArray("updateInterface"), QString::fromLatin1(kUpdateLanguage));
 }
 
 statisticSource::~statisticSource() {
