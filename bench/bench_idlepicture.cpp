@@ -51,7 +51,10 @@ void BM_IdleSecond(benchmark::State &state) {
   picture->hide();
   window.setCurrentWidget(unread == kShown ? messages : internet);
   window.show();
-  QTest::qWaitForWindowExposed(&window);
+  if (!QTest::qWaitForWindowExposed(&window)) {
+    state.SkipWithError("the window was not shown");
+    return;
+  }
   if (unread != kNone)
     picture->startAnimation();
   QTest::qWait(100);
