@@ -349,6 +349,24 @@ def status_item_images():
                folder=folder)
 
 
+def new_message_frames():
+    """The new-message picture beside the skin: four frames of one envelope ("newsms", "newsm2",
+    "newsm3", "newsm4") that the message page shows in turn while a message is unread, the
+    envelope brightening and fading with a dot that marks it new."""
+    folder = os.path.dirname(os.path.abspath(OUT))
+    t = 32
+
+    def envelope(a):
+        c = alpha(ACCENT, a)
+        return ["fill %s stroke none" % alpha(ACCENT_SOFT, a), "roundrectangle 4,8 28,25 3,3",
+                "fill none stroke %s stroke-width 2 stroke-linejoin round" % c,
+                "roundrectangle 4,8 28,25 3,3", "path 'M 5,9.5 L 16,18 L 27,9.5'",
+                "fill %s stroke %s stroke-width 1.5 circle 26,8 26,12.5" % (alpha(DANGER, a), CARD)]
+
+    for name, a in (("newsms", 1.0), ("newsm2", 0.75), ("newsm3", 0.45), ("newsm4", 0.75)):
+        render(name, t, t, envelope(a), folder=folder)
+
+
 def usage_images():
     """The data-usage alert's pictures beside the skin: a gauge three quarters full (amber) and a
     full one (red) for the alert button, and the same as the larger window icon."""
@@ -537,6 +555,7 @@ def main():
     os.makedirs(OUT, exist_ok=True)
     main_window()
     status_item_images()
+    new_message_frames()
     usage_images()
     mini_window()
     mini_popup()

@@ -167,7 +167,9 @@ void buildMenus(QMenuBar *bar, MainController *main, InitController *init) {
   on(addItem(operation, "Options"), [main] { main->gotoSetting(); });
 
   QMenu *window = addMenu(bar, "Window");
-  on(addItem(window, "Minimize"), [main] { main->minimizeMainWindow(nullptr); });
+  QAction *minimize = addItem(window, "Minimize");
+  minimize->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+  on(minimize, [main] { main->minimizeMainWindow(nullptr); });
   // The window models' items are wired with the models (MainController::initWindowModels).
   for (const char *t : {"Complete Model", "Simple Model", "Minimized Model"})
     addItem(window, t);

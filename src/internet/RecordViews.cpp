@@ -3,6 +3,8 @@
 #include "DialRecordController.h"
 #include "DialRecordTab.h"
 #include "NSTableViewExt.h"
+#include "NotificationCenter.h"
+#include "NotificationTables.h"
 #include "StatisticSource.h"
 #include "StatisticsView.h"
 #include "TransferSource.h"
@@ -62,5 +64,11 @@ RecordViews RecordViews::build(QTabWidget *tabs, QObject *owner) {
   QObject::connect(page->btnGoBack, &QPushButton::clicked, records,
                    [records, page] { records->goBackToRecord(page->btnGoBack); });
   page->btnGoBack->setText(Map_Name_Item_of_IndexString(QStringLiteral("Go Back")));
+  // Worded anew after a language switch (its text reads the same as other keys' in some
+  // languages, so the shown texts cannot tell which it is).
+  NotificationCenter::defaultCenter().addObserver(
+      page->btnGoBack, QString::fromLatin1(kUpdateLanguage), nullptr, [button = page->btnGoBack](const Notification &) {
+        button->setText(Map_Name_Item_of_IndexString(QStringLiteral("Go Back")));
+      });
   return views;
 }

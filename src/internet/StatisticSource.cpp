@@ -32,6 +32,8 @@ statisticSource::statisticSource(QObject *parent)
   sendData_ = QString("");
   receiveData_ = QString("");
   notificationCenter->addObserver(this, QByteArray("updateInterface"), QStringLiteral("PrepareUsageDate"));
+  // The dates name their months in the window's language: written anew when it changes.
+  notificationCenter->addObserver(this, QByteArray("updateInterface"), QString::fromLatin1(kUpdateLanguage));
 }
 
 statisticSource::~statisticSource() {

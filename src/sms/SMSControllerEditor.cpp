@@ -43,6 +43,7 @@ SmsEditorWindow *SMSController::messageWindow() {
     return send_.messageWindow;
   auto *editor = new SmsEditorWindow(wndMain ? wndMain.data() : nullptr);
   send_.messageWindow = editor;
+  editor->toCaption->setText(word("To:"));
   editor->SendMessageBtn->setText(word("Send"));
   editor->SaveToDraftBtn->setText(word("SaveToDraft"));
   editor->MessageWinCancelBtn->setText(getControlWordingValueByKey(QStringLiteral("Cancel"), kModuleSms));
@@ -81,7 +82,6 @@ void SMSController::openMessageWin() {
     // A free window over the main window, so the user can go on using the main window.
     editor->setWindowFlags(Qt::Window);
     editor->setWindowModality(Qt::NonModal);
-    editor->setWindowTitle(QString());
     if (main) {
       const QRect m = main->frameGeometry();
       const int left = m.left() + (m.width() - editor->width()) / 2;
@@ -92,6 +92,8 @@ void SMSController::openMessageWin() {
     editor->setWindowFlags(Qt::Sheet | Qt::Dialog);
     editor->setWindowModality(main ? Qt::WindowModal : Qt::ApplicationModal);
   }
+  // A window of its own, named for what it does (the desktop lists it by this name).
+  editor->setWindowTitle(word("New Message"));
   editor->show();
   editor->raise();
   editor->activateWindow();
@@ -167,9 +169,10 @@ void SMSController::cancel(QObject *) {
   if (editorHasUnsavedDraft()) {
     // The text the user asked to keep is not stored yet: closing drops it, so only on purpose.
     // The question does not wait, so that packages (the device's removal too) go on meanwhile.
+    // Return keeps the text: only the Discard button itself throws it away.
     NSBeginAlertPanelExt(word("Warning"), word("This draft has not been saved yet. Close the editor and discard it?"),
-                         word("Discard"), word("Keep Editing"), [this](int answer, bool closedByRemoval) {
-                           if (answer != 1 || closedByRemoval)
+                         word("Keep Editing"), word("Discard"), [this](int answer, bool closedByRemoval) {
+                           if (answer == 1 || closedByRemoval)
                              return;
                            discardEditorDraft();
                            closeEditorOnCancel();

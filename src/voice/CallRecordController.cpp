@@ -189,6 +189,10 @@ void CallRecordController::recordsArrived() {
 
 void CallRecordController::updateLanguages(const Notification &) {
   changeNibLanguage();
+  if (page) {
+    page->DialBtn->setToolTip(word(QStringLiteral("Dial video call")));
+    page->DialVoBtn->setToolTip(word(QStringLiteral("Dial voice call")));
+  }
   loadSaveNumberBtnwithState(false);
   reloadTable();
 }

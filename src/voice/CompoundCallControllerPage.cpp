@@ -29,7 +29,8 @@
 #include <cmath>
 
 namespace {
-const char *const kPromptSteps[] = {" *", " * *", " * * *", " * * * *", " * * * * *"};
+// The status grows a dot at a time while the call is set up ("Status: Calling...").
+const char *const kPromptSteps[] = {"", ".", "..", "...", "..."};
 constexpr int kDefaultTipCloseSeconds = 5;
 } // namespace
 
@@ -252,7 +253,10 @@ void CompoundCallController::showMissedCallMark() {
     return;
   QPushButton *mark = page->missedCallMark;
   if (mark->icon().isNull() && qelSkinManager) {
-    const QImage image = qelSkinManager->imageNamed(QStringLiteral("tbCall.png"));
+    // The toolbar's picture is a strip of its four states (up, in, down, disabled) side by side:
+    // the mark shows the first, not the strip squeezed.
+    const QImage strip = qelSkinManager->imageNamed(QStringLiteral("tbCall.png"));
+    const QImage image = strip.copy(0, 0, strip.width() / 4, strip.height());
     if (!image.isNull())
       mark->setIcon(QIcon(QPixmap::fromImage(image)));
   }

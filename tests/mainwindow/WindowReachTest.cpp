@@ -17,6 +17,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -83,13 +85,34 @@ TEST_F(WindowReach, TheApplicationAndHelpItemsActOrSayWhyNot) {
   EXPECT_TRUE(lastMessage().contains("Connection Manager")) << qPrintable(lastMessage());
   EXPECT_TRUE(lastMessage().contains(version)) << qPrintable(lastMessage());
   EXPECT_FALSE(lastMessage().contains("1.0")) << qPrintable(lastMessage());
-  // Help: no help file ships, and the user is told so instead of nothing happening.
+  // Help: the page that ships opens, in the language of the window (the settings folder is the
+  // user's own: the help is the bundle's), with F1 as its key.
   const int asked = int(answers->asked().size());
-  main()->menuItem("MyApp Help")->trigger();
+  QAction *helpItem = main()->menuItem("MyApp Help");
+  EXPECT_EQ(helpItem->shortcut(), QKeySequence(QKeySequence::HelpContents));
+  for (const char *language : {"German", "English"}) {
+    ASSERT_TRUE(Word_Globe_Init(testsupport::buildBundlePath() +
+                                QStringLiteral("/Resources/%1.lproj/LanguageTokenList.txt").arg(language)));
+    opened.clear();
+    helpItem->trigger();
+    ASSERT_EQ(opened.size(), 1) << language;
+    const QString page = opened[0].toLocalFile();
+    EXPECT_EQ(QFileInfo(page).fileName(), QStringLiteral("%1_Help.html").arg(language));
+    QFile file(page);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(page);
+    EXPECT_TRUE(QString::fromUtf8(file.readAll()).contains(Map_Name_Item_of_IndexString("MyApp Help")))
+        << "the page is titled as its menu item";
+  }
+  EXPECT_EQ(answers->asked().size(), asked) << "nothing to say when the help opens";
+  // Where nothing opens it, the user is told where it is.
+  opens = false;
+  helpItem->trigger();
   ASSERT_EQ(answers->asked().size(), asked + 1);
-  EXPECT_EQ(lastMessage(), Map_Name_Item_of_IndexString("No help is installed with this program."));
+  EXPECT_TRUE(lastMessage().contains("English_Help.html")) << qPrintable(lastMessage());
+  opens = true;
+  opened.clear();
   main()->menuItem("Online Help")->trigger();
-  EXPECT_EQ(answers->asked().size(), asked + 2);
+  EXPECT_EQ(opened.size(), 1);
   // Logs: the folder is opened; where nothing opens it, the user is told where it is.
   if (MainController::logFolder().isEmpty() || !QFileInfo(MainController::logFolder()).isDir()) {
     main()->menuItem("Logs")->trigger();
@@ -333,6 +356,10 @@ TEST_F(WindowReach, TheKeyboardWalksTheToolbarAndThePage) {
   buildSkinned();
   parts.window->show();
   ASSERT_TRUE(QTest::qWaitForWindowActive(parts.window));
+  // The keys start on the page, not on the toolbar's "more" button.
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  EXPECT_TRUE(parts.tabs->currentWidget()->isAncestorOf(QApplication::focusWidget()))
+      << "focus starts on " << qPrintable(QApplication::focusWidget()->objectName());
   main()->toolbarSetEnable(true);
   auto *profile = parts.window->findChild<QWidget *>(QStringLiteral("m_DialConfigList"));
   ASSERT_NE(profile, nullptr);
@@ -365,10 +392,15 @@ TEST_F(WindowReach, TheKeyboardWalksTheToolbarAndThePage) {
   const struct {
     const char *item;
     QKeySequence keys;
-  } shown[] = {{"Undo", QKeySequence::Undo},     {"Cut", QKeySequence::Cut},
-               {"Copy", QKeySequence::Copy},     {"Paste", QKeySequence::Paste},
-               {"Delete", QKeySequence::Delete}, {"Select All", QKeySequence::SelectAll},
-               {"Find...", QKeySequence::Find},  {"New Message", QKeySequence::New}};
+  } shown[] = {{"Undo", QKeySequence::Undo},
+               {"Cut", QKeySequence::Cut},
+               {"Copy", QKeySequence::Copy},
+               {"Paste", QKeySequence::Paste},
+               {"Delete", QKeySequence::Delete},
+               {"Select All", QKeySequence::SelectAll},
+               {"Find...", QKeySequence::Find},
+               {"New Message", QKeySequence::New},
+               {"Minimize", QKeySequence(Qt::CTRL | Qt::Key_M)}};
   for (const auto &c : shown) {
     QAction *item = main()->menuItem(QLatin1String(c.item));
     ASSERT_NE(item, nullptr) << c.item;
@@ -381,6 +413,8 @@ TEST_F(WindowReach, TheKeyboardWalksTheToolbarAndThePage) {
   QTest::keyClick(parts.window, Qt::Key_F, Qt::ControlModifier);
   ASSERT_NE(QApplication::focusWidget(), nullptr);
   EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("textSearchSMS"));
+  QTest::keyClick(parts.window, Qt::Key_M, Qt::ControlModifier);
+  EXPECT_TRUE(testsupport::waitUntil([&] { return parts.window->isMinimized(); })) << "Ctrl+M minimizes";
 }
 
 // A dialog's frame offers close only, also when its native window was made before it was first

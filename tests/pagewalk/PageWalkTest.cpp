@@ -2,10 +2,12 @@
 // on what a user would stumble over: cut or elided texts, raw wording keys, toolbar and menu
 // items that do nothing. Each page is also written as a picture into the build folder
 // ("pagewalk/<language>-<page>.png") to be looked at.
+#include "ButtonMatrix.h"
 #include "CocoaExt.h"
 #include "CodeSheet.h"
 #include "DispatchTargets.h"
 #include "InitController.h"
+#include "LanguageOperation.h"
 #include "MainWindowFixture.h"
 #include "NSButtonExt.h"
 #include "PinSheets.h"
@@ -21,11 +23,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMap>
 #include <QMenu>
 #include <QMenuBar>
@@ -103,8 +107,25 @@ const SheetCase kSheets[] = {
 struct Language {
   const char *name;
   bool lengthened;
+  // Also walked at a large screen's window size, where the pages spread their controls apart.
+  bool alsoLarge;
+  // Started in this language and switched through the settings, as a user does: every text
+  // shown then is worded anew.
+  const char *switchedFrom = nullptr;
+  // The native name the settings' language list offers.
+  const char *native = nullptr;
+  // The pictures' name.
+  const char *label = nullptr;
 };
-const Language kLanguages[] = {{"English", false}, {"German", false}, {"Long", true}};
+const Language kLanguages[] = {{"English", false, true},
+                               {"German", false, true, "English", "Deutsch", "German"},
+                               {"English", false, false, "German", "English", "English-from-German"},
+                               {"Long", true, false}};
+const char *labelOf(const Language &language) {
+  return language.label ? language.label : language.name;
+}
+const QSize kSkinSize(800, 547);
+const QSize kLargeSize(1366, 768);
 
 QString tokensOf(const char *language) {
   return testsupport::buildBundlePath() +
@@ -235,6 +256,85 @@ protected:
 
   void fault(const QString &where, const QString &what) { faults << where + QStringLiteral(": ") + what; }
 
+  // What the walk knows of the wording, to tell a text left in English in another language.
+  struct Wording {
+    bool active = false;
+    // English texts whose key the current list words otherwise, and the current list's texts.
+    QSet<QString> englishOnly, current;
+    // Month and day names that English and the current language write differently.
+    QSet<QString> englishDateWords;
+  } wording;
+
+  // `other` is the language whose texts must not show: English, or the one switched from.
+  void learnWording(const Language &language) {
+    wording = {};
+    const char *other = language.switchedFrom ? language.switchedFrom : "English";
+    if (language.lengthened || QLatin1String(language.name) == QLatin1String(other))
+      return;
+    TokenListReader::Result english, current;
+    if (!TokenListReader::readFile(tokensOf(other), &english) ||
+        !TokenListReader::readFile(tokensOf(language.name), &current))
+      return;
+    wording.active = true;
+    for (const QString &value : current.table)
+      wording.current.insert(plain(value));
+    for (auto it = english.table.cbegin(); it != english.table.cend(); ++it)
+      if (current.table.value(it.key()) != it.value())
+        wording.englishOnly.insert(plain(it.value()));
+    const auto localeOf = [](const char *name) {
+      return QLatin1String(name) == QLatin1String("German") ? QLocale(QLocale::German) : QLocale(QLocale::English);
+    };
+    const QLocale en = localeOf(other), here = localeOf(language.name);
+    QSet<QString> local;
+    for (int i = 1; i <= 12; ++i)
+      for (auto format : {QLocale::LongFormat, QLocale::ShortFormat, QLocale::NarrowFormat})
+        local << here.monthName(i, format) << here.standaloneMonthName(i, format)
+              << here.dayName((i - 1) % 7 + 1, format);
+    for (int i = 1; i <= 12; ++i)
+      for (auto format : {QLocale::LongFormat, QLocale::ShortFormat})
+        for (const QString &name : {en.monthName(i, format), en.dayName((i - 1) % 7 + 1, format)})
+          if (!local.contains(name) && name.size() > 2)
+            wording.englishDateWords.insert(name);
+  }
+
+  // A text the user reads in another language than the one chosen: an English text of the
+  // wording that the chosen list words differently, or an English month or day name in a date.
+  void checkWording(const QString &where, const QString &text) {
+    if (!wording.active)
+      return;
+    const QString shown = plain(text);
+    if (shown.isEmpty() || wording.current.contains(shown))
+      return;
+    if (wording.englishOnly.contains(shown))
+      fault(where, QStringLiteral("untranslated \"%1\"").arg(shown));
+    // Asked of the wording, which lacks it: the same text in every language.
+    else if (WordGlobe::missingKeys().contains(text) &&
+             shown.contains(QRegularExpression(QStringLiteral("\\p{Ll}{2}"))))
+      fault(where, QStringLiteral("not in the wording list: \"%1\"").arg(shown));
+    static const QRegularExpression words(QStringLiteral("[^\\p{L}]+"));
+    for (const QString &part : shown.split(words, Qt::SkipEmptyParts))
+      if (wording.englishDateWords.contains(part)) {
+        fault(where, QStringLiteral("English date \"%1\"").arg(shown));
+        break;
+      }
+  }
+
+  // The title the desktop shows over a window: the program's display name, where one is set,
+  // is added to every title that does not end with it.
+  static QString shownTitle(const QWidget *w) {
+    const QString title = w->windowTitle();
+    const QString display = QGuiApplication::applicationDisplayName();
+    if (display == QCoreApplication::applicationName() || title.endsWith(display))
+      return title.isEmpty() ? QCoreApplication::applicationName() : title;
+    return title.isEmpty() ? display : title + QStringLiteral(" \u2014 ") + display;
+  }
+  void checkTitle(const QString &where, const QWidget *w) {
+    const QString shown = shownTitle(w);
+    if (shown != w->windowTitle())
+      fault(where, QStringLiteral("the desktop titles it \"%1\", not \"%2\"").arg(shown, w->windowTitle()));
+    checkWording(where + QStringLiteral(" title"), w->windowTitle());
+  }
+
   static QString plain(const QString &text) { return text.simplified().remove(QLatin1Char('&')); }
 
   // The widget's visible texts checked against its room.
@@ -288,8 +388,12 @@ protected:
                            .arg(header->sectionSize(i)));
         if (rawKeys.contains(title))
           fault(where, QStringLiteral("raw key \"%1\"").arg(title));
+        checkWording(where, title);
       }
       return;
+    } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
+      for (int i = 0; i < combo->count(); ++i)
+        checkWording(where, combo->itemText(i));
     }
     // A single line needs its height too (rows squeezed together cut their texts at the bottom).
     if ((qobject_cast<QLabel *>(w) || qobject_cast<QAbstractButton *>(w)) && !plain(text).isEmpty() &&
@@ -308,6 +412,9 @@ protected:
       fault(where, QStringLiteral("elided \"%1\"").arg(text));
     if (!text.isEmpty() && rawKeys.contains(text))
       fault(where, QStringLiteral("raw key \"%1\"").arg(text));
+    checkWording(where, text);
+    if (!w->toolTip().isEmpty() && !Qt::mightBeRichText(w->toolTip()))
+      checkWording(where + QStringLiteral(" tip"), w->toolTip());
   }
 
   // The cells a table or outline shows: each text within its cell.
@@ -335,6 +442,7 @@ protected:
             fault(where, QStringLiteral("cell \"%1\" needs %2 px, has %3").arg(text).arg(needs).arg(cell.width()));
           if (rawKeys.contains(text))
             fault(where, QStringLiteral("raw key \"%1\"").arg(text));
+          checkWording(where, text);
         }
         const QModelIndex first = model->index(row, 0, parent);
         if (auto *tree = qobject_cast<QTreeView *>(view); tree && tree->isExpanded(first))
@@ -392,6 +500,30 @@ protected:
     }
   }
 
+  // The toolbar's labels stand apart: each within the bar, none running into its neighbour's.
+  void checkToolbarLabels(const QString &where) {
+    QWidget *bar = parts.mainController->toolbarView();
+    ASSERT_NE(bar, nullptr);
+    QList<QPair<QRect, QString>> labels;
+    for (auto *button : bar->findChildren<NSButtonExt *>()) {
+      if (!button->isVisibleTo(bar) || plain(button->text()).isEmpty())
+        continue;
+      const QString text = plain(button->text());
+      const int needs = QFontMetrics(button->font()).horizontalAdvance(text);
+      const QRect r = button->geometry();
+      // Titles are centred on their button.
+      labels.append({QRect(r.center().x() - needs / 2, r.y(), needs, r.height()), text});
+      if (needs > r.width())
+        fault(where, QStringLiteral("\"%1\" needs %2 px, has %3").arg(text).arg(needs).arg(r.width()));
+      if (!bar->rect().contains(labels.last().first))
+        fault(where, QStringLiteral("\"%1\" leaves the toolbar").arg(text));
+    }
+    for (int i = 0; i < labels.size(); ++i)
+      for (int j = i + 1; j < labels.size(); ++j)
+        if (labels[i].first.adjusted(-2, 0, 2, 0).intersects(labels[j].first))
+          fault(where, QStringLiteral("\"%1\" runs into \"%2\"").arg(labels[i].second, labels[j].second));
+  }
+
   // Every menu item that can be chosen does something.
   void checkMenus(QMenu *menu, const QString &path) {
     for (QAction *action : menu->actions()) {
@@ -406,49 +538,92 @@ protected:
         fault(QStringLiteral("menu"), title + QStringLiteral(" has no action"));
       if (WordGlobe::missingKeys().contains(plain(action->text())) && !WordGlobe::hasKey(action->objectName()))
         fault(QStringLiteral("menu"), title + QStringLiteral(" is not worded"));
+      checkWording(QStringLiteral("menu ") + title, action->text());
     }
   }
 };
 
 TEST_F(PageWalk, EveryPageIsWholeWordedAndReachable) {
   for (const Language &language : kLanguages) {
-    SCOPED_TRACE(language.name);
-    ASSERT_TRUE(loadLanguage(language));
+    SCOPED_TRACE(labelOf(language));
+    ASSERT_TRUE(language.switchedFrom ? Word_Globe_Init(tokensOf(language.switchedFrom)) : loadLanguage(language));
+    learnWording(language);
     WordGlobe::recordMissingKeys(true);
     if (!launchSkinned())
       GTEST_SKIP() << "no session bus";
     // The device is up and the SIM read: the pages show what a user with a modem sees.
     testsupport::waitUntil([&] { return parts.mainController->datacardStarted(); });
     QTest::qWait(1500);
+    if (language.switchedFrom) {
+      LanguageOperation languages(testsupport::buildBundlePath() + QStringLiteral("/Resources"));
+      LanguageOperation::setSharedLanguageOperation(&languages);
+      g_SettingController->changeLanguageby(QString::fromUtf8(language.native));
+      LanguageOperation::setSharedLanguageOperation(nullptr);
+      ASSERT_EQ(WordGlobe::currentTokenListPath(), tokensOf(language.name));
+      WordGlobe::recordMissingKeys(true);
+      QTest::qWait(200);
+    }
     faults.clear();
     checkToolbar();
     for (QAction *top : parts.window->menuBar()->actions())
       if (top->menu())
         checkMenus(top->menu(), plain(top->text()));
-    for (const PageCase &p : kPages) {
-      const QString page = p.settingsPage
-                               ? QStringLiteral("%1/%2").arg(QLatin1String(p.tab), QLatin1String(p.settingsPage))
-                               : QLatin1String(p.tab);
-      const QStringList errors = StartKnobs::apply(page, QString(), parts.mainController, parts.controllers);
-      EXPECT_TRUE(errors.isEmpty()) << qPrintable(page) << ": " << qPrintable(errors.join("; "));
+    checkTitle(QStringLiteral("main window"), parts.window);
+    QList<QSize> sizes{kSkinSize};
+    if (language.alsoLarge)
+      sizes << kLargeSize;
+    for (const QSize &size : sizes) {
+      parts.window->resize(size);
       QTest::qWait(50);
-      // Raw keys: texts asked of the wording and not found there, shown as they are.
-      QSet<QString> raw;
-      static const QRegularExpression keyLike(QStringLiteral("^[A-Za-z0-9_]*[a-z][A-Z_][A-Za-z0-9_]*$|^[a-z].* [a-z]"));
-      for (const QString &key : WordGlobe::missingKeys())
-        if (keyLike.match(key).hasMatch())
-          raw.insert(key);
-      checkPage(page, raw);
-      QString file = page;
-      file.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char(' '), QLatin1Char('_'));
-      parts.window->grab().save(QStringLiteral("%1/%2-%3.png").arg(outDir, QLatin1String(language.name), file));
+      const QString sizeName =
+          size == kSkinSize ? QString() : QStringLiteral("%1x%2-").arg(size.width()).arg(size.height());
+      checkToolbarLabels(sizeName + QStringLiteral("toolbar"));
+      for (const PageCase &p : kPages) {
+        const QString page = p.settingsPage
+                                 ? QStringLiteral("%1/%2").arg(QLatin1String(p.tab), QLatin1String(p.settingsPage))
+                                 : QLatin1String(p.tab);
+        const QStringList errors = StartKnobs::apply(page, QString(), parts.mainController, parts.controllers);
+        EXPECT_TRUE(errors.isEmpty()) << qPrintable(page) << ": " << qPrintable(errors.join("; "));
+        QTest::qWait(50);
+        // Raw keys: texts asked of the wording and not found there, shown as they are.
+        QSet<QString> raw;
+        static const QRegularExpression keyLike(
+            QStringLiteral("^[A-Za-z0-9_]*[a-z][A-Z_][A-Za-z0-9_]*$|^[a-z].* [a-z]"));
+        for (const QString &key : WordGlobe::missingKeys())
+          if (keyLike.match(key).hasMatch())
+            raw.insert(key);
+        checkPage(sizeName + page, raw);
+        QString file = sizeName + page;
+        file.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char(' '), QLatin1Char('_'));
+        parts.window->grab().save(QStringLiteral("%1/%2-%3.png").arg(outDir, QLatin1String(labelOf(language)), file));
+        // The settings window is a window of its own.
+        if (p.settingsPage)
+          for (QWidget *top : QApplication::topLevelWidgets())
+            if (top != parts.window && top->isVisible() && qobject_cast<QDialog *>(top))
+              checkTitle(page + QStringLiteral(" window"), top);
+      }
     }
+    parts.window->resize(kSkinSize);
+    QTest::qWait(20);
     // The simple window, the other window model.
     if (QWidget *simple = parts.mainController->wndSimpleMain_) {
       simple->show();
       QTest::qWait(20);
       checkPage(QStringLiteral("simple window"), WordGlobe::missingKeys(), simple);
-      simple->grab().save(QStringLiteral("%1/%2-simple.png").arg(outDir, QLatin1String(language.name)));
+      // Drawn as the toolbar it stands in for: each cell with its page's picture and tip, on the
+      // skin's colours rather than the plain window's.
+      for (ButtonMatrix *matrix : simple->findChildren<ButtonMatrix *>()) {
+        QAbstractButton *cell = matrix->cellAtRow(0, 0);
+        ASSERT_NE(cell, nullptr);
+        if (cell->icon().isNull())
+          fault(QStringLiteral("simple window"), cell->text() + QStringLiteral(" has no picture"));
+        if (cell->toolTip().isEmpty())
+          fault(QStringLiteral("simple window"), cell->text() + QStringLiteral(" has no tip"));
+      }
+      const QImage look = simple->grab().toImage();
+      if (look.pixelColor(2, look.height() / 2).lightness() > 100)
+        fault(QStringLiteral("simple window"), QStringLiteral("is drawn on the plain window's colours"));
+      simple->grab().save(QStringLiteral("%1/%2-simple.png").arg(outDir, QLatin1String(labelOf(language))));
       simple->hide();
     }
     QMap<QString, QString> prompts;
@@ -460,6 +635,7 @@ TEST_F(PageWalk, EveryPageIsWholeWordedAndReachable) {
       const QString where = QStringLiteral("sheet ") + QLatin1String(sheetCase.name);
       if (sheet->windowTitle().isEmpty())
         fault(where, QStringLiteral("has no title"));
+      checkTitle(where, sheet);
       QSet<QString> raw;
       for (const QString &key : WordGlobe::missingKeys())
         raw.insert(key);
@@ -468,7 +644,7 @@ TEST_F(PageWalk, EveryPageIsWholeWordedAndReachable) {
         prompts.insert(QLatin1String(sheetCase.name), prompt->text());
       QString file = QLatin1String(sheetCase.name);
       sheet->grab().save(
-          QStringLiteral("%1/%2-sheet-%3.png").arg(outDir, QLatin1String(language.name), file.replace(' ', '_')));
+          QStringLiteral("%1/%2-sheet-%3.png").arg(outDir, QLatin1String(labelOf(language)), file.replace(' ', '_')));
       sheet->hide();
     }
     // The sheets that change a code ask for the current one, not for the PUK.

@@ -94,6 +94,21 @@ TEST(FlickerButtonTest, DisablingShowsTheDisabledImage) {
   EXPECT_EQ(f.shown(), QColor(Qt::red));
 }
 
+// A skin without a disabled picture (the toolbar's, while no SIM is in): the button is drawn
+// faded, not at the brightness of the buttons that work; a picture of its own is drawn as it is.
+TEST(FlickerButtonTest, DisablingWithoutADisabledImageFadesTheUpImage) {
+  Flicker f;
+  f.button.setImageDisable(QImage());
+  f.button.setEnabled(false);
+  // The picture is drawn over the window's light background: faded, the background shows through.
+  const QColor faded = f.shown();
+  EXPECT_NE(faded, QColor(Qt::red)) << "drawn at full brightness";
+  EXPECT_GT(faded.green(), 80) << "drawn at full brightness";
+  EXPECT_GT(faded.red(), faded.green() + 40) << "still to be seen";
+  f.button.setEnabled(true);
+  EXPECT_EQ(f.shown(), QColor(Qt::red));
+}
+
 TEST(FlickerButtonTest, GroupKeepsExactlyOneMemberDown) {
   Flicker a, b, c;
   a.button.setGroupButton("Tabs", true);

@@ -69,11 +69,14 @@ TEST_F(SmsKept, ADraftTheModemRefusesStaysInTheEditorAndIsSavedOnceTheModemTakes
   EXPECT_FALSE(texts("SmsList_PC.plist", "DraftBox").contains(QStringLiteral("refused at first")));
 
   // Esc, twice: each time the user is asked, whether the kept draft waits or is being saved
-  // again just then, and keeping the text keeps the editor.
-  answerWith({0, 0});
+  // again just then, and keeping the text (the default button: Return) keeps the editor.
+  answerWith({1, 1});
   QTest::keyClick(editor, Qt::Key_Escape);
   QTest::keyClick(editor, Qt::Key_Escape);
   EXPECT_EQ(said(word(kDiscard)), 2);
+  ASSERT_FALSE(answers->asked().isEmpty());
+  EXPECT_EQ(answers->asked().last().defaultButton, word("Keep Editing"));
+  EXPECT_EQ(answers->asked().last().alternateButton, word("Discard"));
   EXPECT_TRUE(editor->isVisible());
   EXPECT_EQ(c()->stringForSMSEditor(), QStringLiteral("refused at first"));
 
@@ -106,7 +109,7 @@ TEST_F(SmsKept, ADraftDiscardedWhileItsSaveIsOnItsWayIsNeitherKeptNorStored) {
     SmsEditorWindow *editor = typeMessage(QStringLiteral("+1812;"), text);
     // The save the last message left on its way does not grey this one's button.
     EXPECT_TRUE(editor->SaveToDraftBtn->isEnabled());
-    answerWith({1});
+    answerWith({0}); // Discard
     editor->SaveToDraftBtn->click();
     // No event is taken between the two: the modem's answer is still to come.
     QTest::keyClick(editor, Qt::Key_Escape);
@@ -163,7 +166,7 @@ TEST_F(SmsKept, ADraftTheBackendCannotWriteIsSaidAsSuchAndDiscardedOnlyWhenTheUs
   EXPECT_EQ(said(word(kNoRoom)), 1);
   EXPECT_EQ(said(word(kRefused)), 0);
   // The user chooses to drop it: the editor closes and nothing is written later.
-  answerWith({1});
+  answerWith({0});
   editor->MessageWinCancelBtn->click();
   EXPECT_EQ(said(word(kDiscard)), 1);
   EXPECT_FALSE(editor->isVisible());
@@ -191,7 +194,7 @@ TEST_F(SmsKeptOffline, WithoutAModemADraftTheDiskRefusesIsWrittenOnceThereIsRoom
   EXPECT_EQ(c()->heldDraftCount(), 1);
   EXPECT_EQ(said(word(kNoRoom)), 1);
   EXPECT_TRUE(editor->isVisible());
-  answerWith({0});
+  answerWith({1}); // Keep Editing
   QTest::keyClick(editor, Qt::Key_Escape);
   EXPECT_TRUE(editor->isVisible());
   blockPcWrites(false);

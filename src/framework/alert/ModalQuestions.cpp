@@ -3,6 +3,7 @@
 #include "NotificationCenter.h"
 #include "NotificationTables.h"
 #include "PackageDispatchGuard.h"
+#include "WindowManners.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -156,6 +157,7 @@ int ModalQuestions::runDialog(QDialog *dialog, const ModalQuestion &question, bo
           return responder(question);
         }
         open.dialog = dialog;
+        WindowManners::belongToOwner(dialog);
         return dialog->exec();
       },
       closedByRemoval);
@@ -210,6 +212,7 @@ bool ModalQuestions::open(QDialog *dialog, const ModalQuestion &question, Answer
   // A dialog destroyed while open answers as declined.
   links->destroyed = QObject::connect(dialog, &QObject::destroyed, watcher(), [finish] { finish(kAlternateAnswer); });
   dialog->setWindowModality(Qt::ApplicationModal);
+  WindowManners::belongToOwner(dialog);
   dialog->show();
   dialog->raise();
   dialog->activateWindow();

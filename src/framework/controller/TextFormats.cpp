@@ -1,5 +1,7 @@
 #include "TextFormats.h"
 
+#include "WordGlobe.h"
+
 #include <QLocale>
 #include <QTimeZone>
 #include <QUrl>
@@ -37,7 +39,9 @@ QString fillWebLinkTemplate(const QString &format, const QStringList &values) {
 }
 
 QString formatCalendarDate(const QDateTime &date, const QString &format) {
-  const QLocale c = QLocale::c();
+  // Month and day names in the language the window is worded in, as the rest of the date's
+  // line is.
+  const QLocale c = WordGlobe::locale();
   const QDate day = date.date();
   const QTime time = date.time();
   QString out;
@@ -130,7 +134,13 @@ QString formatCalendarDate(const QDateTime &date, const QString &format) {
 }
 
 QString systemDateTimeString(const QDateTime &date) {
-  const QLocale locale;
+  // The style of the language the window is worded in, where the wording has one: a German
+  // window writes German dates whatever the system's own language.
+  // The system's own style stays where it writes that language already (the C locale writes
+  // English).
+  const QLocale worded = WordGlobe::locale(), system;
+  const auto languageOf = [](const QLocale &l) { return l.language() == QLocale::C ? QLocale::English : l.language(); };
+  const QLocale locale = worded.language() == QLocale::C || languageOf(worded) == languageOf(system) ? system : worded;
   QString timeFormat = locale.timeFormat(QLocale::ShortFormat);
   // Medium style shows seconds; the short pattern lacks them.
   if (!timeFormat.contains(QLatin1Char('s'))) {

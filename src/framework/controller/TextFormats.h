@@ -13,10 +13,12 @@
 QString fillWebLinkTemplate(const QString &format, const QStringList &values);
 
 // A date in a calendar format ("%Y-%m-%d %H:%M:%S"): %Y %y %m %d %e %H %I %M %S %F (milliseconds)
-// %p %j %A %a %B %b %Z %z %c %x %X %%; unknown directives are kept as text.
+// %p %j %A %a %B %b %Z %z %c %x %X %%; unknown directives are kept as text. Month and day names
+// are those of the language the wording is in.
 QString formatCalendarDate(const QDateTime &date, const QString &format);
 
-// A date in the system's short date style and medium time style (with seconds).
+// A date in the short date style and medium time style (with seconds) of the wording's language,
+// the system's where the wording has none.
 QString systemDateTimeString(const QDateTime &date);
 
 // Fills a worded format ("Time:%02d:%02d:%02d") with `values`, one per conversion, in order. The

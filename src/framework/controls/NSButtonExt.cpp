@@ -161,12 +161,18 @@ void NSButtonExt::paintEvent(QPaintEvent *event) {
   default:
     break;
   }
-  if (!img.isNull())
+  if (!img.isNull()) {
+    // A button off without a picture of its own for that state is drawn faded, as its title is:
+    // at full brightness it would look as usable as the buttons beside it.
+    if (!isEnabled() && !hasDisabledImage())
+      p.setOpacity(kDisabledOpacity);
     p.drawImage(imageRect.topLeft(), img);
+    p.setOpacity(1.0);
+  }
   if (hasTitle) {
     QColor c = titleColor_.isValid() ? titleColor_ : palette().color(QPalette::ButtonText);
     if (!isEnabled())
-      c.setAlphaF(c.alphaF() * 0.45);
+      c.setAlphaF(c.alphaF() * kDisabledOpacity);
     p.setPen(c);
     p.setFont(font());
     const int align = (img.isNull() || imagePosition_ == NSImageOverlaps || imagePosition_ == NSImageAbove ||

@@ -69,6 +69,9 @@ public:
 
   QSize sizeHint() const override;
 
+  // How much of a disabled button's picture and title shows.
+  static constexpr double kDisabledOpacity = 0.45;
+
 signals:
   // Emitted whenever the button acts, with or without a target.
   void actionSent(NSButtonExt *sender);
@@ -77,6 +80,8 @@ protected:
   void paintEvent(QPaintEvent *event) override;
   // The image shown now; subclasses choose by state.
   virtual QImage currentImage() const;
+  // Whether the skin gave a picture of its own for the disabled state.
+  virtual bool hasDisabledImage() const { return false; }
   bool drawsItself() const { return !image_.isNull() || !bordered_; }
 
 private:
@@ -165,6 +170,7 @@ protected:
   void leaveEvent(QEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
   QImage currentImage() const override;
+  bool hasDisabledImage() const override { return !imageDisable_.isNull(); }
 
 private:
   void showLook(const QImage &image, const QColor &titleColor);

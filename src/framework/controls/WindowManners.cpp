@@ -110,4 +110,27 @@ void setDialogTitle(const QString &title) {
     manners()->title = title;
 }
 
+QWidget *ownerOf(const QWidget *notice) {
+  if (!qApp)
+    return nullptr;
+  QWidget *active = QApplication::activeWindow();
+  if (active && active != notice && active->isVisible() && !(notice && notice->isAncestorOf(active)))
+    return active;
+  QWidget *main = mainWindow();
+  return main && main != notice ? main : nullptr;
+}
+
+void belongToOwner(QWidget *notice) {
+  if (!notice || !notice->isWindow() || notice->parentWidget())
+    return;
+  QWidget *owner = ownerOf(notice);
+  if (!owner)
+    return;
+  notice->winId();
+  QWindow *handle = notice->windowHandle();
+  QWindow *ownerHandle = owner->window()->windowHandle();
+  if (handle && ownerHandle && handle->transientParent() != ownerHandle)
+    handle->setTransientParent(ownerHandle);
+}
+
 } // namespace WindowManners

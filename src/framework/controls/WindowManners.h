@@ -29,4 +29,11 @@ QWidget *mainWindow();
 // The title given to untitled dialogs from now on (the wording changed).
 void setDialogTitle(const QString &title);
 
+// The window a notice speaks about: the active window of the program other than the notice
+// itself, else the main window; null when there is neither.
+QWidget *ownerOf(const QWidget *notice);
+// A notice made without a parent is kept above its owner and goes and comes with it, rather than
+// belonging to the desktop's hidden leader window that a click on the owner would bury it under.
+void belongToOwner(QWidget *notice);
+
 } // namespace WindowManners

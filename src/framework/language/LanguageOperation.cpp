@@ -4,6 +4,7 @@
 #include "ConfigManager.h"
 #include "LanguageTables.h"
 #include "SettingValue.h"
+#include "ShownWording.h"
 #include "WordGlobe.h"
 
 #include <QDebug>
@@ -151,8 +152,14 @@ bool LanguageOperation::loadPath(const QString &path) {
       qWarning() << "LanguageOperation: no token list at" << chosen << "- using" << fallback;
     chosen = fallback;
   }
+  // A switch while the window is up: what it shows is worded anew, not only what its
+  // controllers word again themselves.
+  const bool switching = !WordGlobe::currentTokenListPath().isEmpty() && WordGlobe::currentTokenListPath() != chosen;
+  const QHash<QString, QString> before = switching ? WordGlobe::entries() : QHash<QString, QString>();
   if (chosen.isEmpty() || !Word_Globe_Init(chosen))
     return false;
+  if (switching)
+    ShownWording::reword(ShownWording::translationOf(before, WordGlobe::entries()));
   Word_Globe_Dump();
   loadedPath_ = chosen;
   return true;

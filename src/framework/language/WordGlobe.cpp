@@ -1,8 +1,11 @@
 #include "WordGlobe.h"
 
+#include "LanguageTables.h"
 #include "TokenListReader.h"
 
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <QReadWriteLock>
@@ -15,6 +18,7 @@ struct Table {
   QReadWriteLock lock;
   QHash<QString, QString> entries;
   QString path;
+  QLocale locale = QLocale::c();
   int badEntries = 0;
   int firstBadLine = 0;
   bool truncated = false;
@@ -37,6 +41,18 @@ Misses &misses() {
   return m;
 }
 
+// The language a list is written in, from the folder it lies in.
+QLocale localeOfList(const QString &path) {
+  const QString folder = QFileInfo(path).dir().dirName();
+  if (!folder.endsWith(QLatin1String(".lproj")))
+    return QLocale::c();
+  const QString name = folder.chopped(6);
+  for (const LanguageTables::CodeAndName &row : LanguageTables::matchLanguageTable())
+    if (name == QLatin1String(row.englishName))
+      return QLocale(QString::fromLatin1(row.code));
+  return QLocale::c();
+}
+
 } // namespace
 
 bool Word_Globe_Init(const QString &path) {
@@ -49,6 +65,7 @@ bool Word_Globe_Init(const QString &path) {
   QWriteLocker locker(&t.lock);
   t.entries.swap(result.table);
   t.path = path;
+  t.locale = localeOfList(path);
   t.badEntries = result.badEntries;
   t.firstBadLine = result.firstBadLine;
   t.truncated = result.truncated;
@@ -114,6 +131,18 @@ QSet<QString> missingKeys() {
   return m.keys;
 }
 
+QHash<QString, QString> entries() {
+  Table &t = table();
+  QReadLocker locker(&t.lock);
+  return t.entries;
+}
+
+QLocale locale() {
+  Table &t = table();
+  QReadLocker locker(&t.lock);
+  return t.locale;
+}
+
 bool hasKey(const QString &key) {
   Table &t = table();
   QReadLocker locker(&t.lock);
@@ -125,6 +154,7 @@ void reset() {
   QWriteLocker locker(&t.lock);
   t.entries.clear();
   t.path.clear();
+  t.locale = QLocale::c();
   t.badEntries = 0;
   t.firstBadLine = 0;
   t.truncated = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QLocale>
 #include <QSet>
 #include <QString>
 
@@ -37,6 +39,11 @@ bool hasKey(const QString &key);
 // keys that reach the user this way); switching clears what was remembered.
 void recordMissingKeys(bool on);
 QSet<QString> missingKeys();
+// The whole table as it is now (a language switch compares the table before with the one after).
+QHash<QString, QString> entries();
+// The locale of the current list's language ("<Language>.lproj"), in which dates name their
+// months and days; the C locale for a list outside a language folder.
+QLocale locale();
 // Empties the table and forgets its path (tests).
 void reset();
 } // namespace WordGlobe

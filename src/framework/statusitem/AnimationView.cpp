@@ -27,26 +27,59 @@ void AnimationView::buildImages() {
   const QStringList names = frameNames(m_imagePath);
   for (int i = 0; i < 4; ++i)
     images_[i] = i < names.size() ? StatusImages::imageNamed(names.at(i)) : QImage();
+  followVisibility();
+}
+
+bool AnimationView::framesDiffer() const {
+  for (size_t i = 1; i < images_.size(); ++i)
+    if (images_[i] != images_[0])
+      return true;
+  return false;
+}
+
+void AnimationView::followVisibility() {
+  const bool tick = wanted_ && isVisible() && framesDiffer();
+  if (tick && !m_animation.isAnimating())
+    m_animation.startAnimation();
+  else if (!tick && m_animation.isAnimating())
+    m_animation.stopAnimation();
 }
 
 void AnimationView::startAnimation() {
   m_index = 3;
+  wanted_ = true;
   show();
-  m_animation.startAnimation();
+  followVisibility();
+  update();
 }
 
 void AnimationView::stopAnimation() {
+  wanted_ = false;
   m_animation.stopAnimation();
   hide();
 }
 
 void AnimationView::stopAnimationWhenMinimizeWnd() {
+  wanted_ = false;
   m_animation.stopAnimation();
 }
 
 void AnimationView::animationDidReachProgressMark(double) {
+  const int before = m_index;
   m_index = (m_index + 1) % 4;
-  repaint();
+  if (isVisible() && images_[size_t(before)] != images_[size_t(m_index)])
+    update();
+}
+
+void AnimationView::showEvent(QShowEvent *event) {
+  QWidget::showEvent(event);
+  followVisibility();
+}
+
+void AnimationView::hideEvent(QHideEvent *event) {
+  QWidget::hideEvent(event);
+  // Hidden itself or with its page or window: nothing to draw until it is seen again.
+  m_animation.stopAnimation();
 }
 
 void AnimationView::mousePressEvent(QMouseEvent *event) {

@@ -193,7 +193,7 @@ bool QELUIController::initializeBtnsOfView(QWidget *view, const QString &key) {
     }
     button->setItemIdentifier(identifier);
     if (const QString tip = stringOf(entry, kItemToolTip); !tip.isNull())
-      button->setToolTip(tip);
+      button->setToolTip(FrameworkLinks::wording(tip));
     if (const QString title = stringOf(entry, kItemBtnTitle); !title.isNull()) {
       button->setItemLabel(title);
       button->setTitle(FrameworkLinks::wording(title));
@@ -225,7 +225,7 @@ bool QELUIController::initializeLabelsOfView(QWidget *view, const QString &key) 
     if (const QString value = stringOf(entry, QStringLiteral("itemStringValue")); !value.isNull())
       field->setText(value);
     if (const QString tip = stringOf(entry, kItemToolTip); !tip.isNull())
-      field->setToolTip(tip);
+      field->setToolTip(FrameworkLinks::wording(tip));
     showRegistered(qelSkinManager, field, name);
     return true;
   });

@@ -262,8 +262,9 @@ void MainController::initializeController() {
 void MainController::Init_mainWindow_nib() {
   if (mainWindow)
     mainWindow->setWindowTitle(word(QStringLiteral("Title")));
-  // The program's worded name, not its file's, on every window the system titles.
-  QGuiApplication::setApplicationDisplayName(word(QStringLiteral("Title")));
+  // No display name is set: the desktop would add it to every title, so that a dialog's own
+  // title was cut and a title worded anew kept the name of the language before. A dialog without
+  // a title of its own takes the program's.
   WindowManners::setDialogTitle(word(QStringLiteral("Title")));
   // The logo is the program's mark, not a button: pointed at, it names the program.
   if (QWidget *logo = mainWindow ? mainWindow->findChild<QWidget *>(QStringLiteral("viewextProviderLogo")) : nullptr)
@@ -304,6 +305,12 @@ void MainController::updateLanguages(const Notification &) {
     resetProviderLogoImage(word(QStringLiteral("STRING_PROVIDER_LOGO_PATH")));
   for (const char *key : {"ToolbarItems", "DrawerItems", "TitlebarItems", "RightbarItems"})
     updateLanguagesOfDynamicItem(QLatin1String(key));
+  // The buttons took the widths of their new titles: placed again, as at the start, so that
+  // longer titles do not run into each other.
+  if (toolbarView_ && qelSkinManager) {
+    qelSkinManager->updateItem(toolbarView_);
+    fitToolbarButtons();
+  }
   if (lableTabviewTitle_ && tabviewMain && tabviewMain->currentWidget())
     lableTabviewTitle_->setText(tabTitle(tabviewMain->currentWidget()->property("itemIdentifier").toString()));
 }

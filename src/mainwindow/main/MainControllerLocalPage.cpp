@@ -3,7 +3,9 @@
 #include "CocoaExt.h"
 #include "MainController.h"
 #include "WebViewUtilities.h"
+#include "WordGlobe.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 #include <QTabWidget>
@@ -11,7 +13,11 @@
 #include <QVBoxLayout>
 
 namespace {
+// The page in the language of the wording, where its folder has one; the bundle's otherwise.
 QString localPagePath() {
+  const QString worded = QFileInfo(WordGlobe::currentTokenListPath()).dir().filePath(QStringLiteral("index.html"));
+  if (!WordGlobe::currentTokenListPath().isEmpty() && QFileInfo(worded).isFile())
+    return worded;
   const QString resources = Bundle::mainBundle().resourcePath();
   return resources.isEmpty() ? QString() : resources + QStringLiteral("/index.html");
 }

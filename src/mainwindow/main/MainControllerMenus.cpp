@@ -104,7 +104,12 @@ QString MainController::helpFilePath() {
                            ? word(special)
                            : QFileInfo(word(QStringLiteral("/System/Library/ModemList/English_Help.pdf"))).fileName();
   const QString path = config->getFilePathWithFileName(name);
-  return QFileInfo::exists(path) ? path : QString();
+  if (QFileInfo::exists(path))
+    return path;
+  // A settings folder of the user's own holds the settings only: the help is the bundle's.
+  const QString resources = Bundle::mainBundle().resourcePath();
+  const QString shipped = resources.isEmpty() ? QString() : resources + QStringLiteral("/ModemList/") + name;
+  return !shipped.isEmpty() && QFileInfo::exists(shipped) ? shipped : QString();
 }
 
 void MainController::tbiMainHelpAction(QObject *) {

@@ -9,6 +9,7 @@
 #include "InitController.h"
 #include "MessagesNeighbour.h"
 #include "Neighbourhood.h"
+#include "SimpleMainWindow.h"
 #include "WordGlobe.h"
 
 #include <QAbstractButton>
@@ -491,6 +492,14 @@ void MainController::loadSimpleModeWording() {
     // A worded title longer than the skin's cell widens it.
     if (matrix)
       matrix->fitCellsToTitles();
+  }
+  // The cells show the toolbar's pictures of their pages (the first of each strip's states).
+  if (auto *simple = qobject_cast<SimpleMainWindow *>(wndSimpleMain_.data()); simple && qelSkinManager) {
+    const char *const pictures[] = {"tbSMS.png", "tbPhonebook.png", "tbSetting.png", "tbHelp.png", "tbDialRecord.png"};
+    for (int tag = 0; tag < 5; ++tag) {
+      const QImage strip = qelSkinManager->imageNamed(QLatin1String(pictures[tag]));
+      simple->setCellImage(tag, strip.copy(0, 0, strip.width() / 4, strip.height()));
+    }
   }
   if (wndSimpleMain_)
     wndSimpleMain_->adjustSize();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -16,6 +17,8 @@ public:
 
   // The matrices in tag order 0 to 4; each has one cell and carries its tag as property "tag".
   QList<ButtonMatrix *> matrices() const { return matrices_; }
+  // The picture of the cell of matrix `tag` (the skin's toolbar picture of the same page).
+  void setCellImage(int tag, const QImage &image);
 
 protected:
   void closeEvent(QCloseEvent *event) override;

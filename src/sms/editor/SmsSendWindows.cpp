@@ -13,8 +13,11 @@
 SmsEditorWindow::SmsEditorWindow(QWidget *parent) : QDialog(parent) {
   setObjectName(QStringLiteral("messageWindow"));
   resize(420, 320);
+  toCaption = new QLabel(this);
+  toCaption->setObjectName(QStringLiteral("labelSendMessageTo"));
   sendMessageTo = new QLineEdit(this);
   sendMessageTo->setObjectName(QStringLiteral("sendMessageTo"));
+  toCaption->setBuddy(sendMessageTo);
   searchMenuButton = new QToolButton(this);
   searchMenuButton->setObjectName(QStringLiteral("sendMessageToSearchMenu"));
   searchMenuButton->setPopupMode(QToolButton::InstantPopup);
@@ -25,6 +28,8 @@ SmsEditorWindow::SmsEditorWindow(QWidget *parent) : QDialog(parent) {
   sendMessageText = new QPlainTextEdit(this);
   sendMessageText->setObjectName(QStringLiteral("sendMessageText"));
   sendMessageText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Tab goes on to the buttons: a message has no use for a tab character.
+  sendMessageText->setTabChangesFocus(true);
   textCount = new QLabel(this);
   textCount->setObjectName(QStringLiteral("textCount"));
   sendNumInfo = new QLabel(this);
@@ -41,6 +46,7 @@ SmsEditorWindow::SmsEditorWindow(QWidget *parent) : QDialog(parent) {
   SaveToDraftBtn->setAutoDefault(false);
 
   auto *to = new QHBoxLayout;
+  to->addWidget(toCaption);
   to->addWidget(sendMessageTo, 1);
   to->addWidget(searchMenuButton);
   auto *counters = new QHBoxLayout;
@@ -57,6 +63,13 @@ SmsEditorWindow::SmsEditorWindow(QWidget *parent) : QDialog(parent) {
   column->addWidget(sendMessageText, 1);
   column->addLayout(counters);
   column->addLayout(buttons);
+  // The keys go from the number to the text, as the eye does: the contact picker beside the
+  // number comes last, so letters typed after Tab land in the message and not on its menu.
+  setTabOrder(sendMessageTo, sendMessageText);
+  setTabOrder(sendMessageText, SendMessageBtn);
+  setTabOrder(SendMessageBtn, MessageWinCancelBtn);
+  setTabOrder(MessageWinCancelBtn, SaveToDraftBtn);
+  setTabOrder(SaveToDraftBtn, searchMenuButton);
 }
 
 void SmsEditorWindow::reject() {

@@ -16,6 +16,7 @@ class SmsEditorWindow : public QDialog {
 public:
   explicit SmsEditorWindow(QWidget *parent = nullptr);
 
+  QLabel *toCaption = nullptr; // "To:", the recipients field's caption (Alt+its letter focuses it)
   QLineEdit *sendMessageTo = nullptr;
   QToolButton *searchMenuButton = nullptr; // the recipients field's search menu
   QLabel *receiverName = nullptr;

@@ -9,6 +9,7 @@
 #include "Neighbourhood.h"
 #include "PlugInCalls.h"
 #include "QELAlertPanel.h"
+#include "WindowManners.h"
 #include "WordGlobe.h"
 
 #include <QDebug>
@@ -232,8 +233,17 @@ void USSDContrller::openUssdTimeOutWndPopup() {
   if (tfdUssdTimeOutInfo_)
     tfdUssdTimeOutInfo_->setText(
         Map_Name_Item_of_IndexString(QStringLiteral("USSD_tfdUssdTimeOutInfo_WarningContent")));
+  // The notice belongs to the window it speaks of: it stays above it, takes the keys, and a
+  // click on that window does not bury it.
+  QWidget *owner = WindowManners::ownerOf(wndUssdTimeOutPopup_);
+  if (owner && wndUssdTimeOutPopup_->parentWidget() != owner->window())
+    wndUssdTimeOutPopup_->setParent(owner->window(), Qt::Dialog);
+  wndUssdTimeOutPopup_->setWindowTitle(Map_Name_Item_of_IndexString(QStringLiteral("USSD")));
   wndUssdTimeOutPopup_->show();
   wndUssdTimeOutPopup_->raise();
+  wndUssdTimeOutPopup_->activateWindow();
+  if (btnUssdTimeOutOK_)
+    btnUssdTimeOutOK_->setFocus(Qt::OtherFocusReason);
 }
 
 void USSDContrller::closeUssdTimeOutWndPopup(QObject *) {

@@ -77,6 +77,12 @@ bool WLANController::tabIsOn(const QString &identifier) const {
 
 void WLANController::initializeNibResources() {
   initTab();
+  rewordTabs();
+  // The sheets and tables are built once: a language switch words them anew.
+  notificationCenter->addObserver(this, QByteArray("rewordTabs"), QString::fromLatin1(kUpdateLanguage));
+}
+
+void WLANController::rewordTabs() {
   for (int t = 0; t < 4; ++t)
     if (tabIsOn(tabIdentifiers().at(t)))
       applyWording(t);

@@ -117,6 +117,8 @@ public:
   void sendRestoreFactoryDefault();
 
   // ---- the handlers (both majors) ----
+  // Words every tab shown, its sheets and tables too (at the start and after a language switch).
+  Q_INVOKABLE void rewordTabs();
   Q_INVOKABLE void dealWithWifi(const Notification &n);
   Q_INVOKABLE void dealWithWifiBasic(const Notification &n);
   Q_INVOKABLE void dealWithWifiSecurity(const Notification &n);
