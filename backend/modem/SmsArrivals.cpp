@@ -87,31 +87,40 @@ int SmsArrivals::deliver(const QString &from, const QString &text, int position,
               {QStringLiteral("concatSmsInfo"), summary},
               {QStringLiteral("smsInfo"), list}};
   }
-  const int stored = store->storeArrival(position, record, int(parts.size()));
-  if (stored < 0)
-    return 0;
   QList<int> sequence = order;
   if (sequence.isEmpty())
     for (int i = 1; i <= parts.size(); ++i)
       sequence << i;
   // The stamp and the filed date name the same moment, so the program finds the message again.
   const QString stamp = SmsTimeStamp::encode(now, kZoneQuarters);
-  for (int seq : sequence) {
-    if (seq < 1 || seq > parts.size())
-      continue;
-    SmsArrivalRecord r;
-    r.position = stored;
-    r.number = from;
-    r.stamp = stamp;
-    r.text = parts.at(seq - 1);
-    if (parts.size() > 1) {
-      r.concat = true;
-      r.ref8 = ref;
-      r.total = quint8(parts.size());
-      r.sequence = quint8(seq);
+  // Told once the message is in its store: at once, or, when the PC list's lock is held by
+  // another writer, once the queued message is filed.
+  const auto announce = [this, from, stamp, parts, ref, sequence](int stored) {
+    if (stored < 0)
+      return;
+    for (int seq : sequence) {
+      if (seq < 1 || seq > parts.size())
+        continue;
+      SmsArrivalRecord r;
+      r.position = stored;
+      r.number = from;
+      r.stamp = stamp;
+      r.text = parts.at(seq - 1);
+      if (parts.size() > 1) {
+        r.concat = true;
+        r.ref8 = ref;
+        r.total = quint8(parts.size());
+        r.sequence = quint8(seq);
+      }
+      modem_.send(kSmsMajor, kNewMinor, 0, 0, r.encode(), kSmsModule);
     }
-    modem_.send(kSmsMajor, kNewMinor, 0, 0, r.encode(), kSmsModule);
-  }
+  };
+  const int stored = store->storeArrival(position, record, int(parts.size()), announce);
+  if (stored == SmsStore::kQueued)
+    return int(parts.size());
+  if (stored < 0)
+    return 0;
+  announce(stored);
   return int(parts.size());
 }
 

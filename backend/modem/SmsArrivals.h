@@ -27,7 +27,8 @@ public:
   static SmsArrivals *of(SimulatedModem &modem);
   // Stores and announces a message; the parts announced in `order` (1-based, the others not
   // announced; empty: all in turn). Position below 0: the receive position. Answers the number
-  // of parts, 0 when nothing could be stored.
+  // of parts, 0 when nothing could be stored. A message for the PC list while another writer
+  // holds its lock is queued (SmsStore::storeArrival) and announced once it is filed.
   int deliver(const QString &from, const QString &text, int position, const QList<int> &order = {});
   void deliverClass0(const QString &from, const QString &text);
   void deliverReport(const QString &to, int result);

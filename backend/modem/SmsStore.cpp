@@ -2,13 +2,17 @@
 
 #include "Bundle.h"
 #include "ListFile.h"
+#include "Plist.h"
+#include "SafeFile.h"
 #include "SimulatedModem.h"
 #include "SmsRecords.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTimeZone>
+#include <QTimer>
 
 namespace {
 constexpr uint16_t kSmsMajor = 768;
@@ -20,6 +24,10 @@ constexpr int kSmsModule = 5;
 constexpr int kListReadySize = 516;
 constexpr int kPositionSim = 1, kPositionMe = 4;
 const char *const kBoxes[] = {"InBox", "OutBox", "DraftBox"};
+
+// How long an arrival waits for the PC list's lock before it is queued, and how often a queued
+// one tries again.
+constexpr int kArrivalLockWaitMs = 250, kQueueRetryMs = 200;
 
 // Capacities and message counts are bounded so that a scenario cannot overflow a counter.
 constexpr int kMaxCapacity = 100000;
@@ -47,6 +55,63 @@ QVariantMap storeFromScenario(const QVariantMap &dict, int defaultCapacity) {
 
 SmsStore::SmsStore(SimulatedModem &modem) : QObject(&modem), modem_(modem) {
   setObjectName(QStringLiteral("SmsStore"));
+  retry_ = new QTimer(this);
+  retry_->setSingleShot(true);
+  retry_->setInterval(kQueueRetryMs);
+  connect(retry_, &QTimer::timeout, this, [this] { fileQueued(); });
+}
+
+void SmsStore::fileQueued() {
+  while (!queued_.isEmpty()) {
+    ListFile::PrependWay way = ListFile::PrependWay::Parsed;
+    // No wait here: the timer comes back.
+    const bool written = ListFile::prepend(pcListPath(), QStringLiteral("InBox"), queued_.first().record, 0, &way);
+    if (!written && way == ListFile::PrependWay::Locked) {
+      retry_->start();
+      return;
+    }
+    Queued done = queued_.takeFirst();
+    saveQueue();
+    if (!written)
+      qWarning("SMS: a queued arrival could not be filed in the PC list");
+    if (done.filed)
+      done.filed(written ? done.stored : -1);
+  }
+}
+
+void SmsStore::saveQueue() {
+  const QString path = pcListPath() + QStringLiteral(".arrivals");
+  if (queued_.isEmpty()) {
+    QFile::remove(path);
+    return;
+  }
+  QVariantList records;
+  for (const Queued &q : std::as_const(queued_))
+    records << QVariantMap{{QStringLiteral("record"), q.record}, {QStringLiteral("position"), q.stored}};
+  if (!SafeFile::writeAtomically(path, Plist::toXml(records)))
+    qWarning("SMS: the queued arrivals could not be kept on disk");
+}
+
+void SmsStore::loadQueue() {
+  const QString path = pcListPath() + QStringLiteral(".arrivals");
+  QByteArray bytes;
+  if (SafeFile::readRegular(path, &bytes, SafeFile::kListMaxReadBytes) != SafeFile::ReadResult::Read)
+    return;
+  QVariant root;
+  if (!Plist::fromData(bytes, &root) || root.typeId() != QMetaType::QVariantList) {
+    SafeFile::setAside(path);
+    return;
+  }
+  // Left by an earlier run, so older than anything queued now; no one waits to announce them.
+  QList<Queued> earlier;
+  for (const QVariant &entry : root.toList()) {
+    const QVariantMap m = entry.toMap();
+    const QVariantMap record = m.value(QStringLiteral("record")).toMap();
+    if (!record.isEmpty())
+      earlier.append({record, m.value(QStringLiteral("position")).toInt(), {}});
+  }
+  queued_ = earlier + queued_;
+  fileQueued();
 }
 
 SmsStore *SmsStore::install(SimulatedModem &modem) {
@@ -180,6 +245,10 @@ void SmsStore::seedPcList() {
 
 void SmsStore::publish() {
   followScenario();
+  if (!queueLoaded_) {
+    queueLoaded_ = true;
+    loadQueue();
+  }
   writeStoreFile(kPositionSim);
   writeStoreFile(kPositionMe);
   seedPcList();
@@ -296,7 +365,8 @@ bool SmsStore::deliver(int position, const QString &number, const QString &text)
   record.insert(QStringLiteral("smsInfo"), part);
   if (position != 0 && !hasRoom(position, 1))
     return false;
-  return storeArrival(position, record, 1) == position;
+  const int stored = storeArrival(position, record, 1);
+  return stored == position || (position == 0 && stored == kQueued);
 }
 
 bool SmsStore::hasRoom(int position, int parts) {
@@ -304,17 +374,34 @@ bool SmsStore::hasRoom(int position, int parts) {
   return s && usedParts(position) + parts <= s->value(QStringLiteral("Capacity")).toInt();
 }
 
-int SmsStore::storeArrival(int position, const QVariantMap &record, int parts) {
+QString SmsStore::pcListPath() {
+  return QDir(modemListDir()).filePath(QStringLiteral("SmsList_PC.plist"));
+}
+
+int SmsStore::storeArrival(int position, const QVariantMap &record, int parts, std::function<void(int)> filed) {
   int stored = position;
   if (position != 0 && !hasRoom(position, parts))
     stored = kFullSimPosition;
   if (stored == 0 || stored == kFullSimPosition || !storeRef(stored)) {
-    const QString path = QDir(modemListDir()).filePath(QStringLiteral("SmsList_PC.plist"));
+    stored = stored == kFullSimPosition ? stored : 0;
+    // Behind the arrivals already waiting, so that the list keeps the order they came in.
+    if (!queued_.isEmpty()) {
+      queued_.append({record, stored, std::move(filed)});
+      saveQueue();
+      return kQueued;
+    }
     // One record into a list that may hold 100,000: put into its text, not parsed and rewritten.
-    const bool ok = ListFile::prepend(path, QStringLiteral("InBox"), record);
-    if (!ok)
+    // The lock is waited for only a moment: the backend's requests are not held behind a long
+    // write of the program's.
+    ListFile::PrependWay way = ListFile::PrependWay::Parsed;
+    if (ListFile::prepend(pcListPath(), QStringLiteral("InBox"), record, kArrivalLockWaitMs, &way))
+      return stored;
+    if (way != ListFile::PrependWay::Locked)
       return -1;
-    return stored == kFullSimPosition ? stored : 0;
+    queued_.append({record, stored, std::move(filed)});
+    saveQueue();
+    retry_->start();
+    return kQueued;
   }
   QVariantMap *s = storeRef(stored);
   QVariantList inBox = s->value(QStringLiteral("InBox")).toList();

@@ -6,6 +6,7 @@
 #include <QVariantMap>
 #include <functional>
 
+class QTimer;
 class SimulatedModem;
 
 // The simulated modem's message stores: the SIM and the device memory, each with a capacity and
@@ -66,8 +67,16 @@ public:
   // store (the file rewritten and the counts pushed), or in the PC list. A SIM or device store
   // without room for it sends it to the PC and answers 2; else the position used (0 for any
   // position without a store of its own), or -1 when the PC list could not be written.
-  int storeArrival(int position, const QVariantMap &record, int parts);
+  // While another writer holds the PC list's lock (a program writing a large list), an arrival
+  // for the PC is not dropped: it waits in order, kept on disk beside the list
+  // ("SmsList_PC.plist.arrivals") so that it survives the backend's end, the answer is kQueued,
+  // and `filed` is called with the position once it is in the list. Later arrivals for the PC
+  // queue behind it; a queue left by an earlier run is filed once the SIM is ready.
+  int storeArrival(int position, const QVariantMap &record, int parts, std::function<void(int stored)> filed = {});
   static constexpr int kFullSimPosition = 2;
+  static constexpr int kQueued = -2;
+  // Arrivals waiting for the PC list's lock.
+  int queuedArrivals() const { return int(queued_.size()); }
   bool hasRoom(int position, int parts);
   // Marks one InBox record read; false for an unknown position or index.
   bool markRead(int position, int index);
@@ -105,6 +114,21 @@ private:
     std::function<void()> action;
   };
   QHash<int, QList<Pending>> afterRequests_;
+
+  // Arrivals for the PC list waiting for its lock, oldest first.
+  struct Queued {
+    QVariantMap record;
+    int stored = 0;
+    std::function<void(int)> filed;
+  };
+  QList<Queued> queued_;
+  QTimer *retry_ = nullptr;
+  bool queueLoaded_ = false;
+  // Files what waits, in order, while the lock is free; tries again a moment later otherwise.
+  void fileQueued();
+  void saveQueue();
+  void loadQueue();
+  static QString pcListPath();
 
   SimulatedModem &modem_;
   QVariantMap baseScenario_;

@@ -8,6 +8,8 @@
 #include "SmsArrivalRecords.h"
 #include "SmsRecords.h"
 
+#include <QTimer>
+
 using namespace MmSmsRecords;
 
 namespace {
@@ -16,6 +18,8 @@ constexpr uint16_t kClass0Minor = 99, kReportMinor = 100, kNewMinor = 101;
 constexpr int kSmsModule = 5;
 // ModemManager's modem state once enabled (MM_MODEM_STATE_ENABLED): the stores are read by then.
 constexpr int kModemEnabled = 6;
+// How long an arrival waits for the PC list's lock before it tries again later, and when.
+constexpr int kPcLockWaitMs = 250, kPcRetryMs = 200;
 
 // The stamp of a moment in its own zone, as the network gives it.
 QString stampOf(const QDateTime &when) {
@@ -108,9 +112,19 @@ void MmSmsArrivals::announce(const QString &path, const QVariantMap &properties)
   // does not list goes to the PC, where it always looks.
   const bool hidden = position < 0 || !s->shows(position);
   if (s->keepsOnPc() || hidden) {
-    if (MmSmsPcList::prepend(InBox, SmsRecords::stored(record))) {
+    bool locked = false;
+    if (MmSmsPcList::prepend(InBox, SmsRecords::stored(record), &locked, kPcLockWaitMs)) {
       position = kPositionPc;
       s->discard(path);
+    } else if (locked) {
+      // Another writer holds the list (the program writing a large one): the message stays on
+      // the modem and is filed once the lock is free, announced then.
+      QTimer::singleShot(kPcRetryMs, this, [this, path, properties] {
+        // Unless it left the modem meanwhile.
+        if (store() && !store()->recordOf(path).isEmpty())
+          announce(path, properties);
+      });
+      return;
     } else if (hidden) {
       // Neither on the PC nor in a store it lists: the program could not show it where it looks.
       qWarning("SMS: an arrival could not be filed in the PC list");

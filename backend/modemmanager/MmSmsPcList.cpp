@@ -37,10 +37,14 @@ QString boxName(int box) {
   return box >= 0 && box < 7 ? QLatin1String(names[box]) : QString();
 }
 
-bool prepend(int box, const QVariantMap &record) {
+bool prepend(int box, const QVariantMap &record, bool *locked, int lockTimeoutMs) {
   const QString name = boxName(box);
+  ListFile::PrependWay way = ListFile::PrependWay::Parsed;
   // One record into a list that may hold 100,000: put into its text, not parsed and rewritten.
-  return !name.isEmpty() && ListFile::prepend(path(), name, record);
+  const bool written = !name.isEmpty() && ListFile::prepend(path(), name, record, lockTimeoutMs, &way);
+  if (locked)
+    *locked = way == ListFile::PrependWay::Locked;
+  return written;
 }
 
 bool appendDraft(const QVariantMap &record) {

@@ -19,8 +19,9 @@ QString storeFile(int position);
 // The box's name in the lists (0 "InBox" ... 6 "BroadCastBox"); empty for another number.
 QString boxName(int box);
 
-// Puts a record first in a box; false when the list could not be written.
-bool prepend(int box, const QVariantMap &record);
+// Puts a record first in a box; false when the list could not be written. `locked`, when given,
+// tells whether that was because another writer held the list's lock past `lockTimeoutMs`.
+bool prepend(int box, const QVariantMap &record, bool *locked = nullptr, int lockTimeoutMs = 5000);
 // Puts a record last in the DraftBox.
 bool appendDraft(const QVariantMap &record);
 // Removes the record at `index` of a box; false when there is none.

@@ -14,8 +14,10 @@
 #include <QThread>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -463,6 +465,129 @@ QList<qsizetype> findElements(const QList<ListFile::Replacement> &changes, qsize
   return found;
 }
 
+// The text `now` (an element as this module writes it) laid out as `file`, the same element's
+// text in a file, whose value this module writes as `was`: the white space between tags as the
+// file has it, everything else from `now`. Empty when the file's text is not `was` but for that
+// white space, or `now` does not keep `was`'s length without it.
+QByteArray inLayoutOf(QByteArrayView file, QByteArrayView was, QByteArrayView now) {
+  // Calls `keep` with each byte of the text and whether it is white space between two tags.
+  const auto walk = [](QByteArrayView text, const auto &keep) {
+    qsizetype i = 0;
+    while (i < text.size()) {
+      if ((i == 0 || text.at(i - 1) == '>') && QChar::isSpace(uchar(text.at(i)))) {
+        qsizetype j = i;
+        while (j < text.size() && QChar::isSpace(uchar(text.at(j))))
+          ++j;
+        if (j == text.size() || text.at(j) == '<') {
+          for (; i < j; ++i)
+            keep(text.at(i), true);
+          continue;
+        }
+      }
+      keep(text.at(i), false);
+      ++i;
+    }
+  };
+  const auto significant = [&](QByteArrayView text) {
+    QByteArray out;
+    out.reserve(text.size());
+    walk(text, [&](char c, bool between) {
+      if (!between)
+        out.append(c);
+    });
+    return out;
+  };
+  const QByteArray inFile = significant(file), wanted = significant(now);
+  if (inFile != significant(was) || wanted.size() != inFile.size())
+    return {};
+  QByteArray out;
+  out.reserve(file.size());
+  qsizetype next = 0;
+  walk(file, [&](char c, bool between) { out.append(between ? c : wanted.at(next++)); });
+  return out;
+}
+
+// A list file where it lies: mapped for reading (a large list is not read into memory to change
+// a few of its elements), and, when it may be, changed in place a few bytes at a time.
+class MappedList {
+public:
+  explicit MappedList(const QString &path) {
+    const QByteArray name = QFile::encodeName(path);
+    fd_ = ::open(name.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    writable_ = fd_ >= 0;
+    if (fd_ < 0)
+      fd_ = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
+        qint64(st.st_size) > SafeFile::kListMaxReadBytes)
+      return;
+    // A file with other names is changed only through a new file of its own.
+    writable_ = writable_ && st.st_nlink == 1;
+    identity_ = {qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, quint64(st.st_ino)};
+    void *map = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_SHARED, fd_, 0);
+    if (map == MAP_FAILED)
+      return;
+    map_ = map;
+    size_ = size_t(st.st_size);
+    bytes_ = QByteArray::fromRawData(static_cast<const char *>(map), qsizetype(st.st_size));
+  }
+  ~MappedList() { close(); }
+  MappedList(const MappedList &) = delete;
+  MappedList &operator=(const MappedList &) = delete;
+  void close() {
+    bytes_ = QByteArray();
+    if (map_)
+      ::munmap(map_, size_);
+    map_ = nullptr;
+    if (fd_ >= 0)
+      ::close(fd_);
+    fd_ = -1;
+  }
+  bool ok() const { return map_ != nullptr; }
+  bool writable() const { return writable_ && map_; }
+  const QByteArray &bytes() const { return bytes_; }
+  const ListFile::Identity &identity() const { return identity_; }
+
+  // Writes each span's bytes at its offset, moves the file's time on and syncs it. The file
+  // keeps its length and every other byte: a reader meets the old text or the new in each
+  // span, never a shorter file.
+  bool writeInPlace(const QList<QPair<qsizetype, QByteArray>> &spans) {
+    for (const auto &[at, text] : spans) {
+      for (qsizetype done = 0; done < text.size();) {
+        const ssize_t n = ::pwrite(fd_, text.constData() + done, size_t(text.size() - done), off_t(at + done));
+        if (n < 0 && errno == EINTR)
+          continue;
+        if (n <= 0) {
+          qWarning() << "list file: a change could not be written in place:" << std::strerror(errno);
+          return false;
+        }
+        done += n;
+      }
+    }
+    // The time always moves on: two changes within one tick of the file system's clock would
+    // leave the file's identity as it was, and a reader that knows the file by it would take
+    // the second for no change.
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    qint64 ns = qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+    ns = std::max(ns, identity_.mtimeNs + 1);
+    const timespec times[2] = {{0, UTIME_OMIT}, {time_t(ns / 1000000000), long(ns % 1000000000)}};
+    if (::futimens(fd_, times) != 0 || ::fdatasync(fd_) != 0) {
+      qWarning() << "list file: a change written in place could not be synced:" << std::strerror(errno);
+      return false;
+    }
+    return true;
+  }
+
+private:
+  int fd_ = -1;
+  bool writable_ = false;
+  void *map_ = nullptr;
+  size_t size_ = 0;
+  QByteArray bytes_;
+  ListFile::Identity identity_;
+};
+
 } // namespace
 
 bool update(const QString &path, const std::function<bool(QVariantMap &)> &change, int lockTimeoutMs,
@@ -565,7 +690,11 @@ bool prepend(const QString &path, const QString &key, const QVariant &value, int
     return false;
   FileLock lock(path, lockTimeoutMs);
   if (!lock.locked()) {
-    qWarning() << "list file" << path << "is locked by another writer; not written";
+    // A caller that does not wait tries again, and says itself what it does meanwhile.
+    if (lockTimeoutMs > 0)
+      qWarning() << "list file" << path << "is locked by another writer; not written";
+    if (way)
+      *way = PrependWay::Locked;
     return false;
   }
   const auto parsed = [&] {
@@ -690,15 +819,21 @@ bool replace(const QString &path, const QString &key, const QList<Replacement> &
     result.after = identityOf(path);
     return finish(written);
   };
-  QByteArray bytes;
   const QByteArray keyBytes = key.toUtf8();
-  if (keyBytes.contains('<') || keyBytes.contains('&') ||
-      SafeFile::readRegular(path, &bytes, SafeFile::kListMaxReadBytes) != SafeFile::ReadResult::Read ||
-      bytes.startsWith("bplist"))
+  if (keyBytes.contains('<') || keyBytes.contains('&'))
     return parsed();
+  // The file is looked at where it lies (mapped, not read into memory): only the text up to the
+  // elements changed is walked when this module wrote the file last.
+  MappedList file(path);
+  if (!file.ok() || file.bytes().startsWith("bplist"))
+    return parsed();
+  const QByteArray &bytes = file.bytes();
+  ListFile::Prepended last;
+  const bool ours =
+      recordedWrite(lock.fd(), &last) && last.after == file.identity() && bytes.startsWith(writtenPrologue());
   bool emptyArray = false;
   qsizetype missingAt = -1;
-  const qsizetype start = insertionPoint(bytes, keyBytes, &emptyArray, &missingAt);
+  const qsizetype start = insertionPoint(bytes, keyBytes, &emptyArray, &missingAt, ours);
   if (start < 0 || emptyArray)
     return parsed();
   qsizetype reach = 0;
@@ -721,15 +856,60 @@ bool replace(const QString &path, const QString &key, const QList<Replacement> &
   });
   // Each element's new text, in the order of the text.
   QList<QPair<qsizetype, QByteArray>> edits;
+  bool sameLength = true;
   for (qsizetype c = 0; c < changes.size(); ++c) {
     if (at.at(c) < 0)
       return parsed(); // not near its place: the whole array tells
-    const QByteArray element = elementXml(writtenOf(seen.value(at.at(c)), changes.at(c).value));
+    const QVariant old = seen.value(at.at(c));
+    const QVariant written = writtenOf(old, changes.at(c).value);
+    const auto [from, to] = ranges.at(at.at(c));
+    const QByteArrayView was = QByteArrayView(bytes).sliced(from, to - from);
+    // A field changed to a value of the same width (a read mark) keeps the element's length:
+    // the file's own layout is kept, and only the bytes that differ are written.
+    QByteArray element = inLayoutOf(was, elementXml(old), elementXml(written));
+    if (element.size() != was.size()) {
+      sameLength = false;
+      element = elementXml(written);
+    } else {
+      QVariant check;
+      if (!parseElement(element, &check) || check != written) {
+        sameLength = false;
+        element = elementXml(written);
+      }
+    }
     if (element.isEmpty())
       return parsed();
     edits.append({at.at(c), element});
   }
   std::sort(edits.begin(), edits.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+  result.found = int(edits.size());
+  result.inPlace = true;
+  if (sameLength && file.writable()) {
+    // Forgotten first: a reader never takes the record of a prepend for a file it does not describe.
+    recordWrite(lock.fd(), nullptr);
+    QList<QPair<qsizetype, QByteArray>> spans;
+    for (const auto &[index, element] : edits) {
+      const qsizetype from = ranges.at(index).first;
+      const QByteArrayView was = QByteArrayView(bytes).sliced(from, element.size());
+      qsizetype i = 0;
+      while (i < element.size()) {
+        if (element.at(i) == was.at(i)) {
+          ++i;
+          continue;
+        }
+        qsizetype j = i;
+        while (j < element.size() && element.at(j) != was.at(j))
+          ++j;
+        spans.append({from + i, element.mid(i, j - i)});
+        i = j;
+      }
+    }
+    if (!file.writeInPlace(spans))
+      return finish(false);
+    recordPlainWrite(lock.fd(), path);
+    result.after = identityOf(path);
+    return finish(true);
+  }
   QByteArray out;
   qsizetype grown = 0;
   for (const auto &e : edits)
@@ -744,9 +924,7 @@ bool replace(const QString &path, const QString &key, const QList<Replacement> &
     copied = to;
   }
   out.append(QByteArrayView(bytes).sliced(copied));
-  bytes = QByteArray();
-  result.found = int(edits.size());
-  result.inPlace = true;
+  file.close();
   // Forgotten first: a reader never takes the record of a prepend for a file it does not describe.
   recordWrite(lock.fd(), nullptr);
   if (!SafeFile::writeAtomically(path, out))

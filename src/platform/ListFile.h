@@ -62,6 +62,7 @@ enum class PrependWay {
   Copied,   // the head read, the rest copied unread
   Inserted, // the text read whole and walked, the element put into it
   Parsed,   // parsed and written whole (or not written)
+  Locked,   // the lock was not had within `lockTimeoutMs`: nothing written
 };
 bool prepend(const QString &path, const QString &key, const QVariant &value, int lockTimeoutMs = 5000,
              PrependWay *way = nullptr);
@@ -113,12 +114,18 @@ struct Replaced {
 };
 
 // Replaces elements of the array under `key` of the file's dictionary, under the lock like
-// update(), without parsing or writing out the whole list: each element is found by its place
+// update(), without parsing or writing out the whole list: the file is mapped, not read, and
+// when this module wrote it last only its text up to the elements changed is walked. Each
+// element is found by its place
 // (or, when others were put in front or taken out since, the nearest one equal to `was`), parsed
 // alone, and its text replaced by that of `value`; the rest of the file is copied as it is. A
 // file that is not plainly one this module wrote, or an element not found near its place, goes
 // the parsed way, where it is looked for in the whole array. An element found nowhere (the
-// message is gone) is left out. Answers whether the file was written; `done` tells how.
+// message is gone) is left out. When every element keeps its length (a read mark), only the
+// bytes that differ are written into the file where it lies and synced, and its time moved on:
+// the file is not copied, and the lock is held for a moment whatever the list's size. Otherwise
+// a new file is written and renamed over it. Answers whether the file was written; `done`
+// tells how.
 // `compared`, when given, is how an element of the file is seen before it is compared with
 // `was`, and `written` what is written in its place (given the element found and `value`): a
 // reader that adds keys of its own to what it read compares and writes without them.

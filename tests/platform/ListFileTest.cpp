@@ -420,3 +420,85 @@ TEST_F(ListFiles, AReplacedElementReadsAsAParsedUpdateGives) {
 }
 
 } // namespace
+
+namespace {
+
+// A change that keeps each element's length (a read mark) is written where the file lies: the
+// same file (its inode and size), a new time even for two changes in one tick of the file
+// system's clock, and the text a parsed update gives. Whatever wrote the file (the plist writer's
+// indented layout, this module's prepends), and a file with another name is written anew,
+// leaving that name's file as it was.
+TEST_F(ListFiles, AChangeThatKeepsTheLengthIsWrittenWhereTheFileLies) {
+  const auto message = [](int n, int stat) {
+    return QVariant(QVariantMap{{QStringLiteral("messagetext"), QStringLiteral("text %1 &  <b>\n").arg(n)},
+                                {QStringLiteral("date"), QDateTime(QDate(2026, 1, 2), QTime(3, 4), QTimeZone::utc())},
+                                {QStringLiteral("stat"), stat},
+                                {QStringLiteral("parts"), QVariantList{QVariantMap{{QStringLiteral("stat"), stat}}}}});
+  };
+  QVariantList inBox;
+  for (int n = 0; n < 30; ++n)
+    inBox << message(n, 0);
+  const QString key = QStringLiteral("InBox");
+  const QVariantMap original{{key, inBox}, {QStringLiteral("OutBox"), QVariantList{message(99, 0)}}};
+  const struct {
+    const char *what;
+    std::function<void(const QString &)> write;
+    bool otherName;
+  } cases[] = {
+      {"indented by the plist writer", [&](const QString &p) { Plist::writeFile(p, original); }, false},
+      {"with elements this module put in front",
+       [&](const QString &p) {
+         Plist::writeFile(p, original);
+         ListFile::prepend(p, key, message(100, 0));
+         ListFile::prepend(p, key, message(101, 0));
+       },
+       false},
+      {"with another name", [&](const QString &p) { Plist::writeFile(p, original); }, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString p = dir.filePath(QStringLiteral("inplace.plist")), link = dir.filePath(QStringLiteral("link.plist"));
+    QFile::remove(p);
+    QFile::remove(link);
+    c.write(p);
+    if (c.otherName) {
+      ASSERT_EQ(::link(QFile::encodeName(p).constData(), QFile::encodeName(link).constData()), 0);
+    }
+    QVariantMap want;
+    ASSERT_EQ(ListFile::read(p, &want), ListFile::ReadState::Read);
+    const ListFile::Identity first = ListFile::identityOf(p);
+    ListFile::Identity last = first;
+    for (int n : {3, 4}) {
+      QVariantList box = want.value(key).toList();
+      const qsizetype at = box.indexOf(message(n, 0));
+      ASSERT_GE(at, 0);
+      ListFile::Replaced done;
+      ASSERT_TRUE(ListFile::replace(p, key, {{at, message(n, 0), message(n, 1)}}, &done));
+      box[at] = message(n, 1);
+      want.insert(key, box);
+      EXPECT_TRUE(done.inPlace);
+      EXPECT_EQ(done.moved(1000), 1000);
+      EXPECT_EQ(done.after, ListFile::identityOf(p));
+      EXPECT_NE(done.after, last) << "every change is told by the file's identity";
+      EXPECT_EQ(done.after.inode == first.inode, !c.otherName);
+      EXPECT_EQ(done.after.size, first.size);
+      last = done.after;
+    }
+    QVariantMap got;
+    ASSERT_EQ(ListFile::read(p, &got), ListFile::ReadState::Read);
+    EXPECT_EQ(got, want);
+    if (c.otherName) {
+      QVariantMap linked;
+      ASSERT_EQ(ListFile::read(link, &linked), ListFile::ReadState::Read);
+      EXPECT_EQ(linked, original);
+    }
+    // An element put in front afterwards still goes the copying way and is told.
+    ListFile::PrependWay way = ListFile::PrependWay::Parsed;
+    ASSERT_TRUE(ListFile::prepend(p, key, message(200, 0), 5000, &way));
+    EXPECT_EQ(way, ListFile::PrependWay::Copied);
+    ListFile::Prepended told;
+    EXPECT_TRUE(ListFile::lastPrepend(p, &told));
+  }
+}
+
+} // namespace

@@ -1,0 +1,147 @@
+// A message the modem files on the PC while the program writes the list is never lost. A read
+// mark of a large list changes the list's bytes where they lie (the list is not copied, its lock
+// is held a moment), and an arrival that meets the lock held by a long write waits in a queue
+// kept on disk beside the list, even past the backend's end, and is filed and announced once the
+// lock is free.
+#include "SimulatedModem.h"
+#include "SmsArrivals.h"
+#include "SmsPcListFixture.h"
+#include "SmsRecord.h"
+#include "SmsStore.h"
+#include "TestSupport.h"
+
+#include <QFile>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QEL_UNDER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define QEL_UNDER_ASAN 1
+#endif
+// The sanitizer build walks the same road with a fifth of the list, within a test's time.
+#ifdef QEL_UNDER_ASAN
+constexpr int kLarge = 20000;
+#else
+constexpr int kLarge = 100000;
+#endif
+
+// Another writer's lock on the list for as long as the object lives: a long write of the list.
+class HeldLock {
+public:
+  explicit HeldLock(const QString &path) {
+    fd_ = ::open(QFile::encodeName(path + ".lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    locked_ = fd_ >= 0 && ::flock(fd_, LOCK_EX) == 0;
+  }
+  ~HeldLock() { release(); }
+  void release() {
+    if (fd_ >= 0)
+      ::close(fd_);
+    fd_ = -1;
+  }
+  bool locked() const { return locked_; }
+
+private:
+  int fd_ = -1;
+  bool locked_ = false;
+};
+
+class ArrivalDuringWrite : public SmsPcListFixture {
+protected:
+  std::unique_ptr<SimulatedModem> modem;
+  QList<SmsArrivalRecord> announced;
+
+  void SetUp() override {
+    SmsPcListFixture::SetUp();
+    qputenv("QEL_MODEMLIST_DIR", modemList.toLocal8Bit());
+  }
+  void TearDown() override {
+    modem.reset();
+    qunsetenv("QEL_MODEMLIST_DIR");
+    SmsPcListFixture::TearDown();
+  }
+  // The modem with its SIM ready, filing arrivals on the PC.
+  void startModem() {
+    modem = std::make_unique<SimulatedModem>(
+        QVariantMap{{"SIM", QVariantMap{{"State", "Ready"}}}, {"SMS", QVariantMap{{"ReceivePosition", 0}}}});
+    QObject::connect(modem.get(), &Modem::packageOut, [this](const UIMsg &m) {
+      if (m.majorId == 768 && m.minorId == 101)
+        announced << SmsArrivalRecord::decode(m.payload());
+    });
+    modem->programAppeared();
+  }
+  QString queuePath() const { return pcPath() + ".arrivals"; }
+  QVariantMap firstInFile() const {
+    QVariantMap dict;
+    ListFile::read(pcPath(), &dict);
+    return dict.value("InBox").toList().value(0).toMap();
+  }
+};
+
+TEST_F(ArrivalDuringWrite, AReadMarkChangesTheListInPlaceAndAnArrivalMeetingALongWriteIsFiledAfterIt) {
+  writeList(kLarge, [](int) { return true; }, {});
+  startService();
+  ASSERT_EQ(service->pcList(InBox).size(), kLarge);
+  startModem();
+
+  // A read mark: the bytes of the records read change where they lie, the list is not copied.
+  const ListFile::Identity before = ListFile::identityOf(pcPath());
+  QList<QPair<QVariantMap, QVariantMap>> changes;
+  for (int at : {0, 12, kLarge / 2}) {
+    QVariantMap record = service->pcList(InBox).at(at).toMap();
+    const QVariantMap held = record;
+    ASSERT_TRUE(SMSController::readNewMessage(record));
+    changes.append({held, record});
+  }
+  ASSERT_EQ(service->changePcRecords(InBox, changes), 3);
+  service->waitForPcWrites();
+  const ListFile::Identity after = ListFile::identityOf(pcPath());
+  EXPECT_EQ(after.inode, before.inode);
+  EXPECT_EQ(after.size, before.size);
+  EXPECT_NE(after.mtimeNs, before.mtimeNs);
+
+  // A message arrives while another write holds the list: it waits, and nothing is announced
+  // before it is in the list.
+  SmsArrivals *arrivals = SmsArrivals::of(*modem);
+  SmsStore *store = SmsStore::of(*modem);
+  ASSERT_TRUE(arrivals && store);
+  {
+    HeldLock writing(pcPath());
+    ASSERT_TRUE(writing.locked());
+    EXPECT_EQ(arrivals->deliver("+15559999", "during the write", 0), 1);
+    EXPECT_EQ(arrivals->deliver("+15559998", "right after it", 0), 1);
+    EXPECT_EQ(store->queuedArrivals(), 2);
+    EXPECT_TRUE(QFile::exists(queuePath()));
+    EXPECT_TRUE(announced.isEmpty());
+  }
+  ASSERT_TRUE(testsupport::waitUntil([&] { return announced.size() == 2; }));
+  EXPECT_EQ(announced.at(0).number, "+15559999");
+  EXPECT_EQ(announced.at(0).position, AT_PC);
+  EXPECT_EQ(store->queuedArrivals(), 0);
+  EXPECT_FALSE(QFile::exists(queuePath()));
+  // Filed in the order they came: the later one first in the InBox.
+  EXPECT_EQ(SmsRecord::number(firstInFile()), "+15559998");
+  service->loadBoxinPCList();
+  ASSERT_EQ(service->pcList(InBox).size(), kLarge + 2);
+  EXPECT_EQ(SmsRecord::text(service->pcList(InBox).at(1).toMap()), "during the write");
+  expectSameAsFreshLoad("after the arrivals");
+
+  // The backend ends while a message waits: the next one files it once its SIM is ready.
+  {
+    HeldLock writing(pcPath());
+    EXPECT_EQ(arrivals->deliver("+15559997", "kept over the end", 0), 1);
+    modem.reset();
+  }
+  EXPECT_TRUE(QFile::exists(queuePath()));
+  startModem();
+  EXPECT_FALSE(QFile::exists(queuePath()));
+  EXPECT_EQ(SmsRecord::text(firstInFile()), "kept over the end");
+}
+
+} // namespace
