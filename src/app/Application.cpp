@@ -68,13 +68,19 @@ bool Application::claimSingleInstance() {
   link_ = std::make_unique<PackageLink>(BusNames::uiBusName(), BusNames::backendBusName());
   if (link_->open()) {
     QDBusConnection connection = link_->connection();
-    (new ReopenService(this))->registerOn(connection);
+    reopen_ = new ReopenService(this);
+    reopen_->registerOn(connection);
     return true;
   }
   otherInstance_ = link_->connection().isConnected();
   if (otherInstance_)
     ReopenService::askRunningInstance(BusNames::uiBusName());
   return false;
+}
+
+void Application::openWindowOnReopen(std::function<void()> open) {
+  if (reopen_)
+    reopen_->setOpenWindow(std::move(open));
 }
 
 void Application::start() {

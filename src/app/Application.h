@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class ConfigManager;
@@ -13,6 +14,7 @@ class QELMsgCenter;
 class QELUIManager;
 class MainController;
 class QMainWindow;
+class ReopenService;
 
 // The composition root: creates the process-wide services and the controllers in a written
 // order, installs the shared instances, and runs the launch sequence.
@@ -25,6 +27,8 @@ public:
   // False when another instance owns the program's name (the caller exits 0) or there is no bus.
   bool claimSingleInstance();
   bool otherInstanceRunning() const { return otherInstance_; }
+  // Until the window exists, a second launch's reopen request runs `open` (once).
+  void openWindowOnReopen(std::function<void()> open);
   void start();
   // The SIGTERM road: disconnect, stop the backend, leave.
   void terminateFromSignal();
@@ -52,6 +56,7 @@ private:
   MainController *main_ = nullptr;
   QMainWindow *window_ = nullptr;
   QList<QObject *> controllers_;
+  ReopenService *reopen_ = nullptr;
   bool otherInstance_ = false;
   bool runEnded_ = false;
 };

@@ -4,6 +4,8 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QTimer>
+#include <utility>
 
 bool ReopenService::registerOn(QDBusConnection &connection) {
   return connection.registerObject(QLatin1String(kPath), this, QDBusConnection::ExportScriptableSlots);
@@ -17,8 +19,12 @@ bool ReopenService::askRunningInstance(const QString &busName) {
 }
 
 void ReopenService::Reopen() {
-  if (!g_MainController)
+  if (!g_MainController) {
+    // The user asked for the program: a start waiting for its modem does not keep them out.
+    if (auto open = std::exchange(openWindow_, {}))
+      QTimer::singleShot(0, this, std::move(open));
     return;
+  }
   QWidget *window = g_MainController->currentMainWnd;
   g_MainController->applicationShouldHandleReopen(window && window->isVisible());
   if (window) {

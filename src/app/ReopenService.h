@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
 
 // Launching the program again while it runs asks the running one to show its window again (the
 // way a dock icon reopens a hidden window); the second process then ends.
@@ -15,7 +16,13 @@ public:
   bool registerOn(class QDBusConnection &connection);
   // Asks the instance owning `busName` to reopen; false when nobody answered.
   static bool askRunningInstance(const QString &busName);
+  // What a reopen does while there is no window yet (a start that waits for a modem): it opens
+  // the window now, once; the reply goes out first.
+  void setOpenWindow(std::function<void()> open) { openWindow_ = std::move(open); }
 
 public slots:
   Q_SCRIPTABLE void Reopen();
+
+private:
+  std::function<void()> openWindow_;
 };

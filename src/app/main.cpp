@@ -16,6 +16,7 @@
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 int g_signalFd[2] = {-1, -1};
@@ -71,7 +72,10 @@ int main(int argc, char **argv) {
   PBController::setReadsPcListInBackground(true);
   if (parser.isSet(quitWhenReady))
     application.quitWhenReady(startedAt);
+  bool windowStarted = false;
   const auto startWindow = [&] {
+    if (std::exchange(windowStarted, true))
+      return;
     application.start();
     if (parser.isSet(screenshot))
       application.screenshotWhenSettled(parser.value(screenshot));
@@ -81,6 +85,9 @@ int main(int argc, char **argv) {
                            QLatin1String("modemmanager");
     auto *watch = new ModemAppearanceWatch(simulated, &application);
     QObject::connect(watch, &ModemAppearanceWatch::modemPresent, &application, startWindow, Qt::SingleShotConnection);
+    // This waiting program holds the name a launch by the user asks: that launch opens the window
+    // here instead of finding the program gone.
+    application.openWindowOnReopen(startWindow);
     watch->start();
   } else {
     startWindow();

@@ -123,6 +123,9 @@ public:
   // own window until the settings window hosts it. Both are made on first use.
   RecordSettingWindow *recordSettingWindow();
   VolumeLimitPage *volumeLimitPage();
+  // The Records tab's "Set Limit" opens the settings window's Volume Limit page (its box then
+  // shows that page's limit), else the Record settings.
+  bool setLimitOpensVolumeLimit() const;
   QPointer<RecordSettingWindow> recordSettingWin_;
   QPointer<VolumeLimitPage> volumeLimitPage_;
 
@@ -253,6 +256,8 @@ private:
   void connectRecordSettingWindow();
   // YES when the settings window hosts the record settings page.
   bool limitsInSettingsWindow() const;
+  // Hides the Record settings when they are a window of their own; a settings page stays.
+  void closeRecordSettingWindow();
   void connectVolumeLimitPage();
   void applyResetBoxState(bool thirtyDays, bool on);
   void armMidnightCheck();

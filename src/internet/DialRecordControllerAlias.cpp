@@ -80,7 +80,7 @@ void DialRecordController::connectTab() {
   connect(tab->radioContinuous, &QRadioButton::clicked, this,
           [this] { selectContinuousBtn(viewDialRecordTab_->radioContinuous); });
   connect(tab->btnSetLimit, &QPushButton::clicked, this, [this] {
-    if (Neighbourhood::settings() && Neighbourhood::settings()->sethasModuleWith(QStringLiteral("Volume Limit"))) {
+    if (setLimitOpensVolumeLimit()) {
       loadRecordSetting();
       if (!Neighbourhood::settings()->openSettingPage(QStringLiteral("Volume Limit"))) {
         volumeLimitPage()->show();
@@ -90,6 +90,10 @@ void DialRecordController::connectTab() {
       showSetLimit(viewDialRecordTab_->btnSetLimit);
     }
   });
+}
+
+bool DialRecordController::setLimitOpensVolumeLimit() const {
+  return Neighbourhood::settings() && Neighbourhood::settings()->sethasModuleWith(QStringLiteral("Volume Limit"));
 }
 
 void DialRecordController::initializeNibResources() {

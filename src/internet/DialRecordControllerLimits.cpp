@@ -223,10 +223,18 @@ void DialRecordController::showSetLimit(QObject *) {
   RecordSettingWindow *w = recordSettingWindow();
   loadDefaultRecordSetting();
   loadDefaultRecordSettingForET();
-  if (Neighbourhood::settings() && Neighbourhood::settings()->openSettingPage(QStringLiteral("Record")))
-    return;
+  const bool inSettings =
+      Neighbourhood::settings() && Neighbourhood::settings()->openSettingPage(QStringLiteral("Record"));
+  // The page shows in its host too: a page hidden once would leave the settings window blank.
   w->show();
-  w->raise();
+  if (!inSettings)
+    w->raise();
+}
+
+// The window of its own goes; a page of the settings window stays where the user is.
+void DialRecordController::closeRecordSettingWindow() {
+  if (recordSettingWin_ && !limitsInSettingsWindow())
+    recordSettingWin_->hide();
 }
 
 void DialRecordController::dataLimitFunction(QObject *) {
@@ -279,14 +287,14 @@ void DialRecordController::recordSettingApply(QObject *) {
       return;
     }
     w->timeLimit->setText(QString(shown).replace(u'.', u','));
-    w->hide();
+    closeRecordSettingWindow();
     return;
   }
   storeRecord({{QStringLiteral("IfSetRecordResetFrequence"), false}});
   storeRecord({{QStringLiteral("IfSetRecordResetEveryDays"), false}});
   alert(QStringLiteral(" "), QStringLiteral("You have choose a null record period to disable the record"),
         QStringLiteral("OK"));
-  w->hide();
+  closeRecordSettingWindow();
 }
 
 void DialRecordController::setRecordLimit() {
@@ -334,8 +342,7 @@ void DialRecordController::recordSettingCancel(QObject *) {
 
 void DialRecordController::recordSettingBack(QObject *) {
   // A page of the settings window stays in it; the records tab comes forward.
-  if (!limitsInSettingsWindow())
-    recordSettingWindow()->hide();
+  closeRecordSettingWindow();
   updateInterface();
   selectMainTab(QStringLiteral("DialRecord"));
 }
@@ -782,8 +789,18 @@ void DialRecordController::showLimitSummary() {
     return;
   const QVariantMap module = recordModule();
   QString text;
-  if (boolOf(module, QStringLiteral("IfSetRecordResetFrequence")) ||
-      boolOf(module, QStringLiteral("IfSetRecordResetEveryDays"))) {
+  if (setLimitOpensVolumeLimit()) {
+    // The limit of the page the button opens, as the connection counts it: a data limit only
+    // while its box is ticked.
+    const int value = module.value(QStringLiteral("LimitSetValue")).toInt();
+    if (module.value(QStringLiteral("LimitSetType")).toInt() == 0) {
+      if (value > 0 && boolOf(module, QStringLiteral("DataLimitSet")))
+        text = QString::number(value) + u' ' + word(QStringLiteral("MB"));
+    } else if (value > 0) {
+      text = QString::number(value) + u' ' + word(QStringLiteral("Hours"));
+    }
+  } else if (boolOf(module, QStringLiteral("IfSetRecordResetFrequence")) ||
+             boolOf(module, QStringLiteral("IfSetRecordResetEveryDays"))) {
     if (boolOf(module, QStringLiteral("recordLimitState"))) {
       const int mb = module.value(QStringLiteral("recordDataLimit")).toInt();
       if (mb > 0)

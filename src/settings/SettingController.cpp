@@ -1,6 +1,7 @@
 // The settings window's frame: life cycle, the page list, device and connection hooks, the
 // enable rules, page navigation and the getters other controllers ask.
 #include "SettingController.h"
+#include "AutostartEntries.h"
 
 #include "ButtonMatrix.h"
 #include "CodeSheet.h"
@@ -119,13 +120,15 @@ void SettingController::initializeController() {
       btnAutoDeleteSMS->setChecked(sms.toMap().value(QStringLiteral("AutoDeleteState")).toBool());
   }
   // 3. Start-up choices.
-  if (btnStartWithSystem && settingDict().contains(QStringLiteral("StartUIWithSystem")))
-    btnStartWithSystem->setChecked(settingDict().value(QStringLiteral("StartUIWithSystem")).toBool());
+  // The boxes say what the desktop will do at the next login: whether the entries are there,
+  // whatever the settings remember (an entry removed or copied by hand, another install's).
+  if (btnStartWithSystem)
+    btnStartWithSystem->setChecked(AutostartEntries::isSet(AutostartEntries::Kind::AtLogin));
   const QVariant lpm = settingDict().value(QStringLiteral("LPMinfo")).toMap().value(QStringLiteral("btnLPMBState"));
   if (btnLPMBState && lpm.isValid())
     btnLPMBState->setChecked(lpm.toBool());
-  if (btnStartWithPluginDevice && settingDict().contains(QStringLiteral("StartUIWithPluginDevice")))
-    btnStartWithPluginDevice->setChecked(settingDict().value(QStringLiteral("StartUIWithPluginDevice")).toBool());
+  if (btnStartWithPluginDevice)
+    btnStartWithPluginDevice->setChecked(AutostartEntries::isSet(AutostartEntries::Kind::WhenDevice));
   // 4. The pages' own set-up; everything device-related starts disabled.
   initDisconnectAskSate();
   LoadBrowserList();

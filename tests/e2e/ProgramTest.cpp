@@ -84,6 +84,43 @@ TEST_F(ProgramTest, SecondInstanceExitsAtOnceAndSigtermEndsTheFirst) {
   EXPECT_TRUE(testsupport::waitUntil([&] { return !bus->isServiceRegistered(be).value(); }, 5000));
 }
 
+// Started by the "when the device is plugged in" entry and waiting for a modem, the program holds
+// its name; a launch by the user then opens the window there instead of being turned away.
+TEST_F(ProgramTest, ALaunchWhileWaitingForTheDeviceOpensTheWindow) {
+  QTemporaryDir own;
+  QProcess waiting;
+  prepare(waiting);
+  QProcessEnvironment env = waiting.processEnvironment();
+  // The real modem's watch, on a bus where no ModemManager will ever list one.
+  env.insert("QEL_MODEM", "modemmanager");
+  env.insert("QEL_MODEM_WATCH_BUS", "session");
+  env.insert("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + own.filePath("no-system-bus"));
+  env.insert("QEL_MODEMLIST_DIR", own.filePath("ModemList"));
+  QDir().mkpath(own.filePath("ModemList"));
+  waiting.setProcessEnvironment(env);
+  waiting.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  waiting.start(program(), {"--when-device", "--quit-when-ready"});
+  QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return bus->isServiceRegistered(ui).value(); }, 10000));
+  QThread::msleep(500);
+  ASSERT_EQ(waiting.state(), QProcess::Running);
+  EXPECT_FALSE(bus->isServiceRegistered(be).value()) << "no backend before the window";
+
+  QProcess launch;
+  prepare(launch);
+  launch.setProcessEnvironment(env);
+  launch.start(program());
+  ASSERT_TRUE(launch.waitForFinished(10000));
+  EXPECT_EQ(launch.exitCode(), 0) << "the launch handed over to the running program";
+
+  // The window comes up in the waiting program: its ready line needs the window shown.
+  ASSERT_TRUE(waiting.waitForFinished(60000)) << "the launch left the user without a window";
+  EXPECT_EQ(waiting.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(waiting.exitCode(), 0);
+  EXPECT_TRUE(waiting.readAllStandardOutput().startsWith("ready ")) << "no ready line";
+  EXPECT_TRUE(testsupport::waitUntil([&] { return !bus->isServiceRegistered(be).value(); }, 5000));
+}
+
 // The program ends cleanly, its settings readable, whatever question is
 // up when it is told to end: an alert that does not wait (invalid card), the PIN sheet, the
 // device's unlock sheet; both by the screenshot's own quit and by SIGTERM.

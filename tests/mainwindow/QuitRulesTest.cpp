@@ -8,6 +8,7 @@
 #include "QELAlertPanel.h"
 #include "SafeFile.h"
 #include "SettingController.h"
+#include "StatusBarView.h"
 #include "WordGlobe.h"
 
 #include <QApplication>
@@ -76,13 +77,23 @@ TEST_F(QuitRules, ConnectedWithAskingSwitchPostsAppWillCloseAndKeepsTheWindow) {
   EXPECT_FALSE(g_DialController->GetisDialNow());
 }
 
+// The close button that does not quit hides the window where a status item leads back to it, and
+// puts it on the taskbar where there is none.
 TEST_F(QuitRules, MinimizeInsteadOfCloseKeepsTheProgramRunning) {
-  config->getConfiguration().insert(QStringLiteral("Main"),
-                                    QVariantMap{{QStringLiteral("Main_MinimizeMainWnd_IfClickCloseButton"), true}});
-  parts.window->show();
-  EXPECT_FALSE(main()->windowShouldClose());
-  EXPECT_FALSE(parts.window->isVisible());
-  EXPECT_EQ(main()->wndFlag(), 0);
+  for (const bool tray : {true, false}) {
+    SCOPED_TRACE(tray ? "status item" : "no status item");
+    StatusBarView::setAssumeSystemTray(tray);
+    config->getConfiguration().insert(QStringLiteral("NeedSystemStatusItem"), tray);
+    config->getConfiguration().insert(QStringLiteral("Main"),
+                                      QVariantMap{{QStringLiteral("Main_MinimizeMainWnd_IfClickCloseButton"), true}});
+    rebuild();
+    parts.window->show();
+    EXPECT_FALSE(main()->windowShouldClose());
+    EXPECT_EQ(parts.window->isVisible(), !tray);
+    EXPECT_EQ(parts.window->isMinimized(), !tray);
+    EXPECT_EQ(main()->wndFlag(), tray ? 0 : 1);
+  }
+  StatusBarView::setAssumeSystemTray(false);
 }
 
 TEST_F(QuitRules, AllowedQuitPostsAppWillCloseAndDropsRuntimeData) {

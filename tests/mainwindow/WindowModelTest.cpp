@@ -7,6 +7,7 @@
 #include "InitController.h"
 #include "MainController.h"
 #include "MainWindowFixture.h"
+#include "StatusBarView.h"
 #include "UIMsg.h"
 
 #include <QAbstractButton>
@@ -19,19 +20,28 @@ class WindowModels : public MainWindowFixture {
 protected:
   QVariantMap main_{{"Main_MinimizeMainWnd_IfClickCloseButton", true}, {"Main_UIModel", 0}};
   QVariantMap extra;
+  // A status item in the desktop's tray: the close button may then hide the window.
+  bool tray = false;
   QVariantMap settingsOverrides() const override {
     QVariantMap s{{"Main", main_}};
     for (auto it = extra.cbegin(); it != extra.cend(); ++it)
       s.insert(it.key(), it.value());
+    if (tray)
+      s.insert("NeedSystemStatusItem", true);
     return s;
   }
   void SetUp() override {}
+  void TearDown() override {
+    MainWindowFixture::TearDown();
+    StatusBarView::setAssumeSystemTray(false);
+  }
   // Ends one build of the window so that the next case starts afresh.
   void finish() {
     TearDown();
     qDeleteAll(owner.findChildren<QObject *>(Qt::FindDirectChildrenOnly));
   }
   void start() {
+    StatusBarView::setAssumeSystemTray(tray);
     MainWindowFixture::SetUp();
     if (!main_.contains(QStringLiteral("Main_UIModel"))) {
       QVariantMap module = config->getConfiguration().value(QStringLiteral("Main")).toMap();
@@ -113,6 +123,7 @@ TEST_F(WindowModels, ModelMenusActOnlyWhenCloseOnlyHidesAndTheWindowIsShown) {
   const QList<Case> cases = {{"close hides, window shown", true, false, true},
                              {"close quits", false, false, false},
                              {"window hidden by the close button", true, true, false}};
+  tray = true;
   for (const Case &c : cases) {
     main_.insert("Main_MinimizeMainWnd_IfClickCloseButton", c.closeHides);
     start();
@@ -231,7 +242,9 @@ TEST_F(WindowModels, DockIconBringsBackTheWindowOfTheModelBefore) {
   EXPECT_EQ(savedModel(), 1);
   finish();
 
-  // Hidden by the close button: the saved model's window comes back.
+  // Hidden by the close button (with a status item to come back by): the saved model's window
+  // comes back.
+  tray = true;
   main_.insert("Main_UIModel", 1);
   start();
   main()->showSavedUIModel();

@@ -39,6 +39,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
+#include <utility>
 
 namespace {
 // Sees every key press of the program for Ctrl+Q (installed on the application).
@@ -486,10 +488,27 @@ void MainController::showMainUI() {
 
 // ---- service-provider code window ----
 
+namespace {
+// Esc and the window's close button take the Cancel road: the window goes only through
+// closeCheckSPCodeWin, which starts the backend; a closed window with no backend would leave the
+// program without its device until the next start.
+class SPCodeDialog : public QDialog {
+public:
+  SPCodeDialog(QWidget *parent, std::function<void()> cancel) : QDialog(parent), cancel_(std::move(cancel)) {}
+  void reject() override { cancel_(); }
+
+private:
+  std::function<void()> cancel_;
+};
+} // namespace
+
 void MainController::initCheckSPCodeWin() {
   if (!topBool("CheckSPCode"))
     return;
-  auto *dialog = new QDialog(mainWindow);
+  auto *dialog = new SPCodeDialog(mainWindow, [this] {
+    if (wndCheckSPCode_)
+      checkSPCodeWndCancel(btnSPCodeCancel_);
+  });
   dialog->setObjectName(QStringLiteral("wndCheckSPCode"));
   labelSPCode_ =
       new QLabel(word(QStringLiteral("Please input service provider code, code can be found in the box:")), dialog);
@@ -570,11 +589,11 @@ void MainController::checkSPCodeWndCancel(QObject *) {
 }
 
 void MainController::closeCheckSPCodeWin() {
-  if (wndCheckSPCode_) {
-    wndCheckSPCode_->close();
-    wndCheckSPCode_->deleteLater();
+  // Hidden, not closed: a close would come back through the window's Cancel road.
+  if (QPointer<QDialog> window = std::exchange(wndCheckSPCode_, nullptr)) {
+    window->hide();
+    window->deleteLater();
   }
-  wndCheckSPCode_ = nullptr;
   setToolbarProviderLogo();
   if (mainWindow)
     mainWindow->setWindowOpacity(1.0);
@@ -609,9 +628,19 @@ bool MainController::eventFilter(QObject *watched, QEvent *event) {
   return QELUIController::eventFilter(watched, event);
 }
 
-bool MainController::windowShouldClose(QObject *) {
+bool MainController::windowShouldClose(QObject *sender) {
   ConfigService *config = ConfigService::sharedConfigService();
   if (config && config->doNotCloseApp()) {
+    // Hidden, the window comes back through the status item or a new launch. Without a status
+    // item nothing on screen would lead back to it: it goes to the taskbar instead.
+    if (!hasStatusItem()) {
+      auto *window = qobject_cast<QWidget *>(sender);
+      if (!window || !window->isWindow())
+        window = currentMainWnd ? currentMainWnd.data() : static_cast<QWidget *>(mainWindow.data());
+      if (window)
+        window->showMinimized();
+      return false;
+    }
     wndFlag_ = 0;
     if (mainWindow)
       mainWindow->hide();

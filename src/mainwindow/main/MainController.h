@@ -293,7 +293,12 @@ public:
   Q_INVOKABLE void menuSimpleModelClicked(QObject *sender = nullptr);
   Q_INVOKABLE void menuMinimizedModelClicked(QObject *sender = nullptr);
   Q_INVOKABLE void goBackToMainWnd(QObject *sender);
+  // A new launch (or the desktop) asks for the program again: a window always ends up shown.
   Q_INVOKABLE bool applicationShouldHandleReopen(bool hasVisibleWindows = false);
+  // Shows the window in use (the complete one before any) unless one is on screen already.
+  void showWindowInUse();
+  // Whether the desktop shows the program's status item, the close button's way back.
+  bool hasStatusItem() const;
   void windowWillMiniaturize();
   void windowDidMiniaturize();
   void windowDidDeminiaturize();

@@ -371,8 +371,10 @@ void MainController::goBackToMainWnd(QObject *sender) {
 
 bool MainController::applicationShouldHandleReopen(bool) {
   ConfigService *config = ConfigService::sharedConfigService();
-  if (!config)
+  if (!config) {
+    showWindowInUse();
     return true;
+  }
   const int saved = config->getUIModelConfig();
   if (saved == kMinimizedModel) {
     if (modePrev_ == kSimpleModel) {
@@ -399,14 +401,35 @@ bool MainController::applicationShouldHandleReopen(bool) {
     makeMainWindow(wndCompleteMain_);
     return true;
   }
-  if (!config->doNotCloseApp() || wndFlag_ != 0)
-    return true;
-  wndFlag_ = 1;
-  if (saved == kCompleteModel)
-    centreAndShow(wndCompleteMain_);
-  else if (saved == kSimpleModel)
-    centreAndShow(wndSimpleMain_);
+  if (config->doNotCloseApp() && wndFlag_ == 0) {
+    wndFlag_ = 1;
+    if (saved == kCompleteModel)
+      centreAndShow(wndCompleteMain_);
+    else if (saved == kSimpleModel)
+      centreAndShow(wndSimpleMain_);
+  }
+  // Whatever model was saved (none until the first quit), the request ends with a window.
+  showWindowInUse();
   return true;
+}
+
+void MainController::showWindowInUse() {
+  if (appMainWindow())
+    return;
+  QWidget *window = currentMainWnd ? currentMainWnd.data() : wndCompleteMain_.data();
+  if (!window)
+    window = mainWindow;
+  if (!window)
+    return;
+  wndFlag_ = 1;
+  if (window->isMinimized())
+    window->showNormal();
+  else
+    centreAndShow(window);
+}
+
+bool MainController::hasStatusItem() const {
+  return viewSysStatusItem_ && viewSysStatusItem_->statusItem();
 }
 
 // ---- miniaturising and low power ----
