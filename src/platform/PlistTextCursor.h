@@ -55,6 +55,8 @@ public:
         ++p_;
       if (!startsWith("<!--"))
         return;
+      // The comment's end is looked for after its start, as libplist looks: "<!--->" ends none.
+      p_ += 4;
       skipPast("-->");
     }
   }

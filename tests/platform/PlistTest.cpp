@@ -180,6 +180,8 @@ TEST(Plist, TheQuickReaderTakesOurListsAndAgreesWithLibplistOnEveryDocument) {
       {"<plist version=\"1>0\"><true/></plist>", false},
       {"<true/>", false},
       {"<array></array><!-- unclosed", false},
+      {"<plist><array><!----></array></plist>", true},
+      {"<plist><array><!---></array></plist>", false},
       {QByteArray("<dict><key>\0a</key><string>b\0c</string></dict>", 38), false},
   };
   for (const Case &c : cases) {
