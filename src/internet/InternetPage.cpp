@@ -308,11 +308,14 @@ QWidget *build(DialController *d, QWidget *profileBox, QWidget *window, QWidget 
   figures->addLayout(area);
   figures->addStretch();
   auto *middle = new QHBoxLayout;
-  middle->addLayout(figures, 1);
+  // The figures' side a little wider than the graph's: a failure's reason wraps on two lines.
+  middle->addLayout(figures, 4);
   d->speedView = named(new statisticsView(page), "speedView");
   d->speedView->setMinimumSize(240, 120);
   d->speedView->followSharedSamples();
-  middle->addWidget(d->speedView, 1);
+  auto *graphSide = new QVBoxLayout;
+  graphSide->addWidget(d->speedView, 1);
+  middle->addLayout(graphSide, 3);
   // Without an operator's web view below, the figures and the graph take the height a larger
   // window gives, and the Connection button stays at the page's bottom.
   const bool middleGrows = !web.embedded && (web.split || !web.special);
@@ -325,6 +328,10 @@ QWidget *build(DialController *d, QWidget *profileBox, QWidget *window, QWidget 
   d->text_reachLimitsInfo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
   d->text_reachLimitsInfo->hide(); // until a limit ends a connection
   column->addWidget(d->text_reachLimitsInfo);
+  // With nothing of the operator's below the figures, the button's row stands under the graph,
+  // so that the figures reach the page's bottom: a connect failure says why on the lines it
+  // needs beside Status even at the window's smallest size.
+  const bool footUnderGraph = middleGrows && (web.split || (!web.billboard && !web.advertisement));
   if (web.embedded) {
     d->viewContainerEmbedInUI_ = container(page, "viewContainerEmbedInUI", QSize(240, 140));
     column->addWidget(d->viewContainerEmbedInUI_, 1);
@@ -341,7 +348,12 @@ QWidget *build(DialController *d, QWidget *profileBox, QWidget *window, QWidget 
   QPushButton *button = d->m_ConnectButton;
   QObject::connect(button, &QPushButton::clicked, d, [d, button] { d->DialOption(button); });
   bottom->addWidget(d->m_ConnectButton);
-  column->addLayout(bottom);
+  if (footUnderGraph) {
+    d->tfdDisplayModemStartUpProcess_->setWordWrap(true);
+    graphSide->addLayout(bottom);
+  } else {
+    column->addLayout(bottom);
+  }
 
   buildStatisticsWindow(d, window);
   return tab;

@@ -204,8 +204,6 @@ TEST_F(MmDaemonWindow, AConnectReachesTheDaemonsBearerAndEndsWhereTheUserCanTryA
       << "what happened: connected, without an address";
   EXPECT_EQ(dial()->m_IPAddress->text(), "0.0.0.0");
   QApplication::processEvents();
-  if (!qEnvironmentVariableIsEmpty("QEL_SHOT"))
-    parts.window->grab().save(qEnvironmentVariable("QEL_SHOT") + "-daemon.png");
   QLabel *state = dial()->m_ConnectState;
   EXPECT_LE(state->heightForWidth(state->width()), state->height()) << "read whole: " << state->width() << "x" << state->height();
   // Past CONNECT the link needs pppd on the data port, which only NetworkManager starts for the

@@ -5,6 +5,7 @@
 #include "ButtonMatrix.h"
 #include "CocoaExt.h"
 #include "CodeSheet.h"
+#include "DialController.h"
 #include "DispatchTargets.h"
 #include "InitController.h"
 #include "LanguageOperation.h"
@@ -754,3 +755,23 @@ TEST_F(PageWalk, EveryPageStaysOnItsCardAndUsesItAtEveryWindowSize) {
 }
 
 } // namespace
+
+// Why a connect failed is read whole beside Status on the skinned window at its smallest size.
+TEST_F(PageWalk, AConnectFailureIsReadWholeBesideStatusAtTheSmallestSize) {
+  ASSERT_TRUE(loadLanguage(kLanguages[0]));
+  if (!launchSkinned())
+    GTEST_SKIP() << "no session bus";
+  testsupport::waitUntil([&] { return parts.mainController->datacardStarted(); });
+  parts.window->resize(800, 547);
+  const QStringList errors =
+      StartKnobs::apply(QStringLiteral("Internet"), QString(), parts.mainController, parts.controllers);
+  ASSERT_TRUE(errors.isEmpty()) << qPrintable(errors.join("; "));
+  ASSERT_TRUE(g_DialController && g_DialController->m_ConnectState);
+  QLabel *state = g_DialController->m_ConnectState;
+  state->setText(Map_Name_Item_of_IndexString(QStringLiteral("Dial_ConnectNoAddress")));
+  ASSERT_TRUE(state->text().startsWith(QLatin1String("Connection failed")));
+  QTest::qWait(50);
+  EXPECT_TRUE(state->isVisible());
+  EXPECT_LE(state->heightForWidth(state->width()), state->height())
+      << "the label is " << state->width() << "x" << state->height();
+}
