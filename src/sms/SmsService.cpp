@@ -229,6 +229,14 @@ struct SmsService::PcWriter {
         return;
       Job job = std::move(jobs.front());
       jobs.pop_front();
+      // Changes of the same box handed over meanwhile (a large selection read a slice at a
+      // time) go in with it: one pass over the file, not one per slice.
+      while (!jobs.empty() && jobs.front().path == job.path && jobs.front().key == job.key) {
+        job.records += jobs.front().records;
+        job.places += jobs.front().places;
+        job.seq = jobs.front().seq;
+        jobs.pop_front();
+      }
       busy = true;
       writing = true;
       g.unlock();
