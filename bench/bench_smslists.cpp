@@ -7,6 +7,7 @@
 // the peak and lasting memory against the file, the read's time, the longest the main thread is
 // held while it comes in, a saved broadcast and the service's end; each with its goal, and the
 // program answers 1 when one is missed.
+#include "BenchGoals.h"
 #include "ConfigManager.h"
 #include "ConfigService.h"
 #include "HeavyProfile.h"
@@ -95,7 +96,7 @@ void loadCold(benchmark::State &state, bool binary) {
     benchmark::DoNotOptimize(service.pcUnreadCount(InBox));
     benchmark::DoNotOptimize(service.pcStoredParts(InBox));
     if (inBox.size() != kMessages)
-      state.SkipWithError("the list did not load");
+      benchgoals::workMissing(state, "the list did not load");
   }
   state.counters["file_MB"] = double(fixture.fileSize()) / 1e6;
 }
@@ -129,7 +130,7 @@ void BM_LoadPcList_Unchanged(benchmark::State &state) {
     benchmark::DoNotOptimize(service.pcUnreadCount(InBox));
     benchmark::DoNotOptimize(service.pcStoredParts(InBox));
     if (inBox.size() != kMessages)
-      state.SkipWithError("the list did not load");
+      benchgoals::workMissing(state, "the list did not load");
   }
 }
 BENCHMARK(BM_LoadPcList_Unchanged)->Unit(benchmark::kMillisecond);
@@ -165,7 +166,7 @@ void BM_LoadPcList_Large(benchmark::State &state) {
       SmsService service;
       const QVariantList inBox = service.pcList(InBox);
       if (inBox.size() != messages)
-        state.SkipWithError("the list did not open");
+        benchgoals::workMissing(state, "the list did not open");
       state.PauseTiming();
       // What the list holds once loaded, without what the parse freed.
       ::malloc_trim(0);
@@ -198,7 +199,7 @@ void storeArrival(benchmark::State &state, bool parsed) {
                                               })
                            : ListFile::prepend(path, QStringLiteral("InBox"), arrival);
     if (!ok)
-      state.SkipWithError("not stored");
+      benchgoals::workMissing(state, "not stored");
   }
   state.counters["file_MB"] = double(fixture.fileSize()) / 1e6;
 }
@@ -268,43 +269,16 @@ bool writeScaleList(const QString &path, int messages) {
   return f.error() == QFile::NoError;
 }
 
-// The main thread's own time (CPU, its page faults included), in ns.
-qint64 mainThreadNs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
 // Runs the event loop until `done` answers true (or five minutes have passed). What a window would
-// freeze for: the longest the main thread worked without serving its timer, in ms, and the
-// longest it went without serving it at all (`wallMs`: on a busy machine, also the time others
-// held the cores).
+// freeze for: the longest the main thread went without serving its timer, in wall-clock time
+// less the time it waited for a processor (a thread blocked on a lock or the disk counts whole),
+// in ms; `wallMs` gets the plain wall-clock figure (on a busy machine, also the time others held
+// the cores).
 double longestFreeze(const std::function<bool()> &done, double *wallMs) {
-  QElapsedTimer clock;
-  clock.start();
-  qint64 last = 0, lastCpu = mainThreadNs(), longest = 0, longestCpu = 0;
-  const auto served = [&] {
-    const qint64 now = clock.nsecsElapsed(), cpu = mainThreadNs();
-    longest = std::max(longest, now - last);
-    longestCpu = std::max(longestCpu, cpu - lastCpu);
-    last = now;
-    lastCpu = cpu;
-  };
-  // A loop that sleeps between its events: the main thread's time is then the work it was given.
-  QEventLoop loop;
-  QTimer tick;
-  tick.setInterval(2);
-  QObject::connect(&tick, &QTimer::timeout, [&] {
-    served();
-    if (done() || clock.elapsed() > 300000)
-      loop.quit();
-  });
-  tick.start();
-  if (!done())
-    loop.exec();
-  served();
-  *wallMs = double(longest) / 1e6;
-  return double(longestCpu) / 1e6;
+  benchgoals::StallProbe probe;
+  probe.run({}, done);
+  *wallMs = probe.wallMs();
+  return probe.ownMs();
 }
 
 class ScaleFixture {
@@ -353,9 +327,9 @@ void BM_PcListAtScale(benchmark::State &state) {
     const double readFreeze = longestFreeze([&] { return !service->pcListsLoading(); }, &readWall);
     const double readMs = double(clock.nsecsElapsed()) / 1e6;
     if (service->pcList(InBox).size() != messages)
-      state.SkipWithError("the list did not open");
+      benchgoals::workMissing(state, "the list did not open");
     const double peakMb = double(statusKb("VmHWM:") - before) / 1024;
-    ::malloc_trim(0);
+    // As the program holds it: what it gave back itself, without a trim of the benchmark's.
     const double heldMb = double(statusKb("VmRSS:") - before) / 1024;
 
     // A broadcast saved as the message page saves one, until the lists hold it.
@@ -372,7 +346,7 @@ void BM_PcListAtScale(benchmark::State &state) {
         [&] { return !service->pcListsLoading() && service->pcList(BroadCastBox).size() == broadcasts + 1; },
         &saveWall);
     if (service->pcList(BroadCastBox).size() != broadcasts + 1 || service->pcList(InBox).size() != messages)
-      state.SkipWithError("the broadcast did not come in");
+      benchgoals::workMissing(state, "the broadcast did not come in");
 
     QElapsedTimer end;
     end.start();
@@ -397,7 +371,15 @@ void BM_PcListAtScale(benchmark::State &state) {
     goal(state, "the service's end, ms", endMs, kMainThreadMs);
   }
 }
-BENCHMARK(BM_PcListAtScale)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PcListAtScale)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Apply([](benchmark::internal::Benchmark *b) {
+      if (qEnvironmentVariableIntValue("QEL_BENCH_MILLION") == 1)
+        b->Arg(1000000);
+    })
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace
 
@@ -407,5 +389,5 @@ int main(int argc, char **argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   // A missed goal fails the run.
-  return g_goalMissed ? 1 : 0;
+  return g_goalMissed || benchgoals::status() != 0 ? 1 : 0;
 }

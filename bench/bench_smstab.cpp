@@ -6,6 +6,7 @@
 // and filed in front as the backend files it). The PC list is read as the program reads it: on a
 // thread of its own, so the arrivals' times are those of the main thread; the heap they leave
 // behind is counted too.
+#include "BenchGoals.h"
 #include "ConfigManager.h"
 #include "ConfigService.h"
 #include "ListFile.h"
@@ -40,6 +41,13 @@
 namespace {
 
 constexpr int kMessages = 10000, kContacts = 5000;
+
+// 10,000 and 100,000 messages; with QEL_BENCH_MILLION=1 in the environment a million too.
+void sizes(benchmark::internal::Benchmark *b) {
+  b->Arg(kMessages)->Arg(100000);
+  if (qEnvironmentVariableIntValue("QEL_BENCH_MILLION") == 1)
+    b->Arg(1000000);
+}
 
 QString numberOf(int n) {
   return QStringLiteral("+1555%1").arg(n % 8000, 7, 10, QLatin1Char('0'));
@@ -202,7 +210,7 @@ void BM_SearchKeystroke(benchmark::State &state, const char *key) {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
   if (tab().sms->searchMessagesFromCurrentBox(tab().rows, QLatin1String(key)) !=
       tab().sms->scanMessages(tab().rows, QLatin1String(key)))
-    state.SkipWithError("the search does not find what a walk finds");
+    benchgoals::workMissing(state, "the search does not find what a walk finds");
   for (auto _ : state)
     found = tab().sms->searchMessagesFromCurrentBox(tab().rows, QLatin1String(key)).size();
   state.counters["found"] = double(found);
@@ -228,7 +236,7 @@ void BM_Mark100Read(benchmark::State &state) {
     Plist::writeFile(tab().pcPath(), QVariantMap{{"InBox", tab().rows}});
     state.ResumeTiming();
     if (!SMSController::markReadInListFile(tab().pcPath(), selected))
-      state.SkipWithError("nothing written");
+      benchgoals::workMissing(state, "nothing written");
   }
 }
 BENCHMARK(BM_Mark100Read)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -287,7 +295,7 @@ void BM_ArrivalOnPc(benchmark::State &state) {
     state.PauseTiming();
     waited += t.waitForPcLists();
     if (t.sms->boxList(AT_PC, InBox).size() != inBox.size()) {
-      state.SkipWithError("the lists did not come in");
+      benchgoals::workMissing(state, "the lists did not come in");
       break;
     }
     state.ResumeTiming();
@@ -319,26 +327,31 @@ void BM_ArrivalOnPcFiled(benchmark::State &state) {
   int n = 2 * t.messages;
   const auto arrive = [&] {
     if (!ListFile::prepend(t.pcPath(), QStringLiteral("InBox"), record(++n)))
-      state.SkipWithError("not filed");
+      benchgoals::workMissing(state, "not filed");
     t.sms->dealWithMsgOfRevNewSMS(arrival(0, n));
   };
   arrive();
   QCoreApplication::processEvents();
   ::malloc_trim(0);
   const double heapBefore = heapInUse();
+  benchgoals::StallProbe probe;
   for (auto _ : state) {
     state.PauseTiming();
     if (!ListFile::prepend(t.pcPath(), QStringLiteral("InBox"), record(++n)))
-      state.SkipWithError("not filed");
+      benchgoals::workMissing(state, "not filed");
     state.ResumeTiming();
-    t.sms->dealWithMsgOfRevNewSMS(arrival(0, n));
+    probe.run([&] { t.sms->dealWithMsgOfRevNewSMS(arrival(0, n)); }, {});
   }
   QCoreApplication::processEvents();
+  if (t.sms->tableModel()->rowCount() != t.messages + 1 + state.iterations())
+    benchgoals::workMissing(state, "the arrivals are not all in the table");
+  state.counters["own_stall_ms"] = probe.ownMs();
+  benchgoals::atMost(state, "arrival filed on the PC: longest main-thread stall, ms", probe.ownMs(), 100);
   state.counters["heap_delta_KB"] = (heapInUse() - heapBefore) / 1024.0;
   state.counters["rows"] = t.sms->tableModel()->rowCount();
   view.setModel(nullptr);
 }
-BENCHMARK(BM_ArrivalOnPcFiled)->Arg(kMessages)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ArrivalOnPcFiled)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 double loadAverage();
 
@@ -364,7 +377,7 @@ void BM_BackendFilesArrival(benchmark::State &state) {
   for (auto _ : state) {
     ListFile::PrependWay way = ListFile::PrependWay::Parsed;
     if (!ListFile::prepend(folder.pcPath(), QStringLiteral("InBox"), record(++n), 5000, &way))
-      state.SkipWithError("not filed");
+      benchgoals::workMissing(state, "not filed");
     copied += way == ListFile::PrependWay::Copied ? 1 : 0;
   }
   state.counters["file_MB"] = double(QFileInfo(folder.pcPath()).size()) / 1e6;
@@ -463,73 +476,113 @@ PageTab &pageTab(int messages) {
   return *g_page;
 }
 
+// Ctrl+A over the InBox: every row read. Timed is the main thread from the key until every row
+// is read and the file holds it (a large selection is read a slice at a time, the window
+// answering in between). Goals: no stall of the main thread over 100 ms; resident memory after
+// the pass (its write done, what it let go of given back) within 10 % of before; every record
+// read in the table, the lists and the file.
 void BM_SelectAll(benchmark::State &state) {
   PageTab &t = pageTab(int(state.range(0)));
-  double written = 0;
+  benchgoals::StallProbe probe;
+  double written = 0, rss = 0;
   for (auto _ : state) {
     state.PauseTiming();
     t.reset();
     t.page.msgBoxList->setFocus();
+    QCoreApplication::processEvents();
+    const double before = double(benchgoals::residentKb());
     state.ResumeTiming();
-    QTest::keyClick(t.page.msgBoxList, Qt::Key_A, Qt::ControlModifier);
+    probe.run([&] { QTest::keyClick(t.page.msgBoxList, Qt::Key_A, Qt::ControlModifier); },
+              [&] { return !t.sms->readsPending() && !t.service->pcWritesPending(); });
     state.PauseTiming();
     written += waitForWrites(*t.service);
-    if (SmsRecord::unreadCount(t.sms->tableModel()->rows()) != 0)
-      state.SkipWithError("not all read");
+    if (SmsRecord::unreadCount(t.sms->tableModel()->rows()) != 0 || t.service->pcUnreadCount(InBox) != 0)
+      benchgoals::workMissing(state, "not all read");
+    // What the pass let go of goes back beside the window, within a moment.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 1000)
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    rss = std::max(rss, double(benchgoals::residentKb()) / std::max(before, 1.0));
     state.ResumeTiming();
   }
+  // The file holds every record read.
+  QVariantMap dict;
+  ListFile::read(t.pcPath(), &dict);
+  if (SmsRecord::unreadCount(dict.value("InBox").toList()) != 0)
+    benchgoals::workMissing(state, "the file still holds unread records");
   state.counters["write_ms"] = benchmark::Counter(written, benchmark::Counter::kAvgIterations);
+  state.counters["stall_ms"] = probe.wallMs();
+  state.counters["own_stall_ms"] = probe.ownMs();
+  state.counters["rss_after_over_before"] = rss;
   state.counters["load"] = loadAverage();
+  benchgoals::atMost(state, "select all: longest main-thread stall, ms", probe.ownMs(), 100);
+  benchgoals::atMost(state, "select all: resident memory after / before", rss, 1.10);
 }
-BENCHMARK(BM_SelectAll)->Arg(kMessages)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SelectAll)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// A click on one unread row.
+// A click on one unread row, its write beside the main thread included.
+// Goals: the main thread answers within a frame (16 ms) from the click until the file holds the
+// record read; the file changed.
 void BM_ReadOneOnClick(benchmark::State &state) {
   PageTab &t = pageTab(int(state.range(0)));
   t.reset();
+  benchgoals::StallProbe probe;
   int row = 0;
   double written = 0;
   for (auto _ : state) {
     state.PauseTiming();
     row = t.unreadRow(row + 1);
+    const ListFile::Identity before = ListFile::identityOf(t.pcPath());
     state.ResumeTiming();
-    t.page.msgBoxList->selectRow(row);
+    probe.run([&] { t.page.msgBoxList->selectRow(row); }, [&] { return !t.service->pcWritesPending(); });
     state.PauseTiming();
     written += waitForWrites(*t.service);
+    if (ListFile::identityOf(t.pcPath()) == before || SmsRecord::isUnread(t.sms->tableModel()->rows().at(row).toMap()))
+      benchgoals::workMissing(state, "the read mark was not written");
     state.ResumeTiming();
   }
   state.counters["write_ms"] = benchmark::Counter(written, benchmark::Counter::kAvgIterations);
+  state.counters["own_stall_ms"] = probe.ownMs();
   state.counters["load"] = loadAverage();
+  benchgoals::atMost(state, "read mark: longest main-thread stall, ms", probe.ownMs(), 16);
 }
-BENCHMARK(BM_ReadOneOnClick)->Arg(kMessages)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ReadOneOnClick)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // A message arrives right after one was read (its write beside the main thread may be under way:
 // the backend waits for the file's lock). Timed is the main thread from the package to the
 // announcement; `resets` counts arrivals that reloaded the table rather than adding a row.
+// Goals: the backend files every arrival (it waits for the lock the read mark's write holds, a
+// moment); the main thread answers within 20 ms of each package.
 void BM_ArrivalAfterRead(benchmark::State &state) {
   PageTab &t = pageTab(int(state.range(0)));
   t.reset();
+  benchgoals::StallProbe probe;
   int resets = 0;
   const auto connection =
       QObject::connect(t.sms->tableModel(), &QAbstractItemModel::modelReset, [&resets] { ++resets; });
   int row = 0, n = 3 * t.messages;
+  const qsizetype rows = t.sms->tableModel()->rowCount();
   for (auto _ : state) {
     state.PauseTiming();
     row = t.unreadRow(row + 2);
     t.page.msgBoxList->selectRow(row);
     if (!ListFile::prepend(t.pcPath(), QStringLiteral("InBox"), record(++n))) {
-      // The list stayed locked past the backend's wait (writes of a large list on a slow disk).
-      state.SkipWithError("not filed");
+      benchgoals::workMissing(state, "not filed");
       break;
     }
     state.ResumeTiming();
-    t.sms->dealWithMsgOfRevNewSMS(arrival(0, n));
+    probe.run([&] { t.sms->dealWithMsgOfRevNewSMS(arrival(0, n)); }, {});
   }
   QObject::disconnect(connection);
+  if (t.sms->tableModel()->rowCount() != rows + state.iterations())
+    benchgoals::workMissing(state, "the arrivals are not all in the table");
   state.counters["resets"] = resets;
+  state.counters["own_stall_ms"] = probe.ownMs();
   state.counters["load"] = loadAverage();
+  benchgoals::atMost(state, "arrival after a read: longest main-thread stall, ms", probe.ownMs(), 20);
 }
-BENCHMARK(BM_ArrivalAfterRead)->Arg(kMessages)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ArrivalAfterRead)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // Return in the search field: the whole InBox searched and the table filled with what is found.
 // The window idles a moment after the load first, as a user takes a moment before typing (the
@@ -627,7 +680,7 @@ void BM_SearchOnReturnAfterLoad(benchmark::State &state, const char *key) {
     found = t.sms->tableModel()->rowCount();
     if (searchWaits(*t.sms) ||
         t.sms->tableModel()->rows() != t.sms->scanMessages(t.service->pcList(InBox), QLatin1String(key)))
-      state.SkipWithError("the table does not show what a walk finds");
+      benchgoals::workMissing(state, "the table does not show what a walk finds");
   }
   t.page.SearchSMS_item->clear();
   state.counters["stall_ms"] = stall;
@@ -681,5 +734,6 @@ int main(int argc, char **argv) {
   benchmark::Shutdown();
   g_tab.reset();
   g_page.reset();
-  return 0;
+  // A missed goal or a work that did not happen fails the run.
+  return benchgoals::status();
 }

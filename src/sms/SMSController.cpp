@@ -181,10 +181,16 @@ void SMSController::bindPage() {
   connect(page->saveAtPos, &QListWidget::currentRowChanged, this, [this] { showChoice(); });
   connect(page->msgBoxSelectAt, &QListWidget::currentRowChanged, this, [this] { showChoice(); });
   connect(page->msgBoxList->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    // Rows of the ranges that cover every column (a selection of rows), not an index per row
+    // and column: select all of a large box is one range.
     QList<int> rows;
-    for (const QModelIndex &index : page->msgBoxList->selectionModel()->selectedRows())
-      rows << index.row();
+    const int lastColumn = tableModel_->columnCount() - 1;
+    for (const QItemSelectionRange &range : page->msgBoxList->selectionModel()->selection())
+      if (range.left() == 0 && range.right() == lastColumn)
+        for (int row = range.top(); row <= range.bottom(); ++row)
+          rows << row;
     std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     selectionDidChange(rows);
   });
   connect(page->msgBoxList->horizontalHeader(), &QHeaderView::sectionClicked, this,

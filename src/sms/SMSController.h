@@ -7,6 +7,7 @@
 #include "SmsDraftRequest.h"
 #include "SmsSendState.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
 #include <QUrl>
@@ -454,6 +455,10 @@ public:
   bool searchIndexReady(int box) const;
   // A search shown in the table waits for its index.
   bool searchWaitsForIndex() const { return searchWaitsForIndex_; }
+  // Rows of a large selection still to be read: they are read a slice at a time, the window
+  // answering in between.
+  bool readsPending() const { return pendingReads_.next < pendingReads_.rows.size(); }
+  static constexpr int kReadAtOnce = 2000;
   // Makes the InBox's index beside the main thread after a load, when it is large.
   void buildSearchIndexWhenIdle();
   // While one is held, an index being made beside the main thread waits: a large change the tab
@@ -602,6 +607,23 @@ private:
   void doWhenSMSSelectionDidChange(const QList<int> &rows);
   QVariantList *listRef(int position, int box);
   void readSharedPcRows(const QList<int> &rows);
+  // The rows' unread records read; the counters refreshed, or, with `readLater`, the records read
+  // added there for the caller to refresh once for many slices.
+  void readSharedPcSlice(const QList<int> &rows, QVariantList *readLater = nullptr);
+  void readPendingSlice();
+  // A large selection of the shared PC InBox being read: its rows as they were numbered when it
+  // was made, the service's shift and load then (an arrival moves the rows down; a new load ends
+  // the reading, as the selection is gone with it).
+  struct PendingReads {
+    QList<int> rows;
+    qsizetype next = 0;
+    int shift = 0;
+    quint64 generation = 0;
+    bool scheduled = false;
+    QVariantList changed;
+    QElapsedTimer refreshed;
+  };
+  PendingReads pendingReads_;
 
   SmsTableModel *tableModel_ = nullptr;
   QStringList skinItemNames_;

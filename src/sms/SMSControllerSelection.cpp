@@ -17,7 +17,9 @@
 #include "WordGlobe.h"
 #include "WordingOperation.h"
 
+#include <QElapsedTimer>
 #include <QHeaderView>
+#include <QTimer>
 #include <QtEndian>
 #include <climits>
 
@@ -390,6 +392,71 @@ void SMSController::doWhenSMSSelectionDidChange(const QList<int> &rows) {
 // table, the controller and the service let go of and take back the one list they share, so the
 // records read change in it in place and the list is not copied.
 void SMSController::readSharedPcRows(const QList<int> &rows) {
+  if (rows.size() <= kReadAtOnce) {
+    readSharedPcSlice(rows);
+    currentSMSRecord_ = tableModel_->rows().value(rows.first()).toMap();
+    return;
+  }
+  // A large selection (select all): the first slice now, the rest a slice per turn of the event
+  // loop, each within a few milliseconds. A later large selection takes its place.
+  SmsService *service = SmsService::sharedSmsService();
+  pendingReads_ = {};
+  pendingReads_.rows = rows;
+  pendingReads_.shift = service->pcPlaceShift(InBox);
+  pendingReads_.generation = service->pcListsGeneration();
+  readPendingSlice();
+  currentSMSRecord_ = tableModel_->rows().value(rows.first()).toMap();
+}
+
+void SMSController::readPendingSlice() {
+  PendingReads &p = pendingReads_;
+  p.scheduled = false;
+  SmsService *service = SmsService::sharedSmsService();
+  // Only while the table still shows the shared list of the same load.
+  if (getCurrentBox() != InBox || getCurrentPosition() != AT_PC || isSearchMode() ||
+      service->pcListsGeneration() != p.generation || !tableModel_->rows().isSharedWith(service->pcList(InBox)) ||
+      !pcInBoxList_.isSharedWith(tableModel_->rows())) {
+    pendingReads_ = {};
+    return;
+  }
+  const int moved = service->pcPlaceShift(InBox) - p.shift;
+  QElapsedTimer spent;
+  spent.start();
+  constexpr qsizetype kStep = 256;
+  constexpr qint64 kSliceMs = 8;
+  while (p.next < p.rows.size() && spent.elapsed() < kSliceMs) {
+    QList<int> slice;
+    const qsizetype end = std::min(p.rows.size(), p.next + kStep);
+    slice.reserve(end - p.next);
+    const qsizetype size = tableModel_->rows().size();
+    for (; p.next < end; ++p.next) {
+      const int row = p.rows.at(p.next) + moved;
+      if (row >= 0 && row < size)
+        slice << row;
+    }
+    if (!slice.isEmpty())
+      readSharedPcSlice(slice, &p.changed);
+  }
+  // The counters and what speaks of unread messages follow now and then, and at the end: each
+  // looks at whole lists.
+  if (p.next >= p.rows.size() || !p.refreshed.isValid() || p.refreshed.elapsed() > 250) {
+    const QVariantList changed = std::exchange(p.changed, {});
+    setMsgBoxInfo();
+    messagesReadInList(changed);
+    p.refreshed.start();
+  }
+  if (p.next >= p.rows.size()) {
+    pendingReads_ = {};
+    return;
+  }
+  p.scheduled = true;
+  QTimer::singleShot(0, this, [this] {
+    if (pendingReads_.scheduled)
+      readPendingSlice();
+  });
+}
+
+void SMSController::readSharedPcSlice(const QList<int> &rows, QVariantList *readLater) {
   QList<QPair<QVariantMap, QVariantMap>> changes;
   QVariantList changed;
   {
@@ -414,10 +481,13 @@ void SMSController::readSharedPcRows(const QList<int> &rows) {
     const auto [first, last] = std::minmax_element(rows.cbegin(), rows.cend());
     // The rows keep their selection; only their state words and faces change.
     tableModel_->putBackChangedRows(pcInBoxList_, *first, *last);
+    if (readLater) {
+      *readLater += changed;
+      return;
+    }
     setMsgBoxInfo();
     messagesReadInList(changed);
   }
-  currentSMSRecord_ = tableModel_->rows().value(rows.first()).toMap();
 }
 
 bool SMSController::readNewMessage(QVariantMap &record) {

@@ -1,0 +1,189 @@
+#pragma once
+// What the SMS service's files share (SmsService.cpp, SmsServicePcLists.cpp,
+// SmsServicePcWrites.cpp): the PC boxes, a record's stored form, letting go of long lists, and
+// the writer of changed records. Not for use outside the service.
+#include "ListFile.h"
+#include "SmsService.h"
+
+#include <QVariantList>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+namespace smsservice {
+
+inline constexpr int kPcBoxes[] = {InBox, OutBox, DraftBox, DeletedBox, ImportantBox, BroadCastBox};
+
+// Whether services made from now on read the PC list beside the main thread.
+bool &loadInBackground();
+
+// Letting go of a long list frees it record by record: seconds for a million messages. That is
+// done beside the main thread; once the program's event loop is gone nothing waits for it, and
+// the memory goes back with the process, whole.
+void letGo(std::vector<QVariantList> lists);
+
+bool isPcBox(int box);
+// A record as the file holds it: what the reader adds at load time left out.
+QVariantMap storedForm(QVariantMap record);
+// A record of the file seen as the lists' records are compared (without what the reader adds),
+// and a changed record written over it with the keys the reader replaces kept as the file had
+// them.
+ListFile::Fitting fileFitting();
+bool sameHeld(const QVariantMap &a, const QVariantMap &b);
+
+} // namespace smsservice
+
+// Changed records go into the file one job after another on a thread of its own; what each write
+// did is handed back and taken on the service's thread.
+struct SmsService::PcWriter {
+  struct Job {
+    quint64 seq = 0;
+    QString path, key;
+    QList<QPair<QVariantMap, QVariantMap>> records;
+    QList<qsizetype> places;
+  };
+  struct Done {
+    quint64 seq = 0;
+    bool written = false;
+    ListFile::Replaced replaced;
+  };
+  std::mutex lock;
+  std::condition_variable wake, idle;
+  std::deque<Job> jobs;
+  QList<Done> done;
+  bool busy = false, stop = false, writing = false;
+  int flushing = 0;
+  quint64 lastSeq = 0, lastDone = 0;
+  // The file the lists were last made from, as the service tells it, and the file this writer
+  // last wrote. A file that is neither was changed by another writer (a message filed in front):
+  // the next change waits a moment until the service has taken it, since a write in between
+  // would make the arrival cost a full read.
+  ListFile::Identity known, lastAfter;
+  std::thread thread;
+  std::function<void()> told;
+
+  ~PcWriter() {
+    {
+      std::lock_guard<std::mutex> g(lock);
+      stop = true;
+    }
+    wake.notify_all();
+    if (thread.joinable())
+      thread.join();
+  }
+  quint64 add(Job job) {
+    std::lock_guard<std::mutex> g(lock);
+    job.seq = ++lastSeq;
+    jobs.push_back(std::move(job));
+    if (!thread.joinable()) {
+#ifdef __GLIBC__
+      // A list's text (megabytes) is mapped for each write and unmapped after, never kept on a
+      // heap: no trim afterwards, which would hold the heap the window allocates from.
+      mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
+      thread = std::thread([this] { run(); });
+    }
+    wake.notify_all();
+    return lastSeq;
+  }
+  void run() {
+    std::unique_lock<std::mutex> g(lock);
+    for (;;) {
+      wake.wait(g, [this] { return stop || !jobs.empty(); });
+      if (jobs.empty())
+        return;
+      Job job = std::move(jobs.front());
+      jobs.pop_front();
+      // Changes of the same box handed over meanwhile (a large selection read a slice at a
+      // time) go in with it: one pass over the file, not one per slice.
+      while (!jobs.empty() && jobs.front().path == job.path && jobs.front().key == job.key) {
+        job.records += jobs.front().records;
+        job.places += jobs.front().places;
+        job.seq = jobs.front().seq;
+        jobs.pop_front();
+      }
+      busy = true;
+      writing = true;
+      g.unlock();
+      // The stored forms are made here too: a large selection costs the main thread nothing more.
+      QList<ListFile::Replacement> changes;
+      changes.reserve(job.records.size());
+      for (qsizetype i = 0; i < job.records.size(); ++i)
+        changes.append({job.places.value(i, -1), smsservice::storedForm(job.records.at(i).first),
+                        smsservice::storedForm(job.records.at(i).second)});
+      Done d;
+      d.seq = job.seq;
+      ListFile::Fitting fitting = smsservice::fileFitting();
+      bool waited = false;
+      fitting.mayChange = [this, &waited](const ListFile::Identity &now) {
+        std::lock_guard<std::mutex> held(lock);
+        return waited || flushing > 0 || stop || known.size < 0 || now.size < 0 || now == known || now == lastAfter;
+      };
+      d.written = ListFile::replace(job.path, job.key, changes, &d.replaced, fitting);
+      if (d.replaced.deferred) {
+        // Until the service has taken what the other writer put in (or a moment has passed).
+        {
+          std::unique_lock<std::mutex> held(lock);
+          const ListFile::Identity was = known;
+          // Not writing meanwhile: the service may wait for a write, never for this.
+          writing = false;
+          idle.notify_all();
+          wake.wait_for(held, std::chrono::milliseconds(1000), [&] { return stop || flushing > 0 || !(known == was); });
+          writing = true;
+        }
+        waited = true;
+        d.replaced = {};
+        d.written = ListFile::replace(job.path, job.key, changes, &d.replaced, fitting);
+      }
+      g.lock();
+      done.append(d);
+      writing = false;
+      if (d.written)
+        lastAfter = d.replaced.after;
+      lastDone = d.seq;
+      idle.notify_all();
+      const auto tell = told;
+      g.unlock();
+      if (tell)
+        tell();
+      job = Job();
+      changes.clear();
+      g.lock();
+      busy = false;
+      idle.notify_all();
+    }
+  }
+  bool pending() {
+    std::lock_guard<std::mutex> g(lock);
+    return busy || !jobs.empty();
+  }
+  void waitIdle() {
+    std::unique_lock<std::mutex> g(lock);
+    ++flushing;
+    wake.notify_all();
+    idle.wait(g, [this] { return !busy && jobs.empty(); });
+    --flushing;
+  }
+  // Until the change being written, if any, is in the file and handed back.
+  void waitWritten() {
+    std::unique_lock<std::mutex> g(lock);
+    idle.wait(g, [this] { return !writing; });
+  }
+  void setKnown(const ListFile::Identity &identity) {
+    {
+      std::lock_guard<std::mutex> g(lock);
+      known = identity;
+    }
+    wake.notify_all();
+  }
+  quint64 doneSeq() {
+    std::lock_guard<std::mutex> g(lock);
+    return lastDone;
+  }
+};

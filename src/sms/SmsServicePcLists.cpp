@@ -1,0 +1,395 @@
+// SmsService: the PC lists read (beside the main thread where the program reads them so) and
+// kept, and a record another writer put in front taken alone.
+#include "ListFile.h"
+#include "Plist.h"
+#include "SmsRecord.h"
+#include "SmsService.h"
+#include "SmsServiceDetail.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QPointer>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
+#include <sys/stat.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+using namespace smsservice;
+
+namespace {
+
+// Where the first record of the root's InBox array goes in the text of a list file: just after
+// that array's start tag. -1 when the text has no such array (no InBox, or an empty one written
+// "<array/>"). The writer's word tells what was put there later.
+qsizetype inBoxInsertionPoint(const QByteArray &bytes) {
+  const QByteArray keyTag = "<key>InBox</key>";
+  qsizetype i = bytes.indexOf(keyTag);
+  if (i < 0 || bytes.indexOf(keyTag, i + 1) >= 0)
+    return -1;
+  i += keyTag.size();
+  while (i < bytes.size() && QChar::isSpace(uchar(bytes.at(i))))
+    ++i;
+  return QByteArrayView(bytes).sliced(i).startsWith("<array>") ? i + qsizetype(sizeof("<array>") - 1) : -1;
+}
+
+// The end of the record a writer put at `at`: a line break and one dictionary element, its
+// nested dictionaries balanced. -1 when the text there is not that.
+qsizetype firstRecordEnd(const QByteArray &bytes, qsizetype at) {
+  if (!QByteArrayView(bytes).sliced(at).startsWith("\n<dict>"))
+    return -1;
+  int depth = 0;
+  qsizetype i = at + 1;
+  while (i >= 0 && i < bytes.size()) {
+    const QByteArrayView rest = QByteArrayView(bytes).sliced(i);
+    if (rest.startsWith("<dict>")) {
+      ++depth;
+    } else if (rest.startsWith("</dict>")) {
+      if (--depth == 0)
+        return i + qsizetype(sizeof("</dict>") - 1);
+    }
+    i = bytes.indexOf('<', i + 1);
+  }
+  return -1;
+}
+
+// The record a writer's prepend put into the list now at `path`, read alone from the file's text
+// (`told.at`, `told.length`), as a one-element document: false when the text there is not one
+// whole record or the file changed meanwhile.
+bool readPrependedRecord(const QString &path, const ListFile::Prepended &told, QVariantMap *out) {
+  if (told.length >= (qint64(1) << 24))
+    return false;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly) || !file.seek(told.at))
+    return false;
+  const QByteArray element = file.read(told.length);
+  if (element.size() != told.length || !(ListFile::identityOf(path) == told.after) ||
+      firstRecordEnd(element, 0) != element.size())
+    return false;
+  QVariant root;
+  const QByteArray doc =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + element + "\n</plist>\n";
+  if (!Plist::fromData(doc, &root) || root.typeId() != QMetaType::QVariantMap)
+    return false;
+  *out = root.toMap();
+  return true;
+}
+
+} // namespace
+
+void SmsService::loadBoxinPCList() {
+  if (pcLoad_)
+    return;
+  const QString path = SmsListFiles::pathOfPosition(AT_PC);
+  takePcWrites();
+  // The file the lists were last made from, by a load, an inserted arrival or a changed record.
+  if (pcListsLoaded_ && path == pcListsPath_ && fileIdentity(path).sameFile(pcPrint_))
+    return;
+  if (pcWritesPending()) {
+    // Read whole only once the changes handed over are in: the lists already hold them.
+    waitForPcWrites();
+    if (pcListsLoaded_ && path == pcListsPath_ && fileIdentity(path).sameFile(pcPrint_))
+      return;
+  }
+  // A record put first in another box (a saved broadcast, a draft) is taken alone.
+  if (takePcPrepend(path))
+    return;
+  PcLists lists = readPcLists(path, phoneSeparator_);
+  sent_.clear();
+  adoptPcLists(std::move(lists));
+}
+
+void SmsService::releasePcListRead() {
+  if (pcLoad_ && !pcLoad_->isRunning() && !pcLoad_->isFinished())
+    pcLoad_->start(QThread::LowPriority);
+}
+
+void SmsService::startLoadingPcLists(bool now) {
+  if (pcLoad_) {
+    // A read held back for the window goes now: something wants the lists.
+    if (now)
+      releasePcListRead();
+    return;
+  }
+  const QString path = SmsListFiles::pathOfPosition(AT_PC);
+  const QString separator = phoneSeparator_;
+  auto lists = std::make_shared<PcLists>();
+  const std::shared_ptr<PcWriter> writer = writer_;
+  pcLoad_ = QThread::create([lists, path, separator, writer] {
+    // Changes handed over before the read are read with the file; later ones are put in after.
+    quint64 changesIn = 0;
+    if (writer) {
+      writer->waitIdle();
+      changesIn = writer->doneSeq();
+    }
+    *lists = readPcLists(path, separator);
+    lists->changesIn = changesIn;
+#ifdef __GLIBC__
+    // The parse's document and text were freed on this thread's heap; handed back here, they do
+    // not stay resident for the whole run, and the main thread does not walk the heap for them.
+    malloc_trim(0);
+#endif
+  });
+  pcLoad_->setObjectName(QStringLiteral("PcListRead"));
+  connect(pcLoad_, &QThread::finished, this, [this, lists, path] {
+    pcLoad_->wait();
+    delete pcLoad_;
+    pcLoad_ = nullptr;
+    adoptPcLists(std::move(*lists));
+    // Stored into while it was read: one message filed in front of a box is taken alone (a long
+    // list's read takes a while, and its counts follow the arrival at once); anything else (another
+    // writer, several messages) is read again, off this thread too.
+    const PcListPrint now = fileIdentity(path);
+    if (now.size >= 0 && !now.sameFile(pcPrint_) && takePcInBoxArrival() != 1 && !takePcPrepend(path))
+      startLoadingPcLists();
+    emit pcListsLoaded();
+  });
+  if (now)
+    pcLoad_->start(QThread::LowPriority);
+}
+
+SmsService::PcLists SmsService::readPcLists(const QString &path, const QString &separator) {
+  PcLists lists;
+  lists.path = path;
+  if (path.isEmpty())
+    return lists;
+  const PcListPrint before = fileIdentity(path);
+  QVariantMap dict;
+  PcListPrint print;
+  // The print is taken from the very bytes parsed: the file is that one only when it kept its
+  // identity from before the read to after it (every writer replaces it whole).
+  lists.state = ListFile::read(path, &dict, [&](const QByteArray &bytes) {
+    const PcListPrint after = fileIdentity(path);
+    if (!after.sameFile(before) || bytes.size() != after.size)
+      return;
+    print = after;
+    const qsizetype at = inBoxInsertionPoint(bytes);
+    if (at < 0)
+      return;
+    print.at = at;
+  });
+  const PcListPrint after = fileIdentity(path);
+  if (!after.sameFile(before))
+    print = {};
+  else if (lists.state != ListFile::ReadState::Read)
+    print = before; // read as it is (damaged, too large) until it changes: not read and told again
+  lists.print = print;
+  for (size_t i = 0; i < std::size(kPcBoxes); ++i) {
+    // Taken out of the dictionary, so the records are changed in place, not copied.
+    QVariant value = dict.take(smsBoxNames().at(kPcBoxes[i]));
+    QVariantList list = value.toList();
+    value = QVariant();
+    nameAndIndex(list, AT_PC, separator);
+    lists.counts[i] = {SmsRecord::unreadCount(list), SmsRecord::smsNumberInBox(list)};
+    lists.boxes[i] = std::move(list);
+  }
+  return lists;
+}
+
+void SmsService::adoptPcLists(PcLists &&lists) {
+  // Changes the read did not see: put in, and kept until a read sees them.
+  QList<SentChange> later;
+  for (const SentChange &change : std::as_const(sent_))
+    if (change.seq > lists.changesIn) {
+      reapply(lists, change);
+      // Still to be written: a later read may not see it either.
+      if (writer_ && change.seq > writer_->doneSeq())
+        later << change;
+    }
+  sent_ = later;
+  pcListsPath_ = lists.path;
+  pcListsLoaded_ = true;
+  // The lists of the last read go once their other holders (the page, its table) have taken
+  // the new ones, beside the main thread.
+  auto old = std::make_shared<std::vector<QVariantList>>();
+  for (size_t i = 0; i < std::size(kPcBoxes); ++i) {
+    old->push_back(std::exchange(*pcListRef(kPcBoxes[i]), std::move(lists.boxes[i])));
+    pcCounts_.insert(kPcBoxes[i], lists.counts[i]);
+  }
+  if (std::any_of(old->begin(), old->end(), [](const QVariantList &list) { return !list.isEmpty(); }))
+    QTimer::singleShot(0, this, [old] { letGo(std::move(*old)); });
+  pcPrint_ = lists.print;
+  inBoxShift_ = 0;
+  ++pcGeneration_;
+  tellWriterPrint();
+}
+
+int SmsService::pcPlaceOf(int box, const QVariantMap &record) const {
+  bool ok = false;
+  const int index = record.value(QStringLiteral("index")).toInt(&ok);
+  return ok ? index + pcPlaceShift(box) : -1;
+}
+
+void SmsService::tellWriterPrint() {
+  if (writer_)
+    writer_->setKnown({pcPrint_.size, pcPrint_.mtimeNs, pcPrint_.inode});
+}
+
+SmsService::PcListPrint SmsService::fileIdentity(const QString &path) {
+  PcListPrint print;
+  struct stat st;
+  if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    return print;
+  print.size = qint64(st.st_size);
+  print.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  print.inode = quint64(st.st_ino);
+  return print;
+}
+
+int SmsService::takePcInBoxArrival() {
+  const int read = readPcInBoxArrival();
+  if (read == 1)
+    takeReadPcInBoxArrival();
+  return read;
+}
+
+int SmsService::readPcInBoxArrival() {
+  takePcWrites();
+  int read = readPcInBoxArrivalNow();
+  if (read < 0 && writer_) {
+    // A change being written may be what stands before the arrival in the file.
+    writer_->waitWritten();
+    takePcWrites();
+    read = readPcInBoxArrivalNow();
+  }
+  return read;
+}
+
+int SmsService::readPcInBoxArrivalNow() {
+  readArrival_ = {};
+  const QString path = SmsListFiles::pathOfPosition(AT_PC);
+  if (pcLoad_ || !pcListsLoaded_ || path.isEmpty() || path != pcListsPath_ || pcPrint_.at < 0)
+    return -1;
+  const PcListPrint before = fileIdentity(path);
+  if (before.sameFile(pcPrint_))
+    return 0;
+  const qsizetype at = pcPrint_.at;
+  // The writer left word of what it put in: when it is the list's file with one element put in
+  // front of the InBox, that element is all that is read. Without that word only a full read
+  // can tell, and that is done beside the main thread.
+  ListFile::Prepended told;
+  if (!ListFile::lastPrepend(path, &told) || told.key != QLatin1String("InBox") || told.at != at ||
+      !(told.before == ListFile::Identity{pcPrint_.size, pcPrint_.mtimeNs, pcPrint_.inode}) ||
+      !(told.after == ListFile::Identity{before.size, before.mtimeNs, before.inode}) ||
+      told.length >= (qint64(1) << 24))
+    return -1;
+  QVariantMap record;
+  if (!readPrependedRecord(path, told, &record))
+    return -1;
+  PcListPrint print = before;
+  print.at = at;
+  QVariantList added{record};
+  setUserNameAndIndexToSMSBoxList(added, InBox, AT_PC);
+  readArrival_.ready = true;
+  readArrival_.record = added.first().toMap();
+  readArrival_.print = print;
+  return 1;
+}
+
+void SmsService::prependToPcBoxBeside(int box, const QVariantMap &record, std::function<void(bool)> done) {
+  const QString path = SmsListFiles::pathOfPosition(AT_PC);
+  if (!prepends_) {
+    prepends_ = std::make_unique<QThreadPool>();
+    // One after another: the box keeps the order they were given in.
+    prepends_->setMaxThreadCount(1);
+    prepends_->setExpiryTimeout(5000);
+  }
+  const QPointer<SmsService> self(this);
+  prepends_->start([self, path, box, record, done = std::move(done)] {
+    const bool written = SmsListFiles::insertIntoBox(path, box, record, true);
+    if (self)
+      QMetaObject::invokeMethod(
+          self.data(),
+          [self, written, done] {
+            self->followPcPrepend();
+            if (done)
+              done(written);
+          },
+          Qt::QueuedConnection);
+  });
+}
+
+void SmsService::waitForPcPrepends() {
+  if (prepends_)
+    prepends_->waitForDone();
+}
+
+void SmsService::followPcPrepend() {
+  // A read under way reads the file again if it changed while it read.
+  if (pcLoad_ || !pcListsLoaded_)
+    return;
+  const QString path = SmsListFiles::pathOfPosition(AT_PC);
+  takePcWrites();
+  if (fileIdentity(path).sameFile(pcPrint_) || takePcPrepend(path))
+    return;
+  if (loadInBackground())
+    startLoadingPcLists();
+  else
+    loadBoxinPCList();
+}
+
+bool SmsService::takePcPrepend(const QString &path) {
+  ListFile::Prepended told;
+  if (!pcListsLoaded_ || path != pcListsPath_ || pcPrint_.size < 0 || !ListFile::lastPrepend(path, &told) ||
+      !(told.before == ListFile::Identity{pcPrint_.size, pcPrint_.mtimeNs, pcPrint_.inode}))
+    return false;
+  // The InBox's arrivals come through takePcInBoxArrival, which also keeps its unread list.
+  const int box = smsBoxNames().indexOf(told.key);
+  QVariantList *list = box == InBox || !isPcBox(box) ? nullptr : pcListRef(box);
+  QVariantMap record;
+  if (!list || !readPrependedRecord(path, told, &record))
+    return false;
+  QVariantList added{record};
+  nameAndIndex(added, AT_PC, phoneSeparator_);
+  list->prepend(added.first());
+  // The others move one place on: each takes its number where it lies.
+  const QString kIndex = QStringLiteral("index");
+  for (qsizetype i = 1; i < list->size(); ++i) {
+    QVariant &entry = (*list)[i];
+    if (entry.typeId() != QMetaType::QVariantMap)
+      continue;
+    QVariantMap &held = *static_cast<QVariantMap *>(entry.data());
+    held.insert(kIndex, int(i));
+  }
+  const QPair<int, int> counts = pcCounts_.value(box);
+  pcCounts_.insert(box,
+                   {counts.first + SmsRecord::unreadCount(added), counts.second + SmsRecord::smsNumberInBox(added)});
+  // The InBox's start moves with what was put in before it.
+  PcListPrint print = fileIdentity(path);
+  print.at = pcPrint_.at < 0 ? -1 : pcPrint_.at + (told.at <= pcPrint_.at ? told.length : 0);
+  pcPrint_ = print;
+  tellWriterPrint();
+  return true;
+}
+
+void SmsService::takeReadPcInBoxArrival() {
+  if (!readArrival_.ready)
+    return;
+  ReadArrival arrival = std::exchange(readArrival_, {});
+  QVariantList &inBox = allPcInBoxList_;
+  // Numbered below the others: their places move down by one with the shift, and none of their
+  // records is touched.
+  arrival.record.insert(QStringLiteral("index"), -(inBoxShift_ + 1));
+  ++inBoxShift_;
+  inBox.prepend(arrival.record);
+  // Read since (the list is refilled when the counts are told) are left out.
+  unreadSMSListInPc_.removeIf([&](const QVariant &r) {
+    const int at = pcPlaceOf(InBox, r.toMap());
+    return at < 1 || at >= inBox.size() || !SmsRecord::isUnread(inBox.at(at).toMap());
+  });
+  if (SmsRecord::isUnread(arrival.record))
+    unreadSMSListInPc_.prepend(arrival.record);
+  const QVariantList added{arrival.record};
+  const QPair<int, int> counts = pcCounts_.value(InBox);
+  pcCounts_.insert(InBox,
+                   {counts.first + SmsRecord::unreadCount(added), counts.second + SmsRecord::smsNumberInBox(added)});
+  pcPrint_ = arrival.print;
+  tellWriterPrint();
+}
+
+QVariantList SmsService::getAllPcListByBox(int box) {
+  loadBoxinPCList();
+  return pcList(box);
+}

@@ -1,0 +1,144 @@
+// SmsService: records of the PC boxes changed in a field or two (read, a state), in the held
+// lists at once and in the file beside the main thread, one record at a time.
+#include "ListFile.h"
+#include "SmsRecord.h"
+#include "SmsService.h"
+#include "SmsServiceDetail.h"
+
+#include <QDebug>
+#include <QPointer>
+#include <QSet>
+
+using namespace smsservice;
+
+int SmsService::changePcRecords(int box, const QList<QPair<QVariantMap, QVariantMap>> &changes) {
+  QVariantList *list = pcListRef(box);
+  const QString path = SmsListFiles::pathOfPosition(AT_PC);
+  if (!list || changes.isEmpty() || path.isEmpty() || !pcListsLoaded_ || path != pcListsPath_)
+    return 0;
+  takePcWrites();
+  const QString kIndex = QStringLiteral("index");
+  SentChange sent;
+  sent.box = box;
+  QPair<int, int> counts = pcCounts_.value(box);
+  for (const auto &[held, changed] : changes) {
+    bool ok = false;
+    const int index = held.value(kIndex).toInt(&ok);
+    const qsizetype at = qsizetype(index) + pcPlaceShift(box);
+    if (!ok || at < 0 || at >= list->size())
+      continue;
+    const QVariantMap current = list->at(at).toMap();
+    if (!sameHeld(current, held))
+      continue;
+    QVariantMap record = changed;
+    // A record read keeps its number: not copied once more to be given it again.
+    const auto own = record.constFind(kIndex);
+    if (own == record.cend() || own->typeId() != QMetaType::Int || own->toInt() != index)
+      record.insert(kIndex, index);
+    (*list)[at] = record;
+    counts.first += int(SmsRecord::isUnread(record)) - int(SmsRecord::isUnread(current));
+    counts.second += SmsRecord::storedParts(record) - SmsRecord::storedParts(current);
+    sent.records.append({current, record});
+    sent.places.append(at);
+  }
+  if (sent.records.isEmpty())
+    return 0;
+  pcCounts_.insert(box, counts);
+  if (!writer_) {
+    writer_ = std::make_shared<PcWriter>();
+    QPointer<SmsService> self(this);
+    writer_->told = [self] {
+      QMetaObject::invokeMethod(
+          self.data(),
+          [self] {
+            if (self)
+              self->takePcWrites();
+          },
+          Qt::QueuedConnection);
+    };
+  }
+  const int count = int(sent.records.size());
+  tellWriterPrint();
+  PcWriter::Job job;
+  job.path = path;
+  job.key = smsBoxNames().at(box);
+  job.records = sent.records;
+  job.places = sent.places;
+  sent.seq = writer_->add(std::move(job));
+  sent_.append(std::move(sent));
+  return count;
+}
+
+void SmsService::waitForPcWrites() {
+  if (writer_)
+    writer_->waitIdle();
+  takePcWrites();
+}
+
+bool SmsService::pcWritesPending() const {
+  return writer_ && writer_->pending();
+}
+
+void SmsService::takePcWrites() {
+  if (!writer_)
+    return;
+  QList<PcWriter::Done> done;
+  {
+    std::lock_guard<std::mutex> g(writer_->lock);
+    done.swap(writer_->done);
+  }
+  for (const PcWriter::Done &d : std::as_const(done)) {
+    // A read under way started before this change was written may not hold it: kept for it.
+    if (!pcLoad_)
+      sent_.removeIf([&](const SentChange &c) { return c.seq <= d.seq; });
+    const ListFile::Identity held{pcPrint_.size, pcPrint_.mtimeNs, pcPrint_.inode};
+    if (!d.written) {
+      // The lists hold a change the file has not: read whole at the next load.
+      qWarning() << "a changed message could not be written to the PC list";
+      pcPrint_ = {};
+      continue;
+    }
+    if (pcPrint_.size < 0 || !(d.replaced.before == held))
+      continue; // the lists come from another file: the next load tells
+    pcPrint_.size = d.replaced.after.size;
+    pcPrint_.mtimeNs = d.replaced.after.mtimeNs;
+    pcPrint_.inode = d.replaced.after.inode;
+    pcPrint_.at = pcPrint_.at < 0 ? -1 : qsizetype(d.replaced.moved(pcPrint_.at));
+  }
+  if (!done.isEmpty())
+    tellWriterPrint();
+}
+
+void SmsService::reapply(PcLists &lists, const SentChange &change) {
+  const auto at = std::find(std::begin(kPcBoxes), std::end(kPcBoxes), change.box);
+  if (at == std::end(kPcBoxes))
+    return;
+  const size_t slot = size_t(at - std::begin(kPcBoxes));
+  QVariantList &list = lists.boxes[slot];
+  const QString kIndex = QStringLiteral("index");
+  QList<ListFile::Replacement> wanted;
+  for (qsizetype i = 0; i < change.records.size(); ++i)
+    wanted.append({change.places.value(i, -1), storedForm(change.records.at(i).first), change.records.at(i).second});
+  QSet<qsizetype> taken;
+  bool changed = false;
+  for (const ListFile::Replacement &w : std::as_const(wanted)) {
+    // Found as the file's writer finds it: at its place, or the nearest equal one.
+    for (qsizetype d = 0; d <= list.size(); ++d) {
+      qsizetype hit = -1;
+      for (qsizetype i : {w.at + d, w.at - d})
+        if (hit < 0 && i >= 0 && i < list.size() && !taken.contains(i) &&
+            storedForm(list.at(i).toMap()) == w.was.toMap())
+          hit = i;
+      if (hit < 0)
+        continue;
+      QVariantMap record = w.value.toMap();
+      record.insert(kIndex, int(hit));
+      list[hit] = record;
+      taken.insert(hit);
+      changed = true;
+      break;
+    }
+  }
+  if (changed)
+    lists.counts[slot] = {SmsRecord::unreadCount(list), SmsRecord::smsNumberInBox(list)};
+}
