@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QEvent>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGridLayout>
@@ -74,9 +75,19 @@ public:
   QSize minimumSizeHint() const override {
     if (!widget())
       return QScrollArea::minimumSizeHint();
-    // As wide as the fields need (no sideways scrolling), as low as a few rows.
+    // As wide as the fields ask for (no sideways scrolling, nothing cut), as low as a few rows.
     const QSize fields = widget()->minimumSizeHint();
-    return QSize(fields.width(), std::min(fields.height(), 160)) + chrome();
+    const int width = std::max({fields.width(), widget()->sizeHint().width(), widget()->minimumWidth()});
+    return QSize(width, std::min(fields.height(), 160)) + chrome();
+  }
+
+protected:
+  // The fields change their size after the sheet is built (the IPv6 box shows with the modem's
+  // support): the sheet's layout is told, so that it never keeps the narrower size.
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (watched == widget() && event->type() == QEvent::LayoutRequest)
+      updateGeometry();
+    return QScrollArea::eventFilter(watched, event);
   }
 
 private:
