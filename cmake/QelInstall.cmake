@@ -23,18 +23,21 @@ function(qel_collect_targets dir out)
 endfunction()
 
 # The Info.plist of the installed bundle: the build tree's, plus the installed program's choice of
-# modem (the build tree keeps the simulated one for ./run and the tests).
+# modem (the build tree keeps the simulated one for ./run and the tests) and the mark of an
+# installed tree, which no run writes into (everyone works in a per-user copy of its settings).
 function(qel_installed_info_plist out)
   file(READ ${QEL_BUNDLE_DIR}/Info.plist info)
-  if(NOT QEL_INSTALLED_MODEM STREQUAL "")
-    string(FIND "${info}" "</dict>" at REVERSE)
-    if(at LESS 0)
-      message(FATAL_ERROR "${QEL_BUNDLE_DIR}/Info.plist has no top dictionary")
-    endif()
-    string(SUBSTRING "${info}" 0 ${at} head)
-    string(SUBSTRING "${info}" ${at} -1 tail)
-    set(info "${head}\t<key>QELDefaultModem</key>\n\t<string>${QEL_INSTALLED_MODEM}</string>\n${tail}")
+  string(FIND "${info}" "</dict>" at REVERSE)
+  if(at LESS 0)
+    message(FATAL_ERROR "${QEL_BUNDLE_DIR}/Info.plist has no top dictionary")
   endif()
+  string(SUBSTRING "${info}" 0 ${at} head)
+  string(SUBSTRING "${info}" ${at} -1 tail)
+  set(added "\t<key>QELInstalledBundle</key>\n\t<true/>\n")
+  if(NOT QEL_INSTALLED_MODEM STREQUAL "")
+    string(APPEND added "\t<key>QELDefaultModem</key>\n\t<string>${QEL_INSTALLED_MODEM}</string>\n")
+  endif()
+  set(info "${head}${added}${tail}")
   file(CONFIGURE OUTPUT ${out} CONTENT "${info}" @ONLY)
 endfunction()
 

@@ -110,18 +110,24 @@ void Application::start() {
   // The run knobs act once the main window is up: after "AppReady" (the splash or the code
   // window has gone) and after the launch steps that follow it.
   auto knobsApplied = std::make_shared<bool>(false);
-  NotificationCenter::defaultCenter().addObserver(
-      this, QStringLiteral("AppReady"), nullptr, [this, knobsApplied](const Notification &) {
-        if (*knobsApplied)
-          return;
-        *knobsApplied = true;
-        QTimer::singleShot(0, this, [this] { StartKnobs::applyFromEnvironment(main_, controllers_); });
-      });
+  NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("AppReady"), nullptr,
+                                                  [this, knobsApplied](const Notification &) {
+                                                    if (*knobsApplied)
+                                                      return;
+                                                    *knobsApplied = true;
+                                                    QTimer::singleShot(0, this, [this] { windowIsUp(); });
+                                                  });
   // Every orderly ending (the window's close, the Quit menu, the screenshot's quit, SIGTERM)
   // leaves the event loop; the ending that clears this run's entries from the settings runs there.
   connect(qApp, &QCoreApplication::aboutToQuit, this, &Application::endRun);
   main_->applicationWillFinishLaunching();
   main_->applicationDidFinishLaunching();
+}
+
+void Application::windowIsUp() {
+  // A settings folder that could not be set up is told over the window, once.
+  config_->tellFolderProblem();
+  StartKnobs::applyFromEnvironment(main_, controllers_);
 }
 
 void Application::endRun() {

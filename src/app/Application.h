@@ -44,6 +44,8 @@ public:
   QMainWindow *mainWindow() const;
 
 private:
+  // The launch is through (splash or code window gone): notices about the start, the run knobs.
+  void windowIsUp();
   // Removes this run's runtime entries from the settings, once, whichever way the program ends.
   void endRun();
 

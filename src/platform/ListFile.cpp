@@ -32,8 +32,10 @@ public:
   FileLock(const QString &path, int timeoutMs) {
     const QByteArray lockPath = QFile::encodeName(path + QStringLiteral(".lock"));
     fd_ = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd_ < 0)
+    if (fd_ < 0) {
+      openError_ = errno;
       return;
+    }
     QElapsedTimer waited;
     waited.start();
     while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
@@ -57,9 +59,17 @@ public:
   FileLock &operator=(const FileLock &) = delete;
   bool locked() const { return locked_; }
   int fd() const { return fd_; }
+  // Why the lock was not taken, for the log: the lock file could not be opened (a folder this
+  // user may not write, say), or another writer holds it.
+  QString whyNot() const {
+    return openError_ ? QStringLiteral("its lock file cannot be opened (%1)")
+                            .arg(QString::fromLocal8Bit(std::strerror(openError_)))
+                      : QStringLiteral("it is locked by another writer");
+  }
 
 private:
   int fd_ = -1;
+  int openError_ = 0;
   bool locked_ = false;
 };
 
@@ -598,7 +608,7 @@ bool update(const QString &path, const std::function<bool(QVariantMap &)> &chang
     return false;
   FileLock lock(path, lockTimeoutMs);
   if (!lock.locked()) {
-    qWarning() << "list file" << path << "is locked by another writer; not written";
+    qWarning().noquote() << "list file" << path << "not written:" << lock.whyNot();
     return false;
   }
   const bool written = updateLocked(path, change, state);
@@ -692,7 +702,7 @@ bool prepend(const QString &path, const QString &key, const QVariant &value, int
   if (!lock.locked()) {
     // A caller that does not wait tries again, and says itself what it does meanwhile.
     if (lockTimeoutMs > 0)
-      qWarning() << "list file" << path << "is locked by another writer; not written";
+      qWarning().noquote() << "list file" << path << "not written:" << lock.whyNot();
     if (way)
       *way = PrependWay::Locked;
     return false;
@@ -782,7 +792,7 @@ bool replace(const QString &path, const QString &key, const QList<Replacement> &
     return finish(false);
   FileLock lock(path, lockTimeoutMs);
   if (!lock.locked()) {
-    qWarning() << "list file" << path << "is locked by another writer; not written";
+    qWarning().noquote() << "list file" << path << "not written:" << lock.whyNot();
     return finish(false);
   }
   result.before = identityOf(path);

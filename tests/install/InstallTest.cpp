@@ -3,10 +3,12 @@
 #include "BackendModem.h"
 #include "Bundle.h"
 #include "BusNames.h"
+#include "ConfigManager.h"
 #include "DesktopEntry.h"
 #include "Plist.h"
 #include "TestSupport.h"
 
+#include <QCryptographicHash>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -149,6 +151,9 @@ TEST(InstalledTree, InformationFileNamesTheRealModem) {
   ASSERT_TRUE(Plist::readDictionary(installedBundle() + "/Info.plist", &installed));
   EXPECT_FALSE(built.contains(BackendModem::kInfoKey)) << "the build tree keeps the simulated modem";
   EXPECT_EQ(text(installed.take(BackendModem::kInfoKey).toString()), QEL_INSTALLED_MODEM);
+  // Marked installed: no run writes into it. The build tree is worked in where it lies.
+  EXPECT_FALSE(built.contains(kInstalledBundleInfoKey));
+  EXPECT_EQ(installed.take(kInstalledBundleInfoKey), QVariant(true));
   EXPECT_EQ(installed, built);
 }
 
@@ -411,6 +416,139 @@ TEST_F(InstalledProgram, DrivesTheRealModemUnlessToldOtherwise) {
       << "no backend started";
   EXPECT_EQ(text(modem), QEL_INSTALLED_MODEM);
   endCleanly(p);
+}
+
+// ---- runs that leave the installed tree as installed ------------------------------------------
+
+// Every file and folder under `root` with its kind, mode, owner and contents' digest.
+QStringList treeDigest(const QString &root) {
+  QStringList entries;
+  QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    const QFileInfo info = it.fileInfo();
+    QString line =
+        QDir(root).relativeFilePath(path) +
+        QStringLiteral(" %1 %2:%3").arg(int(info.permissions()), 0, 16).arg(info.ownerId()).arg(info.groupId());
+    if (info.isSymLink()) {
+      line += " -> " + info.symLinkTarget();
+    } else if (info.isFile()) {
+      QFile f(path);
+      QCryptographicHash hash(QCryptographicHash::Sha256);
+      if (f.open(QIODevice::ReadOnly) && hash.addData(&f))
+        line += " " + QString::fromLatin1(hash.result().toHex());
+      else
+        line += " unreadable";
+    }
+    entries << line;
+  }
+  entries.sort();
+  return entries;
+}
+
+// What the program must show a user whose settings it copied: the shipped settings, every module.
+void expectTheShippedSettings(const QString &userSettings) {
+  QVariantMap shipped, user;
+  ASSERT_TRUE(Plist::readDictionary(installedBundle() + "/Resources/ModemList/settings.plist", &shipped));
+  ASSERT_TRUE(Plist::readDictionary(userSettings, &user)) << text(userSettings);
+  for (auto it = shipped.cbegin(); it != shipped.cend(); ++it)
+    EXPECT_TRUE(user.contains(it.key())) << text(it.key()) << " is missing: the window would lack it";
+  EXPECT_EQ(user.value("toolBarItems").toList().size(), shipped.value("toolBarItems").toList().size()) << "the toolbar";
+  EXPECT_FALSE(user.value("toolBarItems").toList().isEmpty());
+}
+
+// A user made for the test, removed with it.
+struct TestUser {
+  QString name = QStringLiteral("qeltest%1").arg(::getpid());
+  uid_t uid = 0;
+  gid_t gid = 0;
+  bool made = false;
+  TestUser() {
+    QProcess add;
+    add.setProcessChannelMode(QProcess::ForwardedChannels);
+    add.start("useradd", {"--no-create-home", "--home-dir", "/nonexistent", "--shell", "/usr/sbin/nologin", name});
+    made = add.waitForFinished(30000) && add.exitCode() == 0;
+    if (const passwd *user = made ? ::getpwnam(QFile::encodeName(name).constData()) : nullptr) {
+      uid = user->pw_uid;
+      gid = user->pw_gid;
+    } else {
+      made = false;
+    }
+  }
+  ~TestUser() {
+    if (!made)
+      return;
+    QProcess del;
+    del.start("userdel", {name});
+    del.waitForFinished(30000);
+  }
+};
+
+// The installed program run to its first device report, as the user `user` (nullptr: as whoever
+// runs the test) with a home of its own; its settings as it left them in its own folder.
+void runInstalled(const QString &homePath, const TestUser *user, QString *userSettings) {
+  const QStringList words = desktopentry::execWords(desktopentry::read(installedDesktopFile()).value("Exec"));
+  ASSERT_FALSE(words.isEmpty());
+  if (user) {
+    ASSERT_EQ(::chown(QFile::encodeName(homePath).constData(), user->uid, user->gid), 0);
+  }
+  QProcessEnvironment env;
+  env.insert("PATH", "/usr/bin:/bin");
+  env.insert("HOME", homePath);
+  env.insert("XDG_RUNTIME_DIR", homePath);
+  env.insert("XDG_DATA_HOME", homePath + "/data");
+  env.insert("XDG_CONFIG_HOME", homePath + "/config");
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("QEL_WEBENGINE", "0");
+  env.insert(BackendModem::kVariable, "simulated");
+  QProcess p;
+  p.setProcessEnvironment(env);
+  p.setWorkingDirectory(homePath);
+  p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  // Each run on a session bus of its own, as a login has.
+  const QString session = QStandardPaths::findExecutable("dbus-run-session");
+  ASSERT_FALSE(session.isEmpty()) << "dbus-run-session is not installed";
+  QStringList command{session, "--"};
+  command << words << "--quit-when-ready";
+  if (user)
+    command = QStringList{QStringLiteral("--reuid=%1").arg(user->uid), QStringLiteral("--regid=%1").arg(user->gid),
+                          "--clear-groups"} +
+              command;
+  p.start(user ? QStandardPaths::findExecutable("setpriv") : command.takeFirst(), command);
+  ASSERT_TRUE(p.waitForFinished(60000));
+  EXPECT_EQ(p.exitCode(), 0);
+  EXPECT_TRUE(p.readAllStandardOutput().contains("ready ")) << "no ready line";
+  *userSettings = homePath + "/data/qel-connection-manager/ModemList/settings.plist";
+}
+
+// A run as the installing user (root, too) works in its own copy: the installed tree stays byte
+// for byte as installed, and another user who runs it afterwards gets the whole shipped window.
+TEST(InstalledTreeStaysAsInstalled, ARunAsTheInstallerOrRootThenAnotherUser) {
+  const QStringList before = treeDigest(kPrefix);
+  ASSERT_FALSE(before.isEmpty());
+  {
+    SCOPED_TRACE("as the installing user");
+    QTemporaryDir home;
+    QString settings;
+    runInstalled(home.path(), nullptr, &settings);
+    expectTheShippedSettings(settings);
+    EXPECT_EQ(treeDigest(kPrefix), before) << "the run changed the installed tree";
+  }
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "another user can be made only by root";
+  if (QStandardPaths::findExecutable("setpriv").isEmpty())
+    GTEST_SKIP() << "setpriv (util-linux) is not installed";
+  {
+    SCOPED_TRACE("as another user");
+    TestUser user;
+    ASSERT_TRUE(user.made) << "useradd " << text(user.name) << " failed";
+    QTemporaryDir home;
+    QString settings;
+    runInstalled(home.path(), &user, &settings);
+    expectTheShippedSettings(settings);
+    EXPECT_EQ(treeDigest(kPrefix), before) << "the run changed the installed tree";
+  }
 }
 
 // Installed by root and started by a user: the bundle is not the user's, so the program works

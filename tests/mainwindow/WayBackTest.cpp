@@ -4,18 +4,23 @@
 // desktop will start. The real window and controllers against the simulated modem.
 #include "AutostartEntries.h"
 #include "Bundle.h"
+#include "ConfigManager.h"
+#include "ConfigService.h"
 #include "MainController.h"
 #include "MainWindowFixture.h"
 #include "ReopenService.h"
+#include "SafeFile.h"
 #include "SettingController.h"
 #include "StatusBarView.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QDialog>
+#include <QDirIterator>
 #include <QFile>
 #include <QMainWindow>
 #include <QTest>
+#include <cerrno>
 
 namespace {
 
@@ -230,6 +235,99 @@ TEST_F(StartUpBoxes, TheBoxesShowTheEntriesOnDisk) {
     ModemWindowFixture::TearDown();
     parts = {};
     qDeleteAll(owner.findChildren<QObject *>(Qt::FindDirectChildrenOnly));
+  }
+}
+
+} // namespace
+
+// ---- a settings folder that cannot be set up ----
+
+namespace {
+
+// An installed tree's settings folder and the user's own folder beside it, set up by each case.
+class OwnSettingsFolder : public ::testing::Test {
+public:
+  QTemporaryDir dir;
+  bool diskFull = false;
+  QString installed() const { return dir.filePath(QStringLiteral("installed/Resources/ModemList")); }
+  QString own() const { return dir.filePath(QStringLiteral("data/qel-connection-manager/ModemList")); }
+  QStringList snapshot() const {
+    QStringList files;
+    QDirIterator it(installed(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      QFile f(it.next());
+      files << it.fileInfo().fileName() + u' ' + QString::number(it.fileInfo().size()) +
+                   (f.open(QIODevice::ReadOnly) ? u' ' + QString::fromLatin1(f.readAll().toHex().left(64)) : QString());
+    }
+    files.sort();
+    return files;
+  }
+};
+
+// A per-user folder refused (a link to no folder) or a copy that fails (the disk is full): the
+// user is told once, naming the folder; the window has the shipped settings and the installed
+// tree is not written.
+TEST_F(OwnSettingsFolder, AFolderThatCannotBeSetUpIsToldOnceAndTheInstalledTreeStays) {
+  struct Case {
+    const char *name;
+    std::function<void(OwnSettingsFolder *)> prepare;
+    const char *told;
+  };
+  const QList<Case> cases = {
+      {"link to no folder",
+       [](OwnSettingsFolder *t) {
+         QDir().mkpath(QFileInfo(t->own()).path());
+         ASSERT_TRUE(QFile::link(t->dir.filePath(QStringLiteral("nowhere")), t->own()));
+       },
+       "Your own settings folder %1 cannot be used"},
+      {"copy fails on a full disk", [](OwnSettingsFolder *t) { t->diskFull = true; },
+       "The shipped settings could not all be copied into your own settings folder %1"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(dir.path()).removeRecursively();
+    QDir().mkpath(installed());
+    ASSERT_TRUE(QFile::copy(testsupport::buildBundlePath() + QStringLiteral("/Resources/ModemList/settings.plist"),
+                            installed() + QStringLiteral("/settings.plist")));
+    c.prepare(this);
+    const QStringList before = snapshot();
+
+    ConfigManager::Locations loc;
+    loc.candidates = {installed()};
+    loc.userDataFolder = own();
+    loc.installedTree = true;
+    loc.defaultSettingsFile = testsupport::buildBundlePath() + QStringLiteral("/Resources/Defaults/settings.plist");
+    if (diskFull)
+      SafeFile::setWriteFaultForTesting([](qint64) { return ENOSPC; });
+    ConfigManager config(loc);
+    SafeFile::setWriteFaultForTesting(nullptr);
+    diskFull = false;
+    ConfigManager::setSharedConfigManager(&config);
+    ConfigService switches;
+    ConfigService::setSharedConfigService(&switches);
+    ScriptedAnswers answers;
+    {
+      QObject owner;
+      MainWindowBuilder::Parts parts = MainWindowBuilder::build(nullptr, nullptr, &owner);
+      parts.window->show();
+      EXPECT_FALSE(config.getConfiguration().value(QStringLiteral("toolBarItems")).toList().isEmpty())
+          << "the window starts from the shipped settings";
+      config.tellFolderProblem(); // as the program does once the window is up
+      config.tellFolderProblem();
+      config.writeToFile();
+      testsupport::waitUntil([&] { return !answers.asked().isEmpty(); });
+      QTest::qWait(100);
+      delete parts.mainController;
+      delete parts.window;
+    }
+    ASSERT_EQ(answers.asked().size(), 1) << "told once";
+    const QString told = answers.asked().first().message;
+    EXPECT_TRUE(told.startsWith(Map_Name_Item_of_IndexString(QLatin1String(c.told)).arg(own()).section(u'%', 0, 0)))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(own())) << told.toStdString();
+    EXPECT_EQ(snapshot(), before) << "the installed tree was written";
+    ConfigService::setSharedConfigService(nullptr);
+    ConfigManager::setSharedConfigManager(nullptr);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "ConfigManager.h"
 
+#include "Bundle.h"
 #include "Plist.h"
 #include "QELAlertPanel.h"
 #include "SafeFile.h"
@@ -24,7 +25,8 @@ constexpr const char *kSettingsInterface = "org.qel.ConfigManager";
 
 ConfigManager *g_sharedConfigManager = nullptr;
 
-// The program's own folders are the user's alone, whatever the umask.
+// The program's own folders are the user's alone, whatever the umask. False when anything could
+// not be copied (a file this user may not read, a full disk).
 bool copyFolder(const QString &from, const QString &to) {
   if (!SafeFile::makeFolder(to, 0700))
     return false;
@@ -37,10 +39,22 @@ bool copyFolder(const QString &from, const QString &to) {
     const QString target = to + QLatin1Char('/') + src.relativeFilePath(path);
     if (info.isSymLink())
       continue;
-    if (info.isDir())
+    if (info.isDir()) {
       ok = SafeFile::makeFolder(target, 0700) && ok;
-    else if (!QFile::exists(target))
-      ok = QFile::copy(path, target) && ok;
+    } else if (!QFile::exists(target)) {
+      // The owner's bits as shipped (a script stays runnable), for the user alone.
+      const QFileDevice::Permissions mine = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                            QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+      const QFileDevice::Permissions permissions = (QFile::permissions(path) & mine) | QFileDevice::ReadOwner |
+                                                   QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                                   QFileDevice::WriteUser;
+      QByteArray bytes;
+      if (SafeFile::readRegular(path, &bytes, SafeFile::kListMaxReadBytes) != SafeFile::ReadResult::Read ||
+          !SafeFile::writeAtomically(target, bytes, permissions)) {
+        qWarning() << "ConfigManager: cannot copy" << path << "into" << to;
+        ok = false;
+      }
+    }
     if (!info.isDir()) {
       QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
       SafeFile::makePrivate(target);
@@ -111,6 +125,8 @@ ConfigManager::Locations ConfigManager::locationsForBundle(const QString &bundle
     loc.candidates << QDir::cleanPath(QDir(named).absolutePath());
     return loc;
   }
+  loc.installedTree =
+      Bundle(bundle.absolutePath()).objectForInfoDictionaryKey(QLatin1String(kInstalledBundleInfoKey)).toBool();
   loc.candidates << QDir::cleanPath(bundle.absolutePath() + QStringLiteral("/Resources/ModemList"));
   loc.candidates << QDir::cleanPath(bundle.absolutePath() + QStringLiteral("/../ModemList"));
   loc.candidates << QDir::cleanPath(bundle.absolutePath() + QStringLiteral("/../../Resources/ModemList"));
@@ -161,25 +177,27 @@ bool ConfigManager::usableFolder(const QString &folder, bool *writable) const {
 
 // The per-user folder holds this user's messages, contacts and PIN: it is used only when it is
 // this user's own, also where it is a link (to anyone else's folder it would read their settings
-// and write ours there).
-static bool ownFolder(const ConfigManager::Locations &locations, const QString &folder) {
+// and write ours there). Answers why not, as the user is told it; empty when it is.
+static QString refusedFolder(const ConfigManager::Locations &locations, const QString &folder) {
   const QFileInfo info(folder);
   const QString target = info.isSymLink() ? info.symLinkTarget() : folder;
   if (!info.isDir()) {
     qWarning() << "ConfigManager: not using the per-user folder" << folder
                << (info.isSymLink() ? "- it is a link to no folder" : "- it is no folder");
-    return false;
+    return info.isSymLink() ? Map_Name_Item_of_IndexString(QStringLiteral("it is a link to no folder"))
+                            : Map_Name_Item_of_IndexString(QStringLiteral("it is no folder"));
   }
   const uint owner = locations.ownerOf ? locations.ownerOf(info.canonicalFilePath()) : info.ownerId();
   if (owner != uint(::geteuid())) {
-    if (info.isSymLink())
+    if (info.isSymLink()) {
       qWarning() << "ConfigManager: not using the per-user folder" << folder << "- it links to" << target
                  << "which belongs to user" << owner;
-    else
-      qWarning() << "ConfigManager: not using the per-user folder" << folder << "- it belongs to user" << owner;
-    return false;
+      return Map_Name_Item_of_IndexString(QStringLiteral("it links to %1, which belongs to another user")).arg(target);
+    }
+    qWarning() << "ConfigManager: not using the per-user folder" << folder << "- it belongs to user" << owner;
+    return Map_Name_Item_of_IndexString(QStringLiteral("it belongs to another user"));
   }
-  return true;
+  return {};
 }
 
 bool ConfigManager::initPathDict() {
@@ -193,17 +211,32 @@ bool ConfigManager::initPathDict() {
       break;
     }
   }
+  // An installed tree is the same for everyone who runs it: nobody's run writes into it.
+  if (locations_.installedTree)
+    foundWritable = false;
   // An installed bundle may be read-only: work in a per-user copy seeded from it.
   if (!locations_.userDataFolder.isEmpty() && (found.isEmpty() || !foundWritable)) {
     const QString user = QDir::cleanPath(locations_.userDataFolder);
     const QFileInfo before(user);
     if (!before.exists() && !before.isSymLink()) {
-      if (!found.isEmpty())
-        copyFolder(found, user);
+      if (!found.isEmpty() && !copyFolder(found, user))
+        folderProblem_ = Map_Name_Item_of_IndexString(
+                             QStringLiteral("The shipped settings could not all be copied into your own settings "
+                                            "folder %1; what is missing starts from the shipped defaults."))
+                             .arg(user);
       SafeFile::makeFolder(user, 0700);
     }
-    if (ownFolder(locations_, user))
+    if (const QString refused = refusedFolder(locations_, user); refused.isEmpty()) {
       found = user;
+    } else {
+      folderProblem_ = Map_Name_Item_of_IndexString(
+                           QStringLiteral("Your own settings folder %1 cannot be used: %2. The program starts "
+                                          "from the shipped settings, and your changes are not kept."))
+                           .arg(user, refused);
+      // Working in the installed tree instead would change it for everyone.
+      if (locations_.installedTree)
+        found.clear();
+    }
   }
   if (found.isEmpty()) {
     qWarning() << "Can not find ModemList path!!!";
@@ -377,6 +410,14 @@ void ConfigManager::writeFailed(const QString &path) {
                        Map_Name_Item_of_IndexString(QStringLiteral("OK")));
 }
 
+void ConfigManager::tellFolderProblem() {
+  if (folderProblem_.isEmpty() || folderProblemTold_)
+    return;
+  folderProblemTold_ = true;
+  NSBeginAlertPanelExt(Map_Name_Item_of_IndexString(QStringLiteral("Warning")), folderProblem_,
+                       Map_Name_Item_of_IndexString(QStringLiteral("OK")));
+}
+
 void ConfigManager::postSettingsChanged() {
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected())
@@ -424,9 +465,16 @@ void ConfigManager::loadSettings(bool atStart) {
   const QVariant runtime = settingDict_.value(kCMRuntimeDataKey);
   QVariantMap loaded;
   const QFileInfo info(path);
+  const bool present = !path.isEmpty() && (info.exists() || info.isSymLink());
+  // No settings file at all (a fresh folder, a copy that could not take it): the product's own
+  // switches, not an empty window; the first write makes the file.
+  if (!present && atStart) {
+    if (!locations_.defaultSettingsFile.isEmpty() && Plist::readDictionary(locations_.defaultSettingsFile, &loaded))
+      qInfo() << "ConfigManager: no" << path << "- starting from the shipped settings";
+  }
   // Only a regular file of sane size is read (Plist::readFile): a FIFO, a device or a link to
   // one is as unreadable as a damaged file.
-  if (!path.isEmpty() && (info.exists() || info.isSymLink()) && !Plist::readDictionary(path, &loaded)) {
+  if (present && !Plist::readDictionary(path, &loaded)) {
     if (atStart) {
       // Never let the next write replace a file we could not read: keep it for the user. The
       // rename moves a link itself, never what it points at.

@@ -62,6 +62,8 @@ inline const QString kCMSavedIccidKey = QStringLiteral("Iccid");
 
 // The environment variable that names the ModemList folder instead of the search order.
 inline constexpr const char *kModemListDirVariable = "QEL_MODEMLIST_DIR";
+// The key of an installed bundle's Info.plist that marks it installed (the build tree has none).
+inline constexpr const char *kInstalledBundleInfoKey = "QELInstalledBundle";
 
 // The data-file keys in table order.
 const QStringList &configFileKeys();
@@ -81,9 +83,12 @@ public:
     std::function<bool(const QString &)> isWritable;
     // Who owns a folder (replaceable for tests); by default its owner's user id.
     std::function<uint(const QString &)> ownerOf;
-    // The settings the product ships with: the start after an unreadable settings file is set
-    // aside. Empty: start empty.
+    // The settings the product ships with: the start when the settings file is missing, or
+    // unreadable and set aside. Empty: start empty.
     QString defaultSettingsFile;
+    // An installed tree is never written, whoever runs it (root included): everyone works in the
+    // per-user copy. A build tree is worked in where it lies.
+    bool installedTree = false;
   };
 
   // The search order for a bundle at `bundlePath`; only the folder named by QEL_MODEMLIST_DIR
@@ -123,6 +128,11 @@ public:
 
   // The path an unreadable settings file was moved to at start, if any.
   QString setAsidePath() const { return setAsidePath_; }
+  // What went wrong with the per-user folder at start (a copy that failed, a folder refused for
+  // its owner or its link), as the user is told it; empty when nothing did.
+  QString folderProblem() const { return folderProblem_; }
+  // Tells the user of folderProblem() in a notice, once; the window is up by then.
+  void tellFolderProblem();
   int settingsChangedPostCount() const { return postCount_; }
 
   // Permissions for every file that holds the saved PIN or a password (settings.plist,
@@ -147,6 +157,8 @@ private:
   QHash<QString, QString> pathDict_;
   QVariantMap settingDict_;
   QString setAsidePath_;
+  QString folderProblem_;
+  bool folderProblemTold_ = false;
   bool subscribed_ = false;
   int postCount_ = 0;
   void writeFailed(const QString &path);

@@ -1,0 +1,302 @@
+// Leaving the program: the one gate every close and quit passes (the window's close button, the
+// Quit menu and key, the custom close button), the questions still open, and the quit rules.
+#include "AEMessage.h"
+#include "BlockedCloseWatcher.h"
+#include "Bundle.h"
+#include "CallsNeighbour.h"
+#include "ConfigManager.h"
+#include "ConfigService.h"
+#include "ConnectionNeighbour.h"
+#include "DispatchTargets.h"
+#include "FrameworkLinks.h"
+#include "InitController.h"
+#include "MainController.h"
+#include "MessagesNeighbour.h"
+#include "ModalQuestions.h"
+#include "NSButtonExt.h"
+#include "NSViewExt.h"
+#include "Neighbourhood.h"
+#include "PhonebookNeighbour.h"
+#include "Plist.h"
+#include "QELAlertPanel.h"
+#include "QELUIManager.h"
+#include "SettingsNeighbour.h"
+#include "SkinCanvas.h"
+#include "WindowManners.h"
+#include "WordGlobe.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <functional>
+#include <utility>
+
+namespace {
+using WordGlobe::word;
+bool mainFormBool(const char *key) {
+  return ConfigService::readBool(QStringLiteral("MAINFORM"), QLatin1String(key));
+}
+bool topBool(const char *key) {
+  return ConfigService::readBool(QString(), QLatin1String(key));
+}
+} // namespace
+
+// ---- quit ----
+
+bool MainController::eventFilter(QObject *watched, QEvent *event) {
+  // Comparing with the guarded pointer casts its object to QMainWindow, which an object being
+  // destroyed no longer is (the window's own destruction sends it events): only a live main
+  // window is compared.
+  const bool onMainWindow = qobject_cast<QMainWindow *>(watched) && watched == mainWindow;
+  // One gate for every close: the window goes only when the quit goes ahead.
+  if (onMainWindow && event->type() == QEvent::Close && !terminating_) {
+    event->ignore();
+    if (closeButtonEnabled_)
+      windowShouldClose(mainWindow);
+    return true;
+  }
+  if (onMainWindow && event->type() == QEvent::Resize)
+    placeTitleFontField();
+  if (onMainWindow && event->type() == QEvent::Move)
+    windowDidMove(mainWindow);
+  if (watched == toolbarView_ && event->type() == QEvent::Resize)
+    fitToolbarButtons();
+  return QELUIController::eventFilter(watched, event);
+}
+
+bool MainController::windowShouldClose(QObject *sender) {
+  ConfigService *config = ConfigService::sharedConfigService();
+  if (config && config->doNotCloseApp()) {
+    // Hidden, the window comes back through the status item or a new launch. Without a status
+    // item nothing on screen would lead back to it: it goes to the taskbar instead.
+    if (!hasStatusItem()) {
+      auto *window = qobject_cast<QWidget *>(sender);
+      if (!window || !window->isWindow())
+        window = currentMainWnd ? currentMainWnd.data() : static_cast<QWidget *>(mainWindow.data());
+      if (window)
+        window->showMinimized();
+      return false;
+    }
+    wndFlag_ = 0;
+    if (mainWindow)
+      mainWindow->hide();
+    return false;
+  }
+  return quitApplication();
+}
+
+void MainController::quitTerminal(QObject *) {
+  if (terminating_)
+    return;
+  if (!cancelOpenQuestions()) {
+    quitApplication();
+    return;
+  }
+  // After the answered questions have left their own loops.
+  QPointer<MainController> self(this);
+  QTimer::singleShot(0, this, [self] {
+    if (self)
+      self->quitApplication();
+  });
+}
+
+bool MainController::cancelOpenQuestions() {
+  bool any = ModalQuestions::openQuestionCount() > 0;
+  ModalQuestions::closeAllQuestions();
+  // A cancelled sheet may open another one (the "really cancel?" question): a few rounds.
+  for (int round = 0; round < 3; ++round) {
+    QList<QDialog *> open;
+    for (QWidget *window : QApplication::topLevelWidgets())
+      if (auto *dialog = qobject_cast<QDialog *>(window);
+          dialog && dialog->isVisible() && dialog->windowModality() != Qt::NonModal)
+        open << dialog;
+    if (open.isEmpty())
+      break;
+    any = true;
+    for (QDialog *dialog : open)
+      dialog->reject();
+  }
+  return any;
+}
+
+void MainController::closeButtonWhileBlocked() {
+  if (terminating_ || !closeButtonEnabled_)
+    return;
+  cancelOpenQuestions();
+  QPointer<MainController> self(this);
+  QTimer::singleShot(0, this, [self] {
+    if (self)
+      self->windowShouldClose(self->mainWindow);
+  });
+}
+
+bool MainController::quitKeyPressed(QObject *watched, QEvent *event) {
+  auto *widget = qobject_cast<QWidget *>(watched);
+  if (!widget || !mainWindow || terminating_ ||
+      QKeySequence(static_cast<QKeyEvent *>(event)->keyCombination()) != QKeySequence(Qt::CTRL | Qt::Key_Q))
+    return false;
+  // In the main window itself the Quit item's shortcut has had the key already.
+  if (widget->window() == mainWindow && !QApplication::activeModalWidget())
+    return false;
+  quitTerminal(nullptr);
+  return true;
+}
+
+bool MainController::quitApplication() {
+  if (Neighbourhood::connection() && Neighbourhood::connection()->GetisDialNow()) {
+    if (mainFormBool("CloseAppWihoutQueryConnection")) {
+      const int answer = NSRunAlertPanelExt(
+          word(QStringLiteral("Warning")),
+          word(QStringLiteral("It has an active connection.Are you sure you hold fast to finish the applications?")),
+          word(QStringLiteral("OK")), word(QStringLiteral("Cancel")));
+      if (answer == 1) {
+        bWinWillClose_ = true;
+        notifyAppWillClose();
+      }
+      return false;
+    }
+    alert(QStringLiteral("Warning"), QStringLiteral("You are currently connected. Please disconnect first!"),
+          QStringLiteral("OK"));
+    return false;
+  }
+  if (quitRefusedBySelectionOrCall())
+    return false;
+  return requestTerminate();
+}
+
+// A manual network selection or a call keeps the program open; the user is told which.
+bool MainController::quitRefusedBySelectionOrCall() {
+  if (Neighbourhood::settings() && Neighbourhood::settings()->isManualSelecting()) {
+    alert(QStringLiteral("Warning"), QStringLiteral("You are manually selecting a network,please first finish it!"),
+          QStringLiteral("ok"));
+    return true;
+  }
+  if (const CallsNeighbour *calls = Neighbourhood::calls(); calls && calls->callStage() != 0) {
+    alert(QStringLiteral("Warning"), QStringLiteral("You are dialing now,please hangup first!"), QStringLiteral("ok"));
+    return true;
+  }
+  return false;
+}
+
+bool MainController::quitKeepsUnsavedChanges() {
+  QStringList waiting;
+  if (ConfigManager *manager = ConfigManager::sharedConfigManager();
+      manager && manager->writePending() && !manager->writeToFile())
+    waiting << word(QStringLiteral("the settings"));
+  if (PhonebookNeighbour *phonebook = Neighbourhood::phonebook(); phonebook && phonebook->pcChangesStillUnsaved())
+    waiting << word(QStringLiteral("the contacts on this computer"));
+  if (waiting.isEmpty())
+    return false;
+  // As the message editor does for a draft it could not save: the user decides, Cancel keeps
+  // the program (and its retries) running.
+  const int answer = NSRunAlertPanelExt(
+      word(QStringLiteral("Warning")),
+      word(QStringLiteral("Your changes to %1 could not be saved yet (is the disk full?). Quit and lose them?"))
+          .arg(waiting.join(QStringLiteral(", "))),
+      word(QStringLiteral("Quit")), word(QStringLiteral("Cancel")));
+  return answer != ModalQuestions::kDefaultAnswer;
+}
+
+bool MainController::requestTerminate() {
+  if (terminating_)
+    return true;
+  if (applicationShouldTerminate() != NSTerminateNow)
+    return false;
+  terminating_ = true;
+  if (mainWindow)
+    mainWindow->close();
+  QCoreApplication::exit(0);
+  return true;
+}
+
+bool MainController::getAppCloseStateForZID() const {
+  if (!mainFormBool("CloseAppWihoutQueryConnection"))
+    return false;
+  return !bWinWillClose_;
+}
+
+bool MainController::appShouldClose() {
+  ConfigService *config = ConfigService::sharedConfigService();
+  if (config && config->isCloseUIIfDeviceRemoved())
+    return true;
+  if (Neighbourhood::connection() && Neighbourhood::connection()->GetisDialNow()) {
+    if (mainFormBool("CloseAppWihoutQueryConnection"))
+      return getAppCloseStateForZID();
+    alert(QStringLiteral("Warning"), QStringLiteral("You are currently connected. Please disconnect first!"),
+          QStringLiteral("OK"));
+    return false;
+  }
+  if (quitRefusedBySelectionOrCall() || quitKeepsUnsavedChanges())
+    return false;
+  if (ConfigService::readBool(QStringLiteral("specialSoftVersion"), QStringLiteral("ZUDE_ZEZ"))) {
+    const int answer = NSRunAlertPanelExt(word(QStringLiteral("Warning")), word(QStringLiteral("Close the software?")),
+                                          word(QStringLiteral("OK")), word(QStringLiteral("Cancel")));
+    if (answer == 0)
+      return false;
+    settingDict().insert(QStringLiteral("IMSI"), QString(""));
+    if (ConfigManager *manager = ConfigManager::sharedConfigManager())
+      manager->writeToFile();
+  }
+  auto *sms = Neighbourhood::messages();
+  if (sms && sms->sendingSMSInBackGround())
+    sms->setUnshowInfoWndWhenSendSmsByFlag(false);
+  if (config && config->getUIModelConfig() != kNoModel)
+    saveCurrentUIModelWhenAppClosed();
+  return true;
+}
+
+MainController::TerminateReply MainController::applicationShouldTerminate() {
+  if (!appShouldClose())
+    return NSTerminateCancel;
+  if (mainFormBool("closeUISoundEnable")) {
+    setCloseButtonEnabled(false);
+    playCloseSound();
+  }
+  if (mainFormBool("setDeviceOfflineWhileQuitUI") && g_InitController) {
+    g_InitController->setDeviceOffline();
+    QEventLoop wait;
+    QTimer::singleShot(1000, &wait, &QEventLoop::quit);
+    wait.exec();
+  }
+  notifyAppWillClose();
+  deleteRuntimeDictionary();
+  if (qelMsgCenter)
+    qelMsgCenter->stopMsgServer();
+  return NSTerminateNow;
+}
+
+void MainController::closeMainWindow(QObject *) {
+  if (!quitAppAlert())
+    return;
+  if (closeMainWindowForDidoro())
+    return;
+  requestTerminate();
+}
+
+bool MainController::quitAppAlert() {
+  if (!topBool("qutiUITips"))
+    return true;
+  return NSRunAlertPanelExt(word(QStringLiteral("Tips")), word(QStringLiteral("Exit the Connection Manager?")),
+                            word(QStringLiteral("OK")), word(QStringLiteral("Cancel"))) == 1;
+}
+
+void MainController::closeApp(QObject *) {
+  requestTerminate();
+}
+
+void MainController::minimizeMainWindow(QObject *) {
+  if (mainWindow)
+    mainWindow->showMinimized();
+}
