@@ -1,5 +1,5 @@
 // The operator's close flow (a sheet that offers to shut the device down), minimising a window,
-// the close button while the quit sound plays, and the launch steps around runDatacard.
+// the close button while the quit sound plays, and the launch icon.
 #include "Bundle.h"
 #include "ConfigService.h"
 #include "MainController.h"
