@@ -1,0 +1,357 @@
+// The connect road's page and windows: the operator's figures and profile layout, the limit
+// windows and notices, the Edit window on a low screen, the connect warning and cancels.
+#include "ConnectRoadFixture.h"
+
+namespace {
+using namespace DataSessionLayout;
+
+TEST_F(ConnectRoadFixture, OperatorFiguresShowWithTheirCaptions) {
+  internet(QStringLiteral("DisplayMonthlyData"), true);
+  internet(QStringLiteral("ChangePosForProfile"), true);
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  parts.window->resize(800, 547);
+  parts.window->show();
+  answerWith([](const ModalQuestion &) { return 1; });
+  button()->click();
+  ASSERT_TRUE(waitStatus(DialController::kConnected));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return dial()->receivedData() > 0; }));
+  ASSERT_TRUE(dial()->monthlyDataLabel_ && dial()->monthlyData_);
+  EXPECT_TRUE(testsupport::waitUntil([&] { return dial()->monthlyData_->text().endsWith(QLatin1String("KB")); }))
+      << dial()->monthlyData_->text().toStdString();
+  EXPECT_EQ(dial()->monthlyDataLabel_->text(), w("Monthly Data:"));
+  EXPECT_TRUE(dial()->monthlyDataLabel_->isVisible());
+  EXPECT_TRUE(dial()->monthlyData_->isVisible());
+  EXPECT_EQ(dial()->monthlyDataLabel_->y(), dial()->monthlyData_->y()) << "the caption stands beside its figure";
+
+  ASSERT_TRUE(dial()->APNNotsForZIZ_);
+  EXPECT_TRUE(dial()->APNNotsForZIZ_->isVisible());
+  EXPECT_EQ(dial()->APNNotsForZIZ_->text(), w("Detail Service Mobile GPRS-Internet"));
+
+  ASSERT_TRUE(dial()->labelDiagMSISDN_ && dial()->tfdDiagMSISDN_);
+  EXPECT_FALSE(dial()->tfdDiagMSISDN_->isVisible()) << "no number yet";
+  dial()->setDiagMSISDNValue(QStringLiteral("+491701234567"));
+  EXPECT_TRUE(dial()->labelDiagMSISDN_->isVisible());
+  EXPECT_EQ(dial()->labelDiagMSISDN_->text(), w("MSISDN:"));
+  EXPECT_EQ(dial()->tfdDiagMSISDN_->text(), "+491701234567");
+  EXPECT_TRUE(dial()->tfdDiagMSISDN_->isVisible());
+}
+
+// With the operator's profile layout every control of the profile and of the figures stands
+// whole on the page, at the least window size and at a larger one, with the profile's note and
+// without it; the note is read whole.
+TEST_F(ConnectRoadFixture, OperatorProfileLayoutKeepsEveryControlOnThePage) {
+  internet(QStringLiteral("ChangePosForProfile"), true);
+  profiles = {profile("Internet", "internet"), profile("Work", "work.apn"), profile("Third", "third.apn"),
+              profile("Fourth", "fourth.apn")};
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  g_MainController->notifyChangeTabViewItem(QStringLiteral("Internet"));
+  parts.window->show();
+  QWidget *page = dial()->viewInternet_;
+  ASSERT_TRUE(page);
+  const auto onPage = [page](QWidget *w) { return QRect(w->mapTo(page, QPoint(0, 0)), w->size()); };
+  for (const QSize size : {QSize(800, 547), QSize(1366, 768)}) {
+    parts.window->resize(size);
+    for (const int item : {1, 4}) {
+      SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height() << " item " << item);
+      dial()->m_DialConfigList->setCurrentIndex(item);
+      emit dial()->m_DialConfigList->activated(item);
+      ASSERT_TRUE(testsupport::waitUntil([&] { return dial()->APNNotsForZIZ_->isVisibleTo(page) == (item == 1); }));
+      QTest::qWait(50); // the layouts settle
+      QApplication::processEvents();
+      ASSERT_EQ(page->window()->size(), size);
+      QList<QWidget *> controls{dial()->Net_DefaultConfiguration,
+                                dial()->m_DialConfigList,
+                                dial()->Net_TelNumber,
+                                dial()->m_TelephoneNumber,
+                                dial()->Net_UserName,
+                                dial()->m_Username,
+                                dial()->Net_Password,
+                                dial()->m_Password,
+                                dial()->Net_Status,
+                                dial()->m_ConnectState,
+                                dial()->Net_Send,
+                                dial()->Net_Receive,
+                                dial()->Net_ConnectTime,
+                                dial()->Net_IPAddress,
+                                dial()->m_ConnectButton};
+      if (item == 1)
+        controls << dial()->APNNotsForZIZ_;
+      for (QWidget *w : controls) {
+        ASSERT_TRUE(w);
+        SCOPED_TRACE(w->objectName().toStdString());
+        EXPECT_TRUE(w->isVisibleTo(page));
+        EXPECT_TRUE(page->rect().contains(onPage(w)))
+            << "at " << onPage(w).x() << "," << onPage(w).y() << " " << w->width() << "x" << w->height();
+        EXPECT_GE(w->height(), std::min(w->sizeHint().height(), w->minimumSizeHint().height()));
+      }
+      // The captions stand beside their fields, one row each.
+      const std::pair<QWidget *, QWidget *> rows[] = {{dial()->Net_DefaultConfiguration, dial()->m_DialConfigList},
+                                                      {dial()->Net_TelNumber, dial()->m_TelephoneNumber},
+                                                      {dial()->Net_UserName, dial()->m_Username},
+                                                      {dial()->Net_Password, dial()->m_Password}};
+      for (const auto &[caption, field] : rows) {
+        EXPECT_LT(onPage(caption).right(), onPage(field).left()) << caption->objectName().toStdString();
+        EXPECT_TRUE(onPage(caption).intersects(QRect(0, onPage(field).top(), page->width(), field->height())))
+            << caption->objectName().toStdString();
+      }
+      for (size_t i = 1; i < std::size(rows); ++i)
+        EXPECT_LE(onPage(rows[i - 1].second).bottom(), onPage(rows[i].second).top());
+      if (item == 1) {
+        QLabel *note = dial()->APNNotsForZIZ_;
+        EXPECT_EQ(note->text(), w("Detail Service Mobile GPRS-Internet"));
+        EXPECT_GE(note->height(), note->heightForWidth(note->width())) << "the note is read whole";
+        EXPECT_GE(note->width(), note->fontMetrics().horizontalAdvance(note->text().section(QLatin1Char(' '), 0, 0)));
+        EXPECT_LE(onPage(dial()->m_Password).bottom(), onPage(note).top()) << "the note follows the fields";
+      }
+    }
+  }
+}
+
+// A limit that ends the connection: the 80 % warning the user left open does not stay behind
+// the limit's window, and the page says why the connection ended, whole, under the figures, whose
+// rows stay on the page.
+TEST_F(ConnectRoadFixture, ALimitDisconnectTakesTheWarningAwayAndSaysWhyWhole) {
+  NoWaitingAlertInHandlers noWaiting;
+  extraSettings.insert(QStringLiteral("ConnectType"), 1);
+  module(QStringLiteral("Record"), QStringLiteral("IfSetRecordResetFrequence"), true);
+  module(QStringLiteral("Record"), QStringLiteral("recordLimitState"), true);
+  module(QStringLiteral("Record"), QStringLiteral("recordDataLimit"), 1);                         // MB
+  module(QStringLiteral("Record"), QStringLiteral("recordLimitWarn"), QStringLiteral("1"));       // warn at 80 %
+  module(QStringLiteral("Record"), QStringLiteral("recordLimitDisconnect"), QStringLiteral("1")); // at once
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  g_MainController->notifyChangeTabViewItem(QStringLiteral("Internet"));
+  parts.window->resize(800, 547);
+  parts.window->show();
+  answers.reset(); // the limit windows are the program's own, left open as a user would
+  button()->click();
+  ASSERT_TRUE(waitStatus(DialController::kConnected));
+  backend->control(QStringLiteral("SetDataCounters"), {qulonglong(1000), qulonglong(900 * 1024)});
+  const auto window = [this](const char *name) { return parts.window->findChild<QDialog *>(QLatin1String(name)); };
+  ASSERT_TRUE(
+      testsupport::waitUntil([&] { return window("wndLimitWarning") && window("wndLimitWarning")->isVisible(); }));
+  backend->control(QStringLiteral("SetDataCounters"), {qulonglong(1000), qulonglong(2 << 20)});
+  ASSERT_TRUE(waitStatus(DialController::kDisconnected));
+  ASSERT_TRUE(window("reachLimitsMsg"));
+  EXPECT_TRUE(window("reachLimitsMsg")->isVisible());
+  EXPECT_FALSE(window("wndLimitWarning")->isVisible()) << "the warning is not left under the limit's window";
+  EXPECT_EQ(dial()->limitDisconnectRequests(), 1);
+  EXPECT_TRUE(testsupport::waitUntil([&] { return session().state == "idle"; }));
+  EXPECT_TRUE(button()->isEnabled());
+
+  QWidget *page = dial()->viewInternet_;
+  QLabel *why = dial()->text_reachLimitsInfo;
+  QTest::qWait(50);
+  QApplication::processEvents();
+  const auto onPage = [page](QWidget *w) { return QRect(w->mapTo(page, QPoint(0, 0)), w->size()); };
+  ASSERT_TRUE(why->isVisibleTo(page));
+  EXPECT_EQ(why->text(), w("Modem has been disconnected because you reached the set Time and Data Volume Limites"));
+  EXPECT_GE(why->height(), why->heightForWidth(why->width())) << "read whole";
+  EXPECT_LE(why->heightForWidth(why->width()), 3 * why->fontMetrics().lineSpacing()) << "on a line or two";
+  EXPECT_TRUE(page->rect().contains(onPage(why)));
+  for (QWidget *row : std::initializer_list<QWidget *>{dial()->Net_Status, dial()->m_ConnectState, dial()->Net_Send,
+                                                       dial()->Net_Receive, dial()->Net_ConnectTime,
+                                                       dial()->Net_IPAddress, dial()->m_IPAddress, button()}) {
+    SCOPED_TRACE(row->objectName().toStdString());
+    EXPECT_TRUE(page->rect().contains(onPage(row)));
+    EXPECT_FALSE(onPage(row).intersects(onPage(why)));
+  }
+}
+
+// With IPv6 and the double-PDP settings the Edit window holds the IPv6 fields below the IPv4
+// ones: it shrinks to a low screen (the fields scroll), OK and Cancel stay on the screen, and
+// Cancel leaves the profile as it was.
+TEST_F(ConnectRoadFixture, TheIPv6EditWindowFitsALowScreenWithItsButtons) {
+  internet(QStringLiteral("SupportIPv6"), true);
+  internet(QStringLiteral("DualPDPSettings"), true);
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  parts.window->show();
+  const QRect screen = parts.window->screen()->availableGeometry();
+  const int low = std::min(screen.height(), 768); // a laptop's screen, or a lower one
+  const QByteArray profilesBefore = [&] {
+    QFile f(dir.filePath(QStringLiteral("ModemList/dialConfig.plist")));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }();
+  bool edited = false;
+  answerWith([&](const ModalQuestion &q) {
+    if (q.kind == QLatin1String("dialConfigWindow")) {
+      dial()->m_configListView->selectRow(1);
+      dial()->m_editProfileBtn->click();
+      return 1;
+    }
+    if (q.kind != QLatin1String("profileEditWin"))
+      return 1;
+    edited = true;
+    QDialog *sheet = dial()->m_profileEditWin;
+    EXPECT_TRUE(dial()->tabviewIpv6ApnConfig_->isVisibleTo(sheet)) << "the IPv6 fields are offered";
+    EXPECT_LE(sheet->minimumSizeHint().height(), low - 100) << "room for the title bar and a panel";
+    sheet->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(sheet));
+    QApplication::processEvents();
+    EXPECT_TRUE(screen.contains(sheet->geometry()))
+        << sheet->x() << "," << sheet->y() << " " << sheet->width() << "x" << sheet->height();
+    for (QPushButton *b : {dial()->m_profileEditOKBtn.data(), dial()->m_profileEditCancelBtn.data()}) {
+      EXPECT_TRUE(b->isVisible());
+      EXPECT_TRUE(screen.contains(QRect(b->mapToGlobal(QPoint(0, 0)), b->size()))) << b->objectName().toStdString();
+      EXPECT_TRUE(sheet->rect().contains(QRect(b->mapTo(sheet, QPoint(0, 0)), b->size())));
+    }
+    sheet->hide();
+    return 0; // Cancel
+  });
+  emit dial()->m_DialConfigList->activated(0);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return edited; }));
+  QTest::qWait(100);
+  QFile f(dir.filePath(QStringLiteral("ModemList/dialConfig.plist")));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), profilesBefore) << "Cancel changed nothing";
+  EXPECT_TRUE(button()->isEnabled());
+}
+
+// The records' notices and the limit's reason are read whole in the skinned alert panel.
+TEST_F(ConnectRoadFixture, RecordAndLimitNoticesFitTheAlertPanel) {
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  QELAlertPanel *panel = QELAlertPanel::shareAlertPanel();
+  if (!panel)
+    panel = QELAlertPanel::create(&owner); // the skinned panel's default parts
+  ASSERT_TRUE(panel && panel->messageLabel());
+  QLabel *message = panel->messageLabel();
+  for (const QString &text :
+       {fillWordedFormat(w("Dial_RecordsFileTooLarge"), {QStringLiteral("dialRecordData.plist")}),
+        fillWordedFormat(w("Dial_RecordsNotSaved"), {QStringLiteral("dialRecordData.plist")}),
+        w("Dial_LimitReachedNoConnect"), w("Preset limit has been reached. Do you want to disconnect?")}) {
+    message->setText(text);
+    EXPECT_LE(message->heightForWidth(message->width()), message->height()) << text.toStdString();
+  }
+}
+
+// The usage limits are pages of the settings window: the start knob and the records tab's
+// "Set limit" open them there, and the 25 % box turns off a warning that would fire.
+TEST_F(ConnectRoadFixture, LimitPagesLiveInTheSettingsWindow) {
+  module(QStringLiteral("Record"), QStringLiteral("RecordResetFlag"), false); // not a first run
+  module(QStringLiteral("Record"), QStringLiteral("LimitSetType"), 0);
+  module(QStringLiteral("Record"), QStringLiteral("LimitSetValue"), 1); // MB
+  module(QStringLiteral("Record"), QStringLiteral("DataLimitSet"), true);
+  module(QStringLiteral("Record"), QStringLiteral("WarningForLimit25"), true);
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  parts.window->resize(800, 547);
+  parts.window->show();
+  const auto mainTab = [] { return g_MainController->tabviewMain->currentWidget()->property("itemIdentifier"); };
+  ASSERT_TRUE(g_SettingController);
+  for (const char *page : {"Record", "Volume Limit"}) {
+    SCOPED_TRACE(page);
+    const QStringList errors =
+        StartKnobs::apply(QStringLiteral("Setting/") + QLatin1String(page), QString(), g_MainController, {});
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(' ').toStdString();
+    EXPECT_EQ(mainTab().toString(), "Setting");
+    EXPECT_EQ(g_SettingController->currentSettingPage(), page);
+  }
+  VolumeLimitPage *volume = g_DialRecordController->volumeLimitPage();
+  EXPECT_TRUE(volume->isVisible()) << "shown in the settings window";
+  EXPECT_EQ(volume->window(), parts.window);
+  EXPECT_TRUE(volume->checkBox25LimitWarn_->isVisible());
+  EXPECT_EQ(volume->checkBox25LimitWarn_->text(), w("Warn before 25% of the limit is reached"));
+  ASSERT_TRUE(volume->checkBox25LimitWarn_->isChecked());
+  EXPECT_EQ(g_DialRecordController->recordSettingWindow()->window(), parts.window);
+
+  // The records tab's entry point leads to the same page.
+  g_SettingController->openSettingPage(QStringLiteral("System"));
+  g_MainController->notifyChangeTabViewItem(QStringLiteral("DialRecord"));
+  g_DialRecordController->viewDialRecordTab_->btnSetLimit->click();
+  EXPECT_EQ(mainTab().toString(), "Setting");
+  EXPECT_EQ(g_SettingController->currentSettingPage(), "Volume Limit");
+
+  volume->checkBox25LimitWarn_->click();
+  EXPECT_FALSE(volume->checkBox25LimitWarn_->isChecked());
+  answerWith([](const ModalQuestion &) { return 1; });
+  EXPECT_TRUE(volume->btnSetRecordApply_->isEnabled());
+  volume->btnSetRecordApply_->click();
+  EXPECT_FALSE(ConfigService::readValue(QStringLiteral("Record"), QStringLiteral("WarningForLimit25")).toBool())
+      << askedMessages().join(" | ").toStdString();
+  answerWith([](const ModalQuestion &) { return 1; });
+  g_MainController->notifyChangeTabViewItem(QStringLiteral("Internet"));
+  button()->click();
+  ASSERT_TRUE(waitStatus(DialController::kConnected));
+  backend->control(QStringLiteral("SetDataCounters"), {qulonglong(1000), qulonglong(300 * 1024)});
+  ASSERT_TRUE(testsupport::waitUntil([&] { return dial()->receivedData() > 290 * 1024; }));
+  QTest::qWait(300);
+  EXPECT_FALSE(askedMessages().contains(w("Total data is reaching 25 percent of the limit")))
+      << "the box turned the warning off";
+}
+
+TEST_F(ConnectRoadFixture, ConnectWarningSheetAsksOnceAndItsCancelStops) {
+  module(QStringLiteral("Setting"), QStringLiteral("connectWarningsDisplay"), true);
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(dial()->wndConnectWarning_);
+  answerWith([](const ModalQuestion &) { return 0; });
+  button()->click();
+  QTest::qWait(300);
+  EXPECT_EQ(askedKinds(), QStringList{QStringLiteral("connectWarningWin")});
+  EXPECT_EQ(received(kDialMajor, kDialConnect), 0);
+  answerWith([](const ModalQuestion &) { return 1; });
+  button()->click();
+  ASSERT_TRUE(waitStatus(DialController::kConnected));
+  EXPECT_EQ(askedKinds(), QStringList{QStringLiteral("connectWarningWin")});
+  button()->click();
+  ASSERT_TRUE(waitStatus(DialController::kDisconnected));
+  answerWith([](const ModalQuestion &) { return 1; });
+  button()->click();
+  ASSERT_TRUE(waitStatus(DialController::kConnected));
+  EXPECT_TRUE(askedKinds().isEmpty()) << "asked once until the device goes";
+}
+
+TEST_F(ConnectRoadFixture, FailedManualConnectSaysWhyOnBothRoads) {
+  for (int type : {0, 1}) {
+    SCOPED_TRACE(type);
+    extraSettings.insert(QStringLiteral("ConnectType"), type);
+    if (!start())
+      GTEST_SKIP() << "no session bus";
+    backend->control(QStringLiteral("SetConnectOutcome"), {QStringLiteral("internet"), QStringLiteral("fail")});
+    button()->click();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !failed.isEmpty() || dial()->connectFailureText().size(); }));
+    ASSERT_TRUE(waitStatus(DialController::kDisconnected));
+    QTest::qWait(100);
+    EXPECT_EQ(dial()->m_ConnectState->text(), w("Dial_ConnectFailed"));
+    EXPECT_TRUE(button()->isEnabled());
+    // At the window's least size the reason is there whole, and the graph keeps its width.
+    parts.window->resize(800, 547);
+    parts.window->show();
+    QTest::qWait(100);
+    QLabel *state = dial()->m_ConnectState;
+    ASSERT_TRUE(state->isVisible());
+    EXPECT_GE(state->height(), state->heightForWidth(state->width())) << "the reason is cut";
+    EXPECT_GE(state->width(), 60);
+    EXPECT_GE(dial()->speedView->width(), dial()->speedView->minimumWidth());
+    EXPECT_GE(dial()->speedView->width(), state->width() / 2) << "the graph is squeezed";
+    NetworkWindowFixture::TearDown();
+    parts = {};
+    failed.clear();
+    answers.reset();
+  }
+}
+
+TEST_F(ConnectRoadFixture, ConnectUnderWayIsCancelledFromTheButton) {
+  data.insert(QStringLiteral("StepMs"), 400); // a slow network: time to change one's mind
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  button()->click();
+  ASSERT_TRUE(waitStatus(DialController::kConnecting));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return button()->isEnabled(); }, 1000));
+  EXPECT_EQ(button()->text(), w("Internet_btnConnect_Cancel"));
+  button()->click();
+  ASSERT_TRUE(waitStatus(DialController::kDisconnected, 8000));
+  EXPECT_EQ(received(kDialMajor, kDialDisconnect), 1);
+  EXPECT_EQ(received(kDialMajor, kDialConnect), 1);
+  EXPECT_TRUE(failed.isEmpty()) << "a cancel is no failure";
+  EXPECT_TRUE(records().isEmpty());
+  EXPECT_EQ(session().state, "idle");
+  EXPECT_NE(dial()->m_ConnectState->text(), w("Dial_ConnectFailed"));
+  EXPECT_TRUE(button()->isEnabled());
+}
+
+} // namespace
