@@ -526,6 +526,9 @@ public:
   void checkCallForwardBtnState();
   void resetCallForwardStates();
   void resetCallBarStates();
+  // An Apply the network refused or did not confirm: said, and the page back to what it read.
+  void callForwardApplyFailed();
+  void callBarApplyFailed();
   void readCallBarSettingSuccess(int status);
   void continueReadCallForwardSetting(int status, const QString &number);
   Q_INVOKABLE void dealWithCallForwardSettingResult(const Notification &n);
