@@ -125,6 +125,16 @@ void enableCallButtonsWhenFinished(SettingController *c) {
     c->btnReadCallSetStatus_->setEnabled(true);
 }
 
+// The end of an Apply, once every change is sent and read back or one is refused: said, the page
+// back to what it read when the network did not take it all, and the buttons come back.
+void endCallApply(SettingController *c, bool confirmed, auto &asked, auto restore) {
+  tellCall(confirmed ? QStringLiteral("Settings successful!") : QStringLiteral("Settings Failed!"));
+  if (!confirmed)
+    restore();
+  asked.clear();
+  enableCallButtonsWhenFinished(c);
+}
+
 // The end of a read chain, read through or broken off: said once, and the buttons come back.
 void endCallRead(SettingController *c, bool &reading, bool &finished, const QString &key) {
   if (endReadChain(reading, finished))
@@ -294,22 +304,15 @@ void SettingController::sendCallForwardSetting() {
     if (asked.first != (*r.state ? 1 : 0) || (asked.first && asked.second != *r.number))
       failed = true;
   }
-  if (failed) {
-    // The network did not confirm what was asked: the page shows what it has.
-    callForwardApplyFailed();
-    return;
-  }
-  tellCall(QStringLiteral("Settings successful!"));
-  callForwardAsked_.clear();
-  enableCallButtonsWhenFinished(this);
+  // When the network did not confirm what was asked, the page shows what it has.
+  endCallForwardApply(!failed);
 }
 
-void SettingController::callForwardApplyFailed() {
-  tellCall(QStringLiteral("Settings Failed!"));
-  resetCallForwardStates();
-  checkCallForwardBtnState();
-  callForwardAsked_.clear();
-  enableCallButtonsWhenFinished(this);
+void SettingController::endCallForwardApply(bool confirmed) {
+  endCallApply(this, confirmed, callForwardAsked_, [this] {
+    resetCallForwardStates();
+    checkCallForwardBtnState();
+  });
 }
 
 void SettingController::resetCallForwardStates() {
@@ -363,7 +366,7 @@ void SettingController::dealWithMsgOfReadCallForwardSetting(const Notification &
       return;
     }
     // A failed read-back of an Apply: the page keeps what it last read.
-    callForwardApplyFailed();
+    endCallForwardApply(false);
     return;
   }
   // A read-back without a voice entry counts as off with no number.
@@ -390,7 +393,7 @@ void SettingController::dealWithCallForwardSettingResult(const Notification &n) 
   if (!QELMsgCenter::getMsgPackage(&msg, n) || msg.moduleId != kModuleSetting)
     return;
   if (msg.result >= 0xFF && !callForwardRead_) {
-    callForwardApplyFailed();
+    endCallForwardApply(false);
     return;
   }
   sendCallForwardSetWithMode(2, callForwardSettingFlag_, QString());
@@ -483,20 +486,11 @@ void SettingController::sendCallBarSetting() {
     if (r.box && callBarAsked_.contains(r.box->property("tag").toInt()) &&
         callBarAsked_.value(r.box->property("tag").toInt()) != (*r.state ? 1 : 0))
       failed = true;
-  if (failed) {
-    callBarApplyFailed();
-    return;
-  }
-  tellCall(QStringLiteral("Settings successful!"));
-  callBarAsked_.clear();
-  enableCallButtonsWhenFinished(this);
+  endCallBarApply(!failed);
 }
 
-void SettingController::callBarApplyFailed() {
-  tellCall(QStringLiteral("Settings Failed!"));
-  resetCallBarStates();
-  callBarAsked_.clear();
-  enableCallButtonsWhenFinished(this);
+void SettingController::endCallBarApply(bool confirmed) {
+  endCallApply(this, confirmed, callBarAsked_, [this] { resetCallBarStates(); });
 }
 
 void SettingController::resetCallBarStates() {
@@ -537,7 +531,7 @@ void SettingController::dealWithMsgOfReadCallBarSetting(const Notification &n) {
     if (callBarRead_)
       endCallRead(this, callBarRead_, callBarReadFinsihed_, QStringLiteral("Read Call Barring Status Failed!"));
     else // A failed read-back of an Apply: the controls show the last state read.
-      callBarApplyFailed();
+      endCallBarApply(false);
     return;
   }
   // A change read back goes on with the next changed facility.
@@ -552,7 +546,7 @@ void SettingController::dealWithCallBarSettingResult(const Notification &n) {
   if (!QELMsgCenter::getMsgPackage(&msg, n) || msg.moduleId != kModuleSetting || callBarRead_)
     return;
   if (msg.result >= 0xFF) {
-    callBarApplyFailed();
+    endCallBarApply(false);
     return;
   }
   sendCallBarSetWithMode(2, callBarSettingFlag_);
