@@ -1,7 +1,6 @@
 // The Call tab's plug-in: a keypad, the number, Dial/Answer/Hang up, mute and volume. It asks
 // the call controller for everything through notifications and shows what the controller says.
-#include "CallBridge.h"
-#include "PlugInInterface.h"
+#include "CallPlugIn.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -12,24 +11,14 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
-class CallBundle : public QObject, public QELPlugInInterface {
+class CallBundle : public CallPlugIn {
   Q_OBJECT
   Q_PLUGIN_METADATA(IID QELPlugInInterface_iid)
   Q_INTERFACES(QELPlugInInterface)
 public:
-  bool initWithParam(const QVariantMap &) override {
-    // A plug-in instance lives as long as the process; a second host must not find the first
-    // host's bridge still answering.
-    delete bridge_;
-    bridge_ = new CallBridge(this);
-    return bridge_->isConnected();
-  }
-
   QWidget *bundleView() override {
-    if (view_)
+    if (!startView(QStringLiteral("CallBundleView")))
       return view_;
-    view_ = new QWidget;
-    view_->setObjectName(QStringLiteral("CallBundleView"));
     status_ = new QLabel(view_);
     status_->setObjectName(QStringLiteral("CallBundleStatus"));
     name_ = new QLabel(view_);
@@ -169,8 +158,6 @@ public:
   }
 
 private:
-  QPointer<CallBridge> bridge_;
-  QPointer<QWidget> view_;
   QPointer<QLabel> status_;
   QPointer<QLabel> name_;
   QPointer<QLineEdit> number_;

@@ -1,7 +1,6 @@
 // The Record tab's plug-in: the whole call log as a list, kept in step with the log's
 // notifications, and a Clear all button.
-#include "CallBridge.h"
-#include "PlugInInterface.h"
+#include "CallPlugIn.h"
 
 #include <QDateTime>
 #include <QListWidget>
@@ -9,24 +8,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-class CallRecordBundle : public QObject, public QELPlugInInterface {
+class CallRecordBundle : public CallPlugIn {
   Q_OBJECT
   Q_PLUGIN_METADATA(IID QELPlugInInterface_iid)
   Q_INTERFACES(QELPlugInInterface)
 public:
-  bool initWithParam(const QVariantMap &) override {
-    // A plug-in instance lives as long as the process; a second host must not find the first
-    // host's bridge still answering.
-    delete bridge_;
-    bridge_ = new CallBridge(this);
-    return bridge_->isConnected();
-  }
-
   QWidget *bundleView() override {
-    if (view_)
+    if (!startView(QStringLiteral("CallRecordBundleView")))
       return view_;
-    view_ = new QWidget;
-    view_->setObjectName(QStringLiteral("CallRecordBundleView"));
     list_ = new QListWidget(view_);
     list_->setObjectName(QStringLiteral("CallRecordBundleList"));
     auto *clear = new QPushButton(QStringLiteral("Clear all"), view_);
@@ -76,8 +65,6 @@ private:
       list_->addItem(text(r.toMap()));
   }
 
-  QPointer<CallBridge> bridge_;
-  QPointer<QWidget> view_;
   QPointer<QListWidget> list_;
 };
 

@@ -526,6 +526,9 @@ public:
   void checkCallForwardBtnState();
   void resetCallForwardStates();
   void resetCallBarStates();
+  // An Apply's end: said, and when the network did not take it all, the page back to what it read.
+  void endCallForwardApply(bool confirmed);
+  void endCallBarApply(bool confirmed);
   void readCallBarSettingSuccess(int status);
   void continueReadCallForwardSetting(int status, const QString &number);
   Q_INVOKABLE void dealWithCallForwardSettingResult(const Notification &n);

@@ -125,6 +125,23 @@ void enableCallButtonsWhenFinished(SettingController *c) {
     c->btnReadCallSetStatus_->setEnabled(true);
 }
 
+// The end of an Apply, once every change is sent and read back or one is refused: said, the page
+// back to what it read when the network did not take it all, and the buttons come back.
+void endCallApply(SettingController *c, bool confirmed, auto &asked, auto restore) {
+  tellCall(confirmed ? QStringLiteral("Settings successful!") : QStringLiteral("Settings Failed!"));
+  if (!confirmed)
+    restore();
+  asked.clear();
+  enableCallButtonsWhenFinished(c);
+}
+
+// The end of a read chain, read through or broken off: said once, and the buttons come back.
+void endCallRead(SettingController *c, bool &reading, bool &finished, const QString &key) {
+  if (endReadChain(reading, finished))
+    tellCall(key);
+  enableCallButtonsWhenFinished(c);
+}
+
 QString currentCallTab(const SettingController *c) {
   if (!c->callSettingView_ || !c->callSettingView_->currentWidget())
     return QStringLiteral("CallForward");
@@ -287,16 +304,15 @@ void SettingController::sendCallForwardSetting() {
     if (asked.first != (*r.state ? 1 : 0) || (asked.first && asked.second != *r.number))
       failed = true;
   }
-  if (failed) {
-    // The network did not confirm what was asked: the page shows what it has.
-    tellCall(QStringLiteral("Settings Failed!"));
+  // When the network did not confirm what was asked, the page shows what it has.
+  endCallForwardApply(!failed);
+}
+
+void SettingController::endCallForwardApply(bool confirmed) {
+  endCallApply(this, confirmed, callForwardAsked_, [this] {
     resetCallForwardStates();
     checkCallForwardBtnState();
-  } else {
-    tellCall(QStringLiteral("Settings successful!"));
-  }
-  callForwardAsked_.clear();
-  enableCallButtonsWhenFinished(this);
+  });
 }
 
 void SettingController::resetCallForwardStates() {
@@ -331,9 +347,8 @@ void SettingController::continueReadCallForwardSetting(int status, const QString
     }
     // The last condition: the read chain ends.
     checkCallForwardBtnState();
-    if (endReadChain(callForwardRead_, callForwardReadFinsihed_))
-      tellCall(QStringLiteral("Read Call Forwarding Status Successful!"));
-    enableCallButtonsWhenFinished(this);
+    endCallRead(this, callForwardRead_, callForwardReadFinsihed_,
+                QStringLiteral("Read Call Forwarding Status Successful!"));
     return;
   }
 }
@@ -351,11 +366,7 @@ void SettingController::dealWithMsgOfReadCallForwardSetting(const Notification &
       return;
     }
     // A failed read-back of an Apply: the page keeps what it last read.
-    tellCall(QStringLiteral("Settings Failed!"));
-    resetCallForwardStates();
-    checkCallForwardBtnState();
-    callForwardAsked_.clear();
-    enableCallButtonsWhenFinished(this);
+    endCallForwardApply(false);
     return;
   }
   // A read-back without a voice entry counts as off with no number.
@@ -382,11 +393,7 @@ void SettingController::dealWithCallForwardSettingResult(const Notification &n) 
   if (!QELMsgCenter::getMsgPackage(&msg, n) || msg.moduleId != kModuleSetting)
     return;
   if (msg.result >= 0xFF && !callForwardRead_) {
-    tellCall(QStringLiteral("Settings Failed!"));
-    resetCallForwardStates();
-    checkCallForwardBtnState();
-    callForwardAsked_.clear();
-    enableCallButtonsWhenFinished(this);
+    endCallForwardApply(false);
     return;
   }
   sendCallForwardSetWithMode(2, callForwardSettingFlag_, QString());
@@ -479,14 +486,11 @@ void SettingController::sendCallBarSetting() {
     if (r.box && callBarAsked_.contains(r.box->property("tag").toInt()) &&
         callBarAsked_.value(r.box->property("tag").toInt()) != (*r.state ? 1 : 0))
       failed = true;
-  if (failed) {
-    tellCall(QStringLiteral("Settings Failed!"));
-    resetCallBarStates();
-  } else {
-    tellCall(QStringLiteral("Settings successful!"));
-  }
-  callBarAsked_.clear();
-  enableCallButtonsWhenFinished(this);
+  endCallBarApply(!failed);
+}
+
+void SettingController::endCallBarApply(bool confirmed) {
+  endCallApply(this, confirmed, callBarAsked_, [this] { resetCallBarStates(); });
 }
 
 void SettingController::resetCallBarStates() {
@@ -514,9 +518,7 @@ void SettingController::readCallBarSettingSuccess(int status) {
       sendCallBarSetWithMode(2, rows[i + 1].box->property("tag").toInt());
       return;
     }
-    if (endReadChain(callBarRead_, callBarReadFinsihed_))
-      tellCall(QStringLiteral("Read Call Barring Status Successful!"));
-    enableCallButtonsWhenFinished(this);
+    endCallRead(this, callBarRead_, callBarReadFinsihed_, QStringLiteral("Read Call Barring Status Successful!"));
     return;
   }
 }
@@ -526,16 +528,10 @@ void SettingController::dealWithMsgOfReadCallBarSetting(const Notification &n) {
   if (!QELMsgCenter::getMsgPackage(&msg, n) || msg.moduleId != kModuleSetting)
     return;
   if (msg.result >= 0xFF) {
-    if (callBarRead_) {
-      if (endReadChain(callBarRead_, callBarReadFinsihed_))
-        tellCall(QStringLiteral("Read Call Barring Status Failed!"));
-    } else {
-      // A failed read-back of an Apply: the controls show the last state read.
-      tellCall(QStringLiteral("Settings Failed!"));
-      resetCallBarStates();
-      callBarAsked_.clear();
-    }
-    enableCallButtonsWhenFinished(this);
+    if (callBarRead_)
+      endCallRead(this, callBarRead_, callBarReadFinsihed_, QStringLiteral("Read Call Barring Status Failed!"));
+    else // A failed read-back of an Apply: the controls show the last state read.
+      endCallBarApply(false);
     return;
   }
   // A change read back goes on with the next changed facility.
@@ -550,10 +546,7 @@ void SettingController::dealWithCallBarSettingResult(const Notification &n) {
   if (!QELMsgCenter::getMsgPackage(&msg, n) || msg.moduleId != kModuleSetting || callBarRead_)
     return;
   if (msg.result >= 0xFF) {
-    tellCall(QStringLiteral("Settings Failed!"));
-    resetCallBarStates();
-    callBarAsked_.clear();
-    enableCallButtonsWhenFinished(this);
+    endCallBarApply(false);
     return;
   }
   sendCallBarSetWithMode(2, callBarSettingFlag_);

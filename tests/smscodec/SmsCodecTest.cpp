@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -324,6 +325,15 @@ TEST(SmsHelpers, OneCharacterVariants) {
   EXPECT_EQ(CharacterUcs2ToSms7(u'A', out, kNone), 1);
   EXPECT_EQ(out[0], 0x41);
   EXPECT_EQ(CharacterUcs2ToSms7(u'中', out, kNone), 0);
+  // The acute vowels are escape pairs even with no national table chosen.
+  const std::pair<char16_t, uint8_t> acute[] = {{u'Á', 0x41}, {u'Í', 0x49}, {u'Ó', 0x4F}, {u'Ú', 0x55},
+                                                {u'á', 0x61}, {u'í', 0x69}, {u'ó', 0x6F}, {u'ú', 0x75}};
+  for (const auto &[ch, code] : acute) {
+    out[0] = out[1] = 0;
+    EXPECT_EQ(CharacterUcs2ToSms7(ch, out, kNone), 2) << int(ch);
+    EXPECT_EQ(out[0], 0x1B) << int(ch);
+    EXPECT_EQ(out[1], code) << int(ch);
+  }
   const uint8_t euro[] = {0x1B, 0x65}, ff[] = {0x1B, 0x0A}, none[] = {0x1B, 0x30}, es[] = {0x1B, 0x4F};
   EXPECT_EQ(CharacterSms7ToUcs2(euro, kNone), u'€');
   EXPECT_EQ(CharacterSms7ToUcs2(ff, kNone), u'\f');

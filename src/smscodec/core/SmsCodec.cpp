@@ -486,34 +486,16 @@ int has0x1b(const uint8_t *septets, int count) {
 int CharacterUcs2ToSms7(char16_t c, uint8_t out[2], const SmsCodecSettings &settings) {
   if (!out)
     return -1;
-  switch (c) {
-  case 0x00C1:
-    out[0] = kSmsEscape, out[1] = 0x41;
-    return 2;
-  case 0x00CD:
-    out[0] = kSmsEscape, out[1] = 0x49;
-    return 2;
-  case 0x00D3:
-    out[0] = kSmsEscape, out[1] = 0x4F;
-    return 2;
-  case 0x00DA:
-    out[0] = kSmsEscape, out[1] = 0x55;
-    return 2;
-  case 0x00E1:
-    out[0] = kSmsEscape, out[1] = 0x61;
-    return 2;
-  case 0x00ED:
-    out[0] = kSmsEscape, out[1] = 0x69;
-    return 2;
-  case 0x00F3:
-    out[0] = kSmsEscape, out[1] = 0x6F;
-    return 2;
-  case 0x00FA:
-    out[0] = kSmsEscape, out[1] = 0x75;
-    return 2;
-  default:
-    break;
-  }
+  // The acute vowels go out as escape pairs whatever the settings, ahead of every table.
+  static constexpr ShiftPair kEscapedVowels[] = {
+      {0x41, u'\u00C1'}, {0x49, u'\u00CD'}, {0x4F, u'\u00D3'}, {0x55, u'\u00DA'},
+      {0x61, u'\u00E1'}, {0x69, u'\u00ED'}, {0x6F, u'\u00F3'}, {0x75, u'\u00FA'},
+  };
+  for (const ShiftPair &p : kEscapedVowels)
+    if (p.ucs == c) {
+      out[0] = kSmsEscape, out[1] = p.gsm;
+      return 2;
+    }
   const Code code = codeOf(c, latinCodesFor(settings), settings.national);
   if (code.len == 0) {
     out[0] = 0x20;

@@ -229,7 +229,9 @@ private:
   void setBasicButtons(bool on);
   void setSecurityButtons(bool on);
   void setRouterButtons(bool on);
+  void showBasicNameAndMode();
   void showRateAndChannel();
+  void showDHCPRange();
   void runFilter(QLineEdit *field, const WLANChecks::Filtered &result);
   void setAddressFormatter(QLineEdit *field, bool on);
   void authenticationChosen();

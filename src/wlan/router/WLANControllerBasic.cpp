@@ -46,6 +46,11 @@ void WLANController::showBasic(const WLANBasicRecord &record) {
   if (brocastEnable)
     for (QAbstractButton *b : brocastEnable->buttons())
       b->setEnabled(true);
+  showBasicNameAndMode();
+  showRateAndChannel();
+}
+
+void WLANController::showBasicNameAndMode() {
   if (SSIDName)
     SSIDName->setText(basic.ssid);
   selectTag(brocastEnable, basic.hidessid);
@@ -53,7 +58,6 @@ void WLANController::showBasic(const WLANBasicRecord &record) {
     WLANMode->setEditText(getComboxDisplay(basic.apmode, modeTable()));
     reloadComboItems(WLANRate);
   }
-  showRateAndChannel();
 }
 
 void WLANController::showRateAndChannel() {
@@ -87,13 +91,7 @@ void WLANController::applyBasic() {
 }
 
 void WLANController::cancelBasic() {
-  if (SSIDName)
-    SSIDName->setText(basic.ssid);
-  selectTag(brocastEnable, basic.hidessid);
-  if (WLANMode) {
-    WLANMode->setEditText(getComboxDisplay(basic.apmode, modeTable()));
-    reloadComboItems(WLANRate);
-  }
+  showBasicNameAndMode();
   if (channel)
     channel->setEditText(getComboxDisplay(basic.apchannel, channelTable()));
   if (WLANRate)

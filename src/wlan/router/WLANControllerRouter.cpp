@@ -39,13 +39,17 @@ void WLANController::showDHCP(const DHCPRecord &record) {
     for (QLineEdit *f : {DHCPStartIP.data(), DHCPEndIP.data(), DHCPLeaseTime.data()})
       if (f)
         f->setEnabled(true);
-    if (DHCPStartIP)
-      DHCPStartIP->setText(dhcp.start_ip);
-    if (DHCPEndIP)
-      DHCPEndIP->setText(dhcp.end_ip);
-    if (DHCPLeaseTime)
-      DHCPLeaseTime->setText(QString::number(dhcp.dhcp_lease));
+    showDHCPRange();
   }
+}
+
+void WLANController::showDHCPRange() {
+  if (DHCPStartIP)
+    DHCPStartIP->setText(dhcp.start_ip);
+  if (DHCPEndIP)
+    DHCPEndIP->setText(dhcp.end_ip);
+  if (DHCPLeaseTime)
+    DHCPLeaseTime->setText(QString::number(dhcp.dhcp_lease));
 }
 
 void WLANController::enableDHCPServer() {
@@ -56,12 +60,7 @@ void WLANController::enableDHCPServer() {
     if (f)
       f->setEnabled(on);
   if (on) {
-    if (DHCPStartIP)
-      DHCPStartIP->setText(dhcp.start_ip);
-    if (DHCPEndIP)
-      DHCPEndIP->setText(dhcp.end_ip);
-    if (DHCPLeaseTime)
-      DHCPLeaseTime->setText(QString::number(dhcp.dhcp_lease));
+    showDHCPRange();
   } else {
     for (QLineEdit *f : {DHCPStartIP.data(), DHCPEndIP.data(), DHCPLeaseTime.data()})
       if (f)

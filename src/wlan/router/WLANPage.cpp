@@ -268,124 +268,123 @@ QHBoxLayout *sheetButtons(WLANController *c, QWidget *parent, QPointer<QPushButt
   return h;
 }
 
-void buildIPFilterSheet(WLANController *c, QWidget *parent) {
-  auto *d = new QDialog(parent);
-  d->setObjectName(QStringLiteral("IPFilterWindow"));
-  c->wordedControls[2].append({d, QStringLiteral("IP Filter")});
-  d->resize(760, 480);
-  c->IPFilterWindow = d;
-  auto *v = new QVBoxLayout(d);
-  c->IPFilterList = ruleTable(c, d, 2, "IPFilterList",
-                              {{"Name", "Comment"},
-                               {"Source IP Address", "Source IP Address"},
-                               {"Source Port Start", "Source Port Start"},
-                               {"Source Port End", "Source Port End"},
-                               {"Destination IP Address", "Destination IP Address"},
-                               {"Destination Port Start", "Destination Port Start"},
-                               {"Destination Port End", "Destination Port End"},
-                               {"Protocol", "Protocol"},
-                               {"Action", "Action"},
-                               {"Mac Address", "MAC address"}});
-  v->addWidget(c->IPFilterList, 1);
-  auto *editor = new QWidget(d);
-  auto *grid = new QGridLayout(editor);
-  Form f{c, 2, nullptr, grid};
-  auto addLabel = [&](const char *key, int r, int col) {
+// A rule sheet: the rule table above, an editor grid of worded labels and fields below, the six
+// sheet buttons last. Each label is made before its fields, so the focus runs in reading order.
+struct RuleSheet {
+  WLANController *c;
+  QDialog *d;
+  QVBoxLayout *v;
+  QWidget *editor = nullptr;
+  QGridLayout *grid = nullptr;
+
+  RuleSheet(WLANController *c, QWidget *parent, QPointer<QDialog> &window, const char *name, const char *key,
+            QSize size, QPointer<QTableWidget> &table, const char *tableName, QList<QPair<QString, QString>> columns)
+      : c(c), d(new QDialog(parent)) {
+    d->setObjectName(QLatin1String(name));
+    c->wordedControls[2].append({d, QLatin1String(key)});
+    d->resize(size);
+    window = d;
+    v = new QVBoxLayout(d);
+    table = ruleTable(c, d, 2, tableName, std::move(columns));
+    v->addWidget(table, 1);
+    editor = new QWidget(d);
+    grid = new QGridLayout(editor);
+  }
+
+  void label(const char *key, int r, int col) {
     auto *l = new QLabel(QLatin1String(key), editor);
     c->wordedControls[2].append({l, QLatin1String(key)});
     grid->addWidget(l, r, col);
-  };
-  addLabel("Comment", 0, 0);
-  c->IF_Name = lineEdit(c, editor, "IF_Name");
-  grid->addWidget(c->IF_Name, 0, 1, 1, 3);
-  addLabel("Source IP Address", 1, 0);
-  c->IF_SourceIPAddress = lineEdit(c, editor, "IF_SourceIPAddress");
-  grid->addWidget(c->IF_SourceIPAddress, 1, 1);
-  addLabel("Source Port Range", 1, 2);
-  c->IF_SourcePortStart = lineEdit(c, editor, "IF_SourcePortStart");
-  c->IF_SourcePortEnd = lineEdit(c, editor, "IF_SourcePortEnd");
-  auto *sp = new QHBoxLayout;
-  sp->addWidget(c->IF_SourcePortStart);
-  sp->addWidget(c->IF_SourcePortEnd);
-  grid->addLayout(sp, 1, 3);
-  addLabel("Dest IP Address", 2, 0);
-  c->IF_DestIPAddress = lineEdit(c, editor, "IF_DestIPAddress");
-  grid->addWidget(c->IF_DestIPAddress, 2, 1);
-  addLabel("Dest Port Range", 2, 2);
-  c->IF_DestPortStart = lineEdit(c, editor, "IF_DestPortStart");
-  c->IF_DestPortEnd = lineEdit(c, editor, "IF_DestPortEnd");
-  auto *dp = new QHBoxLayout;
-  dp->addWidget(c->IF_DestPortStart);
-  dp->addWidget(c->IF_DestPortEnd);
-  grid->addLayout(dp, 2, 3);
-  addLabel("Protocol", 3, 0);
-  c->IF_Protocol = combo(c, editor, "IF_Protocol");
-  grid->addWidget(c->IF_Protocol, 3, 1);
-  addLabel("Action", 3, 2);
-  c->IF_Action = combo(c, editor, "IF_Action");
-  grid->addWidget(c->IF_Action, 3, 3);
-  addLabel("MAC Address", 4, 0);
+  }
+
+  // A label and its field in the next cell.
+  QLineEdit *field(const char *key, const char *name, int r, int col, int columnSpan = 1) {
+    label(key, r, col);
+    QLineEdit *e = lineEdit(c, editor, name);
+    grid->addWidget(e, r, col + 1, 1, columnSpan);
+    return e;
+  }
+
+  QComboBox *choice(const char *key, const char *name, int r, int col) {
+    label(key, r, col);
+    QComboBox *b = combo(c, editor, name);
+    grid->addWidget(b, r, col + 1);
+    return b;
+  }
+
+  // A port range: its label, then the start and end fields side by side in one cell.
+  void range(const char *key, QPointer<QLineEdit> &start, const char *startName, QPointer<QLineEdit> &end,
+             const char *endName, int r, int col) {
+    label(key, r, col);
+    start = lineEdit(c, editor, startName);
+    end = lineEdit(c, editor, endName);
+    auto *h = new QHBoxLayout;
+    h->addWidget(start);
+    h->addWidget(end);
+    grid->addLayout(h, r, col + 1);
+  }
+
+  void finish(QPointer<QPushButton> *out[6], void (WLANController::*actions[6])(), const char *prefix) {
+    v->addWidget(editor);
+    v->addLayout(sheetButtons(c, d, out, actions, prefix));
+  }
+};
+
+void buildIPFilterSheet(WLANController *c, QWidget *parent) {
+  RuleSheet s(c, parent, c->IPFilterWindow, "IPFilterWindow", "IP Filter", QSize(760, 480), c->IPFilterList,
+              "IPFilterList",
+              {{"Name", "Comment"},
+               {"Source IP Address", "Source IP Address"},
+               {"Source Port Start", "Source Port Start"},
+               {"Source Port End", "Source Port End"},
+               {"Destination IP Address", "Destination IP Address"},
+               {"Destination Port Start", "Destination Port Start"},
+               {"Destination Port End", "Destination Port End"},
+               {"Protocol", "Protocol"},
+               {"Action", "Action"},
+               {"Mac Address", "MAC address"}});
+  c->IF_Name = s.field("Comment", "IF_Name", 0, 0, 3);
+  c->IF_SourceIPAddress = s.field("Source IP Address", "IF_SourceIPAddress", 1, 0);
+  s.range("Source Port Range", c->IF_SourcePortStart, "IF_SourcePortStart", c->IF_SourcePortEnd, "IF_SourcePortEnd", 1,
+          2);
+  c->IF_DestIPAddress = s.field("Dest IP Address", "IF_DestIPAddress", 2, 0);
+  s.range("Dest Port Range", c->IF_DestPortStart, "IF_DestPortStart", c->IF_DestPortEnd, "IF_DestPortEnd", 2, 2);
+  c->IF_Protocol = s.choice("Protocol", "IF_Protocol", 3, 0);
+  c->IF_Action = s.choice("Action", "IF_Action", 3, 2);
+  s.label("MAC Address", 4, 0);
   auto *mac = new QHBoxLayout;
   for (int i = 0; i < 6; ++i) {
     const QByteArray name = "IF_MACAddress" + QByteArray::number(i + 1);
-    c->IF_MACAddress[i] = lineEdit(c, editor, name.constData());
+    c->IF_MACAddress[i] = lineEdit(c, s.editor, name.constData());
     c->IF_MACAddress[i]->setMaximumWidth(40);
     mac->addWidget(c->IF_MACAddress[i]);
   }
   mac->addStretch();
-  grid->addLayout(mac, 4, 1, 1, 3);
-  Q_UNUSED(f)
-  v->addWidget(editor);
+  s.grid->addLayout(mac, 4, 1, 1, 3);
   QPointer<QPushButton> *out[6] = {&c->IF_New, &c->IF_Edit, &c->IF_Delete, &c->IF_Save, &c->IF_Cancel, &c->IF_Close};
   void (WLANController::*actions[6])() = {&WLANController::IFNEW,    &WLANController::IFEDIT,
                                           &WLANController::IFDELETE, &WLANController::IFListSave,
                                           &WLANController::IFCANCEL, &WLANController::IFListClose};
-  v->addLayout(sheetButtons(c, d, out, actions, "IF_"));
+  s.finish(out, actions, "IF_");
 }
 
 void buildVirtualServerSheet(WLANController *c, QWidget *parent) {
-  auto *d = new QDialog(parent);
-  d->setObjectName(QStringLiteral("VirtualServicesWindow"));
-  c->wordedControls[2].append({d, QStringLiteral("Virtual Server")});
-  d->resize(600, 420);
-  c->VirtualServicesWindow = d;
-  auto *v = new QVBoxLayout(d);
-  c->VirtualServicesList = ruleTable(c, d, 2, "VirtualServicesList",
-                                     {{"Name", "Comment"},
-                                      {"IP Address", "IP Address"},
-                                      {"Port start", "Port Start"},
-                                      {"Port end", "Port End"},
-                                      {"Protocol", "Protocol"}});
-  v->addWidget(c->VirtualServicesList, 1);
-  auto *editor = new QWidget(d);
-  auto *grid = new QGridLayout(editor);
-  auto addLabel = [&](const char *key, int r, int col) {
-    auto *l = new QLabel(QLatin1String(key), editor);
-    c->wordedControls[2].append({l, QLatin1String(key)});
-    grid->addWidget(l, r, col);
-  };
-  addLabel("Comment", 0, 0);
-  c->VS_Name = lineEdit(c, editor, "VS_Name");
-  grid->addWidget(c->VS_Name, 0, 1);
-  addLabel("IP Address", 0, 2);
-  c->VS_IPAddress = lineEdit(c, editor, "VS_IPAddress");
-  grid->addWidget(c->VS_IPAddress, 0, 3);
-  addLabel("Port Range", 1, 0);
-  c->VS_PortStart = lineEdit(c, editor, "VS_PortStart");
-  c->VS_PortEnd = lineEdit(c, editor, "VS_PortEnd");
-  auto *pr = new QHBoxLayout;
-  pr->addWidget(c->VS_PortStart);
-  pr->addWidget(c->VS_PortEnd);
-  grid->addLayout(pr, 1, 1);
-  addLabel("Protocol", 1, 2);
-  c->VS_Protocol = combo(c, editor, "VS_Protocol");
-  grid->addWidget(c->VS_Protocol, 1, 3);
-  v->addWidget(editor);
+  RuleSheet s(c, parent, c->VirtualServicesWindow, "VirtualServicesWindow", "Virtual Server", QSize(600, 420),
+              c->VirtualServicesList, "VirtualServicesList",
+              {{"Name", "Comment"},
+               {"IP Address", "IP Address"},
+               {"Port start", "Port Start"},
+               {"Port end", "Port End"},
+               {"Protocol", "Protocol"}});
+  c->VS_Name = s.field("Comment", "VS_Name", 0, 0);
+  c->VS_IPAddress = s.field("IP Address", "VS_IPAddress", 0, 2);
+  s.range("Port Range", c->VS_PortStart, "VS_PortStart", c->VS_PortEnd, "VS_PortEnd", 1, 0);
+  c->VS_Protocol = s.choice("Protocol", "VS_Protocol", 1, 2);
   QPointer<QPushButton> *out[6] = {&c->VS_New, &c->VS_Edit, &c->VS_Delete, &c->VS_Save, &c->VS_Cancel, &c->VS_Close};
   void (WLANController::*actions[6])() = {&WLANController::VSNEW,    &WLANController::VSEDIT,
                                           &WLANController::VSDELETE, &WLANController::VSListSave,
                                           &WLANController::VSCANCEL, &WLANController::VSListClose};
-  v->addLayout(sheetButtons(c, d, out, actions, "VS_"));
+  s.finish(out, actions, "VS_");
 }
 
 void buildFirewall(WLANController *c, QTabWidget *tabs, QWidget *sheetParent) {
