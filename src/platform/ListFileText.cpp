@@ -175,10 +175,6 @@ bool parseElement(QByteArrayView text, QVariant *out) {
   return Plist::fromData(doc, out);
 }
 
-// How far from its place an element is looked for before the whole array is: messages put in
-// front, or taken out, since the caller read the list.
-constexpr qsizetype kNearby = 16;
-
 // The element for each change: at its place when it equals `was`, else the nearest one equal to
 // it, within kNearby (everywhere when `anywhere`); -1 when not found. No element serves twice.
 QList<qsizetype> findElements(const QList<ListFile::Replacement> &changes, qsizetype size, bool anywhere,
