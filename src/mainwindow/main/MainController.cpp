@@ -1,6 +1,7 @@
 #include "MainController.h"
 #include "AEMessage.h"
 #include "BlockedCloseWatcher.h"
+#include "MainFormSwitches.h"
 
 #include "Bundle.h"
 #include "CallsNeighbour.h"
@@ -61,13 +62,8 @@ MainController *g_MainController = nullptr;
 
 namespace {
 using WordGlobe::word;
+using namespace MainFormSwitches;
 
-bool mainFormBool(const char *key) {
-  return ConfigService::readBool(QStringLiteral("MAINFORM"), QLatin1String(key));
-}
-bool topBool(const char *key) {
-  return ConfigService::readBool(QString(), QLatin1String(key));
-}
 } // namespace
 
 MainController::MainController(QObject *parent) : QELUIController(parent) {

@@ -11,6 +11,7 @@
 #include "FrameworkLinks.h"
 #include "InitController.h"
 #include "MainController.h"
+#include "MainFormSwitches.h"
 #include "MessagesNeighbour.h"
 #include "ModalQuestions.h"
 #include "NSButtonExt.h"
@@ -45,12 +46,7 @@
 
 namespace {
 using WordGlobe::word;
-bool mainFormBool(const char *key) {
-  return ConfigService::readBool(QStringLiteral("MAINFORM"), QLatin1String(key));
-}
-bool topBool(const char *key) {
-  return ConfigService::readBool(QString(), QLatin1String(key));
-}
+using namespace MainFormSwitches;
 } // namespace
 
 // ---- quit ----

@@ -2,6 +2,7 @@
 // publish: the network-card status and the toolbar rules built on it, the removal clean-up, the
 // URL that waits for a connection, the call menu items, the broadcast window and the USSD button.
 #include "MainController.h"
+#include "MainFormSwitches.h"
 
 #include "CallsNeighbour.h"
 #include "ConfigService.h"
@@ -17,10 +18,7 @@
 
 namespace {
 using WordGlobe::word;
-
-bool mainFormBool(const char *key) {
-  return ConfigService::readBool(QStringLiteral("MAINFORM"), QLatin1String(key));
-}
+using namespace MainFormSwitches;
 
 // Whether the configured toolbar has an item with this identifier: the settings' "toolBarItems"
 // without a skin (or with "UIConfig"/"NoToolbar"), else the skin's "UIConfig"/"ToolbarItems".

@@ -11,6 +11,7 @@
 #include "FrameworkLinks.h"
 #include "InitController.h"
 #include "MainController.h"
+#include "MainFormSwitches.h"
 #include "MessagesNeighbour.h"
 #include "ModalQuestions.h"
 #include "NSButtonExt.h"
@@ -44,15 +45,7 @@
 
 namespace {
 using WordGlobe::word;
-QVariant mainForm(const char *key) {
-  return ConfigService::readValue(QStringLiteral("MAINFORM"), QLatin1String(key));
-}
-bool mainFormBool(const char *key) {
-  return ConfigService::readBool(QStringLiteral("MAINFORM"), QLatin1String(key));
-}
-bool topBool(const char *key) {
-  return ConfigService::readBool(QString(), QLatin1String(key));
-}
+using namespace MainFormSwitches;
 } // namespace
 
 // ---- splash ----
