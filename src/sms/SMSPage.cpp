@@ -159,6 +159,30 @@ void SMSPage::fitListsToTheirTexts() {
   }
 }
 
+void SMSPage::fitDateColumn(int dateColumn, int nameColumn, const QStringList &dates) {
+  QHeaderView *header = msgBoxList->horizontalHeader();
+  if (!header->model() || dateColumn < 0 || nameColumn < 0)
+    return;
+  const QFontMetrics titles(header->font());
+  int width = titles.horizontalAdvance(header->model()->headerData(dateColumn, Qt::Horizontal).toString());
+  // A bold (unread) row's date is wider than a plain one's.
+  QFont boldFont = msgBoxList->font();
+  boldFont.setBold(true);
+  const QFontMetrics bold(boldFont);
+  for (const QString &date : dates)
+    width = std::max(width, bold.horizontalAdvance(date));
+  // The cell's margins, and the sort mark beside the title.
+  const int margin = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, msgBoxList) + 12;
+  width += margin + style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header);
+  if (width == dateColumnWidth_ && header->sectionResizeMode(nameColumn) == QHeaderView::Stretch)
+    return;
+  dateColumnWidth_ = width;
+  // The last column no longer takes the rest: the date keeps its width, the name stretches.
+  header->setStretchLastSection(false);
+  header->setSectionResizeMode(nameColumn, QHeaderView::Stretch);
+  header->resizeSection(dateColumn, width);
+}
+
 void SMSPage::setLoading(bool loading) {
   loadingBar->setVisible(loading);
   if (loading)

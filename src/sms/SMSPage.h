@@ -60,6 +60,9 @@ public:
   void placeBoxCounters(const QList<int> &rows);
   // The position and box lists widen (up to a limit) so that no row's name or count is cut.
   void fitListsToTheirTexts();
+  // The date column as wide as the widest of `dates` (dates as the current words and format write
+  // them) and its title; the name column takes what is left.
+  void fitDateColumn(int dateColumn, int nameColumn, const QStringList &dates);
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
@@ -68,4 +71,5 @@ private:
   void placeBoxCounters();
   void placeLoadingBar();
   QList<int> counterRows_;
+  int dateColumnWidth_ = 0;
 };
