@@ -750,6 +750,7 @@ TEST_F(SmsKeptWidths, EveryDateFitsItsColumnInEachLanguage) {
     ASSERT_TRUE(Word_Globe_Init(testsupport::sourcePath(
         QStringLiteral("resources/%1.lproj/LanguageTokenList.txt").arg(QLatin1String(language)))));
     choose(AT_PC, InBox);
+    c()->updateLanguages(Notification());
     c()->reloadTable();
     QCoreApplication::processEvents();
     QTableView *view = page()->msgBoxList;
