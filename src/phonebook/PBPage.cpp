@@ -70,7 +70,7 @@ const QHash<QString, QString> &contactSamples() {
       {PBKey::kMobilePhone, QStringLiteral("+491709876543210")},
       {PBKey::kHomePhone, QStringLiteral("+491709876543210")},
       {PBKey::kOfficePhone, QStringLiteral("+491709876543210")},
-      {PBKey::kEmail, QStringLiteral("maximiliane.oberhauser@example.com")}};
+      {PBKey::kEmail, QStringLiteral("max.mustermann@example.com")}};
   return samples;
 }
 
