@@ -47,8 +47,10 @@ private:
     const QString kind = record.value(QStringLiteral("callType")).toString();
     const QString mark = kind == QStringLiteral("missedCall")    ? QStringLiteral("Missed")
                          : kind == QStringLiteral("recivedCall") ? QStringLiteral("Received")
-                                                                 : QStringLiteral("Dialled");
-    return QStringLiteral("%1  %2  %3  %4")
+                                                                 : QStringLiteral("Dialed");
+    // Two short lines rather than one long one: the list beside the log is narrow, and a date
+    // cut at its end is no date.
+    return QStringLiteral("%1  %2\n%3  %4")
         .arg(mark, record.value(QStringLiteral("mobilephone")).toString(),
              record.value(QStringLiteral("date"))
                  .toDateTime()

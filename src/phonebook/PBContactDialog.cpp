@@ -1,6 +1,7 @@
 #include "PBContactDialog.h"
 
 #include "PBController.h"
+#include "PBGroupNames.h"
 #include "WordGlobe.h"
 
 #include <QFormLayout>
@@ -67,7 +68,7 @@ void PBContactDialog::build(const PBContactRecord &record) {
     group_ = new QComboBox(this);
     group_->setObjectName(QStringLiteral("usergroup"));
     for (int g = 0; g < controller_->sumOfGroupInPC(); ++g)
-      group_->addItem(controller_->getPCUserByIndex(g, -1).value(PBKey::kGroupName).toString());
+      group_->addItem(PBGroupNames::shown(controller_->getPCUserByIndex(g, -1).value(PBKey::kGroupName).toString()));
     const int groupIndex = controller_->groupIndexWithName(record.value(PBKey::kGroupName).toString());
     group_->setCurrentIndex(controller_->phonebookOperate() == kPBOperationEdit && groupIndex >= 0
                                 ? groupIndex

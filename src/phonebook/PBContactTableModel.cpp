@@ -1,6 +1,7 @@
 #include "PBContactTableModel.h"
 
 #include "PBController.h"
+#include "PBGroupNames.h"
 #include "WordGlobe.h"
 
 #include <QHash>
@@ -26,7 +27,9 @@ int PBContactTableModel::columnCount(const QModelIndex &parent) const {
 QVariant PBContactTableModel::data(const QModelIndex &index, int role) const {
   if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rows_.size() || index.column() >= columns_.size())
     return {};
-  return rows_.at(index.row()).toMap().value(columns_.at(index.column())).toString();
+  const QString &key = columns_.at(index.column());
+  const QString text = rows_.at(index.row()).toMap().value(key).toString();
+  return key == PBKey::kGroupName ? PBGroupNames::shown(text) : text;
 }
 
 QVariant PBContactTableModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -5,6 +5,7 @@
 #include "Neighbourhood.h"
 #include "NotificationTables.h"
 #include "PBController.h"
+#include "PBGroupNames.h"
 #include "PBSource.h"
 #include "Plist.h"
 #include "QELAlertPanel.h"
@@ -478,6 +479,10 @@ void PBController::deleteGroup() {
 bool PBController::renameGroup(int row, const QString &name) {
   if (row < 0 || row >= sumOfGroupInPC() || getPCUserByIndex(row, -1).value(PBKey::kReservedGroup).toBool())
     return false;
+  // The default group's name as shown is not a new name: the file keeps the one it holds.
+  const QString stored = getPCUserByIndex(row, -1).value(PBKey::kGroupName).toString();
+  if (name != stored && name == PBGroupNames::shown(stored))
+    return true;
   if (!checkGroupName(name, row))
     return false;
   QVariantList group = pcGroups().at(row).toList();

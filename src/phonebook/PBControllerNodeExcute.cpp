@@ -5,6 +5,7 @@
 #include "Neighbourhood.h"
 #include "NotificationTables.h"
 #include "PBController.h"
+#include "PBGroupNames.h"
 #include "PBSource.h"
 
 void PBController::initialNodeOfPc() {
@@ -12,7 +13,7 @@ void PBController::initialNodeOfPc() {
     return;
   QStringList names;
   for (int g = 0; g < sumOfGroupInPC(); ++g)
-    names << getPCUserByIndex(g, -1).value(PBKey::kGroupName).toString();
+    names << PBGroupNames::shown(getPCUserByIndex(g, -1).value(PBKey::kGroupName).toString());
   source_->rebuildGroupNodes(names);
 }
 

@@ -455,6 +455,8 @@ void PBController::selectAtPCSide() {
   SetMutexButton(false, false, false);
   buttonControl(true, false, false, true, false, false);
   page().reloadColumns();
+  // The default group's name is shown in the new language's words.
+  initialNodeOfPc();
   page().reloadGroupTable();
   page().reloadContactTableAndDeselect();
   SetConpacityShow();
@@ -643,6 +645,8 @@ void PBController::updateLanguages(const Notification &) {
   // While the PC file is read, its default group is renamed once it is in.
   if (!pcListPending())
     changeDefGrpWithLag();
+  // The default group's name is shown in the new language's words.
+  initialNodeOfPc();
   page().reloadGroupTable();
   page().reloadContactTableAndDeselect();
   SetConpacityShow();

@@ -2,6 +2,7 @@
 #include "ConfigManager.h"
 #include "FirstPaintWatch.h"
 #include "PBController.h"
+#include "PBGroupNames.h"
 #include "PBNameSort.h"
 #include "PBPcFile.h"
 #include "Plist.h"
@@ -305,6 +306,10 @@ bool PBController::isFindTheSameGroupName(const QString &name) const {
 int PBController::groupIndexWithName(const QString &name) const {
   for (int g = 0; g < pcGroups().size(); ++g)
     if (groupNameOf(pcGroups().at(g)) == name)
+      return g;
+  // The views show the default group in the current language's words, whatever the file holds.
+  for (int g = 0; g < pcGroups().size(); ++g)
+    if (PBGroupNames::shown(groupNameOf(pcGroups().at(g))) == name)
       return g;
   return -1;
 }

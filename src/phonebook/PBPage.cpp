@@ -7,6 +7,7 @@
 #include "PBContactDialog.h"
 #include "PBContactTableModel.h"
 #include "PBController.h"
+#include "PBGroupNames.h"
 #include "PBSource.h"
 #include "PBTypes.h"
 #include "TcardVolume.h"
@@ -20,6 +21,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -43,23 +45,37 @@ QPushButton *makeButton(QWidget *parent, const char *name, const char *key) {
   return b;
 }
 
+// A menu button's title and its arrow each get their room, with a gap between them.
+void fitMenuButton(QToolButton *b) {
+  const int arrow = b->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, b);
+  b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + arrow + 24);
+}
+
 QToolButton *makeMenuButton(QWidget *parent, const char *name, const char *key, QMenu *menu) {
   auto *b = new QToolButton(parent);
   b->setObjectName(QLatin1String(name));
   b->setText(word(key));
   b->setMenu(menu);
   b->setPopupMode(QToolButton::InstantPopup);
+  fitMenuButton(b);
   return b;
 }
 // Names and numbers get the width of a long formatted sample, so a contact's number shows whole
 // (an international number has at most 15 digits after its plus); every column fits its worded
 // title. Measured from samples, not the contents, so a large book costs nothing; the last
 // column takes what room is left.
+const QHash<QString, QString> &contactSamples() {
+  static const QHash<QString, QString> samples = {
+      {PBKey::kUserName, QStringLiteral("Maximiliane Oberhauser")},
+      {PBKey::kMobilePhone, QStringLiteral("+491709876543210")},
+      {PBKey::kHomePhone, QStringLiteral("+491709876543210")},
+      {PBKey::kOfficePhone, QStringLiteral("+491709876543210")},
+      {PBKey::kEmail, QStringLiteral("max.mustermann@example.com")}};
+  return samples;
+}
+
 void fitContactColumns(QTableView *table, const PBContactTableModel *model) {
-  static const QHash<QString, QString> samples = {{PBKey::kUserName, QStringLiteral("Maximiliane Oberhauser")},
-                                                  {PBKey::kMobilePhone, QStringLiteral("+491709876543210")},
-                                                  {PBKey::kHomePhone, QStringLiteral("+491709876543210")},
-                                                  {PBKey::kOfficePhone, QStringLiteral("+491709876543210")}};
+  const QHash<QString, QString> &samples = contactSamples();
   QHeaderView *header = table->horizontalHeader();
   const QFontMetrics cell(table->font());
   const QFontMetrics title(header->font());
@@ -111,8 +127,9 @@ PBPage::PBPage(PBController *controller, QWidget *parent, PBSource *source)
   details->setReadOnly(true);
   details->setLineWrapMode(QTextEdit::NoWrap);
   // Beside the contact table, where the page has height to spare: a column of short lines.
-  details->setFixedWidth(28 * details->fontMetrics().averageCharWidth() + 2 * details->frameWidth() +
-                         2 * int(details->document()->documentMargin()));
+  fitDetailsWidth();
+  connect(contactModel_, &QAbstractItemModel::modelReset, this, [this] { fitDetailsWidth(); });
+  connect(contactModel_, &QAbstractItemModel::headerDataChanged, this, [this] { fitDetailsWidth(); });
   btnAddGroup = makeButton(this, "btnAddGroup", "New Group");
   btnDeleteGroup = makeButton(this, "btnDeleteGroup", "Delete Group");
   btnEditGroup = makeButton(this, "btnEditGroup", "EditGroup");
@@ -254,8 +271,9 @@ PBPage::PBPage(PBController *controller, QWidget *parent, PBSource *source)
     if (controller_ && controller_->controls().updateWindowShown)
       controller_->updateWindowOk();
   });
-  connect(copyMenu_, &QMenu::triggered, this, [this](QAction *a) { controller_->move(a->text()); });
-  connect(moveMenu_, &QMenu::triggered, this, [this](QAction *a) { controller_->moveAndDelcont(a->text()); });
+  connect(copyMenu_, &QMenu::triggered, this, [this](QAction *a) { controller_->move(a->data().toString()); });
+  connect(moveMenu_, &QMenu::triggered, this,
+          [this](QAction *a) { controller_->moveAndDelcont(a->data().toString()); });
   connect(callMenu_, &QMenu::triggered, this, [this](QAction *a) { controller_->clickMenuItemToCall(a->text()); });
   if (tree) {
     connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &index) {
@@ -368,7 +386,7 @@ void PBPage::reloadGroupTable() {
   groupTable->setRowCount(count);
   for (int g = 0; g < count; ++g) {
     const PBContactRecord header = controller_->getPCUserByIndex(g, -1);
-    auto *item = new QTableWidgetItem(header.value(PBKey::kGroupName).toString());
+    auto *item = new QTableWidgetItem(PBGroupNames::shown(header.value(PBKey::kGroupName).toString()));
     if (header.value(PBKey::kReservedGroup).toBool())
       item->setFlags(item->flags() & ~Qt::ItemIsEditable);
     groupTable->setItem(g, 0, item);
@@ -478,8 +496,12 @@ void PBPage::controlsChanged() {
   btnSaveAs->setEnabled(pos == kSaveInPC || pos == kSaveInSIM);
   for (QMenu *menu : {copyMenu_, moveMenu_}) {
     menu->clear();
-    for (int i = 0; i < c.moveMenu.size(); ++i)
-      menu->addAction(c.moveMenu.at(i))->setEnabled(c.moveMenuEnabled.value(i));
+    for (int i = 0; i < c.moveMenu.size(); ++i) {
+      // Shown in the current language; the destination is named as the file names it.
+      QAction *action = menu->addAction(PBGroupNames::shown(c.moveMenu.at(i)));
+      action->setData(c.moveMenu.at(i));
+      action->setEnabled(c.moveMenuEnabled.value(i));
+    }
   }
   btnCopyTo->setEnabled(c.copyMenus && !c.moveMenu.isEmpty());
   btnMoveTo->setEnabled(c.copyMenus && !c.moveMenu.isEmpty());
@@ -502,6 +524,21 @@ void PBPage::controlsChanged() {
   for (QWidget *w : {btnImport, btnUpdate, btnRestore})
     w->setEnabled(fileStore);
   showUpdateWindow(c);
+}
+
+void PBPage::fitDetailsWidth() {
+  // As wide as a long line of each detail the store shows ("E-mail: " and a long address), in
+  // the current words; a short column otherwise.
+  const QFontMetrics fm = details->fontMetrics();
+  int width = 28 * fm.averageCharWidth();
+  if (controller_)
+    for (const QString &key : controller_->userTableViewColumns())
+      if (const QString sample = contactSamples().value(key); !sample.isEmpty())
+        width = std::max(width, fm.horizontalAdvance(QStringLiteral("%1: %2").arg(
+                                    Map_Name_Item_of_IndexString(PBKey::captionKey(key)), sample)));
+  width += 2 * details->frameWidth() + 2 * int(details->document()->documentMargin()) + 4;
+  if (details->width() != width || details->minimumWidth() != width)
+    details->setFixedWidth(width);
 }
 
 void PBPage::fitDetails() {
@@ -577,7 +614,8 @@ void PBPage::renameGroup() {
   sheet.setObjectName(QStringLiteral("wndPBRenameGroup"));
   sheet.setWindowModality(Qt::WindowModal);
   auto *form = new QFormLayout(&sheet);
-  auto *oldName = new QLineEdit(controller_->getPCUserByIndex(row, -1).value(PBKey::kGroupName).toString(), &sheet);
+  auto *oldName = new QLineEdit(
+      PBGroupNames::shown(controller_->getPCUserByIndex(row, -1).value(PBKey::kGroupName).toString()), &sheet);
   oldName->setReadOnly(true);
   auto *newName = new QLineEdit(&sheet);
   newName->setObjectName(QStringLiteral("newGroupNameField"));
@@ -647,6 +685,8 @@ void PBPage::updateWording() {
                                                                {btnGo, "Go"}};
   for (const auto &[button, key] : titles)
     button->setText(word(key));
+  for (QToolButton *menuButton : {btnCopyTo, btnMoveTo})
+    fitMenuButton(menuButton);
   if (controller_ && controller_->getPhonebookSettingBoolValue(QStringLiteral("NoTitleOfPBBtn"))) {
     btnSms->setText(QString());
     btnSms->setToolTip(word("SMS"));

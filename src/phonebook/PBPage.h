@@ -105,6 +105,7 @@ private:
   void hideEvent(QHideEvent *event) override;
   // Gives the details box the height of the details it shows.
   void fitDetails();
+  void fitDetailsWidth();
 
   PBController *controller_ = nullptr;
   PBSource *source_ = nullptr;

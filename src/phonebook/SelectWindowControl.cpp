@@ -5,6 +5,7 @@
 #include "ModalQuestions.h"
 #include "Neighbourhood.h"
 #include "PBController.h"
+#include "PBGroupNames.h"
 #include "QELAlertPanel.h"
 #include "QELUIManager.h"
 #include "WordGlobe.h"
@@ -137,7 +138,8 @@ void SelectWindowControl::build() {
     combPCGroup_ = new QComboBox(selectContactWin);
     if (g_PBController)
       for (int g = 0; g < g_PBController->sumOfGroupInPC(); ++g)
-        combPCGroup_->addItem(g_PBController->getPCUserByIndex(g, -1).value(PBKey::kGroupName).toString());
+        combPCGroup_->addItem(
+            PBGroupNames::shown(g_PBController->getPCUserByIndex(g, -1).value(PBKey::kGroupName).toString()));
     combPCGroup_->setCurrentIndex(-1);
     place(combPCGroup_, W - 15 - L, H - 48, 130, 25);
     labelLocation_ = new QLabel(word("Location:"), selectContactWin);

@@ -169,14 +169,17 @@ void SMSController::cancel(QObject *) {
   if (editorHasUnsavedDraft()) {
     // The text the user asked to keep is not stored yet: closing drops it, so only on purpose.
     // The question does not wait, so that packages (the device's removal too) go on meanwhile.
-    // Return keeps the text: only the Discard button itself throws it away.
-    NSBeginAlertPanelExt(word("Warning"), word("This draft has not been saved yet. Close the editor and discard it?"),
-                         word("Keep Editing"), word("Discard"), [this](int answer, bool closedByRemoval) {
-                           if (answer == 1 || closedByRemoval)
-                             return;
-                           discardEditorDraft();
-                           closeEditorOnCancel();
-                         });
+    // Return and Esc keep the text: only the Discard button itself throws it away.
+    NSBeginAlertPanelExt(
+        word("Warning"), word("This draft has not been saved yet. Close the editor and discard it?"),
+        word("Keep Editing"), word("Discard"),
+        [this](int answer, bool closedByRemoval) {
+          if (answer == 1 || closedByRemoval)
+            return;
+          discardEditorDraft();
+          closeEditorOnCancel();
+        },
+        AlertEscape::Default);
     return;
   }
   closeEditorOnCancel();

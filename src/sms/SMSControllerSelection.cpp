@@ -81,6 +81,19 @@ void SMSController::reloadTable() {
   };
   context.dateText = [this](const QDateTime &date) { return shownDate(date); };
   tableModel_->setContext(context);
+  if (page) {
+    // The widest date this language and format write: each month's name on a two-digit day and
+    // hour; the longest number a message comes from; the state words.
+    QStringList dates;
+    for (int month = 1; month <= 12; ++month)
+      dates << formatStringFromDate(QDateTime(QDate(2026, month, 28), QTime(23, 58, 58)));
+    const QStringList &ids = SmsTableModel::columnIds();
+    const auto column = [&ids](const char *id) { return int(ids.indexOf(QLatin1String(id))); };
+    page->fitColumns({{column("stat"), {context.unreadWord, context.readWord}},
+                      {column("mobilephone"), {QStringLiteral("+491709876543210")}},
+                      {column("date"), dates}},
+                     column("username"));
+  }
   // A search of a large box may find nothing yet: its index is still being made (the bar shows
   // it, and the table is filled again when it is in).
   searchWaitsForIndex_ = false;

@@ -159,6 +159,38 @@ void SMSPage::fitListsToTheirTexts() {
   }
 }
 
+void SMSPage::fitColumns(const QMap<int, QStringList> &samples, int stretchColumn) {
+  QHeaderView *header = msgBoxList->horizontalHeader();
+  if (!header->model() || stretchColumn < 0)
+    return;
+  const QFontMetrics titles(header->font());
+  // A bold (unread) row's texts are wider than a plain one's.
+  QFont boldFont = msgBoxList->font();
+  boldFont.setBold(true);
+  const QFontMetrics bold(boldFont);
+  // The cell's margins; the title has its sort mark beside it.
+  const int margin = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, msgBoxList) + 12;
+  const int mark = style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header);
+  QMap<int, int> widths;
+  for (auto it = samples.cbegin(); it != samples.cend(); ++it) {
+    if (it.key() == stretchColumn)
+      continue;
+    int width = titles.horizontalAdvance(header->model()->headerData(it.key(), Qt::Horizontal).toString()) + mark;
+    for (const QString &text : it.value())
+      width = std::max(width, bold.horizontalAdvance(text));
+    widths.insert(it.key(), width + margin);
+  }
+  if (widths == columnWidths_ && header->sectionResizeMode(stretchColumn) == QHeaderView::Stretch)
+    return;
+  columnWidths_ = widths;
+  // The last column no longer takes the rest: the measured columns keep their widths, the
+  // stretching one takes what is left.
+  header->setStretchLastSection(false);
+  header->setSectionResizeMode(stretchColumn, QHeaderView::Stretch);
+  for (auto it = widths.cbegin(); it != widths.cend(); ++it)
+    header->resizeSection(it.key(), it.value());
+}
+
 void SMSPage::setLoading(bool loading) {
   loadingBar->setVisible(loading);
   if (loading)

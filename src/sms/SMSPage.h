@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
@@ -60,6 +61,9 @@ public:
   void placeBoxCounters(const QList<int> &rows);
   // The position and box lists widen (up to a limit) so that no row's name or count is cut.
   void fitListsToTheirTexts();
+  // Each column of `samples` as wide as the widest of its texts (as the current words and date
+  // format write them) and its title; `stretchColumn` takes what is left.
+  void fitColumns(const QMap<int, QStringList> &samples, int stretchColumn);
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
@@ -68,4 +72,5 @@ private:
   void placeBoxCounters();
   void placeLoadingBar();
   QList<int> counterRows_;
+  QMap<int, int> columnWidths_;
 };

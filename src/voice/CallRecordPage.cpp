@@ -37,6 +37,9 @@ CallRecordPage::CallRecordPage(QWidget *parent) : QWidget(parent) {
   SMSBtn = button("btnSMSBtn");
   btnSaveNumber = new QComboBox(this);
   btnSaveNumber->setObjectName(QStringLiteral("btnSaveNumber"));
+  // Its title is worded after the page is first shown (and again at a language switch): the box
+  // follows it rather than keeping the width of its first text.
+  btnSaveNumber->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   btnGoBackToCall = button("btnGoBackToCall");
   sendMessageTo = new QLineEdit(this);
   sendMessageTo->setObjectName(QStringLiteral("sendMessageTo"));
@@ -54,13 +57,15 @@ CallRecordPage::CallRecordPage(QWidget *parent) : QWidget(parent) {
   own->addWidget(callRecordView, 1);
   own->addLayout(buttons);
   row_ = new QHBoxLayout(this);
-  row_->addLayout(own, 2);
+  // The log and its row of buttons take five parts of the width, the side list (two short lines
+  // an entry) two.
+  row_->addLayout(own, 5);
 }
 
 void CallRecordPage::setBundleView(QWidget *view) {
   if (!view || view == bundleView_)
     return;
   bundleView_ = view;
-  row_->addWidget(view, 1);
+  row_->addWidget(view, 2);
   view->show(); // a tab page that was never current is still hidden
 }

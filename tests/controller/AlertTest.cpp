@@ -67,6 +67,52 @@ TEST_F(AlertTest, WithoutAlternateButtonTheAnswerIsAlwaysDefault) {
   EXPECT_EQ(NSRunAlertPanelExt("Tips", "Saved", "OK"), 1);
 }
 
+// A script's Esc answers what the window's Esc would: the alternate button, or the default one
+// for a question whose alternate throws work away.
+TEST_F(AlertTest, AScriptedEscAnswersTheQuestionsOwnEscAnswer) {
+  ScriptedAnswers script(
+      QList<int>{ModalQuestions::kEscapeKey, ModalQuestions::kEscapeKey, ModalQuestions::kEscapeKey});
+  EXPECT_EQ(NSRunAlertPanelExt("Warning", "Close?", "Keep", "Discard"), 0);
+  EXPECT_EQ(NSRunAlertPanelExt("Warning", "Close?", "Keep", "Discard", AlertEscape::Default), 1);
+  int answer = -1;
+  NSBeginAlertPanelExt(
+      "Warning", "Close?", "Keep", "Discard", [&](int a, bool) { answer = a; }, AlertEscape::Default);
+  EXPECT_EQ(answer, 1);
+  ASSERT_EQ(script.asked().size(), 3);
+  EXPECT_EQ(script.asked()[0].escapeAnswer, 0);
+  EXPECT_EQ(script.asked()[1].escapeAnswer, 1);
+}
+
+// The system's alert, with keys: Return gives the default button; Esc and the close button the
+// question's Esc answer; only a click on the alternate button gives it when Esc keeps.
+TEST_F(AlertTest, TheSystemAlertsEscAndCloseButtonGiveTheQuestionsEscAnswer) {
+  struct Case {
+    const char *name;
+    AlertEscape escape;
+    std::function<void(QWidget *)> act;
+    int expected;
+  };
+  const auto key = [](Qt::Key k) { return [k](QWidget *w) { QTest::keyClick(w, k); }; };
+  const Case cases[] = {
+      {"Return", AlertEscape::Default, key(Qt::Key_Return), 1},
+      {"Esc keeps", AlertEscape::Default, key(Qt::Key_Escape), 1},
+      {"close keeps", AlertEscape::Default, [](QWidget *w) { w->close(); }, 1},
+      {"Discard", AlertEscape::Default, [](QWidget *w) { clickButton(w, "Discard"); }, 0},
+      {"Esc declines", AlertEscape::Alternate, key(Qt::Key_Escape), 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    whenQuestionIsUp(c.act);
+    EXPECT_EQ(runSystemAlertPanel("Warning", "Close the editor?", "Keep", "Discard", c.escape), c.expected);
+    int answer = -1;
+    whenQuestionIsUp(c.act);
+    beginSystemAlertPanel(
+        "Warning", "Close the editor?", "Keep", "Discard", [&](int a, bool) { answer = a; }, c.escape);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return answer != -1; }));
+    EXPECT_EQ(answer, c.expected);
+  }
+}
+
 TEST_F(AlertTest, PanelWhoseSkinLacksTheWindowFallsBackToTheSystemAlert) {
   QELAlertPanel *panel = QELAlertPanel::create();
   EXPECT_EQ(QELAlertPanel::create(), panel);
@@ -272,6 +318,40 @@ TEST_F(SkinnedAlertTest, SkinnedPanelAnswersItsButtonsAndReusesItsWindow) {
     clickButton(w, "Stop");
   });
   EXPECT_EQ(NSRunAlertPanelExt("Warning", "Again?", "Go on", "Stop"), 0);
+}
+
+// The skinned panel, with keys: Return gives the default button; Esc and closing give the
+// question's Esc answer (the alternate unless the question keeps its work on Esc).
+TEST_F(SkinnedAlertTest, ThePanelsEscAndCloseGiveTheQuestionsEscAnswer) {
+  struct Case {
+    const char *name;
+    AlertEscape escape;
+    std::function<void(QWidget *)> act;
+    int expected;
+  };
+  const auto key = [](Qt::Key k) { return [k](QWidget *w) { QTest::keyClick(w, k); }; };
+  const Case cases[] = {
+      {"Return", AlertEscape::Default, key(Qt::Key_Return), 1},
+      {"Esc keeps", AlertEscape::Default, key(Qt::Key_Escape), 1},
+      {"close keeps", AlertEscape::Default, [](QWidget *w) { w->close(); }, 1},
+      {"Discard", AlertEscape::Default, [](QWidget *w) { clickButton(w, "Discard"); }, 0},
+      {"Esc declines", AlertEscape::Alternate, key(Qt::Key_Escape), 0},
+      {"Esc after a keeping question", AlertEscape::Alternate, key(Qt::Key_Escape), 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    whenQuestionIsUp([&](QWidget *w) {
+      EXPECT_EQ(w, panel->window());
+      c.act(w);
+    });
+    EXPECT_EQ(NSRunAlertPanelExt("Warning", "Close the editor?", "Keep", "Discard", c.escape), c.expected);
+    int answer = -1;
+    NSBeginAlertPanelExt(
+        "Warning", "Close the editor?", "Keep", "Discard", [&](int a, bool) { answer = a; }, c.escape);
+    ASSERT_TRUE(panel->window()->isVisible());
+    c.act(panel->window());
+    EXPECT_EQ(answer, c.expected);
+  }
 }
 
 // A notice of a failure shows the critical icon over the skin's information picture, whatever

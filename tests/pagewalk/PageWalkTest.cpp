@@ -36,6 +36,7 @@
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -365,6 +366,9 @@ protected:
         room = button->width() - 22;
       else if (!qobject_cast<QToolButton *>(w))
         room = button->width() - (button->icon().isNull() ? 4 : button->iconSize().width() + 4);
+      // A menu button's title keeps a gap to its arrow.
+      else if (auto *tool = static_cast<QToolButton *>(w); tool->menu() && button->icon().isNull())
+        room = button->width() - tool->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, tool) - 12;
       if (room >= 0 && !plain(text).isEmpty() && fm.horizontalAdvance(plain(text)) > room)
         fault(where, QStringLiteral("\"%1\" needs %2 px, has %3")
                          .arg(plain(text))

@@ -2,13 +2,18 @@
 #include "PBFixture.h"
 #include "PBPage.h"
 #include "PBSource.h"
+#include "ShippedWording.h"
 #include "UpdatePhonebookWindow.h"
+#include "WordGlobe.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QHeaderView>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
+#include <QToolButton>
 
 using namespace pbtest;
 
@@ -170,6 +175,77 @@ TEST_F(PBFixture, AnUntouchedDefaultGroupTakesTheNewLanguagesName) {
       start({group(QStringLiteral("Gruppe 0"))}, {{QStringLiteral("CurDefGrpName"), QStringLiteral("Gruppe 0")}});
   off.updateLanguages(Notification());
   EXPECT_EQ(off.getPCUserByIndex(0, -1).value(PBKey::kGroupName).toString(), QStringLiteral("Gruppe 0"));
+}
+
+// The default group is shown in the current language's words wherever it is shown (the group
+// list, the tree, the copy and move menus), and reworded at a switch, while the file keeps the
+// name it was made with; a destination chosen by its shown name is the stored group.
+TEST_F(PBFixture, TheDefaultGroupIsShownInTheCurrentLanguageAndStoredAsMade) {
+  testsupport::ShippedEnglishWording restore;
+  const QString resources = testsupport::sourcePath(QStringLiteral("resources/"));
+  const auto useLanguage = [&](const char *language) {
+    ASSERT_TRUE(Word_Globe_Init(resources + QLatin1String(language) + QStringLiteral(".lproj/LanguageTokenList.txt")));
+  };
+  struct Case {
+    const char *stored, *language, *shown;
+  };
+  const Case cases[] = {
+      {"Group 0", "German", "Gruppe 0"},
+      {"Group 0", "English", "Group 0"},
+      {"Gruppe 0", "English", "Group 0"},
+      {"Gruppe 0", "German", "Gruppe 0"},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(std::string(k.stored) + " in " + k.language);
+    useLanguage("English");
+    PBController &c = start(
+        {group(QLatin1String(k.stored), {contact("Al", "1")}), group(QStringLiteral("Friends"), {contact("Bo", "2")})});
+    const QByteArray before = [&] {
+      QFile f(phoneBookPath());
+      return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    auto *source = new PBSource(&c);
+    PBPage page(&c, nullptr, source);
+    useLanguage(k.language);
+    c.updateLanguages(Notification());
+    const QString shown = QString::fromUtf8(k.shown);
+    // The tree.
+    ASSERT_NE(page.tree, nullptr);
+    QAbstractItemModel *model = page.tree->model();
+    const QModelIndex pcNode = model->index(0, 0);
+    QStringList nodes;
+    for (int r = 0; r < model->rowCount(pcNode); ++r)
+      nodes << model->index(r, 0, pcNode).data().toString();
+    EXPECT_TRUE(nodes.contains(shown)) << nodes.join(',').toStdString();
+    // Choosing it in the tree chooses the stored group.
+    page.tree->setCurrentIndex(model->index(int(nodes.indexOf(shown)), 0, pcNode));
+    EXPECT_EQ(c.currentGroupIndex(), c.groupIndexWithName(QLatin1String(k.stored)));
+    // The group list and the menus of the other group.
+    const int row = c.groupIndexWithName(QLatin1String(k.stored));
+    ASSERT_GE(row, 0);
+    page.groupTable->setCurrentCell(1 - row, 0);
+    EXPECT_EQ(page.groupTable->item(row, 0)->text(), shown);
+    for (QToolButton *button : {page.btnCopyTo, page.btnMoveTo}) {
+      QStringList texts;
+      QAction *action = nullptr;
+      for (QAction *a : button->menu()->actions()) {
+        texts << a->text();
+        if (a->text() == shown)
+          action = a;
+      }
+      ASSERT_NE(action, nullptr) << texts.join(',').toStdString();
+      EXPECT_EQ(action->data().toString(), QLatin1String(k.stored)) << "the destination as the file names it";
+    }
+    // Nothing renamed: not in memory, not in the file.
+    EXPECT_EQ(c.getPCUserByIndex(row, -1).value(PBKey::kGroupName).toString(), QLatin1String(k.stored));
+    QFile f(phoneBookPath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    // Editing the list's cell to the name it shows renames nothing.
+    page.groupTable->item(row, 0)->setText(shown);
+    EXPECT_EQ(c.getPCUserByIndex(row, -1).value(PBKey::kGroupName).toString(), QLatin1String(k.stored));
+    c.setPage(nullptr);
+  }
 }
 
 // A click on a column header sorts the shown contacts by that column, a second click on the same

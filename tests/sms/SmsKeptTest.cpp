@@ -11,10 +11,13 @@
 #include "SmsRecord.h"
 #include "TextFormats.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -92,6 +95,63 @@ TEST_F(SmsKept, ADraftTheModemRefusesStaysInTheEditorAndIsSavedOnceTheModemTakes
   for (int r = 0; r < table()->rowCount(); ++r)
     shown |= cell(r, "mobilephone").contains(QStringLiteral("+1810"));
   EXPECT_TRUE(shown);
+}
+
+// The question before a kept draft is dropped, answered by keys in the real window: Return and
+// Esc keep the editor open on its text (and the draft kept); only Discard drops it, and then
+// nothing of it is stored, not even once the modem takes drafts again.
+TEST_F(SmsKept, OnlyDiscardDropsAKeptDraftReturnAndEscKeepIt) {
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(ready());
+  c()->setPcWriteRetryInterval(100);
+  backend->control(QStringLiteral("SetDraftSaveResult"), {false});
+  const QString text = QStringLiteral("kept through Esc");
+  SmsEditorWindow *editor = typeMessage(QStringLiteral("+1811;"), text);
+  editor->SaveToDraftBtn->click();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return c()->heldDraftCount() == 1; }));
+  answers.reset(); // the windows answer from here on
+  const auto askAndAnswer = [&](const std::function<void(QWidget *)> &act) {
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QWidget *question = nullptr;
+    EXPECT_TRUE(testsupport::waitUntil([&] { return (question = QApplication::activeModalWidget()) != nullptr; }));
+    if (!question)
+      return;
+    EXPECT_TRUE(question->isVisible());
+    act(question);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return ModalQuestions::openQuestionCount() == 0; }));
+  };
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+    SCOPED_TRACE(key == Qt::Key_Return ? "Return" : "Esc");
+    askAndAnswer([key](QWidget *w) { QTest::keyClick(w, key); });
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(c()->stringForSMSEditor(), text);
+    EXPECT_EQ(editor->sendMessageTo->text(), QStringLiteral("+1811;"));
+    EXPECT_EQ(c()->heldDraftCount(), 1);
+  }
+  // A script's Esc keeps it as well.
+  answerWith({ModalQuestions::kEscapeKey});
+  QTest::keyClick(editor, Qt::Key_Escape);
+  EXPECT_EQ(said(word(kDiscard)), 1);
+  EXPECT_TRUE(editor->isVisible());
+  EXPECT_EQ(c()->heldDraftCount(), 1);
+  answers.reset();
+
+  askAndAnswer([](QWidget *w) {
+    QPushButton *discard = nullptr;
+    for (QPushButton *b : w->findChildren<QPushButton *>())
+      if (b->text() == word("Discard") && b->isVisible())
+        discard = b;
+    ASSERT_NE(discard, nullptr);
+    discard->click();
+  });
+  EXPECT_FALSE(editor->isVisible());
+  EXPECT_EQ(c()->heldDraftCount(), 0);
+  EXPECT_TRUE(page()->newMessageBtn->isEnabled());
+  answers = std::make_unique<ScriptedAnswers>();
+  backend->control(QStringLiteral("SetDraftSaveResult"), {true});
+  QTest::qWait(300);
+  EXPECT_FALSE(texts("SmsList_PC.plist", "DraftBox").contains(text));
 }
 
 // Esc and Discard while the save is still on its way: whatever the modem answers, the message
@@ -667,6 +727,53 @@ TEST_F(SmsKeptWidths, NoNameOrCountIsCutInThePositionAndBoxLists) {
   }
   const int row = c()->qelPositionManager().getPositionOrderByPositon(AT_ME);
   EXPECT_TRUE(page()->saveAtPos->item(row)->text().startsWith(word("ME Position:") + QStringLiteral(" (")));
+}
+
+// At the default size, in English and in German, every date the list can show fits its column:
+// the widest month of each language, bold as an unread row is, and the messages shown.
+TEST_F(SmsKeptWidths, EveryDateFitsItsColumnInEachLanguage) {
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(ready());
+  const QString before = WordGlobe::currentTokenListPath();
+  parts.window->resize(800, 547);
+  parts.window->show();
+  for (QWidget *w = page()->parentWidget(); w; w = w->parentWidget())
+    if (auto *tabs = qobject_cast<QTabWidget *>(w)) {
+      tabs->setCurrentIndex(tabs->indexOf(page()));
+      break;
+    }
+  ASSERT_TRUE(testsupport::waitUntil([&] { return page()->isVisible(); }));
+  const int dateColumn = int(SmsTableModel::columnIds().indexOf(QStringLiteral("date")));
+  for (const char *language : {"English", "German"}) {
+    SCOPED_TRACE(language);
+    ASSERT_TRUE(Word_Globe_Init(testsupport::sourcePath(
+        QStringLiteral("resources/%1.lproj/LanguageTokenList.txt").arg(QLatin1String(language)))));
+    choose(AT_PC, InBox);
+    c()->updateLanguages(Notification());
+    c()->reloadTable();
+    QCoreApplication::processEvents();
+    QTableView *view = page()->msgBoxList;
+    const int room = view->columnWidth(dateColumn) - 6;
+    QFont boldFont = view->font();
+    boldFont.setBold(true);
+    const QFontMetrics bold(boldFont);
+    for (int month = 1; month <= 12; ++month) {
+      const QString text = c()->formatStringFromDate(QDateTime(QDate(2026, month, 28), QTime(23, 58, 58)));
+      EXPECT_LE(bold.horizontalAdvance(text), room) << text.toStdString();
+    }
+    for (int r = 0; r < table()->rowCount(); ++r)
+      EXPECT_LE(bold.horizontalAdvance(cell(r, "date")), room) << cell(r, "date").toStdString();
+    // The other columns keep room to be read.
+    EXPECT_GE(view->columnWidth(int(SmsTableModel::columnIds().indexOf(QStringLiteral("username")))), 60);
+    const QString file = QDir(testsupport::buildBundlePath() + QStringLiteral("/../pagewalk")).absolutePath();
+    QDir().mkpath(file);
+    parts.window->grab().save(file + QStringLiteral("/sms-dates-%1.png").arg(QLatin1String(language)));
+  }
+  if (before.isEmpty())
+    WordGlobe::reset();
+  else
+    Word_Globe_Init(before);
 }
 
 // ---- wording ----

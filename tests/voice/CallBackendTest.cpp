@@ -37,6 +37,7 @@
 #include <QListWidget>
 #include <QMutexLocker>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSlider>
 #include <QTableWidget>
 #include <QTest>
@@ -613,6 +614,15 @@ TEST_F(CallPlugIns, TheirViewsSitBesideThePagesOwnControlsAndTalkThroughNotifica
                                          {"callType", "dialedCall"},
                                          {"calltime", "00:00:03"}});
   EXPECT_EQ(list->count(), before + 1);
+  // Spelled as the log's "Dialed Calls"; each of its lines is short enough for a narrow list, so
+  // the date at its end is not cut.
+  const QStringList lines = list->item(list->count() - 1)->text().split(QLatin1Char('\n'));
+  ASSERT_EQ(lines.size(), 2);
+  EXPECT_TRUE(lines.first().startsWith(QStringLiteral("Dialed  5550100")));
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d  00:00:03$"))
+                  .match(lines.last())
+                  .hasMatch())
+      << lines.last().toStdString();
   // Clear all asks first; declined, the log and the list stay.
   answers.reset(); // the old script restores the windows as it goes
   answers = std::make_unique<ScriptedAnswers>(QList<int>{0});

@@ -120,6 +120,12 @@ bool ModalQuestions::isOpen(const ModalQuestion &question) {
 
 namespace {
 
+// A script's answer as the window would give it: Esc answers what the question says Esc answers.
+int scriptedAnswer(const ModalQuestions::Responder &responder, const ModalQuestion &question) {
+  const int answer = responder(question);
+  return answer == ModalQuestions::kEscapeKey ? question.escapeAnswer : answer;
+}
+
 // The question's road without the waiting check: open() lets a script answer through it at once.
 int askQuestion(const ModalQuestion &question, const std::function<int()> &show, bool *closedByRemoval) {
   return runQuestion(
@@ -128,7 +134,7 @@ int askQuestion(const ModalQuestion &question, const std::function<int()> &show,
         if (state().responder) {
           // The responder may be replaced while it runs; keep this one alive.
           const ModalQuestions::Responder responder = state().responder;
-          return responder(question);
+          return scriptedAnswer(responder, question);
         }
         return show ? show() : ModalQuestions::kAlternateAnswer;
       },
@@ -154,7 +160,7 @@ int ModalQuestions::runDialog(QDialog *dialog, const ModalQuestion &question, bo
       [&](OpenQuestion &open) {
         if (state().responder) {
           const Responder responder = state().responder;
-          return responder(question);
+          return scriptedAnswer(responder, question);
         }
         open.dialog = dialog;
         WindowManners::belongToOwner(dialog);

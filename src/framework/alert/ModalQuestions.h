@@ -8,16 +8,20 @@ class QDialog;
 
 // What a modal question shows: the kind of question ("alert", "systemAlert", or a dialog's own
 // name), its texts and its two buttons. The default button answers 1, the alternate button 0.
+// Esc and the window's close button answer `escapeAnswer`: the alternate button unless the
+// question says otherwise (a question whose alternate throws work away keeps it on Esc).
 struct ModalQuestion {
   QString kind;
   QString title;
   QString message;
   QString defaultButton;
   QString alternateButton;
+  int escapeAnswer = 0;
 
   bool sameAs(const ModalQuestion &other) const {
     return kind == other.kind && title == other.title && message == other.message &&
-           defaultButton == other.defaultButton && alternateButton == other.alternateButton;
+           defaultButton == other.defaultButton && alternateButton == other.alternateButton &&
+           escapeAnswer == other.escapeAnswer;
   }
 };
 
@@ -34,6 +38,9 @@ class ModalQuestions {
 public:
   static constexpr int kDefaultAnswer = 1;
   static constexpr int kAlternateAnswer = 0;
+  // What a script answers for the user pressing Esc (or closing the window): the layer turns it
+  // into the question's own Esc answer.
+  static constexpr int kEscapeKey = -27;
 
   using Responder = std::function<int(const ModalQuestion &)>;
   // Called once with the answer; `closedByRemoval` when the device went while it was open.
@@ -82,7 +89,8 @@ public:
 };
 
 // A script for tests: answers the questions in order with `answers` (then `fallback`), and
-// remembers what was asked. Restores the windows when it goes.
+// remembers what was asked. An answer may be ModalQuestions::kEscapeKey: Esc pressed. Restores the windows when it
+// goes.
 class ScriptedAnswers {
 public:
   explicit ScriptedAnswers(QList<int> answers = {}, int fallback = ModalQuestions::kDefaultAnswer);

@@ -36,6 +36,41 @@ QString defaultTitle(const QString &title) {
   return title.isEmpty() ? QStringLiteral("OK") : title;
 }
 
+ModalQuestion alertQuestion(const QString &kind, const QString &title, const QString &message,
+                            const QString &defaultButton, const QString &alternateButton, AlertEscape escape) {
+  // Without an alternate button there is only the default one to answer.
+  const bool escapeDefault = escape == AlertEscape::Default || alternateButton.isNull();
+  return {kind,
+          title,
+          message,
+          defaultTitle(defaultButton),
+          alternateButton,
+          escapeDefault ? ModalQuestions::kDefaultAnswer : ModalQuestions::kAlternateAnswer};
+}
+
+// The panel's window: Esc and the close button answer what the question says they answer.
+const char *const kEscapeAnswer = "alertEscapeAnswer";
+class AlertWindow : public QDialog {
+public:
+  AlertWindow() : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint) {}
+  void reject() override { done(property(kEscapeAnswer).toInt()); }
+};
+
+// The answer of the button clicked; a box closed by its window's close button has none clicked
+// yet when it finishes: that is the question's Esc answer.
+int clickedAnswer(const QAbstractButton *clicked, const QAbstractButton *ok, const ModalQuestion &question) {
+  if (!clicked)
+    return question.escapeAnswer;
+  return clicked == ok ? ModalQuestions::kDefaultAnswer : ModalQuestions::kAlternateAnswer;
+}
+
+// The message box's Esc (and close button) clicks its escape button.
+void setEscapeButton(QMessageBox *box, QPushButton *ok, QPushButton *alternate, const ModalQuestion &question) {
+  box->setEscapeButton(question.escapeAnswer == ModalQuestions::kDefaultAnswer || !alternate
+                           ? static_cast<QAbstractButton *>(ok)
+                           : alternate);
+}
+
 // Each part's place as the skin gave it.
 const char *const kSkinPlace = "alertSkinPlace";
 QRect skinPlace(const QWidget *part) {
@@ -90,62 +125,62 @@ QString breakableWords(const QString &text, const QFontMetrics &metrics, int wid
 } // namespace
 
 int runSystemAlertPanel(const QString &title, const QString &message, const QString &defaultButton,
-                        const QString &alternateButton) {
-  const ModalQuestion question{QStringLiteral("systemAlert"), title, message, defaultTitle(defaultButton),
-                               alternateButton};
+                        const QString &alternateButton, AlertEscape escape) {
+  const ModalQuestion question =
+      alertQuestion(QStringLiteral("systemAlert"), title, message, defaultButton, alternateButton, escape);
   QMessageBox box(AlertKinds::iconFor(title, message, !alternateButton.isNull()), title, message, QMessageBox::NoButton,
                   QApplication::activeWindow());
   QPushButton *ok = box.addButton(question.defaultButton, QMessageBox::AcceptRole);
   if (!alternateButton.isNull())
-    box.setEscapeButton(box.addButton(alternateButton, QMessageBox::RejectRole));
+    setEscapeButton(&box, ok, box.addButton(alternateButton, QMessageBox::RejectRole), question);
   box.setDefaultButton(ok);
   const bool scripted = ModalQuestions::hasResponder();
   bool removed = false;
   int answer = ModalQuestions::runDialog(&box, question, &removed);
   // A message box answers with the button that was clicked, not with a result code.
   if (!scripted && !removed)
-    answer = box.clickedButton() == ok ? ModalQuestions::kDefaultAnswer : ModalQuestions::kAlternateAnswer;
+    answer = clickedAnswer(box.clickedButton(), ok, question);
   return alertAnswer(answer, alternateButton, removed);
 }
 
 void beginSystemAlertPanel(const QString &title, const QString &message, const QString &defaultButton,
-                           const QString &alternateButton, AlertAnswerHandler done) {
-  const ModalQuestion question{QStringLiteral("systemAlert"), title, message, defaultTitle(defaultButton),
-                               alternateButton};
+                           const QString &alternateButton, AlertAnswerHandler done, AlertEscape escape) {
+  const ModalQuestion question =
+      alertQuestion(QStringLiteral("systemAlert"), title, message, defaultButton, alternateButton, escape);
   auto *box = new QMessageBox(AlertKinds::iconFor(title, message, !alternateButton.isNull()), title, message,
                               QMessageBox::NoButton, QApplication::activeWindow());
   box->setAttribute(Qt::WA_DeleteOnClose);
   QPushButton *ok = box->addButton(question.defaultButton, QMessageBox::AcceptRole);
   if (!alternateButton.isNull())
-    box->setEscapeButton(box->addButton(alternateButton, QMessageBox::RejectRole));
+    setEscapeButton(box, ok, box->addButton(alternateButton, QMessageBox::RejectRole), question);
   box->setDefaultButton(ok);
   const bool scripted = ModalQuestions::hasResponder();
   const QPointer<QMessageBox> guard(box);
   const bool shown =
-      ModalQuestions::open(box, question, [guard, ok, scripted, alternateButton, done](int answer, bool removed) {
+      ModalQuestions::open(box, question, [guard, ok, scripted, question, done](int answer, bool removed) {
         // A message box answers with the button that was clicked, not with a result code.
         if (!scripted && !removed && guard)
-          answer = guard->clickedButton() == ok ? ModalQuestions::kDefaultAnswer : ModalQuestions::kAlternateAnswer;
+          answer = clickedAnswer(guard->clickedButton(), ok, question);
         if (done)
-          done(alertAnswer(answer, alternateButton, removed), removed);
+          done(alertAnswer(answer, question.alternateButton, removed), removed);
       });
   if (!shown || scripted)
     delete box;
 }
 
 int NSRunAlertPanelExt(const QString &title, const QString &message, const QString &defaultButton,
-                       const QString &alternateButton) {
+                       const QString &alternateButton, AlertEscape escape) {
   if (QELAlertPanel *panel = QELAlertPanel::shareAlertPanel())
-    return panel->runAlertPanelTitle(title, message, defaultButton, alternateButton);
-  return runSystemAlertPanel(title, message, defaultButton, alternateButton);
+    return panel->runAlertPanelTitle(title, message, defaultButton, alternateButton, escape);
+  return runSystemAlertPanel(title, message, defaultButton, alternateButton, escape);
 }
 
 void NSBeginAlertPanelExt(const QString &title, const QString &message, const QString &defaultButton,
-                          const QString &alternateButton, AlertAnswerHandler done) {
+                          const QString &alternateButton, AlertAnswerHandler done, AlertEscape escape) {
   if (QELAlertPanel *panel = QELAlertPanel::shareAlertPanel())
-    panel->beginAlertPanelTitle(title, message, defaultButton, alternateButton, std::move(done));
+    panel->beginAlertPanelTitle(title, message, defaultButton, alternateButton, std::move(done), escape);
   else
-    beginSystemAlertPanel(title, message, defaultButton, alternateButton, std::move(done));
+    beginSystemAlertPanel(title, message, defaultButton, alternateButton, std::move(done), escape);
 }
 
 QELAlertPanel *QELAlertPanel::create(QObject *parent) {
@@ -163,7 +198,7 @@ QELAlertPanel::Parts QELAlertPanel::makeParts() {
   // A borderless panel drawn by its skin image; the parts sit where the skin puts them (the
   // places below are those of the default skin, for a skin that leaves them out).
   Parts p;
-  p.window = new QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint);
+  p.window = new AlertWindow;
   p.window->setObjectName(QStringLiteral("wndQELAlertPanel"));
   p.window->setAttribute(Qt::WA_TranslucentBackground);
   p.window->setModal(true);
@@ -297,8 +332,9 @@ QELAlertPanel::Parts QELAlertPanel::freeParts(bool *spare) {
   return p;
 }
 
-void QELAlertPanel::fill(const Parts &p, const QString &title, const QString &message, const QString &defaultButton,
-                         const QString &alternateButton) {
+void QELAlertPanel::fill(const Parts &p, const ModalQuestion &question) {
+  const QString &title = question.title, &message = question.message, &alternateButton = question.alternateButton;
+  p.window->setProperty(kEscapeAnswer, question.escapeAnswer);
   p.title->setText(title);
   p.message->setText(message);
   fitMessage(p);
@@ -319,7 +355,7 @@ void QELAlertPanel::fill(const Parts &p, const QString &title, const QString &me
   icon->setPixmap(QApplication::style()->standardIcon(pixmaps[int(kind)]).pixmap(40, 40));
   icon->setProperty("alertKind", int(kind));
   icon->setVisible(kind != QMessageBox::Information);
-  p.ok->setTitle(defaultButton);
+  p.ok->setTitle(question.defaultButton);
   if (alternateButton.isNull()) {
     p.cancel->hide();
   } else {
@@ -329,13 +365,14 @@ void QELAlertPanel::fill(const Parts &p, const QString &title, const QString &me
 }
 
 int QELAlertPanel::runAlertPanelTitle(const QString &title, const QString &message, const QString &defaultButton,
-                                      const QString &alternateButton) {
+                                      const QString &alternateButton, AlertEscape escape) {
   if (!wndAlert_ || !FrameworkLinks::hasKey(qelSkinManager, QStringLiteral("wndQELAlertPanel")))
-    return runSystemAlertPanel(title, message, defaultButton, alternateButton);
-  const ModalQuestion question{QStringLiteral("alert"), title, message, defaultTitle(defaultButton), alternateButton};
+    return runSystemAlertPanel(title, message, defaultButton, alternateButton, escape);
+  const ModalQuestion question =
+      alertQuestion(QStringLiteral("alert"), title, message, defaultButton, alternateButton, escape);
   bool spare = false;
   const Parts p = freeParts(&spare);
-  fill(p, title, message, question.defaultButton, alternateButton);
+  fill(p, question);
   bool removed = false;
   const int answer = ModalQuestions::runDialog(p.window, question, &removed);
   if (spare)
@@ -344,15 +381,16 @@ int QELAlertPanel::runAlertPanelTitle(const QString &title, const QString &messa
 }
 
 void QELAlertPanel::beginAlertPanelTitle(const QString &title, const QString &message, const QString &defaultButton,
-                                         const QString &alternateButton, AlertAnswerHandler done) {
+                                         const QString &alternateButton, AlertAnswerHandler done, AlertEscape escape) {
   if (!wndAlert_ || !FrameworkLinks::hasKey(qelSkinManager, QStringLiteral("wndQELAlertPanel"))) {
-    beginSystemAlertPanel(title, message, defaultButton, alternateButton, std::move(done));
+    beginSystemAlertPanel(title, message, defaultButton, alternateButton, std::move(done), escape);
     return;
   }
-  const ModalQuestion question{QStringLiteral("alert"), title, message, defaultTitle(defaultButton), alternateButton};
+  const ModalQuestion question =
+      alertQuestion(QStringLiteral("alert"), title, message, defaultButton, alternateButton, escape);
   bool spare = false;
   const Parts p = freeParts(&spare);
-  fill(p, title, message, question.defaultButton, alternateButton);
+  fill(p, question);
   QPointer<QDialog> window = p.window;
   const bool shown =
       ModalQuestions::open(p.window, question, [window, spare, alternateButton, done](int answer, bool removed) {

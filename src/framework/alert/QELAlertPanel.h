@@ -9,17 +9,22 @@
 class NSButtonExt;
 class NSViewExt;
 class QLabel;
+struct ModalQuestion;
+
+// What Esc and the alert's close button answer: the alternate button (the usual), or the default
+// one, for a question whose alternate button throws the user's work away.
+enum class AlertEscape { Alternate, Default };
 
 // The program-wide modal alert: the skinned panel when it exists and the current skin describes
 // it, the system's alert otherwise. Answers 1 for the default button and 0 for the alternate
 // one (also when the device is removed while the alert is up). A null alternate title shows
 // only the default button.
 int NSRunAlertPanelExt(const QString &title, const QString &message, const QString &defaultButton,
-                       const QString &alternateButton = QString());
+                       const QString &alternateButton = QString(), AlertEscape escape = AlertEscape::Alternate);
 
 // The system's alert (a message box), through the same question layer.
 int runSystemAlertPanel(const QString &title, const QString &message, const QString &defaultButton,
-                        const QString &alternateButton = QString());
+                        const QString &alternateButton = QString(), AlertEscape escape = AlertEscape::Alternate);
 
 // The same alert without waiting: it stays up (application-modal) while the caller returns, and
 // `done` gets the answer (1 or 0; 0 also when the device went while it was up). Backend handlers
@@ -27,9 +32,11 @@ int runSystemAlertPanel(const QString &title, const QString &message, const QStr
 // reads. An alert the same as one already up is not shown again, and `done` is not called.
 using AlertAnswerHandler = std::function<void(int answer, bool closedByRemoval)>;
 void NSBeginAlertPanelExt(const QString &title, const QString &message, const QString &defaultButton,
-                          const QString &alternateButton = QString(), AlertAnswerHandler done = {});
+                          const QString &alternateButton = QString(), AlertAnswerHandler done = {},
+                          AlertEscape escape = AlertEscape::Alternate);
 void beginSystemAlertPanel(const QString &title, const QString &message, const QString &defaultButton,
-                           const QString &alternateButton = QString(), AlertAnswerHandler done = {});
+                           const QString &alternateButton = QString(), AlertAnswerHandler done = {},
+                           AlertEscape escape = AlertEscape::Alternate);
 
 // The skinned alert panel. One per process: create() answers the existing one when there is one.
 class QELAlertPanel : public QELUIController {
@@ -44,9 +51,10 @@ public:
   void awakeFromNib() override;
 
   int runAlertPanelTitle(const QString &title, const QString &message, const QString &defaultButton,
-                         const QString &alternateButton = QString());
+                         const QString &alternateButton = QString(), AlertEscape escape = AlertEscape::Alternate);
   void beginAlertPanelTitle(const QString &title, const QString &message, const QString &defaultButton,
-                            const QString &alternateButton = QString(), AlertAnswerHandler done = {});
+                            const QString &alternateButton = QString(), AlertAnswerHandler done = {},
+                            AlertEscape escape = AlertEscape::Alternate);
 
   Q_INVOKABLE void btnOKAction(QObject *sender = nullptr);
   Q_INVOKABLE void btnCancelAction(QObject *sender = nullptr);
@@ -75,8 +83,7 @@ private:
   void wireParts(const Parts &parts);
   // The panel's own parts when its window is free, else new ones (`spare` set).
   Parts freeParts(bool *spare);
-  static void fill(const Parts &parts, const QString &title, const QString &message, const QString &defaultButton,
-                   const QString &alternateButton);
+  static void fill(const Parts &parts, const ModalQuestion &question);
   // The places the skin gave the parts, kept when they are wired: each alert starts from them.
   static void rememberSkinPlaces(const Parts &parts);
   // Grows the panel from the skin's size until the message fits whole (wider first for a long
