@@ -13,6 +13,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QTimer>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <fcntl.h>
@@ -130,6 +131,34 @@ private:
   int fd_ = -1;
   QElapsedTimer clock_;
   qint64 last_ = 0, lastQueued_ = 0, wall_ = 0, own_ = 0;
+};
+
+// The longest time between two turns of the main thread's event loop since it was made, as a
+// 1 ms timer on that thread sees it, and the time since it was made. `stop` takes the gap the
+// last step left, up to the next turn, into account.
+class LoopGaps {
+public:
+  LoopGaps() {
+    clock_.start();
+    QObject::connect(&timer_, &QTimer::timeout, [this] { note(); });
+    timer_.start(1);
+  }
+  qint64 elapsed() const { return clock_.elapsed(); }
+  qint64 longest() const { return longest_; }
+  void stop() {
+    note();
+    timer_.stop();
+  }
+
+private:
+  void note() {
+    const qint64 now = clock_.elapsed();
+    longest_ = std::max(longest_, now - last_);
+    last_ = now;
+  }
+  QElapsedTimer clock_;
+  QTimer timer_;
+  qint64 last_ = 0, longest_ = 0;
 };
 
 } // namespace benchgoals

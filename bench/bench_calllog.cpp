@@ -4,6 +4,7 @@
 // the rest copied by the kernel), and the start of the call log's page on it, whose longest
 // stall of the main thread has the goal of under 100 ms (the log is read beside the window and
 // the page fills a step at a time); a miss fails the benchmark.
+#include "BenchGoals.h"
 #include "CallRecordController.h"
 #include "CallRecordStore.h"
 #include "ConfigManager.h"
@@ -107,27 +108,19 @@ void BM_StartWithLongLog(benchmark::State &state) {
     // The page's own controls are made first, as the window makes them before it is shown; the
     // stalls counted are those from the start of the read to the page showing the log.
     auto log = std::make_unique<CallRecordController>();
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = 0, longest = 0;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-      longest = std::max(longest, clock.elapsed() - last);
-      last = clock.elapsed();
-    });
-    watch.start(1);
+    benchgoals::LoopGaps gaps;
     QTimer::singleShot(0, [&] { log->awakeFromNib(); });
     const auto shown = [&] {
       return !log->isLoadingRecords() && !log->currentRecordList().isEmpty() &&
              log->filledRows() == log->currentRecordList().size();
     };
-    while (!shown() && clock.elapsed() < 600000)
+    while (!shown() && gaps.elapsed() < 600000)
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     // The stall the last step left, up to the next turn of the loop.
     QCoreApplication::processEvents();
-    longest = std::max(longest, clock.elapsed() - last);
-    state.SetIterationTime(double(clock.elapsed()) / 1000);
-    watch.stop();
+    gaps.stop();
+    const qint64 longest = gaps.longest();
+    state.SetIterationTime(double(gaps.elapsed()) / 1000);
     const bool ok = shown();
     log.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -6,6 +6,7 @@
 // header sort of the contact table (under 50 ms), a table reload with the capacity label (under
 // 10 ms). The start-up merge of the stores when the SIM has been read, with one group of 10,000
 // contacts (under 50 ms).
+#include "BenchGoals.h"
 #include "ConfigManager.h"
 #include "ConfigService.h"
 #include "HeavyProfile.h"
@@ -197,29 +198,21 @@ void BM_StartWithLargePhonebook(benchmark::State &state) {
   qint64 worst = 0;
   for (auto _ : state) {
     auto pb = std::make_unique<PBController>();
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = 0, longest = 0;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-      longest = std::max(longest, clock.elapsed() - last);
-      last = clock.elapsed();
-    });
-    watch.start(1);
+    benchgoals::LoopGaps gaps;
     bool started = false;
     QTimer::singleShot(0, [&] {
       pb->awakeFromNib();
       started = true;
     });
     const auto shown = [&] { return started && !pb->pcListPending() && pb->sumOfGroupInPC() == 20; };
-    while (!shown() && clock.elapsed() < 600000)
+    while (!shown() && gaps.elapsed() < 600000)
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     // The steps queued once the contacts are in (the page's tables and menus).
     for (int i = 0; i < 5; ++i)
       QCoreApplication::processEvents();
-    longest = std::max(longest, clock.elapsed() - last);
-    state.SetIterationTime(double(clock.elapsed()) / 1000);
-    watch.stop();
+    gaps.stop();
+    const qint64 longest = gaps.longest();
+    state.SetIterationTime(double(gaps.elapsed()) / 1000);
     const bool ok = shown();
     pb.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
