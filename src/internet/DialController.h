@@ -183,6 +183,9 @@ public:
   void StopTimerOfGetConnectState();
   void stopConnectionTimer();
   void InitConnectState();
+  // Either dial road's attempt begins on the page: the profile list locked, the state shown from
+  // its start, the connection's record marked as being made.
+  void showAttemptStarting();
   void setIPAddress(const QString &address);
   // The connection record.
   void saveDialRecord();

@@ -342,6 +342,15 @@ void DialController::dealWithNetFrequencyLockReadResult(const Notification &noti
     setNetFrequencyLockStatus();
 }
 
+void DialController::showAttemptStarting() {
+  if (m_DialConfigList)
+    m_DialConfigList->setEnabled(false);
+  setConnectStateHidden(false);
+  statusDict_.clear();
+  recordInState(QStringLiteral("Record In Create"));
+  InitConnectState();
+}
+
 void DialController::DialConnect() {
   setConnectStatus(kConnecting);
   setManualDisconnect(false);
@@ -357,12 +366,7 @@ void DialController::DialConnect() {
   m_notified = false;
   m_launchURLState = true;
   redialPending_ = false;
-  if (m_DialConfigList)
-    m_DialConfigList->setEnabled(false);
-  setConnectStateHidden(false);
-  statusDict_.clear();
-  recordInState(QStringLiteral("Record In Create"));
-  InitConnectState();
+  showAttemptStarting();
   sendDialConnectMsg(true);
   stopConnectionTimer();
   m_TimerToGetConnectState = new QTimer(this);

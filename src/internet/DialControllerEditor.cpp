@@ -3,6 +3,7 @@
 #include "ButtonMatrix.h"
 #include "ConfigService.h"
 #include "DialController.h"
+#include "DialControllerFields.h"
 #include "DialControllerSupport.h"
 #include "ModalQuestions.h"
 #include "QELAlertPanel.h"
@@ -20,30 +21,11 @@
 using namespace dialsupport;
 
 namespace {
-int selectedRow(const ButtonMatrix *group) {
-  if (!group || group->numberOfColumns() <= 0 || group->selectedIndex() < 0)
-    return 0;
-  return group->selectedIndex() / group->numberOfColumns();
-}
-
 void selectRow(ButtonMatrix *group, int row) {
   if (!group)
     return;
   if (QAbstractButton *cell = group->cellAtRow(row, 0))
     cell->setChecked(true);
-}
-
-void enable(QWidget *w, bool on) {
-  if (w)
-    w->setEnabled(on);
-}
-
-void emptyAndEnable(QLineEdit *field, bool on) {
-  if (!field)
-    return;
-  if (!on)
-    field->clear();
-  field->setEnabled(on);
 }
 
 QString textOf(const QLineEdit *field) {

@@ -33,12 +33,7 @@ void DialController::NDISDialConnect() {
     text_reachLimitsInfo->hide();
   m_notified = false;
   m_launchURLState = true;
-  if (m_DialConfigList)
-    m_DialConfigList->setEnabled(false);
-  setConnectStateHidden(false);
-  statusDict_.clear();
-  recordInState(QStringLiteral("Record In Create"));
-  InitConnectState();
+  showAttemptStarting();
   sendNDISDialConnectMsg(true);
   if (m_ConnectState)
     m_ConnectState->setText(word(QStringLiteral("Connecting...")));

@@ -3,6 +3,7 @@
 #include "ButtonMatrix.h"
 #include "ConfigService.h"
 #include "DialController.h"
+#include "DialControllerFields.h"
 #include "DialControllerSupport.h"
 #include "Platform.h"
 
@@ -22,25 +23,9 @@ bool isFour(const ButtonMatrix *g) {
 bool isThree(const ButtonMatrix *g) {
   return g && g->numberOfRows() == 1 && g->numberOfColumns() == 3;
 }
-int selectedRowOf(const ButtonMatrix *g) {
-  if (!g || g->numberOfColumns() <= 0 || g->selectedIndex() < 0)
-    return 0;
-  return g->selectedIndex() / g->numberOfColumns();
-}
 void check(ButtonMatrix *g, int row, int column) {
   if (QAbstractButton *cell = g->cellAtRow(row, column))
     cell->setChecked(true);
-}
-void enable(QWidget *w, bool on) {
-  if (w)
-    w->setEnabled(on);
-}
-void emptyAndEnable(QLineEdit *field, bool on) {
-  if (!field)
-    return;
-  if (!on)
-    field->clear();
-  field->setEnabled(on);
 }
 } // namespace
 
@@ -163,7 +148,7 @@ void DialController::setUseSinglePdpForIPv6(QObject *) {
 }
 
 void DialController::pdpTypeSelect(QObject *) {
-  if (selectedRowOf(m_eIsAutoObtainAPN) == 0 || !switchOn(settingDict(), kInternet, QStringLiteral("SupportIPv6")))
+  if (selectedRow(m_eIsAutoObtainAPN) == 0 || !switchOn(settingDict(), kInternet, QStringLiteral("SupportIPv6")))
     return;
   switch (getPDPType(ePDPTypeGroup_)) {
   case 0:
@@ -184,16 +169,16 @@ void DialController::pdpTypeSelect(QObject *) {
 }
 
 void DialController::selectObtainAPNTypeIPv6(ButtonMatrix *apnGroup) {
-  emptyAndEnable(tfApnIPv6_, selectedRowOf(apnGroup) != 0);
+  emptyAndEnable(tfApnIPv6_, selectedRow(apnGroup) != 0);
   pdpTypeSelect();
 }
 
 void DialController::selectObtainPDPTypeIPv6(QObject *) {
-  emptyAndEnable(tfPdpAddrIPv6_, selectedRowOf(radioObtainPdpIPv6_) != 0);
+  emptyAndEnable(tfPdpAddrIPv6_, selectedRow(radioObtainPdpIPv6_) != 0);
 }
 
 void DialController::selectObtainDNSTypeIPv6(QObject *) {
-  const bool on = selectedRowOf(radioObtainDNSIPv6_) != 0;
+  const bool on = selectedRow(radioObtainDNSIPv6_) != 0;
   emptyAndEnable(tfPreferDNSIPv6_, on);
   emptyAndEnable(tfAltDNSIPv6_, on);
 }

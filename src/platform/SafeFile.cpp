@@ -47,27 +47,48 @@ bool fail(const QString &path, const char *step, int error) {
   return false;
 }
 
+// The test hook's fault for a write of `left` more bytes, if it sets one: true, with *error set,
+// when this step must fail.
+bool injectedFault(qint64 left, int *error) {
+  if (SafeFile::WriteFault fault = g_writeFault.load()) {
+    if (const int injected = fault(left)) {
+      *error = injected;
+      return true;
+    }
+  }
+  return false;
+}
+
+enum class Step { Moved, Retry, Failed };
+
+// What a read or write call's result `n` means for the loop around it. Nothing moved at all is
+// a fault too (a full device, or a source that shrank under us), not a reason to spin.
+Step stepOutcome(ssize_t n, int *error) {
+  if (n < 0) {
+    if (errno == EINTR)
+      return Step::Retry;
+    *error = errno;
+    return Step::Failed;
+  }
+  if (n == 0) {
+    *error = EIO;
+    return Step::Failed;
+  }
+  return Step::Moved;
+}
+
 bool writeAll(int fd, const QByteArray &bytes, int *error) {
   const char *p = bytes.constData();
   qint64 left = bytes.size();
   while (left > 0) {
-    if (SafeFile::WriteFault fault = g_writeFault.load()) {
-      if (const int injected = fault(left)) {
-        *error = injected;
-        return false;
-      }
-    }
+    if (injectedFault(left, error))
+      return false;
     const ssize_t n = ::write(fd, p, size_t(std::min<qint64>(left, 1 << 20)));
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      *error = errno;
+    const Step step = stepOutcome(n, error);
+    if (step == Step::Retry)
+      continue;
+    if (step == Step::Failed)
       return false;
-    }
-    if (n == 0) {
-      *error = EIO;
-      return false;
-    }
     p += n;
     left -= n;
   }
@@ -89,12 +110,8 @@ bool copyRest(int from, qint64 offset, int fd, int *error, qint64 end = -1) {
   bool kernel = true;
   QByteArray piece;
   while (left > 0) {
-    if (SafeFile::WriteFault fault = g_writeFault.load()) {
-      if (const int injected = fault(left)) {
-        *error = injected;
-        return false;
-      }
-    }
+    if (injectedFault(left, error))
+      return false;
     const size_t chunk = size_t(std::min<qint64>(left, 1 << 24));
     ssize_t n = -1;
     if (kernel) {
@@ -113,16 +130,11 @@ bool copyRest(int from, qint64 offset, int fd, int *error, qint64 end = -1) {
           return false;
       }
     }
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      *error = errno;
+    const Step step = stepOutcome(n, error);
+    if (step == Step::Retry)
+      continue;
+    if (step == Step::Failed)
       return false;
-    }
-    if (n == 0) {
-      *error = EIO; // the source shrank under us
-      return false;
-    }
     offset += n;
     left -= n;
   }

@@ -623,6 +623,9 @@ private:
   bool writeSetting(const QString &key, const QVariant &value);
   bool writeModuleSetting(const QString &module, const QString &key, const QVariant &value);
   void setSmsPageButtonsEnabled(bool enabled);
+  // The sheet in `slot`, made and wired on first use; the wording of all of them follows.
+  CodeSheet *codeSheet(QPointer<CodeSheet> &slot, const QString &name, int fields,
+                       void (SettingController::*ok)(QObject *), void (SettingController::*cancel)(QObject *));
   void wordSheets();
   void setTimeLeftLabels();
   void invertPinCheckbox();

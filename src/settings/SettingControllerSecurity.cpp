@@ -109,52 +109,40 @@ void wire(CodeSheet *sheet, SettingController *c, void (SettingController::*ok)(
 }
 } // namespace
 
-CodeSheet *SettingController::enablePinSheet() {
-  if (!m_EnablePinWin) {
-    m_EnablePinWin = new CodeSheet(QStringLiteral("m_EnablePinWin"), 1, wndMain);
-    wire(m_EnablePinWin, this, &SettingController::ChangePinActiveStatusOK,
-         &SettingController::ChangePinActiveStatusCancel);
+CodeSheet *SettingController::codeSheet(QPointer<CodeSheet> &slot, const QString &name, int fields,
+                                        void (SettingController::*ok)(QObject *),
+                                        void (SettingController::*cancel)(QObject *)) {
+  if (!slot) {
+    slot = new CodeSheet(name, fields, wndMain);
+    wire(slot, this, ok, cancel);
     wordSheets();
   }
-  return m_EnablePinWin;
+  return slot;
+}
+
+CodeSheet *SettingController::enablePinSheet() {
+  return codeSheet(m_EnablePinWin, QStringLiteral("m_EnablePinWin"), 1, &SettingController::ChangePinActiveStatusOK,
+                   &SettingController::ChangePinActiveStatusCancel);
 }
 
 CodeSheet *SettingController::revisePinSheet() {
-  if (!m_RevisePinWin) {
-    m_RevisePinWin = new CodeSheet(QStringLiteral("m_RevisePinWin"), 3, wndMain);
-    wire(m_RevisePinWin, this, &SettingController::ChangePinOK, &SettingController::ChangePinCancel);
-    wordSheets();
-  }
-  return m_RevisePinWin;
+  return codeSheet(m_RevisePinWin, QStringLiteral("m_RevisePinWin"), 3, &SettingController::ChangePinOK,
+                   &SettingController::ChangePinCancel);
 }
 
 CodeSheet *SettingController::pukSheet() {
-  if (!m_PukWin) {
-    m_PukWin = new CodeSheet(QStringLiteral("m_PukWin"), 3, wndMain);
-    wire(m_PukWin, this, &SettingController::CheckoutPukOK, &SettingController::CheckoutPukCancel);
-    wordSheets();
-  }
-  return m_PukWin;
+  return codeSheet(m_PukWin, QStringLiteral("m_PukWin"), 3, &SettingController::CheckoutPukOK,
+                   &SettingController::CheckoutPukCancel);
 }
 
 CodeSheet *SettingController::unlockDeviceSheet() {
-  if (!wndSetingUnlockDevice_) {
-    wndSetingUnlockDevice_ = new CodeSheet(QStringLiteral("wndSetingUnlockDevice"), 1, wndMain);
-    wire(wndSetingUnlockDevice_, this, &SettingController::enableDeviceUnlockCodeOK,
-         &SettingController::enableDeviceUnlockCodeCancel);
-    wordSheets();
-  }
-  return wndSetingUnlockDevice_;
+  return codeSheet(wndSetingUnlockDevice_, QStringLiteral("wndSetingUnlockDevice"), 1,
+                   &SettingController::enableDeviceUnlockCodeOK, &SettingController::enableDeviceUnlockCodeCancel);
 }
 
 CodeSheet *SettingController::modifyUnlockDeviceSheet() {
-  if (!wndModifyUnlockDevice_) {
-    wndModifyUnlockDevice_ = new CodeSheet(QStringLiteral("wndModifyUnlockDevice"), 3, wndMain);
-    wire(wndModifyUnlockDevice_, this, &SettingController::modifyDeviceUnlockCodeOK,
-         &SettingController::modifyDeviceUnlockCodeCancel);
-    wordSheets();
-  }
-  return wndModifyUnlockDevice_;
+  return codeSheet(wndModifyUnlockDevice_, QStringLiteral("wndModifyUnlockDevice"), 3,
+                   &SettingController::modifyDeviceUnlockCodeOK, &SettingController::modifyDeviceUnlockCodeCancel);
 }
 
 void SettingController::wordSheets() {

@@ -601,6 +601,8 @@ protected:
   void loadCommonBundle() override;
 
 private:
+  // A send run starts from no counts, no cancel, no part sent and no draft to delete.
+  void resetSendRun();
   void bindPage();
   void refillPositionAndBoxLists();
   void setColumnHeaders(int box);

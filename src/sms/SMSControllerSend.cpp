@@ -165,19 +165,11 @@ void SMSController::startSendRun(bool fromEditor) {
       text = QStringLiteral(" ");
     }
   }
-  send_.delayTimer.stop();
-  send_.messageSendCount = 0;
-  messageSendOkCount_ = 0;
-  messageSendFailedCount_ = 0;
-  messagesSent_ = messagesFailed_ = 0;
-  send_.cancelSendFlag = false;
-  send_.anyPartSent = false;
+  resetSendRun();
   send_.backgroundRun = false;
   send_.runText = text;
   send_.formatter.setPackNum(SmsTextCount::of(text, currentSmsCodecSettings()).parts);
   send_.running = true;
-  // The draft being sent is deleted when the run ends, and only when a part went out.
-  send_.sentDraft.reset();
   if (send_.isDraftSms && fromEditor)
     send_.sentDraft = send_.draft;
   send_.isDraftSms = false;

@@ -24,9 +24,7 @@ namespace {
 constexpr int kRegistrationMessages = 3;
 } // namespace
 
-void SMSController::sendMessageBackground(const QString &numbers, const QString &text) {
-  SmsSendingWindow *w = sendingWindow();
-  w->cancelSendBtn->setVisible(false);
+void SMSController::resetSendRun() {
   send_.delayTimer.stop();
   send_.messageSendCount = 0;
   messageSendOkCount_ = 0;
@@ -34,7 +32,14 @@ void SMSController::sendMessageBackground(const QString &numbers, const QString 
   messagesSent_ = messagesFailed_ = 0;
   send_.cancelSendFlag = false;
   send_.anyPartSent = false;
+  // The draft being sent is deleted when the run ends, and only when a part went out.
   send_.sentDraft.reset();
+}
+
+void SMSController::sendMessageBackground(const QString &numbers, const QString &text) {
+  SmsSendingWindow *w = sendingWindow();
+  w->cancelSendBtn->setVisible(false);
+  resetSendRun();
   procSendPhoneNumber(numbers);
   if (!phone_receive.isEmpty()) {
     closeMessageWin();

@@ -518,6 +518,8 @@ private:
   // The window the user works in now: the shown, not miniaturised one of the two main windows.
   QWidget *appMainWindow() const;
   static void centreAndShow(QWidget *window);
+  // One model's window shown, centred and made the main window; the other one hidden.
+  void showModelWindow(QWidget *shown, QWidget *hidden);
   // Makes the simple or complete window the main one, moves to it and remembers the model.
   void changeToUIModel(int model);
 

@@ -174,6 +174,13 @@ void MainController::centreAndShow(QWidget *window) {
   window->activateWindow();
 }
 
+void MainController::showModelWindow(QWidget *shown, QWidget *hidden) {
+  if (hidden)
+    hidden->hide();
+  centreAndShow(shown);
+  makeMainWindow(shown);
+}
+
 void MainController::changeToUIModel(int model) {
   QWidget *window = model == kSimpleModel ? wndSimpleMain_.data() : wndCompleteMain_.data();
   makeMainWindow(window);
@@ -193,18 +200,12 @@ void MainController::showSavedUIModel() {
   ConfigService *config = ConfigService::sharedConfigService();
   switch (config ? config->getUIModelConfig() : int(kNoModel)) {
   case kSimpleModel:
-    if (wndCompleteMain_)
-      wndCompleteMain_->hide();
-    centreAndShow(wndSimpleMain_);
+    showModelWindow(wndSimpleMain_, wndCompleteMain_);
     modeCurrent_ = modePrev_ = kSimpleModel;
-    makeMainWindow(wndSimpleMain_);
     break;
   case kCompleteModel:
-    if (wndSimpleMain_)
-      wndSimpleMain_->hide();
-    centreAndShow(wndCompleteMain_);
+    showModelWindow(wndCompleteMain_, wndSimpleMain_);
     modeCurrent_ = modePrev_ = kCompleteModel;
-    makeMainWindow(wndCompleteMain_);
     break;
   case kMinimizedModel:
     if (wndMain)
@@ -288,10 +289,7 @@ void MainController::menuCompleteModelClicked(QObject *) {
     return;
   if (config->getUIModelConfig() == kMinimizedModel) {
     if (modePrev_ == kCompleteModel) {
-      if (wndSimpleMain_)
-        wndSimpleMain_->hide();
-      centreAndShow(wndCompleteMain_);
-      makeMainWindow(wndCompleteMain_);
+      showModelWindow(wndCompleteMain_, wndSimpleMain_);
     } else {
       wndCompleteMain_->hide();
       centreAndShow(wndSimpleMain_);
@@ -319,10 +317,7 @@ void MainController::menuSimpleModelClicked(QObject *) {
       makeMainWindow(wndSimpleMain_);
       switchToSimPleUI();
     } else {
-      if (wndCompleteMain_)
-        wndCompleteMain_->hide();
-      centreAndShow(wndSimpleMain_);
-      makeMainWindow(wndSimpleMain_);
+      showModelWindow(wndSimpleMain_, wndCompleteMain_);
     }
     postMainWindowChanged(wndSimpleMain_);
   } else if (wndCompleteMain_ && appMainWindow() == wndCompleteMain_) {
@@ -380,10 +375,7 @@ bool MainController::applicationShouldHandleReopen(bool) {
     if (modePrev_ == kSimpleModel) {
       saveCurrentUIModel(kSimpleModel);
       modeCurrent_ = kSimpleModel;
-      if (wndCompleteMain_)
-        wndCompleteMain_->hide();
-      centreAndShow(wndSimpleMain_);
-      makeMainWindow(wndSimpleMain_);
+      showModelWindow(wndSimpleMain_, wndCompleteMain_);
       return true;
     }
     if (modePrev_ == kCompleteModel) {
