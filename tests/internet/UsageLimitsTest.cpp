@@ -23,7 +23,7 @@
 
 namespace {
 
-const QTimeZone kBerlin{QByteArrayLiteral("Europe/Berlin")};
+const QTimeZone kLimitsZone{QByteArrayLiteral("Europe/Berlin")};
 
 class UsageLimitsFixture : public RecordsFixture {
 protected:
@@ -31,8 +31,8 @@ protected:
 
   void SetUp() override {
     RecordsFixture::SetUp();
-    RecordClock::setZone(kBerlin);
-    RecordClock::setNow(QDateTime(QDate(2024, 3, 15), QTime(12, 0), kBerlin));
+    RecordClock::setZone(kLimitsZone);
+    RecordClock::setNow(QDateTime(QDate(2024, 3, 15), QTime(12, 0), kLimitsZone));
   }
   void TearDown() override {
     dial.reset();
@@ -244,7 +244,7 @@ TEST_F(UsageLimitsWindow, TheVariantRestartsItsPeriodWhenApplied) {
   EXPECT_EQ(messages(answers), QStringList({"Please set the time limit."}));
   w->timeLimitForMMLable_->setText("30");
   w->limitDisconnectBtnForET_->setChecked(true);
-  RecordClock::setNow(QDateTime(QDate(2024, 3, 16), QTime(9, 30, 5), kBerlin));
+  RecordClock::setNow(QDateTime(QDate(2024, 3, 16), QTime(9, 30, 5), kLimitsZone));
   records->recordsettingApplyForET();
   EXPECT_EQ(answers.asked().last().message, "Settings OK");
   EXPECT_EQ(stored("Record_IfSetRecordUsageLimit").toBool(), true);
@@ -338,7 +338,7 @@ TEST_F(UsageLimitsKeys, TheVolumeLimitQuestionSpeaksOfTheRecordsOnlyWhenANewPeri
     beginCase({{"RecordResetFlag", true},
                {"RecurrenceRadioTag", 0},
                {"StartTimeOfSettings", "2024-03-01 00:00:00"},
-               {"recordLastResetTime", QDateTime(QDate(2024, 3, 15), QTime(0, 0), kBerlin).toUTC()},
+               {"recordLastResetTime", QDateTime(QDate(2024, 3, 15), QTime(0, 0), kLimitsZone).toUTC()},
                {"LimitSetType", 0},
                {"LimitSetValue", 100},
                {"DataLimitSet", true}});
@@ -376,7 +376,7 @@ TEST_F(UsageLimitsKeys, TheVolumeLimitQuestionSpeaksOfTheRecordsOnlyWhenANewPeri
 // (one that stays is not stored again, so it does not start again), the limit only for a new
 // limit. The box has only OK: Return and Escape both close it.
 TEST_F(UsageLimitsKeys, TheRecordsWindowsConfirmationNamesWhatChanged) {
-  const QDateTime lastReset(QDate(2024, 3, 8), QTime(0, 0), kBerlin);
+  const QDateTime lastReset(QDate(2024, 3, 8), QTime(0, 0), kLimitsZone);
   struct Case {
     const char *name;
     int periodIndex;
@@ -546,7 +546,7 @@ TEST_F(UsageLimitsConnected, TheVariantDisconnectsAndStartsANewPeriod) {
              {"Record_ResetStartTime", "2024-03-01 00:00:00"}});
   connectedWith(100, 10);
   figures(1000 * 1024, 10);
-  RecordClock::setNow(QDateTime(QDate(2024, 3, 15), QTime(13, 14, 15), kBerlin));
+  RecordClock::setNow(QDateTime(QDate(2024, 3, 15), QTime(13, 14, 15), kLimitsZone));
   tick();
   EXPECT_EQ(dial->limitDisconnectRequests(), 1);
   EXPECT_EQ(stored("Record_ResetStartTime").toString(), "2024-03-15 13:14:15");
