@@ -16,17 +16,8 @@
 #include <memory>
 #include <optional>
 
-class ButtonMatrix;
+// The widget classes of the outlets are declared with them (DialControllerOutlets.h).
 class QAbstractButton;
-class QCheckBox;
-class QComboBox;
-class QDialog;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QTableWidget;
-class QTabWidget;
-class statisticsView;
 class LimitNoticeWindow;
 struct SpeedTestFigures;
 struct SpeedTestSetup;
