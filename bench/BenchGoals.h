@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <unistd.h>
 
 namespace benchgoals {
@@ -160,5 +161,23 @@ private:
   QTimer timer_;
   qint64 last_ = 0, longest_ = 0;
 };
+
+// Ends one pass of a start beside the window: the last gap taken, the pass timed, the object made
+// for it let go with its deferred deletions, and `worst` raised to the pass's longest stall.
+// False, with the run marked, when what the pass waited for (`shown`) did not come.
+template <typename Made>
+bool endStartPass(benchmark::State &state, LoopGaps &gaps, std::unique_ptr<Made> &made, bool shown,
+                  const char *notShown, qint64 *worst) {
+  gaps.stop();
+  state.SetIterationTime(double(gaps.elapsed()) / 1000);
+  made.reset();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  if (!shown) {
+    state.SkipWithError(notShown);
+    return false;
+  }
+  *worst = std::max(*worst, gaps.longest());
+  return true;
+}
 
 } // namespace benchgoals

@@ -56,16 +56,20 @@ void BM_LoadFilterSort(benchmark::State &state) {
 }
 BENCHMARK(BM_LoadFilterSort)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// A call of twelve seconds to one number, made now.
+QVariantMap oneCall(const QVariant &type) {
+  return {{QStringLiteral("mobilephone"), QStringLiteral("5550100")},
+          {QStringLiteral("date"), QDateTime::currentDateTimeUtc()},
+          {QStringLiteral("calltime"), QStringLiteral("00:00:12")},
+          {QStringLiteral("callType"), type}};
+}
+
 void BM_AddOneRecord(benchmark::State &state) {
   QTemporaryDir dir;
   CallRecordStore store(makeLog(dir, int(state.range(0))));
   store.load();
   for (auto _ : state) {
-    store.add({{QStringLiteral("mobilephone"), QStringLiteral("5550100")},
-               {QStringLiteral("date"), QDateTime::currentDateTimeUtc()},
-               {QStringLiteral("calltime"), QStringLiteral("00:00:12")},
-               {QStringLiteral("callType"), CallRecordStore::kDialled}},
-              true);
+    store.add(oneCall(CallRecordStore::kDialled), true);
     benchmark::DoNotOptimize(store.save());
   }
 }
@@ -76,11 +80,7 @@ void BM_AppendOneRecord(benchmark::State &state) {
   CallRecordStore store(makeLog(dir, int(state.range(0))));
   store.load();
   for (auto _ : state) {
-    store.add({{QStringLiteral("mobilephone"), QStringLiteral("5550100")},
-               {QStringLiteral("date"), QDateTime::currentDateTimeUtc()},
-               {QStringLiteral("calltime"), QStringLiteral("00:00:12")},
-               {QStringLiteral("callType"), CallRecordStore::kMissed}},
-              false);
+    store.add(oneCall(CallRecordStore::kMissed), false);
     if (!store.save() || !store.lastSaveAppended())
       state.SkipWithError("the record was not put at the end of the file");
   }
@@ -118,17 +118,8 @@ void BM_StartWithLongLog(benchmark::State &state) {
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     // The stall the last step left, up to the next turn of the loop.
     QCoreApplication::processEvents();
-    gaps.stop();
-    const qint64 longest = gaps.longest();
-    state.SetIterationTime(double(gaps.elapsed()) / 1000);
-    const bool ok = shown();
-    log.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (!ok) {
-      state.SkipWithError("the page did not show the log");
+    if (!benchgoals::endStartPass(state, gaps, log, shown(), "the page did not show the log", &worst))
       break;
-    }
-    worst = std::max(worst, longest);
   }
   state.counters["longest_stall_ms"] = double(worst);
   if (worst >= 100)

@@ -210,17 +210,8 @@ void BM_StartWithLargePhonebook(benchmark::State &state) {
     // The steps queued once the contacts are in (the page's tables and menus).
     for (int i = 0; i < 5; ++i)
       QCoreApplication::processEvents();
-    gaps.stop();
-    const qint64 longest = gaps.longest();
-    state.SetIterationTime(double(gaps.elapsed()) / 1000);
-    const bool ok = shown();
-    pb.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (!ok) {
-      state.SkipWithError("the phonebook did not show its contacts");
+    if (!benchgoals::endStartPass(state, gaps, pb, shown(), "the phonebook did not show its contacts", &worst))
       break;
-    }
-    worst = std::max(worst, longest);
   }
   PBController::setReadsPcListInBackground(false);
   state.counters["longest_stall_ms"] = double(worst);
