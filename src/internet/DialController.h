@@ -125,6 +125,8 @@ public:
   void setNetFrequencyLockStatus();
   void readNetFrequencyLockStatus();
   bool isPollingConnectState() const { return m_TimerToGetConnectState != nullptr; }
+  // False for a status answer to a poll sent before the current connect.
+  bool takeStatusReply();
   // Backend replies and pushes.
   Q_INVOKABLE void dealWithMsgOfDialConnect(const Notification &) {}
   Q_INVOKABLE void dealWithMsgOfDialDisconnect(const Notification &) {}
@@ -883,6 +885,10 @@ private:
   bool modemStartUpProcessStateChanged_ = false;
   bool lastPSDomain_ = false;
   bool redialPending_ = false;
+  // Status polls are answered in the order they were sent: the answers owed when a connect goes
+  // out describe the link before it, and a late "link down" among them is not this attempt's.
+  int statusRepliesOwed_ = 0;
+  int staleStatusReplies_ = 0;
   bool connectBtnEnabled_ = false;
   bool noSignalQuestionOpen_ = false;
   int max_ReconnectTimes_ = 3;

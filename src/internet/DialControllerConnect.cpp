@@ -314,8 +314,8 @@ void DialController::getConnectPppOption() {
 }
 
 void DialController::getConnectStatus() {
-  if (qelMsgCenter)
-    qelMsgCenter->sendMessageModuleID(kModule, kDialMajor, kDialStatus, 0, 0);
+  if (qelMsgCenter && qelMsgCenter->sendMessageModuleID(kModule, kDialMajor, kDialStatus, 0, 0))
+    ++statusRepliesOwed_;
   getConnectPppOption();
   checkRecordLimit();
   recordLimitWarnForVavu();
@@ -366,6 +366,8 @@ void DialController::DialConnect() {
   m_notified = false;
   m_launchURLState = true;
   redialPending_ = false;
+  // A backend that left polls unanswered costs this attempt at most two seconds of its reports.
+  staleStatusReplies_ = std::min(statusRepliesOwed_, 2000 / kPollMs);
   showAttemptStarting();
   sendDialConnectMsg(true);
   stopConnectionTimer();
@@ -405,9 +407,18 @@ void DialController::DialCancelConnect() {
 
 // ---- dial-up status ----
 
+bool DialController::takeStatusReply() {
+  statusRepliesOwed_ = std::max(0, statusRepliesOwed_ - 1);
+  if (staleStatusReplies_ == 0)
+    return true;
+  --staleStatusReplies_;
+  return false;
+}
+
 void DialController::dealWithMsgOfPPPConnectStatus(const Notification &notification) {
   UIMsg msg;
-  if (!QELMsgCenter::getMsgPackage(&msg, notification) || msg.type != 1 || !m_TimerToGetConnectState)
+  if (!QELMsgCenter::getMsgPackage(&msg, notification) || msg.type != 1 || !takeStatusReply() ||
+      !m_TimerToGetConnectState)
     return;
   Status s;
   // A record shorter than its layout says nothing; read as zeros it would be "link down".
@@ -420,7 +431,8 @@ void DialController::dealWithMsgOfPPPConnectStatus(const Notification &notificat
 
 void DialController::dealWithMsgOfDialConnectStatus(const Notification &notification) {
   UIMsg msg;
-  if (!QELMsgCenter::getMsgPackage(&msg, notification) || msg.type != 1 || !m_TimerToGetConnectState)
+  if (!QELMsgCenter::getMsgPackage(&msg, notification) || msg.type != 1 || !takeStatusReply() ||
+      !m_TimerToGetConnectState)
     return;
   Status s;
   if (!readOldPppStatus(msg.payload(), &s))
@@ -789,6 +801,8 @@ void DialController::deviceRemoved(const Notification &) {
   bAttatchPS_ = false;
   setPSDomainStatus(false);
   reconnectTimes = 0;
+  // A gone device answers no poll: nothing is owed any more.
+  statusRepliesOwed_ = staleStatusReplies_ = 0;
   autoReconnectTimer_.stop();
   if (switchOn(settingDict(), QString(), QStringLiteral("DisplayBackgroundWhileDisconnect"))) {
     for (QWidget *view : {viewBackground_.data(), viewContainerEmbedInUI_.data()})
