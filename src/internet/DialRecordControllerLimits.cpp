@@ -377,14 +377,15 @@ void DialRecordController::loadDefaultRecordSetting() {
       RecordResetRules::parseCalendarDate(module.value(QStringLiteral("recordResetStartTime")).toString(),
                                           RecordResetRules::kDatePattern, RecordClock::zone());
   w->resetStartDate->setDate(start.isValid() ? start.date() : RecordClock::today());
+  // A field takes input only while its option can be chosen (no reset period: both are off).
   if (boolOf(module, QStringLiteral("recordLimitState"))) {
     w->timeLimitBtn->setChecked(false);
     w->timeLimit->setEnabled(false);
-    w->dataLimit->setEnabled(true);
+    w->dataLimit->setEnabled(w->dataLimitBtn->isEnabled());
     w->dataLimitBtn->setChecked(true);
   } else {
     w->timeLimitBtn->setChecked(true);
-    w->timeLimit->setEnabled(true);
+    w->timeLimit->setEnabled(w->timeLimitBtn->isEnabled());
     w->dataLimit->setEnabled(false);
     w->dataLimitBtn->setChecked(false);
   }

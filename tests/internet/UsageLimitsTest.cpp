@@ -187,6 +187,22 @@ TEST_F(UsageLimitsWindow, WithoutAResetOptionBothOptionsGoOff) {
   EXPECT_EQ(stored("IfSetRecordResetEveryDays").toBool(), false);
 }
 
+// Stored without a reset period, both limit options are greyed: so are their fields, and the
+// stored time limit's field takes no input until a period is chosen.
+TEST_F(UsageLimitsWindow, WithoutAResetPeriodNoLimitFieldTakesInput) {
+  setRecord({{"IfSetRecordResetFrequence", false},
+             {"IfSetRecordResetEveryDays", false},
+             {"recordLimitState", false},
+             {"recordTimeLimit", 2.0}});
+  start();
+  records->showSetLimit();
+  RecordSettingWindow *w = records->recordSettingWindow();
+  EXPECT_TRUE(w->timeLimitBtn->isChecked());
+  EXPECT_FALSE(w->timeLimitBtn->isEnabled());
+  EXPECT_FALSE(w->timeLimit->isEnabled()) << "the Time-Volume Limit field, its option greyed";
+  EXPECT_FALSE(w->dataLimit->isEnabled());
+}
+
 TEST_F(UsageLimitsWindow, LoadsTheStoredSettingsAndCancelPutsThemBack) {
   setRecord({{"IfSetRecordResetFrequence", true},
              {"recordResetPeriod", "29"},

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -152,6 +153,40 @@ TEST_F(SmsKept, OnlyDiscardDropsAKeptDraftReturnAndEscKeepIt) {
   backend->control(QStringLiteral("SetDraftSaveResult"), {true});
   QTest::qWait(300);
   EXPECT_FALSE(texts("SmsList_PC.plist", "DraftBox").contains(text));
+}
+
+// The composer says what its field is for and what it is, and the keys go from the number to the
+// text: letters typed after Tab land in the message, not on the contact picker's menu.
+TEST_F(SmsKept, TheComposerNamesItsFieldAndTabGoesFromTheNumberToTheText) {
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(ready());
+  SmsEditorWindow *editor = typeMessage(QStringLiteral("+1820"), QString());
+  ASSERT_TRUE(editor->isVisible());
+  EXPECT_EQ(editor->toCaption->text(), word("To:"));
+  EXPECT_EQ(editor->toCaption->buddy(), editor->sendMessageTo);
+  EXPECT_TRUE(editor->toCaption->isVisible());
+  EXPECT_EQ(editor->windowTitle(), word("New Message"));
+  // The chain as Tab walks it: the next widget that takes Tab after the number.
+  QWidget *next = editor->sendMessageTo->nextInFocusChain();
+  while (next != editor->sendMessageTo &&
+         (!(next->focusPolicy() & Qt::TabFocus) || !next->isVisibleTo(editor) || !next->isEnabled()))
+    next = next->nextInFocusChain();
+  EXPECT_EQ(next, editor->sendMessageText) << qPrintable(next->objectName());
+  editor->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+  editor->sendMessageTo->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(editor->sendMessageTo, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), editor->sendMessageText);
+  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("hello"));
+  EXPECT_EQ(editor->sendMessageText->toPlainText(), QStringLiteral("hello"));
+  EXPECT_FALSE(editor->searchMenuButton->menu()->isVisible());
+  // Tab leaves the text for the buttons rather than writing a tab into the message.
+  QTest::keyClick(editor->sendMessageText, Qt::Key_Tab);
+  EXPECT_EQ(editor->sendMessageText->toPlainText(), QStringLiteral("hello"));
+  EXPECT_NE(QApplication::focusWidget(), editor->sendMessageText);
+  answerWith({0});
+  editor->MessageWinCancelBtn->click();
 }
 
 // Esc and Discard while the save is still on its way: whatever the modem answers, the message

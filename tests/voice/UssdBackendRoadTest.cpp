@@ -12,11 +12,14 @@
 // The USSD page is worked the same way for both modems.
 #include "../modemmanager/UssdPageControls.h"
 
+#include "WindowManners.h"
+
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QWindow>
 
 namespace {
 
@@ -140,16 +143,32 @@ TEST_F(UssdRoad, ANetworkThatNeverAnswersTimesOutWithANotice) {
     GTEST_SKIP() << "no session bus";
   ASSERT_TRUE(waitUntil([] { return g_USSDController && g_USSDController->netCardStatus() == 12; }));
   g_USSDController->bundleDelegate()->setProperty("replyTimeoutMs", 300);
+  // The program's main window, which the notice speaks about.
+  QWidget main;
+  main.resize(400, 300);
+  main.show();
+  WindowManners::install(&main, QStringLiteral("Connection Manager"));
   sendCode(QStringLiteral("*100#"));
   ASSERT_TRUE(statusBecomes("USSD_Waiting"));
   EXPECT_EQ(g_USSDController->get_flag_isconnect(), 1) << "a request is under way";
   ASSERT_TRUE(statusBecomes("USSD_NetworkTimeOut"));
   ASSERT_NE(g_USSDController->wndUssdTimeOutPopup_, nullptr);
-  EXPECT_TRUE(g_USSDController->wndUssdTimeOutPopup_->isVisible());
+  QWidget *notice = g_USSDController->wndUssdTimeOutPopup_;
+  EXPECT_TRUE(notice->isVisible());
+  // It belongs to that window (kept above it, not buried by a click on it), as a dialog of its
+  // own with a title, and its OK takes the keys.
+  ASSERT_NE(notice->windowHandle(), nullptr);
+  ASSERT_NE(notice->windowHandle()->transientParent(), nullptr) << "owned by the desktop's hidden leader window";
+  EXPECT_TRUE(notice->windowHandle()->transientParent() == main.windowHandle() ||
+              notice->windowHandle()->transientParent()->isVisible());
+  EXPECT_EQ(notice->windowType(), Qt::Dialog);
+  EXPECT_FALSE(notice->windowTitle().isEmpty());
+  EXPECT_EQ(notice->focusWidget(), notice->findChild<QPushButton *>(QStringLiteral("btnUssdTimeOutOK")));
   EXPECT_EQ(g_USSDController->tfdUssdTimeOutInfo_->text(), word("USSD_tfdUssdTimeOutInfo_WarningContent"));
   EXPECT_TRUE(child<QPushButton>("USSDBundleSend")->isEnabled());
   g_USSDController->closeUssdTimeOutWndPopup();
   EXPECT_FALSE(g_USSDController->wndUssdTimeOutPopup_->isVisible());
+  WindowManners::install(nullptr, QString());
 }
 
 // The notice that the network did not answer has its OK, and goes by itself when it is no

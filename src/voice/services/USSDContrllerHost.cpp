@@ -233,11 +233,12 @@ void USSDContrller::openUssdTimeOutWndPopup() {
   if (tfdUssdTimeOutInfo_)
     tfdUssdTimeOutInfo_->setText(
         Map_Name_Item_of_IndexString(QStringLiteral("USSD_tfdUssdTimeOutInfo_WarningContent")));
-  // The notice belongs to the window it speaks of: it stays above it, takes the keys, and a
-  // click on that window does not bury it.
-  QWidget *owner = WindowManners::ownerOf(wndUssdTimeOutPopup_);
-  if (owner && wndUssdTimeOutPopup_->parentWidget() != owner->window())
-    wndUssdTimeOutPopup_->setParent(owner->window(), Qt::Dialog);
+  // The notice belongs to the window it speaks of: a dialog kept above that window that takes
+  // the keys, so a click on the window does not bury it (it stays the controller's own: the
+  // window may go before it).
+  if (wndUssdTimeOutPopup_->windowType() != Qt::Dialog)
+    wndUssdTimeOutPopup_->setWindowFlags(Qt::Dialog);
+  WindowManners::belongToOwner(wndUssdTimeOutPopup_);
   wndUssdTimeOutPopup_->setWindowTitle(Map_Name_Item_of_IndexString(QStringLiteral("USSD")));
   wndUssdTimeOutPopup_->show();
   wndUssdTimeOutPopup_->raise();
