@@ -38,6 +38,17 @@ void CodeSheet::clearFields() {
     f->clear();
 }
 
+void CodeSheet::openBlank() {
+  open();
+  askAgain();
+}
+
+void CodeSheet::askAgain() {
+  clearFields();
+  if (!fields_.isEmpty())
+    fields_.first()->setFocus();
+}
+
 void CodeSheet::end() {
   if (!isVisible())
     return;

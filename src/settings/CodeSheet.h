@@ -17,6 +17,10 @@ public:
   QLabel *label(int i) const { return labels_.value(i); }
   int fieldCount() const { return int(fields_.size()); }
   void clearFields();
+  // Opens the sheet with empty fields and the first one focused: how every code is asked anew.
+  void openBlank();
+  // Empties the fields of the open sheet and puts the cursor in the first, after a refused entry.
+  void askAgain();
   // Hides the sheet without it counting as a cancel.
   void end();
   QLabel *prompt;

@@ -267,10 +267,7 @@ void SettingController::ChangePinActiveStatus(QObject *sender) {
   m_PinEnableFlag = 1;
   if (ConfigService::readBool(QStringLiteral("Main"), QStringLiteral("pinAutoValidation")))
     pinAutoValidationStatusWinFlag_ = false;
-  CodeSheet *sheet = enablePinSheet();
-  sheet->clearFields();
-  sheet->open();
-  sheet->field(0)->setFocus();
+  enablePinSheet()->openBlank();
 }
 
 void SettingController::ChangePinActiveStatusOK(QObject *) {
@@ -352,10 +349,7 @@ void SettingController::dealWithMsgOfChangePinActiveStatus(const Notification &n
 
 void SettingController::ChangePin(QObject *) {
   m_PinEnableFlag = 0;
-  CodeSheet *sheet = revisePinSheet();
-  sheet->clearFields();
-  sheet->open();
-  sheet->field(0)->setFocus();
+  revisePinSheet()->openBlank();
 }
 
 void SettingController::ChangePinOK(QObject *) {
@@ -365,14 +359,19 @@ void SettingController::ChangePinOK(QObject *) {
   QString problem = checkCodes(QString(), sheet->field(0)->text(), QString());
   if (problem.isNull())
     problem = checkCodes(QString(), sheet->field(1)->text(), sheet->field(2)->text());
+  if (codesTaken(sheet, problem))
+    SendCPWD();
+}
+
+// A refused entry keeps the sheet up, emptied for another try; a taken one ends it.
+bool SettingController::codesTaken(CodeSheet *sheet, const QString &problem) {
   if (!problem.isNull()) {
     runAlertPanel(problem);
-    sheet->clearFields();
-    sheet->field(0)->setFocus();
-    return;
+    sheet->askAgain();
+    return false;
   }
   sheet->end();
-  SendCPWD();
+  return true;
 }
 
 void SettingController::ChangePinCancel(QObject *) {
@@ -501,23 +500,14 @@ void SettingController::dealWithMsgOfSetPinAutoValidationStatus(const Notificati
 // ---- PUK ----
 
 void SettingController::CheckoutPuk(QObject *) {
-  CodeSheet *sheet = pukSheet();
-  sheet->clearFields();
-  sheet->open();
-  sheet->field(0)->setFocus();
+  pukSheet()->openBlank();
 }
 
 void SettingController::CheckoutPukOK(QObject *) {
   CodeSheet *sheet = pukSheet();
   const QString problem = checkCodes(sheet->field(0)->text(), sheet->field(1)->text(), sheet->field(2)->text());
-  if (!problem.isNull()) {
-    runAlertPanel(problem);
-    sheet->clearFields();
-    sheet->field(0)->setFocus();
-    return;
-  }
-  sheet->end();
-  SendPukCheckout();
+  if (codesTaken(sheet, problem))
+    SendPukCheckout();
 }
 
 void SettingController::SendPukCheckout() {
@@ -602,10 +592,7 @@ void SettingController::checkDeviceUnlockCodeStatus(QObject *sender) {
 }
 
 void SettingController::openUnlockDeviceWindow() {
-  CodeSheet *sheet = unlockDeviceSheet();
-  sheet->clearFields();
-  sheet->open();
-  sheet->field(0)->setFocus();
+  unlockDeviceSheet()->openBlank();
 }
 
 void SettingController::enableDeviceUnlockCodeOK(QObject *) {
@@ -654,9 +641,7 @@ void SettingController::dealWithMsgOfCheckDeviceLockStatus(const Notification &n
 void SettingController::modifyDeviceUnlockCode(QObject *) {
   CodeSheet *sheet = modifyUnlockDeviceSheet();
   sheet->timeLeft->setText(unlockLeftText(unlockCount_));
-  sheet->clearFields();
-  sheet->open();
-  sheet->field(0)->setFocus();
+  sheet->openBlank();
 }
 
 void SettingController::modifyDeviceUnlockCodeOK(QObject *) {
