@@ -171,6 +171,7 @@ public:
   // The panels' ends: the chosen path (empty: cancelled).
   void backupSMSAndPhoneFile(const QString &path);
   void backupPhoneFileOnly(const QString &path);
+  void writeBackup(const QString &chosen, bool withMessages);
   void restoreSMSAndPhoneFile(const QString &path);
   void restorePhoneFileOnly(const QString &path);
   // With "Setting_BackupAndRestorePhoneBookOnly" the buttons back up and restore the phonebook
@@ -315,6 +316,7 @@ public:
   Q_INVOKABLE void dealWithMsgOfCheckDeviceUnLockResult(const Notification &n);
   void dealWithMsgOfSetPinAutoValidationStatus(const Notification &n);
   void dealWithMsgOfCheckDeviceUnLockCount(const Notification &n);
+  bool codesTaken(CodeSheet *sheet, const QString &problem);
   // The sheets, made on first use.
   CodeSheet *enablePinSheet();
   CodeSheet *revisePinSheet();

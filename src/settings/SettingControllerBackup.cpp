@@ -130,29 +130,15 @@ bool SettingController::contactsForBackup(QVariantList *groups) const {
 }
 
 void SettingController::backupSMSAndPhoneFile(const QString &chosen) {
-  if (chosen.isEmpty())
-    return;
-  QVariantList contacts;
-  if (!contactsForBackup(&contacts)) {
-    showResult("The backup was not made: the contacts could not be read.");
-    return;
-  }
-  QVariantMap pcSms;
-  QVariant reports;
-  const QString reportsPath = inModemList(kCMSMSListOfReportBoxFile);
-  if (ListFile::isUnread(ListFile::read(inModemList(kCMSMSListOfPCFile), &pcSms)) ||
-      (QFileInfo::exists(reportsPath) && Plist::readList(reportsPath, &reports) != Plist::ListRead::Read)) {
-    showResult("The backup was not made: the messages could not be read.");
-    return;
-  }
-  QVariantList root{QVariant(contacts)};
-  root << SettingsBackupFile::smsBoxes(smsSettings(), pcSms, reports.toList());
-  showResult(Plist::writeFile(plistPath(chosen), root)
-                 ? "BackUp SMS And PhoneBook Success."
-                 : "BackUp SMS And PhoneBook failed. Please confirm the access privileges.");
+  writeBackup(chosen, true);
 }
 
 void SettingController::backupPhoneFileOnly(const QString &chosen) {
+  writeBackup(chosen, false);
+}
+
+// Both backups start with the contacts; the full one adds the PC message boxes after them.
+void SettingController::writeBackup(const QString &chosen, bool withMessages) {
   if (chosen.isEmpty())
     return;
   QVariantList contacts;
@@ -160,10 +146,25 @@ void SettingController::backupPhoneFileOnly(const QString &chosen) {
     showResult("The backup was not made: the contacts could not be read.");
     return;
   }
-  const QVariantList root{QVariant(contacts)};
-  showResult(Plist::writeFile(plistPath(chosen), root)
-                 ? "Export PhoneBook Success."
-                 : "Export contact(s) failed.Please confirm the access privileges.");
+  QVariantList root{QVariant(contacts)};
+  if (withMessages) {
+    QVariantMap pcSms;
+    QVariant reports;
+    const QString reportsPath = inModemList(kCMSMSListOfReportBoxFile);
+    if (ListFile::isUnread(ListFile::read(inModemList(kCMSMSListOfPCFile), &pcSms)) ||
+        (QFileInfo::exists(reportsPath) && Plist::readList(reportsPath, &reports) != Plist::ListRead::Read)) {
+      showResult("The backup was not made: the messages could not be read.");
+      return;
+    }
+    root << SettingsBackupFile::smsBoxes(smsSettings(), pcSms, reports.toList());
+  }
+  const bool written = Plist::writeFile(plistPath(chosen), root);
+  if (withMessages)
+    showResult(written ? "BackUp SMS And PhoneBook Success."
+                       : "BackUp SMS And PhoneBook failed. Please confirm the access privileges.");
+  else
+    showResult(written ? "Export PhoneBook Success."
+                       : "Export contact(s) failed.Please confirm the access privileges.");
 }
 
 // ---- restores ----
