@@ -160,13 +160,8 @@ void SmsSource::selectNode(const Node *node) {
     return;
   }
   selectedNode_ = node;
-  if (!node || !nodeSelected)
-    return;
-  const Node *parent = node->parent_Node();
-  if (parent && parent != root_.get())
-    nodeSelected(int(parent->positonInParentNode()), int(node->positonInParentNode()));
-  else
-    nodeSelected(int(node->positonInParentNode()), -1);
+  if (node)
+    announceChoice(node);
 }
 
 void SmsSource::showChoice(int position, int box) {
@@ -202,6 +197,11 @@ void SmsSource::selectionChanged() {
   if (!node || node == root_.get())
     return;
   selectedNode_ = node;
+  announceChoice(node);
+}
+
+// A box is told as its folder's position and its own; a folder as its position alone.
+void SmsSource::announceChoice(const Node *node) {
   if (!nodeSelected)
     return;
   const Node *parent = node->parent_Node();

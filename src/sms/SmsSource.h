@@ -61,6 +61,7 @@ public:
 
 private:
   void selectionChanged();
+  void announceChoice(const Node *node);
 
   std::unique_ptr<Node> root_;
   NodeOutlineModel *model_ = nullptr;
