@@ -108,26 +108,28 @@ QPushButton *button(WLANController *c, QWidget *parent, int tab, const QString &
   return b;
 }
 
-// A radio matrix: one button per (tag, wording key), in a group whose ids are the tags.
-QButtonGroup *matrix(WLANController *c, QWidget *parent, int tab, QList<QPair<int, QString>> cells,
-                     void (WLANController::*action)(), QWidget **holder) {
-  auto *row = new QWidget(parent);
+// A radio matrix as the field of the form's next row: one button per (tag, wording key), in a
+// group whose ids are the tags.
+QButtonGroup *matrixRow(Form &f, const char *labelKey, QList<QPair<int, QString>> cells,
+                        void (WLANController::*action)()) {
+  auto *row = new QWidget(f.box);
   auto *layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
   auto *group = new QButtonGroup(row);
   for (const auto &[tag, key] : cells) {
     auto *r = new QRadioButton(key, row);
-    c->wordedControls[tab].append({r, key});
+    f.c->wordedControls[f.tab].append({r, key});
     group->addButton(r, tag);
     layout->addWidget(r);
   }
   layout->addStretch();
-  QObject::connect(group, &QButtonGroup::idClicked, c, action);
-  *holder = row;
+  QObject::connect(group, &QButtonGroup::idClicked, f.c, action);
+  f.add(QLatin1String(labelKey), row);
   return group;
 }
 
-Form page(WLANController *c, QTabWidget *tabs, int tab, const char *boxKey) {
+// A settings tab: one worded box (its outlet set) holding a grid of labelled rows.
+Form page(WLANController *c, QTabWidget *tabs, int tab, const char *boxKey, QPointer<QGroupBox> &outlet) {
   const QString identifier = WLANController::tabIdentifiers().at(tab);
   auto *p = new QWidget(tabs);
   p->setObjectName(identifier);
@@ -137,38 +139,53 @@ Form page(WLANController *c, QTabWidget *tabs, int tab, const char *boxKey) {
   v->addWidget(box);
   v->addStretch();
   tabs->addTab(p, identifier);
+  outlet = box;
   return Form{c, tab, box, new QGridLayout(box)};
 }
 
-QHBoxLayout *buttonRow(Form &f) {
+struct PageButton {
+  QPointer<QPushButton> *out;
+  const char *key;
+  const char *name;
+  void (WLANController::*action)();
+};
+
+// The tab's buttons, right-aligned in its last row, in the order given.
+void buttonRow(Form &f, std::initializer_list<PageButton> buttons) {
   auto *h = new QHBoxLayout;
   h->addStretch();
   f.grid->addLayout(h, f.row++, 0, 1, 2);
-  return h;
+  for (const PageButton &b : buttons) {
+    *b.out = button(f.c, f.box, f.tab, QLatin1String(b.key), b.name, b.action);
+    h->addWidget(*b.out);
+  }
+}
+
+// A worded check box of the Firewall tab that acts when clicked.
+QCheckBox *firewallSwitch(WLANController *c, QGroupBox *box, const char *key, const char *name,
+                          void (WLANController::*action)()) {
+  auto *b = new QCheckBox(QLatin1String(key), box);
+  b->setObjectName(QLatin1String(name));
+  c->wordedControls[2].append({b, QLatin1String(key)});
+  QObject::connect(b, &QCheckBox::clicked, c, action);
+  return b;
 }
 
 void buildBasic(WLANController *c, QTabWidget *tabs) {
-  Form f = page(c, tabs, 0, "Basic Settings");
-  c->BasicSettings = f.box;
+  Form f = page(c, tabs, 0, "Basic Settings", c->BasicSettings);
   c->SSIDName = f.add("Network Name(SSID)", lineEdit(c, f.box, "SSIDName"));
   c->channel = f.add("Frequency(Channel)", combo(c, f.box, "channel"));
   c->WLANMode = f.add("Network Mode", combo(c, f.box, "WLANMode"));
   c->WLANRate = f.add("Rate", combo(c, f.box, "WLANRate"));
-  QWidget *holder = nullptr;
-  c->brocastEnable = matrix(c, f.box, 0, {{0, QStringLiteral("Enabled")}, {1, QStringLiteral("Disabled")}},
-                            &WLANController::hideSSIDBroadcast, &holder);
-  f.add("Broadcast SSID", holder);
-  QHBoxLayout *h = buttonRow(f);
-  c->wifiRestore = button(c, f.box, 0, QStringLiteral("Restore"), "wifiRestore", &WLANController::restoreBasic);
-  c->WLANBasicApply = button(c, f.box, 0, QStringLiteral("Apply"), "WLANBasicApply", &WLANController::applyBasic);
-  c->WLANBasicCancel = button(c, f.box, 0, QStringLiteral("Cancel"), "WLANBasicCancel", &WLANController::cancelBasic);
-  for (QPushButton *b : {c->wifiRestore.data(), c->WLANBasicApply.data(), c->WLANBasicCancel.data()})
-    h->addWidget(b);
+  c->brocastEnable = matrixRow(f, "Broadcast SSID", {{0, QStringLiteral("Enabled")}, {1, QStringLiteral("Disabled")}},
+                               &WLANController::hideSSIDBroadcast);
+  buttonRow(f, {{&c->wifiRestore, "Restore", "wifiRestore", &WLANController::restoreBasic},
+                {&c->WLANBasicApply, "Apply", "WLANBasicApply", &WLANController::applyBasic},
+                {&c->WLANBasicCancel, "Cancel", "WLANBasicCancel", &WLANController::cancelBasic}});
 }
 
 void buildSecurity(WLANController *c, QTabWidget *tabs) {
-  Form f = page(c, tabs, 1, "Security Settings");
-  c->SecuritySettings = f.box;
+  Form f = page(c, tabs, 1, "Security Settings", c->SecuritySettings);
   c->authenticationType = f.add("Security Mode", combo(c, f.box, "authenticationType"));
   c->MAXNum = f.add("MAX Staion Number", combo(c, f.box, "MAXNum"));
   c->encryptionMode = f.add("Encrypt Type", combo(c, f.box, "encryptionMode"));
@@ -206,32 +223,21 @@ void buildSecurity(WLANController *c, QTabWidget *tabs) {
   QLabel *indexLabel = nullptr;
   c->WEPKeyIndex = f.add("Default Key", combo(c, f.box, "WEPKeyIndex"), &indexLabel);
   c->WEPKeyIndexLabel = indexLabel;
-  QHBoxLayout *h = buttonRow(f);
-  c->WLANSecurityApply =
-      button(c, f.box, 1, QStringLiteral("Apply"), "WLANSecurityApply", &WLANController::applySecurity);
-  c->WLANSecurityCancel =
-      button(c, f.box, 1, QStringLiteral("Cancel"), "WLANSecurityCancel", &WLANController::cancelSecurity);
-  h->addWidget(c->WLANSecurityApply);
-  h->addWidget(c->WLANSecurityCancel);
+  buttonRow(f, {{&c->WLANSecurityApply, "Apply", "WLANSecurityApply", &WLANController::applySecurity},
+                {&c->WLANSecurityCancel, "Cancel", "WLANSecurityCancel", &WLANController::cancelSecurity}});
 }
 
 void buildRouter(WLANController *c, QTabWidget *tabs) {
-  Form f = page(c, tabs, 3, "Router Settings");
-  c->RouterSettings = f.box;
+  Form f = page(c, tabs, 3, "Router Settings", c->RouterSettings);
   c->IPAddress = f.add("IP Address", lineEdit(c, f.box, "IPAddress"));
   c->subnetMask = f.add("Subnet Mask", lineEdit(c, f.box, "subnetMask"));
-  QWidget *holder = nullptr;
-  c->DHCPServerEnable = matrix(c, f.box, 3, {{0, QStringLiteral("Disabled")}, {1, QStringLiteral("Enabled")}},
-                               &WLANController::enableDHCPServer, &holder);
-  f.add("DHCP Server", holder);
+  c->DHCPServerEnable = matrixRow(f, "DHCP Server", {{0, QStringLiteral("Disabled")}, {1, QStringLiteral("Enabled")}},
+                                  &WLANController::enableDHCPServer);
   c->DHCPStartIP = f.add("DHCP Start IP", lineEdit(c, f.box, "DHCPStartIP"));
   c->DHCPEndIP = f.add("DHCP End IP", lineEdit(c, f.box, "DHCPEndIP"));
   c->DHCPLeaseTime = f.add("DHCP Lease Time(h)", lineEdit(c, f.box, "DHCPLeaseTime"));
-  QHBoxLayout *h = buttonRow(f);
-  c->DHCPApply = button(c, f.box, 3, QStringLiteral("Apply"), "DHCPApply", &WLANController::applyDHCP);
-  c->DHCPCancel = button(c, f.box, 3, QStringLiteral("Cancel"), "DHCPCancel", &WLANController::cancelDHCP);
-  h->addWidget(c->DHCPApply);
-  h->addWidget(c->DHCPCancel);
+  buttonRow(f, {{&c->DHCPApply, "Apply", "DHCPApply", &WLANController::applyDHCP},
+                {&c->DHCPCancel, "Cancel", "DHCPCancel", &WLANController::cancelDHCP}});
 }
 
 QTableWidget *ruleTable(WLANController *c, QWidget *parent, int tab, const char *name,
@@ -400,10 +406,8 @@ void buildFirewall(WLANController *c, QTabWidget *tabs, QWidget *sheetParent) {
   };
   c->IPFilter = box("IP Filter");
   auto *g1 = new QGridLayout(c->IPFilter);
-  c->IPFilterEnable = new QCheckBox(QStringLiteral("MAC/IP/Port Filtering"), c->IPFilter);
-  c->IPFilterEnable->setObjectName(QStringLiteral("IPFilterEnable"));
-  c->wordedControls[2].append({c->IPFilterEnable.data(), QStringLiteral("MAC/IP/Port Filtering")});
-  QObject::connect(c->IPFilterEnable, &QCheckBox::clicked, c, &WLANController::enableIPFilter);
+  c->IPFilterEnable =
+      firewallSwitch(c, c->IPFilter, "MAC/IP/Port Filtering", "IPFilterEnable", &WLANController::enableIPFilter);
   g1->addWidget(c->IPFilterEnable, 0, 0, 1, 2);
   auto *policyLabel = new QLabel(QStringLiteral("Default Policy"), c->IPFilter);
   c->wordedControls[2].append({policyLabel, QStringLiteral("Default Policy")});
@@ -415,10 +419,8 @@ void buildFirewall(WLANController *c, QTabWidget *tabs, QWidget *sheetParent) {
   g1->addWidget(c->IPFilterAdvanced, 1, 2);
   c->VirtualServer = box("Virtual Server");
   auto *g2 = new QGridLayout(c->VirtualServer);
-  c->virtualServerEnable = new QCheckBox(QStringLiteral("Virtual Server Settings"), c->VirtualServer);
-  c->virtualServerEnable->setObjectName(QStringLiteral("virtualServerEnable"));
-  c->wordedControls[2].append({c->virtualServerEnable.data(), QStringLiteral("Virtual Server Settings")});
-  QObject::connect(c->virtualServerEnable, &QCheckBox::clicked, c, &WLANController::enableVirtualServer);
+  c->virtualServerEnable = firewallSwitch(c, c->VirtualServer, "Virtual Server Settings", "virtualServerEnable",
+                                          &WLANController::enableVirtualServer);
   g2->addWidget(c->virtualServerEnable, 0, 0);
   c->virtualServerAdvanced = button(c, c->VirtualServer, 2, QStringLiteral("Advanced"), "virtualServerAdvanced",
                                     &WLANController::advancedVirtualServer);
