@@ -29,6 +29,13 @@ Table &table() {
   return t;
 }
 
+// What `read` takes from the table, under the read lock.
+template <class Read> auto readTable(Read read) {
+  Table &t = table();
+  QReadLocker locker(&t.lock);
+  return read(t);
+}
+
 // The keys asked for that the table lacks, while a page walk records them.
 struct Misses {
   std::atomic<bool> recording{false};
@@ -99,23 +106,17 @@ QString Map_Name_Item_of_IndexString(const QString &key) {
 }
 
 QString Map_Name_Item_of_Index(int index) {
-  Table &t = table();
-  QReadLocker locker(&t.lock);
-  return t.entries.value(QString::number(index), QLatin1String(""));
+  return readTable([&](const Table &t) { return t.entries.value(QString::number(index), QLatin1String("")); });
 }
 
 namespace WordGlobe {
 
 QString currentTokenListPath() {
-  Table &t = table();
-  QReadLocker locker(&t.lock);
-  return t.path;
+  return readTable([&](const Table &t) { return t.path; });
 }
 
 int currentEntryCount() {
-  Table &t = table();
-  QReadLocker locker(&t.lock);
-  return int(t.entries.size());
+  return readTable([&](const Table &t) { return int(t.entries.size()); });
 }
 
 void recordMissingKeys(bool on) {
@@ -132,21 +133,15 @@ QSet<QString> missingKeys() {
 }
 
 QHash<QString, QString> entries() {
-  Table &t = table();
-  QReadLocker locker(&t.lock);
-  return t.entries;
+  return readTable([&](const Table &t) { return t.entries; });
 }
 
 QLocale locale() {
-  Table &t = table();
-  QReadLocker locker(&t.lock);
-  return t.locale;
+  return readTable([&](const Table &t) { return t.locale; });
 }
 
 bool hasKey(const QString &key) {
-  Table &t = table();
-  QReadLocker locker(&t.lock);
-  return t.entries.contains(key);
+  return readTable([&](const Table &t) { return t.entries.contains(key); });
 }
 
 void reset() {
