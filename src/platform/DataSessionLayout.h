@@ -83,6 +83,20 @@ inline void putAddress(QByteArray &b, const QString &address) {
   const QByteArray text = address.toLatin1().left(kAddressWidth - 1);
   std::memcpy(b.data(), text.constData(), size_t(text.size()));
 }
+// The new dial-up record and the NDIS record begin alike: the address, then the data sent (128)
+// and received (132).
+inline void readHead(const QByteArray &b, Status *s) {
+  s->address = addressAt(b);
+  s->sent = f32At(b.constData() + 128);
+  s->received = f32At(b.constData() + 132);
+}
+inline QByteArray withHead(int size, const Status &s) {
+  QByteArray b(size, '\0');
+  putAddress(b, s.address);
+  putF32(b.data() + 128, s.sent);
+  putF32(b.data() + 132, s.received);
+  return b;
+}
 } // namespace detail
 
 // The new dial-up record; false (and nothing read) when `b` is shorter than its layout.
@@ -90,9 +104,7 @@ inline bool readPppStatus(const QByteArray &b, Status *s) {
   if (b.size() < kPppStatusSize)
     return false;
   const char *p = b.constData();
-  s->address = detail::addressAt(b);
-  s->sent = detail::f32At(p + 128);
-  s->received = detail::f32At(p + 132);
+  detail::readHead(b, s);
   s->connectTime = detail::f64At(p + 152);
   s->pppState = qFromLittleEndian<qint32>(p + 160);
   return true;
@@ -117,19 +129,14 @@ inline bool readNdisTransfer(const QByteArray &b, Status *s) {
   if (b.size() != kNdisTransferSize)
     return false;
   const char *p = b.constData();
-  s->address = detail::addressAt(b);
-  s->sent = detail::f32At(p + 128);
-  s->received = detail::f32At(p + 132);
+  detail::readHead(b, s);
   s->upSpeed = detail::f32At(p + 144);
   s->downSpeed = detail::f32At(p + 148);
   return true;
 }
 
 inline QByteArray pppStatus(const Status &s) {
-  QByteArray b(kPppStatusSize, '\0');
-  detail::putAddress(b, s.address);
-  detail::putF32(b.data() + 128, s.sent);
-  detail::putF32(b.data() + 132, s.received);
+  QByteArray b = detail::withHead(kPppStatusSize, s);
   detail::putF64(b.data() + 152, s.connectTime);
   qToLittleEndian<qint32>(s.pppState, b.data() + 160);
   return b;
@@ -146,10 +153,7 @@ inline QByteArray oldPppStatus(const Status &s) {
 }
 
 inline QByteArray ndisTransfer(const Status &s) {
-  QByteArray b(kNdisTransferSize, '\0');
-  detail::putAddress(b, s.address);
-  detail::putF32(b.data() + 128, s.sent);
-  detail::putF32(b.data() + 132, s.received);
+  QByteArray b = detail::withHead(kNdisTransferSize, s);
   detail::putF32(b.data() + 144, s.upSpeed);
   detail::putF32(b.data() + 148, s.downSpeed);
   return b;
