@@ -121,42 +121,40 @@ ProfileForm makeForm(QWidget *parent, QVBoxLayout *into, bool browse) {
     grid->addWidget(w, r++, 1);
   };
   const auto wide = [&](QWidget *w) { grid->addWidget(w, r++, 1); };
-  f.profile = caption(parent, browse ? "Config_Profile" : "EditConfig_Profile");
-  f.provider = field(parent, browse ? "m_bProviderForConfig" : "m_eProviderForConfig", false, browse);
-  row(f.profile, f.provider);
-  f.tel = caption(parent, browse ? "Config_TelNumber" : "EditConfig_TelNumber");
-  f.telNumber = field(parent, browse ? "m_bTelephoneNumber" : "m_eTelephoneNumber", false, browse);
-  row(f.tel, f.telNumber);
-  f.save = named(new QCheckBox(parent), browse ? "m_bIsSaveUserInfo" : "m_eIsSaveUserInfo");
+  // The two forms name their controls alike: "Config_" or "EditConfig_" before a caption's
+  // stem, "m_b" or "m_e" before a control's.
+  const auto captionNamed = [&](const char *stem) {
+    return caption(parent, QByteArray(browse ? "Config_" : "EditConfig_").append(stem).constData());
+  };
+  const auto control = [&](const char *stem) { return QByteArray(browse ? "m_b" : "m_e").append(stem); };
+  const auto labelled = [&](QLabel **label, QLineEdit **edit, const char *captionStem, const char *stem,
+                            bool secret = false) {
+    *label = captionNamed(captionStem);
+    *edit = field(parent, control(stem).constData(), secret, browse);
+    row(*label, *edit);
+  };
+  const auto modes = [&](const char *stem) {
+    ButtonMatrix *m = radios(parent, control(stem).constData(), 2);
+    wide(m);
+    return m;
+  };
+  labelled(&f.profile, &f.provider, "Profile", "ProviderForConfig");
+  labelled(&f.tel, &f.telNumber, "TelNumber", "TelephoneNumber");
+  f.save = named(new QCheckBox(parent), control("IsSaveUserInfo").constData());
   wide(f.save);
-  f.user = caption(parent, browse ? "Config_UserName" : "EditConfig_UserName");
-  f.username = field(parent, browse ? "m_bUsername" : "m_eUsername", false, browse);
-  row(f.user, f.username);
-  f.password = caption(parent, browse ? "Config_Password" : "EditConfig_Password");
-  f.pass = field(parent, browse ? "m_bPassword" : "m_ePassword", true, browse);
-  row(f.password, f.pass);
+  labelled(&f.user, &f.username, "UserName", "Username");
+  labelled(&f.password, &f.pass, "Password", "Password", true);
   f.ask = named(new QCheckBox(parent), browse ? "bAskUernameCheck_" : "eAskUernameCheck_");
   wide(f.ask);
-  f.apnMode = radios(parent, browse ? "m_bIsAutoObtainAPN" : "m_eIsAutoObtainAPN", 2);
-  wide(f.apnMode);
-  f.apn = caption(parent, browse ? "Config_APN" : "EditConfig_APN");
-  f.apnName = field(parent, browse ? "m_bAPN" : "m_eAPN", false, browse);
-  row(f.apn, f.apnName);
-  f.pdpMode = radios(parent, browse ? "m_bIsAutoObtainPDP" : "m_eIsAutoObtainPDP", 2);
-  wide(f.pdpMode);
-  f.address = caption(parent, browse ? "Config_Address" : "EditConfig_Address");
-  f.pdpAddress = field(parent, browse ? "m_bPDPAddress" : "m_ePDPAddress", false, browse);
-  row(f.address, f.pdpAddress);
-  f.dnsMode = radios(parent, browse ? "m_bIsAutoObtainDNS" : "m_eIsAutoObtainDNS", 2);
-  wide(f.dnsMode);
-  f.preDns = caption(parent, browse ? "Config_PreferredDNS" : "EditConfig_PreferredDNS");
-  f.preferred = field(parent, browse ? "m_bPreferredDNS" : "m_ePreferredDNS", false, browse);
-  row(f.preDns, f.preferred);
-  f.altDns = caption(parent, browse ? "Config_AlternateDNS" : "EditConfig_AlternateDNS");
-  f.alternate = field(parent, browse ? "m_bAlternateDNS" : "m_eAlternateDNS", false, browse);
-  row(f.altDns, f.alternate);
-  f.auth = caption(parent, browse ? "Config_AuthMode" : "EditConfig_AuthMode");
-  f.authMode = radios(parent, browse ? "m_bAuthMode" : "m_eAuthMode", 2, 1, 120);
+  f.apnMode = modes("IsAutoObtainAPN");
+  labelled(&f.apn, &f.apnName, "APN", "APN");
+  f.pdpMode = modes("IsAutoObtainPDP");
+  labelled(&f.address, &f.pdpAddress, "Address", "PDPAddress");
+  f.dnsMode = modes("IsAutoObtainDNS");
+  labelled(&f.preDns, &f.preferred, "PreferredDNS", "PreferredDNS");
+  labelled(&f.altDns, &f.alternate, "AlternateDNS", "AlternateDNS");
+  f.auth = captionNamed("AuthMode");
+  f.authMode = radios(parent, control("AuthMode").constData(), 2, 1, 120);
   row(f.auth, f.authMode);
   f.pdpType = radios(parent, browse ? "bPDPTypeGroup_" : "ePDPTypeGroup_", 2, 2, 140);
   const char *types[] = {"IPv4", "PPP", "IPv4v6", "IPv6"}; // cells (0,0) (0,1) (1,0) (1,1)

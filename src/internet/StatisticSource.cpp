@@ -9,6 +9,7 @@
 #include "WordGlobe.h"
 
 #include <QHeaderView>
+#include <utility>
 
 statisticSource *statisticForm = nullptr;
 
@@ -26,9 +27,9 @@ using WordGlobe::word;
 statisticSource::statisticSource(QObject *parent)
     : FiguresOutline("Statistics", word("Time Last Reset:"), QStringLiteral("00:00:00"), parent) {
   statisticForm = this;
-  Daily = addGroup("Daily", "Upload Data:", QStringLiteral("0"), "Download Data:", QStringLiteral("0"));
-  Monthly = addGroup("Monthly", "Upload Data:", QStringLiteral("0"), "Download Data:", QStringLiteral("0"));
-  Yearly = addGroup("Yearly", "Upload Data:", QStringLiteral("0"), "Download Data:", QStringLiteral("0"));
+  const std::pair<Node **, const char *> periods[] = {{&Daily, "Daily"}, {&Monthly, "Monthly"}, {&Yearly, "Yearly"}};
+  for (const auto &[node, key] : periods)
+    *node = addGroup(key, "Upload Data:", QStringLiteral("0"), "Download Data:", QStringLiteral("0"));
   sendData_ = QString("");
   receiveData_ = QString("");
   notificationCenter->addObserver(this, QByteArray("updateInterface"), QStringLiteral("PrepareUsageDate"));
