@@ -586,6 +586,7 @@ public:
   Q_INVOKABLE void launchLinkAtStartupChanged(QObject *sender = nullptr);
   Q_INVOKABLE void browseLinkPath(QObject *sender = nullptr);
   Q_INVOKABLE void browseLinkImage(QObject *sender = nullptr);
+  void browseLinkFile(const QString &panel, QLineEdit *field, const QString &key);
   bool checkFavoriteURL() const;
   Q_INVOKABLE void checkLauchWebLinksAtMoment(bool connected) override;
   void launchFavoriteLinksBy(const QVariantMap &link);

@@ -509,23 +509,21 @@ void SettingController::launchLinkAtStartupChanged(QObject *) {
 }
 
 void SettingController::browseLinkPath(QObject *) {
-  const QString path = FilePanels::run({QStringLiteral("favoriteLinkPath"), false, QString(), QString()}, wndMain);
-  if (path.isEmpty())
-    return;
-  if (tfdLinkPath)
-    tfdLinkPath->setText(path);
-  setCurLinkPropertyValue(path, QStringLiteral("Path"));
-  if (iconMatrixFavoriteLinks)
-    iconMatrixFavoriteLinks->refresh();
+  browseLinkFile(QStringLiteral("favoriteLinkPath"), tfdLinkPath, QStringLiteral("Path"));
 }
 
 void SettingController::browseLinkImage(QObject *) {
-  const QString path = FilePanels::run({QStringLiteral("favoriteLinkImage"), false, QString(), QString()}, wndMain);
+  browseLinkFile(QStringLiteral("favoriteLinkImage"), tfdLinkImage, QStringLiteral("Image"));
+}
+
+// A file chosen for the chosen link's `key` goes into its field and the link at once.
+void SettingController::browseLinkFile(const QString &panel, QLineEdit *field, const QString &key) {
+  const QString path = FilePanels::run({panel, false, QString(), QString()}, wndMain);
   if (path.isEmpty())
     return;
-  if (tfdLinkImage)
-    tfdLinkImage->setText(path);
-  setCurLinkPropertyValue(path, QStringLiteral("Image"));
+  if (field)
+    field->setText(path);
+  setCurLinkPropertyValue(path, key);
   if (iconMatrixFavoriteLinks)
     iconMatrixFavoriteLinks->refresh();
 }
