@@ -40,32 +40,31 @@ public:
       });
       keys->addWidget(key, i / 3, i % 3);
     }
-    QPushButton *dial = new QPushButton(QStringLiteral("Dial"), view_);
+    QPushButton *dial = new QPushButton(view_);
     dial_ = dial;
     dial->setObjectName(QStringLiteral("CallBundleDial"));
     connect(dial, &QPushButton::clicked, this, [this] {
       bridge_->post(QStringLiteral("makeCallWithPhoneNumber"),
                     {{QStringLiteral("makeCallWithPhoneNumber"), number_->text()}});
     });
-    QPushButton *answer = new QPushButton(QStringLiteral("Answer"), view_);
+    QPushButton *answer = new QPushButton(view_);
     answer_ = answer;
     answer->setObjectName(QStringLiteral("CallBundleAnswer"));
     connect(answer, &QPushButton::clicked, this, [this] { bridge_->post(QStringLiteral("answerCall")); });
-    QPushButton *hangup = new QPushButton(QStringLiteral("Hang up"), view_);
+    QPushButton *hangup = new QPushButton(view_);
     hangup_ = hangup;
     hangup->setObjectName(QStringLiteral("CallBundleHangup"));
     connect(hangup, &QPushButton::clicked, this, [this] { bridge_->post(QStringLiteral("hostHangupCall")); });
-    auto *mute = new QCheckBox(QStringLiteral("Mute"), view_);
+    auto *mute = new QCheckBox(view_);
     mute->setObjectName(QStringLiteral("CallBundleMute"));
     connect(mute, &QCheckBox::toggled, this,
             [this](bool on) { bridge_->post(on ? QStringLiteral("MuteBtnDown") : QStringLiteral("MuteBtnUp")); });
     auto *volume = new QSlider(Qt::Horizontal, view_);
     volume->setObjectName(QStringLiteral("CallBundleVolume"));
     // Without its caption the slider is an unnamed bar, to the eye and to a screen reader.
-    auto *volumeLabel = new QLabel(QStringLiteral("Volume"), view_);
+    auto *volumeLabel = new QLabel(view_);
     volumeLabel->setObjectName(QStringLiteral("CallBundleVolumeLabel"));
     volumeLabel->setBuddy(volume);
-    volume->setAccessibleName(volumeLabel->text());
     volume->setRange(0, 100);
     volume->setValue(100);
     connect(volume, &QSlider::valueChanged, this, [this](int value) {
@@ -74,7 +73,7 @@ public:
     });
     // The device's diagnostics values, asked of the device status ("prepareDiagInfo") and shown
     // as they come back ("diagInfo").
-    auto *diagnostics = new QPushButton(QStringLiteral("Device info"), view_);
+    auto *diagnostics = new QPushButton(view_);
     diagnostics->setObjectName(QStringLiteral("CallBundleDiagnostics"));
     connect(diagnostics, &QPushButton::clicked, this, [this] { bridge_->post(QStringLiteral("prepareDiagInfo")); });
     diagInfo_ = new QLabel(view_);
@@ -103,10 +102,12 @@ public:
     // Until the controller says otherwise nothing is going on: nothing to answer or hang up.
     answer->setEnabled(false);
     hangup->setEnabled(false);
-    const auto show = [this](const QString &text) {
-      return [this, text](const QVariantMap &) {
+    // An ending is kept by its key, so that a language switch words it again.
+    const auto show = [this](const char *key) {
+      return [this, key](const QVariantMap &) {
+        endKey_ = key;
         if (status_)
-          status_->setText(text);
+          status_->setText(word(key));
       };
     };
     // The one call state, as the controller's page shows it: its status words and the buttons
@@ -115,6 +116,7 @@ public:
       if (!status_)
         return;
       state_ = state;
+      endKey_ = nullptr;
       status_->setText(state.value(QStringLiteral("CallStatus")).toString());
       dial_->setEnabled(state.value(QStringLiteral("CanDial")).toBool());
       answer_->setEnabled(state.value(QStringLiteral("CanAnswer")).toBool());
@@ -125,15 +127,17 @@ public:
         number_->setText(info.value(QStringLiteral("IncomingPhoneNumber")).toString());
     });
     // How a call ended, shown until the page's end notice goes.
-    bridge_->observe(QStringLiteral("hangupCall"), show(QStringLiteral("Call ended")));
-    bridge_->observe(QStringLiteral("callFailed"), show(QStringLiteral("Call failed")));
-    bridge_->observe(QStringLiteral("callError"), show(QStringLiteral("Call error")));
-    bridge_->observe(QStringLiteral("dataCardNotreadyForCall"), show(QStringLiteral("Device not ready")));
+    bridge_->observe(QStringLiteral("hangupCall"), show("Call ended"));
+    bridge_->observe(QStringLiteral("callFailed"), show("Call failed"));
+    bridge_->observe(QStringLiteral("callError"), show("Call error"));
+    bridge_->observe(QStringLiteral("dataCardNotreadyForCall"), show("Device not ready"));
     bridge_->observe(QStringLiteral("enabelBtn"), [this](const QVariantMap &) {
       if (number_)
         number_->clear();
-      if (status_ && !state_.isEmpty())
+      if (status_ && !state_.isEmpty()) {
+        endKey_ = nullptr;
         status_->setText(state_.value(QStringLiteral("CallStatus")).toString());
+      }
     });
     bridge_->observe(QStringLiteral("callName"), [this](const QVariantMap &info) {
       if (name_)
@@ -154,6 +158,19 @@ public:
         lines << it.key() + QStringLiteral(": ") + it.value().toString();
       diagInfo_->setText(lines.join(QLatin1Char('\n')));
     });
+    wordNowAndOnSwitch([this, dial, answer, hangup, mute, volume, volumeLabel, diagnostics] {
+      if (!status_)
+        return;
+      dial->setText(word("Dial"));
+      answer->setText(word("Answer"));
+      hangup->setText(word("Hang up"));
+      mute->setText(word("Mute"));
+      volumeLabel->setText(word("Volume"));
+      volume->setAccessibleName(volumeLabel->text());
+      diagnostics->setText(word("Device info"));
+      if (endKey_)
+        status_->setText(word(endKey_));
+    });
     return view_;
   }
 
@@ -165,7 +182,8 @@ private:
   QPointer<QPushButton> dial_;
   QPointer<QPushButton> answer_;
   QPointer<QPushButton> hangup_;
-  QVariantMap state_; // the last call state the controller told
+  QVariantMap state_;            // the last call state the controller told
+  const char *endKey_ = nullptr; // the ending shown, until the next state
 };
 
 #include "CallBundle.moc"

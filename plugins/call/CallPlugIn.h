@@ -1,9 +1,11 @@
 #pragma once
 
-// What the call plug-ins share: one bridge per host, and a view built once and kept.
+// What the call plug-ins share: one bridge per host, a view built once and kept, and its texts
+// in the user's language.
 #include "CallBridge.h"
 #include "PlugInInterface.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -15,6 +17,8 @@ public:
     // host's bridge still answering.
     delete bridge_;
     bridge_ = new CallBridge(this);
+    if (QCoreApplication *app = QCoreApplication::instance())
+      wording_ = app->findChild<QObject *>(QStringLiteral("qelWording"), Qt::FindDirectChildrenOnly);
     return bridge_->isConnected();
   }
 
@@ -28,6 +32,19 @@ protected:
     return true;
   }
 
+  // The text of a wording key in the current language; the key itself where the program words
+  // nothing (a host without wording).
+  QString word(const char *key) const {
+    auto *host = qobject_cast<WordingHostInterface *>(wording_.data());
+    return host ? host->getLanguageString(QLatin1String(key)) : QString::fromLatin1(key);
+  }
+  // Calls `reword` now and after every language switch, so the view's texts follow the switch.
+  void wordNowAndOnSwitch(std::function<void()> reword) {
+    reword();
+    bridge_->observe(QStringLiteral("UpdateLanguage"), [reword](const QVariantMap &) { reword(); });
+  }
+
   QPointer<CallBridge> bridge_;
   QPointer<QWidget> view_;
+  QPointer<QObject> wording_;
 };

@@ -65,12 +65,11 @@ QToolButton *makeMenuButton(QWidget *parent, const char *name, const char *key, 
 // title. Measured from samples, not the contents, so a large book costs nothing; the last
 // column takes what room is left.
 const QHash<QString, QString> &contactSamples() {
-  static const QHash<QString, QString> samples = {
-      {PBKey::kUserName, QStringLiteral("Maximiliane Oberhauser")},
-      {PBKey::kMobilePhone, QStringLiteral("+491709876543210")},
-      {PBKey::kHomePhone, QStringLiteral("+491709876543210")},
-      {PBKey::kOfficePhone, QStringLiteral("+491709876543210")},
-      {PBKey::kEmail, QStringLiteral("max.mustermann@example.com")}};
+  static const QHash<QString, QString> samples = {{PBKey::kUserName, QStringLiteral("Maximiliane Oberhauser")},
+                                                  {PBKey::kMobilePhone, QStringLiteral("+491709876543210")},
+                                                  {PBKey::kHomePhone, QStringLiteral("+491709876543210")},
+                                                  {PBKey::kOfficePhone, QStringLiteral("+491709876543210")},
+                                                  {PBKey::kEmail, QStringLiteral("max.mustermann@example.com")}};
   return samples;
 }
 
@@ -511,6 +510,10 @@ void PBPage::controlsChanged() {
   labelCapacity->setText(c.capacity);
   // The text ends its lines with "\r\n"; shown, a line is a line.
   QString text = c.details;
+  // With no contact chosen the pane says so in the current words, also before the controller
+  // has told it anything (it tells only once a selection changes).
+  if (text.isEmpty() && !contactTable->selectionModel()->hasSelection())
+    text = word("There is not contact selected");
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   while (text.endsWith(QLatin1Char('\n')))
     text.chop(1);

@@ -399,6 +399,10 @@ public:
   void takeSoundFile(int type, const QString &path);
   void loadLanguageList();
   void initLanguageStateInMenu();
+  // The English name of the language in use: the loaded list's, else the setting's.
+  QString currentLanguage();
+  // The language list and the language menu name the language in use.
+  void showCurrentLanguage();
   static QString EnglishToNative(const QString &english);
   static QString NativeToEnglish(const QString &native);
   Q_INVOKABLE void changeLanguageTo(QObject *sender = nullptr);

@@ -230,6 +230,8 @@ void SettingController::initSettingItemsBtnWording() {
 void SettingController::updateLanguages(const Notification &) {
   initWording();
   initUpdateNibWording();
+  // Whoever made the switch, the list and the menu name the language now in use.
+  showCurrentLanguage();
 }
 
 void SettingController::btMessageSetApply(const Notification &n) {

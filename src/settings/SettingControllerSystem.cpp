@@ -23,6 +23,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -288,6 +290,24 @@ QString SettingController::NativeToEnglish(const QString &native) {
   return {};
 }
 
+namespace {
+// Runs an action each time the watched widget is shown.
+class ShowWatch : public QObject {
+public:
+  ShowWatch(QWidget *watched, std::function<void()> action) : QObject(watched), action_(std::move(action)) {
+    watched->installEventFilter(this);
+  }
+  bool eventFilter(QObject *, QEvent *event) override {
+    if (event->type() == QEvent::Show)
+      action_();
+    return false;
+  }
+
+private:
+  std::function<void()> action_;
+};
+} // namespace
+
 void SettingController::loadLanguageList() {
   const QStringList languages = LanguageOperation::sharedLanguageOperation()->getSupportLanguageArray();
   if (languages.isEmpty() || !popupLanguage)
@@ -303,14 +323,37 @@ void SettingController::loadLanguageList() {
     // A language outside the table shows by its stored name.
     popupLanguage->addItem(native.isEmpty() ? english : native);
   }
-  const QString current = EnglishToNative(settingDict().value(QStringLiteral("CurrentLanguage")).toString());
-  const int row = popupLanguage->findText(current);
-  if (row >= 0)
-    popupLanguage->setCurrentIndex(row);
+  // A switch made elsewhere (the menu, another page, a script) while the page was hidden shows
+  // the next time the page does.
+  if (!popupLanguage->findChild<ShowWatch *>(QString(), Qt::FindDirectChildrenOnly))
+    new ShowWatch(popupLanguage, [this] { showCurrentLanguage(); });
+  showCurrentLanguage();
+}
+
+QString SettingController::currentLanguage() {
+  // The words on screen are the loaded list's: its language folder names it. The setting names it
+  // where the list lies outside a language folder.
+  const QString folder = QFileInfo(WordGlobe::currentTokenListPath()).dir().dirName();
+  if (folder.endsWith(QLatin1String(".lproj"))) {
+    const QString english = folder.chopped(6);
+    if (!EnglishToNative(english).isEmpty())
+      return english;
+  }
+  return settingDict().value(QStringLiteral("CurrentLanguage")).toString();
+}
+
+void SettingController::showCurrentLanguage() {
+  const QString current = EnglishToNative(currentLanguage());
+  if (popupLanguage && !current.isEmpty()) {
+    const int row = popupLanguage->findText(current);
+    if (row >= 0 && row != popupLanguage->currentIndex())
+      popupLanguage->setCurrentIndex(row);
+  }
+  initLanguageStateInMenu();
 }
 
 void SettingController::initLanguageStateInMenu() {
-  const QString current = EnglishToNative(settingDict().value(QStringLiteral("CurrentLanguage")).toString());
+  const QString current = EnglishToNative(currentLanguage());
   if (!menuLanguageFirst || !menuLanguageSecond)
     return;
   if (menuLanguageFirst->text() == current) {

@@ -2,7 +2,9 @@
 // on what a user would stumble over: cut or elided texts, raw wording keys, toolbar and menu
 // items that do nothing. Each page is also written as a picture into the build folder
 // ("pagewalk/<language>-<page>.png") to be looked at.
+#include "Bundle.h"
 #include "ButtonMatrix.h"
+#include "CallRecordController.h"
 #include "CocoaExt.h"
 #include "CodeSheet.h"
 #include "DialController.h"
@@ -11,12 +13,15 @@
 #include "LanguageOperation.h"
 #include "MainWindowFixture.h"
 #include "NSButtonExt.h"
+#include "PBContactDialog.h"
+#include "PBController.h"
 #include "PinSheets.h"
 #include "QELUIManager.h"
 #include "SettingController.h"
 #include "StartKnobs.h"
 #include "TestSupport.h"
 #include "TokenListReader.h"
+#include "WebViewUtilities.h"
 #include "WordGlobe.h"
 
 #include <QAbstractButton>
@@ -30,6 +35,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QLocale>
 #include <QMap>
 #include <QMenu>
@@ -40,6 +46,9 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QTreeView>
 #include <functional>
@@ -53,6 +62,7 @@ struct PageCase {
   const char *settingsPage = nullptr;
 };
 const PageCase kPages[] = {
+    {"HomePage"},
     {"Internet"},
     {"SMS"},
     {"Phonebook"},
@@ -84,6 +94,18 @@ struct SheetCase {
 template <typename Sheet> std::pair<QWidget *, QLabel *> sheetOf(Sheet *sheet) {
   return {sheet, sheet ? sheet->prompt : nullptr};
 }
+// The window the phonebook's New and Edit open, for a contact of the computer's store.
+struct ContactSheet : PBContactDialog {
+  using PBContactDialog::PBContactDialog;
+  QLabel *prompt = nullptr;
+};
+ContactSheet *contactDialog() {
+  if (!g_PBController)
+    return nullptr;
+  auto *dialog = new ContactSheet(g_PBController, g_PBController->dialogRecord(), g_PBController->wndMain);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  return dialog;
+}
 // A sheet built with its page, found by its name; it has no prompt.
 std::pair<QWidget *, QLabel *> namedSheet(const char *name) {
   for (QWidget *widget : QApplication::allWidgets())
@@ -101,6 +123,7 @@ const SheetCase kSheets[] = {
     {"Change lock code", [] { return sheetOf(g_SettingController->modifyUnlockDeviceSheet()); }},
     {"Firewall IP filter", [] { return namedSheet("IPFilterWindow"); }},
     {"Firewall virtual server", [] { return namedSheet("VirtualServicesWindow"); }},
+    {"Contact", [] { return sheetOf(contactDialog()); }},
 };
 
 // The languages the walk reads the pages in: the shipped lists (English, German), and the
@@ -182,6 +205,7 @@ class PageWalk : public MainWindowFixture {
 protected:
   std::unique_ptr<QELUIManager> skin;
   QString before;
+  QString bundleBefore = Bundle::mainBundle().bundlePath();
   QStringList faults;
   QString outDir = QDir((testsupport::buildBundlePath() + QStringLiteral("/../pagewalk"))).absolutePath();
 
@@ -196,6 +220,7 @@ protected:
     parts.mainController = nullptr;
     MainWindowFixture::TearDown();
     skin.reset();
+    Bundle::setMainBundlePath(bundleBefore);
     // The wording the other tests of this process started with, none included.
     if (before.isEmpty())
       WordGlobe::reset();
@@ -238,6 +263,8 @@ protected:
   }
 
   bool launchSkinned() {
+    // The shipped bundle: its plug-ins and its home page.
+    Bundle::setMainBundlePath(testsupport::buildBundlePath());
     link = std::make_unique<PackageLink>(ui, be);
     if (!link->open())
       return false;
@@ -442,12 +469,22 @@ protected:
           if (text.isEmpty())
             continue;
           const int icon = index.data(Qt::DecorationRole).isNull() ? 0 : view->iconSize().width() + 4;
-          const int needs = fm.horizontalAdvance(text) + icon + 6;
-          if (cell.width() < needs)
-            fault(where, QStringLiteral("cell \"%1\" needs %2 px, has %3").arg(text).arg(needs).arg(cell.width()));
+          int widest = 0;
+          for (const QString &line : text.split(QLatin1Char('\n')))
+            widest = std::max(widest, fm.horizontalAdvance(line));
+          const int needs = widest + icon + 6;
+          // A list's row is as wide as its text; what the list shows of it is what the user reads.
+          const int room =
+              qobject_cast<QListView *>(view) ? std::min(cell.right(), shown.right()) - cell.left() + 1 : cell.width();
+          if (room < needs)
+            fault(where, QStringLiteral("cell \"%1\" needs %2 px, has %3").arg(text).arg(needs).arg(room));
           if (rawKeys.contains(text))
             fault(where, QStringLiteral("raw key \"%1\"").arg(text));
           checkWording(where, text);
+          // A row of several words ("Missed  5550100"): each word the program adds is worded.
+          for (const QString &part : text.split(QRegularExpression(QStringLiteral("\\s{2,}|\n")), Qt::SkipEmptyParts))
+            if (part != text)
+              checkWording(where, part);
         }
         const QModelIndex first = model->index(row, 0, parent);
         if (auto *tree = qobject_cast<QTreeView *>(view); tree && tree->isExpanded(first))
@@ -469,8 +506,51 @@ protected:
         continue;
       checkWidget(page, w, rawKeys);
       if (auto *view = qobject_cast<QAbstractItemView *>(w);
-          view && (qobject_cast<QTreeView *>(w) || qobject_cast<QTableView *>(w)))
+          view && (qobject_cast<QTreeView *>(w) || qobject_cast<QTableView *>(w) || qobject_cast<QListView *>(w)))
         checkCells(page, view, rawKeys);
+      // A text pane the user only reads.
+      if (auto *pane = qobject_cast<QTextEdit *>(w); pane && pane->isReadOnly() && !qobject_cast<QTextBrowser *>(w))
+        for (const QString &line : pane->toPlainText().split(QLatin1Char('\n')))
+          checkWording(page + QStringLiteral(" ") + w->objectName(), line.section(QLatin1Char(':'), 0, 0));
+    }
+  }
+
+  // What some pages show beyond their controls' own texts, in the language in use: the home page
+  // is the language's own page, the settings' language list names the language, and the
+  // phonebook's details pane says that no contact is chosen.
+  void checkShownLanguage(const QString &where, const QString &page, const Language &language) {
+    if (page == QLatin1String("HomePage")) {
+      auto *view = parts.window->findChild<WebView *>(QStringLiteral("webViewForShowLocalWebUI"));
+      if (!view || !view->textView()) {
+        fault(where, QStringLiteral("shows no page"));
+        return;
+      }
+      // German has a page of its own; English and the lengthened English read the bundle's.
+      const QString file = testsupport::buildBundlePath() + (QLatin1String(language.name) == QLatin1String("German")
+                                                                 ? QStringLiteral("/Resources/German.lproj/index.html")
+                                                                 : QStringLiteral("/Resources/index.html"));
+      QFile html(file);
+      QTextDocument expected;
+      if (html.open(QIODevice::ReadOnly))
+        expected.setHtml(QString::fromUtf8(html.readAll()));
+      const QString want = expected.toPlainText().simplified();
+      testsupport::waitUntil([&] { return view->textView()->toPlainText().simplified() == want; }, 2000);
+      if (view->textView()->toPlainText().simplified() != want)
+        fault(where, QStringLiteral("shows \"%1\", not the page of its language")
+                         .arg(view->textView()->toPlainText().simplified().left(60)));
+    } else if (page == QLatin1String("Setting/System") && !language.lengthened) {
+      const QString want = SettingController::EnglishToNative(QLatin1String(language.name));
+      if (g_SettingController && g_SettingController->popupLanguage &&
+          g_SettingController->popupLanguage->currentText() != want)
+        fault(where, QStringLiteral("the language list names \"%1\", not \"%2\"")
+                         .arg(g_SettingController->popupLanguage->currentText(), want));
+    } else if (page == QLatin1String("Phonebook")) {
+      auto *details = parts.window->findChild<QTextEdit *>(QStringLiteral("details"));
+      auto *contacts = parts.window->findChild<QTableView *>(QStringLiteral("contactTable"));
+      const QString want = Map_Name_Item_of_IndexString(QStringLiteral("There is not contact selected"));
+      if (details && contacts && !contacts->selectionModel()->hasSelection() && details->toPlainText() != want)
+        fault(where, QStringLiteral("the details read \"%1\" with no contact chosen, not \"%2\"")
+                         .arg(details->toPlainText(), want));
     }
   }
 
@@ -559,7 +639,20 @@ TEST_F(PageWalk, EveryPageIsWholeWordedAndReachable) {
     // The device is up and the SIM read: the pages show what a user with a modem sees.
     testsupport::waitUntil([&] { return parts.mainController->datacardStarted(); });
     QTest::qWait(1500);
+    // A few calls in the log, one of each kind, so that its lists show rows.
+    ASSERT_NE(g_CallRecordController, nullptr);
+    for (const char *kind : {"missedCall", "recivedCall", "dialedCall"})
+      g_CallRecordController->addCallRecord({{"mobilephone", "5550100"},
+                                             {"date", QDateTime(QDate(2026, 12, 13), QTime(9, 30), Qt::UTC)},
+                                             {"callType", QLatin1String(kind)},
+                                             {"calltime", "00:01:05"}});
     if (language.switchedFrom) {
+      // The pages the user saw before the switch: they change language in place.
+      for (const char *seen : {"HomePage", "Setting/System", "Record"}) {
+        EXPECT_TRUE(
+            StartKnobs::apply(QLatin1String(seen), QString(), parts.mainController, parts.controllers).isEmpty());
+        QTest::qWait(50);
+      }
       LanguageOperation languages(testsupport::buildBundlePath() + QStringLiteral("/Resources"));
       LanguageOperation::setSharedLanguageOperation(&languages);
       g_SettingController->changeLanguageby(QString::fromUtf8(language.native));
@@ -598,6 +691,7 @@ TEST_F(PageWalk, EveryPageIsWholeWordedAndReachable) {
           if (keyLike.match(key).hasMatch())
             raw.insert(key);
         checkPage(sizeName + page, raw);
+        checkShownLanguage(sizeName + page, page, language);
         QString file = sizeName + page;
         file.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char(' '), QLatin1Char('_'));
         parts.window->grab().save(QStringLiteral("%1/%2-%3.png").arg(outDir, QLatin1String(labelOf(language)), file));

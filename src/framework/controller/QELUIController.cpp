@@ -12,6 +12,7 @@
 #include "QELMsgCenter.h"
 #include "Sound.h"
 #include "TextFormats.h"
+#include "WordingHost.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -355,6 +356,7 @@ bool QELUIController::loadPlugin(const QString &bundleName, const QString &tabId
     qWarning() << "QELUIController: plug-in" << bundleName << "not loaded:" << error;
     return false;
   }
+  WordingHost::shared(); // the plug-in words its texts through it
   // A plug-in that cannot work with our objects, or has nothing to show, leaves the tab alone.
   QWidget *view = plugIn->principal->initWithParam(objectsDict()) ? plugIn->principal->bundleView() : nullptr;
   if (!view) {

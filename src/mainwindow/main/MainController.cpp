@@ -304,6 +304,8 @@ void MainController::updateLanguages(const Notification &) {
   }
   if (lableTabviewTitle_ && tabviewMain && tabviewMain->currentWidget())
     lableTabviewTitle_->setText(tabTitle(tabviewMain->currentWidget()->property("itemIdentifier").toString()));
+  // The home page is a file per language: the one of the new language replaces the one shown.
+  refreshWebView();
 }
 
 void MainController::tabViewItemWillChange(const Notification &n) {
