@@ -284,6 +284,8 @@ public:
   void showTabViewSelectedPCUserList(int row);
   void showTabViewSelectedUSIMUserList(int row);
   void showTabViewSelectedMEUserList(int row);
+  bool showSelectedContact(int store, int row, int storeCount, PBContactRecord (PBController::*contactAt)(int) const,
+                           PBContactRecord *shown);
   void showTabViewSelectedPCGrpList(int row);
   void setMoveMenu();
   void addUsimMeTcardMenuItem();

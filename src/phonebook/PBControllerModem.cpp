@@ -374,21 +374,27 @@ void PBController::writeContact(const PBContactRecord &record, PBContactList &li
   sortList(list);
 }
 
+namespace {
+// Drops the record a modem store (`tag`) holds at `index` from the merged list.
+void removeModemRecord(QVariantList &all, const QString &tag, int index) {
+  for (int i = 0; i < all.size(); ++i) {
+    const QVariantMap r = all.at(i).toMap();
+    if (r.value(PBKey::kSavePos).toString() == tag && r.contains(PBKey::kIndex) &&
+        r.value(PBKey::kIndex).toInt() == index) {
+      all.removeAt(i);
+      return;
+    }
+  }
+}
+} // namespace
+
 void PBController::writeContactToAllPhoneList(PBContactRecord record) {
   const QString tag = currentStorage_ == kStorageSIM ? PBTag::kSIM : PBTag::kME;
   const int index = record.value(PBKey::kIndex).toInt();
   // A rewritten number replaces its record as an edit does; a restored record joins as a new one.
   const bool replaces = phonebookOperate_ == kPBOperationEdit || phonebookOperate_ == kPBOperationUpdateNumbers;
-  if (replaces) {
-    for (int i = 0; i < m_allPhoneList.size(); ++i) {
-      const QVariantMap r = m_allPhoneList.at(i).toMap();
-      if (r.value(PBKey::kSavePos).toString() == tag && r.contains(PBKey::kIndex) &&
-          r.value(PBKey::kIndex).toInt() == index) {
-        m_allPhoneList.removeAt(i);
-        break;
-      }
-    }
-  }
+  if (replaces)
+    removeModemRecord(m_allPhoneList, tag, index);
   if (replaces || phonebookOperate_ == kPBOperationAdd || phonebookOperate_ == kPBOperationCopy ||
       phonebookOperate_ == kPBOperationMove || phonebookOperate_ == kPBOperationRestore) {
     record.insert(PBKey::kSavePos, tag);
@@ -427,14 +433,7 @@ void PBController::deleteSuccessInModem(int index) {
     simChanged();
   deleteItemByIndex(index, m_DelContactList);
   const QString tag = currentStorage_ == kStorageSIM ? PBTag::kSIM : PBTag::kME;
-  for (int i = 0; i < m_allPhoneList.size(); ++i) {
-    const QVariantMap r = m_allPhoneList.at(i).toMap();
-    if (r.value(PBKey::kSavePos).toString() == tag && r.contains(PBKey::kIndex) &&
-        r.value(PBKey::kIndex).toInt() == index) {
-      m_allPhoneList.removeAt(i);
-      break;
-    }
-  }
+  removeModemRecord(m_allPhoneList, tag, index);
 }
 
 void PBController::deleteFailInModem(int index) {

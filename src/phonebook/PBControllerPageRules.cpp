@@ -174,32 +174,31 @@ Rule ruleFor(int store, bool search, qsizetype n) {
 }
 } // namespace
 
-void PBController::showTabViewSelectedPCUserList(int row) {
-  if (row < 0 || row >= (isSearching() ? getCurSearchGroupCount() : sumOfContactInCurrentGroup()))
-    return;
-  m_PcContact = isSearching() ? getUserFromCurSearchGroup(row) : getUserFromCurGroup(row);
-  pcContactRow_ = isSearching() ? -1 : row;
-  const Rule r = ruleFor(kSaveInPC, isSearching(), selectedRows_.size());
+// A contact row chosen in one store's table: the contact it holds (the search's row while a
+// search shows) and the buttons that store's rules allow. False for a row the table lacks.
+bool PBController::showSelectedContact(int store, int row, int storeCount,
+                                       PBContactRecord (PBController::*contactAt)(int) const, PBContactRecord *shown) {
+  if (row < 0 || row >= (isSearching() ? getCurSearchGroupCount() : storeCount))
+    return false;
+  *shown = isSearching() ? getUserFromCurSearchGroup(row) : (this->*contactAt)(row);
+  const Rule r = ruleFor(store, isSearching(), selectedRows_.size());
   SetMutexButton(r.copy, r.call, shouldEnableSendSmsButton());
   buttonControl(r.a, r.b, r.c, r.d, r.e, r.f);
+  return true;
+}
+
+void PBController::showTabViewSelectedPCUserList(int row) {
+  if (showSelectedContact(kSaveInPC, row, sumOfContactInCurrentGroup(), &PBController::getUserFromCurGroup,
+                          &m_PcContact))
+    pcContactRow_ = isSearching() ? -1 : row;
 }
 
 void PBController::showTabViewSelectedUSIMUserList(int row) {
-  if (row < 0 || row >= (isSearching() ? getCurSearchGroupCount() : getSimUserNumber()))
-    return;
-  m_SimContact = isSearching() ? getUserFromCurSearchGroup(row) : getUserFromSim(row);
-  const Rule r = ruleFor(kSaveInSIM, isSearching(), selectedRows_.size());
-  SetMutexButton(r.copy, r.call, shouldEnableSendSmsButton());
-  buttonControl(r.a, r.b, r.c, r.d, r.e, r.f);
+  showSelectedContact(kSaveInSIM, row, getSimUserNumber(), &PBController::getUserFromSim, &m_SimContact);
 }
 
 void PBController::showTabViewSelectedMEUserList(int row) {
-  if (row < 0 || row >= (isSearching() ? getCurSearchGroupCount() : getMeUserNumber()))
-    return;
-  m_MeContact = isSearching() ? getUserFromCurSearchGroup(row) : getUserFromMe(row);
-  const Rule r = ruleFor(kSaveInME, isSearching(), selectedRows_.size());
-  SetMutexButton(r.copy, r.call, shouldEnableSendSmsButton());
-  buttonControl(r.a, r.b, r.c, r.d, r.e, r.f);
+  showSelectedContact(kSaveInME, row, getMeUserNumber(), &PBController::getUserFromMe, &m_MeContact);
 }
 
 void PBController::groupSelectionChanged(int row) {

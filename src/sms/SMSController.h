@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HeldRead.h"
+#include "ListFile.h"
 #include "MessagesNeighbour.h"
 #include "QELUIController.h"
 #include "QelPosition.h"
@@ -285,12 +287,23 @@ public:
   static QString deliveryReportBoxPath();
   // Moves a damaged report box aside under a new name; answers that name (empty on failure).
   static QString setDamagedReportBoxAside(const QString &path);
+  // Reads the box at once (tests, and whatever needs the reports before a read beside the
+  // window is in).
   void readDeliveryReportBox();
+  // Reads the box on a thread of its own once the window has been drawn; the counts and a shown
+  // box follow when the reports are in. Anything that needs them earlier takes them at once.
+  void startReadingDeliveryReportBox();
+  bool deliveryReportsLoading() const { return reportRead_.pending(); }
+  // Takes in a read beside the window, waiting for it when it still runs.
+  void settleDeliveryReports() const;
   bool writeToDeliveryReportBoxWithQelMessageDeliveryReportArray(const std::vector<QELMessageDeliveryReport> &reports);
   // Writes a new report, already first in the box held, as the file's first element: its own
   // bytes when the file is as this program left it, else the whole box.
   bool prependToDeliveryReportBox(const QELMessageDeliveryReport &report);
-  const std::vector<QELMessageDeliveryReport> &deliveryReports() const { return arrival_.deliveryReportArray; }
+  const std::vector<QELMessageDeliveryReport> &deliveryReports() const {
+    settleDeliveryReports();
+    return arrival_.deliveryReportArray;
+  }
   bool isPcDeliveryReportBox() const;
   // The reports as rows of the message table: flat records, newest first.
   QVariantList deliveryReportRows() const;
@@ -770,6 +783,15 @@ private:
   // The editor run the send run took its text from (-1: none).
   int sentEditorRun_ = -1;
   SmsArrivalState arrival_;
+  // The reports box as a read beside the window found it.
+  struct ReportBoxRead {
+    std::vector<QELMessageDeliveryReport> reports;
+    // The file read, when it kept its identity through the read (size -1: not known).
+    ListFile::Identity identity;
+  };
+  static ReportBoxRead readReportBoxFile(const QString &path);
+  void takeReportBoxRead(ReportBoxRead read);
+  HeldRead<ReportBoxRead> reportRead_;
   // The lists were ready while the PC list was still being read: its unread messages are
   // offered in the pop-up list once it is in.
   bool popUpWhenPcListsLoaded_ = false;

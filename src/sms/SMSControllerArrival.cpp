@@ -206,6 +206,7 @@ void SMSController::receiveReport(const SmsDeliveryReportRecord &report) {
     QELMessageDeliveryReport r(text, report.result, time, searchNameAtPhoneBookInSms(report.number), report.number,
                                date);
     r.setStatus(0);
+    settleDeliveryReports();
     arrival_.deliveryReportArray.insert(arrival_.deliveryReportArray.begin(), r);
     prependToDeliveryReportBox(r);
     loadSmsList();

@@ -68,9 +68,10 @@ void SMSController::bindArrivalPage() {
     if (arrival_.tfdShowCertainNewSmsContent_)
       arrival_.tfdShowCertainNewSmsContent_->clear();
   });
+  // A long reports box takes a while to parse: it is read beside the window.
   if (smsSwitch("isHaveDeliveryReportBox")) {
     arrival_.deliveryReportArray.clear();
-    readDeliveryReportBox();
+    startReadingDeliveryReportBox();
   }
 }
 

@@ -1,6 +1,7 @@
 // SMSController: the delivery-report box, kept in memory newest first and in
 // "smsReportsBoxData.plist" as an array of dictionaries.
 #include "ConfigManager.h"
+#include "FirstPaintWatch.h"
 #include "ListFile.h"
 #include "Plist.h"
 #include "PlistArrayFile.h"
@@ -54,34 +55,77 @@ QString SMSController::deliveryReportBoxPath() {
   return manager ? manager->configFilePathOfKey(kCMSMSListOfReportBoxFile) : QString();
 }
 
-void SMSController::readDeliveryReportBox() {
-  const QString path = deliveryReportBoxPath();
+// Runs on the reading thread as well: touches nothing of the controller's.
+SMSController::ReportBoxRead SMSController::readReportBoxFile(const QString &path) {
+  ReportBoxRead read;
   if (path.isEmpty() || !QFileInfo::exists(path))
-    return;
-  knownReportBoxes().remove(path);
+    return read;
   QVariant root;
   const ListFile::Identity before = ListFile::identityOf(path);
   // Read as large as the message lists: a long reports box is no damaged one.
-  const Plist::ListRead read = Plist::readList(path, &root);
-  if (read != Plist::ListRead::Read || root.typeId() != QMetaType::QVariantList) {
+  const Plist::ListRead result = Plist::readList(path, &root);
+  if (result != Plist::ListRead::Read || root.typeId() != QMetaType::QVariantList) {
     // A damaged file is kept beside for whoever wants it back; the next report starts anew.
     const QString aside = setDamagedReportBoxAside(path);
     qWarning("the delivery-report file %s; moved to %s",
-             read == Plist::ListRead::TooLarge ? "is too large to read" : "could not be read", qPrintable(aside));
-    return;
+             result == Plist::ListRead::TooLarge ? "is too large to read" : "could not be read", qPrintable(aside));
+    return read;
   }
   if (const ListFile::Identity after = ListFile::identityOf(path); after == before)
-    knownReportBoxes().insert(path, after);
-  for (const QVariant &item : root.toList()) {
+    read.identity = after;
+  QVariantList items = root.toList();
+  root = QVariant();
+  read.reports.reserve(size_t(items.size()));
+  for (const QVariant &item : std::as_const(items)) {
     if (item.typeId() != QMetaType::QVariantMap)
       continue;
-    const QVariantMap m = item.toMap();
-    const QDateTime date = m.value(QStringLiteral("date")).toDateTime();
+    // Read in place: a copy of every report's map costs more than the look-ups on a long box.
+    const QVariantMap &m = *static_cast<const QVariantMap *>(item.constData());
+    // The shown date is the table's to make, from the date itself.
     QELMessageDeliveryReport r(m.value(QStringLiteral("messagetext")).toString(), m.value(QStringLiteral("RESULT")),
-                               shownDate(date), m.value(QStringLiteral("username")).toString(),
-                               m.value(QStringLiteral("mobilephone")).toString(), date);
+                               QString(), m.value(QStringLiteral("username")).toString(),
+                               m.value(QStringLiteral("mobilephone")).toString(),
+                               m.value(QStringLiteral("date")).toDateTime());
     r.setStatus(m.value(QStringLiteral("stat"), 0).toInt());
-    arrival_.deliveryReportArray.push_back(r);
+    read.reports.push_back(std::move(r));
+  }
+  return read;
+}
+
+void SMSController::takeReportBoxRead(ReportBoxRead read) {
+  const QString path = deliveryReportBoxPath();
+  knownReportBoxes().remove(path);
+  if (read.identity.size >= 0 && !path.isEmpty())
+    knownReportBoxes().insert(path, read.identity);
+  arrival_.deliveryReportArray = std::move(read.reports);
+}
+
+void SMSController::readDeliveryReportBox() {
+  reportRead_.cancel();
+  takeReportBoxRead(readReportBoxFile(deliveryReportBoxPath()));
+}
+
+void SMSController::startReadingDeliveryReportBox() {
+  // Held until the window has been drawn once, as the message lists are.
+  reportRead_.start([path = deliveryReportBoxPath()] { return readReportBoxFile(path); }, this,
+                    [this] {
+                      // Taken now unless something that needed the reports took them earlier.
+                      if (reportRead_.pending())
+                        takeReportBoxRead(reportRead_.take());
+                      if (page)
+                        setMsgBoxInfo();
+                      if (page && isPcDeliveryReportBox())
+                        reloadTable();
+                    },
+                    true);
+  FirstPaintWatch::afterFirstPaint(page ? page->window() : nullptr, this, [this] { reportRead_.release(); });
+}
+
+void SMSController::settleDeliveryReports() const {
+  if (reportRead_.pending()) {
+    // Part of what the controller holds, not a change to it: every reader of the reports needs them.
+    auto *self = const_cast<SMSController *>(this);
+    self->takeReportBoxRead(self->reportRead_.take());
   }
 }
 
@@ -162,6 +206,7 @@ int SMSController::reportIndexOfRow(int row) const {
 }
 
 void SMSController::readDeliveryReportAt(int row) {
+  settleDeliveryReports();
   auto &reports = arrival_.deliveryReportArray;
   const int index = reportIndexOfRow(row);
   if (index < 0 || reports.at(size_t(index)).status().toInt() != 0)
@@ -184,6 +229,7 @@ void SMSController::deleteDeliveryReport() {
     return;
   if (selectedRows_.isEmpty() || !isPcDeliveryReportBox())
     return;
+  settleDeliveryReports();
   auto &reports = arrival_.deliveryReportArray;
   QList<int> doomed;
   for (int row : selectedRows_)

@@ -12,8 +12,12 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <cerrno>
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 using namespace pbtest;
@@ -216,3 +220,61 @@ TEST_F(PcFile, AFileReplacedWhileChangesWaitIsTaken) {
 }
 
 } // namespace
+
+namespace {
+void killedMidParse() {
+  ::raise(SIGKILL);
+}
+int generalParses = 0;
+void countParse() {
+  ++generalParses;
+}
+} // namespace
+
+// Mend: a phonebook whose read at the last start never ended (the process crashed in the parse,
+// or was killed for its memory) is set aside by the next read, unparsed, with its bytes; it was
+// parsed again at every start. A phonebook read whole, in the program's own form, leaves no mark.
+TEST(PcFileReadMark, APhonebookWhoseLastReadNeverEndedIsSetAsideUnread) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("phoneBook.plist"));
+  // A date sends the file to the general reader, as shapes the quick one does not take do.
+  QVariantMap dated = contact(QStringLiteral("Ann"), QStringLiteral("100"));
+  dated.insert(QStringLiteral("birthday"), QDateTime(QDate(1990, 5, 1), QTime(0, 0), QTimeZone::utc()));
+  const QByteArray bytes = Plist::toXml(QVariantList{group(QStringLiteral("Friends"), {dated})});
+  const auto writeBytes = [&] {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+  };
+  ASSERT_TRUE(writeBytes());
+  PBPcFile::ReadState state = PBPcFile::ReadState::Missing;
+  ASSERT_EQ(PBPcFile::read(path, &state).size(), 1);
+  ASSERT_EQ(state, PBPcFile::ReadState::Read);
+  EXPECT_FALSE(QFile::exists(path + QStringLiteral(".reading")));
+
+  const pid_t child = ::fork();
+  if (child == 0) {
+    Plist::detail::setWhileParsingList(killedMidParse);
+    PBPcFile::read(path);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+  generalParses = 0;
+  Plist::detail::setWhileParsingList(countParse);
+  EXPECT_TRUE(PBPcFile::read(path, &state).isEmpty());
+  Plist::detail::setWhileParsingList(nullptr);
+  EXPECT_EQ(state, PBPcFile::ReadState::SetAside);
+  EXPECT_EQ(generalParses, 0) << "not parsed again";
+  EXPECT_FALSE(QFile::exists(path));
+  EXPECT_FALSE(QFile::exists(path + QStringLiteral(".reading")));
+  EXPECT_FALSE(PBPcFile::isKept(path)) << "the next save writes a phonebook in its place";
+  EXPECT_EQ(readAll(PBPcFile::lastSetAsidePath()), bytes);
+  EXPECT_TRUE(PBPcFile::lastSetAsidePath().startsWith(path + QStringLiteral(".damaged-")));
+
+  // The phonebook written in its place reads as ever.
+  ASSERT_TRUE(writeBytes());
+  EXPECT_EQ(PBPcFile::read(path, &state).size(), 1);
+  EXPECT_EQ(state, PBPcFile::ReadState::Read);
+}

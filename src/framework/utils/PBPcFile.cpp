@@ -2,6 +2,7 @@
 
 #include "ConfigManager.h"
 #include "Plist.h"
+#include "PlistList.h"
 #include "PlistTextCursor.h"
 #include "SafeFile.h"
 
@@ -183,11 +184,24 @@ QVariantList read(const QString &filePath, ReadState *state) {
   QVariant value;
   QVariantList scanned;
   bool parsed = false;
+  QString keptAs;
   if (got == SafeFile::ReadResult::Read && !bytes.startsWith("bplist") && GroupsScanner(bytes).scan(&scanned)) {
     value = QVariant(std::move(scanned));
     parsed = true;
-  } else {
-    parsed = got == SafeFile::ReadResult::Read && Plist::fromData(std::move(bytes), &value);
+  } else if (got == SafeFile::ReadResult::Read) {
+    // The general reader is held to the memory bound of a list its size and leaves a mark while
+    // it parses: a file that asked too much, or whose read at the last start never ended (a
+    // crash, a kill for its memory), is set aside here instead of being read again.
+    parsed = Plist::fromListFile(filePath, std::move(bytes), &value, &keptAs);
+  }
+  if (!keptAs.isEmpty()) {
+    qWarning().noquote() << "phonebook" << filePath << "is not read; kept as" << keptAs
+                         << "and the phonebook starts empty";
+    keep(filePath, false);
+    QMutexLocker locker(&g_lock);
+    g_lastSetAside = keptAs;
+    result = ReadState::SetAside;
+    return done();
   }
   if (!parsed || value.typeId() != QMetaType::QVariantList) {
     // Only a file that was read and is no phonebook is damaged; one that could not be read at all
