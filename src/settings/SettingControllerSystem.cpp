@@ -295,8 +295,11 @@ namespace {
 class ShowWatch : public QObject {
 public:
   ShowWatch(QWidget *watched, std::function<void()> action) : QObject(watched), action_(std::move(action)) {
+    setObjectName(QString::fromLatin1(kName));
     watched->installEventFilter(this);
   }
+  // Found by name: without a meta-object of its own, a cast would take any child for it.
+  static constexpr const char *kName = "languageShowWatch";
   bool eventFilter(QObject *, QEvent *event) override {
     if (event->type() == QEvent::Show)
       action_();
@@ -325,7 +328,7 @@ void SettingController::loadLanguageList() {
   }
   // A switch made elsewhere (the menu, another page, a script) while the page was hidden shows
   // the next time the page does.
-  if (!popupLanguage->findChild<ShowWatch *>(QString(), Qt::FindDirectChildrenOnly))
+  if (!popupLanguage->findChild<QObject *>(QString::fromLatin1(ShowWatch::kName), Qt::FindDirectChildrenOnly))
     new ShowWatch(popupLanguage, [this] { showCurrentLanguage(); });
   showCurrentLanguage();
 }
