@@ -294,7 +294,9 @@ namespace {
 // Runs an action each time the watched widget is shown.
 class ShowWatch : public QObject {
 public:
+  static constexpr const char *kName = "languageShowWatch";
   ShowWatch(QWidget *watched, std::function<void()> action) : QObject(watched), action_(std::move(action)) {
+    setObjectName(QLatin1String(kName));
     watched->installEventFilter(this);
   }
   bool eventFilter(QObject *, QEvent *event) override {
@@ -325,7 +327,7 @@ void SettingController::loadLanguageList() {
   }
   // A switch made elsewhere (the menu, another page, a script) while the page was hidden shows
   // the next time the page does.
-  if (!popupLanguage->findChild<ShowWatch *>(QString(), Qt::FindDirectChildrenOnly))
+  if (!popupLanguage->findChild<QObject *>(QLatin1String(ShowWatch::kName), Qt::FindDirectChildrenOnly))
     new ShowWatch(popupLanguage, [this] { showCurrentLanguage(); });
   showCurrentLanguage();
 }
