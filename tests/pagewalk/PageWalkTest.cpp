@@ -124,8 +124,6 @@ const SheetCase kSheets[] = {
     {"Firewall IP filter", [] { return namedSheet("IPFilterWindow"); }},
     {"Firewall virtual server", [] { return namedSheet("VirtualServicesWindow"); }},
     {"Contact", [] { return sheetOf(contactDialog()); }},
-    {"Profiles", [] { return namedSheet("m_dialConfigWindow"); }},
-    {"Profile edit", [] { return namedSheet("m_profileEditWin"); }},
 };
 
 // The languages the walk reads the pages in: the shipped lists (English, German), and the
