@@ -146,6 +146,8 @@ void setCells(ButtonMatrix *group, std::initializer_list<const char *> keys) {
   for (const char *key : keys)
     if (QAbstractButton *cell = group->cellAtRow(row++, 0))
       cell->setText(word(QLatin1String(key)));
+  // A language with longer words widens the cells rather than cutting the titles.
+  group->fitCellsToTitles();
 }
 void setAuthCells(ButtonMatrix *group, bool withNone) {
   if (!group)

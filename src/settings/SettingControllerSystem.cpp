@@ -294,12 +294,11 @@ namespace {
 // Runs an action each time the watched widget is shown.
 class ShowWatch : public QObject {
 public:
+  static constexpr const char *kName = "languageShowWatch";
   ShowWatch(QWidget *watched, std::function<void()> action) : QObject(watched), action_(std::move(action)) {
-    setObjectName(QString::fromLatin1(kName));
+    setObjectName(QLatin1String(kName));
     watched->installEventFilter(this);
   }
-  // Found by name: without a meta-object of its own, a cast would take any child for it.
-  static constexpr const char *kName = "languageShowWatch";
   bool eventFilter(QObject *, QEvent *event) override {
     if (event->type() == QEvent::Show)
       action_();
@@ -328,7 +327,7 @@ void SettingController::loadLanguageList() {
   }
   // A switch made elsewhere (the menu, another page, a script) while the page was hidden shows
   // the next time the page does.
-  if (!popupLanguage->findChild<QObject *>(QString::fromLatin1(ShowWatch::kName), Qt::FindDirectChildrenOnly))
+  if (!popupLanguage->findChild<QObject *>(QLatin1String(ShowWatch::kName), Qt::FindDirectChildrenOnly))
     new ShowWatch(popupLanguage, [this] { showCurrentLanguage(); });
   showCurrentLanguage();
 }
