@@ -59,7 +59,10 @@ endfunction()
 # One test executable per folder under tests/, discovered at test time (a QApplication cannot
 # start at build time without a display).
 function(qel_add_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "DEPS;LABELS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(${name} ${srcs})
   qel_refresh_moc_on_new_files(${name} "${srcs}")
@@ -79,5 +82,5 @@ function(qel_add_test name)
   # environment holds one variable (the test main sets the offscreen platform itself).
   set_property(DIRECTORY APPEND PROPERTY LABELS ${ARG_LABELS})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 120 ENVIRONMENT "QEL_BUNDLE_DIR=${QEL_BUNDLE_DIR}")
+                       PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "QEL_BUNDLE_DIR=${QEL_BUNDLE_DIR}")
 endfunction()
