@@ -5,7 +5,7 @@ packages=(
   cmake ninja-build ccache pkg-config g++ clang libclang-rt-14-dev
   qt6-base-dev qt6-svg-dev qt6-multimedia-dev qt6-webengine-dev libqt6opengl6-dev libxkbcommon-dev libgl-dev libxcb1-dev
   libplist-dev libicu-dev libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-apps imagemagick dbus dbus-x11 fonts-dejavu-core
+  xvfb xauth x11-apps x11-utils openbox xdotool imagemagick dbus dbus-x11 fonts-dejavu-core
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   python3-dbusmock modemmanager modemmanager-dev network-manager-dev desktop-file-utils
   iperf

@@ -7,6 +7,7 @@
 #include "InitController.h"
 #include "MainController.h"
 #include "MainWindowFixture.h"
+#include "ReopenService.h"
 #include "StatusBarView.h"
 #include "UIMsg.h"
 
@@ -254,6 +255,56 @@ TEST_F(WindowModels, DockIconBringsBackTheWindowOfTheModelBefore) {
   main()->applicationShouldHandleReopen(false);
   EXPECT_EQ(main()->wndFlag(), 1);
   EXPECT_TRUE(simple()->isVisible());
+}
+
+// A second launch brings the window back where the user left it, however it went away and as
+// often as it happens; it used to be centred again each time, a jump from a place the user chose
+// and, on a desktop whose frame Qt learns only once the window is shown, 12 px up from where the
+// start had put it.
+TEST_F(WindowModels, ASecondLaunchBringsTheWindowBackWhereItWas) {
+  struct Case {
+    const char *what;
+    int savedModel;
+    bool tray;
+    bool movedByUser;                    // false: the place the start gave it
+    std::function<void(QWidget *)> away; // how the window in use goes down
+  };
+  const auto minimise = [](QWidget *w) { w->showMinimized(); };
+  const QList<Case> cases = {
+      {"complete window minimised", 0, false, true, minimise},
+      {"simple window minimised", 1, false, true, minimise},
+      {"started in the Dock", 2, false, false, minimise},
+      {"no model, minimised", 3, false, false, minimise},
+      {"hidden by the close button", 0, true, true, [this](QWidget *w) { main()->windowShouldClose(w); }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    main_.insert("Main_UIModel", c.savedModel);
+    tray = c.tray;
+    start();
+    main()->showSavedUIModel();
+    QWidget *window = main()->wndMain;
+    ASSERT_NE(window, nullptr);
+    if (c.movedByUser) {
+      window->move(100, 150);
+      QCoreApplication::processEvents();
+    }
+    const QPoint place = window->frameGeometry().topLeft();
+    ReopenService service;
+    for (int round = 0; round < 3; ++round) {
+      if (!window->isMinimized()) // already down when started in the Dock
+        c.away(window);
+      ASSERT_TRUE(testsupport::waitUntil([&] { return !window->isVisible() || window->isMinimized(); }));
+      service.Reopen();
+      ASSERT_TRUE(testsupport::waitUntil([&] { return window->isVisible() && !window->isMinimized(); }))
+          << "round " << round;
+      QCoreApplication::processEvents();
+      const QPoint now = window->frameGeometry().topLeft();
+      EXPECT_EQ(now, place) << "round " << round << ": at " << now.x() << "," << now.y() << " instead of " << place.x()
+                            << "," << place.y();
+    }
+    finish();
+  }
 }
 
 TEST_F(WindowModels, LowPowerTimerRunsOnlyWhileMiniaturisedWithTheFeatureOn) {

@@ -417,6 +417,54 @@ TEST_F(WindowReach, TheKeyboardWalksTheToolbarAndThePage) {
   EXPECT_TRUE(testsupport::waitUntil([&] { return parts.window->isMinimized(); })) << "Ctrl+M minimizes";
 }
 
+// The window opens with the keys on the shown page, whichever page that is, while the toolbar is
+// still grey (no card yet): never on the toolbar's "more" button, where Space or Return would open
+// its menu. A control the user chose keeps them while another window is in front.
+TEST_F(WindowReach, TheKeysStartOnTheShownPage) {
+  buildSkinned();
+  parts.window->resize(800, 547);
+  ASSERT_NE(main()->toolbarMoreButton(), nullptr);
+  const auto shownPage = [&] { return parts.tabs->currentWidget(); };
+  const auto focusIsOnPage = [&] {
+    QWidget *f = QApplication::focusWidget();
+    return f && (f == shownPage() || shownPage()->isAncestorOf(f));
+  };
+  const auto focusName = [] {
+    QWidget *f = QApplication::focusWidget();
+    return f ? f->metaObject()->className() + QStringLiteral(" ") + f->objectName() : QStringLiteral("nothing");
+  };
+  // First shown on a page whose controls come after the toolbar in the window's chain.
+  main()->notifyChangeTabViewItem(QStringLiteral("USSD1"));
+  parts.window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(parts.window));
+  ASSERT_TRUE(main()->toolbarMoreButton()->isVisible() && main()->toolbarMoreButton()->isEnabled())
+      << "the case needs the more button on screen";
+  EXPECT_TRUE(testsupport::waitUntil(focusIsOnPage, 2000)) << "focus on " << qPrintable(focusName());
+  // The page changed while another window was in front: the focused control went with its page.
+  QWidget other;
+  for (const char *identifier : {"Internet", "SMS", "Phonebook", "Call", "USSD1"}) {
+    SCOPED_TRACE(identifier);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    main()->notifyChangeTabViewItem(QLatin1String(identifier));
+    parts.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(parts.window));
+    EXPECT_TRUE(testsupport::waitUntil(focusIsOnPage, 2000)) << "focus on " << qPrintable(focusName());
+  }
+
+  // A control the user put the keys on keeps them when the window comes back, the "more"
+  // button included.
+  QWidget *last = main()->toolbarMoreButton();
+  last->setFocus(Qt::TabFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), last);
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  parts.window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(parts.window));
+  EXPECT_EQ(QApplication::focusWidget(), last) << "focus on " << qPrintable(focusName());
+}
+
 // A dialog's frame offers close only, also when its native window was made before it was first
 // polished and when it is shown again.
 TEST_F(WindowReach, DialogsOfferCloseOnly) {

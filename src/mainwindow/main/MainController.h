@@ -152,6 +152,9 @@ public:
   void newMessageFromKeys();
   QLineEdit *pageSearchField() const;
   void focusPageSearchField();
+  // As the window becomes active without a focused control of its own (first shown, or the
+  // control went with its page), the keys go to the shown page's first control, or the page.
+  void focusShownPageIfUnheld();
   // The toolbar's and the Operation menu's Call while a device without a ready SIM is there.
   void keepCallReachableWithoutSim();
   // False only for a tab-changing toolbar item or button whose page does not exist.

@@ -65,6 +65,25 @@ QLineEdit *MainController::pageSearchField() const {
   return nullptr;
 }
 
+void MainController::focusShownPageIfUnheld() {
+  QWidget *page = tabviewMain ? tabviewMain->currentWidget() : nullptr;
+  if (!mainWindow || !page)
+    return;
+  // The window's own focus widget, kept while it was inactive: a control the user chose stays.
+  const QWidget *held = mainWindow->focusWidget();
+  if (held && held->isVisibleTo(mainWindow) && held->isEnabled())
+    return;
+  // Left to itself, the window would take the first control of its chain: at the start, with
+  // the toolbar still grey, that is the toolbar's "more" button, which swallows Space and Return.
+  for (QWidget *w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain())
+    if (page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy() &&
+        w->isVisibleTo(mainWindow) && w->isEnabled()) {
+      w->setFocus(Qt::ActiveWindowFocusReason);
+      return;
+    }
+  page->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 void MainController::focusPageSearchField() {
   if (QLineEdit *field = pageSearchField()) {
     field->setFocus(Qt::ShortcutFocusReason);

@@ -67,6 +67,9 @@ bool MainController::eventFilter(QObject *watched, QEvent *event) {
     placeTitleFontField();
   if (onMainWindow && event->type() == QEvent::Move)
     windowDidMove(mainWindow);
+  // Sent before the window system's activation hands the focus out.
+  if (onMainWindow && event->type() == QEvent::WindowActivate)
+    focusShownPageIfUnheld();
   if (watched == toolbarView_ && event->type() == QEvent::Resize)
     fitToolbarButtons();
   return QELUIController::eventFilter(watched, event);

@@ -42,6 +42,10 @@ bool modelMenusAct(const ConfigService *config, int wndFlag) {
   return config && config->doNotCloseApp() && wndFlag == 1;
 }
 
+// Set on a main window once it has been on screen (minimised counts): from then on it has a place
+// of its own, which showing it again keeps.
+constexpr const char *kHasPlace = "qelHasPlace";
+
 bool isMiniaturized(const QWidget *window) {
   return window && window->isVisible() && window->isMinimized();
 }
@@ -63,6 +67,8 @@ public:
     // is, so they are kept from seeing them.
     if (const auto it = classes_.constFind(watched); it != classes_.cend() && watched->metaObject() != it.value())
       return true;
+    if (event->type() == QEvent::Show)
+      watched->setProperty(kHasPlace, true);
     if (event->type() != QEvent::WindowStateChange)
       return false;
     auto *window = qobject_cast<QWidget *>(watched);
@@ -161,15 +167,20 @@ void MainController::postMainWindowChanged(QWidget *window) {
 void MainController::centreAndShow(QWidget *window) {
   if (!window)
     return;
+  // Only a window that was never on screen is centred. One that was comes back where it was:
+  // centred again, it jumped back from wherever the user had put it, and by half its title bar
+  // each time, as the frame the window system adds is known only once the window is shown (the
+  // first centring placed the frame at the spot meant for the window's inside).
+  if (!window->property(kHasPlace).toBool())
+    if (const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen()) {
+      QRect frame = window->frameGeometry();
+      frame.moveCenter(screen->availableGeometry().center());
+      window->move(frame.topLeft());
+    }
   if (window->isMinimized())
     window->showNormal();
   else
     window->show();
-  if (const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen()) {
-    QRect frame = window->frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    window->move(frame.topLeft());
-  }
   window->raise();
   window->activateWindow();
 }
