@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <QVariantList>
+#include <functional>
+
+class QObject;
 
 class QWidget;
 
@@ -14,6 +17,16 @@ public:
   // The name of the first contact whose number matches `number` by its last digits (PC contacts
   // first, then the SIM's once read); the number itself when none matches.
   virtual QString searchNameAtPhoneBook(const QString &number) = 0;
+  // The same from the contacts in hand, without waiting for a phonebook still being read: the
+  // number itself for a contact not in yet. For names a list shows, which follow
+  // whenContactsArrive.
+  virtual QString nameFromContactsInHand(const QString &number) { return searchNameAtPhoneBook(number); }
+  // Runs `refresh` on `context`'s thread each time the PC contacts arrive (the start's read taken
+  // in, the file read again), while `context` lives: the names shown are looked up again then.
+  virtual void whenContactsArrive(QObject *context, std::function<void()> refresh) {
+    (void)context;
+    (void)refresh;
+  }
   // True when a contact matches `number` by the same rule.
   virtual bool hasPhoneNumber(const QString &number) = 0;
   // Opens the new-contact window of a store ("PC", "(U)SIM" or "Data Card") with the number

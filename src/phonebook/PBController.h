@@ -128,6 +128,8 @@ public:
   // ---- lookup ----
   QString searchNameAtPhoneBook(const QString &number) override;
   bool hasPhoneNumber(const QString &number) override;
+  QString nameFromContactsInHand(const QString &number) override;
+  void whenContactsArrive(QObject *context, std::function<void()> refresh) override;
   PBContactRecord getMatchUserItemAtUSIMSide(const QString &number) const;
 
   // ---- SIM and device memory ----
@@ -555,6 +557,10 @@ public:
   PBContactList getContactsFromPC() const;
   // The SMS page's save-number items: 0 the PC, 1 the SIM.
   void clickSavePhoneNumber(int savePos);
+
+signals:
+  // The PC contacts arrived (the start's read taken in, the file read again).
+  void contactsArrived();
 
 protected:
   void initializeSkin() override;

@@ -65,6 +65,8 @@ void PBController::loadListFromFile() {
   if (read.state == PBPcFile::ReadState::SetAside || read.state == PBPcFile::ReadState::Kept)
     tellPcFileUnreadable(int(read.state));
   pcChanged();
+  if (!startUpReadPending)
+    emit contactsArrived();
 }
 
 PBController::PcRead PBController::readPcFile(const QString &path) {
@@ -122,6 +124,8 @@ void PBController::pcStoreArrived() {
   page().reloadContactTableAndDeselect();
   SetConpacityShow();
   setMoveMenu();
+  // Names other pages showed while the contacts were read are looked up again.
+  emit contactsArrived();
 }
 
 void PBController::tellPcFileUnreadable(int state) {

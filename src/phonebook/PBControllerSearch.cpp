@@ -225,6 +225,22 @@ QString PBController::searchNameAtPhoneBook(const QString &number) {
   return *name;
 }
 
+QString PBController::nameFromContactsInHand(const QString &number) {
+  // The PC contacts still being read are not waited for: the SIM's, when read, answer alone.
+  if (!pcRead_.pending())
+    return searchNameAtPhoneBook(number);
+  if (simLookupDirty_)
+    rebuildSimLookup();
+  if (!simInitFinished_)
+    return number;
+  const auto sim = simLookup_.constFind(pbLookupKey(number, m_threshold));
+  return sim != simLookup_.cend() ? sim.value() : number;
+}
+
+void PBController::whenContactsArrive(QObject *context, std::function<void()> refresh) {
+  connect(this, &PBController::contactsArrived, context, std::move(refresh));
+}
+
 bool PBController::hasPhoneNumber(const QString &number) {
   searchNameAtPhoneBook(number);
   return hasPhoneNumberFlag_;

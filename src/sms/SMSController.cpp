@@ -8,6 +8,7 @@
 #include "FrameworkLinks.h"
 #include "NotificationCenter.h"
 #include "NotificationTables.h"
+#include "PhonebookNeighbour.h"
 #include "QELMsgCenter.h"
 #include "SMSPage.h"
 #include "SmsService.h"
@@ -140,6 +141,12 @@ void SMSController::initializeController() {
     connect(app, &QCoreApplication::aboutToQuit, this, &SMSController::saveBeforeQuit, Qt::UniqueConnection);
   if (page)
     page->setLoading(service->pcListsPending());
+  // The table asks for the names of the rows it shows: those are drawn again once the contacts are in.
+  if (PhonebookNeighbour *phonebook = Neighbourhood::phonebook())
+    phonebook->whenContactsArrive(this, [this] {
+      if (page)
+        page->msgBoxList->viewport()->update();
+    });
   // The window is drawn first; a read held back for it starts then.
   if (service->pcListsPending())
     FirstPaintWatch::afterFirstPaint(page ? page->window() : nullptr, service,

@@ -68,10 +68,14 @@ void SMSController::bindArrivalPage() {
     if (arrival_.tfdShowCertainNewSmsContent_)
       arrival_.tfdShowCertainNewSmsContent_->clear();
   });
-  // A long reports box takes a while to parse: it is read beside the window.
+  // A long reports box takes a while to parse: the program reads it beside the window, as it
+  // reads the message lists.
   if (smsSwitch("isHaveDeliveryReportBox")) {
     arrival_.deliveryReportArray.clear();
-    startReadingDeliveryReportBox();
+    if (SmsService::loadsPcListsInBackground())
+      startReadingDeliveryReportBox();
+    else
+      readDeliveryReportBox();
   }
 }
 

@@ -6,6 +6,7 @@
 #include "ListFile.h"
 #include "Neighbourhood.h"
 #include "NotificationCenter.h"
+#include "PhonebookNeighbour.h"
 #include "QELMsgCenter.h"
 #include "SMSController.h"
 #include "SMSPage.h"
@@ -74,7 +75,12 @@ void SMSController::reloadTable() {
       WordingOperation::getDisplayWordingValueByWordingKey(QStringLiteral("SMS_tableColumnStat_NewSmsState"));
   context.readWord = word("read");
   context.boxWord = [this](int box) { return Map_Name_Item_of_IndexString(getBoxStrWithBox(box)); };
-  context.lookup = [](const QString &number) { return lookupName(number); };
+  // A phonebook still being read is not waited for: the names follow when its contacts arrive.
+  context.lookup = [](const QString &number) {
+    PhonebookNeighbour *phonebook = Neighbourhood::phonebook();
+    const QString name = phonebook ? phonebook->nameFromContactsInHand(number) : lookupName(number);
+    return name.isEmpty() ? number : name;
+  };
   context.specialText = [](const QString &number) { return smssend::specialNameOf(number); };
   context.multiLookup = [](const QString &numbers) {
     return SmsService::sharedSmsService()->searchMultiPhoneNumber(numbers);

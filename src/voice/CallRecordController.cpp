@@ -158,6 +158,8 @@ void CallRecordController::initializeController() {
   store_.loadInBackground(
       this, [this] { recordsArrived(); }, true);
   FirstPaintWatch::afterFirstPaint(wndMain, this, [this] { store_.releaseLoad(); });
+  if (PhonebookNeighbour *phonebook = Neighbourhood::phonebook())
+    phonebook->whenContactsArrive(this, [this] { fillRows(0, ++fillGeneration_); });
   if (page && !page->kindButtons.isEmpty())
     page->kindButtons.first()->setChecked(true);
   selectRecordPosition();
@@ -200,7 +202,10 @@ void CallRecordController::updateLanguages(const Notification &) {
 QString CallRecordController::searchUser(const QString &number) const {
   if (number.isNull())
     return {};
-  return phonebookNameOf(number);
+  // A phonebook still being read is not waited for: the rows are filled again when it is in.
+  PhonebookNeighbour *phonebook = Neighbourhood::phonebook();
+  const QString name = phonebook ? phonebook->nameFromContactsInHand(number) : QString();
+  return name.isEmpty() ? number : name;
 }
 
 void CallRecordController::addCallRecord(const QVariantMap &record) {

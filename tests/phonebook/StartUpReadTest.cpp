@@ -163,3 +163,39 @@ TEST_F(StartUpRead, AFileThatCannotBeReadIsToldOnceAtStart) {
   EXPECT_TRUE(answers->asked().first().message.contains(QStringLiteral("left as it is")));
 }
 } // namespace
+
+namespace {
+// Mend: the names the message lists and the call log show at start waited for the whole
+// phonebook (2.85 s at 40 MB). They are taken from the contacts in hand, the number meanwhile,
+// and those who show them hear once when the contacts arrive; the file is not taken early.
+TEST_F(StartUpRead, ANameFromTheContactsInHandDoesNotWaitAndFollowsTheirArrival) {
+  QVariantList many;
+  for (int i = 0; i < 5000; ++i)
+    many << contact(QStringLiteral("Contact %1").arg(i), QStringLiteral("+4930%1").arg(i, 8, 10, QLatin1Char('0')));
+  many << contact("Zed", "+15550003");
+  QMainWindow window;
+  window.resize(800, 500);
+  PBController &c = startHeld(&window, {group(QStringLiteral("Family"), many)});
+  int arrivals = 0;
+  auto listener = std::make_unique<QObject>();
+  c.whenContactsArrive(listener.get(), [&] { ++arrivals; });
+  PhonebookNeighbour &phonebook = c;
+  EXPECT_EQ(phonebook.nameFromContactsInHand(QStringLiteral("+15550003")), QStringLiteral("+15550003"));
+  EXPECT_TRUE(c.pcListPending()) << "the look-up waited for the file";
+  EXPECT_EQ(arrivals, 0);
+
+  window.show();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return arrivals == 1; }, 60000));
+  EXPECT_FALSE(c.pcListPending());
+  EXPECT_EQ(phonebook.nameFromContactsInHand(QStringLiteral("+15550003")), QStringLiteral("Zed"));
+  EXPECT_EQ(phonebook.nameFromContactsInHand(QStringLiteral("+49300000042")), QStringLiteral("Contact 42"));
+  EXPECT_EQ(phonebook.nameFromContactsInHand(QStringLiteral("+15559999")), QStringLiteral("+15559999"));
+
+  // The file read again (a restore) is news too; a listener that is gone hears nothing.
+  c.reloadPCPhoneList();
+  EXPECT_EQ(arrivals, 2);
+  listener.reset();
+  c.reloadPCPhoneList();
+  EXPECT_EQ(arrivals, 2);
+}
+} // namespace

@@ -33,7 +33,15 @@ class LargeReportBox : public SmsStuck {
 protected:
   // Some 25 MB, as years of sent messages with reports leave it.
   static constexpr int kReports = 80000;
-  void SetUp() override { smsSettings.insert("isHaveDeliveryReportBox", true); }
+  // As the program reads its lists: beside the window.
+  void SetUp() override {
+    smsSettings.insert("isHaveDeliveryReportBox", true);
+    SmsService::setLoadsPcListsInBackground(true);
+  }
+  void TearDown() override {
+    SmsStuck::TearDown();
+    SmsService::setLoadsPcListsInBackground(false);
+  }
   QString boxPath() const { return modemList() + QStringLiteral("/smsReportsBoxData.plist"); }
   QByteArray boxBytes() const {
     QFile f(boxPath());

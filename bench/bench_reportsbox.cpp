@@ -1,0 +1,115 @@
+// The SMS tab starting on a reports box of 40 MB (105,000 delivery reports; 1,000 for the start without a long box):
+// from the controller's start until the box's reports are in, the main thread's longest stall has the goal of under 100
+// ms (the box is read beside the window); a miss fails the benchmark.
+#include "BenchGoals.h"
+#include "ConfigManager.h"
+#include "ConfigService.h"
+#include "Plist.h"
+#include "SMSController.h"
+#include "SMSPage.h"
+#include "SmsService.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <QTimer>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <string>
+
+namespace {
+
+void writeBox(const QString &path, int count) {
+  QVariantList reports;
+  reports.reserve(count);
+  const QDateTime first(QDate(2021, 1, 1), QTime(8, 0), QTimeZone::utc());
+  for (int i = 0; i < count; ++i) {
+    const QString number = QStringLiteral("+4930%1").arg(i % 20000, 8, 10, QLatin1Char('0'));
+    reports << QVariantMap{{"messagetext", QStringLiteral("Successful to send message(s) to:") + number},
+                           {"mobilephone", number},
+                           {"RESULT", 1},
+                           {"stat", i % 7 == 0 ? 0 : 1},
+                           {"username", QStringLiteral("Contact %1 of the long address book").arg(i % 20000)},
+                           {"date", first.addSecs(qint64(count - i) * 600)}};
+  }
+  Plist::writeFile(path, reports);
+}
+
+void BM_StartWithLongReportsBox(benchmark::State &state) {
+  QTemporaryDir dir;
+  const QString modemList = dir.filePath(QStringLiteral("ModemList"));
+  QDir().mkpath(modemList);
+  Plist::writeFile(
+      modemList + QStringLiteral("/settings.plist"),
+      QVariantMap{{"SMS", QVariantMap{{"isHaveDeliveryReportBox", true}}}, {"CurrentLanguage", "English"}});
+  const QString box = modemList + QStringLiteral("/smsReportsBoxData.plist");
+  const int count = int(state.range(0));
+  writeBox(box, count);
+  state.counters["bytes"] = double(QFileInfo(box).size());
+  ConfigManager::Locations loc;
+  loc.candidates = {modemList};
+  ConfigManager config(loc);
+  ConfigManager::setSharedConfigManager(&config);
+  ConfigService switches;
+  ConfigService::setSharedConfigService(&switches);
+  SmsService service;
+  SmsService::setSharedSmsService(&service);
+  double worstWall = 0, worstOwn = 0;
+  for (auto _ : state) {
+    // The page is made first, as the window makes it before it is shown; the stalls counted are
+    // those from the controller's start to the reports being in.
+    auto page = std::make_unique<SMSPage>();
+    page->resize(900, 547);
+    auto sms = std::make_unique<SMSController>();
+    sms->page = page.get();
+    benchgoals::StallProbe probe;
+    QElapsedTimer clock;
+    clock.start();
+    const bool in = probe.run(
+        [&] {
+          sms->awakeFromNib();
+          page->show();
+        },
+        [&] { return !sms->deliveryReportsLoading(); });
+    state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+    const bool whole = in && sms->deliveryReports().size() == size_t(count);
+    sms.reset();
+    page.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (!whole) {
+      benchgoals::workMissing(state, "the reports did not come in");
+      break;
+    }
+    worstWall = std::max(worstWall, probe.wallMs());
+    worstOwn = std::max(worstOwn, probe.ownMs());
+  }
+  state.counters["longest_stall_ms"] = worstWall;
+  state.counters["longest_own_stall_ms"] = worstOwn;
+  benchgoals::atMost(state, "longest main-thread stall at start, own (ms)", worstOwn, 100);
+  SmsService::setSharedSmsService(nullptr);
+  ConfigService::setSharedConfigService(nullptr);
+  ConfigManager::setSharedConfigManager(nullptr);
+}
+BENCHMARK(BM_StartWithLongReportsBox)
+    ->Arg(1000)
+    ->Arg(105000)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv) {
+  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+  QApplication app(argc, argv);
+  SmsService::setLoadsPcListsInBackground(true);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return benchgoals::status();
+}
