@@ -110,7 +110,10 @@ protected:
       return false;
     NotificationCenter::defaultCenter().addObserver(&owner, QString::fromLatin1(kConnectFailed), nullptr,
                                                     [this](const Notification &n) { failed << n; });
-    return testsupport::waitUntil([] { return g_DialController && g_DialController->isConnectBtnEnabled(); });
+    // Only a missing bus is a reason to skip: a button that never comes live is a failure.
+    EXPECT_TRUE(testsupport::waitUntil([] { return g_DialController && g_DialController->isConnectBtnEnabled(); }))
+        << "the connect button never came live";
+    return true;
   }
 
   // From now on the addresses the program would open are only recorded, in `opened`.
