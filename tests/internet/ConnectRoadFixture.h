@@ -110,7 +110,10 @@ protected:
       return false;
     NotificationCenter::defaultCenter().addObserver(&owner, QString::fromLatin1(kConnectFailed), nullptr,
                                                     [this](const Notification &n) { failed << n; });
-    return testsupport::waitUntil([] { return g_DialController && g_DialController->isConnectBtnEnabled(); });
+    // Only a missing bus is a reason to skip: a button that never comes live is a failure.
+    EXPECT_TRUE(testsupport::waitUntil([] { return g_DialController && g_DialController->isConnectBtnEnabled(); }))
+        << "the connect button never came live";
+    return true;
   }
 
   // From now on the addresses the program would open are only recorded, in `opened`.
@@ -125,7 +128,7 @@ protected:
   void whileConnected(const std::function<void()> &check) {
     button()->click();
     ASSERT_TRUE(waitStatus(DialController::kConnected));
-    QTest::qWait(300);
+    ASSERT_TRUE(settle());
     check();
     button()->click();
     ASSERT_TRUE(waitStatus(DialController::kDisconnected));
@@ -163,6 +166,19 @@ protected:
   void inject(int minor, const QByteArray &payload) {
     backend->control(QStringLiteral("Inject"),
                      {SimulatedModem::makePackage(kDialMajor, uint16_t(minor), 1, 0, payload, kModule).encode()});
+  }
+  // Every package the modem sent before now has been handled: a marker of a pair nobody else
+  // observes goes out after them on the same link, and the centre hands packages on oldest first.
+  // A check that something did not follow a package comes after this, not after a pause.
+  bool settle() {
+    constexpr int kMarkerMinor = 0x7ffe;
+    int seen = 0;
+    QObject marker;
+    center->registerObserver(&marker, kDialMajor, kMarkerMinor, [&seen](const Notification &) { ++seen; });
+    inject(kMarkerMinor, {});
+    const bool handled = testsupport::waitUntil([&] { return seen > 0; });
+    NotificationCenter::defaultCenter().removeObserver(&marker);
+    return handled;
   }
   // A connected session, checked as the tab shows it.
   void expectConnectedFigures() {

@@ -134,7 +134,7 @@ TEST_F(ConnectRoadFixture, ShortStatusRecordChangesNothing) {
   // As long as the old layout's state word, all zeros: read whole it would say "link down".
   inject(kDialStatus, QByteArray(20, '\0'));
   inject(kDialStatus, QByteArray(35, '\0'));
-  QTest::qWait(300);
+  ASSERT_TRUE(settle());
   EXPECT_EQ(dial()->connectStatus(), DialController::kConnected);
   EXPECT_TRUE(failed.isEmpty());
   EXPECT_EQ(session().state, "connected");
@@ -147,7 +147,7 @@ TEST_F(ConnectRoadFixture, OneConnectPerDialOptionWithTheSmallWindowButton) {
   dial()->btnConnectSimple = simple;
   NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("dialOption"), nullptr);
   ASSERT_TRUE(waitStatus(DialController::kConnected));
-  QTest::qWait(200);
+  ASSERT_TRUE(settle());
   EXPECT_EQ(received(kDialMajor, kDialConnect), 1);
   EXPECT_EQ(received(kDialMajor, kDialDisconnect), 0);
   EXPECT_EQ(simple->text(), Map_Name_Item_of_IndexString(QStringLiteral("Internet_btnConnectSimple_Disconnect")));
@@ -171,7 +171,8 @@ TEST_F(ConnectRoadFixture, DisconnectQuestionAnsweredAfterTheLinkDroppedConnects
   });
   button()->click();
   ASSERT_TRUE(askedMessages().contains(w("Do you want to terminate current connection?")));
-  QTest::qWait(500);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return session().state == "idle"; }));
+  ASSERT_TRUE(settle());
   EXPECT_EQ(received(kDialMajor, kDialConnect), 1) << "the OK to a disconnect never connects";
   EXPECT_EQ(dial()->connectStatus(), DialController::kDisconnected);
   EXPECT_EQ(session().state, "idle");
@@ -224,7 +225,7 @@ TEST_F(ConnectRoadFixture, QuitWithoutTheSwitchLeavesTheConnectionAlone) {
   button()->click();
   ASSERT_TRUE(waitStatus(DialController::kConnected));
   EXPECT_FALSE(parts.mainController->windowShouldClose(nullptr));
-  QTest::qWait(300);
+  ASSERT_TRUE(settle());
   EXPECT_EQ(received(kDialMajor, kDialDisconnect), 0);
   EXPECT_FALSE(dial()->isQuitRequested());
   EXPECT_EQ(dial()->connectStatus(), DialController::kConnected);
@@ -270,6 +271,8 @@ TEST_F(ConnectRoadFixture, NdisOpensTheStartPageOncePerConnect) {
     GTEST_SKIP() << "no session bus";
   for (int connect = 1; connect <= 2; ++connect)
     ASSERT_NO_FATAL_FAILURE(whileConnected([&] {
+      EXPECT_TRUE(
+          testsupport::waitUntil([&] { return opened.count(QStringLiteral("https://start.example")) >= connect; }));
       EXPECT_EQ(opened.count(QStringLiteral("https://start.example")), connect) << opened.join(' ').toStdString();
     }));
 }
@@ -310,7 +313,7 @@ TEST_F(ConnectRoadFixture, NoRoamingWarningAtHome) {
     GTEST_SKIP() << "no session bus";
   button()->click();
   ASSERT_TRUE(waitStatus(DialController::kConnected));
-  QTest::qWait(200);
+  ASSERT_TRUE(settle());
   EXPECT_FALSE(askedMessages().contains(w("connectedNotInWhiteList")));
 }
 
@@ -331,7 +334,10 @@ TEST_F(ConnectRoadFixture, AccountSheetOkResumesTheRemainingChecks) {
     answerWith([c](const ModalQuestion &q) { return q.kind == QLatin1String("promptOfAPNWin") ? c.promptAnswer : 1; });
     ASSERT_TRUE(button()->isEnabled()) << "the user can ask for this connect";
     button()->click();
-    QTest::qWait(400);
+    // The road has ended when both questions were asked and the connect it owes (if any) went out.
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return askedKinds().size() >= 2 && received(kDialMajor, kDialConnect) >= c.connects; }));
+    ASSERT_TRUE(settle());
     const QStringList kinds = askedKinds();
     ASSERT_GE(kinds.size(), 2);
     EXPECT_EQ(kinds.first(), "checkUernameWin");
@@ -476,7 +482,7 @@ TEST_F(ConnectRoadFixture, LimitQuestionAnsweredLaterDisconnects) {
   EXPECT_TRUE(testsupport::waitUntil([&] { return session().state == "idle"; }));
   EXPECT_TRUE(button()->isEnabled());
   ASSERT_TRUE(testsupport::waitUntil([&] { return records().size() == 1; }));
-  QTest::qWait(300);
+  ASSERT_TRUE(settle());
   EXPECT_EQ(ModalQuestions::openQuestionCount(), 0) << "asked once";
 }
 
@@ -516,8 +522,9 @@ TEST_F(ConnectRoadFixture, AResetPeriodCountsOnlyTheRecordsSinceItsStart) {
       GTEST_SKIP() << "no session bus";
     answerWith([](const ModalQuestion &) { return 0; });
     button()->click();
-    QTest::qWait(300);
     if (c.asks) {
+      ASSERT_TRUE(testsupport::waitUntil([&] { return !askedMessages().isEmpty() && button()->isEnabled(); }));
+      ASSERT_TRUE(settle());
       EXPECT_EQ(askedMessages(), QStringList{w("Pre-set limit has been reached. Do you want to connect anyway?")});
       EXPECT_EQ(received(kDialMajor, kDialConnect), 0) << "Cancel dials nothing";
       EXPECT_EQ(session().state, "idle");
@@ -565,7 +572,8 @@ TEST_F(ConnectRoadFixture, ConnectAtAReachedLimitSaysWhyAndRecordsNothing) {
     GTEST_SKIP() << "no session bus";
   answerWith([](const ModalQuestion &) { return 1; });
   button()->click();
-  QTest::qWait(400);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !askedMessages().isEmpty() && button()->isEnabled(); }));
+  ASSERT_TRUE(settle());
   EXPECT_EQ(askedMessages(), QStringList{w("Dial_LimitReachedNoConnect")});
   EXPECT_EQ(received(kDialMajor, kDialConnect), 0);
   EXPECT_EQ(session().state, "idle");
@@ -622,7 +630,9 @@ TEST_F(ReconnectRoad, TwoReconnectCallsMakeOneAttempt) {
   dial()->reconnect(true);
   dial()->reconnect(true);
   ASSERT_TRUE(waitStatus(DialController::kConnected));
-  QTest::qWait(400);
+  // Nothing owed: no attempt waits on its timer, and every package up to now was handled.
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !dial()->isAutoReconnectPending() && !dial()->isDoingConnect(); }));
+  ASSERT_TRUE(settle());
   EXPECT_EQ(received(kDialMajor, kDialConnect), 1);
   EXPECT_EQ(received(kDialMajor, kDialDisconnect), 0);
   EXPECT_FALSE(dial()->manualConnectSucceeded()) << "an automatic connect is no manual one";
@@ -649,7 +659,7 @@ TEST_F(ReconnectRoad, ManualDisconnectIsNotUndone) {
   ASSERT_TRUE(waitStatus(DialController::kConnected));
   button()->click();
   ASSERT_TRUE(waitStatus(DialController::kDisconnected));
-  QTest::qWait(400);
+  ASSERT_TRUE(settle());
   EXPECT_EQ(received(kDialMajor, kDialConnect), 1);
   EXPECT_FALSE(dial()->isAutoReconnectPending());
   EXPECT_TRUE(dial()->hadDoManualDisconnect());

@@ -55,7 +55,7 @@ protected:
   }
   QString serviceUrl() const { return QStringLiteral("http://127.0.0.1:%1/SPBUUP/SPBService?WSDL").arg(server.port()); }
   void serve(const QByteArray &body, quint32 delayMs = 0) { server.setAnswer(kServicePath, 200, body, delayMs); }
-  bool over(int count = 1, int ms = 5000) {
+  bool over(int count = 1, int ms = 20000) {
     return testsupport::waitUntil([&] { return parsed.size() + failed.size() >= count; }, ms);
   }
 };
@@ -155,6 +155,9 @@ TEST_F(NumberQuerySoapClient, FailuresPostConnectServerErrorWithTheirDescription
   ASSERT_EQ(failed.size(), 1);
   EXPECT_EQ(failed.first().userInfo.value("errorInfor").toString(), "The request timed out.");
   EXPECT_TRUE(client.getxmlNodeRecordArray().isEmpty());
+  // The short limit was for the silent server alone: on a busy machine the failures below take
+  // longer than 300 ms to arrive, and each must end in its own error, not in the time-out.
+  client.setTimeoutMs(SoapClient::kDefaultTimeoutMs);
 
   // A server that drops the connection.
   failed.clear();

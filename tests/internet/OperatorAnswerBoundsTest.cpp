@@ -10,7 +10,6 @@
 #include "../support/HttpStub.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -18,19 +17,20 @@
 #include <gtest/gtest.h>
 #include <thread>
 
-namespace {
-
 #if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitizer = true;
+#define QEL_TEST_ASAN 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr bool kSanitizer = true;
-#else
-constexpr bool kSanitizer = false;
+#define QEL_TEST_ASAN 1
 #endif
-#else
-constexpr bool kSanitizer = false;
 #endif
+#ifdef QEL_TEST_ASAN
+#include <sanitizer/allocator_interface.h>
+#else
+#include <malloc.h>
+#endif
+
+namespace {
 
 // Every request gets a head that promises `length` bytes, then the bytes in pieces of `piece`
 // with `pauseMs` between them, until all are sent, the client goes, or `maxMs` have passed.
@@ -100,25 +100,26 @@ private:
   std::atomic<qint64> sent_{0};
 };
 
-// The resident memory of this process, in bytes.
-qint64 residentBytes() {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly))
-    return 0;
-  for (const QByteArray &line : status.readAll().split('\n'))
-    if (line.startsWith("VmRSS:"))
-      return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-  return 0;
+// The heap bytes this process holds now, whichever thread allocated them. Live allocations
+// alone: the resident size would also count what the sanitizer keeps in its quarantine after it
+// was freed, and only a stream several times that quarantine could tell a held answer from it.
+qint64 heapBytes() {
+#ifdef QEL_TEST_ASAN
+  return qint64(__sanitizer_get_current_allocated_bytes());
+#else
+  const struct mallinfo2 info = mallinfo2();
+  return qint64(info.uordblks + info.hblkhd);
+#endif
 }
 
-// Samples the resident memory on this thread's timer (it runs inside the request's own event
-// loop) and keeps the highest figure.
+// Samples the heap on this thread's timer (it runs inside the request's own event loop) and
+// keeps the highest figure.
 struct MemoryWatch {
-  qint64 base = residentBytes();
+  qint64 base = heapBytes();
   qint64 peak = base;
   QTimer timer;
   MemoryWatch() {
-    QObject::connect(&timer, &QTimer::timeout, [this] { peak = std::max(peak, residentBytes()); });
+    QObject::connect(&timer, &QTimer::timeout, [this] { peak = std::max(peak, heapBytes()); });
     timer.start(20);
   }
   qint64 growth() const { return peak - base; }
@@ -127,11 +128,10 @@ struct MemoryWatch {
 constexpr qint64 kMiB = 1024 * 1024;
 
 TEST(OperatorAnswerBounds, AnEndlessDownloadIsCountedAndNeverHeld) {
-  // Well past the bound below, so an answer held whole cannot pass; and no more, so that a busy
-  // machine streams it within the test's time. The sanitizer keeps freed pieces in its
-  // quarantine (256 MiB) before reusing them.
-  const qint64 bound = kSanitizer ? 384 * kMiB : 64 * kMiB;
-  const qint64 length = kSanitizer ? 640 * kMiB : 256 * kMiB;
+  // Four times the bound, so an answer held whole cannot pass; and no more, so that a machine
+  // busy with twice its cores' work streams it well within the test's time.
+  const qint64 bound = 32 * kMiB;
+  const qint64 length = 128 * kMiB;
   StreamingServer server(length, 1024 * 1024, 0);
   ASSERT_TRUE(server.listening());
   MemoryWatch memory;

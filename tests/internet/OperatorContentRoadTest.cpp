@@ -76,7 +76,10 @@ protected:
     });
     if (!(withSkin ? launchWithSkin(path) : launch(path)))
       return false;
-    return testsupport::waitUntil([] { return g_DialController && g_DialController->isConnectBtnEnabled(); });
+    // Only a missing bus is a reason to skip: a button that never comes live is a failure.
+    EXPECT_TRUE(testsupport::waitUntil([] { return g_DialController && g_DialController->isConnectBtnEnabled(); }))
+        << "the connect button never came live";
+    return true;
   }
   // As launch(), with the bundle's skin, so that the skin's windows are built.
   bool launchWithSkin(const QString &scenario) {

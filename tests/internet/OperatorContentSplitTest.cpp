@@ -32,7 +32,10 @@ protected:
     DialController::setTimeScale(0.02);
     if (!launch())
       return false;
-    return testsupport::waitUntil([] { return g_DialController && g_DialController->isConnectBtnEnabled(); });
+    // Only a missing bus is a reason to skip: a button that never comes live is a failure.
+    EXPECT_TRUE(testsupport::waitUntil([] { return g_DialController && g_DialController->isConnectBtnEnabled(); }))
+        << "the connect button never came live";
+    return true;
   }
   DialController *dial() const { return g_DialController; }
   bool waitStatus(int status) const {

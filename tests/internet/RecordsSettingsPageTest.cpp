@@ -33,7 +33,9 @@ protected:
     if (!launch())
       return false;
     parts.window->show();
-    return testsupport::waitUntil([] { return g_DialRecordController && g_SettingController; });
+    // Only a missing bus is a reason to skip: controllers that never come are a failure.
+    EXPECT_TRUE(testsupport::waitUntil([] { return g_DialRecordController && g_SettingController; }));
+    return true;
   }
   void TearDown() override {
     if (parts.window)

@@ -59,9 +59,11 @@ protected:
     NotificationCenter::defaultCenter().addObserver(&owner,
                                                     QStringLiteral("ReadDelayTimeDownlaodUploadValusForSpeedTest"),
                                                     nullptr, [this](const Notification &n) { results << n.userInfo; });
-    return testsupport::waitUntil([this] {
+    // Only a missing bus is a reason to skip: a button that never comes live is a failure.
+    EXPECT_TRUE(testsupport::waitUntil([this] {
       return g_DialController && g_DialController->isConnectBtnEnabled() && !service.currentHmccmnc().isEmpty();
-    });
+    })) << "the connect button never came live";
+    return true;
   }
   // Whether the backend serves the operator address (a path's answer can be steered only then).
   bool operatorServed() const {

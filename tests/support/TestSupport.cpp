@@ -91,7 +91,7 @@ bool BackendProcess::start() {
   if (!scenario_.isEmpty())
     args << scenario_;
   process_.start(buildBundlePath() + QStringLiteral("/bin/vArivevorer"), args);
-  return process_.waitForStarted(5000) && waitForName();
+  return process_.waitForStarted(kBusyCeilingMs) && waitForName();
 }
 
 bool BackendProcess::waitForName(int timeoutMs) const {

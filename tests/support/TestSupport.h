@@ -9,8 +9,11 @@
 
 namespace testsupport {
 
-// Runs the event loop until `done` answers true or `timeoutMs` passes.
-bool waitUntil(const std::function<bool()> &done, int timeoutMs = 5000);
+// Runs the event loop until `done` answers true or `timeoutMs` passes. The default ceiling is
+// what a sanitizer build needs beside twice its cores' work in busy loops; a wait that holds ends
+// as soon as it does, so only a failure costs the whole ceiling.
+inline constexpr int kBusyCeilingMs = 30000;
+bool waitUntil(const std::function<bool()> &done, int timeoutMs = kBusyCeilingMs);
 
 // Bus names unique to this test process and a counter, so parallel tests never meet.
 QString uniqueBusName(const QString &role);
@@ -43,7 +46,7 @@ public:
   // build's bundle or meets another test's lists there.
   void setModemList(const QString &folder) { modemList_ = folder; }
   bool start();
-  bool waitForName(int timeoutMs = 5000) const;
+  bool waitForName(int timeoutMs = kBusyCeilingMs) const;
   const QString &backendName() const { return backendName_; }
   QProcess &process() { return process_; }
   // Calls a method of the simulator's control interface and answers the reply's arguments.
