@@ -1,5 +1,6 @@
 // The real program with the real backend, as a user starts it.
 #include "Plist.h"
+#include "ProgramRun.h"
 #include "TestSupport.h"
 
 #include <QDBusConnection>
@@ -19,29 +20,19 @@
 
 namespace {
 
-class ProgramTest : public ::testing::Test {
+class ProgramTest : public ProgramRun {
 protected:
-  QString ui = testsupport::uniqueBusName("ui");
-  QString be = testsupport::uniqueBusName("be");
-  QTemporaryDir home;
-
   void SetUp() override {
     if (!QDBusConnection::sessionBus().isConnected())
       GTEST_SKIP() << "no session bus";
   }
 
   void prepare(QProcess &p) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QEL_UI_BUS_NAME", ui);
-    env.insert("QEL_BACKEND_BUS_NAME", be);
-    env.insert("QEL_BUNDLE_DIR", testsupport::buildBundlePath());
-    env.insert("XDG_DATA_HOME", home.filePath("data"));
+    QProcessEnvironment env = programEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::ForwardedChannels);
   }
-
-  QString program() const { return testsupport::buildBundlePath() + "/bin/connection-manager"; }
 };
 
 TEST_F(ProgramTest, ScreenshotShowsTheLinkAndTheProgramEndsWithItsBackend) {

@@ -1,6 +1,7 @@
 // The real program on an X server with a real window manager (Xvfb and openbox): what only a
 // window manager shows, such as the frame it adds around the window. Skips where those programs
 // are not installed (tools/install-deps.sh installs them).
+#include "ProgramRun.h"
 #include "TestSupport.h"
 
 #include <QDBusConnection>
@@ -42,11 +43,8 @@ void stop(QProcess &p) {
   }
 }
 
-class WindowManagerTest : public ::testing::Test {
+class WindowManagerTest : public ProgramRun {
 protected:
-  QString ui = testsupport::uniqueBusName("ui");
-  QString be = testsupport::uniqueBusName("be");
-  QTemporaryDir home;
   QString display;
   QProcess xserver, windowManager;
 
@@ -90,11 +88,7 @@ protected:
   }
 
   void prepare(QProcess &p) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QEL_UI_BUS_NAME", ui);
-    env.insert("QEL_BACKEND_BUS_NAME", be);
-    env.insert("QEL_BUNDLE_DIR", testsupport::buildBundlePath());
-    env.insert("XDG_DATA_HOME", home.filePath("data"));
+    QProcessEnvironment env = programEnvironment();
     env.insert("QEL_MODEMLIST_DIR", home.filePath("ModemList"));
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("DISPLAY", display);
@@ -102,7 +96,6 @@ protected:
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   }
-  QString program() const { return testsupport::buildBundlePath() + "/bin/connection-manager"; }
 
   QString mainWindowId() const {
     return run(display, "xdotool", {"search", "--onlyvisible", "--name", "^Connection Manager$"}).section('\n', 0, 0);

@@ -1,33 +1,13 @@
 // A long reports box at start: read beside the window, and a new report put in as its own bytes.
 #include "PlistList.h"
 #include "SmsTabFixture.h"
+#include "StallWatch.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
 
 namespace {
-
-// The longest time the main thread went without turning its event loop, as a timer on it sees.
-class StallWatch {
-public:
-  StallWatch() {
-    clock_.start();
-    timer_.setInterval(2);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      const qint64 now = clock_.elapsed();
-      longest_ = std::max(longest_, now - last_);
-      last_ = now;
-    });
-    timer_.start();
-  }
-  qint64 longestMs() const { return longest_; }
-
-private:
-  QTimer timer_;
-  QElapsedTimer clock_;
-  qint64 last_ = 0, longest_ = 0;
-};
 
 class LargeReportBox : public SmsStuck {
 protected:
@@ -80,7 +60,7 @@ protected:
 TEST_F(LargeReportBox, IsReadBesideTheWindowAndANewReportCostsOneRecord) {
   writeBox();
   ASSERT_GT(QFileInfo(boxPath()).size(), 20'000'000);
-  StallWatch watch;
+  testsupport::StallWatch watch;
   int turnsWhileLoading = 0;
   QElapsedTimer clock;
   clock.start();

@@ -3,6 +3,7 @@
 #include "CallFixture.h"
 #include "Plist.h"
 #include "PlistList.h"
+#include "StallWatch.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -218,30 +219,6 @@ TEST_F(LargeLog, IsReadWholeAndNotSetAside) {
                   .isEmpty());
 }
 
-// The longest time the main thread went without turning its event loop, as a timer on it sees.
-class StallWatch {
-public:
-  StallWatch() {
-    clock_.start();
-    timer_.setInterval(2);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      const qint64 now = clock_.elapsed();
-      longest_ = std::max(longest_, now - last_);
-      last_ = now;
-      ++turns_;
-    });
-    timer_.start();
-  }
-  qint64 longestMs() const { return longest_; }
-  int turns() const { return turns_; }
-
-private:
-  QTimer timer_;
-  QElapsedTimer clock_;
-  qint64 last_ = 0, longest_ = 0;
-  int turns_ = 0;
-};
-
 // A log of some 7 MB, as years of calls leave it (the benchmark starts on one of 40 MB).
 class LongLog : public CallLog {
 protected:
@@ -272,7 +249,7 @@ TEST_F(LongLog, IsReadBesideTheWindowAndANewCallCostsOneRecord) {
   writeLog();
   ASSERT_GT(QFileInfo(logPath()).size(), 6'000'000);
   log.reset();
-  StallWatch watch;
+  testsupport::StallWatch watch;
   int turnsWhileLoading = 0;
   QElapsedTimer clock;
   clock.start();
