@@ -59,8 +59,9 @@ inline bool atMost(benchmark::State &state, const char *what, double value, doub
 // The same machine at this moment: a bare main-thread step (a fixed piece of the work the lists
 // cost: small maps made, read and let go of) timed in wall-clock time, the median of several, and
 // the longest gap of an idle event loop. On a machine at rest the step takes about
-// `kRestStepMs` (the least it took on the machine these goals were set on); a stall goal's limit is multiplied by how
-// much slower it runs now (never less than 1) and the idle loop's own gap is added.
+// `kRestStepMs` (the least it took on the machine these goals were set on); a stall goal's limit
+// is multiplied by how much slower it runs now (never less than 1) and the idle loop's own gap is
+// added.
 class Baseline {
 public:
   static constexpr double kRestStepMs = 0.7;
