@@ -7,12 +7,16 @@
 // On a busy machine part of that is time the thread waited for a processor (other programs',
 // not ours): the kernel counts it (/proc/thread-self/schedstat), and the goals are checked
 // against the stall less that wait. A thread blocked on a lock or the disk still counts whole.
-// Goals that compare two sizes or a before and after take both from the same run.
+// Goals that compare two sizes or a before and after take both from the same run, and a stall goal
+// is held against the same machine's bare step measured in the run (`Baseline`): on a machine
+// where other programs slow that step down, the limit grows with it.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QTimer>
+#include <QVariantList>
+#include <QVariantMap>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -45,6 +49,85 @@ inline bool atMost(benchmark::State &state, const char *what, double value, doub
   const bool met = value <= limit;
   std::printf("  goal %-52s %10.2f <= %10.2f  %s\n", what, value, limit, met ? "met" : "MISSED");
   std::fflush(stdout);
+  if (!met) {
+    failedFlag() = true;
+    state.counters["missed"] += 1;
+  }
+  return met;
+}
+
+// The same machine at this moment: a bare main-thread step (a fixed piece of the work the lists
+// cost: small maps made, read and let go of) timed in wall-clock time, the median of several, and
+// the longest gap of an idle event loop. On a machine at rest the step takes about
+// `kRestStepMs` (the least it took on the machine these goals were set on); a stall goal's limit
+// is multiplied by how much slower it runs now (never less than 1) and the idle loop's own gap is
+// added.
+class Baseline {
+public:
+  static constexpr double kRestStepMs = 0.7;
+
+  Baseline() {
+    double steps[7];
+    for (double &step : steps) {
+      QElapsedTimer clock;
+      clock.start();
+      bareStep();
+      step = double(clock.nsecsElapsed()) / 1e6;
+    }
+    std::sort(std::begin(steps), std::end(steps));
+    stepMs_ = steps[std::size(steps) / 2];
+    QEventLoop loop;
+    QTimer tick, end;
+    QElapsedTimer clock;
+    qint64 last = 0;
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+      const qint64 now = clock.nsecsElapsed();
+      idleGapNs_ = std::max(idleGapNs_, now - last);
+      last = now;
+    });
+    end.setSingleShot(true);
+    QObject::connect(&end, &QTimer::timeout, &loop, &QEventLoop::quit);
+    clock.start();
+    tick.start();
+    end.start(200);
+    loop.exec();
+  }
+  double stepMs() const { return stepMs_; }
+  double idleGapMs() const { return double(idleGapNs_) / 1e6; }
+  // How much slower than at rest the machine runs the bare step now (at least 1).
+  double slowdown() const { return std::max(1.0, stepMs_ / kRestStepMs); }
+  // A stall limit of `restMs` on a machine at rest, as it stands on this one now.
+  double limit(double restMs) const { return restMs * slowdown() + idleGapMs(); }
+
+private:
+  static void bareStep() {
+    QVariantList list;
+    list.reserve(2000);
+    for (int n = 0; n < 2000; ++n)
+      list.append(QVariantMap{{QStringLiteral("text"), QStringLiteral("Message %1 at seven").arg(n)},
+                              {QStringLiteral("stat"), n % 3},
+                              {QStringLiteral("index"), n}});
+    qint64 sum = 0;
+    for (const QVariant &v : std::as_const(list))
+      sum += v.toMap().value(QStringLiteral("index")).toInt();
+    volatile qint64 keep = sum;
+    (void)keep;
+  }
+  double stepMs_ = 0;
+  qint64 idleGapNs_ = 0;
+};
+
+// A stall of `valueMs` against a goal of `restMs` on a machine at rest, held to the limit the
+// baseline measured in this run gives (see `Baseline`); said either way, and a miss fails the run.
+inline bool stallAtMost(benchmark::State &state, const char *what, double valueMs, double restMs,
+                        const Baseline &baseline) {
+  const double limit = baseline.limit(restMs);
+  const bool met = valueMs <= limit;
+  std::printf("  goal %-52s %10.2f <= %10.2f  %s (%.0f ms at rest; bare step %.2f ms, idle gap %.1f ms)\n", what,
+              valueMs, limit, met ? "met" : "MISSED", restMs, baseline.stepMs(), baseline.idleGapMs());
+  std::fflush(stdout);
+  state.counters["bare_step_ms"] = baseline.stepMs();
   if (!met) {
     failedFlag() = true;
     state.counters["missed"] += 1;

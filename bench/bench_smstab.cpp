@@ -36,6 +36,7 @@
 #include <ctime>
 #include <malloc.h>
 #include <memory>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -423,13 +424,16 @@ public:
     QCoreApplication::processEvents();
   }
   ~PageTab() { sms.reset(); }
-  // The list as at the start: a third unread. Read again by the tab.
+  // The list as at the start: a third unread. Read again by the tab. Made on a thread of its own,
+  // as another program would write it: what making it costs is not left on the window's heap.
   void writeUnread() {
-    QVariantList inBox;
-    inBox.reserve(messages);
-    for (int n = 0; n < messages; ++n)
-      inBox << record(n);
-    Plist::writeFile(pcPath(), QVariantMap{{"InBox", inBox}});
+    std::thread([this] {
+      QVariantList inBox;
+      inBox.reserve(messages);
+      for (int n = 0; n < messages; ++n)
+        inBox << record(n);
+      Plist::writeFile(pcPath(), QVariantMap{{"InBox", inBox}});
+    }).join();
   }
   void reset() {
     page.msgBoxList->clearSelection();
@@ -439,6 +443,13 @@ public:
     sms->loadSmsList();
     waitForPcLists();
     sms->reloadTable();
+    // The lists the load replaced are freed and the search's index made beside the window: a pass
+    // is measured from a heap at rest.
+    QCoreApplication::processEvents();
+    QElapsedTimer idle;
+    idle.start();
+    while ((SmsService::listsBeingLetGo() || !sms->searchIndexReady(InBox)) && idle.elapsed() < 60000)
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
     ::malloc_trim(0);
   }
   // The first unread row of the table from `from` on.
@@ -475,6 +486,7 @@ PageTab &pageTab(int messages) {
 // read in the table, the lists and the file.
 void BM_SelectAll(benchmark::State &state) {
   PageTab &t = pageTab(int(state.range(0)));
+  const benchgoals::Baseline baseline;
   benchgoals::StallProbe probe;
   double written = 0, rss = 0;
   for (auto _ : state) {
@@ -508,7 +520,7 @@ void BM_SelectAll(benchmark::State &state) {
   state.counters["own_stall_ms"] = probe.ownMs();
   state.counters["rss_after_over_before"] = rss;
   state.counters["load"] = loadAverage();
-  benchgoals::atMost(state, "select all: longest main-thread stall, ms", probe.ownMs(), 100);
+  benchgoals::stallAtMost(state, "select all: longest main-thread stall, ms", probe.ownMs(), 100, baseline);
   benchgoals::atMost(state, "select all: resident memory after / before", rss, 1.10);
 }
 BENCHMARK(BM_SelectAll)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3);

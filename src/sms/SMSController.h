@@ -428,6 +428,10 @@ public:
   void selectionDidChange(const QList<int> &rows);
   // Marks the record read; answers whether its state changed.
   static bool readNewMessage(QVariantMap &record);
+  // readNewMessage in two steps: whether it reads the record, and the change made where the
+  // record's maps lie.
+  static bool isUnreadToRead(const QVariantMap &record);
+  static void readInPlace(QVariantMap &record);
   // Sets the state of the InBox records at their "index" in the list file to read, each found
   // again by number and date when the file changed meanwhile; one locked write for all.
   static bool markReadInListFile(const QString &path, const QVariantList &records);

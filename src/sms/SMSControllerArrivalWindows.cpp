@@ -447,11 +447,12 @@ bool SMSController::hasNewSMSInPos(int position) const {
   const QVariantList *list = position == AT_PC ? &pcInBoxList_ : position == AT_SIM ? &simInBoxList_ : nullptr;
   if (!list)
     return false;
-  // The PC InBox as its service holds it, which counts its unread records as they change: after
-  // every message was read, the list is not walked.
+  // The PC InBox as its service holds it, which counts its unread records as they change: not
+  // walked (a selection read a slice at a time asks after every slice, with the unread records
+  // ever further down).
   SmsService *service = SmsService::sharedSmsService();
-  if (position == AT_PC && service && list->isSharedWith(service->pcList(InBox)) && service->pcUnreadCount(InBox) == 0)
-    return false;
+  if (position == AT_PC && service && list->isSharedWith(service->pcList(InBox)))
+    return service->pcUnreadCount(InBox) > 0;
   for (const QVariant &r : *list) {
     const QVariantMap summary = smsarrival::summaryOf(r.toMap());
     if (summary.contains(QStringLiteral("stat")) && summary.value(QStringLiteral("stat")).toInt() == 0)

@@ -476,37 +476,72 @@ void SMSController::readPendingSlice() {
 }
 
 void SMSController::readSharedPcSlice(const QList<int> &rows, QVariantList *readLater) {
-  QList<QPair<QVariantMap, QVariantMap>> changes;
-  QVariantList changed;
   {
     const QVariantList &shown = tableModel_->rows();
-    for (int row : rows) {
-      const QVariantMap held = shown.at(row).toMap();
-      QVariantMap record = held;
-      if (!readNewMessage(record))
-        continue;
-      changes.append({held, record});
-      changed.append(record);
-    }
+    if (std::none_of(rows.cbegin(), rows.cend(), [&](int row) { return isUnreadToRead(shown.at(row).toMap()); }))
+      return;
   }
-  if (!changes.isEmpty()) {
-    SmsService *service = SmsService::sharedSmsService();
-    tableModel_->takeRowsForChange();
-    pcInBoxList_ = QVariantList();
-    allPcInBoxList_ = QVariantList();
-    service->changePcRecords(InBox, changes);
-    allPcInBoxList_ = service->pcList(InBox);
-    pcInBoxList_ = allPcInBoxList_;
-    const auto [first, last] = std::minmax_element(rows.cbegin(), rows.cend());
-    // The rows keep their selection; only their state words and faces change.
-    tableModel_->putBackChangedRows(pcInBoxList_, *first, *last);
-    if (readLater) {
-      *readLater += changed;
+  // The records change where they lie, in the one list the table, this controller and the
+  // service share: not copied, so select all over a long box leaves no second set of records.
+  SmsService *service = SmsService::sharedSmsService();
+  tableModel_->takeRowsForChange();
+  pcInBoxList_ = QVariantList();
+  allPcInBoxList_ = QVariantList();
+  QVariantList changed;
+  service->changePcRecordsInPlace(InBox, rows, &SMSController::isUnreadToRead, &SMSController::readInPlace, &changed);
+  allPcInBoxList_ = service->pcList(InBox);
+  pcInBoxList_ = allPcInBoxList_;
+  const auto [first, last] = std::minmax_element(rows.cbegin(), rows.cend());
+  // The rows keep their selection; only their state words and faces change.
+  tableModel_->putBackChangedRows(pcInBoxList_, *first, *last);
+  if (changed.isEmpty())
+    return;
+  if (readLater) {
+    *readLater += changed;
+    return;
+  }
+  setMsgBoxInfo();
+  messagesReadInList(changed);
+}
+
+bool SMSController::isUnreadToRead(const QVariantMap &record) {
+  if (record.isEmpty() || SmsRecord::isFlat(record))
+    return false;
+  if (record.value(QStringLiteral("concatSmsFlag")).toBool())
+    return SmsRecord::readState(record) == 0;
+  return quint8(record.value(QStringLiteral("smsInfo")).toMap().value(QStringLiteral("stat")).toLongLong()) == 0;
+}
+
+void SMSController::readInPlace(QVariantMap &record) {
+  // As readNewMessage, each nested map and list changed where it lies when it is one.
+  const QString kStat = QStringLiteral("stat"), kSummary = QStringLiteral("concatSmsInfo");
+  const auto setStat = [&](QVariant &slot, bool always) {
+    if (slot.typeId() == QMetaType::QVariantMap) {
+      auto *map = static_cast<QVariantMap *>(slot.data());
+      if (always || map->contains(kStat))
+        map->insert(kStat, 1);
       return;
     }
-    setMsgBoxInfo();
-    messagesReadInList(changed);
+    QVariantMap map = slot.toMap();
+    if (always || map.contains(kStat)) {
+      map.insert(kStat, 1);
+      slot = map;
+    }
+  };
+  if (record.value(QStringLiteral("concatSmsFlag")).toBool()) {
+    setStat(record[kSummary], true);
+    QVariant &parts = record[QStringLiteral("smsInfo")];
+    if (parts.typeId() != QMetaType::QVariantList)
+      parts = parts.toList();
+    for (QVariant &part : *static_cast<QVariantList *>(parts.data()))
+      setStat(part, true);
+    return;
   }
+  setStat(record[QStringLiteral("smsInfo")], true);
+  // The summary of a single record mirrors its part.
+  const auto summary = record.find(kSummary);
+  if (summary != record.end())
+    setStat(*summary, false);
 }
 
 bool SMSController::readNewMessage(QVariantMap &record) {

@@ -10,6 +10,7 @@
 #include "SmsRecord.h"
 
 #include <QCoreApplication>
+#include <QDataStream>
 #include <QDebug>
 #include <QFile>
 #include <QPointer>
@@ -56,12 +57,26 @@ void letGo(std::vector<QVariantList> lists) {
     return;
   }
   auto held = std::make_shared<std::vector<QVariantList>>(std::move(lists));
+  ++lettingGo();
   QThreadPool::globalInstance()->start([held] {
     held->clear();
 #ifdef __GLIBC__
     malloc_trim(0);
 #endif
+    --lettingGo();
   });
+}
+
+std::atomic<int> &lettingGo() {
+  static std::atomic<int> running{0};
+  return running;
+}
+
+void handBackFreedMemory() {
+#ifdef __GLIBC__
+  if (QCoreApplication::instance())
+    QThreadPool::globalInstance()->start([] { malloc_trim(0); });
+#endif
 }
 
 bool isPcBox(int box) {
@@ -113,6 +128,25 @@ ListFile::Fitting fileFitting() {
 bool sameHeld(const QVariantMap &a, const QVariantMap &b) {
   return a.isSharedWith(b) || storedForm(a) == storedForm(b);
 }
+
+QVariant packedForm(const QVariantMap &record) {
+  QByteArray bytes;
+  bytes.reserve(1024);
+  QDataStream out(&bytes, QIODevice::WriteOnly);
+  out.setVersion(QDataStream::Qt_6_0);
+  out << record;
+  return bytes;
+}
+
+QVariantMap heldForm(const QVariant &was) {
+  if (was.typeId() != QMetaType::QByteArray)
+    return was.toMap();
+  QDataStream in(was.toByteArray());
+  in.setVersion(QDataStream::Qt_6_0);
+  QVariantMap record;
+  in >> record;
+  return record;
+}
 } // namespace smsservice
 
 using namespace smsservice;
@@ -122,6 +156,10 @@ SmsService *SmsService::sharedSmsService() {
     return g_installed;
   static SmsService service;
   return &service;
+}
+
+bool SmsService::listsBeingLetGo() {
+  return lettingGo().load() > 0;
 }
 
 void SmsService::setSharedSmsService(SmsService *service) {

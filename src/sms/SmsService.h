@@ -83,6 +83,15 @@ public:
   // thread, and the lists' print follows each write, so the next arrival is still taken as one
   // record. Answers how many records were held as given and changed.
   int changePcRecords(int box, const QList<QPair<QVariantMap, QVariantMap>> &changes);
+  // Whether lists some service let go of are still being freed beside the main thread (for
+  // benchmarks that measure from a settled heap).
+  static bool listsBeingLetGo();
+  // The same for records of `box` at `places` (their places in the held list), changed where they
+  // lie: each for which `applies` answers true is changed by `change`, which keeps what the reader
+  // added ("index", "username"). A record no one else holds is not copied, so a read mark over a
+  // whole box costs no lasting memory. `changed` gets each record as changed. Answers how many.
+  int changePcRecordsInPlace(int box, const QList<int> &places, const std::function<bool(const QVariantMap &)> &applies,
+                             const std::function<void(QVariantMap &)> &change, QVariantList *changed = nullptr);
   // Until every change handed over is in the file (or failed) and the print follows it.
   void waitForPcWrites();
   bool pcWritesPending() const;
@@ -295,12 +304,13 @@ private:
   struct SentChange {
     quint64 seq = 0;
     int box = 0;
-    QList<QPair<QVariantMap, QVariantMap>> records; // as held, changed
-    QList<qsizetype> places;                        // of each record in the box when it was changed
+    QList<QPair<QVariant, QVariantMap>> records; // as held (the map, or packed: smsservice::heldForm), changed
+    QList<qsizetype> places;                     // of each record in the box when it was changed
   };
   std::shared_ptr<PcWriter> writer_;
   QList<SentChange> sent_;
   void takePcWrites();
+  int handOverPcChange(const QString &path, SentChange &&sent);
   void tellWriterPrint();
   static void reapply(PcLists &lists, const SentChange &change);
 };

@@ -6,6 +6,7 @@
 #include "SmsService.h"
 
 #include <QVariantList>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -27,6 +28,10 @@ bool &loadInBackground();
 // done beside the main thread; once the program's event loop is gone nothing waits for it, and
 // the memory goes back with the process, whole.
 void letGo(std::vector<QVariantList> lists);
+// How many lists are being let go of now.
+std::atomic<int> &lettingGo();
+// Memory freed by a large piece of work handed back to the system, beside the main thread.
+void handBackFreedMemory();
 
 bool isPcBox(int box);
 // A record as the file holds it: what the reader adds at load time left out.
@@ -36,6 +41,11 @@ QVariantMap storedForm(QVariantMap record);
 // them.
 ListFile::Fitting fileFitting();
 bool sameHeld(const QVariantMap &a, const QVariantMap &b);
+// What a record changed where it lies was, kept until the file holds the change: packed into one
+// block of bytes (a record's maps are many small blocks, and thousands of them freed at once hold
+// the heap the window allocates from while they are handed back), and the record again.
+QVariant packedForm(const QVariantMap &record);
+QVariantMap heldForm(const QVariant &was);
 
 } // namespace smsservice
 
@@ -45,7 +55,7 @@ struct SmsService::PcWriter {
   struct Job {
     quint64 seq = 0;
     QString path, key;
-    QList<QPair<QVariantMap, QVariantMap>> records;
+    QList<QPair<QVariant, QVariantMap>> records;
     QList<qsizetype> places;
   };
   struct Done {
@@ -115,7 +125,7 @@ struct SmsService::PcWriter {
       QList<ListFile::Replacement> changes;
       changes.reserve(job.records.size());
       for (qsizetype i = 0; i < job.records.size(); ++i)
-        changes.append({job.places.value(i, -1), smsservice::storedForm(job.records.at(i).first),
+        changes.append({job.places.value(i, -1), smsservice::storedForm(smsservice::heldForm(job.records.at(i).first)),
                         smsservice::storedForm(job.records.at(i).second)});
       Done d;
       d.seq = job.seq;

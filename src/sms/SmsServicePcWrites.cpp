@@ -8,6 +8,7 @@
 #include <QDebug>
 #include <QPointer>
 #include <QSet>
+#include <functional>
 
 using namespace smsservice;
 
@@ -44,6 +45,49 @@ int SmsService::changePcRecords(int box, const QList<QPair<QVariantMap, QVariant
   if (sent.records.isEmpty())
     return 0;
   pcCounts_.insert(box, counts);
+  return handOverPcChange(path, std::move(sent));
+}
+
+int SmsService::changePcRecordsInPlace(int box, const QList<int> &places,
+                                       const std::function<bool(const QVariantMap &)> &applies,
+                                       const std::function<void(QVariantMap &)> &change, QVariantList *changed) {
+  QVariantList *list = pcListRef(box);
+  const QString path = SmsListFiles::pathOfPosition(AT_PC);
+  if (!list || places.isEmpty() || path.isEmpty() || !pcListsLoaded_ || path != pcListsPath_)
+    return 0;
+  takePcWrites();
+  SentChange sent;
+  sent.box = box;
+  QPair<int, int> counts = pcCounts_.value(box);
+  for (int at : places) {
+    if (at < 0 || at >= list->size() || list->at(at).typeId() != QMetaType::QVariantMap ||
+        !applies(*static_cast<const QVariantMap *>(list->at(at).constData())))
+      continue;
+    // The held record itself changes: one the list alone holds costs no new memory for as long as
+    // the list lives (a copy made here would stay, and what it replaced be freed among records
+    // still held, where the allocator cannot give it back). What it was is a copy of its own that
+    // goes once the file holds the change.
+    QVariant &slot = (*list)[at];
+    auto *record = static_cast<QVariantMap *>(slot.data());
+    const bool wasUnread = SmsRecord::isUnread(*record);
+    const int wasParts = SmsRecord::storedParts(*record);
+    QVariant was = packedForm(*record);
+    change(*record);
+    counts.first += int(SmsRecord::isUnread(*record)) - int(wasUnread);
+    counts.second += SmsRecord::storedParts(*record) - wasParts;
+    sent.records.append({std::move(was), *record});
+    sent.places.append(at);
+    if (changed)
+      changed->append(slot);
+  }
+  if (sent.records.isEmpty())
+    return 0;
+  pcCounts_.insert(box, counts);
+  return handOverPcChange(path, std::move(sent));
+}
+
+int SmsService::handOverPcChange(const QString &path, SentChange &&sent) {
+  const int box = sent.box;
   if (!writer_) {
     writer_ = std::make_shared<PcWriter>();
     QPointer<SmsService> self(this);
@@ -87,10 +131,15 @@ void SmsService::takePcWrites() {
     std::lock_guard<std::mutex> g(writer_->lock);
     done.swap(writer_->done);
   }
+  qsizetype let = 0;
   for (const PcWriter::Done &d : std::as_const(done)) {
     // A read under way started before this change was written may not hold it: kept for it.
     if (!pcLoad_)
-      sent_.removeIf([&](const SentChange &c) { return c.seq <= d.seq; });
+      sent_.removeIf([&](const SentChange &c) {
+        const bool written = c.seq <= d.seq;
+        let += written ? c.records.size() : 0;
+        return written;
+      });
     const ListFile::Identity held{pcPrint_.size, pcPrint_.mtimeNs, pcPrint_.inode};
     if (!d.written) {
       // The lists hold a change the file has not: read whole at the next load.
@@ -107,6 +156,10 @@ void SmsService::takePcWrites() {
   }
   if (!done.isEmpty())
     tellWriterPrint();
+  // A large change written (select all over a long box): what it and its write used is handed
+  // back once nothing more is to be written.
+  if (let >= 2000 && sent_.isEmpty() && !writer_->pending())
+    handBackFreedMemory();
 }
 
 void SmsService::reapply(PcLists &lists, const SentChange &change) {
@@ -118,7 +171,8 @@ void SmsService::reapply(PcLists &lists, const SentChange &change) {
   const QString kIndex = QStringLiteral("index");
   QList<ListFile::Replacement> wanted;
   for (qsizetype i = 0; i < change.records.size(); ++i)
-    wanted.append({change.places.value(i, -1), storedForm(change.records.at(i).first), change.records.at(i).second});
+    wanted.append(
+        {change.places.value(i, -1), storedForm(heldForm(change.records.at(i).first)), change.records.at(i).second});
   QSet<qsizetype> taken;
   bool changed = false;
   for (const ListFile::Replacement &w : std::as_const(wanted)) {
