@@ -37,6 +37,21 @@ inline int status() {
 }
 
 // The work a benchmark times did not happen: the run fails.
+// Offscreen, unless the caller chose a platform.
+inline void offscreenUnlessChosen() {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// The run of a benchmark program: the benchmarks its command line names, then the status their
+// goals left.
+inline int runBenchmarks(int *argc, char **argv) {
+  benchmark::Initialize(argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return status();
+}
+
 inline void workMissing(benchmark::State &state, const char *what) {
   std::printf("  work missing: %s\n", what);
   std::fflush(stdout);

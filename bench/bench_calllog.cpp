@@ -5,10 +5,9 @@
 // stall of the main thread has the goal of under 100 ms (the log is read beside the window and
 // the page fills a step at a time); a miss fails the benchmark.
 #include "BenchGoals.h"
+#include "BenchProfile.h"
 #include "CallRecordController.h"
 #include "CallRecordStore.h"
-#include "ConfigManager.h"
-#include "ConfigService.h"
 #include "Plist.h"
 
 #include <QApplication>
@@ -91,18 +90,9 @@ BENCHMARK(BM_AppendOneRecord)->Arg(180000)->Unit(benchmark::kMillisecond);
 // The call log's page starting on a long log, as the window starts it: from the controller's
 // start until the page shows every record of its kind.
 void BM_StartWithLongLog(benchmark::State &state) {
-  QTemporaryDir dir;
-  const QString modemList = dir.filePath(QStringLiteral("ModemList"));
-  QDir().mkpath(modemList);
-  Plist::writeFile(modemList + QStringLiteral("/settings.plist"),
-                   QVariantMap{{QStringLiteral("CurrentLanguage"), QStringLiteral("English")}});
-  makeLog(dir, int(state.range(0)), modemList);
-  ConfigManager::Locations loc;
-  loc.candidates = {modemList};
-  ConfigManager config(loc);
-  ConfigManager::setSharedConfigManager(&config);
-  ConfigService switches;
-  ConfigService::setSharedConfigService(&switches);
+  BenchProfile profile({{QStringLiteral("CurrentLanguage"), QStringLiteral("English")}});
+  makeLog(profile.dir(), int(state.range(0)), profile.modemList());
+  profile.install();
   qint64 worst = 0;
   for (auto _ : state) {
     // The page's own controls are made first, as the window makes them before it is shown; the
@@ -122,20 +112,14 @@ void BM_StartWithLongLog(benchmark::State &state) {
       break;
   }
   state.counters["longest_stall_ms"] = double(worst);
-  if (worst >= 100)
-    state.SkipWithError(("the main thread stalled " + std::to_string(worst) + " ms (goal: under 100 ms)").c_str());
-  ConfigService::setSharedConfigService(nullptr);
-  ConfigManager::setSharedConfigManager(nullptr);
+  benchgoals::atMost(state, "longest main-thread stall at start (ms)", double(worst), 100);
 }
 BENCHMARK(BM_StartWithLongLog)->Arg(180000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char **argv) {
-  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+  benchgoals::offscreenUnlessChosen();
   QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return benchgoals::runBenchmarks(&argc, argv);
 }

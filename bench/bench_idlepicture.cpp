@@ -4,6 +4,7 @@
 // (timer events) and the paintings, per second of idle: the picture's cost is what the second and
 // third rows add to the first.
 #include "AnimationView.h"
+#include "BenchGoals.h"
 #include "StatusBarView.h"
 
 #include <QApplication>
@@ -85,13 +86,10 @@ BENCHMARK(BM_IdleSecond)
 } // namespace
 
 int main(int argc, char **argv) {
-  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+  benchgoals::offscreenUnlessChosen();
   QApplication app(argc, argv);
   // The frames the program ships, from the build's bundle beside the benchmark.
   StatusImages::setImageFolder(
       QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../bundle/Resources")));
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return benchgoals::runBenchmarks(&argc, argv);
 }

@@ -7,8 +7,7 @@
 // 10 ms). The start-up merge of the stores when the SIM has been read, with one group of 10,000
 // contacts (under 50 ms).
 #include "BenchGoals.h"
-#include "ConfigManager.h"
-#include "ConfigService.h"
+#include "BenchProfile.h"
 #include "HeavyProfile.h"
 #include "PBController.h"
 #include "PBModemBlocks.h"
@@ -180,20 +179,12 @@ BENCHMARK(BM_StartUpMergeOneGroup)->Arg(1000)->Arg(10000)->Unit(benchmark::kMill
 // from the controller's start until the page shows the contacts (goal: under 100 ms; a miss
 // fails the benchmark, and says how long).
 void BM_StartWithLargePhonebook(benchmark::State &state) {
-  QTemporaryDir dir;
-  const QString modemList = dir.filePath(QStringLiteral("ModemList"));
-  QDir().mkpath(modemList);
-  Plist::writeFile(
-      modemList + QStringLiteral("/settings.plist"),
+  BenchProfile profile(
       QVariantMap{{QStringLiteral("CurrentLanguage"), QStringLiteral("English")},
                   {QStringLiteral("PhoneBook"), QVariantMap{{QStringLiteral("PCContactsMaxCount"), 100000}}}});
+  const QString modemList = profile.modemList();
   heavyprofile::writePhoneBook(modemList + QStringLiteral("/phoneBook.plist"), 20, int(state.range(0)));
-  ConfigManager::Locations loc;
-  loc.candidates = {modemList};
-  ConfigManager config(loc);
-  ConfigManager::setSharedConfigManager(&config);
-  ConfigService switches;
-  ConfigService::setSharedConfigService(&switches);
+  profile.install();
   PBController::setReadsPcListInBackground(true);
   qint64 worst = 0;
   for (auto _ : state) {
@@ -216,20 +207,14 @@ void BM_StartWithLargePhonebook(benchmark::State &state) {
   PBController::setReadsPcListInBackground(false);
   state.counters["longest_stall_ms"] = double(worst);
   state.counters["bytes"] = double(QFileInfo(modemList + QStringLiteral("/phoneBook.plist")).size());
-  if (worst >= 100)
-    state.SkipWithError(("the main thread stalled " + std::to_string(worst) + " ms (goal: under 100 ms)").c_str());
-  ConfigService::setSharedConfigService(nullptr);
-  ConfigManager::setSharedConfigManager(nullptr);
+  benchgoals::atMost(state, "longest main-thread stall at start (ms)", double(worst), 100);
 }
 BENCHMARK(BM_StartWithLargePhonebook)->Arg(135000)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char **argv) {
-  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+  benchgoals::offscreenUnlessChosen();
   QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return benchgoals::runBenchmarks(&argc, argv);
 }

@@ -2,8 +2,7 @@
 // from the controller's start until the box's reports are in, the main thread's longest stall has the goal of under 100
 // ms (the box is read beside the window); a miss fails the benchmark.
 #include "BenchGoals.h"
-#include "ConfigManager.h"
-#include "ConfigService.h"
+#include "BenchProfile.h"
 #include "Plist.h"
 #include "SMSController.h"
 #include "SMSPage.h"
@@ -41,22 +40,12 @@ void writeBox(const QString &path, int count) {
 }
 
 void BM_StartWithLongReportsBox(benchmark::State &state) {
-  QTemporaryDir dir;
-  const QString modemList = dir.filePath(QStringLiteral("ModemList"));
-  QDir().mkpath(modemList);
-  Plist::writeFile(
-      modemList + QStringLiteral("/settings.plist"),
-      QVariantMap{{"SMS", QVariantMap{{"isHaveDeliveryReportBox", true}}}, {"CurrentLanguage", "English"}});
-  const QString box = modemList + QStringLiteral("/smsReportsBoxData.plist");
+  BenchProfile profile({{"SMS", QVariantMap{{"isHaveDeliveryReportBox", true}}}, {"CurrentLanguage", "English"}});
+  const QString box = profile.file(QStringLiteral("smsReportsBoxData.plist"));
   const int count = int(state.range(0));
   writeBox(box, count);
   state.counters["bytes"] = double(QFileInfo(box).size());
-  ConfigManager::Locations loc;
-  loc.candidates = {modemList};
-  ConfigManager config(loc);
-  ConfigManager::setSharedConfigManager(&config);
-  ConfigService switches;
-  ConfigService::setSharedConfigService(&switches);
+  profile.install();
   SmsService service;
   SmsService::setSharedSmsService(&service);
   double worstWall = 0, worstOwn = 0;
@@ -92,8 +81,6 @@ void BM_StartWithLongReportsBox(benchmark::State &state) {
   state.counters["longest_own_stall_ms"] = worstOwn;
   benchgoals::atMost(state, "longest main-thread stall at start, own (ms)", worstOwn, 100);
   SmsService::setSharedSmsService(nullptr);
-  ConfigService::setSharedConfigService(nullptr);
-  ConfigManager::setSharedConfigManager(nullptr);
 }
 BENCHMARK(BM_StartWithLongReportsBox)
     ->Arg(1000)
@@ -105,11 +92,8 @@ BENCHMARK(BM_StartWithLongReportsBox)
 } // namespace
 
 int main(int argc, char **argv) {
-  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+  benchgoals::offscreenUnlessChosen();
   QApplication app(argc, argv);
   SmsService::setLoadsPcListsInBackground(true);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return benchgoals::status();
+  return benchgoals::runBenchmarks(&argc, argv);
 }

@@ -729,15 +729,13 @@ BENCHMARK(BM_ResidentAfterTenReads)->Arg(kMessages)->Arg(100000)->Unit(benchmark
 } // namespace
 
 int main(int argc, char **argv) {
-  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+  benchgoals::offscreenUnlessChosen();
   QApplication app(argc, argv);
   // As the program reads it.
   SmsService::setLoadsPcListsInBackground(true);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  const int status = benchgoals::runBenchmarks(&argc, argv);
   g_tab.reset();
   g_page.reset();
   // A missed goal or a work that did not happen fails the run.
-  return benchgoals::status();
+  return status;
 }
