@@ -61,31 +61,17 @@ TEST_F(LargeReportBox, IsReadBesideTheWindowAndANewReportCostsOneRecord) {
   writeBox();
   ASSERT_GT(QFileInfo(boxPath()).size(), 20'000'000);
   testsupport::StallWatch watch;
-  int turnsWhileLoading = 0;
-  QElapsedTimer clock;
-  clock.start();
-  qint64 loadingFrom = -1, loadingTo = -1;
-  QTimer counter;
-  QObject::connect(&counter, &QTimer::timeout, [&] {
-    if (c() && c()->deliveryReportsLoading()) {
-      ++turnsWhileLoading;
-      if (loadingFrom < 0)
-        loadingFrom = clock.elapsed();
-      loadingTo = clock.elapsed();
-    }
-  });
-  counter.start(0);
+  testsupport::LoadingWatch loading([&] { return c() && c()->deliveryReportsLoading(); });
   if (!start())
     GTEST_SKIP() << "no session bus";
   ASSERT_EQ(SMSController::deliveryReportBoxPath(), boxPath());
   parts.window->show();
   ASSERT_TRUE(testsupport::waitUntil([&] { return !c()->deliveryReportsLoading(); }, 120000));
-  counter.stop();
-  EXPECT_GT(turnsWhileLoading, 0) << "the window waited for the box";
+  loading.stop();
+  EXPECT_GT(loading.turns(), 0) << "the window waited for the box";
   // The goal of under 100 ms is the benchmark's (bench_smstab): here, on a machine of any load,
   // no step of the main thread comes near the time the read itself took beside it.
-  EXPECT_LT(watch.longestMs(), std::max<qint64>(50, (loadingTo - loadingFrom) / 4))
-      << "the longest stall of the main thread";
+  EXPECT_LT(watch.longestMs(), std::max<qint64>(50, loading.spanMs() / 4)) << "the longest stall of the main thread";
   ASSERT_TRUE(ready());
   // The counts follow the read, without a look at the reports.
   const QString reportsRow =

@@ -250,20 +250,7 @@ TEST_F(LongLog, IsReadBesideTheWindowAndANewCallCostsOneRecord) {
   ASSERT_GT(QFileInfo(logPath()).size(), 6'000'000);
   log.reset();
   testsupport::StallWatch watch;
-  int turnsWhileLoading = 0;
-  QElapsedTimer clock;
-  clock.start();
-  qint64 loadingFrom = -1, loadingTo = -1;
-  QTimer counter;
-  QObject::connect(&counter, &QTimer::timeout, [&] {
-    if (log && log->isLoadingRecords()) {
-      ++turnsWhileLoading;
-      if (loadingFrom < 0)
-        loadingFrom = clock.elapsed();
-      loadingTo = clock.elapsed();
-    }
-  });
-  counter.start(0);
+  testsupport::LoadingWatch loading([&] { return log && log->isLoadingRecords(); });
   QTimer::singleShot(0, [this] {
     log = std::make_unique<CallRecordController>();
     log->awakeFromNib();
@@ -274,11 +261,11 @@ TEST_F(LongLog, IsReadBesideTheWindowAndANewCallCostsOneRecord) {
                log->filledRows() == log->page->callRecordView->rowCount();
       },
       120000));
-  counter.stop();
-  EXPECT_GT(turnsWhileLoading, 0) << "the window waited for the log";
+  loading.stop();
+  EXPECT_GT(loading.turns(), 0) << "the window waited for the log";
   // The goal of under 100 ms is the benchmark's (bench_calllog): here, on a machine of any load,
   // no step of the main thread comes near the time the read itself took beside it.
-  EXPECT_LT(watch.longestMs(), (loadingTo - loadingFrom) / 2) << "the longest stall of the main thread";
+  EXPECT_LT(watch.longestMs(), loading.spanMs() / 2) << "the longest stall of the main thread";
   EXPECT_EQ(log->recordList().size(), kRecords);
   ASSERT_EQ(log->page->callRecordView->rowCount(), kRecords / 3);
   EXPECT_EQ(log->page->callRecordView->item(kRecords / 3 - 1, 1)->text(),
