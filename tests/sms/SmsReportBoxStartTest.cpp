@@ -11,8 +11,9 @@ namespace {
 
 class LargeReportBox : public SmsStuck {
 protected:
-  // Some 25 MB, as years of sent messages with reports leave it.
-  static constexpr int kReports = 80000;
+  // Some 25 MB, as years of sent messages with reports leave it; a quarter of that under the
+  // sanitizers, which read it several times slower.
+  static constexpr int kReports = testsupport::kUnderAsan ? 20000 : 80000;
   // As the program reads its lists: beside the window.
   void SetUp() override {
     smsSettings.insert("isHaveDeliveryReportBox", true);
@@ -59,7 +60,7 @@ protected:
 // file as its own bytes, the rest copied unread.
 TEST_F(LargeReportBox, IsReadBesideTheWindowAndANewReportCostsOneRecord) {
   writeBox();
-  ASSERT_GT(QFileInfo(boxPath()).size(), 20'000'000);
+  ASSERT_GT(QFileInfo(boxPath()).size(), qint64(kReports) * 250);
   testsupport::StallWatch watch;
   testsupport::LoadingWatch loading([&] { return c() && c()->deliveryReportsLoading(); });
   if (!start())

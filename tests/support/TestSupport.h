@@ -13,6 +13,19 @@ namespace testsupport {
 // what a sanitizer build needs beside twice its cores' work in busy loops; a wait that holds ends
 // as soon as it does, so only a failure costs the whole ceiling.
 inline constexpr int kBusyCeilingMs = 30000;
+
+// The sanitizer build walks the long-list roads with smaller lists, within a test's time.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kUnderAsan = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kUnderAsan = true;
+#else
+inline constexpr bool kUnderAsan = false;
+#endif
+#else
+inline constexpr bool kUnderAsan = false;
+#endif
 bool waitUntil(const std::function<bool()> &done, int timeoutMs = kBusyCeilingMs);
 
 // Bus names unique to this test process and a counter, so parallel tests never meet.
