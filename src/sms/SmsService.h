@@ -309,6 +309,7 @@ private:
   };
   std::shared_ptr<PcWriter> writer_;
   QList<SentChange> sent_;
+  qsizetype letSinceHandBack_ = 0; // records of written changes since memory was last handed back
   void takePcWrites();
   int handOverPcChange(const QString &path, SentChange &&sent);
   void tellWriterPrint();

@@ -158,8 +158,12 @@ void SmsService::takePcWrites() {
     tellWriterPrint();
   // A large change written (select all over a long box): what it and its write used is handed
   // back once nothing more is to be written.
-  if (let >= 2000 && sent_.isEmpty() && !writer_->pending())
+  // Counted over the writes of one pass, whose slices are written a few at a time.
+  letSinceHandBack_ += let;
+  if (letSinceHandBack_ >= 2000 && sent_.isEmpty() && !writer_->pending()) {
+    letSinceHandBack_ = 0;
     handBackFreedMemory();
+  }
 }
 
 void SmsService::reapply(PcLists &lists, const SentChange &change) {
