@@ -149,15 +149,7 @@ protected:
     return s;
   }
   // How many packages of this pair the modem received.
-  int received(int major, int minor) const {
-    int n = 0;
-    for (const QByteArray &b : backend->received()) {
-      UIMsg m;
-      if (UIMsg::decode(b, &m) && m.majorId == major && m.minorId == minor)
-        ++n;
-    }
-    return n;
-  }
+  int received(int major, int minor) const { return backend->receivedCount(major, minor); }
   // Generous: under the sanitizers, eight tests side by side take seconds to connect.
   bool waitStatus(int status, int ms = 15000) const {
     return testsupport::waitUntil([&] { return dial()->connectStatus() == status; }, ms);

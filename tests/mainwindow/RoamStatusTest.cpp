@@ -51,15 +51,7 @@ protected:
     return true;
   }
   // How many packages of this pair the modem received.
-  int received(int major, int minor) const {
-    int n = 0;
-    for (const QByteArray &b : backend->received()) {
-      UIMsg m;
-      if (UIMsg::decode(b, &m) && m.majorId == major && m.minorId == minor)
-        ++n;
-    }
-    return n;
-  }
+  int received(int major, int minor) const { return backend->receivedCount(major, minor); }
   QString roamLetter() const { return init()->statusView->roamStatusLabel->text(); }
 
   void watch() {

@@ -21,20 +21,8 @@
 
 namespace {
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QEL_UNDER_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define QEL_UNDER_ASAN 1
-#endif
 // The sanitizer build walks the same road with a fifth of the list, within a test's time.
-#ifdef QEL_UNDER_ASAN
-constexpr int kLarge = 20000;
-#else
-constexpr int kLarge = 100000;
-#endif
+constexpr int kLarge = testsupport::kUnderAsan ? 20000 : 100000;
 
 class LargePcList : public SmsFixture {
 protected:

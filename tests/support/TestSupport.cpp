@@ -3,6 +3,7 @@
 #include "BusNames.h"
 #include "OperatorAddress.h"
 #include "Plist.h"
+#include "UIMsg.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -113,6 +114,16 @@ QByteArrayList BackendProcess::received() const {
   if (!reply.isEmpty())
     reply.first().value<QDBusArgument>() >> list;
   return list;
+}
+
+int BackendProcess::receivedCount(int major, int minor) const {
+  int n = 0;
+  for (const QByteArray &b : received()) {
+    UIMsg m;
+    if (UIMsg::decode(b, &m) && m.majorId == major && m.minorId == minor)
+      ++n;
+  }
+  return n;
 }
 
 } // namespace testsupport

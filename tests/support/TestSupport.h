@@ -66,6 +66,8 @@ public:
   QVariantList control(const QString &method, const QVariantList &args = {}) const;
   // The packages the backend received, oldest first.
   QByteArrayList received() const;
+  // How many packages of this pair the modem received.
+  int receivedCount(int major, int minor) const;
 
 private:
   QString uiName_, backendName_, scenario_, modemList_;
