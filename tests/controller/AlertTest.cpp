@@ -17,6 +17,8 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -47,6 +49,29 @@ void clickButton(QWidget *dialog, const QString &text) {
       return;
     }
   ADD_FAILURE() << "no button " << text.toStdString();
+}
+
+// A key pressed on the question.
+std::function<void(QWidget *)> pressing(Qt::Key k) {
+  return [k](QWidget *w) { QTest::keyClick(w, k); };
+}
+
+// The keys and buttons every alert answers alike: Return gives the default button; Esc and the
+// close button the question's Esc answer; a click on the alternate button gives it.
+struct EscapeCase {
+  const char *name;
+  AlertEscape escape;
+  std::function<void(QWidget *)> act;
+  int expected;
+};
+std::vector<EscapeCase> escapeCases() {
+  return {
+      {"Return", AlertEscape::Default, pressing(Qt::Key_Return), 1},
+      {"Esc keeps", AlertEscape::Default, pressing(Qt::Key_Escape), 1},
+      {"close keeps", AlertEscape::Default, [](QWidget *w) { w->close(); }, 1},
+      {"Discard", AlertEscape::Default, [](QWidget *w) { clickButton(w, "Discard"); }, 0},
+      {"Esc declines", AlertEscape::Alternate, pressing(Qt::Key_Escape), 0},
+  };
 }
 
 TEST_F(AlertTest, ScriptAnswersEveryQuestionAndSeesItsTexts) {
@@ -86,21 +111,8 @@ TEST_F(AlertTest, AScriptedEscAnswersTheQuestionsOwnEscAnswer) {
 // The system's alert, with keys: Return gives the default button; Esc and the close button the
 // question's Esc answer; only a click on the alternate button gives it when Esc keeps.
 TEST_F(AlertTest, TheSystemAlertsEscAndCloseButtonGiveTheQuestionsEscAnswer) {
-  struct Case {
-    const char *name;
-    AlertEscape escape;
-    std::function<void(QWidget *)> act;
-    int expected;
-  };
-  const auto key = [](Qt::Key k) { return [k](QWidget *w) { QTest::keyClick(w, k); }; };
-  const Case cases[] = {
-      {"Return", AlertEscape::Default, key(Qt::Key_Return), 1},
-      {"Esc keeps", AlertEscape::Default, key(Qt::Key_Escape), 1},
-      {"close keeps", AlertEscape::Default, [](QWidget *w) { w->close(); }, 1},
-      {"Discard", AlertEscape::Default, [](QWidget *w) { clickButton(w, "Discard"); }, 0},
-      {"Esc declines", AlertEscape::Alternate, key(Qt::Key_Escape), 0},
-  };
-  for (const Case &c : cases) {
+  const std::vector<EscapeCase> cases = escapeCases();
+  for (const EscapeCase &c : cases) {
     SCOPED_TRACE(c.name);
     whenQuestionIsUp(c.act);
     EXPECT_EQ(runSystemAlertPanel("Warning", "Close the editor?", "Keep", "Discard", c.escape), c.expected);
@@ -323,22 +335,9 @@ TEST_F(SkinnedAlertTest, SkinnedPanelAnswersItsButtonsAndReusesItsWindow) {
 // The skinned panel, with keys: Return gives the default button; Esc and closing give the
 // question's Esc answer (the alternate unless the question keeps its work on Esc).
 TEST_F(SkinnedAlertTest, ThePanelsEscAndCloseGiveTheQuestionsEscAnswer) {
-  struct Case {
-    const char *name;
-    AlertEscape escape;
-    std::function<void(QWidget *)> act;
-    int expected;
-  };
-  const auto key = [](Qt::Key k) { return [k](QWidget *w) { QTest::keyClick(w, k); }; };
-  const Case cases[] = {
-      {"Return", AlertEscape::Default, key(Qt::Key_Return), 1},
-      {"Esc keeps", AlertEscape::Default, key(Qt::Key_Escape), 1},
-      {"close keeps", AlertEscape::Default, [](QWidget *w) { w->close(); }, 1},
-      {"Discard", AlertEscape::Default, [](QWidget *w) { clickButton(w, "Discard"); }, 0},
-      {"Esc declines", AlertEscape::Alternate, key(Qt::Key_Escape), 0},
-      {"Esc after a keeping question", AlertEscape::Alternate, key(Qt::Key_Escape), 0},
-  };
-  for (const Case &c : cases) {
+  std::vector<EscapeCase> cases = escapeCases();
+  cases.push_back({"Esc after a keeping question", AlertEscape::Alternate, pressing(Qt::Key_Escape), 0});
+  for (const EscapeCase &c : cases) {
     SCOPED_TRACE(c.name);
     whenQuestionIsUp([&](QWidget *w) {
       EXPECT_EQ(w, panel->window());
