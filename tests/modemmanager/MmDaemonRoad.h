@@ -66,7 +66,8 @@ public:
                                          QStringLiteral("modem")} +
                              options;
     responder_.start(QStringLiteral("python3"), args);
-    if (!responder_.waitForReadyRead(10000))
+    // The interpreter's start is slow beside the other daemon tests at the start of a run.
+    if (!responder_.waitForReadyRead(testsupport::kBusyCeilingMs))
       return false;
     return setProfile();
   }
