@@ -159,19 +159,6 @@ protected:
     backend->control(QStringLiteral("Inject"),
                      {SimulatedModem::makePackage(kDialMajor, uint16_t(minor), 1, 0, payload, kModule).encode()});
   }
-  // Every package the modem sent before now has been handled: a marker of a pair nobody else
-  // observes goes out after them on the same link, and the centre hands packages on oldest first.
-  // A check that something did not follow a package comes after this, not after a pause.
-  bool settle() {
-    constexpr int kMarkerMinor = 0x7ffe;
-    int seen = 0;
-    QObject marker;
-    center->registerObserver(&marker, kDialMajor, kMarkerMinor, [&seen](const Notification &) { ++seen; });
-    inject(kMarkerMinor, {});
-    const bool handled = testsupport::waitUntil([&] { return seen > 0; });
-    NotificationCenter::defaultCenter().removeObserver(&marker);
-    return handled;
-  }
   // A connected session, checked as the tab shows it.
   void expectConnectedFigures() {
     ASSERT_TRUE(testsupport::waitUntil([&] { return dial()->connectTime() >= 1 && dial()->receivedData() > 0; }));

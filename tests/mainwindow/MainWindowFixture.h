@@ -8,7 +8,9 @@
 #include "MainController.h"
 #include "MainWindowBuilder.h"
 #include "ModalQuestions.h"
+#include "NotificationCenter.h"
 #include "PackageLink.h"
+#include "PackageModem.h"
 #include "Platform.h"
 #include "Plist.h"
 #include "QELMsgCenter.h"
@@ -98,6 +100,20 @@ protected:
     if (qEnvironmentVariableIsEmpty("QEL_MODEMLIST_DIR"))
       backend->setModemList(dir.filePath(QStringLiteral("ModemList")));
     return backend->start();
+  }
+
+  // Every package the modem sent before now has been handled: a marker of a pair nobody else
+  // observes goes out after them on the same link, and the centre hands packages on oldest first.
+  // A check that something did not follow a package comes after this, not after a pause.
+  bool settle() {
+    constexpr uint16_t kMarkerMajor = 0x7ffe, kMarkerMinor = 0x7ffe;
+    int seen = 0;
+    QObject marker;
+    center->registerObserver(&marker, kMarkerMajor, kMarkerMinor, [&seen](const Notification &) { ++seen; });
+    backend->control(QStringLiteral("Inject"), {PackageModem::makePackage(kMarkerMajor, kMarkerMinor).encode()});
+    const bool handled = testsupport::waitUntil([&] { return seen > 0; });
+    NotificationCenter::defaultCenter().removeObserver(&marker);
+    return handled;
   }
 
   // Builds the window without a backend (quit rules, toolbar).
