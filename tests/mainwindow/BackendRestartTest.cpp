@@ -4,6 +4,8 @@
 #include "MainWindowFixture.h"
 #include "WordGlobe.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDir>
 #include <QTest>
 #include <csignal>
@@ -42,6 +44,14 @@ protected:
   }
 
   bool simReady() const { return init()->simPinState() == InitController::kSimReady; }
+  // Everything the ended backends sent, and the news of their end, has been handled: the bus
+  // no longer knows the backend's name (it told us so before it answered), what reached us by
+  // then has run, and the centre holds no package.
+  bool drained() const {
+    QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
+    return bus && testsupport::waitUntil([&] { return !bus->isServiceRegistered(be).value(); }) &&
+           testsupport::drainPosted() && testsupport::waitUntil([&] { return center->queuedCount() == 0; });
+  }
   QString simPicture() const { return init()->statusView->simImage->property("imageName").toString(); }
 };
 
@@ -91,7 +101,7 @@ TEST_F(BackendRestart, TheStoppedServiceStaysToldAfterTheLastDeviceRemoval) {
   for (const qint64 pid : killed)
     EXPECT_TRUE(runtime.entryList({QStringLiteral("vArivevorer-pb-%1-*").arg(pid)}, QDir::Dirs).isEmpty()) << pid;
   // Whatever packages were still queued have been handled.
-  QTest::qWait(200);
+  ASSERT_TRUE(drained());
   EXPECT_EQ(init()->statusView->lockTipLabel->text(),
             Map_Name_Item_of_IndexString(QStringLiteral("Init_BackendStopped")));
   // A change of language re-words it and keeps it.

@@ -149,7 +149,7 @@ TEST_F(DeviceLock, AfterCancelAtStartUpEveryGuardedPageAsksForTheCode) {
   EXPECT_TRUE(init()->firstUnlockedDevice());
   EXPECT_EQ(unlockRequests().constLast().first, kModuleInit);
   // The page opened on the code just accepted does not ask for it again.
-  QTest::qWait(200);
+  ASSERT_TRUE(settle());
   EXPECT_FALSE(sheet()->isVisible());
   // Opened later, it asks again (now under the settings module, the device having been unlocked).
   parts.mainController->notifyChangeTabViewItem(QStringLiteral("Internet"));
@@ -158,7 +158,7 @@ TEST_F(DeviceLock, AfterCancelAtStartUpEveryGuardedPageAsksForTheCode) {
   type(QStringLiteral("4321"));
   ASSERT_TRUE(testsupport::waitUntil(
       [&] { return pagesEntered.constLast() == QLatin1String("SMS") && !sheet()->isVisible(); }));
-  QTest::qWait(200);
+  ASSERT_TRUE(settle());
   EXPECT_FALSE(sheet()->isVisible());
   EXPECT_EQ(unlockRequests().constLast().first, kModuleSetting);
 }
@@ -179,7 +179,8 @@ TEST_F(DeviceLock, TheStartUpCodeIsToldAndMovesNothing) {
   ASSERT_TRUE(testsupport::waitUntil([&] { return successes == 1; }));
   EXPECT_TRUE(init()->firstUnlockedDevice());
   EXPECT_EQ(pageChanges, 0);
-  QTest::qWait(300);
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(pageChanges, 0);
   for (const QByteArray &bytes : backend->received()) {
     UIMsg msg;
     if (UIMsg::decode(bytes, &msg)) {

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 using namespace signaltest;
@@ -107,6 +108,8 @@ TEST_F(DeviceVersions, ReportValuesLoseTheirUnitWhateverItsLength) {
 }
 
 TEST_F(DeviceVersions, TheSimUpdateNoticeShowsChangesAndCloses) {
+  // The closing far enough after the change of text that a second update always comes between.
+  InitController::setSimUpdateDelaysMs(1000, 3000, 200);
   if (!launch(QStringLiteral("sim-ready")))
     GTEST_SKIP() << "no session bus";
   ASSERT_TRUE(simReady());
@@ -119,9 +122,23 @@ TEST_F(DeviceVersions, TheSimUpdateNoticeShowsChangesAndCloses) {
   ASSERT_TRUE(testsupport::waitUntil(
       [&] { return init()->simUpdateNoticeText() == QLatin1String("Init_labelSimCardUpdate_CheckSmsPPDownloadEnd"); }));
   // A second update while the notice is up: the text is not set back, the closing waits again.
+  // A timer of ours, started before it, falls due after the first update's closing and before
+  // the second's; timers fire in the order they fall due, so it sees which closing holds.
+  bool markerFired = false, upAtMarker = false;
+  QTimer marker;
+  marker.setSingleShot(true);
+  marker.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&marker, &QTimer::timeout, [&] {
+    markerFired = true;
+    upAtMarker = init()->isSimUpdateNoticeVisible();
+  });
+  marker.start(2500);
   backend->control(QStringLiteral("SimUpdate"));
-  QTest::qWait(500);
+  ASSERT_TRUE(settle());
   EXPECT_TRUE(init()->isSimUpdateNoticeVisible());
+  EXPECT_EQ(init()->simUpdateNoticeText(), QStringLiteral("Init_labelSimCardUpdate_CheckSmsPPDownloadEnd"));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return markerFired; }));
+  EXPECT_TRUE(upAtMarker) << "the notice closed on the first update's time";
   EXPECT_EQ(init()->simUpdateNoticeText(), QStringLiteral("Init_labelSimCardUpdate_CheckSmsPPDownloadEnd"));
   ASSERT_TRUE(testsupport::waitUntil([&] { return !init()->isSimUpdateNoticeVisible(); }));
 }

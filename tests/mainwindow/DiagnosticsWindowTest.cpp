@@ -126,7 +126,7 @@ TEST_F(DiagnosticsWindowTest, TheImsiRowAsksTheDeviceOnlyWithTheSwitchAndNeverLo
   init()->showDiagnosticInfo();
   EXPECT_TRUE(value("IMSI number:").isEmpty());
   ASSERT_TRUE(testsupport::waitUntil([&] { return value("IMSI number:") == QLatin1String("001010123456789"); }));
-  QTest::qWait(200);
+  ASSERT_TRUE(settle());
   EXPECT_EQ(imsiRequests(), before + 1);
 }
 

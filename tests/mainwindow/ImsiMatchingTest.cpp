@@ -317,7 +317,7 @@ TEST_F(ImsiMatchingEndToEnd, ActivationAtTheFirstCsRegistrationOnceAndASimSwap) 
   backend->control(QStringLiteral("SetRegistration"), {QStringLiteral("CS_ONLY")});
   backend->control(QStringLiteral("SetRegistration"), {QStringLiteral("CS_PS")});
   ASSERT_TRUE(testsupport::waitUntil([&] { return init()->networkMode() == 3; }));
-  QTest::qWait(100);
+  ASSERT_TRUE(settle());
   EXPECT_EQ(sentCount(), 1);
 
   // Another card reports itself: with the diagnostics refresh on, the rules run for it.
@@ -327,7 +327,7 @@ TEST_F(ImsiMatchingEndToEnd, ActivationAtTheFirstCsRegistrationOnceAndASimSwap) 
   EXPECT_EQ(saved().value(QStringLiteral("IMSI")).toString(), "262019876543210");
   // An IMSI that cannot be read changes nothing.
   backend->control(QStringLiteral("SetImsi"), {QString()});
-  QTest::qWait(100);
+  ASSERT_TRUE(settle());
   EXPECT_EQ(init()->imsiOfSim(), "262019876543210");
   NotificationCenter::defaultCenter().removeObserver(&owner, QStringLiteral("ImsiMatchUssd"));
 }

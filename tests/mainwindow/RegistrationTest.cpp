@@ -177,7 +177,7 @@ TEST_F(Registration, NoServiceWhileConnectedDisconnectsLaterAndServiceBringsItBa
   EXPECT_TRUE(dial->isNoSignalTimerActive());
   init()->dealWithCheckNetInfo(netInfo(QStringLiteral("UMTS"), QStringLiteral("CS_PS")));
   EXPECT_FALSE(dial->isNoSignalTimerActive());
-  QTest::qWait(100);
+  ASSERT_TRUE(testsupport::outlastTimers(50)); // the delay the loss started
   EXPECT_EQ(received(67), 0);
 
   // A long loss: disconnected once; the service back asks the roaming-cost question once, and
@@ -194,7 +194,9 @@ TEST_F(Registration, NoServiceWhileConnectedDisconnectsLaterAndServiceBringsItBa
   ASSERT_TRUE(testsupport::waitUntil([&] { return received(66) == 2; }));
   ASSERT_TRUE(testsupport::waitUntil([&] { return dial->connectStatus() == DialController::kConnected; }));
   init()->dealWithCheckNetInfo(netInfo(QStringLiteral("HSDPA"), QStringLiteral("CS_PS")));
-  QTest::qWait(200);
+  // Whatever the report set off, by package or by a timer of the no-signal delay, has come.
+  ASSERT_TRUE(settle());
+  ASSERT_TRUE(testsupport::outlastTimers(50));
   EXPECT_EQ(received(66), 2);
   EXPECT_EQ(received(67), 1);
   EXPECT_EQ(answers->asked().size(), 1);
@@ -222,7 +224,8 @@ TEST_F(Registration, NoSignalQuestionRefusedLeavesTheConnectionDown) {
   ASSERT_TRUE(testsupport::waitUntil([&] { return dial->connectStatus() == DialController::kDisconnected; }));
   for (int i = 0; i < 3; ++i)
     init()->dealWithCheckNetInfo(netInfo(QStringLiteral("HSDPA"), QStringLiteral("CS_PS")));
-  QTest::qWait(300);
+  ASSERT_TRUE(settle());
+  ASSERT_TRUE(testsupport::outlastTimers(50));
   EXPECT_EQ(answers->asked().size(), 1) << "asked once, not at every later report";
   EXPECT_EQ(dial->connectStatus(), DialController::kDisconnected);
   EXPECT_FALSE(dial->disconnectAfterNoSignal90s());

@@ -320,7 +320,7 @@ TEST_F(Prefer3G, LostSignalSuggestsPrefer3GOncePerDevice) {
   report(0);
   ASSERT_TRUE(init()->isPrefer3GAlertPending());
   report(3);
-  QTest::qWait(60);
+  ASSERT_TRUE(testsupport::outlastTimers(20)); // the alert's timer, started before the signal came back
   EXPECT_EQ(answers->asked().size(), asked);
 }
 
@@ -338,7 +338,8 @@ TEST_F(Prefer3G, NoSuggestionInOtherModesOrWhenThereWasNoSignal) {
   report(0);
   ASSERT_TRUE(init()->isPrefer3GAlertPending());
   settings.mode = 3;
-  QTest::qWait(60);
+  ASSERT_TRUE(testsupport::outlastTimers(20)); // the alert's timer
+  EXPECT_FALSE(init()->isPrefer3GAlertPending());
   EXPECT_TRUE(answers->asked().isEmpty());
   EXPECT_TRUE(init()->allowAlertSel3GPreferWhenSignalToNoSignal());
 }

@@ -77,7 +77,7 @@ TEST_F(SimCodeEntry, AWrongPinIsToldBeforeTheSheetComesBack) {
   EXPECT_EQ(alert->text(), Map_Name_Item_of_IndexString(QStringLiteral("Incorrect PIN code!")));
   // The tries left arrive while the alert is up; the sheet waits for the answer.
   ASSERT_TRUE(testsupport::waitUntil([&] { return init()->pinSheet()->timeLeft->text().contains(QLatin1Char('2')); }));
-  QTest::qWait(300);
+  ASSERT_TRUE(settle());
   EXPECT_FALSE(init()->pinSheet()->isVisible());
   EXPECT_EQ(QApplication::activeModalWidget(), alert);
   alert->defaultButton()->click();
@@ -86,7 +86,7 @@ TEST_F(SimCodeEntry, AWrongPinIsToldBeforeTheSheetComesBack) {
   typePin(QStringLiteral("1234"));
   ASSERT_TRUE(testsupport::waitUntil([&] { return simReady(); }));
   // Nothing is told after the right code.
-  QTest::qWait(300);
+  ASSERT_TRUE(settle());
   EXPECT_EQ(ModalQuestions::openQuestionCount(), 0);
   EXPECT_FALSE(init()->pinSheet()->isVisible());
 }
@@ -245,7 +245,8 @@ TEST_F(CheckPictures, RemovalCancelsTheDelayedStartedPicture) {
   backend->control(QStringLiteral("Unplug"));
   ASSERT_TRUE(testsupport::waitUntil(
       [&] { return picture->property("imageName").toString() == QStringLiteral("netstatus1"); }));
-  testsupport::waitUntil([] { return false; }, 500);
+  // The picture's timer, started before the removal, would have run out by now.
+  ASSERT_TRUE(testsupport::outlastTimers(300));
   EXPECT_EQ(picture->property("imageName").toString(), QStringLiteral("netstatus1"));
   InitController::setCheckPictureDelayMs(2000);
 }

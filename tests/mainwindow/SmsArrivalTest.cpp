@@ -67,9 +67,9 @@ protected:
     return dict.value(QLatin1String(box)).toList();
   }
   int announced() const { return c()->arrivalState().announced; }
-  // Lets the packages in flight arrive, then answers the count.
-  int announcedAfterQuiet() const {
-    testsupport::waitUntil([] { return false; }, 400);
+  // Lets every package the modem sent so far be handled, then answers the count.
+  int announcedAfterQuiet() {
+    EXPECT_TRUE(settle());
     return announced();
   }
   void inject(uint16_t minor, int type, const QByteArray &data) {

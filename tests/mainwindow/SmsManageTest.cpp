@@ -311,7 +311,8 @@ TEST_F(SmsManageCard, TheCardIsSynchronisedOnlyWhenChangedAndMounted) {
   EXPECT_TRUE(requests(115).isEmpty()); // nothing changed
   controller()->setSynTcardSmsFlag(true);
   controller()->synTCard();
-  QTest::qWait(1500);
+  // The next tick of the card's timer has come too.
+  ASSERT_TRUE(testsupport::outlastTimers(controller()->synTcardInterval() * 1000));
   EXPECT_TRUE(requests(115).isEmpty()); // no card mounted
   EXPECT_TRUE(controller()->synTcardSmsFlag());
   const QString card = dir.filePath(QStringLiteral("card"));

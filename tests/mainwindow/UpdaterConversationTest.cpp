@@ -323,7 +323,7 @@ TEST_F(UpdaterConversation, AManualUpdateForAnUpdaterThatNeverComesHearsNoAnswer
             0);
   EXPECT_EQ(link.waitingCount(), 1);
   ASSERT_TRUE(testsupport::waitUntil([&] { return told > 0; }));
-  QTest::qWait(100);
+  ASSERT_TRUE(testsupport::outlastTimers(200)); // any wait the link started has run out
   EXPECT_EQ(told, 1);
   EXPECT_FALSE(answered);
   EXPECT_EQ(link.waitingCount(), 0);

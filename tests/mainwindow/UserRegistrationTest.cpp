@@ -167,7 +167,8 @@ TEST_F(UserRegistration, AFilledSheetSendsThreeMessagesAndIsDoneOnce) {
   // Registered: neither the launch nor a SIM ready brings anything back.
   main()->applicationDidFinishLaunching();
   main()->netcardChanged(MainController::kNetCardSimReady);
-  QTest::qWait(200);
+  EXPECT_FALSE(main()->isSendingUserInfo());
+  ASSERT_TRUE(settle());
   EXPECT_FALSE(sheet()->isVisible());
   EXPECT_EQ(sent().size(), 3);
 }
@@ -231,7 +232,7 @@ TEST_F(UserRegistrationWithoutNumber, NoSheetAndNothingSent) {
   ASSERT_TRUE(waitSimReady());
   main()->applicationDidFinishLaunching();
   main()->netcardChanged(MainController::kNetCardSimReady);
-  QTest::qWait(150);
+  ASSERT_TRUE(settle());
   EXPECT_FALSE(main()->userRegisteWnd()->isVisible());
   EXPECT_TRUE(sent().isEmpty());
   EXPECT_FALSE(main()->isSendingUserInfo());

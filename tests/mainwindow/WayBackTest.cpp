@@ -315,8 +315,8 @@ TEST_F(OwnSettingsFolder, AFolderThatCannotBeSetUpIsToldOnceAndTheInstalledTreeS
       config.tellFolderProblem(); // as the program does once the window is up
       config.tellFolderProblem();
       config.writeToFile();
-      testsupport::waitUntil([&] { return !answers.asked().isEmpty(); });
-      QTest::qWait(100);
+      EXPECT_TRUE(testsupport::waitUntil([&] { return !answers.asked().isEmpty(); }));
+      EXPECT_TRUE(testsupport::drainPosted());
       delete parts.mainController;
       delete parts.window;
     }

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QTcpServer>
 #include <QThread>
+#include <QTimer>
 #include <atomic>
 
 namespace testsupport {
@@ -28,6 +29,25 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs) {
     QThread::msleep(1);
   }
   return true;
+}
+
+bool drainPosted() {
+  bool ran = false;
+  QObject marker;
+  QMetaObject::invokeMethod(
+      &marker, [&ran] { ran = true; }, Qt::QueuedConnection);
+  return waitUntil([&ran] { return ran; });
+}
+
+bool outlastTimers(int ms) {
+  bool fired = false;
+  QTimer marker;
+  marker.setSingleShot(true);
+  marker.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&marker, &QTimer::timeout, [&fired] { fired = true; });
+  // A coarse timer (the default) may fall due up to 5 % after its interval.
+  marker.start(ms + ms / 10 + 1);
+  return waitUntil([&fired] { return fired; }, kBusyCeilingMs + ms) && drainPosted();
 }
 
 QString uniqueBusName(const QString &role) {

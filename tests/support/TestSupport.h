@@ -28,6 +28,15 @@ inline constexpr bool kUnderAsan = false;
 #endif
 bool waitUntil(const std::function<bool()> &done, int timeoutMs = kBusyCeilingMs);
 
+// Every event posted to this thread before the call has been handled: a call queued behind them
+// has run. The check that nothing followed an action comes after this, not after a pause.
+bool drainPosted();
+// Every timer of this thread that was started before the call and runs out within `ms` has run
+// out and its handler has run (with what it posted): a timer of our own started now and due later
+// than any of them has fired, and timers fire in the order they fall due. For a check that a
+// timer the program runs did nothing, however slow the machine.
+bool outlastTimers(int ms);
+
 // Bus names unique to this test process and a counter, so parallel tests never meet.
 QString uniqueBusName(const QString &role);
 // Points QEL_OPERATOR_URL of this process (and so of the backends it starts) at a loopback port
