@@ -355,7 +355,7 @@ TEST_F(SettingsBackup, AnInvalidFileIsRefusedBeforeTheModemHearsOfIt) {
     settings()->restoreSMSAndPhoneFile(path);
   EXPECT_EQ(askedCount(word("Restore SMS And PhoneBook Failed.Invalid data file!")), 4);
   EXPECT_EQ(read(phoneBook()), QVariantList{group("Kept")});
-  QTest::qWait(200);
+  ASSERT_TRUE(settle());
   EXPECT_TRUE(received(768, 104).isEmpty());
 }
 

@@ -56,7 +56,7 @@ TEST_F(CallPage, TheFirstReadFillsThePageFromTheNetwork) {
   EXPECT_FALSE(settings()->btnBarInternationalEXHC_->isEnabled()); // under "international"
   EXPECT_FALSE(settings()->btnBarAllOutgoing_->isChecked());
   // The first read is silent; every query went out under module 3.
-  QTest::qWait(200);
+  ASSERT_TRUE(settle());
   EXPECT_TRUE(answers->asked().isEmpty());
   for (const UIMsg &m : received(2307, 154))
     EXPECT_EQ(m.moduleId, 3);
@@ -111,7 +111,7 @@ TEST_F(CallPage, ANetworkThatKeepsItsStateGetsOneRequestAndSettingsFailed) {
   settings()->btnCallSettingApply_->click();
   ASSERT_TRUE(waitAsked(word("Settings Failed!")));
   ASSERT_TRUE(waitButtons());
-  QTest::qWait(200);
+  ASSERT_TRUE(settle());
   const QList<QPair<quint32, quint32>> sent = requests(154, 0, 4).mid(before);
   EXPECT_EQ(sent, (QList<QPair<quint32, quint32>>{{3, 3}, {3, 2}}));
   // The page shows what the network has.
@@ -172,7 +172,7 @@ TEST_F(CallPage, FieldsThatDoNotFitAreRefusedBeforeAnythingIsSent) {
   settings()->txdCallBarPassword_->setText(QString(12, QLatin1Char('1')));
   settings()->btnCallSettingApply_->click();
   ASSERT_TRUE(waitAsked(word("The password is too long!")));
-  QTest::qWait(200);
+  ASSERT_TRUE(settle());
   EXPECT_EQ(int(received(2307, 154).size()), forwards);
   EXPECT_EQ(int(received(2307, 155).size()), bars);
   EXPECT_TRUE(settings()->btnCallSettingApply_->isEnabled());

@@ -459,7 +459,9 @@ TEST_F(NetworkPage, BackToAutomaticAfterSuccessSendsTheAutomaticRequestOnce) {
   ASSERT_NE(settings()->backToAutoTimer(), nullptr);
   EXPECT_EQ(settings()->backToAutoTimer()->interval(), 300);
   ASSERT_TRUE(testsupport::waitUntil([&] { return selection().value(QStringLiteral("SelectedMode")).toInt() == 0; }));
-  QTest::qWait(500);
+  // The answer has been handled, and a timer it started again would have run out by now.
+  ASSERT_TRUE(settle());
+  ASSERT_TRUE(testsupport::outlastTimers(300));
   EXPECT_EQ(received(513, 77).size(), before + 1);
 }
 
@@ -517,7 +519,7 @@ TEST_F(NetworkPage, TheRegisterCurrentAnswerIsSwallowedOnceAndTheNextCounts) {
   ASSERT_TRUE(testsupport::waitUntil([&] { return received(513, 80).size() == 2; }));
   ASSERT_TRUE(testsupport::waitUntil(
       [&] { return selection().value(QStringLiteral("Registered")).toString() == QStringLiteral("00101"); }));
-  QTest::qWait(200);
+  ASSERT_TRUE(settle());
   EXPECT_EQ(askedWord("Success"), 0);
   EXPECT_FALSE(SettingService::sharedSettingService()->isSecondManualSelectNetFlag());
   // A later registration from the list is answered as usual.
@@ -540,7 +542,7 @@ TEST_F(NetworkPage, CancellingWhileSearchingIgnoresTheLateAnswer) {
   // The search answer arriving now opens no list.
   settings()->sendManualNetSearchToBack();
   ASSERT_TRUE(testsupport::waitUntil([&] { return selection().value(QStringLiteral("Searches")).toInt() == 1; }));
-  QTest::qWait(300);
+  ASSERT_TRUE(settle());
   EXPECT_FALSE(settings()->netSelectWindow->isVisible());
   EXPECT_TRUE(settings()->netList().isEmpty());
   // Choosing manual selection again listens again.

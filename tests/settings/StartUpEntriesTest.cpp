@@ -93,8 +93,10 @@ class FakeModemManager : public QObject, protected QDBusContext {
   Q_CLASSINFO("D-Bus Interface", "org.freedesktop.DBus.ObjectManager")
 public:
   QStringList modems;
+  int asked = 0;
 public slots:
   void GetManagedObjects() {
+    ++asked;
     QMap<QDBusObjectPath, QMap<QString, QVariantMap>> objects;
     for (const QString &m : modems)
       objects.insert(QDBusObjectPath(m), {{QStringLiteral("org.freedesktop.ModemManager1.Modem"), {}}});
@@ -102,6 +104,17 @@ public slots:
     QDBusMessage reply = message().createReply();
     reply << QVariant::fromValue(objects);
     connection().send(reply);
+  }
+};
+
+// Hears the markers a test sends after the fake's other messages.
+class MarkerEar : public QObject {
+  Q_OBJECT
+public:
+  int heard = 0;
+public slots:
+  void interfacesAdded(const QDBusMessage &message) {
+    heard += message.arguments().value(0).value<QDBusObjectPath>().path().contains(QLatin1String("/Marker/"));
   }
 };
 
@@ -135,6 +148,21 @@ protected:
                   QMap<QString, QVariantMap>{{QStringLiteral("org.freedesktop.ModemManager1.Modem"), {}}});
     fakeBus.send(signal);
   }
+  // Everything the fake sent before now (signals and answers) has reached the watch: a marker
+  // sent after it on the same connection has reached us, the bus keeps one sender's order, and
+  // what arrives is handed on in that order.
+  MarkerEar ear;
+  bool earOpen = false;
+  bool settled() {
+    if (!earOpen)
+      earOpen = QDBusConnection::sessionBus().connect(
+          QStringLiteral("org.freedesktop.ModemManager1"), QStringLiteral("/org/freedesktop/ModemManager1"),
+          QStringLiteral("org.freedesktop.DBus.ObjectManager"), QStringLiteral("InterfacesAdded"), &ear,
+          SLOT(interfacesAdded(QDBusMessage)));
+    const int marker = ear.heard + 1;
+    added(QStringLiteral("/org/freedesktop/ModemManager1/Marker/%1").arg(marker));
+    return earOpen && testsupport::waitUntil([&] { return ear.heard >= marker; });
+  }
 };
 
 TEST_F(ModemWatch, AModemAddedLaterStartsTheProgramOnce) {
@@ -143,15 +171,17 @@ TEST_F(ModemWatch, AModemAddedLaterStartsTheProgramOnce) {
   ModemAppearanceWatch watch(false);
   QSignalSpy present(&watch, &ModemAppearanceWatch::modemPresent);
   watch.start();
-  QTest::qWait(300);
+  // The list came back without a modem.
+  ASSERT_TRUE(testsupport::waitUntil([&] { return fake.asked == 1; }));
+  ASSERT_TRUE(settled());
   EXPECT_EQ(present.count(), 0);
   added(QStringLiteral("/org/freedesktop/ModemManager1/SIM/0"));
-  QTest::qWait(200);
+  ASSERT_TRUE(settled());
   EXPECT_EQ(present.count(), 0);
   added(QStringLiteral("/org/freedesktop/ModemManager1/Modem/3"));
   ASSERT_TRUE(testsupport::waitUntil([&] { return present.count() == 1; }));
   added(QStringLiteral("/org/freedesktop/ModemManager1/Modem/4"));
-  QTest::qWait(200);
+  ASSERT_TRUE(settled());
   EXPECT_EQ(present.count(), 1);
 }
 
