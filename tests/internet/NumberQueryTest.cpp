@@ -14,9 +14,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QNetworkReply>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -126,8 +128,12 @@ TEST_F(NumberQuerySoapClient, ASecondRequestClearsTheFirstAndItsLateAnswerStaysO
   client.sendMessage("<request/>", false);
   ASSERT_TRUE(over());
   EXPECT_EQ(recordValue(client.getxmlNodeRecordArray(), "MSISDN"), "333");
-  // Past the time the first one's answer was due.
-  testsupport::waitUntil([] { return false; }, 700);
+  // Every request the client made has ended, the abandoned one too: an answer it still took
+  // would have been read by then.
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    const QList<QNetworkReply *> replies = client.findChildren<QNetworkReply *>();
+    return std::all_of(replies.cbegin(), replies.cend(), [](const QNetworkReply *r) { return r->isFinished(); });
+  }));
   EXPECT_EQ(parsed.size(), 1);
   EXPECT_TRUE(failed.isEmpty()) << "an abandoned request is no failure";
   EXPECT_EQ(recordValue(client.getxmlNodeRecordArray(), "MSISDN"), "333");

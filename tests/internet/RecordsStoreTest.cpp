@@ -6,10 +6,11 @@
 #include "TextFormats.h"
 #include "WordGlobe.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
-#include <QTest>
-#include <QThread>
 
+#include <atomic>
 #include <cerrno>
 
 namespace {
@@ -147,7 +148,7 @@ TEST_F(RecordsStore, ReadsInTheBackgroundAndWhatNeedsTheRecordsWaitsForThem) {
     int told = 0;
     store.reloadInBackground(&context, [&] { ++told; });
     EXPECT_TRUE(store.isLoading());
-    QTRY_COMPARE(told, 1);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return told == 1; }));
     EXPECT_FALSE(store.isLoading());
     EXPECT_EQ(store.count(), 2000);
     EXPECT_DOUBLE_EQ(store.totals().dataKB(), 3000.0);
@@ -162,7 +163,7 @@ TEST_F(RecordsStore, ReadsInTheBackgroundAndWhatNeedsTheRecordsWaitsForThem) {
     EXPECT_FALSE(store.isLoading());
     EXPECT_EQ(store.count(), 2001);
     EXPECT_EQ(readList(recordPath()).size(), 2001);
-    QTRY_COMPARE(told, 1); // still told, once
+    ASSERT_TRUE(testsupport::waitUntil([&] { return told == 1; })); // still told, once
   }
   // A store that goes while its read runs is not called afterwards.
   int told = 0;
@@ -170,7 +171,8 @@ TEST_F(RecordsStore, ReadsInTheBackgroundAndWhatNeedsTheRecordsWaitsForThem) {
     DialRecordStore store(recordPath());
     store.reloadInBackground(&context, [&] { ++told; });
   }
-  QTest::qWait(50);
+  // The store waited for its worker as it went, so the worker's end is already on its way here.
+  ASSERT_TRUE(testsupport::drainPosted());
   EXPECT_EQ(told, 0);
 }
 
@@ -200,9 +202,15 @@ TEST_F(RecordsStore, KeepsTotalsOnEveryChangeAndRereadsOnlyAChangedFile) {
   EXPECT_DOUBLE_EQ(store.totals().dataKB(), 5.0);
   EXPECT_EQ(store.totals().seconds, 40);
 
-  // Another writer: the next refresh sees it.
-  QThread::msleep(20);
+  // Another writer: the next refresh sees it. Its file is stamped later than the one read, as a
+  // write at a later time is, however soon after this one it comes.
+  const QDateTime readStamp = QFileInfo(recordPath()).lastModified();
   writeRecords({record("other", "2024-03-04T10:00:00Z", 5, "9.00", "0")});
+  {
+    QFile written(recordPath());
+    ASSERT_TRUE(written.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(written.setFileTime(readStamp.addSecs(1), QFileDevice::FileModificationTime));
+  }
   EXPECT_TRUE(store.refresh());
   EXPECT_EQ(store.count(), 1);
   EXPECT_DOUBLE_EQ(store.totals().dataKB(), 9.0);
@@ -315,9 +323,14 @@ TEST_F(RecordsStore, ATooLargeFileIsRefusedWholeToldOnceAndKept) {
 // records stay in memory, and they reach the file by the retry timer or by the next change once
 // the disk has room again.
 TEST_F(RecordsStore, AFailedSaveIsToldOnceKeepsTheRecordsAndIsTriedAgain) {
+  // Every save that meets the full disk tries one write, and fails there.
+  static std::atomic<int> refusedWrites{0};
   struct DiskFull {
     DiskFull() {
-      SafeFile::setWriteFaultForTesting([](qint64) { return ENOSPC; });
+      SafeFile::setWriteFaultForTesting([](qint64) {
+        ++refusedWrites;
+        return ENOSPC;
+      });
     }
     ~DiskFull() { SafeFile::setWriteFaultForTesting(nullptr); }
   };
@@ -343,7 +356,8 @@ TEST_F(RecordsStore, AFailedSaveIsToldOnceKeepsTheRecordsAndIsTriedAgain) {
     EXPECT_EQ(names(records->store().records()), QStringList({"old", "a", "b"}));
     EXPECT_EQ(names(records->recordList()), QStringList({"old", "a", "b"})) << "the tab shows them too";
     // Retries while the disk is still full say nothing more, and the file keeps what it had.
-    QTest::qWait(250);
+    const int refused = refusedWrites;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return refusedWrites >= refused + 2; })); // two retries
     EXPECT_EQ(notices(answers), 1);
     EXPECT_EQ(readList(recordPath()).size(), 1);
   }
