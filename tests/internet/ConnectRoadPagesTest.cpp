@@ -58,8 +58,7 @@ TEST_F(ConnectRoadFixture, OperatorProfileLayoutKeepsEveryControlOnThePage) {
       dial()->m_DialConfigList->setCurrentIndex(item);
       emit dial()->m_DialConfigList->activated(item);
       ASSERT_TRUE(testsupport::waitUntil([&] { return dial()->APNNotsForZIZ_->isVisibleTo(page) == (item == 1); }));
-      QTest::qWait(50); // the layouts settle
-      QApplication::processEvents();
+      ASSERT_TRUE(layoutSettled(parts.window));
       ASSERT_EQ(page->window()->size(), size);
       QList<QWidget *> controls{dial()->Net_DefaultConfiguration,
                                 dial()->m_DialConfigList,
@@ -143,8 +142,7 @@ TEST_F(ConnectRoadFixture, ALimitDisconnectTakesTheWarningAwayAndSaysWhyWhole) {
 
   QWidget *page = dial()->viewInternet_;
   QLabel *why = dial()->text_reachLimitsInfo;
-  QTest::qWait(50);
-  QApplication::processEvents();
+  ASSERT_TRUE(layoutSettled(parts.window));
   const auto onPage = [page](QWidget *w) { return QRect(w->mapTo(page, QPoint(0, 0)), w->size()); };
   ASSERT_TRUE(why->isVisibleTo(page));
   EXPECT_EQ(why->text(), w("Modem has been disconnected because you reached the set Time and Data Volume Limites"));
@@ -203,7 +201,7 @@ TEST_F(ConnectRoadFixture, TheIPv6EditWindowFitsALowScreenWithItsButtons) {
   });
   emit dial()->m_DialConfigList->activated(0);
   ASSERT_TRUE(testsupport::waitUntil([&] { return edited; }));
-  QTest::qWait(100);
+  ASSERT_TRUE(settle());
   QFile f(dir.filePath(QStringLiteral("ModemList/dialConfig.plist")));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), profilesBefore) << "Cancel changed nothing";
@@ -278,7 +276,8 @@ TEST_F(ConnectRoadFixture, LimitPagesLiveInTheSettingsWindow) {
   ASSERT_TRUE(waitStatus(DialController::kConnected));
   backend->control(QStringLiteral("SetDataCounters"), {qulonglong(1000), qulonglong(300 * 1024)});
   ASSERT_TRUE(testsupport::waitUntil([&] { return dial()->receivedData() > 290 * 1024; }));
-  QTest::qWait(300);
+  // The status poll (a tick of 100 ms), which checks the limit, has come since.
+  ASSERT_TRUE(testsupport::outlastTimers(100));
   EXPECT_FALSE(askedMessages().contains(w("Total data is reaching 25 percent of the limit")))
       << "the box turned the warning off";
 }
@@ -290,7 +289,10 @@ TEST_F(ConnectRoadFixture, ConnectWarningSheetAsksOnceAndItsCancelStops) {
   ASSERT_TRUE(dial()->wndConnectWarning_);
   answerWith([](const ModalQuestion &) { return 0; });
   button()->click();
-  QTest::qWait(300);
+  // Whatever the answer set off has come: by package, by a posted call or by the short delay a
+  // connect is made after.
+  ASSERT_TRUE(settle());
+  ASSERT_TRUE(testsupport::outlastTimers(50));
   EXPECT_EQ(askedKinds(), QStringList{QStringLiteral("connectWarningWin")});
   EXPECT_EQ(received(kDialMajor, kDialConnect), 0);
   answerWith([](const ModalQuestion &) { return 1; });
@@ -315,13 +317,13 @@ TEST_F(ConnectRoadFixture, FailedManualConnectSaysWhyOnBothRoads) {
     button()->click();
     ASSERT_TRUE(testsupport::waitUntil([&] { return !failed.isEmpty() || dial()->connectFailureText().size(); }));
     ASSERT_TRUE(waitStatus(DialController::kDisconnected));
-    QTest::qWait(100);
+    ASSERT_TRUE(settle());
     EXPECT_EQ(dial()->m_ConnectState->text(), w("Dial_ConnectFailed"));
     EXPECT_TRUE(button()->isEnabled());
     // At the window's least size the reason is there whole, and the graph keeps its width.
     parts.window->resize(800, 547);
     parts.window->show();
-    QTest::qWait(100);
+    ASSERT_TRUE(layoutSettled(parts.window));
     QLabel *state = dial()->m_ConnectState;
     ASSERT_TRUE(state->isVisible());
     EXPECT_GE(state->height(), state->heightForWidth(state->width())) << "the reason is cut";

@@ -16,8 +16,11 @@
 #include "QELMsgCenter.h"
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QMainWindow>
+#include <QRect>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -114,6 +117,36 @@ protected:
     const bool handled = testsupport::waitUntil([&] { return seen > 0; });
     NotificationCenter::defaultCenter().removeObserver(&marker);
     return handled;
+  }
+
+  // The conversation is over: every package the modem sent has been handled, and handling them
+  // made the program ask the modem nothing more. (A start-up's answers lead to further requests,
+  // which one marker alone would not wait for.)
+  bool quiet() {
+    for (int round = 0; round < 1000; ++round) {
+      const qsizetype asked = backend->received().size();
+      if (!settle())
+        return false;
+      if (backend->received().size() == asked)
+        return true;
+    }
+    return false;
+  }
+
+  // The widgets of `window` have settled after a resize, a show or a change of page: what that
+  // posted has run, and two more passes of the event loop moved, resized, showed or hid nothing.
+  static bool layoutSettled(QWidget *window) {
+    QList<QRect> before;
+    int unchanged = 0;
+    return testsupport::drainPosted() && testsupport::waitUntil([&] {
+             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+             QList<QRect> now{window->geometry()};
+             for (const QWidget *w : window->findChildren<QWidget *>())
+               now << (w->isVisibleTo(window) ? QRect(w->mapTo(window, QPoint(0, 0)), w->size()) : QRect());
+             unchanged = now == before ? unchanged + 1 : 0;
+             before = std::move(now);
+             return unchanged >= 2;
+           });
   }
 
   // Builds the window without a backend (quit rules, toolbar).

@@ -637,8 +637,9 @@ TEST_F(PageWalk, EveryPageIsWholeWordedAndReachable) {
     if (!launchSkinned())
       GTEST_SKIP() << "no session bus";
     // The device is up and the SIM read: the pages show what a user with a modem sees.
-    testsupport::waitUntil([&] { return parts.mainController->datacardStarted(); });
-    QTest::qWait(1500);
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return parts.initController->simPinState() == InitController::kSimReady; }));
+    ASSERT_TRUE(quiet());
     // A few calls in the log, one of each kind, so that its lists show rows.
     ASSERT_NE(g_CallRecordController, nullptr);
     for (const char *kind : {"missedCall", "recivedCall", "dialedCall"})
@@ -651,7 +652,7 @@ TEST_F(PageWalk, EveryPageIsWholeWordedAndReachable) {
       for (const char *seen : {"HomePage", "Setting/System", "Record"}) {
         EXPECT_TRUE(
             StartKnobs::apply(QLatin1String(seen), QString(), parts.mainController, parts.controllers).isEmpty());
-        QTest::qWait(50);
+        ASSERT_TRUE(layoutSettled(parts.window));
       }
       LanguageOperation languages(testsupport::buildBundlePath() + QStringLiteral("/Resources"));
       LanguageOperation::setSharedLanguageOperation(&languages);
@@ -659,7 +660,7 @@ TEST_F(PageWalk, EveryPageIsWholeWordedAndReachable) {
       LanguageOperation::setSharedLanguageOperation(nullptr);
       ASSERT_EQ(WordGlobe::currentTokenListPath(), tokensOf(language.name));
       WordGlobe::recordMissingKeys(true);
-      QTest::qWait(200);
+      ASSERT_TRUE(layoutSettled(parts.window));
     }
     faults.clear();
     checkToolbar();
@@ -672,7 +673,7 @@ TEST_F(PageWalk, EveryPageIsWholeWordedAndReachable) {
       sizes << kLargeSize;
     for (const QSize &size : sizes) {
       parts.window->resize(size);
-      QTest::qWait(50);
+      ASSERT_TRUE(layoutSettled(parts.window));
       const QString sizeName =
           size == kSkinSize ? QString() : QStringLiteral("%1x%2-").arg(size.width()).arg(size.height());
       checkToolbarLabels(sizeName + QStringLiteral("toolbar"));
@@ -682,7 +683,7 @@ TEST_F(PageWalk, EveryPageIsWholeWordedAndReachable) {
                                  : QLatin1String(p.tab);
         const QStringList errors = StartKnobs::apply(page, QString(), parts.mainController, parts.controllers);
         EXPECT_TRUE(errors.isEmpty()) << qPrintable(page) << ": " << qPrintable(errors.join("; "));
-        QTest::qWait(50);
+        ASSERT_TRUE(layoutSettled(parts.window));
         // Raw keys: texts asked of the wording and not found there, shown as they are.
         QSet<QString> raw;
         static const QRegularExpression keyLike(
@@ -703,11 +704,11 @@ TEST_F(PageWalk, EveryPageIsWholeWordedAndReachable) {
       }
     }
     parts.window->resize(kSkinSize);
-    QTest::qWait(20);
+    ASSERT_TRUE(layoutSettled(parts.window));
     // The simple window, the other window model.
     if (QWidget *simple = parts.mainController->wndSimpleMain_) {
       simple->show();
-      QTest::qWait(20);
+      ASSERT_TRUE(layoutSettled(simple));
       checkPage(QStringLiteral("simple window"), WordGlobe::missingKeys(), simple);
       // Drawn as the toolbar it stands in for: each cell with its page's picture and tip, on the
       // skin's colours rather than the plain window's.
@@ -730,7 +731,7 @@ TEST_F(PageWalk, EveryPageIsWholeWordedAndReachable) {
       const auto [sheet, prompt] = sheetCase.open();
       ASSERT_NE(sheet, nullptr) << sheetCase.name;
       sheet->show();
-      QTest::qWait(20);
+      ASSERT_TRUE(layoutSettled(sheet));
       const QString where = QStringLiteral("sheet ") + QLatin1String(sheetCase.name);
       if (sheet->windowTitle().isEmpty())
         fault(where, QStringLiteral("has no title"));
@@ -797,8 +798,8 @@ TEST_F(PageWalk, EveryPageStaysOnItsCardAndUsesItAtEveryWindowSize) {
   ASSERT_TRUE(loadLanguage(kLanguages[0]));
   if (!launchSkinned())
     GTEST_SKIP() << "no session bus";
-  testsupport::waitUntil([&] { return parts.mainController->datacardStarted(); });
-  QTest::qWait(500);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return parts.initController->simPinState() == InitController::kSimReady; }));
+  ASSERT_TRUE(quiet());
   auto *card = parts.window->findChild<QWidget *>(QStringLiteral("wndMainTabviewBack"));
   ASSERT_NE(card, nullptr);
   // The pages whose controls reach out to the card's far edges; the others may keep their
@@ -809,7 +810,7 @@ TEST_F(PageWalk, EveryPageStaysOnItsCardAndUsesItAtEveryWindowSize) {
   int graphAtSkinSize = 0;
   for (const QSize &size : sizes) {
     parts.window->resize(size);
-    QTest::qWait(50);
+    ASSERT_TRUE(layoutSettled(parts.window));
     const QSize now = parts.window->size();
     SCOPED_TRACE(QStringLiteral("%1x%2").arg(now.width()).arg(now.height()).toStdString());
     const QRect area = inWindow(card, parts.window);
@@ -819,7 +820,7 @@ TEST_F(PageWalk, EveryPageStaysOnItsCardAndUsesItAtEveryWindowSize) {
       const QString page = QLatin1String(p.tab);
       const QStringList errors = StartKnobs::apply(page, QString(), parts.mainController, parts.controllers);
       ASSERT_TRUE(errors.isEmpty()) << qPrintable(errors.join("; "));
-      QTest::qWait(20);
+      ASSERT_TRUE(layoutSettled(parts.window));
       QWidget *shown = parts.tabs->currentWidget();
       ASSERT_NE(shown, nullptr);
       QRect used;
@@ -859,7 +860,7 @@ TEST_F(PageWalk, AConnectFailureIsReadWholeBesideStatusAtTheSmallestSize) {
   ASSERT_TRUE(loadLanguage(kLanguages[0]));
   if (!launchSkinned())
     GTEST_SKIP() << "no session bus";
-  testsupport::waitUntil([&] { return parts.mainController->datacardStarted(); });
+  ASSERT_TRUE(testsupport::waitUntil([&] { return parts.initController->simPinState() == InitController::kSimReady; }));
   parts.window->resize(800, 547);
   const QStringList errors =
       StartKnobs::apply(QStringLiteral("Internet"), QString(), parts.mainController, parts.controllers);
@@ -868,7 +869,7 @@ TEST_F(PageWalk, AConnectFailureIsReadWholeBesideStatusAtTheSmallestSize) {
   QLabel *state = g_DialController->m_ConnectState;
   state->setText(Map_Name_Item_of_IndexString(QStringLiteral("Dial_ConnectNoAddress")));
   ASSERT_TRUE(state->text().startsWith(QLatin1String("Connection failed")));
-  QTest::qWait(50);
+  ASSERT_TRUE(layoutSettled(parts.window));
   EXPECT_TRUE(state->isVisible());
   EXPECT_LE(state->heightForWidth(state->width()), state->height())
       << "the label is " << state->width() << "x" << state->height();
