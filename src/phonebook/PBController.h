@@ -68,6 +68,7 @@ public:
   static bool readsPcListInBackground();
   // A read of the PC file has not been taken in yet.
   bool pcListPending() const { return pcRead_.pending(); }
+  bool pcListReadEnded() const { return pcRead_.ended(); }
 
   QString getNewGroupItem() const;
   void addGroup();

@@ -65,6 +65,9 @@ public:
   // No PC lists yet: the first read still runs.
   bool pcListsPending() const { return pcLoad_ != nullptr && !pcListsLoaded_; }
   bool pcListsLoading() const { return pcLoad_ != nullptr; }
+  // The read's thread has ended; its lists are taken when this object's thread next runs its
+  // events.
+  bool pcListReadEnded() const;
   // After the backend filed one message first in the PC InBox: when its writer tells that the file
   // is the one the lists were last made from with exactly one record put in front of its InBox,
   // that record alone is read and inserted (the others are renumbered; nothing else is read): 1.

@@ -101,6 +101,10 @@ void SmsService::loadBoxinPCList() {
   adoptPcLists(std::move(lists));
 }
 
+bool SmsService::pcListReadEnded() const {
+  return pcLoad_ != nullptr && pcLoad_->isFinished();
+}
+
 void SmsService::releasePcListRead() {
   if (pcLoad_ && !pcLoad_->isRunning() && !pcLoad_->isFinished())
     pcLoad_->start(QThread::LowPriority);

@@ -237,7 +237,13 @@ TEST_F(OperatorServerFixture, OperatorServerHoldsABoundedNumberOfConnections) {
   QObject::connect(&waiting, &QTcpSocket::readyRead, [&] { answer += waiting.readAll(); });
   waiting.connectToHost(QHostAddress::LocalHost, server->port());
   waiting.write("GET /latency.txt HTTP/1.1\r\n\r\n");
-  EXPECT_FALSE(testsupport::waitUntil([&] { return !answer.isEmpty(); }, 300));
+  // The request is held in the socket until it is connected, then handed to the system.
+  ASSERT_TRUE(testsupport::waitUntil([&] { return waiting.bytesToWrite() == 0; }));
+  // On the loopback what is written is at the far end at once: a server that took the connection
+  // would have accepted it, read the request and answered within these passes of the loop.
+  for (int pass = 0; pass < 8; ++pass)
+    QCoreApplication::processEvents();
+  EXPECT_TRUE(answer.isEmpty());
   EXPECT_EQ(server->connectionCount(), OperatorServer::kMaxConnections);
   // ... and is served once one of them closes.
   idle.pop_back();

@@ -3,11 +3,22 @@
 #include "TestSupport.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace {
+
+// Counts the paints a widget gets from now on.
+struct PaintCount : QObject {
+  explicit PaintCount(QWidget *w) { w->installEventFilter(this); }
+  bool eventFilter(QObject *, QEvent *e) override {
+    count += e->type() == QEvent::Paint;
+    return false;
+  }
+  int count = 0;
+};
 
 TEST(FirstPaintWatch, RunsOnceAfterTheFirstPaintOrAfterAMomentAndNeverForAGoneContext) {
   {
@@ -19,9 +30,12 @@ TEST(FirstPaintWatch, RunsOnceAfterTheFirstPaintOrAfterAMomentAndNeverForAGoneCo
     QCoreApplication::processEvents();
     EXPECT_EQ(runs, 0) << "nothing drawn yet";
     window.show();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return runs == 1; }, 5000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return runs == 1; }));
+    // A later paint, seen through to its end, does not run it again.
+    PaintCount paints(&window);
     window.update();
-    testsupport::waitUntil([] { return false; }, 100);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return paints.count > 0; }));
+    QCoreApplication::processEvents();
     EXPECT_EQ(runs, 1) << "once";
   }
   {
@@ -30,7 +44,7 @@ TEST(FirstPaintWatch, RunsOnceAfterTheFirstPaintOrAfterAMomentAndNeverForAGoneCo
     int runs = 0;
     FirstPaintWatch::afterFirstPaint(
         &hidden, &context, [&] { ++runs; }, 50);
-    EXPECT_TRUE(testsupport::waitUntil([&] { return runs == 1; }, 5000)) << "a window never drawn";
+    EXPECT_TRUE(testsupport::waitUntil([&] { return runs == 1; })) << "a window never drawn";
   }
   {
     QWidget window;
@@ -39,7 +53,13 @@ TEST(FirstPaintWatch, RunsOnceAfterTheFirstPaintOrAfterAMomentAndNeverForAGoneCo
     FirstPaintWatch::afterFirstPaint(
         &window, context.get(), [&] { ++runs; }, 50);
     context.reset();
-    testsupport::waitUntil([] { return false; }, 200);
+    // A watch set up after it, with the same moment, runs after its moment has come.
+    QWidget later;
+    QObject laterContext;
+    bool laterRan = false;
+    FirstPaintWatch::afterFirstPaint(
+        &later, &laterContext, [&] { laterRan = true; }, 50);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return laterRan; }));
     EXPECT_EQ(runs, 0) << "its context went first";
   }
 }

@@ -487,7 +487,16 @@ TEST_F(SupervisedBackend, ABackendThatNeverComesUpIsTriedFiveTimesThenLeftAlone)
   EXPECT_TRUE(center->hasGivenUp());
   EXPECT_EQ(center->restartCount(), 5);
   EXPECT_EQ(removals, 0) << "it never reported a device";
-  testsupport::waitUntil([] { return false; }, 200);
+  // A restart still due would fire within the policy's longest delay: a timer of twice that,
+  // started now, fires after it however busy the machine (expired timers fire in the order
+  // they fall due).
+  QTimer marker;
+  marker.setSingleShot(true);
+  marker.setTimerType(Qt::PreciseTimer);
+  bool passed = false;
+  QObject::connect(&marker, &QTimer::timeout, [&passed] { passed = true; });
+  marker.start(2 * 40);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return passed; }));
   EXPECT_EQ(center->restartCount(), 5) << "no further attempts";
   EXPECT_EQ(center->serverProcessId(), 0);
 }

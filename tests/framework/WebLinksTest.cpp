@@ -5,10 +5,12 @@
 #include "HttpStub.h"
 #include "NotificationCenter.h"
 #include "Plist.h"
+#include "TestSupport.h"
 #include "WebLinkControls.h"
 #include "WebViewUtilities.h"
 #include "WeblinkUpdateUtilities.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -69,8 +71,12 @@ protected:
   int update() {
     const int result = WeblinkUpdateUtilities::sharedUpdateManager()->startUpdateWebLinks();
     EXPECT_TRUE(
-        QTest::qWaitFor([] { return DownloadUtilities::sharedDownloadManager()->pendingRequests() == 0; }, 10000));
-    QTest::qWait(20);
+        testsupport::waitUntil([] { return DownloadUtilities::sharedDownloadManager()->pendingRequests() == 0; }));
+    // What the last answers left queued runs before a call queued after them.
+    bool ran = false;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&ran] { ran = true; }, Qt::QueuedConnection);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return ran; }));
     return result;
   }
   static QByteArray contents(const QString &path) {

@@ -4,7 +4,10 @@
 #include "ModemManagerModem.h"
 #include "TestSupport.h"
 
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -53,8 +56,34 @@ protected:
   }
   int count(uint16_t major, uint16_t minor) const { return int(sentWith(major, minor).size()); }
   // Waits for a package with these ids (the n-th, counting from 1) and answers it.
-  bool waitFor(uint16_t major, uint16_t minor, int nth = 1, int timeoutMs = 5000) {
+  bool waitFor(uint16_t major, uint16_t minor, int nth = 1, int timeoutMs = testsupport::kBusyCeilingMs) {
     return testsupport::waitUntil([&] { return count(major, minor) >= nth; }, timeoutMs);
+  }
+  // Before a check that nothing more was sent. The fake answers a ping only after every signal it
+  // sent before and every call made to it before; each round also covers the calls the backend
+  // made while it handled the round before. Then the backend's own timers of up to `timerMs`
+  // (those started before) have fired: a timer of twice that, started after, fires after them
+  // whatever the load, since expired timers fire in the order they fall due.
+  bool settle(int timerMs = 0, int rounds = 3) {
+    for (int i = 0; i < rounds; ++i) {
+      QDBusPendingCallWatcher ping(fake->bus().asyncCall(
+          QDBusMessage::createMethodCall(QLatin1String(MmFakeService::kService), QStringLiteral("/"),
+                                         QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"))));
+      // Told through the watcher's signal, which queues behind the messages that came before.
+      bool answered = false;
+      QObject::connect(&ping, &QDBusPendingCallWatcher::finished, [&answered] { answered = true; });
+      if (!testsupport::waitUntil([&] { return answered; }))
+        return false;
+    }
+    if (timerMs <= 0)
+      return true;
+    QTimer marker;
+    marker.setSingleShot(true);
+    marker.setTimerType(Qt::PreciseTimer);
+    bool fired = false;
+    QObject::connect(&marker, &QTimer::timeout, [&fired] { fired = true; });
+    marker.start(2 * timerMs);
+    return testsupport::waitUntil([&] { return fired; }) && settle(0, rounds);
   }
   UIMsg last(uint16_t major, uint16_t minor) const {
     const QList<UIMsg> all = sentWith(major, minor);

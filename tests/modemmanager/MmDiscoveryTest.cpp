@@ -3,6 +3,10 @@
 // coming back.
 #include "MmBackendFixture.h"
 
+#include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+
 namespace {
 
 constexpr uint16_t kStatusMajor = ModemMsg::kDeviceStatusMajor, kStatusMinor = ModemMsg::kDeviceStatusMinor;
@@ -41,18 +45,25 @@ TEST_F(MmDiscovery, DeviceStatusFollowsPlugUnplugAndTheServiceItself) {
 TEST_F(MmDiscovery, ASlowModemManagerGetsPatienceThenNoDeviceUntilItAnswers) {
   ASSERT_TRUE(fake->start());
   ASSERT_FALSE(fake->addModem().isEmpty());
-  // The fake answers its list only after two seconds (it is single-threaded: nothing else meanwhile).
+  // The fake answers its list only once the test lets it, by a file (it is single-threaded:
+  // nothing else meanwhile). The file is made on every way out, so that the fake stops in time.
+  QTemporaryDir gateDir;
+  const QString gate = gateDir.filePath(QStringLiteral("answer"));
+  const auto openGate = qScopeGuard([&] { (void)QFile(gate).open(QIODevice::WriteOnly); });
   ASSERT_TRUE(fake->addMethod(MmFakeService::kManagerPath, "org.freedesktop.DBus.ObjectManager", "GetManagedObjects",
                               "", "a{oa{sa{sv}}}",
-                              "import time\ntime.sleep(2)\n"
-                              "ret = {dbus.ObjectPath(k): objects[k].props for k in objects.keys() "
-                              "if k.startswith('/org/freedesktop/ModemManager1/Modem/')}"));
+                              QStringLiteral("import os, time\nwhile not os.path.exists('%1'): time.sleep(0.01)\n"
+                                             "ret = {dbus.ObjectPath(k): objects[k].props for k in objects.keys() "
+                                             "if k.startswith('/org/freedesktop/ModemManager1/Modem/')}")
+                                  .arg(gate)));
   makeModem();
   modem->setPatience(300);
   EXPECT_EQ(count(kStatusMajor, kStatusMinor), 0) << "nothing said before the list or the patience";
-  ASSERT_TRUE(waitFor(kStatusMajor, kStatusMinor, 1, 1500));
+  ASSERT_TRUE(waitFor(kStatusMajor, kStatusMinor, 1));
   EXPECT_EQ(last(kStatusMajor, kStatusMinor).result, UIMsg::kResultFailure);
-  ASSERT_TRUE(waitFor(kStatusMajor, kStatusMinor, 2, 5000));
+  EXPECT_EQ(count(kStatusMajor, kStatusMinor), 1) << "only the patience spoke";
+  ASSERT_TRUE(QFile(gate).open(QIODevice::WriteOnly));
+  ASSERT_TRUE(waitFor(kStatusMajor, kStatusMinor, 2));
   EXPECT_EQ(last(kStatusMajor, kStatusMinor).result, 0);
 }
 

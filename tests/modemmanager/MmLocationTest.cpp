@@ -68,8 +68,9 @@ TEST_F(MmGpsPage, StartSearchesThenShowsTheFixAndStopRestoresTheSources) {
 TEST_F(MmGpsPage, AModemWithoutGpsRefusesTheStart) {
   if (!start({{"Capabilities", MmLocationFake::kLacCi}}))
     GTEST_SKIP() << "no session bus or fake";
-  page()->startBtn->click();
-  EXPECT_FALSE(waitUntil([&] { return !page()->startBtn->isEnabled(); }, 1000));
+  // The refused start and the position request after it are answered.
+  ASSERT_TRUE(answerHandled(GpsRecord::kMajor, GpsRecord::kPositionRequest, [&] { page()->startBtn->click(); }));
+  EXPECT_TRUE(page()->startBtn->isEnabled());
   EXPECT_TRUE(location->setups().isEmpty());
 }
 
@@ -113,7 +114,8 @@ TEST_F(MmGpsBackend, TheSignalledPropertyStandsInForARefusedGetLocation) {
   ASSERT_TRUE(waitFor(kMajor, kStop));
   EXPECT_EQ(last(kMajor, kStop).result, 0);
   const int reports = count(kMajor, kPosition);
-  QTest::qWait(400);
+  // The reports came every 100 ms.
+  ASSERT_TRUE(settle(100));
   EXPECT_EQ(count(kMajor, kPosition), reports) << "no reports after the stop";
 }
 

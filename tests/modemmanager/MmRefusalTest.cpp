@@ -171,7 +171,7 @@ TEST_F(MmRefusal, ACodeChangeTheSystemRefusesIsToldInTheSettingsWindow) {
   };
   center->sendMessageModuleID(kModuleSetting, 4, 12, 0, 0, code("1234") + code("4321"));
   ASSERT_TRUE(waitUntil([&] { return refusalsTold() == 1; }, 10000)) << askedMessages().join('|').toStdString();
-  testsupport::waitUntil([] { return false; }, 300); // nothing else follows
+  ASSERT_TRUE(settleThroughBackend()); // nothing else follows
   EXPECT_EQ(refusalsTold(), 1) << askedMessages().join('|').toStdString();
   EXPECT_FALSE(askedMessages().contains(w("Incorrect PIN code!")));
   EXPECT_TRUE(fake->calls(MmFakeService::simPath(modem)).contains("ChangePin"));
@@ -218,7 +218,7 @@ protected:
   void expectToldRefused(const char *step) {
     SCOPED_TRACE(step);
     EXPECT_TRUE(statusBecomes("USSD_RefusedBySystem")) << status().toStdString();
-    testsupport::waitUntil([] { return false; }, 300); // no later word replaces it
+    ASSERT_TRUE(settleThroughBackend()); // no later word replaces it
     EXPECT_EQ(status().toStdString(), word("USSD_RefusedBySystem").toStdString());
   }
 };

@@ -18,6 +18,9 @@ using testsupport::waitUntil;
 
 constexpr uint16_t kSms = 768;
 constexpr int kModemRegistered = 8, kModemEnabling = 5;
+// The backend tells what it read from the stores this long after the last message came in, and
+// the messages it held in a burst likewise.
+constexpr int kListReadyDelayMs = 100;
 
 QByteArray words(std::initializer_list<quint32> values) {
   QByteArray out;
@@ -151,14 +154,14 @@ TEST_F(MmSmsBackend, MessagesStoredBeforeTheStartAreToldWhenModemManagerReadsThe
   EXPECT_EQ(textOf(box("SmsList_Sim.plist", "InBox").first()), "Held on the SIM");
   EXPECT_EQ(textOf(box("SmsList_ME.plist", "InBox").first()), "Held in the device");
   EXPECT_EQ(counts(), (QList<quint32>{50, 1, 100, 1}));
-  waitUntil([] { return false; }, 300);
+  ASSERT_TRUE(settle(kListReadyDelayMs));
   EXPECT_EQ(count(kSms, 95), 2) << "one list-ready for what the stores held";
   EXPECT_TRUE(arrivals().isEmpty()) << "messages the modem held are no news";
 
   // A new arrival is announced, not told with a list-ready.
   messages->deliver(modemPath, "+15550003", "New", MmMessagesFake::kSim);
   ASSERT_TRUE(waitFor(kSms, 101));
-  waitUntil([] { return false; }, 300);
+  ASSERT_TRUE(settle(kListReadyDelayMs));
   EXPECT_EQ(count(kSms, 95), 2);
 }
 
@@ -216,7 +219,7 @@ TEST_F(MmSmsBackend, ArrivalsAreAnnouncedPartByPartAndFiledWhereTheyStay) {
   ASSERT_TRUE(fake->setProperties(modemPath, "org.freedesktop.ModemManager1.Modem", {{"State", kModemEnabling}}));
   messages->deliver(modemPath, "+15550005", "Read from the store", MmMessagesFake::kDevice);
   ASSERT_TRUE(waitUntil([&] { return box("SmsList_ME.plist", "InBox").size() == 2; }));
-  waitUntil([] { return false; }, 200);
+  ASSERT_TRUE(settle(kListReadyDelayMs));
   EXPECT_EQ(count(kSms, 101), 7);
 }
 
@@ -410,7 +413,7 @@ TEST_F(MmSmsBackend, SendsAnswerPerPartFileTheMessageAndReportItsDelivery) {
   const int answers = count(kSms, 91);
   request(kSms, 91, *send.encode(), 0, 5);
   ASSERT_TRUE(waitUntil([&] { return messages->sent(modemPath).size() == 3; }));
-  waitUntil([] { return false; }, 200);
+  ASSERT_TRUE(settle(kListReadyDelayMs));
   EXPECT_EQ(count(kSms, 91), answers);
 }
 

@@ -135,7 +135,7 @@ TEST_F(MmSms, TheModemsStoresFillTheListsAndAnArrivalIsAnnouncedOnceAndFiled) {
   sms()->msgBoxSelect();
   sms()->page->resize(900, 480);
   sms()->page->grab().save(testsupport::buildBundlePath() + QStringLiteral("/../mm-sms-device.png"));
-  testsupport::waitUntil([] { return false; }, 300);
+  ASSERT_TRUE(settleThroughBackend());
   EXPECT_EQ(announced(), 1);
 
   // Read in the program: the mark stays in the list the program reads.

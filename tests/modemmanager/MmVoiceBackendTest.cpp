@@ -1,5 +1,6 @@
 // The voice area's packages against the fake ModemManager's calls: what the program is told
 // when calls start, ring, connect and end, and what its requests do to the calls.
+#include "CallMessages.h"
 #include "MmBackendFixture.h"
 #include "MmVoiceFake.h"
 #include "VoiceCalls.h"
@@ -138,7 +139,7 @@ TEST_F(MmVoiceBackend, AnIncomingCallRingsUntilAnsweredAndAWaitingCallIsTakenWit
   request(kRequest, kAnswer, {}, 0, kCallModule);
   ASSERT_TRUE(stagesBecome({5}));
   const int rings = count(kEvent, kRing);
-  QTest::qWait(1300);
+  ASSERT_TRUE(settle(CallMessages::kRingIntervalMs));
   EXPECT_EQ(count(kEvent, kRing), rings) << "the ring stops with the answer";
 
   const QString second = voice->ringIn(QStringLiteral("5550400"));
@@ -203,7 +204,7 @@ TEST_F(MmVoiceBackend, RefusalsEndWithTheirStage) {
   request(kRequest, kAnswer, {}, 0, kCallModule);
   ASSERT_TRUE(stagesBecome({1, 8, 8, 7, 8}));
   EXPECT_TRUE(waitUntil([&] { return voice->calls().isEmpty(); }));
-  QTest::qWait(300);
+  ASSERT_TRUE(settle());
   EXPECT_EQ(stages().size(), 5) << "the dropped call's end is not told again";
 }
 
@@ -216,7 +217,7 @@ TEST_F(MmVoiceBackend, AHangUpBeforeTheCallIsMadeCancelsIt) {
   request(kRequest, kHangup, {}, 0, kCallModule);
   ASSERT_TRUE(stagesBecome({6}));
   EXPECT_TRUE(waitUntil([&] { return voice->calls().isEmpty(); }));
-  QTest::qWait(300);
+  ASSERT_TRUE(settle());
   EXPECT_EQ(stages(), QList<int>{6});
 
   // The next dial goes ahead.

@@ -177,7 +177,7 @@ TEST_F(PhonebookRoadTest, EverySwitchAnswerLeavesTheProgramOnTheModemsMemory) {
   // The switch back went out with the last result; another copy starts before its answer.
   pb()->setPhonebookOperate(kPBOperationCopy);
   ASSERT_TRUE(testsupport::waitUntil([this] { return pb()->currentStorage() == kStorageSIM; }));
-  testsupport::waitUntil([] { return false; }, 200);
+  ASSERT_TRUE(settle());
   EXPECT_EQ(pb()->currentStorage(), activeMemory());
   EXPECT_EQ(activeMemory(), kStorageSIM);
   EXPECT_EQ(namesOf(modemContacts("ME"), "ITEM_NAME"), (QStringList{"Copy A", "Copy B", "Me One"}));

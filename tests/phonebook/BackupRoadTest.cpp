@@ -152,7 +152,8 @@ TEST_F(PhonebookBackupRoadTest, ASimRestoreOfAnEqualBackupSendsNothing) {
   EXPECT_TRUE(settled());
   EXPECT_EQ(page.results,
             QStringList{Map_Name_Item_of_IndexString(QStringLiteral("Contacts are restored successfully."))});
-  QTest::qWait(200);
+  // Requests the restore sent before the marker reached the modem before it.
+  ASSERT_TRUE(settle());
   EXPECT_EQ(requests(PBModemBlocks::kOperationWrite).size() + requests(PBModemBlocks::kOperationDelete).size(), before);
 }
 

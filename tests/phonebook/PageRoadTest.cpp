@@ -55,9 +55,8 @@ protected:
   int activeMemory() const { return backend->control(QStringLiteral("ActiveMemory")).value(0).toInt(); }
   bool idle() const { return !pb()->batchRunning() && pb()->phonebookOperate() == kPBOperationNone; }
   bool waitIdle() {
-    // Let the last answers (a switch back among them) arrive.
-    testsupport::waitUntil([] { return false; }, 150);
-    return testsupport::waitUntil([this] { return idle() && pb()->currentStorage() == activeMemory(); }, 5000);
+    // The last answers (a switch back among them) are handled first.
+    return settle() && testsupport::waitUntil([this] { return idle() && pb()->currentStorage() == activeMemory(); });
   }
 
   QList<PBModemBlocks::Request> requestsSent(int operation) const {

@@ -6,6 +6,7 @@
 #include "PBPage.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QMainWindow>
 #include <QTableView>
@@ -116,7 +117,11 @@ TEST_F(StartUpRead, ANeedBeforeTheWindowIsDrawnTakesTheFileAtOnce) {
 TEST_F(StartUpRead, AFileWrittenAfterTheReadRanIsReadAgain) {
   PBController &c = startHeld(nullptr, file); // no window: the read goes at the next turn
   QCoreApplication::processEvents();
-  QThread::msleep(300); // the read is done; its word that it finished waits in the queue
+  // The read is done; its word that it finished waits in the queue (no events run meanwhile).
+  QDeadlineTimer ceiling(testsupport::kBusyCeilingMs);
+  while (!c.pcListReadEnded() && !ceiling.hasExpired())
+    QThread::yieldCurrentThread();
+  ASSERT_TRUE(c.pcListReadEnded());
   ASSERT_TRUE(c.pcListPending());
   writePhoneBook({group(QStringLiteral("Restored"), {contact("Ann", "+15550009")})});
   c.reloadPCPhoneList();
@@ -157,8 +162,12 @@ TEST_F(StartUpRead, AFileThatCannotBeReadIsToldOnceAtStart) {
   pb->wndMain = &window;
   pb->awakeFromNib();
   EXPECT_EQ(pb->sumOfGroupInPC(), 1);
-  ASSERT_TRUE(testsupport::waitUntil([&] { return !answers->asked().isEmpty(); }, 5000));
-  QTest::qWait(200);
+  // The read is taken in, and what it left queued has run.
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !answers->asked().isEmpty() && !pb->pcListPending(); }));
+  bool ran = false;
+  QMetaObject::invokeMethod(
+      pb.get(), [&ran] { ran = true; }, Qt::QueuedConnection);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return ran; }));
   ASSERT_EQ(answers->asked().size(), 1);
   EXPECT_TRUE(answers->asked().first().message.contains(QStringLiteral("left as it is")));
 }

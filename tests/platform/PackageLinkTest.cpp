@@ -85,7 +85,7 @@ TEST(PackageLink, AFloodFromSeveralStrangersDoesNotDelayThePeer) {
     QElapsedTimer timer;
     timer.start();
     ASSERT_TRUE(backend.sendNoReply(package));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return received.contains(package); }, 5000)) << i;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return received.contains(package); })) << i;
     worst = std::max(worst, timer.elapsed());
     testsupport::waitUntil([] { return false; }, 10);
   }
@@ -94,7 +94,7 @@ TEST(PackageLink, AFloodFromSeveralStrangersDoesNotDelayThePeer) {
   // Every stranger's package is answered, and soon: nothing piled up.
   QElapsedTimer drain;
   drain.start();
-  const bool drained = testsupport::waitUntil([&] { return link.refusedSenderCount() == kClients * kPerClient; }, 5000);
+  const bool drained = testsupport::waitUntil([&] { return link.refusedSenderCount() == kClients * kPerClient; });
   const qint64 drainMs = drain.elapsed();
   const int refusedDuring = link.refusedSenderCount();
   std::printf("  %d peer packages during the flood, worst %lld ms; %d strangers' packages refused, the last "

@@ -44,6 +44,14 @@ protected:
     answers.reset();
     answers = std::make_unique<ScriptedAnswers>(std::move(list));
   }
+  // The draft saves the modem was asked for, the first one and the ones that went out by themselves.
+  int draftSavesAsked() const { return backend->receivedCount(768, 94); }
+  // A draft is stored later only while one is kept or on its way to the modem: once neither is
+  // and every answer the modem sent has been handled, nothing more of it can reach a list.
+  bool nothingLeftToSave() {
+    return testsupport::waitUntil([&] { return c()->heldDraftCount() == 0 && c()->sendState().resaves.isEmpty(); }) &&
+           settle();
+  }
 };
 
 const char *const kRefused =
@@ -62,8 +70,9 @@ TEST_F(SmsKept, ADraftTheModemRefusesStaysInTheEditorAndIsSavedOnceTheModemTakes
   SmsEditorWindow *editor = typeMessage(QStringLiteral("+1810;"), QStringLiteral("refused at first"));
   editor->SaveToDraftBtn->click();
   ASSERT_TRUE(testsupport::waitUntil([&] { return c()->heldDraftCount() == 1; }));
-  // Said by its cause, once, although the modem refuses it again and again.
-  QTest::qWait(400);
+  // Said by its cause, once, although the modem refuses it again and again: a save goes out again
+  // only once the refusal before it has been handled.
+  ASSERT_TRUE(testsupport::waitUntil([&] { return draftSavesAsked() >= 3; }));
   EXPECT_EQ(said(word(kRefused)), 1);
   EXPECT_EQ(saidContaining(QStringLiteral("disk")), 0);
   EXPECT_TRUE(editor->isVisible());
@@ -88,7 +97,7 @@ TEST_F(SmsKept, ADraftTheModemRefusesStaysInTheEditorAndIsSavedOnceTheModemTakes
   backend->control(QStringLiteral("SetDraftSaveResult"), {true});
   ASSERT_TRUE(testsupport::waitUntil([&] { return !editor->isVisible(); }));
   EXPECT_EQ(c()->heldDraftCount(), 0);
-  QTest::qWait(300);
+  ASSERT_TRUE(nothingLeftToSave());
   EXPECT_EQ(texts("SmsList_PC.plist", "DraftBox").count(QStringLiteral("refused at first")), 1);
   EXPECT_EQ(c()->getCurrentPosition(), int(AT_PC));
   EXPECT_EQ(c()->getCurrentBox(), int(DraftBox));
@@ -151,7 +160,7 @@ TEST_F(SmsKept, OnlyDiscardDropsAKeptDraftReturnAndEscKeepIt) {
   EXPECT_TRUE(page()->newMessageBtn->isEnabled());
   answers = std::make_unique<ScriptedAnswers>();
   backend->control(QStringLiteral("SetDraftSaveResult"), {true});
-  QTest::qWait(300);
+  ASSERT_TRUE(nothingLeftToSave());
   EXPECT_FALSE(texts("SmsList_PC.plist", "DraftBox").contains(text));
 }
 
@@ -211,14 +220,14 @@ TEST_F(SmsKept, ADraftDiscardedWhileItsSaveIsOnItsWayIsNeitherKeptNorStored) {
     EXPECT_EQ(said(word(kDiscard)), 1);
     EXPECT_FALSE(editor->isVisible());
     ASSERT_TRUE(testsupport::waitUntil([&] { return c()->sendState().resaves.isEmpty(); }));
-    QTest::qWait(300);
+    ASSERT_TRUE(settle());
     EXPECT_EQ(c()->heldDraftCount(), 0);
     EXPECT_EQ(said(word(kRefused)), 0);
     EXPECT_FALSE(texts("SmsList_PC.plist", "DraftBox").contains(text));
     EXPECT_TRUE(page()->newMessageBtn->isEnabled());
   }
   // A refusal dropped is not saved later either, once the modem takes drafts again.
-  QTest::qWait(300);
+  ASSERT_TRUE(nothingLeftToSave());
   EXPECT_FALSE(texts("SmsList_PC.plist", "DraftBox").contains(QStringLiteral("refused then discarded")));
 }
 
@@ -267,7 +276,7 @@ TEST_F(SmsKept, ADraftTheBackendCannotWriteIsSaidAsSuchAndDiscardedOnlyWhenTheUs
   EXPECT_FALSE(editor->isVisible());
   EXPECT_EQ(c()->heldDraftCount(), 0);
   blockPcWrites(false);
-  QTest::qWait(400);
+  ASSERT_TRUE(nothingLeftToSave());
   EXPECT_EQ(fileBox("SmsList_PC.plist", "DraftBox").size(), before);
 }
 
@@ -992,7 +1001,7 @@ TEST_F(SmsKept, AKeptDraftThatIsSentIsNotSavedAfterwards) {
   ASSERT_TRUE(testsupport::waitUntil([&] { return !c()->sendState().running; }, 15000));
   EXPECT_EQ(c()->heldDraftCount(), 0);
   backend->control(QStringLiteral("SetDraftSaveResult"), {true});
-  QTest::qWait(400);
+  ASSERT_TRUE(nothingLeftToSave());
   EXPECT_FALSE(texts("SmsList_PC.plist", "DraftBox").contains(QStringLiteral("sent after all")));
   EXPECT_TRUE(texts("SmsList_PC.plist", "OutBox").contains(QStringLiteral("sent after all")));
 }

@@ -5,7 +5,6 @@
 #include "SmsPcListFixture.h"
 #include "SmsRecord.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QScrollBar>
@@ -301,10 +300,7 @@ protected:
   // Lets the build go and waits until the search shown no longer waits for it.
   void letTheBuildEnd() {
     gate->open();
-    QElapsedTimer waited;
-    waited.start();
-    while ((sms->searchWaitsForIndex() || !sms->searchIndexReady(InBox)) && waited.elapsed() < 10000)
-      QTest::qWait(2);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !sms->searchWaitsForIndex() && sms->searchIndexReady(InBox); }));
   }
   // The table shows what a plain walk over the held InBox finds for `key`, the field's key.
   void expectWalkShown(const QString &key, const std::string &when) {

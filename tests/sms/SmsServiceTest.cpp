@@ -3,6 +3,7 @@
 #include "SmsRecord.h"
 #include "TestSupport.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QThread>
 
@@ -270,8 +271,11 @@ TEST_F(Service, AnArrivalFiledWhileTheListIsReadIsTakenAlone) {
   QObject::connect(&service, &SmsService::pcListsLoaded, [&] { ++loaded; });
   service.startLoadingPcLists();
   // The read ends on its thread; the lists are taken only when this thread's events run, and the
-  // message is filed in between.
-  QThread::msleep(300);
+  // message is filed in between. No events run while the read is waited for.
+  QDeadlineTimer ceiling(testsupport::kBusyCeilingMs);
+  while (!service.pcListReadEnded() && !ceiling.hasExpired())
+    QThread::yieldCurrentThread();
+  ASSERT_TRUE(service.pcListReadEnded());
   ASSERT_TRUE(ListFile::prepend(path, QStringLiteral("InBox"), single("three", "+3", 0)));
   ASSERT_TRUE(testsupport::waitUntil([&] { return loaded >= 1; }));
   EXPECT_FALSE(service.pcListsLoading()) << "the list is not read again";

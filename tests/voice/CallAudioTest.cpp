@@ -12,7 +12,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -227,16 +229,33 @@ TEST_F(CallAudioBackend, MicrophoneFramesComeBackAsPlayedAudio) {
   }
 }
 
+// A microphone that counts the frames taken from it.
+class CountedMicrophone : public FakeMicrophone {
+public:
+  explicit CountedMicrophone(std::shared_ptr<std::atomic<int>> reads) : reads_(std::move(reads)) {}
+  QByteArray readAll() override {
+    ++*reads_;
+    return FakeMicrophone::readAll();
+  }
+
+private:
+  std::shared_ptr<std::atomic<int>> reads_;
+};
+
 TEST_F(CallAudioBackend, MutedMicrophoneSendsNothing) {
+  const auto reads = std::make_shared<std::atomic<int>>(0);
+  SGAudio::setSourceFactory([reads] { return std::make_unique<CountedMicrophone>(reads); });
   CallAudioPath path(link_.get(), backendName_, folder.path());
   path.setMicrophoneMuted(true);
   ASSERT_TRUE(path.start());
-  // Far more than half a second: an unmuted microphone would have been heard back by now.
-  QTest::qWait(800);
+  // Twice the frames one played piece holds were taken from the microphone: unmuted, they would
+  // have gone out and been heard back by now.
+  constexpr int kFramesPerPiece = CallAudioPath::kVoicePlayBytes / CallAudioPath::kFrameBytes;
+  ASSERT_TRUE(waitUntil([&] { return *reads >= 2 * kFramesPerPiece; }));
   EXPECT_EQ(played.count(), 0) << "no frame went out to be echoed";
   EXPECT_EQ(backend_->control(QStringLiteral("VoiceStats")).value(0).toInt(), 0);
   path.setMicrophoneMuted(false);
-  EXPECT_TRUE(waitUntil([&] { return played.count() >= 1; }, 10000));
+  EXPECT_TRUE(waitUntil([&] { return played.count() >= 1; }));
   path.stop(false);
 }
 

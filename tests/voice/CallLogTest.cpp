@@ -15,6 +15,28 @@
 
 namespace {
 
+// Counts the failed writes of the call log from its warnings, while it lives: each failed try,
+// the first one and each retry, says so once.
+class FailedSaveCount {
+public:
+  FailedSaveCount() {
+    count_ = 0;
+    previous_ = qInstallMessageHandler(&FailedSaveCount::handle);
+  }
+  ~FailedSaveCount() { qInstallMessageHandler(previous_); }
+  int count() const { return count_; }
+
+private:
+  static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text) {
+    if (text.contains(QLatin1String("the call log could not be written")))
+      ++count_;
+    if (previous_)
+      previous_(type, context, text);
+  }
+  static inline int count_ = 0;
+  static inline QtMessageHandler previous_ = nullptr;
+};
+
 class CallLog : public CallFixture {
 protected:
   void SetUp() override {
@@ -52,6 +74,7 @@ TEST_F(CallLog, EveryRecordIsWrittenToTheFileAtOnce) {
 // the disk allows.
 TEST_F(CallLog, AFailedSaveIsToldOnceKeepsTheCallsAndIsTriedAgain) {
   log->setSaveRetryIntervalMs(50);
+  const FailedSaveCount failures;
   ASSERT_TRUE(QDir().mkpath(logPath() + QStringLiteral("/blocked")));
   log->addCallRecord(record("5551", "missedCall"));
   log->addCallRecord(record("5552", "dialedCall"));
@@ -61,7 +84,8 @@ TEST_F(CallLog, AFailedSaveIsToldOnceKeepsTheCallsAndIsTriedAgain) {
   EXPECT_TRUE(answers->asked().first().message.contains(QStringLiteral("could not be saved")));
   EXPECT_EQ(log->recordList().size(), 3) << "the calls are kept";
   // Retries while the disk still refuses say nothing more.
-  QTest::qWait(200);
+  const int tried = failures.count();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return failures.count() >= tried + 2; }));
   EXPECT_EQ(answers->asked().size(), 1);
   // The way clears: the next retry writes every call kept.
   ASSERT_TRUE(QDir(logPath()).removeRecursively());

@@ -157,7 +157,7 @@ TEST_F(GpsRoad, StartSearchesThenTracksTheScenariosPositionAndStopEndsIt) {
   backend->control(QStringLiteral("GpsSetPosition"),
                    {QStringLiteral("48.1 N"), QStringLiteral("11.5 E"), QStringLiteral("520"), QStringLiteral("3"),
                     QStringLiteral("4"), QStringLiteral("5")});
-  ASSERT_TRUE(waitUntil([&] { return gps->page->latitude->text() == QStringLiteral("48.1 N"); }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return gps->page->latitude->text() == QStringLiteral("48.1 N"); }));
   EXPECT_EQ(gps->page->velocity->text(), QStringLiteral("3 kn (4 km/h)"));
   EXPECT_EQ(gps->page->heading->text(), QStringLiteral("5\u00B0"));
   gps->page->stopBtn->click();
@@ -166,9 +166,16 @@ TEST_F(GpsRoad, StartSearchesThenTracksTheScenariosPositionAndStopEndsIt) {
   EXPECT_TRUE(gps->page->status->isHidden());
 
   // A receiver that refuses: nothing moves, the user may press again.
+  // The refused start and the position request after it are answered and handled.
   backend->control(QStringLiteral("GpsFail"), {true});
+  int answered = 0;
+  QObject marker;
+  center->registerObserver(&marker, GpsRecord::kMajor, GpsRecord::kPositionRequest,
+                           [&answered](const Notification &) { ++answered; });
   gps->page->startBtn->click();
-  EXPECT_FALSE(waitUntil([&] { return !gps->page->startBtn->isEnabled(); }, 800));
+  ASSERT_TRUE(waitUntil([&] { return answered > 0; }));
+  NotificationCenter::defaultCenter().removeObserver(&marker);
+  EXPECT_TRUE(gps->page->startBtn->isEnabled());
 }
 
 } // namespace

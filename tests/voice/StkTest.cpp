@@ -226,7 +226,8 @@ TEST_F(StkRoad, ASubMenuAnswersTheRoamingChoiceOfTheSettings) {
     ASSERT_TRUE(itemsBecome(serviceItems));
     EXPECT_FALSE(settings.pending) << c.type;
     if (c.alert.isEmpty()) {
-      EXPECT_FALSE(waitUntil([&] { return !text("STKBundleAlertText").isEmpty(); }, 500));
+      ASSERT_TRUE(settle());
+      EXPECT_TRUE(text("STKBundleAlertText").isEmpty()) << c.type;
     } else {
       ASSERT_TRUE(waitUntil([&] { return text("STKBundleAlertText") == c.alert; })) << c.type;
     }

@@ -63,7 +63,9 @@ TEST(WebEngine, APageIsRenderedAndItsRequestsGoToTheDelegate) {
   delegate.refused = QUrl::fromLocalFile(second);
   WebViewUtilities::sharedManager()->LoadURL(second, view);
   QTRY_VERIFY_WITH_TIMEOUT(delegate.navigations.contains(delegate.refused), 10000);
-  QTest::qWait(300);
+  // The refused load ends, as a failed one.
+  QTRY_COMPARE_WITH_TIMEOUT(delegate.finished + delegate.failed, 2, 30000);
+  EXPECT_EQ(delegate.failed, 1);
   EXPECT_EQ(view->title(), "Engine") << "a refused navigation leaves the page";
   WebViewUtilities::sharedManager()->detachSubWebview(view);
   // The engine's profile goes with the application; its pages must be gone before.

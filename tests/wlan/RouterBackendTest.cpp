@@ -157,7 +157,7 @@ TEST_F(RouterBackendFixture, RuleListAddChangeDeleteAndUnrequestedReads) {
   // The router sends its lists on its own while the sheet is open: still one row per rule.
   backend->control(QStringLiteral("RouterPushReads"));
   backend->control(QStringLiteral("RouterPushReads"));
-  testsupport::waitUntil([] { return false; }, 300);
+  ASSERT_TRUE(settle());
   EXPECT_EQ(wlan->IPFilterList->rowCount(), 2);
 
   wlan->IPFilterList->selectRow(1);
@@ -201,7 +201,7 @@ TEST_F(RouterBackendFixture, WithoutARouterNothingIsShownAndEveryApplyFails) {
   ASSERT_TRUE(start(QStringLiteral("sim-ready")));
   EXPECT_TRUE(backend->control(QStringLiteral("RouterState")).value(0).toString().isEmpty());
   EXPECT_FALSE(backend->control(QStringLiteral("RouterPushReads")).value(0).toBool());
-  testsupport::waitUntil([] { return false; }, 300);
+  ASSERT_TRUE(settle());
   EXPECT_FALSE(wlan->SSIDName->isEnabled());
   // Every control is disabled, and the page says why.
   EXPECT_EQ(wlan->statusNoteKey(), QStringLiteral("WLAN_RouterUnavailable"));

@@ -50,6 +50,8 @@ public:
   }
 
   bool pending() const { return state_ != nullptr; }
+  // The worker is done and its value not taken yet: the owner is told once its loop runs.
+  bool ended() const { return state_ != nullptr && state_->thread->isFinished(); }
   // Lets a held read go.
   void release() {
     if (state_)
