@@ -232,6 +232,13 @@ private:
   qint64 last_ = 0, lastQueued_ = 0, wall_ = 0, own_ = 0;
 };
 
+// For StallProbe::run: done once the event loop has turned `turns` times after the step, so that
+// what the step left to the window (a repaint, posted work) is timed with it.
+inline std::function<bool()> afterTurns(int turns) {
+  auto left = std::make_shared<int>(turns);
+  return [left] { return (*left)-- <= 0; };
+}
+
 // The longest time between two turns of the main thread's event loop since it was made, as a
 // 1 ms timer on that thread sees it, and the time since it was made. `stop` takes the gap the
 // last step left, up to the next turn, into account.

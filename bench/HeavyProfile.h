@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QRandomGenerator>
+#include <QSaveFile>
 #include <QStringList>
 #include <QTimeZone>
 #include <QVariantList>
@@ -110,6 +111,33 @@ template <typename PartOf> QVariantMap messageOf(int n, int parts, PartOf part) 
 // One stored message; every fifth is long, with two or three stored parts.
 inline QVariantMap message(int n) {
   return messageOf(n, n % 5 != 0 ? 1 : 2 + n % 2, [n](int seq) { return messagePart(n, seq); });
+}
+
+// A message list whose `key` array holds `count` records made by `recordOf(n)`, beside the boxes
+// of `others`. Written as the list's text directly, a thousand records at a time through the
+// writer, so that a list of a million messages is made without holding it (the whole list as
+// one value would take several GB and most of a quarter of an hour); replaced whole once written.
+template <typename RecordOf>
+bool writeLongList(const QString &path, const QString &key, int count, RecordOf recordOf, QVariantMap others = {}) {
+  // The document of the other boxes with a stand-in for the long array, which goes in its place.
+  others.insert(key, 0);
+  const QByteArray doc = Plist::toXml(others), keyTag = "<key>" + key.toUtf8() + "</key>",
+                   standIn = "<integer>0</integer>";
+  const qsizetype at = doc.indexOf(keyTag), standInAt = doc.indexOf(standIn, at);
+  QSaveFile f(path);
+  if (at < 0 || standInAt < 0 || !f.open(QIODevice::WriteOnly))
+    return false;
+  f.write(doc.left(at + keyTag.size()) + "\n\t<array>\n");
+  for (int from = 0; from < count; from += 1000) {
+    QVariantList chunk;
+    for (int n = from; n < std::min(count, from + 1000); ++n)
+      chunk << recordOf(n);
+    const QByteArray xml = Plist::toXml(chunk);
+    const qsizetype b = xml.indexOf("<array>") + 7, e = xml.lastIndexOf("</array>");
+    f.write(xml.mid(b, e - b));
+  }
+  f.write("\t</array>" + doc.mid(standInAt + standIn.size()));
+  return f.commit();
 }
 
 // SmsList_PC.plist with `count` messages in the in-box.

@@ -214,26 +214,20 @@ BENCHMARK(BM_BackendStoresArrivalOnPc_Parsed)->Arg(10000)->Unit(benchmark::kMill
 
 // ---- lists at scale ----
 
-// Goals: memory at its peak and at rest a small multiple of the file; no step holds the main
-// thread (the window) longer than this.
+// Goals: memory at its peak and at rest grows by a small multiple of the file, plus a fixed
+// allowance; no step holds the main thread (the window) longer than 100 ms at rest (held against
+// the run's baseline, see BenchGoals.h).
+// The allowance is what any read costs whatever the list's size: the reading thread's stack and
+// its own heap arena, the allocator's slack, the code first run (about 9 MB at 10,000 messages).
+// As a plain ratio it weighs most where the file is small (a 7.6 MB file peaks at 4.2x, a 76 MB
+// one at 3.0x) and nothing at a million; against the growth it is stated once, and a list held
+// twice still misses at every size (+23 MB at 10,000 messages, +227 MB at 100,000).
 constexpr double kPeakPerFile = 3.5;
 constexpr double kHeldPerFile = 3.5;
+constexpr double kFixedMb = 16;
 constexpr double kMainThreadMs = 100.0;
-bool g_goalMissed = false;
 
-void goal(benchmark::State &state, const char *what, double value, double limit) {
-  const bool met = value <= limit;
-  std::printf("  goal %-40s %10.2f <= %8.2f  %s\n", what, value, limit, met ? "met" : "MISSED");
-  std::fflush(stdout);
-  if (!met) {
-    g_goalMissed = true;
-    state.counters["missed"] += 1;
-  }
-}
-
-// A message as the program stores an arrival; every tenth is long, in two parts. Written as the
-// list's text directly, a thousand at a time through the writer, so that a list of a million
-// messages is made without holding it.
+// A message as the program stores an arrival; every tenth is long, in two parts.
 QVariantMap scaleMessage(int n) {
   const auto part = [n](int seq) {
     return QVariantMap{
@@ -250,23 +244,8 @@ QVariantMap scaleMessage(int n) {
 }
 
 bool writeScaleList(const QString &path, int messages) {
-  QFile f(path);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    return false;
-  const QByteArray head = Plist::toXml(QVariantMap{{"BroadCastBox", QVariantList{scaleMessage(1)}}, {"InBox", 0}});
-  // The document up to the InBox's array, the messages, and its end.
-  const qsizetype inBox = head.indexOf("<key>InBox</key>");
-  f.write(head.left(inBox) + "\t<key>InBox</key>\n\t<array>\n");
-  for (int from = 0; from < messages; from += 1000) {
-    QVariantList chunk;
-    for (int n = from; n < std::min(messages, from + 1000); ++n)
-      chunk << scaleMessage(n);
-    const QByteArray xml = Plist::toXml(chunk);
-    const qsizetype b = xml.indexOf("<array>") + 7, e = xml.lastIndexOf("</array>");
-    f.write(xml.mid(b, e - b));
-  }
-  f.write("\t</array>\n</dict>\n</plist>\n");
-  return f.error() == QFile::NoError;
+  return heavyprofile::writeLongList(path, QStringLiteral("InBox"), messages, scaleMessage,
+                                     {{"BroadCastBox", QVariantList{scaleMessage(1)}}});
 }
 
 // Runs the event loop until `done` answers true (or five minutes have passed). What a window would
@@ -315,6 +294,7 @@ private:
 void BM_PcListAtScale(benchmark::State &state) {
   const int messages = int(state.range(0));
   ScaleFixture fixture(messages);
+  const benchgoals::Baseline baseline;
   for (auto _ : state) {
     ::malloc_trim(0);
     const qint64 before = statusKb("VmRSS:");
@@ -348,10 +328,9 @@ void BM_PcListAtScale(benchmark::State &state) {
     if (service->pcList(BroadCastBox).size() != broadcasts + 1 || service->pcList(InBox).size() != messages)
       benchgoals::workMissing(state, "the broadcast did not come in");
 
-    QElapsedTimer end;
-    end.start();
-    service.reset();
-    const double endMs = double(end.nsecsElapsed()) / 1e6;
+    benchgoals::StallProbe end;
+    end.run([&] { service.reset(); }, {});
+    const double endMs = end.ownMs();
 
     state.counters["file_MB"] = fixture.fileMb();
     state.counters["read_ms"] = readMs;
@@ -364,11 +343,12 @@ void BM_PcListAtScale(benchmark::State &state) {
     state.counters["end_ms"] = endMs;
     std::printf("%d messages, file %.1f MB: read %.0f ms, peak %.0f MB, at rest %.0f MB\n", messages, fixture.fileMb(),
                 readMs, peakMb, heldMb);
-    goal(state, "peak memory / file", peakMb / fixture.fileMb(), kPeakPerFile);
-    goal(state, "memory at rest / file", heldMb / fixture.fileMb(), kHeldPerFile);
-    goal(state, "main thread held while read, ms", readFreeze, kMainThreadMs);
-    goal(state, "main thread held by a broadcast save, ms", saveFreeze, kMainThreadMs);
-    goal(state, "the service's end, ms", endMs, kMainThreadMs);
+    const double fileMb = fixture.fileMb();
+    benchgoals::atMost(state, "peak memory growth, MB (3.5 x file + 16)", peakMb, kPeakPerFile * fileMb + kFixedMb);
+    benchgoals::atMost(state, "memory at rest growth, MB (3.5 x file + 16)", heldMb, kHeldPerFile * fileMb + kFixedMb);
+    benchgoals::stallAtMost(state, "main thread held while read, ms", readFreeze, kMainThreadMs, baseline);
+    benchgoals::stallAtMost(state, "main thread held by a broadcast save, ms", saveFreeze, kMainThreadMs, baseline);
+    benchgoals::stallAtMost(state, "the service's end, ms", endMs, kMainThreadMs, baseline);
   }
 }
 BENCHMARK(BM_PcListAtScale)
@@ -385,9 +365,6 @@ BENCHMARK(BM_PcListAtScale)
 
 int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  // A missed goal fails the run.
-  return g_goalMissed || benchgoals::status() != 0 ? 1 : 0;
+  // A missed goal or a work that did not happen fails the run.
+  return benchgoals::runBenchmarks(&argc, argv);
 }

@@ -9,6 +9,7 @@
 #include "BenchGoals.h"
 #include "ConfigManager.h"
 #include "ConfigService.h"
+#include "HeavyProfile.h"
 #include "ListFile.h"
 #include "PBController.h"
 #include "Plist.h"
@@ -33,6 +34,7 @@
 #include <QTimeZone>
 #include <QTimer>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <ctime>
 #include <malloc.h>
 #include <memory>
@@ -80,7 +82,7 @@ public:
     Plist::writeFile(folder_ + "/settings.plist", QVariantMap{{"SMS", QVariantMap()}, {"CurrentLanguage", "English"}});
   }
   ~ListFolder() {
-    if (!service)
+    if (!config_)
       return; // nothing installed
     SmsService::setSharedSmsService(nullptr);
     service.reset();
@@ -89,14 +91,38 @@ public:
   }
   QString pcPath() const { return folder_ + "/SmsList_PC.plist"; }
   QString filePath(const char *name) const { return folder_ + '/' + QLatin1String(name); }
-  // The configuration and the service over the files written; until the lists read beside the
-  // main thread are in.
-  void startService() {
+  // The PC list as at the start: an InBox of `messages` records, a third unread. Made on a thread
+  // of its own, as another program would write it: what making it costs is not left on the
+  // window's heap. Made once per size and copied after that (a million messages take minutes to
+  // make, seconds to copy); the list is replaced whole either way.
+  bool writeInBox(int messages) {
+    bool written = false;
+    std::thread([&] {
+      const QString made = folder_ + "/InBox.made", copy = pcPath() + ".copy";
+      if (madeOf_ != messages) {
+        madeOf_ = -1;
+        if (!heavyprofile::writeLongList(made, QStringLiteral("InBox"), messages, record))
+          return;
+        madeOf_ = messages;
+      }
+      QFile::remove(copy);
+      written = QFile::copy(made, copy) &&
+                std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(pcPath()).constData()) == 0;
+    }).join();
+    return written;
+  }
+  // The configuration over the files written.
+  void installConfig() {
     ConfigManager::Locations loc;
     loc.candidates = {folder_};
     config_ = std::make_unique<ConfigManager>(loc);
     ConfigManager::setSharedConfigManager(config_.get());
     ConfigService::setSharedConfigService(&switches_);
+  }
+  // The configuration and the service over the files written; until the lists read beside the
+  // main thread are in.
+  void startService() {
+    installConfig();
     service = std::make_unique<SmsService>();
     SmsService::setSharedSmsService(service.get());
     waitForPcLists();
@@ -117,6 +143,7 @@ private:
   QString folder_;
   std::unique_ptr<ConfigManager> config_;
   ConfigService switches_;
+  int madeOf_ = -1;
 };
 
 // A ModemList folder with the PC list and the phonebook, a woken phonebook and an SMS
@@ -124,11 +151,7 @@ private:
 class Tab : public ListFolder {
 public:
   explicit Tab(int messages) : messages(messages) {
-    QVariantList inBox;
-    for (int n = 0; n < messages; ++n)
-      inBox << record(n);
-    Plist::writeFile(pcPath(), QVariantMap{{"InBox", inBox}});
-    inBox.clear();
+    writeInBox(messages);
     QVariantList group{QVariantMap{{"groupname", "All"}}};
     for (int c = 0; c < kContacts; ++c)
       group << QVariantMap{{"username", QStringLiteral("Contact %1").arg(c)}, {"mobilephone", numberOf(c * 2)}};
@@ -312,10 +335,16 @@ BENCHMARK(BM_ArrivalOnPc)->Arg(kMessages)->Arg(100000)->Unit(benchmark::kMillise
 // program takes that record alone into its lists and the shown table (a view on the model, a row
 // selected); timed is the program's main thread from the package to the announcement.
 // `heap_delta_KB` is what the ten arrivals left on the heap (the first arrival, which makes the
-// arrival windows, is made before).
+// arrival windows, is made before). Timed is the main thread until the window has drawn what
+// changed. Goal: no stall over 100 ms.
 void BM_ArrivalOnPcFiled(benchmark::State &state) {
   Tab &t = tab(int(state.range(0)));
-  Plist::writeFile(t.pcPath(), QVariantMap{{"InBox", t.rows}});
+  const benchgoals::Baseline baseline;
+  // The list as written, read again; the records read before are let go (at a million messages
+  // another GB).
+  t.rows = QVariantList();
+  if (!t.writeInBox(t.messages))
+    benchgoals::workMissing(state, "the list was not written");
   t.sms->loadSmsList();
   t.waitForPcLists();
   t.sms->reloadTable();
@@ -341,16 +370,19 @@ void BM_ArrivalOnPcFiled(benchmark::State &state) {
     if (!ListFile::prepend(t.pcPath(), QStringLiteral("InBox"), record(++n)))
       benchgoals::workMissing(state, "not filed");
     state.ResumeTiming();
-    probe.run([&] { t.sms->dealWithMsgOfRevNewSMS(arrival(0, n)); }, {});
+    probe.run([&] { t.sms->dealWithMsgOfRevNewSMS(arrival(0, n)); }, benchgoals::afterTurns(3));
   }
   QCoreApplication::processEvents();
   if (t.sms->tableModel()->rowCount() != t.messages + 1 + state.iterations())
     benchgoals::workMissing(state, "the arrivals are not all in the table");
   state.counters["own_stall_ms"] = probe.ownMs();
-  benchgoals::atMost(state, "arrival filed on the PC: longest main-thread stall, ms", probe.ownMs(), 100);
+  state.counters["stall_ms"] = probe.wallMs();
+  benchgoals::stallAtMost(state, "arrival filed on the PC: longest main-thread stall, ms", probe.ownMs(), 100,
+                          baseline);
   state.counters["heap_delta_KB"] = (heapInUse() - heapBefore) / 1024.0;
   state.counters["rows"] = t.sms->tableModel()->rowCount();
   view.setModel(nullptr);
+  t.rows = t.sms->boxList(0, 0);
 }
 BENCHMARK(BM_ArrivalOnPcFiled)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -424,17 +456,8 @@ public:
     QCoreApplication::processEvents();
   }
   ~PageTab() { sms.reset(); }
-  // The list as at the start: a third unread. Read again by the tab. Made on a thread of its own,
-  // as another program would write it: what making it costs is not left on the window's heap.
-  void writeUnread() {
-    std::thread([this] {
-      QVariantList inBox;
-      inBox.reserve(messages);
-      for (int n = 0; n < messages; ++n)
-        inBox << record(n);
-      Plist::writeFile(pcPath(), QVariantMap{{"InBox", inBox}});
-    }).join();
-  }
+  // The list as at the start: a third unread. Read again by the tab.
+  void writeUnread() { writeInBox(messages); }
   void reset() {
     page.msgBoxList->clearSelection();
     page.SearchSMS_item->clear();
@@ -525,12 +548,64 @@ void BM_SelectAll(benchmark::State &state) {
 }
 BENCHMARK(BM_SelectAll)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Opening the tab at a start on it: the page shown while the PC InBox is read beside it (held
+// back until the page is drawn, as at a start), until the table holds every row. Timed is the main
+// thread from the show on; `filled_ms` is the wait until the table is full. Goal: no stall over
+// 100 ms.
+void BM_OpenTab(benchmark::State &state) {
+  const int messages = int(state.range(0));
+  // Alone: the other benchmarks' tabs go first.
+  dropPageTab();
+  g_tab.reset();
+  ListFolder folder;
+  if (!folder.writeInBox(messages))
+    benchgoals::workMissing(state, "the list was not written");
+  folder.installConfig();
+  const benchgoals::Baseline baseline;
+  benchgoals::StallProbe probe;
+  double filled = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto service = std::make_unique<SmsService>();
+    SmsService::setSharedSmsService(service.get());
+    auto sms = std::make_unique<SMSController>();
+    auto page = std::make_unique<SMSPage>();
+    sms->page = page.get();
+    sms->awakeFromNib();
+    page->resize(900, 547);
+    QElapsedTimer clock;
+    clock.start();
+    state.ResumeTiming();
+    const bool in = probe.run([&] { page->show(); },
+                              [&] { return !service->pcListsLoading() && sms->tableModel()->rowCount() == messages; });
+    state.PauseTiming();
+    filled += double(clock.nsecsElapsed()) / 1e6;
+    if (!in || sms->tableModel()->rowCount() != messages)
+      benchgoals::workMissing(state, "the table did not fill");
+    sms.reset();
+    page.reset();
+    SmsService::setSharedSmsService(nullptr);
+    service.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    while (SmsService::listsBeingLetGo())
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    state.ResumeTiming();
+  }
+  state.counters["filled_ms"] = benchmark::Counter(filled, benchmark::Counter::kAvgIterations);
+  state.counters["own_stall_ms"] = probe.ownMs();
+  state.counters["stall_ms"] = probe.wallMs();
+  state.counters["load"] = loadAverage();
+  benchgoals::stallAtMost(state, "opening the tab: longest main-thread stall, ms", probe.ownMs(), 100, baseline);
+}
+BENCHMARK(BM_OpenTab)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // A click on one unread row, its write beside the main thread included.
 // Goals: the main thread answers within a frame (16 ms) from the click until the file holds the
 // record read; the file changed.
 void BM_ReadOneOnClick(benchmark::State &state) {
   PageTab &t = pageTab(int(state.range(0)));
   t.reset();
+  const benchgoals::Baseline baseline;
   benchgoals::StallProbe probe;
   int row = 0;
   double written = 0;
@@ -549,18 +624,20 @@ void BM_ReadOneOnClick(benchmark::State &state) {
   state.counters["write_ms"] = benchmark::Counter(written, benchmark::Counter::kAvgIterations);
   state.counters["own_stall_ms"] = probe.ownMs();
   state.counters["load"] = loadAverage();
-  benchgoals::atMost(state, "read mark: longest main-thread stall, ms", probe.ownMs(), 16);
+  benchgoals::stallAtMost(state, "read mark: longest main-thread stall, ms", probe.ownMs(), 16, baseline);
 }
 BENCHMARK(BM_ReadOneOnClick)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // A message arrives right after one was read (its write beside the main thread may be under way:
 // the backend waits for the file's lock). Timed is the main thread from the package to the
-// announcement; `resets` counts arrivals that reloaded the table rather than adding a row.
-// Goals: the backend files every arrival (it waits for the lock the read mark's write holds, a
-// moment); the main thread answers within 20 ms of each package.
+// announcement and the window's repaint; `resets` counts arrivals that reloaded the table rather
+// than adding a row. Goals: the backend files every arrival (it waits for the lock the read mark's
+// write holds, a moment); the main thread answers within 20 ms of each package (at 100,000
+// messages it took 18 ms while the first arrival after a load moved the whole InBox array).
 void BM_ArrivalAfterRead(benchmark::State &state) {
   PageTab &t = pageTab(int(state.range(0)));
   t.reset();
+  const benchgoals::Baseline baseline;
   benchgoals::StallProbe probe;
   int resets = 0;
   const auto connection =
@@ -576,15 +653,16 @@ void BM_ArrivalAfterRead(benchmark::State &state) {
       break;
     }
     state.ResumeTiming();
-    probe.run([&] { t.sms->dealWithMsgOfRevNewSMS(arrival(0, n)); }, {});
+    probe.run([&] { t.sms->dealWithMsgOfRevNewSMS(arrival(0, n)); }, benchgoals::afterTurns(3));
   }
   QObject::disconnect(connection);
   if (t.sms->tableModel()->rowCount() != rows + state.iterations())
     benchgoals::workMissing(state, "the arrivals are not all in the table");
   state.counters["resets"] = resets;
   state.counters["own_stall_ms"] = probe.ownMs();
+  state.counters["stall_ms"] = probe.wallMs();
   state.counters["load"] = loadAverage();
-  benchgoals::atMost(state, "arrival after a read: longest main-thread stall, ms", probe.ownMs(), 20);
+  benchgoals::stallAtMost(state, "arrival after a read: longest main-thread stall, ms", probe.ownMs(), 20, baseline);
 }
 BENCHMARK(BM_ArrivalAfterRead)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(10);
 

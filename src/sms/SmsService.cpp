@@ -48,8 +48,11 @@ void letGo(std::vector<QVariantList> lists) {
   qsizetype records = 0;
   for (const QVariantList &list : lists)
     records += list.size();
-  if (records < 20000)
+  // Freeing costs the main thread about 4 ms per 1,000 records: a few thousand are let go where
+  // they are, more beside it (handed back to the system when they were many).
+  if (records < 2000)
     return;
+  const bool many = records >= 20000;
   if (!QCoreApplication::instance()) {
     static auto *const leftForTheEnd = new std::vector<QVariantList>;
     for (QVariantList &list : lists)
@@ -58,10 +61,11 @@ void letGo(std::vector<QVariantList> lists) {
   }
   auto held = std::make_shared<std::vector<QVariantList>>(std::move(lists));
   ++lettingGo();
-  QThreadPool::globalInstance()->start([held] {
+  QThreadPool::globalInstance()->start([held, many] {
     held->clear();
 #ifdef __GLIBC__
-    malloc_trim(0);
+    if (many)
+      malloc_trim(0);
 #endif
     --lettingGo();
   });

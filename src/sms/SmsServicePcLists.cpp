@@ -77,6 +77,17 @@ bool readPrependedRecord(const QString &path, const ListFile::Prepended &told, Q
   return true;
 }
 
+// Room in front of the InBox for the arrivals put there one at a time: without it, the first one
+// moves the whole array into a larger block, and on the main thread (at 100,000 messages 4 MB of
+// fresh pages, 10-30 ms; at a million ten times that). Made where the list is read, beside the
+// window; the array grows to about twice its records' count (16 bytes each), half of it in front.
+void makeRoomInFront(QVariantList &list) {
+  if (list.isEmpty())
+    return;
+  list.prepend(QVariant());
+  list.removeFirst();
+}
+
 } // namespace
 
 void SmsService::loadBoxinPCList() {
@@ -186,6 +197,8 @@ SmsService::PcLists SmsService::readPcLists(const QString &path, const QString &
     QVariantList list = value.toList();
     value = QVariant();
     nameAndIndex(list, AT_PC, separator);
+    if (kPcBoxes[i] == InBox)
+      makeRoomInFront(list);
     lists.counts[i] = {SmsRecord::unreadCount(list), SmsRecord::smsNumberInBox(list)};
     lists.boxes[i] = std::move(list);
   }
