@@ -16,9 +16,10 @@ class CallBundle : public CallPlugIn {
   Q_PLUGIN_METADATA(IID QELPlugInInterface_iid)
   Q_INTERFACES(QELPlugInInterface)
 public:
-  QWidget *bundleView() override {
-    if (!startView(QStringLiteral("CallBundleView")))
-      return view_;
+  CallBundle() : CallPlugIn("CallBundleView") {}
+
+protected:
+  void buildView() override {
     status_ = new QLabel(view_);
     status_->setObjectName(QStringLiteral("CallBundleStatus"));
     name_ = new QLabel(view_);
@@ -171,7 +172,6 @@ public:
       if (endKey_)
         status_->setText(word(endKey_));
     });
-    return view_;
   }
 
 private:

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the call plug-ins share: one bridge per host, a view built once and kept, and its texts
-// in the user's language.
+// in the user's language. A plug-in names its view and fills it in buildView().
 #include "CallBridge.h"
 #include "PlugInInterface.h"
 
@@ -22,15 +22,20 @@ public:
     return bridge_->isConnected();
   }
 
-protected:
-  // False when the view already stands: the caller hands back view_ as it is.
-  bool startView(const QString &name) {
-    if (view_)
-      return false;
-    view_ = new QWidget;
-    view_->setObjectName(name);
-    return true;
+  QWidget *bundleView() override {
+    if (!view_) {
+      view_ = new QWidget;
+      view_->setObjectName(viewName_);
+      buildView();
+    }
+    return view_;
   }
+
+protected:
+  explicit CallPlugIn(const char *viewName) : viewName_(QLatin1String(viewName)) {}
+
+  // Puts the plug-in's controls into view_ and observes what they show; called once.
+  virtual void buildView() = 0;
 
   // The text of a wording key in the current language; the key itself where the program words
   // nothing (a host without wording).
@@ -47,4 +52,7 @@ protected:
   QPointer<CallBridge> bridge_;
   QPointer<QWidget> view_;
   QPointer<QObject> wording_;
+
+private:
+  const QString viewName_;
 };

@@ -14,9 +14,10 @@ class CallRecordBundle : public CallPlugIn {
   Q_PLUGIN_METADATA(IID QELPlugInInterface_iid)
   Q_INTERFACES(QELPlugInInterface)
 public:
-  QWidget *bundleView() override {
-    if (!startView(QStringLiteral("CallRecordBundleView")))
-      return view_;
+  CallRecordBundle() : CallPlugIn("CallRecordBundleView") {}
+
+protected:
+  void buildView() override {
     list_ = new QListWidget(view_);
     list_->setObjectName(QStringLiteral("CallRecordBundleList"));
     clear_ = new QPushButton(view_);
@@ -53,7 +54,6 @@ public:
         fitWidth(list_->item(row));
       }
     });
-    return view_;
   }
 
 private:

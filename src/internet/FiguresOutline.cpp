@@ -37,6 +37,23 @@ void FiguresOutline::initializeNibResources() {
   NodeOutlineModel::keepExpanded(outlineView);
 }
 
+void FiguresOutline::wordRows(std::initializer_list<const char *> keys) {
+  const QList<Node *> all = rows();
+  int i = 0;
+  for (const char *key : keys) {
+    if (key && i < all.size())
+      all[i]->setNodeName(word(key));
+    ++i;
+  }
+  showRows();
+}
+
+void FiguresOutline::showRows() {
+  model_->reloadValues();
+  if (outlineView)
+    outlineView->expandAll();
+}
+
 QString FiguresOutline::rowValue(int row) const {
   const QList<Node *> all = rows();
   return row >= 0 && row < all.size() ? all[row]->value() : QString();

@@ -4,6 +4,7 @@
 #include "QELUIController.h"
 
 #include <QPointer>
+#include <initializer_list>
 #include <memory>
 
 class NodeOutlineModel;
@@ -35,6 +36,11 @@ protected:
                  const QString &secondValue);
   // Every row in outline order.
   virtual QList<Node *> rows() const = 0;
+  // Names the rows, in outline order, by their wording keys (a null key keeps its row's name),
+  // then shows them.
+  void wordRows(std::initializer_list<const char *> keys);
+  // Shows the rows' names and values as they are now, every group open.
+  void showRows();
 
 private:
   std::unique_ptr<Node> root_;

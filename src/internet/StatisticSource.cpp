@@ -2,26 +2,17 @@
 
 #include "ConfigService.h"
 #include "DialRecordController.h"
-#include "NSTableViewExt.h"
 #include "NodeOutlineModel.h"
 #include "RecordFormats.h"
 #include "TransferSource.h"
 #include "WordGlobe.h"
 
-#include <QHeaderView>
 #include <utility>
 
 statisticSource *statisticForm = nullptr;
 
 namespace {
-
-// The wording keys of the outline's rows, in row order.
-const char *const kRowKeys[] = {
-    "Statistics",   "Time Last Reset:", "Daily",  "Upload Data:", "Download Data:", "Monthly",
-    "Upload Data:", "Download Data:",   "Yearly", "Upload Data:", "Download Data:"};
-
 using WordGlobe::word;
-
 } // namespace
 
 statisticSource::statisticSource(QObject *parent)
@@ -81,12 +72,8 @@ void statisticSource::tabViewItemWillChange(const Notification &notification) {
 }
 
 void statisticSource::Init_statistic_view() {
-  const QList<Node *> all = rows();
-  for (int i = 0; i < all.size(); ++i)
-    all[i]->setNodeName(word(kRowKeys[i]));
-  model()->reloadValues();
-  if (outlineView)
-    outlineView->expandAll();
+  wordRows({"Statistics", "Time Last Reset:", "Daily", "Upload Data:", "Download Data:", "Monthly",
+            "Upload Data:", "Download Data:", "Yearly", "Upload Data:", "Download Data:"});
 }
 
 void statisticSource::reloadStatistic() {

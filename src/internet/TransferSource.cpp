@@ -2,12 +2,8 @@
 
 #include "ConfigService.h"
 #include "DialController.h"
-#include "NSTableViewExt.h"
-#include "NodeOutlineModel.h"
 #include "RecordFormats.h"
 #include "WordGlobe.h"
-
-#include <QHeaderView>
 
 transferSource *transferForm = nullptr;
 
@@ -72,22 +68,10 @@ QList<Node *> transferSource::rows() const {
           Download->childAt(1)};
 }
 
-void transferSource::reloadRows() {
-  model()->reloadValues();
-  if (outlineView)
-    outlineView->expandAll();
-}
-
 void transferSource::init_transfer_view() {
-  const QList<Node *> all = rows();
   const bool diff = ConfigService::readValue(QString(), QStringLiteral("DiffSpeedWording")).toBool();
-  const char *const names[] = {"Transfer", "Transfer Time:", "Upload", nullptr, "Data:", "Download", nullptr, "Data:"};
-  for (int i = 0; i < all.size(); ++i)
-    if (names[i])
-      all[i]->setNodeName(word(names[i]));
-  all[3]->setNodeName(word(diff ? "Upload Speed:" : "Speed:"));
-  all[6]->setNodeName(word(diff ? "Download Speed:" : "Speed:"));
-  reloadRows();
+  wordRows({"Transfer", "Transfer Time:", "Upload", diff ? "Upload Speed:" : "Speed:", "Data:", "Download",
+            diff ? "Download Speed:" : "Speed:", "Data:"});
 }
 
 void transferSource::receiveConnectStatistics(const Notification &notification) {
@@ -105,7 +89,7 @@ void transferSource::reloadTransferSendData(const QVariantMap &info) {
   Upload->childAt(1)->setValue(text("UploadData"));
   Download->childAt(0)->setValue(text("DowloadSpeed"));
   Download->childAt(1)->setValue(text("DowloadData"));
-  reloadRows();
+  showRows();
 }
 
 void transferSource::reloadTransferSendData(float sendKB, float receiveKB, float sendSpeed, float receiveSpeed,
@@ -117,7 +101,7 @@ void transferSource::reloadTransferSendData(float sendKB, float receiveKB, float
   Upload->childAt(1)->setValue(amountText(sendKB));
   Download->childAt(0)->setValue(speedText(receiveSpeed));
   Download->childAt(1)->setValue(amountText(receiveKB));
-  reloadRows();
+  showRows();
 }
 
 void transferSource::clearTransferSourceView() {

@@ -23,7 +23,6 @@ protected:
 
 private:
   QList<Node *> rows() const override;
-  void reloadRows();
 
   Node *Upload = nullptr;
   Node *Download = nullptr;

@@ -347,7 +347,8 @@ public:
   void selectAtSimSide();
   void selectAtMeSide();
   void selectAtTCardSide();
-  void selectNotPcSide();
+  // Shows the store last selected afresh: no search, no selection, the commands that need neither.
+  void showSelectedStore();
   bool isSearching() const { return !m_searchText.isEmpty(); }
   // The search field's text changed: the store's search runs, the results sorted by name.
   void searchUser(const QString &text);

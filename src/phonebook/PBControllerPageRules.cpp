@@ -445,24 +445,26 @@ void PBController::notifyDeviceUnlockFailed(const Notification &) {
 
 void PBController::selectAtPCSide() {
   lastSelectSavePos_ = kSaveInPC;
-  page().showStore(kSaveInPC);
-  m_searchText.clear();
-  m_CurrentSearchGroup.clear();
-  page().clearSearchField();
-  selectedRows_.clear();
-  SetPopMenuItem(false, false, false);
-  SetMutexButton(false, false, false);
-  buttonControl(true, false, false, true, false, false);
-  page().reloadColumns();
-  // The default group's name is shown in the new language's words.
-  initialNodeOfPc();
-  page().reloadGroupTable();
-  page().reloadContactTableAndDeselect();
-  SetConpacityShow();
-  setMoveMenu();
+  showSelectedStore();
 }
 
-void PBController::selectNotPcSide() {
+void PBController::selectAtSimSide() {
+  lastSelectSavePos_ = kSaveInSIM;
+  showSelectedStore();
+}
+
+void PBController::selectAtMeSide() {
+  lastSelectSavePos_ = kSaveInME;
+  showSelectedStore();
+}
+
+void PBController::selectAtTCardSide() {
+  lastSelectSavePos_ = kSaveInTCard;
+  showSelectedStore();
+}
+
+void PBController::showSelectedStore() {
+  const bool pc = lastSelectSavePos_ == kSaveInPC;
   // The selector shows the store (its own change comes back here as the store already shown).
   page().showStore(lastSelectSavePos_);
   m_searchText.clear();
@@ -471,28 +473,14 @@ void PBController::selectNotPcSide() {
   selectedRows_.clear();
   SetPopMenuItem(false, false, false);
   SetMutexButton(false, false, false);
-  buttonControl(true, false, false, false, false, false);
+  buttonControl(true, false, false, pc, false, false);
   page().reloadColumns();
+  // The default group's name is shown in the new language's words.
+  if (pc)
+    initialNodeOfPc();
   page().reloadGroupTable();
   page().reloadContactTableAndDeselect();
   SetConpacityShow();
-}
-
-void PBController::selectAtSimSide() {
-  lastSelectSavePos_ = kSaveInSIM;
-  selectNotPcSide();
-  setMoveMenu();
-}
-
-void PBController::selectAtMeSide() {
-  lastSelectSavePos_ = kSaveInME;
-  selectNotPcSide();
-  setMoveMenu();
-}
-
-void PBController::selectAtTCardSide() {
-  lastSelectSavePos_ = kSaveInTCard;
-  selectNotPcSide();
   setMoveMenu();
 }
 

@@ -49,18 +49,6 @@ bool sameMessage(const QVariantMap &a, const QVariantMap &b) {
          SmsRecord::text(a) == SmsRecord::text(b);
 }
 
-// A record as the file holds it: what a load adds is left out.
-QVariantMap storedForm(QVariantMap record) {
-  record.remove(QStringLiteral("index"));
-  record.remove(QStringLiteral("username"));
-  QVariantMap summary = record.value(QStringLiteral("concatSmsInfo")).toMap();
-  if (!summary.isEmpty()) {
-    summary.remove(QStringLiteral("username"));
-    record.insert(QStringLiteral("concatSmsInfo"), summary);
-  }
-  return record;
-}
-
 bool isPcOrCard(int position) {
   return position == AT_PC || position == AT_TCARD;
 }
@@ -152,7 +140,7 @@ int SMSController::movePcRecords(const QString &path, int sourceBox, const QVari
       const int dest = destinations.value(int(i), -1);
       if (dest < 0 || dest == sourceBox || smsBoxNames().value(dest).isEmpty())
         continue;
-      QVariantList one = {storedForm(source.at(at).toMap())};
+      QVariantList one = {SmsRecord::storedForm(source.at(at).toMap())};
       // Out of the DeletedBox a message only goes back: into the ImportantBox it keeps the box it
       // came there from.
       if (sourceBox != DeletedBox)
@@ -188,7 +176,7 @@ bool SMSController::copyMessageArray(const QVariantList &entries, int box) {
   return ListFile::update(SmsListFiles::pathOfPosition(AT_PC), [&](QVariantMap &dict) {
     QVariantList list = dict.value(key).toList();
     for (const QVariant &e : entries)
-      list.append(storedForm(e.toMap()));
+      list.append(SmsRecord::storedForm(e.toMap()));
     dict.insert(key, list);
     return true;
   });
@@ -549,7 +537,7 @@ void SMSController::saveMessageToPosition(int destination) {
   const int box = getCurrentBox();
   QVariantList copies;
   for (const QVariant &r : getSelectedMessages())
-    copies.append(storedForm(r.toMap()));
+    copies.append(SmsRecord::storedForm(r.toMap()));
   // Messages keep their box; all of them in one locked write.
   const QString key = smsBoxNames().value(box);
   if (key.isEmpty() || copies.isEmpty())

@@ -83,6 +83,21 @@ void renumber(QVariantList &box) {
   }
 }
 
+QVariantMap storedForm(QVariantMap record) {
+  record.remove(QStringLiteral("index"));
+  record.remove(QStringLiteral("username"));
+  QVariantMap summary = record.value(kConcatInfo).toMap();
+  if (!summary.isEmpty()) {
+    summary.remove(QStringLiteral("username"));
+    // A summary that holds only the name a reader gave it was not in the file.
+    if (summary.isEmpty())
+      record.remove(kConcatInfo);
+    else
+      record.insert(kConcatInfo, summary);
+  }
+  return record;
+}
+
 } // namespace SmsRecord
 
 namespace SmsListFiles {

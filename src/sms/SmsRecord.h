@@ -26,6 +26,9 @@ int smsNumberInBox(const QVariantList &box);
 int unreadCount(const QVariantList &box);
 // Sets "index" of every record to its position in the box.
 void renumber(QVariantList &box);
+// A record as the list file holds it: what the readers add at load time ("index", and "username"
+// in the record and in its summary) left out.
+QVariantMap storedForm(QVariantMap record);
 
 } // namespace SmsRecord
 

@@ -87,22 +87,6 @@ bool isPcBox(int box) {
   return std::find(std::begin(kPcBoxes), std::end(kPcBoxes), box) != std::end(kPcBoxes);
 }
 
-// A record as the file holds it: what the reader adds at load time left out.
-QVariantMap storedForm(QVariantMap record) {
-  record.remove(QStringLiteral("index"));
-  record.remove(QStringLiteral("username"));
-  QVariantMap summary = record.value(QStringLiteral("concatSmsInfo")).toMap();
-  if (!summary.isEmpty()) {
-    summary.remove(QStringLiteral("username"));
-    // A summary that holds only the name the reader gave it was not in the file.
-    if (summary.isEmpty())
-      record.remove(QStringLiteral("concatSmsInfo"));
-    else
-      record.insert(QStringLiteral("concatSmsInfo"), summary);
-  }
-  return record;
-}
-
 // A record of the file seen as the lists' records are compared (without what the reader adds),
 // and a changed record written over it with the keys the reader replaces kept as the file had
 // them.

@@ -3,6 +3,7 @@
 // SmsServicePcWrites.cpp): the PC boxes, a record's stored form, letting go of long lists, and
 // the writer of changed records. Not for use outside the service.
 #include "ListFile.h"
+#include "SmsRecord.h"
 #include "SmsService.h"
 
 #include <QVariantList>
@@ -34,8 +35,7 @@ std::atomic<int> &lettingGo();
 void handBackFreedMemory();
 
 bool isPcBox(int box);
-// A record as the file holds it: what the reader adds at load time left out.
-QVariantMap storedForm(QVariantMap record);
+using SmsRecord::storedForm;
 // A record of the file seen as the lists' records are compared (without what the reader adds),
 // and a changed record written over it with the keys the reader replaces kept as the file had
 // them.

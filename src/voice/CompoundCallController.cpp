@@ -306,21 +306,18 @@ void CompoundCallController::dealWithMultipleCallOptResult(const Notification &)
 // ---- requests ----
 
 namespace {
-CompoundCallController::RequestObserver &requestObserver() {
-  static CompoundCallController::RequestObserver observer;
-  return observer;
+BackendRequests &requests() {
+  static BackendRequests calls(kModuleCall, CallPackages::kRequestMajor);
+  return calls;
 }
 } // namespace
 
 void CompoundCallController::setRequestObserver(RequestObserver observer) {
-  requestObserver() = std::move(observer);
+  requests().setObserver(std::move(observer));
 }
 
 void CompoundCallController::sendRequest(int minor, const QByteArray &data) {
-  if (requestObserver())
-    requestObserver()(minor, data);
-  if (qelMsgCenter)
-    qelMsgCenter->sendMessageModuleID(kModuleCall, CallPackages::kRequestMajor, minor, 0, 0, data);
+  requests().send(qelMsgCenter, minor, data);
 }
 
 void CompoundCallController::sendCommandOfVoiceCallToNumber(const QString &number) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BackendRequests.h"
 #include "CallAudioPath.h"
 #include "CallPackages.h"
 #include "CallPage.h"
@@ -11,7 +12,6 @@
 #include <QTimer>
 #include <QVariantList>
 #include <QVariantMap>
-#include <functional>
 #include <memory>
 
 // The controller of the Call tab: it places and answers the voice calls the modem makes, hangs
@@ -143,7 +143,7 @@ public:
   void sendCHLDCmdWithOption(quint32 option);
   void checkCallerState();
   // Sees every request as it goes to the backend (minor id and data); tests install one.
-  using RequestObserver = std::function<void(int minor, const QByteArray &data)>;
+  using RequestObserver = BackendRequests::Observer;
   static void setRequestObserver(RequestObserver observer);
 
   // ---- call audio ----

@@ -6,9 +6,9 @@
 GPSController *g_GPSController = nullptr;
 
 namespace {
-GPSController::RequestObserver &requestObserver() {
-  static GPSController::RequestObserver observer;
-  return observer;
+BackendRequests &requests() {
+  static BackendRequests gps(GpsRecord::kModule, GpsRecord::kMajor);
+  return gps;
 }
 } // namespace
 
@@ -23,7 +23,7 @@ GPSController::~GPSController() {
 }
 
 void GPSController::setRequestObserver(RequestObserver observer) {
-  requestObserver() = std::move(observer);
+  requests().setObserver(std::move(observer));
 }
 
 // ---- hooks ----
@@ -85,10 +85,7 @@ void GPSController::clearValues() {
 // ---- requests ----
 
 void GPSController::send(int minor, const QByteArray &data) {
-  if (requestObserver())
-    requestObserver()(minor, data);
-  if (qelMsgCenter)
-    qelMsgCenter->sendMessageModuleID(GpsRecord::kModule, GpsRecord::kMajor, minor, 0, 0, data);
+  requests().send(qelMsgCenter, minor, data);
 }
 
 void GPSController::StartGPS(QObject *) {

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "BackendRequests.h"
 #include "GPSPage.h"
 #include "GpsRecord.h"
 #include "QELUIController.h"
 
 #include <QPointer>
-#include <functional>
 
 // The controller of the GPS tab: Start and Stop drive the modem's GPS receiver (module 8), and
 // the positions it reports fill the page.
@@ -47,7 +47,7 @@ public:
   void setGPSBtnEnable();
 
   // Sees every request as it goes to the backend (minor id and data); tests install one.
-  using RequestObserver = std::function<void(int minor, const QByteArray &data)>;
+  using RequestObserver = BackendRequests::Observer;
   static void setRequestObserver(RequestObserver observer);
 
 protected:

@@ -17,9 +17,9 @@ STKController *g_STKController = nullptr;
 
 namespace {
 
-STKController::RequestObserver &requestObserver() {
-  static STKController::RequestObserver observer;
-  return observer;
+BackendRequests &requests() {
+  static BackendRequests stk(StkRecords::kModule, StkRecords::kMajor);
+  return stk;
 }
 
 QString &bundleName() {
@@ -56,7 +56,7 @@ void STKController::setBundleName(const QString &name) {
 }
 
 void STKController::setRequestObserver(RequestObserver observer) {
-  requestObserver() = std::move(observer);
+  requests().setObserver(std::move(observer));
 }
 
 // ---- hooks ----
@@ -114,10 +114,7 @@ void STKController::updateLanguages(const Notification &) {
 // ---- requests ----
 
 void STKController::send(int minor, const QByteArray &data) {
-  if (requestObserver())
-    requestObserver()(minor, data);
-  if (qelMsgCenter)
-    qelMsgCenter->sendMessageModuleID(StkRecords::kModule, StkRecords::kMajor, minor, 0, 0, data);
+  requests().send(qelMsgCenter, minor, data);
 }
 
 void STKController::SelectClicked(int index) {

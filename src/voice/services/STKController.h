@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BackendRequests.h"
 #include "PlugInHosts.h"
 #include "QELUIController.h"
 #include "STKPlugInInterface.h"
@@ -7,7 +8,6 @@
 #include "StkRecords.h"
 
 #include <QPointer>
-#include <functional>
 
 // The controller of the "STK" tab: it shows the SIM application's proactive requests (module 6)
 // through the "STKBundle" plug-in (menus, alerts, inputs, information) and sends the user's
@@ -68,7 +68,7 @@ public:
   static void setBundleName(const QString &name);
 
   // Sees every request as it goes to the backend (minor id and data); tests install one.
-  using RequestObserver = std::function<void(int minor, const QByteArray &data)>;
+  using RequestObserver = BackendRequests::Observer;
   static void setRequestObserver(RequestObserver observer);
 
 protected:
