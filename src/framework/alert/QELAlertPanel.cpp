@@ -224,20 +224,12 @@ QELAlertPanel::Parts QELAlertPanel::makeParts() {
   return p;
 }
 
-QELAlertPanel::QELAlertPanel(QObject *parent) : QELUIController(parent) {
-  const Parts p = makeParts();
-  wndAlert_ = p.window;
-  contentView_ = p.content;
-  labelTitle_ = p.title;
-  labelMsg_ = p.message;
-  btnOK_ = p.ok;
-  btnCancel_ = p.cancel;
-}
+QELAlertPanel::QELAlertPanel(QObject *parent) : QELUIController(parent), own_(makeParts()) {}
 
 QELAlertPanel::~QELAlertPanel() {
   if (g_QELAlertPanel == this)
     g_QELAlertPanel = nullptr;
-  delete wndAlert_.data();
+  delete own_.window.data();
 }
 
 void QELAlertPanel::wireParts(const Parts &p) {
@@ -320,13 +312,13 @@ void QELAlertPanel::placeOverWindow(QWidget *panel) {
 }
 
 void QELAlertPanel::awakeFromNib() {
-  wireParts({wndAlert_, contentView_, labelTitle_, labelMsg_, btnOK_, btnCancel_});
+  wireParts(own_);
 }
 
 QELAlertPanel::Parts QELAlertPanel::freeParts(bool *spare) {
-  *spare = wndAlert_->isVisible();
+  *spare = own_.window->isVisible();
   if (!*spare)
-    return {wndAlert_, contentView_, labelTitle_, labelMsg_, btnOK_, btnCancel_};
+    return own_;
   const Parts p = makeParts();
   wireParts(p);
   return p;
@@ -366,7 +358,7 @@ void QELAlertPanel::fill(const Parts &p, const ModalQuestion &question) {
 
 int QELAlertPanel::runAlertPanelTitle(const QString &title, const QString &message, const QString &defaultButton,
                                       const QString &alternateButton, AlertEscape escape) {
-  if (!wndAlert_ || !FrameworkLinks::hasKey(qelSkinManager, QStringLiteral("wndQELAlertPanel")))
+  if (!own_.window || !FrameworkLinks::hasKey(qelSkinManager, QStringLiteral("wndQELAlertPanel")))
     return runSystemAlertPanel(title, message, defaultButton, alternateButton, escape);
   const ModalQuestion question =
       alertQuestion(QStringLiteral("alert"), title, message, defaultButton, alternateButton, escape);
@@ -382,7 +374,7 @@ int QELAlertPanel::runAlertPanelTitle(const QString &title, const QString &messa
 
 void QELAlertPanel::beginAlertPanelTitle(const QString &title, const QString &message, const QString &defaultButton,
                                          const QString &alternateButton, AlertAnswerHandler done, AlertEscape escape) {
-  if (!wndAlert_ || !FrameworkLinks::hasKey(qelSkinManager, QStringLiteral("wndQELAlertPanel"))) {
+  if (!own_.window || !FrameworkLinks::hasKey(qelSkinManager, QStringLiteral("wndQELAlertPanel"))) {
     beginSystemAlertPanel(title, message, defaultButton, alternateButton, std::move(done), escape);
     return;
   }
@@ -400,7 +392,7 @@ void QELAlertPanel::beginAlertPanelTitle(const QString &title, const QString &me
           done(alertAnswer(answer, alternateButton, removed), removed);
       });
   if (spare && !shown)
-    delete p.window;
+    delete p.window.data();
 }
 
 // The buttons end the window they sit in: the panel's own or a spare one.
@@ -411,11 +403,11 @@ static QDialog *alertWindowOf(QObject *sender, QDialog *fallback) {
 }
 
 void QELAlertPanel::btnOKAction(QObject *sender) {
-  if (QDialog *window = alertWindowOf(sender, wndAlert_))
+  if (QDialog *window = alertWindowOf(sender, own_.window))
     window->done(ModalQuestions::kDefaultAnswer);
 }
 
 void QELAlertPanel::btnCancelAction(QObject *sender) {
-  if (QDialog *window = alertWindowOf(sender, wndAlert_))
+  if (QDialog *window = alertWindowOf(sender, own_.window))
     window->done(ModalQuestions::kAlternateAnswer);
 }

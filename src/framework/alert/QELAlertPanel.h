@@ -59,11 +59,11 @@ public:
   Q_INVOKABLE void btnOKAction(QObject *sender = nullptr);
   Q_INVOKABLE void btnCancelAction(QObject *sender = nullptr);
 
-  QDialog *window() const { return wndAlert_; }
-  QLabel *titleLabel() const { return labelTitle_; }
-  QLabel *messageLabel() const { return labelMsg_; }
-  NSButtonExt *okButton() const { return btnOK_; }
-  NSButtonExt *cancelButton() const { return btnCancel_; }
+  QDialog *window() const { return own_.window; }
+  QLabel *titleLabel() const { return own_.title; }
+  QLabel *messageLabel() const { return own_.message; }
+  NSButtonExt *okButton() const { return own_.ok; }
+  NSButtonExt *cancelButton() const { return own_.cancel; }
 
 private:
   explicit QELAlertPanel(QObject *parent);
@@ -72,8 +72,8 @@ private:
   // that comes while it is up gets a window of its own, made and skinned the same way and
   // deleted when answered.
   struct Parts {
-    QDialog *window = nullptr;
-    NSViewExt *content = nullptr;
+    QPointer<QDialog> window;
+    NSViewExt *content = nullptr; // carries the panel's skin image
     QLabel *title = nullptr;
     QLabel *message = nullptr;
     NSButtonExt *ok = nullptr;
@@ -93,10 +93,6 @@ private:
   // that window's screen: a window the user moved takes its alerts along.
   static void placeOverWindow(QWidget *panel);
 
-  QPointer<QDialog> wndAlert_;
-  NSViewExt *contentView_ = nullptr; // carries the panel's skin image
-  QLabel *labelTitle_ = nullptr;
-  QLabel *labelMsg_ = nullptr;
-  NSButtonExt *btnOK_ = nullptr;
-  NSButtonExt *btnCancel_ = nullptr;
+  // The panel's own window, made with the panel and skinned when it wakes.
+  Parts own_;
 };

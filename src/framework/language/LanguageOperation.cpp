@@ -14,9 +14,6 @@ namespace {
 
 LanguageOperation *g_sharedLanguageOperation = nullptr;
 
-const QString kSupportLanguages = QStringLiteral("SupportLanguages");
-const QString kCurrentLanguage = QStringLiteral("CurrentLanguage");
-const QString kFirstInstallFlag = QStringLiteral("FirstInstallFlag");
 const QString kEnglish = QStringLiteral("English");
 
 QVariant setting(const QString &name) {
@@ -57,9 +54,9 @@ QStringList LanguageOperation::systemLanguages() const {
 }
 
 void LanguageOperation::initLanguage() {
-  const QVariant support = setting(kSupportLanguages);
+  const QVariant support = setting(LanguageTables::kSupportLanguages);
   supportLanguages_ = getSupportLanguageArray();
-  if (SettingValue::toBool(setting(kFirstInstallFlag)))
+  if (SettingValue::toBool(setting(LanguageTables::kFirstInstallFlag)))
     loadTokenListByFirstInstall();
   else if (support.isValid())
     loadTokenList();
@@ -68,7 +65,7 @@ void LanguageOperation::initLanguage() {
 }
 
 bool LanguageOperation::loadTokenList() {
-  const QString current = setting(kCurrentLanguage).toString();
+  const QString current = setting(LanguageTables::kCurrentLanguage).toString();
   QString path;
   for (const char *folder : LanguageTables::tokenListFolderNames()) {
     if (current == QLatin1String(folder)) {
@@ -135,7 +132,7 @@ bool LanguageOperation::languageIsSupported(const QString &name) {
 
 QStringList LanguageOperation::getSupportLanguageArray() {
   QStringList names;
-  const QVariant value = setting(kSupportLanguages);
+  const QVariant value = setting(LanguageTables::kSupportLanguages);
   if (value.typeId() != QMetaType::QVariantList)
     return names;
   for (const QVariant &element : value.toList())
@@ -169,7 +166,7 @@ bool LanguageOperation::storeChoice(const QString &name) {
   ConfigManager *cm = ConfigManager::sharedConfigManager();
   if (!cm)
     return false;
-  cm->setConfigurationByModule(kCurrentLanguage, name);
-  cm->setConfigurationByModule(kFirstInstallFlag, false);
+  cm->setConfigurationByModule(LanguageTables::kCurrentLanguage, name);
+  cm->setConfigurationByModule(LanguageTables::kFirstInstallFlag, false);
   return cm->writeToFile();
 }

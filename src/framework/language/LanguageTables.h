@@ -7,6 +7,12 @@
 // The fixed language tables shared by the language classes.
 namespace LanguageTables {
 
+// The top-level settings the language classes share: the languages this build offers, the one
+// chosen, and whether the program has not yet chosen one on its first start.
+inline const QString kSupportLanguages = QStringLiteral("SupportLanguages");
+inline const QString kCurrentLanguage = QStringLiteral("CurrentLanguage");
+inline const QString kFirstInstallFlag = QStringLiteral("FirstInstallFlag");
+
 struct CodeAndName {
   const char *code;
   const char *englishName;

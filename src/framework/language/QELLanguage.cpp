@@ -6,9 +6,6 @@
 #include "SettingValue.h"
 
 namespace {
-const QString kSupportLanguages = QStringLiteral("SupportLanguages");
-const QString kCurrentLanguage = QStringLiteral("CurrentLanguage");
-const QString kFirstInstallFlag = QStringLiteral("FirstInstallFlag");
 const QString kFirstInstallLanguage = QStringLiteral("FirstInstallLanguage");
 } // namespace
 
@@ -24,20 +21,20 @@ void QELLanguage::loadSupportLanguagesArray() {
   if (supportLoaded_)
     return;
   supportLoaded_ = true;
-  const QVariant stored = QELDatacardConfig::settingDictKey(kSupportLanguages);
+  const QVariant stored = QELDatacardConfig::settingDictKey(LanguageTables::kSupportLanguages);
   if (stored.typeId() == QMetaType::QVariantList) {
     for (const QVariant &element : stored.toList())
       if (element.typeId() == QMetaType::QString)
         supportLanguages_ << element.toString();
     return;
   }
-  QString current = QELDatacardConfig::settingDictKey(kCurrentLanguage).toString();
+  QString current = QELDatacardConfig::settingDictKey(LanguageTables::kCurrentLanguage).toString();
   if (current.isEmpty()) {
     current = QStringLiteral("English");
-    QELDatacardConfig::setSettingDictKey(kCurrentLanguage, current);
+    QELDatacardConfig::setSettingDictKey(LanguageTables::kCurrentLanguage, current);
   }
   supportLanguages_ = {current};
-  QELDatacardConfig::setSettingDictKey(kSupportLanguages, QVariantList{current});
+  QELDatacardConfig::setSettingDictKey(LanguageTables::kSupportLanguages, QVariantList{current});
 }
 
 bool QELLanguage::loadLanguageTokenListFileAutomatically() {
@@ -63,13 +60,13 @@ bool QELLanguage::loadLanguageTokenListFileByName(const QString &name) {
   const QString path = LanguageTables::tokenListPathOfLanguage(resourcePath_, name);
   if (path.isEmpty() || !LoadTokenListResource(path))
     return false;
-  QELDatacardConfig::setSettingDictKey(kCurrentLanguage, name);
-  QELDatacardConfig::setSettingDictKey(kFirstInstallFlag, false);
+  QELDatacardConfig::setSettingDictKey(LanguageTables::kCurrentLanguage, name);
+  QELDatacardConfig::setSettingDictKey(LanguageTables::kFirstInstallFlag, false);
   return true;
 }
 
 bool QELLanguage::isFirstLoadLanguage() const {
-  return SettingValue::toBool(QELDatacardConfig::settingDictKey(kFirstInstallFlag));
+  return SettingValue::toBool(QELDatacardConfig::settingDictKey(LanguageTables::kFirstInstallFlag));
 }
 
 bool QELLanguage::findSupportLanguage(const QString &name) const {
@@ -87,5 +84,5 @@ QString QELLanguage::supportLanguageByIndex(int index) const {
 }
 
 QString QELLanguage::currentLanguage() const {
-  return QELDatacardConfig::settingDictKey(kCurrentLanguage).toString();
+  return QELDatacardConfig::settingDictKey(LanguageTables::kCurrentLanguage).toString();
 }

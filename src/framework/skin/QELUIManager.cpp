@@ -2,6 +2,7 @@
 
 #include "Bundle.h"
 #include "ConfigManager.h"
+#include "LanguageTables.h"
 #include "WordGlobe.h"
 
 #include <QDir>
@@ -85,7 +86,7 @@ QString QELUIManager::skinNameByIndex(int index) const {
 bool QELUIManager::supportsLanguageSkins() const {
   ConfigManager *c = config();
   // On when the top-level "SupportLanguages" is absent or empty.
-  return !c || c->getConfigurationByModule(QStringLiteral("SupportLanguages")).toList().isEmpty();
+  return !c || c->getConfigurationByModule(LanguageTables::kSupportLanguages).toList().isEmpty();
 }
 
 QString QELUIManager::languageFolderName() const {
