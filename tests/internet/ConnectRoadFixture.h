@@ -151,7 +151,7 @@ protected:
   // How many packages of this pair the modem received.
   int received(int major, int minor) const { return backend->receivedCount(major, minor); }
   // Generous: under the sanitizers, eight tests side by side take seconds to connect.
-  bool waitStatus(int status, int ms = 15000) const {
+  bool waitStatus(int status, int ms = testsupport::kBusyCeilingMs) const {
     return testsupport::waitUntil([&] { return dial()->connectStatus() == status; }, ms);
   }
   const DialRecordList &records() const { return g_DialRecordController->store().records(); }

@@ -187,7 +187,7 @@ TEST_F(ConnectRoadFixture, TheIPv6EditWindowFitsALowScreenWithItsButtons) {
     EXPECT_TRUE(dial()->tabviewIpv6ApnConfig_->isVisibleTo(sheet)) << "the IPv6 fields are offered";
     EXPECT_LE(sheet->minimumSizeHint().height(), low - 100) << "room for the title bar and a panel";
     sheet->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(sheet));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(sheet, testsupport::kBusyCeilingMs));
     QApplication::processEvents();
     EXPECT_TRUE(screen.contains(sheet->geometry()))
         << sheet->x() << "," << sheet->y() << " " << sheet->width() << "x" << sheet->height();
@@ -343,10 +343,10 @@ TEST_F(ConnectRoadFixture, ConnectUnderWayIsCancelledFromTheButton) {
     GTEST_SKIP() << "no session bus";
   button()->click();
   ASSERT_TRUE(waitStatus(DialController::kConnecting));
-  ASSERT_TRUE(testsupport::waitUntil([&] { return button()->isEnabled(); }, 1000));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return button()->isEnabled(); }));
   EXPECT_EQ(button()->text(), w("Internet_btnConnect_Cancel"));
   button()->click();
-  ASSERT_TRUE(waitStatus(DialController::kDisconnected, 8000));
+  ASSERT_TRUE(waitStatus(DialController::kDisconnected));
   EXPECT_EQ(received(kDialMajor, kDialDisconnect), 1);
   EXPECT_EQ(received(kDialMajor, kDialConnect), 1);
   EXPECT_TRUE(failed.isEmpty()) << "a cancel is no failure";

@@ -241,7 +241,7 @@ TEST_F(ConnectRoadFixture, BothSpeedGraphsDrawTheSameSamplesOnAScaleThatFitsThem
   ASSERT_TRUE(statistics && internetGraph);
   button()->click();
   ASSERT_TRUE(waitStatus(DialController::kConnected));
-  ASSERT_TRUE(testsupport::waitUntil([&] { return statistics->pointCount() >= 3; }, 10000));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return statistics->pointCount() >= 3; }));
   EXPECT_EQ(statistics->pointCount(), internetGraph->pointCount());
   for (int slot = 0; slot < statistics->pointCount(); ++slot)
     EXPECT_EQ(statistics->downSpeedSample(slot), internetGraph->downSpeedSample(slot)) << slot;
@@ -604,7 +604,7 @@ TEST_F(ReconnectRoad, DropReconnectsAndFailuresStopAfterTheMaximum) {
   button()->click();
   ASSERT_TRUE(waitStatus(DialController::kConnected));
   backend->control(QStringLiteral("DropData"));
-  ASSERT_TRUE(testsupport::waitUntil([&] { return received(kDialMajor, kDialConnect) == 2; }, 15000));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return received(kDialMajor, kDialConnect) == 2; }));
   ASSERT_TRUE(waitStatus(DialController::kConnected));
   EXPECT_EQ(dial()->reconnectTimes, 0) << "a connection that came up starts the count afresh";
 
@@ -619,7 +619,7 @@ TEST_F(ReconnectRoad, DropReconnectsAndFailuresStopAfterTheMaximum) {
   EXPECT_EQ(dial()->connectStatus(), DialController::kDisconnected);
   EXPECT_EQ(dial()->reconnectTimes, 2);
   EXPECT_EQ(dial()->m_ConnectState->text(), gaveUp);
-  ASSERT_TRUE(testsupport::waitUntil([&] { return received(kDialMajor, kDialConnect) >= 4; }, 15000));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return received(kDialMajor, kDialConnect) >= 4; }));
   EXPECT_EQ(received(kDialMajor, kDialConnect), 4) << "no third attempt after two";
 }
 

@@ -75,7 +75,7 @@ TEST_F(NumberQueryEndToEnd, TheServedNumberIsStoredForTheCard) {
   if (!connect())
     GTEST_SKIP() << "no session bus";
   g_DialController->sendIMSIToHttpServerBySoap();
-  ASSERT_TRUE(testsupport::waitUntil([&] { return storedNumber().isValid(); }, 10000));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return storedNumber().isValid(); }));
   EXPECT_EQ(storedNumber().toString(), kServedNumber);
   EXPECT_TRUE(announced.contains(kServedNumber));
   EXPECT_TRUE(operatorRequests().contains(QStringLiteral("POST /SPBUUP/SPBService?WSDL")));
@@ -92,7 +92,7 @@ TEST_F(NumberQueryEndToEnd, AServiceThatNeverAnswersEndsInConnectServerError) {
   if (!connect())
     GTEST_SKIP() << "no session bus";
   g_DialController->sendIMSIToHttpServerBySoap();
-  ASSERT_TRUE(testsupport::waitUntil([&] { return !failed.isEmpty(); }, 10000));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !failed.isEmpty(); }));
   EXPECT_EQ(failed.last().userInfo.value(QStringLiteral("errorInfor")).toString(), "The request timed out.");
   EXPECT_FALSE(storedNumber().isValid());
   EXPECT_TRUE(announced.isEmpty());

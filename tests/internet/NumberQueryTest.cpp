@@ -57,7 +57,7 @@ protected:
   }
   QString serviceUrl() const { return QStringLiteral("http://127.0.0.1:%1/SPBUUP/SPBService?WSDL").arg(server.port()); }
   void serve(const QByteArray &body, quint32 delayMs = 0) { server.setAnswer(kServicePath, 200, body, delayMs); }
-  bool over(int count = 1, int ms = 20000) {
+  bool over(int count = 1, int ms = testsupport::kBusyCeilingMs) {
     return testsupport::waitUntil([&] { return parsed.size() + failed.size() >= count; }, ms);
   }
 };

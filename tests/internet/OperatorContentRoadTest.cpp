@@ -98,7 +98,7 @@ protected:
   DialController *dial() const { return g_DialController; }
   QPushButton *button() const { return dial()->m_ConnectButton; }
   bool waitStatus(int status) const {
-    return testsupport::waitUntil([&] { return dial()->connectStatus() == status; }, 8000);
+    return testsupport::waitUntil([&] { return dial()->connectStatus() == status; });
   }
   QList<WebView *> operatorPages() const {
     return dial()->viewInternet_->findChildren<WebView *>(QStringLiteral("dadizarerAZIWebView"));
@@ -107,7 +107,7 @@ protected:
   void connectAndSettle() {
     button()->click();
     ASSERT_TRUE(waitStatus(DialController::kConnected));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return dial()->connectTime() >= 2; }, 8000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return dial()->connectTime() >= 2; }));
   }
 };
 

@@ -83,7 +83,7 @@ TEST_P(AlertsOnRemoval, UnpluggingClosesTheAlertAndShowsTheDeviceRemovedAtOnce) 
     break;
   }
   const QString message = QLatin1String(c.message);
-  ASSERT_TRUE(testsupport::waitUntil([&] { return alertShowing(message) != nullptr; }, 10000)) << c.name;
+  ASSERT_TRUE(testsupport::waitUntil([&] { return alertShowing(message) != nullptr; })) << c.name;
   EXPECT_EQ(ModalQuestions::openQuestionCount(), 1);
 
   backend->control("Unplug");
@@ -120,7 +120,7 @@ TEST_F(SameAlert, ManyReportsOfTheSameKindShowOneAlert) {
   for (int i = 0; i < 20; ++i)
     inject(SimulatedModem::makePackage(8, 60));
   // Every package reaches its handler while the first alert is up; the other 19 are dropped.
-  ASSERT_TRUE(testsupport::waitUntil([&] { return ModalQuestions::droppedCount() == droppedBefore + 19; }, 10000));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return ModalQuestions::droppedCount() == droppedBefore + 19; }));
   EXPECT_EQ(ModalQuestions::openQuestionCount(), 1);
   QMessageBox *box = alertShowing(QStringLiteral("Device not detected!"));
   ASSERT_NE(box, nullptr);

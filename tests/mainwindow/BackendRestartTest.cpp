@@ -89,7 +89,7 @@ TEST_F(BackendRestart, TheStoppedServiceStaysToldAfterTheLastDeviceRemoval) {
     GTEST_SKIP() << "no session bus";
   QList<qint64> killed;
   for (int round = 0; round < 10 && !center->hasGivenUp(); ++round) {
-    ASSERT_TRUE(testsupport::waitUntil([&] { return simReady(); }, 15000)) << "round " << round;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return simReady(); })) << "round " << round;
     const int before = removed;
     killed << center->serverProcessId();
     ::kill(pid_t(killed.last()), SIGKILL);

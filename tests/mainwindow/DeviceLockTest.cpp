@@ -28,7 +28,7 @@ protected:
   // Cancel reached with Tab and pressed with Space: it keeps the focus, which is how a reused
   // sheet came to answer Return with Cancel.
   void cancelByKeys() {
-    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet(), testsupport::kBusyCeilingMs));
     for (int i = 0; i < 6 && sheet()->focusWidget() != sheet()->cancel; ++i)
       QTest::keyClick(sheet()->focusWidget() ? sheet()->focusWidget() : sheet(), Qt::Key_Tab);
     ASSERT_EQ(sheet()->focusWidget(), sheet()->cancel);

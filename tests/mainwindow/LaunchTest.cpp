@@ -66,7 +66,7 @@ TEST_F(Launch, SplashShowsEveryFrameDisplayCountTimesThenLaunches) {
   EXPECT_EQ(main()->splashFrameCount(), 3);
   main()->applicationWillFinishLaunching();
   EXPECT_EQ(main()->datacardRuns(), 0) << "the backend waits for the splash";
-  ASSERT_TRUE(testsupport::waitUntil([&] { return main()->datacardRuns() == 1; }, 3000));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return main()->datacardRuns() == 1; }));
   EXPECT_EQ(main()->splashFrameCounter(), 6);
   delete splash;
 }

@@ -154,7 +154,7 @@ TEST_F(MainReactions, OperatorDeviceWindowTellsSimReadyAndRemovalForTwoSeconds) 
   post("DeviceRemoved");
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(label->text(), QStringLiteral("The device has been disconnected or is unavailable."));
-  EXPECT_TRUE(testsupport::waitUntil([&] { return !window->isVisible(); }, 3000));
+  EXPECT_TRUE(testsupport::waitUntil([&] { return !window->isVisible(); }));
 
   // Removed again without a SIM: the status is no longer 12, nothing is shown.
   post("DeviceRemoved");

@@ -249,12 +249,12 @@ TEST_F(NavigationActions, TheDrawerButtonOpensAClosedDrawerClosesAnOpenOneAndWai
   EXPECT_EQ(drawer.state(), DrawerPanel::OpeningState);
   main()->changeDrawerState(); // opening: left alone
   EXPECT_EQ(drawer.state(), DrawerPanel::OpeningState);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return drawer.state() == DrawerPanel::OpenState; }, 5000));
+  EXPECT_TRUE(testsupport::waitUntil([&] { return drawer.state() == DrawerPanel::OpenState; }));
   main()->changeDrawerState();
   EXPECT_EQ(drawer.state(), DrawerPanel::ClosingState);
   main()->changeDrawerState(); // closing: left alone
   EXPECT_EQ(drawer.state(), DrawerPanel::ClosingState);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return drawer.state() == DrawerPanel::ClosedState; }, 5000));
+  EXPECT_TRUE(testsupport::waitUntil([&] { return drawer.state() == DrawerPanel::ClosedState; }));
 }
 
 // The drawer is a window of its own beside the main window: it never covers the page, goes
@@ -280,7 +280,7 @@ TEST_F(NavigationActions, TheDrawerSlidesOutBesideTheMainWindowAndGoesWithIt) {
   const auto image = [&] { return skin->itemInfoDictForKey("btnDrawer").value("ImageName").toString(); };
   const auto pageArea = [&] { return QRect(parts.tabs->mapToGlobal(QPoint(0, 0)), parts.tabs->size()); };
   const auto settle = [&](DrawerPanel::State state) {
-    return QTest::qWaitFor([&] { return drawer.state() == state; }, 5000);
+    return testsupport::waitUntil([&] { return drawer.state() == state; });
   };
 
   main()->changeDrawerState();

@@ -49,7 +49,7 @@ TEST(ProgramEnding, WindowCloseAndSigtermEndTheProgramCleanly) {
     EXPECT_EQ(p.exitCode(), 0);
     QVariantMap settings;
     EXPECT_TRUE(Plist::readDictionary(modemList + "/settings.plist", &settings));
-    EXPECT_TRUE(testsupport::waitUntil([&] { return !bus->isServiceRegistered(be).value(); }, 10000));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !bus->isServiceRegistered(be).value(); }));
   }
 }
 

@@ -140,11 +140,11 @@ TEST_F(QuitRules, QuitEndsTheProgramAndAnswersWhatIsUpWithCancel) {
     NotificationCenter::defaultCenter().addObserver(&observer, QStringLiteral("AppWillClose"), nullptr,
                                                     [&](const Notification &) { ++willClose; });
     parts.window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(parts.window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(parts.window, testsupport::kBusyCeilingMs));
     QWidget *keys = c.setUp();
     ASSERT_NE(keys, nullptr);
     if (keys->window() != parts.window) {
-      ASSERT_TRUE(QTest::qWaitForWindowActive(keys->window()));
+      ASSERT_TRUE(QTest::qWaitForWindowActive(keys->window(), testsupport::kBusyCeilingMs));
     }
     QTest::keyClick(keys, Qt::Key_Q, Qt::ControlModifier);
     ASSERT_TRUE(testsupport::waitUntil([&] { return main()->terminating(); }));

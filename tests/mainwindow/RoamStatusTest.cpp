@@ -20,7 +20,7 @@
 namespace {
 
 // What a condition may take on a machine busy with other work: the wait ends as soon as it holds.
-constexpr int kBusyMs = 20000;
+constexpr int kBusyMs = testsupport::kBusyCeilingMs;
 
 class RoamStatus : public NetworkWindowFixture {
 protected:

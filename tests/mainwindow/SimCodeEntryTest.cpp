@@ -100,7 +100,7 @@ TEST_F(SimCodeEntry, AfterCancelTheMenuReopensTheSheetAndReturnStillMeansOk) {
   PinSheet *sheet = init()->pinSheet();
   QAction *enterPin = init()->labelPINEnter_;
   ASSERT_TRUE(testsupport::waitUntil([&] { return sheet->isVisible(); }));
-  ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(sheet, testsupport::kBusyCeilingMs));
   EXPECT_FALSE(enterPin->isEnabled());
   const QString hint = Map_Name_Item_of_IndexString(QStringLiteral("Init_PinCancelled"));
 
@@ -111,7 +111,7 @@ TEST_F(SimCodeEntry, AfterCancelTheMenuReopensTheSheetAndReturnStillMeansOk) {
 
   enterPin->trigger();
   ASSERT_TRUE(sheet->isVisible());
-  ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(sheet, testsupport::kBusyCeilingMs));
   EXPECT_FALSE(enterPin->isEnabled()) << "the sheet is up";
   ASSERT_TRUE(tabTo(sheet, sheet->cancel));
   QTest::keyClick(sheet->cancel, Qt::Key_Space);
@@ -122,7 +122,7 @@ TEST_F(SimCodeEntry, AfterCancelTheMenuReopensTheSheetAndReturnStillMeansOk) {
 
   enterPin->trigger();
   ASSERT_TRUE(sheet->isVisible());
-  ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(sheet, testsupport::kBusyCeilingMs));
   EXPECT_TRUE(sheet->ok->isDefault());
   EXPECT_FALSE(sheet->cancel->isDefault());
   QTest::keyClicks(sheet->pinCode, QStringLiteral("1234"));

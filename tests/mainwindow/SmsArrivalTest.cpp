@@ -355,15 +355,15 @@ TEST_F(SmsArrival, TheArrivalNoteTakesTheKeys) {
   for (const auto &step : cases) {
     SCOPED_TRACE(step.sender);
     parts.window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(parts.window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(parts.window, testsupport::kBusyCeilingMs));
     const int before = announced();
     backend->control("DeliverSms", {QString::fromLatin1(step.sender), QStringLiteral("hello"), 0});
     ASSERT_TRUE(testsupport::waitUntil([&] { return announced() == before + 1; }));
     SmsNoteWindow *note = c()->newSMSArriveMsg();
     ASSERT_TRUE(note->isVisible());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(note));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(note, testsupport::kBusyCeilingMs));
     // The window system hands the focus over in its own time.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == note->okBtn; }, 5000));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return QApplication::focusWidget() == note->okBtn; }));
     QTest::keyClick(QApplication::focusWidget(), step.key);
     EXPECT_FALSE(note->isVisible());
   }

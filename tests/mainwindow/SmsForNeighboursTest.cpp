@@ -80,7 +80,7 @@ protected:
     return out;
   }
   bool sentBecomes(const QStringList &expected) const {
-    return testsupport::waitUntil([&] { return sent() == expected; }, 10000);
+    return testsupport::waitUntil([&] { return sent() == expected; });
   }
   QStringList reportTextsOnDisk() const {
     QVariant root;

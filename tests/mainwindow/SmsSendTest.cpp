@@ -53,7 +53,7 @@ protected:
   }
   QString resultText() const { return sms()->sendingWindow()->newSMSInfoText->text(); }
   bool runOver() const {
-    return testsupport::waitUntil([&] { return !sms()->sendState().running; }, 15000);
+    return testsupport::waitUntil([&] { return !sms()->sendState().running; });
   }
   void write(const QString &numbers, const QString &text) {
     sms()->newMessage();

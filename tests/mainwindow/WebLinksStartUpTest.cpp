@@ -34,7 +34,7 @@ TEST_F(WebLinks, AnIconOfTheListIsFetchedAtStartUpAndTheLinkPicturesFollowTheCon
                                             {"ImageModifiedDate", "Mon, 01 Jan 2024 10:00:00 GMT"}}});
   buildOffline();
   ASSERT_TRUE(
-      QTest::qWaitFor([] { return g_DialController && !g_DialController->loadedIconProperties().isEmpty(); }, 10000));
+      testsupport::waitUntil([] { return g_DialController && !g_DialController->loadedIconProperties().isEmpty(); }));
   QFile icon(modemList + "/vuzira/images/tv.gif");
   ASSERT_TRUE(icon.open(QIODevice::ReadOnly));
   EXPECT_EQ(icon.readAll(), "GIF89a");

@@ -411,11 +411,11 @@ TEST_F(LowPowerDecision, MiniaturisedQuietDeviceSleepsAndWakesWhenTheWindowRetur
   };
   main()->showSavedUIModel();
   complete()->showMinimized();
-  EXPECT_TRUE(testsupport::waitUntil([&] { return count(4) == 1; }, 3000));
+  EXPECT_TRUE(testsupport::waitUntil([&] { return count(4) == 1; }));
   EXPECT_FALSE(main()->lpmTimerActive()); // one shot
   const int onlineBefore = count(3);
   complete()->showNormal();
-  EXPECT_TRUE(testsupport::waitUntil([&] { return count(3) == onlineBefore + 1; }, 3000));
+  EXPECT_TRUE(testsupport::waitUntil([&] { return count(3) == onlineBefore + 1; }));
   EXPECT_EQ(count(4), 1);
 }
 

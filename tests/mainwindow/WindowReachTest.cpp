@@ -249,7 +249,7 @@ TEST_F(WindowReach, TheEditMenuActsOnTheFocusedField) {
   field->setText("hello");
   field->setFocus();
   QApplication::setActiveWindow(parts.window);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }, 5000));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return QApplication::focusWidget() == field; }));
   main()->menuItem("Select All")->trigger();
   EXPECT_EQ(field->selectedText(), "hello");
   main()->menuItem("Cut")->trigger();
@@ -355,7 +355,7 @@ namespace {
 TEST_F(WindowReach, TheKeyboardWalksTheToolbarAndThePage) {
   buildSkinned();
   parts.window->show();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(parts.window));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(parts.window, testsupport::kBusyCeilingMs));
   // The keys start on the page, not on the toolbar's "more" button.
   ASSERT_NE(QApplication::focusWidget(), nullptr);
   EXPECT_TRUE(parts.tabs->currentWidget()->isAncestorOf(QApplication::focusWidget()))
@@ -436,21 +436,21 @@ TEST_F(WindowReach, TheKeysStartOnTheShownPage) {
   // First shown on a page whose controls come after the toolbar in the window's chain.
   main()->notifyChangeTabViewItem(QStringLiteral("USSD1"));
   parts.window->show();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(parts.window));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(parts.window, testsupport::kBusyCeilingMs));
   ASSERT_TRUE(main()->toolbarMoreButton()->isVisible() && main()->toolbarMoreButton()->isEnabled())
       << "the case needs the more button on screen";
-  EXPECT_TRUE(testsupport::waitUntil(focusIsOnPage, 2000)) << "focus on " << qPrintable(focusName());
+  EXPECT_TRUE(testsupport::waitUntil(focusIsOnPage)) << "focus on " << qPrintable(focusName());
   // The page changed while another window was in front: the focused control went with its page.
   QWidget other;
   for (const char *identifier : {"Internet", "SMS", "Phonebook", "Call", "USSD1"}) {
     SCOPED_TRACE(identifier);
     other.show();
     other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other, testsupport::kBusyCeilingMs));
     main()->notifyChangeTabViewItem(QLatin1String(identifier));
     parts.window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(parts.window));
-    EXPECT_TRUE(testsupport::waitUntil(focusIsOnPage, 2000)) << "focus on " << qPrintable(focusName());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(parts.window, testsupport::kBusyCeilingMs));
+    EXPECT_TRUE(testsupport::waitUntil(focusIsOnPage)) << "focus on " << qPrintable(focusName());
   }
 
   // A control the user put the keys on keeps them when the window comes back, the "more"
@@ -459,9 +459,9 @@ TEST_F(WindowReach, TheKeysStartOnTheShownPage) {
   last->setFocus(Qt::TabFocusReason);
   ASSERT_EQ(QApplication::focusWidget(), last);
   other.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other, testsupport::kBusyCeilingMs));
   parts.window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(parts.window));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(parts.window, testsupport::kBusyCeilingMs));
   EXPECT_EQ(QApplication::focusWidget(), last) << "focus on " << qPrintable(focusName());
 }
 
@@ -498,7 +498,7 @@ TEST_F(WindowReach, TheToolbarLightsOnlyTheShownPagesButton) {
   buildSkinned();
   parts.window->resize(1400, parts.window->height()); // every button on the bar
   parts.window->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(parts.window));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(parts.window, testsupport::kBusyCeilingMs));
   main()->toolbarSetEnable(true);
   QList<NSFlickerButton *> buttons;
   for (auto *b : main()->toolbarView()->findChildren<NSFlickerButton *>())

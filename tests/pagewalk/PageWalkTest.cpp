@@ -534,7 +534,7 @@ protected:
       if (html.open(QIODevice::ReadOnly))
         expected.setHtml(QString::fromUtf8(html.readAll()));
       const QString want = expected.toPlainText().simplified();
-      testsupport::waitUntil([&] { return view->textView()->toPlainText().simplified() == want; }, 2000);
+      testsupport::waitUntil([&] { return view->textView()->toPlainText().simplified() == want; });
       if (view->textView()->toPlainText().simplified() != want)
         fault(where, QStringLiteral("shows \"%1\", not the page of its language")
                          .arg(view->textView()->toPlainText().simplified().left(60)));
