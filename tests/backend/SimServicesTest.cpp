@@ -38,7 +38,7 @@ TEST(SimServices, UssdRepliesRoundTripThroughTheProgramsDecoder) {
     QList<UIMsg> out;
     QObject::connect(&modem, &Modem::packageOut, [&](const UIMsg &m) { out << m; });
     modem.programAppeared();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return SimServices::of(modem)->simReady(); }, 2000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return SimServices::of(modem)->simReady(); }));
     out.clear();
 
     // The request as the program packs it.

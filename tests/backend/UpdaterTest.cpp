@@ -21,7 +21,7 @@ struct PrivateBus {
     daemon.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1"});
     if (!daemon.waitForStarted(5000))
       return false;
-    testsupport::waitUntil([&] { return daemon.canReadLine(); }, 5000);
+    testsupport::waitUntil([&] { return daemon.canReadLine(); });
     address = QString::fromUtf8(daemon.readLine()).trimmed();
     return !address.isEmpty();
   }
@@ -50,8 +50,7 @@ TEST(Updater, EndsWhenItsBusDies) {
     updater.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     updater.start(testsupport::buildBundlePath() + QStringLiteral("/Resources/AutoUpdateManager"), {});
     ASSERT_TRUE(updater.waitForStarted(5000));
-    ASSERT_TRUE(
-        testsupport::waitUntil([&] { return program.interface()->isServiceRegistered(updaterName).value(); }, 5000))
+    ASSERT_TRUE(testsupport::waitUntil([&] { return program.interface()->isServiceRegistered(updaterName).value(); }))
         << "the updater took its name";
 
     // An answer comes only from its event loop: the updater is past its start.
@@ -63,7 +62,7 @@ TEST(Updater, EndsWhenItsBusDies) {
     QElapsedTimer timer;
     timer.start();
     bus.daemon.kill();
-    const bool ended = testsupport::waitUntil([&] { return updater.state() == QProcess::NotRunning; }, 5000);
+    const bool ended = testsupport::waitUntil([&] { return updater.state() == QProcess::NotRunning; });
     const qint64 ms = timer.elapsed();
     if (!ended) {
       updater.kill();

@@ -19,7 +19,7 @@ protected:
     modem = std::make_unique<SimulatedModem>(scenario);
     QObject::connect(modem.get(), &Modem::packageOut, [this](const UIMsg &m) { out << m; });
     modem->programAppeared();
-    testsupport::waitUntil([this] { return codes(2305, 0).size() == 1; }, 2000);
+    testsupport::waitUntil([this] { return codes(2305, 0).size() == 1; });
   }
   void request(uint16_t minor, const QByteArray &data = {}) {
     modem->handle(SimulatedModem::makePackage(2307, minor, 0, 0, data, 9));
@@ -69,7 +69,7 @@ TEST_F(SimulatedCalls, DialsFailForBusyNumbersNoVoiceOrNoSimUnlessEmergency) {
 TEST_F(SimulatedCalls, TheFarEndAnswersAfterTheScenariosDelay) {
   start({{"AnswerAfterMs", 10}});
   dial("5550100");
-  ASSERT_TRUE(testsupport::waitUntil([this] { return stages() == QList<int>({1, 5}); }, 2000));
+  ASSERT_TRUE(testsupport::waitUntil([this] { return stages() == QList<int>({1, 5}); }));
   EXPECT_EQ(calls().callers().first().state, VoiceCalls::kActive);
   request(153, "5");
   request(153, "#");
@@ -82,7 +82,7 @@ TEST_F(SimulatedCalls, TheFarEndAnswersAfterTheScenariosDelay) {
 TEST_F(SimulatedCalls, RingingCallsRepeatTheRingAndEndWithCodeSeven) {
   start({});
   ASSERT_TRUE(calls().ring(QStringLiteral("5550200")));
-  ASSERT_TRUE(testsupport::waitUntil([this] { return codes(2306, 148).size() >= 1; }, 3000));
+  ASSERT_TRUE(testsupport::waitUntil([this] { return codes(2306, 148).size() >= 1; }));
   request(152);
   EXPECT_EQ(stages(), QList<int>({5}));
   ASSERT_TRUE(calls().ring(QStringLiteral("5550300"))); // during a call: waiting

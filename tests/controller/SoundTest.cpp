@@ -90,7 +90,7 @@ TEST_F(SoundFixture, ShortSoundDurationComesFromPlaySoundTime) {
   QELUIController ctl;
   ctl.playShortSound(kSoundOffline);
   EXPECT_TRUE(QELUIController::isSoundPlaying());
-  EXPECT_TRUE(testsupport::waitUntil([] { return !QELUIController::isSoundPlaying(); }, 1000));
+  EXPECT_TRUE(testsupport::waitUntil([] { return !QELUIController::isSoundPlaying(); }));
   EXPECT_EQ(QELUIController::currentSoundType(), -1);
 }
 

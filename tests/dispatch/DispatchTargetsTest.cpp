@@ -160,7 +160,7 @@ protected:
         ui, be, testsupport::buildBundlePath() + QStringLiteral("/Resources/Scenarios/sim-ready.plist"));
     ASSERT_TRUE(backend->start());
     parts.mainController->applicationWillFinishLaunching();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return parts.mainController->getNetCardStatus() == 12; }, 10000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return parts.mainController->getNetCardStatus() == 12; }));
     for (QObject *c : parts.controllers)
       byClass[QString::fromLatin1(c->metaObject()->className())] = c;
   }

@@ -46,7 +46,7 @@ TEST_F(ProgramTest, ScreenshotShowsTheLinkAndTheProgramEndsWithItsBackend) {
   ASSERT_FALSE(img.isNull());
   EXPECT_GT(img.width(), 100);
   QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
-  EXPECT_TRUE(testsupport::waitUntil([&] { return !bus->isServiceRegistered(be).value(); }, 5000))
+  EXPECT_TRUE(testsupport::waitUntil([&] { return !bus->isServiceRegistered(be).value(); }))
       << "the backend must not outlive the program";
 }
 
@@ -55,7 +55,7 @@ TEST_F(ProgramTest, SecondInstanceExitsAtOnceAndSigtermEndsTheFirst) {
   prepare(first);
   first.start(program());
   QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
-  ASSERT_TRUE(testsupport::waitUntil([&] { return bus->isServiceRegistered(be).value(); }, 10000));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return bus->isServiceRegistered(be).value(); }));
 
   QProcess second;
   prepare(second);
@@ -72,7 +72,7 @@ TEST_F(ProgramTest, SecondInstanceExitsAtOnceAndSigtermEndsTheFirst) {
   ASSERT_TRUE(first.waitForFinished(10000));
   EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(first.exitCode(), 0);
-  EXPECT_TRUE(testsupport::waitUntil([&] { return !bus->isServiceRegistered(be).value(); }, 5000));
+  EXPECT_TRUE(testsupport::waitUntil([&] { return !bus->isServiceRegistered(be).value(); }));
 }
 
 // Started by the "when the device is plugged in" entry and waiting for a modem, the program holds
@@ -92,7 +92,7 @@ TEST_F(ProgramTest, ALaunchWhileWaitingForTheDeviceOpensTheWindow) {
   waiting.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   waiting.start(program(), {"--when-device", "--quit-when-ready"});
   QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
-  ASSERT_TRUE(testsupport::waitUntil([&] { return bus->isServiceRegistered(ui).value(); }, 10000));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return bus->isServiceRegistered(ui).value(); }));
   QThread::msleep(500);
   ASSERT_EQ(waiting.state(), QProcess::Running);
   EXPECT_FALSE(bus->isServiceRegistered(be).value()) << "no backend before the window";
@@ -109,7 +109,7 @@ TEST_F(ProgramTest, ALaunchWhileWaitingForTheDeviceOpensTheWindow) {
   EXPECT_EQ(waiting.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(waiting.exitCode(), 0);
   EXPECT_TRUE(waiting.readAllStandardOutput().startsWith("ready ")) << "no ready line";
-  EXPECT_TRUE(testsupport::waitUntil([&] { return !bus->isServiceRegistered(be).value(); }, 5000));
+  EXPECT_TRUE(testsupport::waitUntil([&] { return !bus->isServiceRegistered(be).value(); }));
 }
 
 // The program ends cleanly, its settings readable, whatever question is
@@ -131,7 +131,7 @@ TEST_F(ProgramTest, EndingWithAQuestionOpenExitsCleanly) {
       if (bySignal) {
         p.start(program());
         QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
-        ASSERT_TRUE(testsupport::waitUntil([&] { return bus->isServiceRegistered(be).value(); }, 10000));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return bus->isServiceRegistered(be).value(); }));
         // The question comes with the backend's first reports.
         QThread::msleep(2500);
         ASSERT_EQ(p.state(), QProcess::Running) << "the question must keep the program up";
@@ -147,7 +147,7 @@ TEST_F(ProgramTest, EndingWithAQuestionOpenExitsCleanly) {
       EXPECT_TRUE(Plist::readDictionary(modemList + "/settings.plist", &settings));
       EXPECT_FALSE(settings.contains("RuntimeData"));
       QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
-      EXPECT_TRUE(testsupport::waitUntil([&] { return !bus->isServiceRegistered(be).value(); }, 5000));
+      EXPECT_TRUE(testsupport::waitUntil([&] { return !bus->isServiceRegistered(be).value(); }));
     }
   }
 }
@@ -177,12 +177,10 @@ TEST_F(ProgramTest, EveryOrderlyEndingRemovesTheRuntimeEntries) {
     if (ending == Signal) {
       p.start(program());
       // The device's reports write the settings with the runtime entries in them.
-      ASSERT_TRUE(testsupport::waitUntil(
-          [&] {
-            QVariantMap now;
-            return Plist::readDictionary(settingsFile, &now) && now.contains("RuntimeData");
-          },
-          15000));
+      ASSERT_TRUE(testsupport::waitUntil([&] {
+        QVariantMap now;
+        return Plist::readDictionary(settingsFile, &now) && now.contains("RuntimeData");
+      }));
       p.terminate();
     } else if (ending == Screenshot) {
       p.start(program(), {"--screenshot", own.filePath("shot.png")});
@@ -196,7 +194,7 @@ TEST_F(ProgramTest, EveryOrderlyEndingRemovesTheRuntimeEntries) {
     EXPECT_TRUE(Plist::readDictionary(settingsFile, &settings));
     EXPECT_FALSE(settings.contains("RuntimeData"));
     QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
-    EXPECT_TRUE(testsupport::waitUntil([&] { return !bus->isServiceRegistered(be).value(); }, 5000));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !bus->isServiceRegistered(be).value(); }));
   }
 }
 
@@ -295,7 +293,7 @@ TEST_F(ProgramTest, RunKnobsReachTheBackendAndUnknownNamesAreReportedWithoutStop
   p.setProcessEnvironment(env);
   p.start(program(), {"--screenshot", home.filePath("knobs.png")});
   QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
-  ASSERT_TRUE(testsupport::waitUntil([&] { return bus->isServiceRegistered(be).value(); }, 10000));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return bus->isServiceRegistered(be).value(); }));
   // The backend works on the program's ModemList folder.
   QFile environ(QStringLiteral("/proc/%1/environ").arg(bus->servicePid(be).value()));
   ASSERT_TRUE(environ.open(QIODevice::ReadOnly));

@@ -56,8 +56,8 @@ protected:
         GTEST_SKIP() << tool << " is not installed";
     // The server names the display it took on its standard output.
     xserver.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x900x24", "-nolisten", "tcp"});
-    ASSERT_TRUE(testsupport::waitUntil([&] { return xserver.canReadLine() || xserver.state() == QProcess::NotRunning; },
-                                       20000));
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return xserver.canReadLine() || xserver.state() == QProcess::NotRunning; }));
     const QByteArray number = xserver.readLine().trimmed();
     ASSERT_FALSE(number.isEmpty()) << "Xvfb named no display";
     display = ":" + QString::fromLatin1(number);
@@ -74,12 +74,9 @@ protected:
     windowManager.setProcessEnvironment(env);
     windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     windowManager.start("openbox", {"--sm-disable"});
-    ASSERT_TRUE(testsupport::waitUntil(
-        [&] {
-          return run(display, "xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
-        },
-        20000))
-        << "openbox did not take the screen";
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+      return run(display, "xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
+    })) << "openbox did not take the screen";
   }
 
   void TearDown() override {
@@ -128,21 +125,19 @@ TEST_F(WindowManagerTest, ASecondLaunchBringsTheMinimisedWindowBackWhereItWas) {
   ASSERT_TRUE(testsupport::waitUntil([&] { return !(id = mainWindowId()).isEmpty() && viewable(id); }, 30000))
       << "no main window";
   // The frame is drawn around it: the window manager has placed it.
-  ASSERT_TRUE(testsupport::waitUntil(
-      [&] {
-        return run(display, "xprop", {"-id", id, "_NET_FRAME_EXTENTS"}).contains("=");
-      },
-      10000));
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    return run(display, "xprop", {"-id", id, "_NET_FRAME_EXTENTS"}).contains("=");
+  }));
 
   const auto minimiseAndLaunchAgain = [&] {
     run(display, "xdotool", {"windowminimize", "--sync", id});
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !viewable(id); }, 10000)) << "the window did not go down";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !viewable(id); })) << "the window did not go down";
     QProcess second;
     prepare(second);
     second.start(program());
     ASSERT_TRUE(second.waitForFinished(15000));
     EXPECT_EQ(second.exitCode(), 0);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return viewable(id); }, 10000)) << "the window did not come back";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return viewable(id); })) << "the window did not come back";
   };
   QPoint place = placeOf(id);
   for (int round = 0; round < 2; ++round) {
@@ -162,7 +157,7 @@ TEST_F(WindowManagerTest, ASecondLaunchBringsTheMinimisedWindowBackWhereItWas) {
   EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(first.exitCode(), 0);
   QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
-  EXPECT_TRUE(testsupport::waitUntil([&] { return !bus->isServiceRegistered(be).value(); }, 5000));
+  EXPECT_TRUE(testsupport::waitUntil([&] { return !bus->isServiceRegistered(be).value(); }));
 }
 
 } // namespace

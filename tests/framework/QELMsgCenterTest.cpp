@@ -81,7 +81,7 @@ TEST(QELMsgCenter, TimerDrainsTheQueueByItself) {
   center.registerObserver(&owner, 7, 2, [&](const Notification &) { ++hits; });
   for (int i = 0; i < 5; ++i)
     center.putReceiveMsgInQueue(package(7, 2));
-  EXPECT_TRUE(testsupport::waitUntil([&] { return hits == 5; }, 2000));
+  EXPECT_TRUE(testsupport::waitUntil([&] { return hits == 5; }));
 }
 
 // Notes when the latest timer event began to be delivered. A dispatch starts inside the timer
@@ -128,7 +128,7 @@ TEST(QELMsgCenter, AfterAQuietSpellAPackageGoesOutAtOnceAndDispatchesStayATickAp
 
   for (int i = 1; i <= 4; ++i)
     center.putReceiveMsgInQueue(SimulatedModem::makePackage(7, 8, i).encode());
-  ASSERT_TRUE(testsupport::waitUntil([&] { return order.size() == 5; }, 3000));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return order.size() == 5; }));
   EXPECT_EQ(order, QList<int>({0, 1, 2, 3, 4}));
   // At most one dispatch a tick, also for the first of them, which came right after the first.
   // The pacing counts from the start of a dispatch, which lies between its timer event and its
@@ -158,7 +158,7 @@ TEST(QELMsgCenter, HandlerRunningAModalLoopGetsNoNestedPackage) {
   });
   center.putReceiveMsgInQueue(package(7, 3));
   center.putReceiveMsgInQueue(package(7, 3));
-  ASSERT_TRUE(testsupport::waitUntil([&] { return hits == 2; }, 3000));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return hits == 2; }));
   EXPECT_EQ(maxDepth, 1);
 }
 
@@ -176,7 +176,7 @@ TEST(QELMsgCenter, WithoutTheReceiveLockHandlersMayNest) {
   });
   center.putReceiveMsgInQueue(package(7, 3));
   center.putReceiveMsgInQueue(package(7, 3));
-  ASSERT_TRUE(testsupport::waitUntil([&] { return hits == 2; }, 3000));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return hits == 2; }));
   EXPECT_EQ(maxDepth, 2);
 }
 

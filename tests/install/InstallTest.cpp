@@ -323,7 +323,7 @@ protected:
     ASSERT_TRUE(p.waitForFinished(15000));
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 0);
-    EXPECT_TRUE(testsupport::waitUntil([&] { return !bus()->isServiceRegistered(be).value(); }, 5000))
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !bus()->isServiceRegistered(be).value(); }))
         << "the backend must not outlive the program";
   }
 };
@@ -338,7 +338,7 @@ TEST_F(InstalledProgram, StartsFromItsDesktopEntryWithItsOwnBackend) {
   p.setProcessChannelMode(QProcess::ForwardedChannels);
   p.start(words.first(), words.mid(1));
   ASSERT_TRUE(p.waitForStarted(5000));
-  ASSERT_TRUE(testsupport::waitUntil([&] { return bus()->isServiceRegistered(be).value(); }, 15000))
+  ASSERT_TRUE(testsupport::waitUntil([&] { return bus()->isServiceRegistered(be).value(); }))
       << "the backend never came up";
   const qint64 backend = bus()->servicePid(be).value();
   EXPECT_EQ(text(QFileInfo(QStringLiteral("/proc/%1/exe").arg(backend)).canonicalFilePath()),
@@ -368,7 +368,7 @@ TEST_F(InstalledProgram, RunsFromAMovedTree) {
   p.setProcessChannelMode(QProcess::ForwardedChannels);
   p.start(copy + "/" QEL_INSTALL_BINDIR "/connection-manager");
   ASSERT_TRUE(p.waitForStarted(5000));
-  ASSERT_TRUE(testsupport::waitUntil([&] { return bus()->isServiceRegistered(be).value(); }, 15000))
+  ASSERT_TRUE(testsupport::waitUntil([&] { return bus()->isServiceRegistered(be).value(); }))
       << "the backend never came up";
   const qint64 backend = bus()->servicePid(be).value();
   EXPECT_EQ(text(QFileInfo(QStringLiteral("/proc/%1/exe").arg(backend)).canonicalFilePath()),
@@ -388,7 +388,7 @@ TEST_F(InstalledProgram, WindowComesUpAndTheDeviceIsReported) {
   ASSERT_TRUE(p.waitForFinished(60000));
   EXPECT_EQ(p.exitCode(), 0);
   EXPECT_TRUE(p.readAllStandardOutput().startsWith("ready ")) << "no ready line";
-  EXPECT_TRUE(testsupport::waitUntil([&] { return !bus()->isServiceRegistered(be).value(); }, 5000));
+  EXPECT_TRUE(testsupport::waitUntil([&] { return !bus()->isServiceRegistered(be).value(); }));
 }
 
 // Unless the user says otherwise, the installed program's backend drives the real modem. No
@@ -405,15 +405,12 @@ TEST_F(InstalledProgram, DrivesTheRealModemUnlessToldOtherwise) {
   p.start(words.first(), words.mid(1));
   ASSERT_TRUE(p.waitForStarted(5000));
   QString modem;
-  ASSERT_TRUE(testsupport::waitUntil(
-      [&] {
-        for (const qint64 backend : backendsOf(p.processId()))
-          if (modem.isEmpty())
-            modem = environmentValue(backend, BackendModem::kVariable);
-        return !modem.isEmpty();
-      },
-      15000))
-      << "no backend started";
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    for (const qint64 backend : backendsOf(p.processId()))
+      if (modem.isEmpty())
+        modem = environmentValue(backend, BackendModem::kVariable);
+    return !modem.isEmpty();
+  })) << "no backend started";
   EXPECT_EQ(text(modem), QEL_INSTALLED_MODEM);
   endCleanly(p);
 }

@@ -48,7 +48,7 @@ public:
     if (!daemon_.waitForStarted(10000))
       return QStringLiteral("ModemManager did not start: ") + daemon_.errorString();
     if (!testsupport::waitUntil(
-            [&] { return fake.bus().interface()->isServiceRegistered(QLatin1String(MmFakeService::kService)); }, 15000))
+            [&] { return fake.bus().interface()->isServiceRegistered(QLatin1String(MmFakeService::kService)); }))
       return QStringLiteral("ModemManager did not come up on a private bus here: ") + log();
     return {};
   }
@@ -83,7 +83,7 @@ public:
   QStringList held() {
     const int from = commands().size();
     network(QStringLiteral("dump"));
-    if (!testsupport::waitUntil([&] { return commands().indexOf(QLatin1String("dump done"), from) >= 0; }, 10000))
+    if (!testsupport::waitUntil([&] { return commands().indexOf(QLatin1String("dump done"), from) >= 0; }))
       return {QStringLiteral("(the responder did not answer)")};
     QStringList out;
     const QStringList lines = commands().mid(from).split(QLatin1Char('\n'));

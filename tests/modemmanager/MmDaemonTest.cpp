@@ -47,7 +47,7 @@ protected:
   void readyForUssd();
   void ask(const QString &text) { request(1792, 139, UssdRecord::requestData(1, 15, text, true), 0, 7); }
   UssdRecord::Reply reply(int nth) {
-    EXPECT_TRUE(waitFor(1792, 140, nth, 20000)) << commands().toStdString() << log().toStdString();
+    EXPECT_TRUE(waitFor(1792, 140, nth)) << commands().toStdString() << log().toStdString();
     return UssdRecord::decodeReply(sentWith(1792, 140).value(nth - 1).payload(), true);
   }
   static QStringList texts(const QString &file, const char *box) {
@@ -97,7 +97,7 @@ TEST_F(MmDaemon, AMessageStoredBeforeTheStartIsShownOnceTheDaemonReadsIt) {
   };
   ASSERT_TRUE(waitUntil([&] { return inbox().size() == 1; }, 30000)) << commands().toStdString() << log().toStdString();
   EXPECT_EQ(inbox().first().toMap().value("smsInfo").toMap().value("messagetext").toString(), "Held on the SIM");
-  EXPECT_TRUE(waitFor(768, 95, 2, 10000)) << "the program is told to read the lists again";
+  EXPECT_TRUE(waitFor(768, 95, 2)) << "the program is told to read the lists again";
 }
 
 // The daemon waits for a silent network without end and keeps the session: the backend gives up,
@@ -106,11 +106,11 @@ TEST_F(MmDaemon, AUssdCodeTheNetworkLeavesUnansweredDoesNotBlockTheNext) {
   readyForUssd();
   modem->area<MmUssd>()->setPatience(1500);
   ask("*111#");
-  ASSERT_TRUE(waitFor(1792, 140, 1, 20000)) << commands().toStdString() << log().toStdString();
+  ASSERT_TRUE(waitFor(1792, 140, 1)) << commands().toStdString() << log().toStdString();
   EXPECT_EQ(UssdRecord::decodeReply(last(1792, 140).payload(), true).interaction, 5) << "timed out";
-  EXPECT_TRUE(waitUntil([&] { return commands().contains("AT+CUSD=2"); }, 10000)) << "the session is ended";
+  EXPECT_TRUE(waitUntil([&] { return commands().contains("AT+CUSD=2"); })) << "the session is ended";
   ask("*101#");
-  ASSERT_TRUE(waitFor(1792, 140, 2, 20000)) << log().toStdString();
+  ASSERT_TRUE(waitFor(1792, 140, 2)) << log().toStdString();
   EXPECT_EQ(UssdRecord::decodeReply(last(1792, 140).payload(), true).text, "Data left: 1.2 GB");
 }
 
@@ -172,7 +172,7 @@ TEST_F(MmDaemon, AWrongPinCostsATryAsTheCardCountsIt) {
   request(4, 10, Payload::field("0000", 10), 1);
   ASSERT_TRUE(waitUntil([&] { return Payload::u32At(last(4, 8), 0) == 2; }, 30000))
       << commands().toStdString() << log().toStdString();
-  ASSERT_TRUE(waitFor(4, 10, answers + 1, 10000));
+  ASSERT_TRUE(waitFor(4, 10, answers + 1));
   EXPECT_NE(last(4, 10).result, 0) << "the wrong PIN is refused";
   EXPECT_EQ(count(4, 9), 0) << "still locked";
   request(4, 10, Payload::field("1234", 10), 1);
@@ -196,8 +196,7 @@ TEST_F(MmDaemon, AMessageSentGoesOutThroughTheModem) {
   EXPECT_EQ(result.ok, 1);
   EXPECT_EQ(result.failed, 0);
   EXPECT_TRUE(commands().contains("submitted +15550100 Hello from the PC")) << commands().toStdString();
-  EXPECT_TRUE(
-      waitUntil([&] { return texts("SmsList_PC.plist", "OutBox") == QStringList{"Hello from the PC"}; }, 10000));
+  EXPECT_TRUE(waitUntil([&] { return texts("SmsList_PC.plist", "OutBox") == QStringList{"Hello from the PC"}; }));
 }
 
 // The modem files a class-2 message (the card's own) on the SIM though the daemon's default store
@@ -247,11 +246,11 @@ void MmDaemon::readyForUssd() {
 void MmDaemon::expectCardAndNetwork() {
   ASSERT_TRUE(waitFor(4, 9, 1, 60000)) << "the card never became ready: " << log().toStdString();
   EXPECT_EQ(Payload::text(last(7, 43), 0, 36), "262011234567890");
-  EXPECT_TRUE(waitUntil([&] { return fileText(42) == NetworkIdentity::iccidFileHex("89440000000000000017"); }, 20000))
+  EXPECT_TRUE(waitUntil([&] { return fileText(42) == NetworkIdentity::iccidFileHex("89440000000000000017"); }))
       << "the card's ICCID";
-  EXPECT_TRUE(waitUntil([&] { return fileText(41) == NetworkIdentity::spnFileHex("Card Provider", 0); }, 20000))
+  EXPECT_TRUE(waitUntil([&] { return fileText(41) == NetworkIdentity::spnFileHex("Card Provider", 0); }))
       << "the provider's name from the card";
-  EXPECT_TRUE(waitUntil([&] { return count(2308, 145) > 0 && emergencyNumbers().contains("999"); }, 20000))
+  EXPECT_TRUE(waitUntil([&] { return count(2308, 145) > 0 && emergencyNumbers().contains("999"); }))
       << "the card's own emergency numbers";
   // The backend enables the modem; the daemon registers it and names the network.
   EXPECT_TRUE(waitUntil([&] { return Payload::text(last(7, 38), 0, 68) == "QEL Net"; }, 60000))

@@ -123,7 +123,7 @@ TEST_F(MmDaemonWindow, AMessageArrivingAtTheRunningModemIsShownInTheSimInboxWith
       << road.commands().toStdString() << road.log().toStdString();
   EXPECT_TRUE(road.commands().contains("AT+CMGR=2")) << "the daemon read it from the card";
   EXPECT_EQ(sms()->revNewPos(), 1) << "announced in the SIM's list";
-  ASSERT_TRUE(waitUntil([&] { return sms()->boxList(1, 0).size() == 2; }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return sms()->boxList(1, 0).size() == 2; }));
   EXPECT_EQ(textOf(sms()->boxList(1, 0).first()), "Arrived after the start") << "newest first";
   EXPECT_EQ(sms()->simUsed(), 2);
   ASSERT_EQ(simInbox().size(), 2);
@@ -151,7 +151,7 @@ TEST_F(MmDaemonWindow, MessagesHeldInTheModemsOwnStoreAtTheStartAreShownOnThePc)
   ASSERT_TRUE(plugInAndLaunch({"held-me"}));
   ASSERT_TRUE(waitUntil([&] { return sms() && sms()->boxList(0, 0).size() == 2; }, 60000))
       << road.commands().toStdString() << road.log().toStdString();
-  EXPECT_TRUE(waitUntil([&] { return sms()->arrivalState().announced == 1; }, 10000)) << "the unread one is news";
+  EXPECT_TRUE(waitUntil([&] { return sms()->arrivalState().announced == 1; })) << "the unread one is news";
   QStringList texts;
   for (const QVariant &r : sms()->boxList(0, 0))
     texts << textOf(r) + (MmSmsRecords::isRead(r.toMap()) ? " (read)" : "");
@@ -198,14 +198,15 @@ TEST_F(MmDaemonWindow, AConnectReachesTheDaemonsBearerAndEndsWhereTheUserCanTryA
   ASSERT_FALSE(held.isEmpty()) << "the daemon's bearer";
   EXPECT_FALSE(held.value("Connected").toBool());
   EXPECT_TRUE(waitUntil([&] { return dial()->connectStatus() == DialController::kDisconnected; }, 30000));
-  EXPECT_TRUE(waitUntil([&] { return dial()->isConnectBtnEnabled(); }, 15000));
+  EXPECT_TRUE(waitUntil([&] { return dial()->isConnectBtnEnabled(); }));
   EXPECT_EQ(dial()->m_ConnectButton->text(), idle);
   EXPECT_EQ(dial()->m_ConnectState->text(), Map_Name_Item_of_IndexString(QStringLiteral("Dial_ConnectNoAddress")))
       << "what happened: connected, without an address";
   EXPECT_EQ(dial()->m_IPAddress->text(), "0.0.0.0");
   QApplication::processEvents();
   QLabel *state = dial()->m_ConnectState;
-  EXPECT_LE(state->heightForWidth(state->width()), state->height()) << "read whole: " << state->width() << "x" << state->height();
+  EXPECT_LE(state->heightForWidth(state->width()), state->height())
+      << "read whole: " << state->width() << "x" << state->height();
   // Past CONNECT the link needs pppd on the data port, which only NetworkManager starts for the
   // daemon, and a PPP peer behind the port: a link carrying data is the fake daemon's road.
 }

@@ -38,8 +38,7 @@ bool MmDataFakeNetworkManager::start(const QString &modemPath) {
   if (!process_.waitForStarted(5000))
     return false;
   QDBusConnection bus(connectionName_);
-  if (!testsupport::waitUntil([&] { return bus.interface()->isServiceRegistered(QLatin1String(kService)).value(); },
-                              15000))
+  if (!testsupport::waitUntil([&] { return bus.interface()->isServiceRegistered(QLatin1String(kService)).value(); }))
     return false;
   return ok(call(QLatin1String(kManagerPath), QLatin1String(kMockInterface), QStringLiteral("AddTemplate"),
                  {testsupport::sourcePath(QStringLiteral("tests/modemmanager/nm_data_template.py")),

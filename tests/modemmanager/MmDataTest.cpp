@@ -85,7 +85,7 @@ protected:
     NotificationCenter::defaultCenter().addObserver(&owner, QString::fromLatin1(kConnectFailed), nullptr,
                                                     [this](const Notification &n) { failed << n; });
     // The card is ready and the modem registered: the button is usable as for a user.
-    if (!testsupport::waitUntil([] { return g_DialController && g_DialController->isConnectBtnEnabled(); }, 15000))
+    if (!testsupport::waitUntil([] { return g_DialController && g_DialController->isConnectBtnEnabled(); }))
       return QStringLiteral("the connect button never became usable");
     return {};
   }
@@ -330,7 +330,7 @@ TEST_F(MmDataRoads, AModemPulledWhileConnectedConnectsAgainOnceBack) {
                          {testsupport::sourcePath(QStringLiteral("tests/modemmanager/mm_data_template.py")),
                           QVariantMap{{"modem", modem}}})
                   .type() == QDBusMessage::ReplyMessage);
-  ASSERT_TRUE(testsupport::waitUntil([&] { return dial()->isConnectBtnEnabled(); }, 15000));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return dial()->isConnectBtnEnabled(); }));
   button()->click();
   ASSERT_TRUE(waitStatus(DialController::kConnected)) << "the link of the pulled modem must not hold the next";
   EXPECT_EQ(connects().size(), 1);

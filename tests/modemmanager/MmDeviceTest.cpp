@@ -13,27 +13,27 @@ TEST_F(MmDeviceLife, AModemListedAtStartIsAnnouncedAndUnplugReplugFollow) {
   ASSERT_FALSE(modem.isEmpty());
   if (!launchReal())
     GTEST_SKIP() << "no session bus";
-  ASSERT_TRUE(testsupport::waitUntil([&] { return netCardStatus() >= MainController::kNetCardPlugged; }, 10000));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return netCardStatus() >= MainController::kNetCardPlugged; }));
 
   ASSERT_TRUE(fake->removeModem(modem));
-  ASSERT_TRUE(testsupport::waitUntil([&] { return netCardStatus() == MainController::kNetCardRemoved; }, 5000));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return netCardStatus() == MainController::kNetCardRemoved; }));
 
   ASSERT_FALSE(fake->addModem().isEmpty());
-  EXPECT_TRUE(testsupport::waitUntil([&] { return netCardStatus() >= MainController::kNetCardPlugged; }, 5000));
+  EXPECT_TRUE(testsupport::waitUntil([&] { return netCardStatus() >= MainController::kNetCardPlugged; }));
 }
 
 TEST_F(MmDeviceLife, WithoutModemManagerTheProgramHearsNoDeviceAndNoticesItLater) {
   ASSERT_TRUE(startFake(false));
   if (!launchReal())
     GTEST_SKIP() << "no session bus";
-  ASSERT_TRUE(testsupport::waitUntil([&] { return netCardStatus() == MainController::kNetCardRemoved; }, 5000));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return netCardStatus() == MainController::kNetCardRemoved; }));
 
   ASSERT_TRUE(fake->startModemManager());
   ASSERT_FALSE(fake->addModem().isEmpty());
-  EXPECT_TRUE(testsupport::waitUntil([&] { return netCardStatus() >= MainController::kNetCardPlugged; }, 5000));
+  EXPECT_TRUE(testsupport::waitUntil([&] { return netCardStatus() >= MainController::kNetCardPlugged; }));
 
   fake->stopModemManager();
-  EXPECT_TRUE(testsupport::waitUntil([&] { return netCardStatus() == MainController::kNetCardRemoved; }, 5000));
+  EXPECT_TRUE(testsupport::waitUntil([&] { return netCardStatus() == MainController::kNetCardRemoved; }));
 }
 
 } // namespace

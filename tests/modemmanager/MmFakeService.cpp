@@ -46,7 +46,7 @@ bool MmFakeService::start(bool withModemManager) {
                 {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
   if (!daemon_.waitForStarted(5000))
     return false;
-  if (!testsupport::waitUntil([&] { return daemon_.canReadLine(); }, 5000))
+  if (!testsupport::waitUntil([&] { return daemon_.canReadLine(); }))
     return false;
   address_ = QString::fromLatin1(daemon_.readLine()).trimmed();
   if (!QDBusConnection::connectToBus(address_, connectionName_).isConnected())
@@ -68,14 +68,14 @@ bool MmFakeService::startModemManager() {
                        testsupport::sourcePath(QStringLiteral("tests/modemmanager/modemmanager_template.py"))});
   if (!modemManager_.waitForStarted(5000))
     return false;
-  return testsupport::waitUntil([&] { return modemManagerRunning(); }, 15000);
+  return testsupport::waitUntil([&] { return modemManagerRunning(); });
 }
 
 void MmFakeService::stopModemManager() {
   if (modemManager_.state() == QProcess::NotRunning)
     return;
   DbusMockCalls::stop(modemManager_);
-  testsupport::waitUntil([&] { return !modemManagerRunning(); }, 3000);
+  testsupport::waitUntil([&] { return !modemManagerRunning(); });
 }
 
 bool MmFakeService::modemManagerRunning() const {

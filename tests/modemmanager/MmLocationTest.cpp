@@ -29,7 +29,7 @@ protected:
     location = std::make_unique<MmLocationFake>(*fake, modem);
     if (modem.isEmpty() || !location->load() || !location->addLocation(settings) || !launchReal())
       return false;
-    return waitUntil([this] { return g_GPSController && page()->startBtn->isEnabled(); }, 10000);
+    return waitUntil([this] { return g_GPSController && page()->startBtn->isEnabled(); });
   }
   GPSPage *page() const { return g_GPSController->page; }
 };
@@ -40,13 +40,13 @@ TEST_F(MmGpsPage, StartSearchesThenShowsTheFixAndStopRestoresTheSources) {
   page()->startBtn->click();
   ASSERT_TRUE(waitUntil([&] { return page()->stopBtn->isEnabled(); }));
   EXPECT_FALSE(page()->startBtn->isEnabled());
-  ASSERT_TRUE(waitUntil([&] { return page()->status->text() == QStringLiteral("Searching"); }, 4000));
+  ASSERT_TRUE(waitUntil([&] { return page()->status->text() == QStringLiteral("Searching"); }));
   using L = MmLocationFake;
   EXPECT_EQ(location->setups().value(0), std::make_pair(L::kLacCi | L::kGpsRaw | L::kGpsNmea, true));
   EXPECT_TRUE(waitUntil([&] { return location->refreshRate() == 1; })) << "updates every second while started";
 
   ASSERT_TRUE(location->fix({{"latitude", 52.52}, {"longitude", 13.405}, {"altitude", 34.0}}, kRmc));
-  ASSERT_TRUE(waitUntil([&] { return page()->status->text() == QStringLiteral("Tracking"); }, 4000));
+  ASSERT_TRUE(waitUntil([&] { return page()->status->text() == QStringLiteral("Tracking"); }));
   EXPECT_EQ(page()->latitude->text(), QStringLiteral("52.5200 N"));
   EXPECT_EQ(page()->longitude->text(), QStringLiteral("13.4050 E"));
   EXPECT_EQ(page()->altitude->text(), QStringLiteral("34.0"));

@@ -102,7 +102,7 @@ TEST_F(MmNetworkArea, ScanListsTheNetworksAndManualRegistrationUsesOne) {
   makeModem();
   ASSERT_TRUE(waitFor(4, 9));
   request(513, 79, Payload::u32(4) + Payload::u32(0), 0, 3);
-  ASSERT_TRUE(waitFor(513, 79, 1, 10000));
+  ASSERT_TRUE(waitFor(513, 79, 1));
   const UIMsg list = last(513, 79);
   ASSERT_EQ(list.result, 0);
   EXPECT_EQ(Payload::u32At(list, 0), 2u);

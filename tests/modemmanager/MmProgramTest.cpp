@@ -22,7 +22,7 @@ TEST_F(MmProgram, StatusAreaShowsTheModemsOperatorSignalAndCard) {
                                                 {"AccessTechnologies", 1u << 5}}}});
   if (!launchReal())
     GTEST_SKIP() << "no session bus";
-  ASSERT_TRUE(testsupport::waitUntil([&] { return init()->simPinState() == InitController::kSimReady; }, 10000));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return init()->simPinState() == InitController::kSimReady; }));
   EXPECT_TRUE(testsupport::waitUntil([&] { return signalImage() == "rssi6"; })) << signalImage().toStdString();
   // At home the card's provider name (the SIM's operator) is shown.
   EXPECT_TRUE(testsupport::waitUntil([&] { return init()->statusView->belongToSPNLabel->text() == "QEL Net"; }))
@@ -49,10 +49,10 @@ TEST_F(MmProgram, APinTypedIntoTheProgramUnlocksTheCard) {
   if (!launchReal())
     GTEST_SKIP() << "no session bus";
   PinSheet *sheet = init()->pinSheet();
-  ASSERT_TRUE(testsupport::waitUntil([&] { return sheet->isVisible(); }, 10000)) << "the PIN sheet comes up";
+  ASSERT_TRUE(testsupport::waitUntil([&] { return sheet->isVisible(); })) << "the PIN sheet comes up";
   sheet->pinCode->setText("1234");
   sheet->ok->click();
-  ASSERT_TRUE(testsupport::waitUntil([&] { return init()->simPinState() == InitController::kSimReady; }, 10000));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return init()->simPinState() == InitController::kSimReady; }));
   EXPECT_EQ(fake->fakeState(path, "Lock"), "none");
   EXPECT_TRUE(fake->calls(MmFakeService::simPath(path), true).contains("SendPin 1234"));
 }

@@ -101,14 +101,14 @@ TEST_F(MmRefusal, WhatTheSystemRefusesIsToldAsItsRefusalAndLeavesThePageUsable) 
   if (!launchReal())
     GTEST_SKIP() << "no session bus";
   PinSheet *sheet = init()->pinSheet();
-  ASSERT_TRUE(waitUntil([&] { return sheet->isVisible(); }, 10000)) << "the PIN sheet comes up";
+  ASSERT_TRUE(waitUntil([&] { return sheet->isVisible(); })) << "the PIN sheet comes up";
 
   // The PIN: the refusal is told in the wrong code's place, and the sheet comes back for it, the
   // card's tries untouched.
   typePin("1234");
-  ASSERT_TRUE(waitUntil([&] { return refusalsTold() == 1; }, 10000)) << askedMessages().join('|').toStdString();
+  ASSERT_TRUE(waitUntil([&] { return refusalsTold() == 1; })) << askedMessages().join('|').toStdString();
   EXPECT_FALSE(askedMessages().contains(w("Incorrect PIN code!")));
-  EXPECT_TRUE(waitUntil([&] { return sheet->isVisible(); }, 10000)) << "the sheet is back for the PIN";
+  EXPECT_TRUE(waitUntil([&] { return sheet->isVisible(); })) << "the sheet is back for the PIN";
   EXPECT_EQ(fake->fakeState(modem, "Lock"), "sim-pin");
   EXPECT_EQ(fake->fakeState(modem, "PinRetries"), "3");
   EXPECT_TRUE(fake->calls(MmFakeService::simPath(modem)).contains("SendPin"));
@@ -116,9 +116,9 @@ TEST_F(MmRefusal, WhatTheSystemRefusesIsToldAsItsRefusalAndLeavesThePageUsable) 
   // With the right to unlock it, the card is unlocked; the modem's start is refused and told.
   ASSERT_TRUE(fake->setRefused(kSimIface, "SendPin", false));
   typePin("1234");
-  ASSERT_TRUE(waitUntil([&] { return init()->simPinState() == InitController::kSimReady; }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return init()->simPinState() == InitController::kSimReady; }));
   EXPECT_EQ(fake->fakeState(modem, "Lock"), "none");
-  ASSERT_TRUE(waitUntil([&] { return refusalsTold() == 2; }, 10000)) << askedMessages().join('|').toStdString();
+  ASSERT_TRUE(waitUntil([&] { return refusalsTold() == 2; })) << askedMessages().join('|').toStdString();
   EXPECT_TRUE(fake->calls(modem).contains("Enable"));
   EXPECT_EQ(modemState(), 3) << "still disabled";
   EXPECT_FALSE(sheet->isVisible());
@@ -132,8 +132,8 @@ TEST_F(MmRefusal, WhatTheSystemRefusesIsToldAsItsRefusalAndLeavesThePageUsable) 
   sms()->messageWindow()->sendMessageTo->setText("+15550100");
   sms()->messageWindow()->sendMessageText->setPlainText("Not allowed");
   sms()->messageWindow()->SendMessageBtn->click();
-  ASSERT_TRUE(waitUntil([&] { return refusalsTold() == 3; }, 15000)) << askedMessages().join('|').toStdString();
-  ASSERT_TRUE(waitUntil([&] { return !sms()->sendState().running; }, 15000));
+  ASSERT_TRUE(waitUntil([&] { return refusalsTold() == 3; })) << askedMessages().join('|').toStdString();
+  ASSERT_TRUE(waitUntil([&] { return !sms()->sendState().running; }));
   EXPECT_EQ(sms()->sendingWindow()->newSMSInfoText->text(),
             fillWordedFormat(w("%@%d,%@%d,%@%d"), {w("Send success:"), 0, w("failed:"), 1, w("cancel:"), 0}));
   EXPECT_TRUE(messages->sent(modem).isEmpty());
@@ -141,13 +141,13 @@ TEST_F(MmRefusal, WhatTheSystemRefusesIsToldAsItsRefusalAndLeavesThePageUsable) 
   // A connect: it fails as refused, and the button is there for the next try.
   ASSERT_TRUE(fake->setRefused(kSimpleIface, "Connect"));
   ASSERT_TRUE(fake->setProperties(modem, kModemIface, {{"State", 8}}));
-  ASSERT_TRUE(waitUntil([&] { return dial() && dial()->isConnectBtnEnabled(); }, 15000));
+  ASSERT_TRUE(waitUntil([&] { return dial() && dial()->isConnectBtnEnabled(); }));
   const QString idle = dial()->m_ConnectButton->text();
   dial()->m_ConnectButton->click();
-  ASSERT_TRUE(waitUntil([&] { return refusalsTold() == 4; }, 15000)) << askedMessages().join('|').toStdString();
+  ASSERT_TRUE(waitUntil([&] { return refusalsTold() == 4; })) << askedMessages().join('|').toStdString();
   EXPECT_TRUE(fake->calls(modem).contains("Connect"));
-  EXPECT_TRUE(waitUntil([&] { return dial()->connectStatus() == DialController::kDisconnected; }, 15000));
-  EXPECT_TRUE(waitUntil([&] { return dial()->isConnectBtnEnabled(); }, 15000));
+  EXPECT_TRUE(waitUntil([&] { return dial()->connectStatus() == DialController::kDisconnected; }));
+  EXPECT_TRUE(waitUntil([&] { return dial()->isConnectBtnEnabled(); }));
   EXPECT_EQ(dial()->m_ConnectButton->text(), idle);
   EXPECT_EQ(dial()->m_ConnectState->text(), w("Dial_ConnectRefusedBySystem")) << "not the network's doing";
 }
@@ -163,14 +163,14 @@ TEST_F(MmRefusal, ACodeChangeTheSystemRefusesIsToldInTheSettingsWindow) {
   ASSERT_TRUE(fake->setRefused(kSimIface, "ChangePin"));
   if (!launchReal())
     GTEST_SKIP() << "no session bus";
-  ASSERT_TRUE(waitUntil([&] { return init()->simPinState() == InitController::kSimReady; }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return init()->simPinState() == InitController::kSimReady; }));
   const auto code = [](const char *digits) {
     QByteArray field(digits);
     field.resize(10, '\0');
     return field;
   };
   center->sendMessageModuleID(kModuleSetting, 4, 12, 0, 0, code("1234") + code("4321"));
-  ASSERT_TRUE(waitUntil([&] { return refusalsTold() == 1; }, 10000)) << askedMessages().join('|').toStdString();
+  ASSERT_TRUE(waitUntil([&] { return refusalsTold() == 1; })) << askedMessages().join('|').toStdString();
   ASSERT_TRUE(settleThroughBackend()); // nothing else follows
   EXPECT_EQ(refusalsTold(), 1) << askedMessages().join('|').toStdString();
   EXPECT_FALSE(askedMessages().contains(w("Incorrect PIN code!")));
@@ -202,7 +202,7 @@ protected:
     return true;
   }
   bool ready() {
-    return waitUntil([] { return g_USSDController && g_USSDController->netCardStatus() == 12; }, 15000);
+    return waitUntil([] { return g_USSDController && g_USSDController->netCardStatus() == 12; });
   }
   QStringList ussdCalls() const { return fake->ussdCalls(modem); }
   // Which of Send, End, the answer field and its OK the user can press, in that order.
@@ -236,7 +236,7 @@ TEST_F(MmUssdRefusal, ARefusedRequestIsToldOnThePageWhichStaysUsable) {
   ASSERT_TRUE(ready());
 
   sendCode("*101#");
-  ASSERT_TRUE(waitUntil([&] { return refusalsTold() == 1; }, 10000)) << askedMessages().join('|').toStdString();
+  ASSERT_TRUE(waitUntil([&] { return refusalsTold() == 1; })) << askedMessages().join('|').toStdString();
   expectToldRefused("a code");
   EXPECT_EQ(usable(), "1000") << "Send again, nothing to end or answer";
   EXPECT_EQ(reply(), "");
@@ -248,7 +248,7 @@ TEST_F(MmUssdRefusal, ARefusedRequestIsToldOnThePageWhichStaysUsable) {
   sendCode("*100#");
   ASSERT_TRUE(replyBecomes("Balance 5.00. 1 Top up"));
   answer("1");
-  ASSERT_TRUE(waitUntil([&] { return refusalsTold() == 2; }, 10000)) << askedMessages().join('|').toStdString();
+  ASSERT_TRUE(waitUntil([&] { return refusalsTold() == 2; })) << askedMessages().join('|').toStdString();
   expectToldRefused("an answer");
   EXPECT_EQ(usable(), "0111") << "the question is still open: answer again or end it";
   EXPECT_EQ(reply(), "Balance 5.00. 1 Top up");
@@ -257,7 +257,7 @@ TEST_F(MmUssdRefusal, ARefusedRequestIsToldOnThePageWhichStaysUsable) {
   ASSERT_TRUE(fake->setRefused(MmMessagesFake::kUssd, "Respond", false));
   ASSERT_TRUE(fake->setRefused(MmMessagesFake::kUssd, "Cancel"));
   child<QPushButton>("USSDBundleEnd")->click();
-  ASSERT_TRUE(waitUntil([&] { return refusalsTold() == 3; }, 10000)) << askedMessages().join('|').toStdString();
+  ASSERT_TRUE(waitUntil([&] { return refusalsTold() == 3; })) << askedMessages().join('|').toStdString();
   expectToldRefused("the end");
   EXPECT_EQ(usable(), "0111") << "the session goes on: end it again";
   EXPECT_EQ(messages->ussdState(modem), kWaiting);
@@ -287,7 +287,7 @@ TEST_F(MmUssdRefusal, ARefusedRequestIsToldOnThePageWhichStaysUsable) {
   auto *popupStatus = popup->findChild<QLabel *>(QStringLiteral("labelPopupUssdStatus"));
   popup->findChild<QComboBox *>(QStringLiteral("popupUssdCode"))->setCurrentText(QStringLiteral("*101#"));
   popup->findChild<QPushButton *>(QStringLiteral("btnPopupUssdSend"))->click();
-  ASSERT_TRUE(waitUntil([&] { return refusalsTold() == 4; }, 10000)) << askedMessages().join('|').toStdString();
+  ASSERT_TRUE(waitUntil([&] { return refusalsTold() == 4; })) << askedMessages().join('|').toStdString();
   EXPECT_TRUE(waitUntil([&] { return popupStatus->text() == w("USSD_RefusedBySystem"); }))
       << popupStatus->text().toStdString();
   expectToldRefused("the pop-up's code");
@@ -313,7 +313,7 @@ TEST_F(MmUssdRefusal, TheRefusalsAlertClosesByKeyAndLeavesThePageReady) {
   for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
     SCOPED_TRACE(key == Qt::Key_Escape ? "Escape" : "Return");
     sendCode("*101#");
-    ASSERT_TRUE(waitUntil([] { return ModalQuestions::openQuestionCount() == 1; }, 10000));
+    ASSERT_TRUE(waitUntil([] { return ModalQuestions::openQuestionCount() == 1; }));
     QWidget *alert = QApplication::activeModalWidget();
     ASSERT_NE(alert, nullptr);
     EXPECT_TRUE(showsRefusal(alert));

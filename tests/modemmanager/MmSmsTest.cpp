@@ -79,7 +79,7 @@ protected:
   }
   SMSController *sms() const { return g_SMSController; }
   bool ready() const {
-    return waitUntil([&] { return sms() && sms()->getNetCardStatus() == 12 && sms()->simCapacity() > 0; }, 15000);
+    return waitUntil([&] { return sms() && sms()->getNetCardStatus() == 12 && sms()->simCapacity() > 0; });
   }
   QVariantList pcBox(const char *box) const {
     QVariantMap dict;
@@ -186,7 +186,7 @@ TEST_F(MmSms, AMessageWrittenInTheProgramIsSentAndReported) {
   sms()->messageWindow()->sendMessageTo->setText("+15550100");
   sms()->messageWindow()->sendMessageText->setPlainText("Hello from the program");
   sms()->messageWindow()->SendMessageBtn->click();
-  ASSERT_TRUE(waitUntil([&] { return !sms()->sendState().running; }, 15000));
+  ASSERT_TRUE(waitUntil([&] { return !sms()->sendState().running; }));
   const auto sent = messages->sent(modem);
   ASSERT_EQ(sent.size(), 1);
   EXPECT_EQ(sent.first(), qMakePair(QString("+15550100"), QString("Hello from the program")));
@@ -215,7 +215,7 @@ TEST_F(MmSms, AMessageWrittenInTheProgramIsSentAndReported) {
   sms()->messageWindow()->sendMessageTo->setText("+15550101");
   sms()->messageWindow()->sendMessageText->setPlainText("This one fails");
   sms()->messageWindow()->SendMessageBtn->click();
-  ASSERT_TRUE(waitUntil([&] { return !sms()->sendState().running; }, 15000));
+  ASSERT_TRUE(waitUntil([&] { return !sms()->sendState().running; }));
   EXPECT_EQ(sms()->sendingWindow()->newSMSInfoText->text(),
             fillWordedFormat(w("%@%d,%@%d,%@%d"), {w("Send success:"), 0, w("failed:"), 1, w("cancel:"), 0}));
   EXPECT_EQ(messages->sent(modem).size(), 1);

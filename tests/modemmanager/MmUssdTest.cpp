@@ -41,7 +41,7 @@ protected:
                                                   {"*101#", "Data left: 1.2 GB", kIdle}});
   }
   bool ready() {
-    return waitUntil([] { return g_USSDController && g_USSDController->netCardStatus() == 12; }, 15000);
+    return waitUntil([] { return g_USSDController && g_USSDController->netCardStatus() == 12; });
   }
   QStringList ussdCalls() const { return fake->ussdCalls(modem); }
 };

@@ -135,7 +135,7 @@ TEST_F(MmVoiceBackend, AnIncomingCallRingsUntilAnsweredAndAWaitingCallIsTakenWit
   const QString first = voice->ringIn(QStringLiteral("5550300"));
   ASSERT_TRUE(waitFor(kEvent, kIncoming));
   EXPECT_EQ(Payload::text(last(kEvent, kIncoming), 0, 116), QStringLiteral("5550300"));
-  ASSERT_TRUE(waitFor(kEvent, kRing, 1, 3000)) << "no ring while it rings";
+  ASSERT_TRUE(waitFor(kEvent, kRing, 1)) << "no ring while it rings";
   request(kRequest, kAnswer, {}, 0, kCallModule);
   ASSERT_TRUE(stagesBecome({5}));
   const int rings = count(kEvent, kRing);

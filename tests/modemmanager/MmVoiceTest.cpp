@@ -36,7 +36,7 @@ protected:
     voice = std::make_unique<MmVoiceFake>(*fake, modem);
     if (modem.isEmpty() || !voice->load() || (withVoice && !voice->addVoice(settings)) || !launchReal())
       return false;
-    return waitUntil([&] { return call()->isSimReady() && call()->isVoiceOverUsbEnabled() == withVoice; }, 10000);
+    return waitUntil([&] { return call()->isSimReady() && call()->isVoiceOverUsbEnabled() == withVoice; });
   }
 
   bool stageBecomes(int stage, int ms = 5000) {

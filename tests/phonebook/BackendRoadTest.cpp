@@ -41,7 +41,7 @@ protected:
     if (!launch())
       return false;
     pb()->setPage(&page);
-    return testsupport::waitUntil([this] { return pb()->simInitFinished(); }, 10000);
+    return testsupport::waitUntil([this] { return pb()->simInitFinished(); });
   }
 
   QVariantList modemContacts(const QString &store) const {

@@ -35,7 +35,7 @@ protected:
     if (!launch())
       return false;
     pb()->setPage(&page);
-    if (!testsupport::waitUntil([this] { return pb()->simInitFinished(); }, 10000))
+    if (!testsupport::waitUntil([this] { return pb()->simInitFinished(); }))
       return false;
     QVariantList items;
     for (int i = 0; i < contacts.size(); ++i)

@@ -44,7 +44,7 @@ protected:
   bool up() {
     if (!launch(QStringLiteral("phonebook-me")))
       return false;
-    return testsupport::waitUntil([this] { return pb()->simInitFinished() && pb()->meInitFinished(); }, 10000);
+    return testsupport::waitUntil([this] { return pb()->simInitFinished() && pb()->meInitFinished(); });
   }
 
   QVariantList modemContacts(const QString &store) const {
@@ -75,7 +75,7 @@ protected:
   // Shows a store as the selector would and waits for it.
   bool show(int store) {
     pb()->selectSavePos(store);
-    return testsupport::waitUntil([this, store] { return pb()->lastSelectSavePos() == store && idle(); }, 5000);
+    return testsupport::waitUntil([this, store] { return pb()->lastSelectSavePos() == store && idle(); });
   }
 };
 
@@ -308,7 +308,7 @@ TEST_F(PhonebookPageRoadTest, NewAndDeleteWaitWhileACopyOrMoveBatchRuns) {
     EXPECT_FALSE(page->btnEdit->isEnabled());
     // A move's deletes are a batch of their own, after the copies' results.
     if (c.moving) {
-      ASSERT_TRUE(testsupport::waitUntil([this] { return pb()->delUserList().size() > 0 || idle(); }, 5000));
+      ASSERT_TRUE(testsupport::waitUntil([this] { return pb()->delUserList().size() > 0 || idle(); }));
       if (pb()->batchRunning()) {
         EXPECT_FALSE(page->btnNew->isEnabled());
         EXPECT_FALSE(page->btnDelete->isEnabled());

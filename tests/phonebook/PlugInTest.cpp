@@ -198,7 +198,7 @@ TEST_F(PhonebookPlugInRoadTest, APlugInSimAddWhileTheDeviceMemoryIsActiveSwitche
   if (!launch())
     GTEST_SKIP() << "no session bus";
   PBController *pb = g_PBController;
-  ASSERT_TRUE(testsupport::waitUntil([pb] { return pb->simInitFinished(); }, 10000));
+  ASSERT_TRUE(testsupport::waitUntil([pb] { return pb->simInitFinished(); }));
   const QVariantMap me{{QStringLiteral("Capacity"), 10},
                        {QStringLiteral("Contacts"), QVariantList{item(1, QStringLiteral("Me One"), "111")}}};
   backend->control(QStringLiteral("SetContacts"), {QStringLiteral("ME"), QString::fromUtf8(Plist::toXml(me))});

@@ -55,7 +55,7 @@ TEST_F(StartUpRead, ThePageFillsAfterTheWindowIsDrawn) {
   EXPECT_TRUE(c.pcListPending()) << "showing the empty page took the file in";
 
   window.show();
-  ASSERT_TRUE(testsupport::waitUntil([&] { return !c.pcListPending() && page->groupTable->rowCount() == 2; }, 10000));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !c.pcListPending() && page->groupTable->rowCount() == 2; }));
   EXPECT_EQ(page->groupTable->item(0, 0)->text(), QStringLiteral("Family"));
   ASSERT_EQ(page->contactTable->model()->rowCount(), 2);
   const QAbstractItemModel *rows = page->contactTable->model();
@@ -144,7 +144,7 @@ TEST_F(StartUpRead, ADamagedFileIsToldOnceTheStepThatTookItInIsDone) {
   // A name asked for while a table is drawn: no question in the middle of it.
   EXPECT_EQ(pb->searchNameAtPhoneBook(QStringLiteral("+15550001")), QStringLiteral("+15550001"));
   EXPECT_TRUE(answers->asked().isEmpty());
-  ASSERT_TRUE(testsupport::waitUntil([&] { return !answers->asked().isEmpty(); }, 5000));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !answers->asked().isEmpty(); }));
   EXPECT_EQ(answers->asked().size(), 1);
   EXPECT_TRUE(answers->asked().first().message.contains(QStringLiteral("damaged")));
 }

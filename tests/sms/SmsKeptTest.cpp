@@ -509,7 +509,7 @@ TEST_F(SmsKeptViews, EveryArrivalSendAndMoveShowsInEveryCounterAtOnce) {
   c()->messageWindow()->sendMessageTo->setText(QStringLiteral("+15550082"));
   c()->setStringForSMSEditor(QStringLiteral("sent now"));
   c()->messageWindow()->SendMessageBtn->click();
-  ASSERT_TRUE(testsupport::waitUntil([&] { return !c()->sendState().running; }, 15000));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !c()->sendState().running; }));
   ASSERT_TRUE(testsupport::waitUntil([&] { return texts("SmsList_PC.plist", "OutBox").contains("sent now"); }));
   c()->sendingWindow()->cancelSendBtn->click();
   expectTreeCounts();
@@ -532,7 +532,7 @@ TEST_F(SmsKeptViews, EveryArrivalSendAndMoveShowsInEveryCounterAtOnce) {
   choose(AT_SIM, InBox);
   selectRows({0});
   c()->saveMessage(page()->btnMoveTo_);
-  ASSERT_TRUE(testsupport::waitUntil([&] { return !c()->chainRunning(); }, 20000));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !c()->chainRunning(); }));
   ASSERT_TRUE(testsupport::waitUntil([&] { return c()->boxList(AT_SIM, InBox).size() == simBefore; }));
   expectTreeCounts();
   expectOneChoice();
@@ -608,7 +608,7 @@ TEST_F(SmsKeptUnread, UnreadPcMessagesPopUpWhenTheListsAreReadyAndAfterAReplug) 
   ASSERT_TRUE(testsupport::waitUntil([&] { return c()->getNetCardStatus() == 1; }));
   EXPECT_FALSE(panel->isVisible());
   backend->control("Plug");
-  ASSERT_TRUE(testsupport::waitUntil([&] { return panel->isVisible(); }, 15000));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return panel->isVisible(); }));
   EXPECT_EQ(panel->field1->text(), QStringLiteral("+1831"));
 }
 
@@ -651,7 +651,7 @@ TEST_F(SmsKeptPlaces, TheDestinationsAreTheOtherReachablePlacesByTheirNames) {
   pop->setCurrentIndex(pop->findData(int(AT_PC)));
   selectRows({0});
   c()->saveMessage(page()->saveToBtn);
-  ASSERT_TRUE(testsupport::waitUntil([&] { return !c()->chainRunning(); }, 20000));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !c()->chainRunning(); }));
   EXPECT_TRUE(texts("SmsList_PC.plist", "InBox").contains(copied));
   // Without the device only the card is left; without the card too, nothing is, and a save says so.
   backend->control("Unplug");
@@ -861,7 +861,7 @@ TEST_F(SmsKeptWords, TheWindowsSayWhatHappenedInPlainWords) {
   c()->messageWindow()->sendMessageTo->setText(QStringLiteral("+15550102;+15550103;"));
   c()->setStringForSMSEditor(longText);
   c()->messageWindow()->SendMessageBtn->click();
-  ASSERT_TRUE(testsupport::waitUntil([&] { return !c()->sendState().running; }, 15000));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !c()->sendState().running; }));
   EXPECT_EQ(c()->sendingWindow()->newSMSInfoText->text(), result(2, 0, 0));
   c()->sendingWindow()->cancelSendBtn->click();
   backend->control(QStringLiteral("SetSendFailure"), {QStringLiteral("+15550104"), 1});
@@ -869,7 +869,7 @@ TEST_F(SmsKeptWords, TheWindowsSayWhatHappenedInPlainWords) {
   c()->messageWindow()->sendMessageTo->setText(QStringLiteral("+15550104"));
   c()->setStringForSMSEditor(longText);
   c()->messageWindow()->SendMessageBtn->click();
-  ASSERT_TRUE(testsupport::waitUntil([&] { return !c()->sendState().running; }, 15000));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !c()->sendState().running; }));
   EXPECT_EQ(c()->sendingWindow()->newSMSInfoText->text(), result(0, 1, 0));
   c()->sendingWindow()->cancelSendBtn->click();
 
@@ -998,7 +998,7 @@ TEST_F(SmsKept, AKeptDraftThatIsSentIsNotSavedAfterwards) {
   editor->SaveToDraftBtn->click();
   ASSERT_TRUE(testsupport::waitUntil([&] { return c()->heldDraftCount() == 1; }));
   editor->SendMessageBtn->click();
-  ASSERT_TRUE(testsupport::waitUntil([&] { return !c()->sendState().running; }, 15000));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !c()->sendState().running; }));
   EXPECT_EQ(c()->heldDraftCount(), 0);
   backend->control(QStringLiteral("SetDraftSaveResult"), {true});
   ASSERT_TRUE(nothingLeftToSave());

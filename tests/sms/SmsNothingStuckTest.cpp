@@ -148,8 +148,8 @@ TEST_F(SmsStuckMoves, AnArrivalDuringAMoveCopiesAndDeletesExactlyTheChosenMessag
   choose(1, InBox);
   selectRows({0, 2});
   c()->saveMessage(page()->btnMoveTo_);
-  ASSERT_TRUE(testsupport::waitUntil(
-      [&] { return !c()->chainRunning() && texts("SmsList_Sim.plist", "InBox").size() == 3; }, 20000));
+  ASSERT_TRUE(
+      testsupport::waitUntil([&] { return !c()->chainRunning() && texts("SmsList_Sim.plist", "InBox").size() == 3; }));
   EXPECT_EQ(texts("SmsList_Sim.plist", "InBox"), (QStringList{"second intruder", "first intruder", sim.at(1)}));
   QStringList moved = texts("SmsList_PC.plist", "InBox");
   for (const QString &t : pcBefore)
@@ -466,7 +466,7 @@ TEST_F(SmsStuck, ManyRestoreRepliesOpenNoAlertAndPackagesKeepFlowing) {
     backend->control("Inject", {m.encode()});
   // A later package is handled while the alert is up.
   backend->control("DeliverSms", {QString("+15550077"), QString("after the flood"), 0});
-  ASSERT_TRUE(testsupport::waitUntil([&] { return c()->newSMSArriveMsg()->field1->text() == "+15550077"; }, 20000));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return c()->newSMSArriveMsg()->field1->text() == "+15550077"; }));
   EXPECT_EQ(ModalQuestions::openQuestionCount(), 0);
   ModalQuestions::closeAllQuestions();
   answers = std::make_unique<ScriptedAnswers>();

@@ -203,7 +203,7 @@ TEST_F(CallAudioBackend, MicrophoneFramesComeBackAsPlayedAudio) {
   EXPECT_EQ(path.blocks().waveIn.name(), inName);
   EXPECT_TRUE(QFile::exists(QString::fromLatin1("/dev/shm" + inName)));
 
-  ASSERT_TRUE(waitUntil([&] { return played.count() >= 2; }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return played.count() >= 2; }));
   // The modem counted the frames both ways: two plays are fifty frames.
   const QVariantList stats = backend_->control(QStringLiteral("VoiceStats"));
   ASSERT_EQ(stats.size(), 2);
@@ -281,7 +281,7 @@ TEST_F(CallAudioBackend, AShortFrameGoesOutPaddedWithSilenceWhereWholeFramesAreA
   const QByteArray shortFrame(kShort, '\x11');
   for (int i = 1; i < CallAudioPath::kVoicePlayBytes / kFrame; ++i)
     path.writeVoiceDataOverUsb(shortFrame.constData(), kShort);
-  ASSERT_TRUE(waitUntil([&] { return played.count() >= 1; }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return played.count() >= 1; }));
   path.stop(true);
   QMutexLocker lock(&played.lock);
   const QByteArray pcm = played.pcm.first();

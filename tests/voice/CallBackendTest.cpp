@@ -153,7 +153,7 @@ TEST_F(CallBackend, ACallsAudioGoesToTheModemAndItsEchoIsPlayed) {
   ASSERT_NE(audio, nullptr);
   EXPECT_TRUE(audio->hasAudioChannel());
   EXPECT_TRUE(audio->blocksMapped());
-  ASSERT_TRUE(waitUntil([&] { return played.count() >= 1; }, 10000)) << "the echoed microphone is heard";
+  ASSERT_TRUE(waitUntil([&] { return played.count() >= 1; })) << "the echoed microphone is heard";
   EXPECT_TRUE(audio->swapFilePath().startsWith(config->configFilePathOfKey(kCMVoiceCallFolder).chopped(1)));
   EXPECT_TRUE(QFile::exists(audio->swapFilePath()));
 
@@ -690,7 +690,7 @@ TEST_F(CallPlugInBackend, BothHalvesShowOneCallStateToItsEndThroughACallerList) 
   EXPECT_EQ(offered(), QList<bool>({true, false, false}));
   EXPECT_EQ(lastRecord().value("callType").toString(), QStringLiteral("recivedCall"));
   // When the page's end notice goes, both show the page's idle words.
-  ASSERT_TRUE(waitUntil([this] { return status() == call()->page->dialStatus->text(); }, 5000));
+  ASSERT_TRUE(waitUntil([this] { return status() == call()->page->dialStatus->text(); }));
   EXPECT_EQ(status(), word("Status:Idle"));
 }
 

@@ -145,7 +145,7 @@ TEST_F(GpsRoad, StartSearchesThenTracksTheScenariosPositionAndStopEndsIt) {
   ASSERT_TRUE(waitUntil([&] { return gps->page->stopBtn->isEnabled(); }));
   EXPECT_FALSE(gps->page->startBtn->isEnabled());
   ASSERT_TRUE(waitUntil([&] { return gps->page->status->text() == QStringLiteral("Searching"); }));
-  ASSERT_TRUE(waitUntil([&] { return gps->page->status->text() == QStringLiteral("Tracking"); }, 8000));
+  ASSERT_TRUE(waitUntil([&] { return gps->page->status->text() == QStringLiteral("Tracking"); }));
   EXPECT_EQ(gps->page->latitude->text(), QStringLiteral("52.5200 N"));
   EXPECT_EQ(gps->page->longitude->text(), QStringLiteral("13.4050 E"));
   EXPECT_EQ(gps->page->altitude->text(), QStringLiteral("34.0"));

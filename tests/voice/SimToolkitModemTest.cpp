@@ -26,7 +26,7 @@ protected:
     modem = std::make_unique<SimulatedModem>(scenario);
     QObject::connect(modem.get(), &Modem::packageOut, [this](const UIMsg &m) { out << m; });
     modem->programAppeared();
-    testsupport::waitUntil([this] { return !of(1280, 125).isEmpty(); }, 2000);
+    testsupport::waitUntil([this] { return !of(1280, 125).isEmpty(); });
   }
   QList<UIMsg> of(uint16_t major, uint16_t minor) const {
     QList<UIMsg> r;

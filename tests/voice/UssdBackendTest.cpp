@@ -23,7 +23,7 @@ protected:
     QObject::connect(modem.get(), &Modem::packageOut, [this](const UIMsg &m) { out << m; });
     modem->programAppeared();
     if (simState == QStringLiteral("Ready"))
-      testsupport::waitUntil([this] { return SimServices::of(*modem)->simReady(); }, 2000);
+      testsupport::waitUntil([this] { return SimServices::of(*modem)->simReady(); });
     out.clear();
   }
   void request(const QString &text, bool gsm7) {

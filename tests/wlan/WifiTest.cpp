@@ -96,7 +96,7 @@ protected:
                          QStringLiteral("--template"), QStringLiteral("networkmanager")});
     ASSERT_TRUE(mock.waitForStarted());
     QDBusConnection b = bus();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return b.interface()->isServiceRegistered(kNM).value(); }, 15000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return b.interface()->isServiceRegistered(kNM).value(); }));
     device = call(kNMPath, kMock, "AddWiFiDevice", {"wlan0dev", "wlan0", 100}).value(0).toString();
     ASSERT_FALSE(device.isEmpty());
     // Records the settings of every activation instead of acting on them.
