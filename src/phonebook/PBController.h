@@ -343,12 +343,12 @@ public:
   int netCardStatus() const { return m_nNetCardStatus; }
   // Whether requests of a batch (writes, deletes, switches) still await their results.
   bool batchRunning() const;
-  void selectAtPCSide() override;
-  void selectAtSimSide();
-  void selectAtMeSide();
-  void selectAtTCardSide();
-  // Shows the store last selected afresh: no search, no selection, the commands that need neither.
-  void showSelectedStore();
+  void selectAtPCSide() override { selectStore(kSaveInPC); }
+  void selectAtSimSide() { selectStore(kSaveInSIM); }
+  void selectAtMeSide() { selectStore(kSaveInME); }
+  void selectAtTCardSide() { selectStore(kSaveInTCard); }
+  // Shows `store` afresh: no search, no selection, the commands that need neither.
+  void selectStore(int store);
   bool isSearching() const { return !m_searchText.isEmpty(); }
   // The search field's text changed: the store's search runs, the results sorted by name.
   void searchUser(const QString &text);

@@ -443,28 +443,9 @@ void PBController::notifyDeviceUnlockFailed(const Notification &) {
 
 // ---- the store shown ----
 
-void PBController::selectAtPCSide() {
-  lastSelectSavePos_ = kSaveInPC;
-  showSelectedStore();
-}
-
-void PBController::selectAtSimSide() {
-  lastSelectSavePos_ = kSaveInSIM;
-  showSelectedStore();
-}
-
-void PBController::selectAtMeSide() {
-  lastSelectSavePos_ = kSaveInME;
-  showSelectedStore();
-}
-
-void PBController::selectAtTCardSide() {
-  lastSelectSavePos_ = kSaveInTCard;
-  showSelectedStore();
-}
-
-void PBController::showSelectedStore() {
-  const bool pc = lastSelectSavePos_ == kSaveInPC;
+void PBController::selectStore(int store) {
+  lastSelectSavePos_ = store;
+  const bool pc = store == kSaveInPC;
   // The selector shows the store (its own change comes back here as the store already shown).
   page().showStore(lastSelectSavePos_);
   m_searchText.clear();
