@@ -33,12 +33,6 @@ void tellCall(const QString &key) {
   NSBeginAlertPanelExt(QStringLiteral(" "), word(key), word(QStringLiteral("OK")));
 }
 
-quint32 wordAt(const UIMsg &msg, int offset) {
-  if (offset < 0 || offset + 4 > msg.dataLength)
-    return 0;
-  return qFromLittleEndian<quint32>(msg.data.data() + offset);
-}
-
 QString textAt(const UIMsg &msg, int offset, int width) {
   QByteArray field = msg.payload().mid(offset, width);
   const int end = field.indexOf('\0');

@@ -13,7 +13,9 @@
 #include <functional>
 
 namespace networksupport {
+using settingsupport::u32;
 using settingsupport::word;
+using settingsupport::wordAt;
 
 constexpr int kSelMajor = 513;
 constexpr int kSetModeMinor = 77, kSearchMinor = 79, kRegisterMinor = 80, kBandSetMinor = 83, kRoamMinor = 85,
@@ -24,18 +26,6 @@ inline const QString kFrequencySetting = QStringLiteral("FrequencySetting");
 
 inline bool isIceraPlatform() {
   return Platform::sharedPlatform() && Platform::sharedPlatform()->platform() == Platform::kPlatformIcera;
-}
-
-inline QByteArray u32(quint32 value) {
-  QByteArray b(4, '\0');
-  qToLittleEndian<quint32>(value, b.data());
-  return b;
-}
-
-inline quint32 wordAt(const UIMsg &msg, int offset) {
-  if (offset < 0 || offset + 4 > msg.dataLength)
-    return 0;
-  return qFromLittleEndian<quint32>(msg.data.data() + offset);
 }
 
 // A NUL-terminated text of a fixed field, never read past the field or the data.

@@ -10,6 +10,7 @@
 #include "MainWindowNeighbour.h"
 #include "Neighbourhood.h"
 #include "QELAlertPanel.h"
+#include "SettingControllerSupport.h"
 #include "SettingService.h"
 #include "UIMsg.h"
 #include "WordGlobe.h"
@@ -20,6 +21,8 @@
 #include <utility>
 
 namespace {
+using settingsupport::u32;
+using settingsupport::wordAt;
 using WordGlobe::word;
 
 // The alert of a backend answer: it does not wait, so packages keep arriving while it is up;
@@ -36,16 +39,6 @@ QByteArray codeField(const QString &code, int width) {
   QByteArray bytes = code.toLatin1().left(width);
   bytes.append(QByteArray(width - bytes.size(), '\0'));
   return bytes;
-}
-
-QByteArray u32(quint32 value) {
-  QByteArray b(4, '\0');
-  qToLittleEndian<quint32>(value, b.data());
-  return b;
-}
-
-quint32 wordAt(const UIMsg &msg, int offset) {
-  return offset + 4 <= msg.dataLength ? qFromLittleEndian<quint32>(msg.data.data() + offset) : 0;
 }
 
 QString checkCodes(const QString &puk, const QString &pin, const QString &newPin) {

@@ -7,6 +7,7 @@
 #include "ConfigManager.h"
 #include "ConfigService.h"
 #include "QELAlertPanel.h"
+#include "SettingControllerSupport.h"
 #include "WordGlobe.h"
 #include <QDebug>
 
@@ -17,6 +18,7 @@
 #include <QtEndian>
 
 namespace {
+using settingsupport::u32;
 using WordGlobe::word;
 
 constexpr int kCentreWidth = 32;
@@ -40,12 +42,6 @@ QString positionWording(int code) {
     if (p.code == code)
       return word(QLatin1String(p.wordingKey));
   return {};
-}
-
-QByteArray u32(quint32 value) {
-  QByteArray b(4, '\0');
-  qToLittleEndian<quint32>(value, b.data());
-  return b;
 }
 
 const char *kNationalNames[] = {"SpanishSingle", "PortugueseSingle"};

@@ -49,11 +49,8 @@ void InitController::wordUnlockDeviceSheet() {
 }
 
 void InitController::endUnlockDeviceSheet() {
-  if (!wndUnlockDevice_ || !wndUnlockDevice_->isVisible())
-    return;
-  wndUnlockDevice_->setProperty("closing", true);
-  wndUnlockDevice_->hide();
-  wndUnlockDevice_->setProperty("closing", false);
+  if (wndUnlockDevice_)
+    wndUnlockDevice_->end();
 }
 
 void InitController::dealWithMsgOfCheckDeviceLockStatus(const Notification &n) {
@@ -91,9 +88,7 @@ void InitController::openUnlockDeviceWindow(QWidget *window) {
       endUnlockDeviceSheet();
     sheet->setParent(host, sheet->windowFlags());
   }
-  sheet->code->clear();
-  sheet->open();
-  sheet->code->setFocus();
+  sheet->openBlank();
 }
 
 void InitController::unlockDeviceOK(QObject *) {

@@ -250,7 +250,6 @@ void InitController::openPinWindow() {
     dial->setModemAndSimStateString(QStringLiteral("The SIM card is locked. Enter the PIN to unlock it."));
   checkPinPukStatus_ = kCheckPin;
   PinSheet *s = pinSheet();
-  s->pinCode->clear();
   s->prompt->setText(
       word(autoPinFailed_ ? QStringLiteral("Incorrect PIN code!") : QStringLiteral("Please input PIN:")));
   autoPinFailed_ = false;
@@ -262,8 +261,7 @@ void InitController::openPinWindow() {
   s->savePin->setEnabled(true);
   if (labelPINEnter_)
     labelPINEnter_->setEnabled(false);
-  s->open();
-  s->pinCode->setFocus();
+  s->openBlank();
 }
 
 void InitController::openPukWindow() {
@@ -271,13 +269,9 @@ void InitController::openPukWindow() {
     dial->setModemAndSimStateString(QStringLiteral("The SIM card is blocked. Enter the PUK to unlock it."));
   checkPinPukStatus_ = kCheckPuk;
   PukSheet *s = pukSheet();
-  s->pukCode->clear();
-  s->newPinCode->clear();
-  s->repNewPinCode->clear();
   if (labelPINUnlock_)
     labelPINUnlock_->setEnabled(false);
-  s->open();
-  s->pukCode->setFocus();
+  s->openBlank();
 }
 
 void InitController::sendPinCheck(const QString &pin) {
@@ -312,10 +306,7 @@ void InitController::closePukWindow(QObject *) {
   const QString problem = checkPinPukAlertMsg(puk, newPin, repeat);
   if (!problem.isNull()) {
     alertKey(problem);
-    s->pukCode->clear();
-    s->newPinCode->clear();
-    s->repNewPinCode->clear();
-    s->pukCode->setFocus();
+    s->askAgain();
     return;
   }
   endSheet(s);

@@ -2,19 +2,10 @@
 
 #include "DefaultButton.h"
 
-#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace {
-QLineEdit *codeField(QWidget *parent, const char *name) {
-  auto *field = new QLineEdit(parent);
-  field->setObjectName(QLatin1String(name));
-  field->setEchoMode(QLineEdit::Password);
-  field->setMaxLength(16);
-  return field;
-}
-
 QHBoxLayout *buttonRow(QPushButton *cancel, QPushButton *ok) {
   auto *row = new QHBoxLayout;
   row->addStretch();
@@ -31,39 +22,17 @@ void makeSheet(QDialog *sheet) {
 } // namespace
 
 PinSheet::PinSheet(QWidget *parent)
-    : QDialog(parent), prompt(new QLabel(this)), pinLabel(new QLabel(this)),
-      pinCode(codeField(this, "textPinCodeInit")), timeLeft(new QLabel(this)), savePin(new QCheckBox(this)),
-      ok(new QPushButton(this)), cancel(new QPushButton(this)) {
-  setObjectName(QStringLiteral("wndSettingEnablePin"));
-  makeSheet(this);
+    : CodeSheet(QStringLiteral("wndSettingEnablePin"), 1, parent), savePin(new QCheckBox(this)) {
+  pinCode->setObjectName(QStringLiteral("textPinCodeInit"));
   savePin->setObjectName(QStringLiteral("btnInitSavePinNum"));
-  auto *layout = new QVBoxLayout(this);
-  layout->addWidget(prompt);
-  auto *form = new QFormLayout;
-  form->addRow(pinLabel, pinCode);
-  layout->addLayout(form);
-  layout->addWidget(timeLeft);
-  layout->addWidget(savePin);
-  layout->addLayout(buttonRow(cancel, ok));
+  addAboveButtons(savePin);
   keepDefaultButton(ok);
 }
 
-PukSheet::PukSheet(QWidget *parent)
-    : QDialog(parent), prompt(new QLabel(this)), pukLabel(new QLabel(this)), newPinLabel(new QLabel(this)),
-      repeatLabel(new QLabel(this)), pukCode(codeField(this, "textPukCodeInit")),
-      newPinCode(codeField(this, "textNewPinCodeInit")), repNewPinCode(codeField(this, "textRepNewPinCodeInit")),
-      timeLeft(new QLabel(this)), ok(new QPushButton(this)), cancel(new QPushButton(this)) {
-  setObjectName(QStringLiteral("wndSettingPuk"));
-  makeSheet(this);
-  auto *layout = new QVBoxLayout(this);
-  layout->addWidget(prompt);
-  auto *form = new QFormLayout;
-  form->addRow(pukLabel, pukCode);
-  form->addRow(newPinLabel, newPinCode);
-  form->addRow(repeatLabel, repNewPinCode);
-  layout->addLayout(form);
-  layout->addWidget(timeLeft);
-  layout->addLayout(buttonRow(cancel, ok));
+PukSheet::PukSheet(QWidget *parent) : CodeSheet(QStringLiteral("wndSettingPuk"), 3, parent) {
+  pukCode->setObjectName(QStringLiteral("textPukCodeInit"));
+  newPinCode->setObjectName(QStringLiteral("textNewPinCodeInit"));
+  repNewPinCode->setObjectName(QStringLiteral("textRepNewPinCodeInit"));
   keepDefaultButton(ok);
 }
 

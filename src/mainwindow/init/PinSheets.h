@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CodeSheet.h"
+
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
@@ -8,32 +10,25 @@
 
 // The three sheets of the SIM code entry: PIN, PUK (with a new PIN) and the "really cancel?"
 // re-alert. Window-modal dialogs on the main window that never block the event loop, so the
-// device's messages keep arriving while one is open. InitController wires their buttons.
-class PinSheet : public QDialog {
+// device's messages keep arriving while one is open. InitController wires their buttons. The
+// members name the code sheet's fields by what they ask for.
+class PinSheet : public CodeSheet {
   Q_OBJECT
 public:
   explicit PinSheet(QWidget *parent);
-  QLabel *prompt;
-  QLabel *pinLabel;
-  QLineEdit *pinCode; // m_PinCode
-  QLabel *timeLeft;   // m_PinTimeLeft
-  QCheckBox *savePin; // btnSavePinNum_ ("Save Pin")
-  QPushButton *ok;
-  QPushButton *cancel;
+  QLabel *pinLabel = label(0);
+  QLineEdit *pinCode = field(0); // m_PinCode; its tries label is m_PinTimeLeft
+  QCheckBox *savePin;            // btnSavePinNum_ ("Save Pin")
 };
 
-class PukSheet : public QDialog {
+class PukSheet : public CodeSheet {
   Q_OBJECT
 public:
   explicit PukSheet(QWidget *parent);
-  QLabel *prompt;
-  QLabel *pukLabel, *newPinLabel, *repeatLabel;
-  QLineEdit *pukCode;       // m_PukCode
-  QLineEdit *newPinCode;    // m_NewPinCode
-  QLineEdit *repNewPinCode; // m_RepNewPinCode
-  QLabel *timeLeft;         // m_PukTimeLeft
-  QPushButton *ok;
-  QPushButton *cancel;
+  QLabel *pukLabel = label(0), *newPinLabel = label(1), *repeatLabel = label(2);
+  QLineEdit *pukCode = field(0);       // m_PukCode; its tries label is m_PukTimeLeft
+  QLineEdit *newPinCode = field(1);    // m_NewPinCode
+  QLineEdit *repNewPinCode = field(2); // m_RepNewPinCode
 };
 
 class ReAlertSheet : public QDialog {

@@ -6,9 +6,10 @@
 #include <QList>
 #include <QPushButton>
 
-// A sheet of the Security page that asks for codes: a prompt, one or more labelled password
-// fields, a tries label and OK/Cancel. Window-modal and never blocking, so the device's answers
-// keep arriving while it is up. The controller wires the buttons and the wording.
+// A sheet that asks for SIM or device codes (the start's PIN and PUK sheets, the Security
+// page's): a prompt, one or more labelled password fields, a tries label and OK/Cancel.
+// Window-modal and never blocking, so the device's answers keep arriving while it is up. The
+// controller wires the buttons and the wording.
 class CodeSheet : public QDialog {
   Q_OBJECT
 public:
@@ -16,6 +17,8 @@ public:
   QLineEdit *field(int i) const { return fields_.value(i); }
   QLabel *label(int i) const { return labels_.value(i); }
   int fieldCount() const { return int(fields_.size()); }
+  // Puts `widget` under the tries label, above the buttons.
+  void addAboveButtons(QWidget *widget);
   void clearFields();
   // Opens the sheet with empty fields and the first one focused: how every code is asked anew.
   void openBlank();
@@ -31,4 +34,5 @@ public:
 private:
   QList<QLineEdit *> fields_;
   QList<QLabel *> labels_;
+  int buttonsAt_ = 0;
 };

@@ -25,12 +25,17 @@ CodeSheet::CodeSheet(const QString &objectName, int fields, QWidget *parent)
   }
   layout->addLayout(form);
   layout->addWidget(timeLeft);
+  buttonsAt_ = layout->count();
   auto *row = new QHBoxLayout;
   row->addStretch();
   row->addWidget(cancel);
   row->addWidget(ok);
   ok->setDefault(true);
   layout->addLayout(row);
+}
+
+void CodeSheet::addAboveButtons(QWidget *widget) {
+  static_cast<QVBoxLayout *>(layout())->insertWidget(buttonsAt_++, widget);
 }
 
 void CodeSheet::clearFields() {
