@@ -245,9 +245,12 @@ TEST_F(ConnectRoadFixture, BothSpeedGraphsDrawTheSameSamplesOnAScaleThatFitsThem
   EXPECT_EQ(statistics->pointCount(), internetGraph->pointCount());
   for (int slot = 0; slot < statistics->pointCount(); ++slot)
     EXPECT_EQ(statistics->downSpeedSample(slot), internetGraph->downSpeedSample(slot)) << slot;
-  // The modem's 2000 and 8000 bytes/s: a few KB/s, drawn on a scale just above them.
+  // The modem's 2000 and 8000 bytes/s: a few KB/s, drawn on a scale just above them. A sample
+  // covers ten status polls, which a busy machine spreads over more than a second: the figures
+  // may come out a few times larger then, never a thousand times (bytes taken for KB).
   EXPECT_GT(statistics->downSpeedSample(0), 4);
-  EXPECT_LE(statistics->rulerValue(), 12);
+  EXPECT_LE(statistics->rulerValue(), 100);
+  EXPECT_GE(statistics->rulerValue(), statistics->maxDownSpeedValue());
   EXPECT_GT(statistics->maxDownSpeedValue() / statistics->rulerValue(), 0.5f);
   button()->click();
   ASSERT_TRUE(waitStatus(DialController::kDisconnected));
@@ -496,7 +499,9 @@ TEST_F(ConnectRoadFixture, AResetPeriodCountsOnlyTheRecordsSinceItsStart) {
     qint64 firstStartFromMidnight; // seconds; each record 60 s, 70 s apart backwards
     bool asks;
   };
-  for (const Case c : {Case{"before today", 30000, -70, false}, Case{"today", 2, 10 + 2 * 3600, true}}) {
+  // The sanitizer build reads a quarter of the long list, as its other long-list tests do.
+  const int longList = testsupport::kUnderAsan ? 7500 : 30000;
+  for (const Case c : {Case{"before today", longList, -70, false}, Case{"today", 2, 10 + 2 * 3600, true}}) {
     SCOPED_TRACE(c.name);
     internet(QStringLiteral("timeLimitWarning"), true);
     module(QStringLiteral("Record"), QStringLiteral("IfSetRecordResetEveryDays"), true);

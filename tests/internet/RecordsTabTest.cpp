@@ -1,6 +1,7 @@
 #include "NSTableViewExt.h"
 #include "RecordViews.h"
 #include "RecordsFixture.h"
+#include "TestSupport.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -39,7 +40,7 @@ TEST_F(RecordsTab, ThePageIsBusyUntilTheRecordsAreReadThenFills) {
   EXPECT_TRUE(records->isLoadingRecords());
   EXPECT_FALSE(tab->busy->isHidden());
   EXPECT_EQ(tab->table->model()->rowCount(), 0);
-  QTRY_VERIFY(!records->isLoadingRecords());
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !records->isLoadingRecords(); }));
   EXPECT_TRUE(tab->busy->isHidden());
   EXPECT_EQ(tab->table->model()->rowCount(), 2);
   EXPECT_EQ(records->totalDataText(), "6.00 KB");
