@@ -161,15 +161,18 @@ inline qint64 residentKb() {
   return 0;
 }
 
-// Nanoseconds the calling thread has waited for a processor while it could run.
-inline qint64 queuedNs(int fd) {
+// Nanoseconds the calling thread has run on a processor and waited for one while it could run.
+struct SchedTimes {
+  qint64 run = 0, queued = 0;
+};
+inline SchedTimes schedTimes(int fd) {
   char buffer[128];
   const ssize_t n = fd < 0 ? -1 : ::pread(fd, buffer, sizeof buffer - 1, 0);
   if (n <= 0)
-    return 0;
+    return {};
   buffer[n] = '\0';
   unsigned long long run = 0, wait = 0;
-  return std::sscanf(buffer, "%llu %llu", &run, &wait) == 2 ? qint64(wait) : 0;
+  return std::sscanf(buffer, "%llu %llu", &run, &wait) == 2 ? SchedTimes{qint64(run), qint64(wait)} : SchedTimes{};
 }
 
 // The main thread's longest stall while it works: `step` runs on it (what a key or click
@@ -188,7 +191,7 @@ public:
   bool run(const std::function<void()> &step, const std::function<bool()> &done, int timeoutMs = 300000) {
     clock_.start();
     last_ = 0;
-    lastQueued_ = queuedNs(fd_);
+    lastSched_ = schedTimes(fd_);
     if (step)
       step();
     turn();
@@ -216,21 +219,43 @@ public:
   // processor.
   double wallMs() const { return double(wall_) / 1e6; }
   double ownMs() const { return double(own_) / 1e6; }
-  void reset() { wall_ = own_ = 0; }
+  // Of the longest stall less the wait for a processor: the time the thread ran, and the time it
+  // was blocked (a lock, the disk).
+  double ownRunMs() const { return double(ownRun_) / 1e6; }
+  double ownBlockedMs() const { return double(own_ - ownRun_) / 1e6; }
+  void reset() { wall_ = own_ = ownRun_ = 0; }
 
 private:
   void turn() {
-    const qint64 now = clock_.nsecsElapsed(), queued = queuedNs(fd_);
+    const qint64 now = clock_.nsecsElapsed();
+    const SchedTimes sched = schedTimes(fd_);
     const qint64 gap = now - last_;
     wall_ = std::max(wall_, gap);
-    own_ = std::max(own_, gap - std::max<qint64>(0, queued - lastQueued_));
+    const qint64 own = gap - std::max<qint64>(0, sched.queued - lastSched_.queued);
+    if (own > own_) {
+      own_ = own;
+      ownRun_ = std::clamp<qint64>(sched.run - lastSched_.run, 0, own);
+    }
     last_ = now;
-    lastQueued_ = queued;
+    lastSched_ = sched;
   }
   int fd_ = -1;
   QElapsedTimer clock_;
-  qint64 last_ = 0, lastQueued_ = 0, wall_ = 0, own_ = 0;
+  SchedTimes lastSched_;
+  qint64 last_ = 0, wall_ = 0, own_ = 0, ownRun_ = 0;
 };
+
+// The longest stall a probe saw, less the time the thread waited for a processor, held to a goal
+// of `restMs` as `stallAtMost` holds it; what the stall was made of is said with it.
+inline bool stallAtMost(benchmark::State &state, const char *what, const StallProbe &probe, double restMs,
+                        const Baseline &baseline) {
+  std::printf("  stall of %.2f ms: %.2f ms running, %.2f ms blocked (%.2f ms as the clock saw the longest)\n",
+              probe.ownMs(), probe.ownRunMs(), probe.ownBlockedMs(), probe.wallMs());
+  state.counters["own_stall_ms"] = probe.ownMs();
+  state.counters["stall_ms"] = probe.wallMs();
+  state.counters["stall_blocked_ms"] = probe.ownBlockedMs();
+  return stallAtMost(state, what, probe.ownMs(), restMs, baseline);
+}
 
 // For StallProbe::run: done once the event loop has turned `turns` times after the step, so that
 // what the step left to the window (a repaint, posted work) is timed with it.
