@@ -6,7 +6,10 @@
 // millisecond, and the longest time between two of its turns is what a user would see frozen.
 // On a busy machine part of that is time the thread waited for a processor (other programs',
 // not ours): the kernel counts it (/proc/thread-self/schedstat), and the goals are checked
-// against the stall less that wait. A thread blocked on a lock or the disk still counts whole.
+// against the stall less that wait. While the thread is blocked, the time the program's other
+// threads waited for a processor meanwhile is taken off too (up to the time blocked): a lock held
+// by a thread the machine has not run yet. A lock held for work that runs, or the disk, counts
+// whole.
 // Goals that compare two sizes or a before and after take both from the same run, and a stall goal
 // is held against the same machine's bare step measured in the run (`Baseline`): on a machine
 // where other programs slow that step down, the limit grows with it.
@@ -20,8 +23,11 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <functional>
+#include <map>
 #include <memory>
 #include <unistd.h>
 
@@ -175,6 +181,59 @@ inline SchedTimes schedTimes(int fd) {
   return std::sscanf(buffer, "%llu %llu", &run, &wait) == 2 ? SchedTimes{qint64(run), qint64(wait)} : SchedTimes{};
 }
 
+// The time the process's other threads have waited for a processor since the last look, summed
+// (a thread that appeared since counts from its start).
+class OthersQueued {
+public:
+  OthersQueued() = default;
+  ~OthersQueued() {
+    for (const auto &[tid, seen] : seen_)
+      ::close(seen.fd);
+  }
+  OthersQueued(const OthersQueued &) = delete;
+  OthersQueued &operator=(const OthersQueued &) = delete;
+
+  qint64 sinceLast() {
+    const long self = long(::gettid());
+    qint64 sum = 0;
+    std::map<long, Seen> now;
+    if (DIR *dir = ::opendir("/proc/self/task")) {
+      while (const dirent *entry = ::readdir(dir)) {
+        const long tid = std::strtol(entry->d_name, nullptr, 10);
+        if (tid <= 0 || tid == self)
+          continue;
+        auto it = seen_.find(tid);
+        Seen seen;
+        if (it != seen_.end()) {
+          seen = it->second;
+          seen_.erase(it);
+        } else {
+          const QByteArray path = "/proc/self/task/" + QByteArray::number(qlonglong(tid)) + "/schedstat";
+          seen.fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+          if (seen.fd < 0)
+            continue;
+        }
+        const qint64 queued = schedTimes(seen.fd).queued;
+        sum += std::max<qint64>(0, queued - seen.queued);
+        seen.queued = queued;
+        now.emplace(tid, seen);
+      }
+      ::closedir(dir);
+    }
+    for (const auto &[tid, gone] : seen_)
+      ::close(gone.fd);
+    seen_ = std::move(now);
+    return sum;
+  }
+
+private:
+  struct Seen {
+    int fd = -1;
+    qint64 queued = 0;
+  };
+  std::map<long, Seen> seen_;
+};
+
 // The main thread's longest stall while it works: `step` runs on it (what a key or click
 // starts), then the event loop until `done` answers true (what the step left to run beside it,
 // with the window answering meanwhile), or `timeoutMs` passed. Answers false on the timeout.
@@ -192,6 +251,7 @@ public:
     clock_.start();
     last_ = 0;
     lastSched_ = schedTimes(fd_);
+    others_.sinceLast();
     if (step)
       step();
     turn();
@@ -231,10 +291,17 @@ private:
     const SchedTimes sched = schedTimes(fd_);
     const qint64 gap = now - last_;
     wall_ = std::max(wall_, gap);
-    const qint64 own = gap - std::max<qint64>(0, sched.queued - lastSched_.queued);
+    const qint64 queued = std::max<qint64>(0, sched.queued - lastSched_.queued),
+                 ran = std::max<qint64>(0, sched.run - lastSched_.run);
+    // Blocked while the program's other threads waited for a processor: a lock held by one the
+    // machine has not run yet (on a busy machine even a moment's hold becomes hundreds of ms).
+    // A lock held for work that runs, or for the disk, still counts whole.
+    const qint64 blocked = std::max<qint64>(0, gap - queued - ran);
+    const qint64 heldByQueued = std::min(blocked, others_.sinceLast());
+    const qint64 own = gap - queued - heldByQueued;
     if (own > own_) {
       own_ = own;
-      ownRun_ = std::clamp<qint64>(sched.run - lastSched_.run, 0, own);
+      ownRun_ = std::clamp<qint64>(ran, 0, own);
     }
     last_ = now;
     lastSched_ = sched;
@@ -242,6 +309,7 @@ private:
   int fd_ = -1;
   QElapsedTimer clock_;
   SchedTimes lastSched_;
+  OthersQueued others_;
   qint64 last_ = 0, wall_ = 0, own_ = 0, ownRun_ = 0;
 };
 
