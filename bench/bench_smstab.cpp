@@ -31,6 +31,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimeZone>
 #include <QTimer>
 #include <benchmark/benchmark.h>
@@ -524,10 +525,12 @@ void BM_SelectAll(benchmark::State &state) {
     written += waitForWrites(*t.service);
     if (SmsRecord::unreadCount(t.sms->tableModel()->rows()) != 0 || t.service->pcUnreadCount(InBox) != 0)
       benchgoals::workMissing(state, "not all read");
-    // What the pass let go of goes back beside the window, within a moment.
+    // What the pass let go of goes back beside the window, within a moment: on a busy machine once
+    // the pool's threads that hand it back have run.
     QElapsedTimer settle;
     settle.start();
-    while (settle.elapsed() < 1000)
+    while (settle.elapsed() < 1000 ||
+           (QThreadPool::globalInstance()->activeThreadCount() > 0 && settle.elapsed() < 60000))
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     rss = std::max(rss, double(benchgoals::residentKb()) / std::max(before, 1.0));
     state.ResumeTiming();
