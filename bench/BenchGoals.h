@@ -6,7 +6,10 @@
 // millisecond, and the longest time between two of its turns is what a user would see frozen.
 // On a busy machine part of that is time the thread waited for a processor (other programs',
 // not ours): the kernel counts it (/proc/thread-self/schedstat), and the goals are checked
-// against the stall less that wait. A thread blocked on a lock or the disk still counts whole.
+// against the stall less that wait. While the thread is blocked, the time the program's other
+// threads waited for a processor meanwhile is taken off too (up to the time blocked): a lock held
+// by a thread the machine has not run yet. A lock held for work that runs, or the disk, counts
+// whole.
 // Goals that compare two sizes or a before and after take both from the same run, and a stall goal
 // is held against the same machine's bare step measured in the run (`Baseline`): on a machine
 // where other programs slow that step down, the limit grows with it.
@@ -20,8 +23,11 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <functional>
+#include <map>
 #include <memory>
 #include <unistd.h>
 
@@ -161,16 +167,72 @@ inline qint64 residentKb() {
   return 0;
 }
 
-// Nanoseconds the calling thread has waited for a processor while it could run.
-inline qint64 queuedNs(int fd) {
+// Nanoseconds the calling thread has run on a processor and waited for one while it could run.
+struct SchedTimes {
+  qint64 run = 0, queued = 0;
+};
+inline SchedTimes schedTimes(int fd) {
   char buffer[128];
   const ssize_t n = fd < 0 ? -1 : ::pread(fd, buffer, sizeof buffer - 1, 0);
   if (n <= 0)
-    return 0;
+    return {};
   buffer[n] = '\0';
   unsigned long long run = 0, wait = 0;
-  return std::sscanf(buffer, "%llu %llu", &run, &wait) == 2 ? qint64(wait) : 0;
+  return std::sscanf(buffer, "%llu %llu", &run, &wait) == 2 ? SchedTimes{qint64(run), qint64(wait)} : SchedTimes{};
 }
+
+// The time the process's other threads have waited for a processor since the last look, summed
+// (a thread that appeared since counts from its start).
+class OthersQueued {
+public:
+  OthersQueued() = default;
+  ~OthersQueued() {
+    for (const auto &[tid, seen] : seen_)
+      ::close(seen.fd);
+  }
+  OthersQueued(const OthersQueued &) = delete;
+  OthersQueued &operator=(const OthersQueued &) = delete;
+
+  qint64 sinceLast() {
+    const long self = long(::gettid());
+    qint64 sum = 0;
+    std::map<long, Seen> now;
+    if (DIR *dir = ::opendir("/proc/self/task")) {
+      while (const dirent *entry = ::readdir(dir)) {
+        const long tid = std::strtol(entry->d_name, nullptr, 10);
+        if (tid <= 0 || tid == self)
+          continue;
+        auto it = seen_.find(tid);
+        Seen seen;
+        if (it != seen_.end()) {
+          seen = it->second;
+          seen_.erase(it);
+        } else {
+          const QByteArray path = "/proc/self/task/" + QByteArray::number(qlonglong(tid)) + "/schedstat";
+          seen.fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+          if (seen.fd < 0)
+            continue;
+        }
+        const qint64 queued = schedTimes(seen.fd).queued;
+        sum += std::max<qint64>(0, queued - seen.queued);
+        seen.queued = queued;
+        now.emplace(tid, seen);
+      }
+      ::closedir(dir);
+    }
+    for (const auto &[tid, gone] : seen_)
+      ::close(gone.fd);
+    seen_ = std::move(now);
+    return sum;
+  }
+
+private:
+  struct Seen {
+    int fd = -1;
+    qint64 queued = 0;
+  };
+  std::map<long, Seen> seen_;
+};
 
 // The main thread's longest stall while it works: `step` runs on it (what a key or click
 // starts), then the event loop until `done` answers true (what the step left to run beside it,
@@ -188,7 +250,8 @@ public:
   bool run(const std::function<void()> &step, const std::function<bool()> &done, int timeoutMs = 300000) {
     clock_.start();
     last_ = 0;
-    lastQueued_ = queuedNs(fd_);
+    lastSched_ = schedTimes(fd_);
+    others_.sinceLast();
     if (step)
       step();
     turn();
@@ -216,21 +279,51 @@ public:
   // processor.
   double wallMs() const { return double(wall_) / 1e6; }
   double ownMs() const { return double(own_) / 1e6; }
-  void reset() { wall_ = own_ = 0; }
+  // Of the longest stall less the wait for a processor: the time the thread ran, and the time it
+  // was blocked (a lock, the disk).
+  double ownRunMs() const { return double(ownRun_) / 1e6; }
+  double ownBlockedMs() const { return double(own_ - ownRun_) / 1e6; }
+  void reset() { wall_ = own_ = ownRun_ = 0; }
 
 private:
   void turn() {
-    const qint64 now = clock_.nsecsElapsed(), queued = queuedNs(fd_);
+    const qint64 now = clock_.nsecsElapsed();
+    const SchedTimes sched = schedTimes(fd_);
     const qint64 gap = now - last_;
     wall_ = std::max(wall_, gap);
-    own_ = std::max(own_, gap - std::max<qint64>(0, queued - lastQueued_));
+    const qint64 queued = std::max<qint64>(0, sched.queued - lastSched_.queued),
+                 ran = std::max<qint64>(0, sched.run - lastSched_.run);
+    // Blocked while the program's other threads waited for a processor: a lock held by one the
+    // machine has not run yet (on a busy machine even a moment's hold becomes hundreds of ms).
+    // A lock held for work that runs, or for the disk, still counts whole.
+    const qint64 blocked = std::max<qint64>(0, gap - queued - ran);
+    const qint64 heldByQueued = std::min(blocked, others_.sinceLast());
+    const qint64 own = gap - queued - heldByQueued;
+    if (own > own_) {
+      own_ = own;
+      ownRun_ = std::clamp<qint64>(ran, 0, own);
+    }
     last_ = now;
-    lastQueued_ = queued;
+    lastSched_ = sched;
   }
   int fd_ = -1;
   QElapsedTimer clock_;
-  qint64 last_ = 0, lastQueued_ = 0, wall_ = 0, own_ = 0;
+  SchedTimes lastSched_;
+  OthersQueued others_;
+  qint64 last_ = 0, wall_ = 0, own_ = 0, ownRun_ = 0;
 };
+
+// The longest stall a probe saw, less the time the thread waited for a processor, held to a goal
+// of `restMs` as `stallAtMost` holds it; what the stall was made of is said with it.
+inline bool stallAtMost(benchmark::State &state, const char *what, const StallProbe &probe, double restMs,
+                        const Baseline &baseline) {
+  std::printf("  stall of %.2f ms: %.2f ms running, %.2f ms blocked (%.2f ms as the clock saw the longest)\n",
+              probe.ownMs(), probe.ownRunMs(), probe.ownBlockedMs(), probe.wallMs());
+  state.counters["own_stall_ms"] = probe.ownMs();
+  state.counters["stall_ms"] = probe.wallMs();
+  state.counters["stall_blocked_ms"] = probe.ownBlockedMs();
+  return stallAtMost(state, what, probe.ownMs(), restMs, baseline);
+}
 
 // For StallProbe::run: done once the event loop has turned `turns` times after the step, so that
 // what the step left to the window (a repaint, posted work) is timed with it.

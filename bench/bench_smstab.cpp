@@ -31,6 +31,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimeZone>
 #include <QTimer>
 #include <benchmark/benchmark.h>
@@ -377,8 +378,7 @@ void BM_ArrivalOnPcFiled(benchmark::State &state) {
     benchgoals::workMissing(state, "the arrivals are not all in the table");
   state.counters["own_stall_ms"] = probe.ownMs();
   state.counters["stall_ms"] = probe.wallMs();
-  benchgoals::stallAtMost(state, "arrival filed on the PC: longest main-thread stall, ms", probe.ownMs(), 100,
-                          baseline);
+  benchgoals::stallAtMost(state, "arrival filed on the PC: longest main-thread stall, ms", probe, 100, baseline);
   state.counters["heap_delta_KB"] = (heapInUse() - heapBefore) / 1024.0;
   state.counters["rows"] = t.sms->tableModel()->rowCount();
   view.setModel(nullptr);
@@ -525,10 +525,12 @@ void BM_SelectAll(benchmark::State &state) {
     written += waitForWrites(*t.service);
     if (SmsRecord::unreadCount(t.sms->tableModel()->rows()) != 0 || t.service->pcUnreadCount(InBox) != 0)
       benchgoals::workMissing(state, "not all read");
-    // What the pass let go of goes back beside the window, within a moment.
+    // What the pass let go of goes back beside the window, within a moment: on a busy machine once
+    // the pool's threads that hand it back have run.
     QElapsedTimer settle;
     settle.start();
-    while (settle.elapsed() < 1000)
+    while (settle.elapsed() < 1000 ||
+           (QThreadPool::globalInstance()->activeThreadCount() > 0 && settle.elapsed() < 60000))
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     rss = std::max(rss, double(benchgoals::residentKb()) / std::max(before, 1.0));
     state.ResumeTiming();
@@ -543,7 +545,7 @@ void BM_SelectAll(benchmark::State &state) {
   state.counters["own_stall_ms"] = probe.ownMs();
   state.counters["rss_after_over_before"] = rss;
   state.counters["load"] = loadAverage();
-  benchgoals::stallAtMost(state, "select all: longest main-thread stall, ms", probe.ownMs(), 100, baseline);
+  benchgoals::stallAtMost(state, "select all: longest main-thread stall, ms", probe, 100, baseline);
   benchgoals::atMost(state, "select all: resident memory after / before", rss, 1.10);
 }
 BENCHMARK(BM_SelectAll)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -595,7 +597,7 @@ void BM_OpenTab(benchmark::State &state) {
   state.counters["own_stall_ms"] = probe.ownMs();
   state.counters["stall_ms"] = probe.wallMs();
   state.counters["load"] = loadAverage();
-  benchgoals::stallAtMost(state, "opening the tab: longest main-thread stall, ms", probe.ownMs(), 100, baseline);
+  benchgoals::stallAtMost(state, "opening the tab: longest main-thread stall, ms", probe, 100, baseline);
 }
 BENCHMARK(BM_OpenTab)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -624,7 +626,7 @@ void BM_ReadOneOnClick(benchmark::State &state) {
   state.counters["write_ms"] = benchmark::Counter(written, benchmark::Counter::kAvgIterations);
   state.counters["own_stall_ms"] = probe.ownMs();
   state.counters["load"] = loadAverage();
-  benchgoals::stallAtMost(state, "read mark: longest main-thread stall, ms", probe.ownMs(), 16, baseline);
+  benchgoals::stallAtMost(state, "read mark: longest main-thread stall, ms", probe, 16, baseline);
 }
 BENCHMARK(BM_ReadOneOnClick)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -662,7 +664,7 @@ void BM_ArrivalAfterRead(benchmark::State &state) {
   state.counters["own_stall_ms"] = probe.ownMs();
   state.counters["stall_ms"] = probe.wallMs();
   state.counters["load"] = loadAverage();
-  benchgoals::stallAtMost(state, "arrival after a read: longest main-thread stall, ms", probe.ownMs(), 20, baseline);
+  benchgoals::stallAtMost(state, "arrival after a read: longest main-thread stall, ms", probe, 20, baseline);
 }
 BENCHMARK(BM_ArrivalAfterRead)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(10);
 
