@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <algorithm>
@@ -30,6 +31,14 @@ inline QString pinPukProblem(const QString &puk, const QString &pin, const QStri
   if (!pin.isNull() && !repeatedPin.isNull() && pin != repeatedPin)
     return QStringLiteral("Different inputs of PIN code, please input again!");
   return {};
+}
+
+// A code as the modem's request carries it: a field of `width` bytes, NUL-filled, a longer code
+// cut to it.
+inline QByteArray requestField(const QString &code, int width) {
+  QByteArray bytes = code.toLatin1().left(width);
+  bytes.append(QByteArray(width - bytes.size(), '\0'));
+  return bytes;
 }
 
 // Four characters, all digits.

@@ -24,6 +24,25 @@ bool UIMsg::setPayload(const QByteArray &bytes) {
   return true;
 }
 
+bool UIMsg::readWord(int offset, quint32 *out) const {
+  if (offset < 0 || offset + 4 > dataLength)
+    return false;
+  *out = qFromLittleEndian<quint32>(data.data() + offset);
+  return true;
+}
+
+quint32 UIMsg::wordAt(int offset) const {
+  quint32 word = 0;
+  readWord(offset, &word);
+  return word;
+}
+
+QByteArray UIMsg::wordBytes(quint32 value) {
+  QByteArray bytes(4, '\0');
+  qToLittleEndian<quint32>(value, bytes.data());
+  return bytes;
+}
+
 QByteArray UIMsg::encode() const {
   QByteArray out(kPackageSize, '\0');
   auto *p = reinterpret_cast<uchar *>(out.data());

@@ -25,6 +25,13 @@ struct UIMsg {
   std::array<uint8_t, 3> tail{};
 
   QByteArray payload() const { return QByteArray(reinterpret_cast<const char *>(data.data()), dataLength); }
+  // The little-endian word at byte `offset` of the payload; 0 when the payload does not hold it.
+  quint32 wordAt(int offset) const;
+  // The same, false (leaving `out` alone) when the payload does not hold it, for a reply whose
+  // zero would mean something: one too short for its layout is dropped rather than read as zeros.
+  bool readWord(int offset, quint32 *out) const;
+  // A request's 32-bit field: `value` as four little-endian bytes.
+  static QByteArray wordBytes(quint32 value);
   // Copies at most kDataSize bytes; answers false (setting nothing) when `bytes` is longer.
   bool setPayload(const QByteArray &bytes);
 

@@ -366,13 +366,13 @@ void SettingController::dealWithMsgOfReadCallForwardSetting(const Notification &
   // A read-back without a voice entry counts as off with no number.
   int status = 0;
   QString number;
-  const int count = int(qMin<quint32>(wordAt(msg, 0), kMaxEntries));
+  const int count = int(qMin<quint32>(msg.wordAt(0), kMaxEntries));
   for (int i = 0; i < count; ++i) {
     const int base = 4 + i * kForwardEntrySize;
-    const quint32 cls = wordAt(msg, base + 4);
+    const quint32 cls = msg.wordAt(base + 4);
     if (cls != kVoiceClass && cls != kAnyClass)
       continue;
-    status = int(wordAt(msg, base));
+    status = int(msg.wordAt(base));
     number = textAt(msg, base + 8, kForwardEntrySize - 8);
   }
   // An Apply's read-back goes on with the next change; a read chain goes on by itself.
@@ -410,12 +410,12 @@ void SettingController::dealWithMsgOfReadCallWaitSetting(const Notification &n) 
   if (!QELMsgCenter::getMsgPackage(&msg, n) || msg.moduleId != kModuleSetting)
     return;
   if (msg.result < 0xFF) {
-    const int count = int(qMin<quint32>(wordAt(msg, 0), kMaxEntries));
+    const int count = int(qMin<quint32>(msg.wordAt(0), kMaxEntries));
     for (int i = 0; i < count; ++i) {
       const int base = 4 + i * kWaitEntrySize;
-      const quint32 cls = wordAt(msg, base + 4);
+      const quint32 cls = msg.wordAt(base + 4);
       if ((cls == kVoiceClass || cls == kAnyClass) && btnCallWaitSetting_)
-        btnCallWaitSetting_->setChecked(wordAt(msg, base) != 0);
+        btnCallWaitSetting_->setChecked(msg.wordAt(base) != 0);
     }
     if (callWaitReadFinsihed_)
       tellCall(QStringLiteral("Read Call Waiting Status Successful!"));
@@ -530,7 +530,7 @@ void SettingController::dealWithMsgOfReadCallBarSetting(const Notification &n) {
   }
   // A change read back goes on with the next changed facility.
   const bool applying = !callBarRead_;
-  readCallBarSettingSuccess(int(wordAt(msg, 0)));
+  readCallBarSettingSuccess(int(msg.wordAt(0)));
   if (applying)
     sendCallBarSetting();
 }

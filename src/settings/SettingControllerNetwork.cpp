@@ -158,13 +158,13 @@ int SettingController::searchModeToSend(int kind) const {
 void SettingController::sendAutoNetSelectToBack() {
   if (qelMsgCenter)
     qelMsgCenter->sendMessageModuleID(kModuleSetting, kSelMajor, kSetModeMinor, 0, 0,
-                                      u32(quint32(searchModeToSend(0))) + u32(0));
+                                      UIMsg::wordBytes(quint32(searchModeToSend(0))) + UIMsg::wordBytes(0));
 }
 
 void SettingController::sendManualNetSearchToBack() {
   if (qelMsgCenter)
     qelMsgCenter->sendMessageModuleID(kModuleSetting, kSelMajor, kSearchMinor, 0, 0,
-                                      u32(quint32(searchModeToSend(1))) + u32(0));
+                                      UIMsg::wordBytes(quint32(searchModeToSend(1))) + UIMsg::wordBytes(0));
 }
 
 void SettingController::sendManualSelectNetToBack(int row, int mode) {
@@ -193,7 +193,7 @@ void SettingController::checkStatusAfterManualSelect() {
 void SettingController::backToAutoAfterSelNetSuccess() {
   if (qelMsgCenter)
     qelMsgCenter->sendMessageModuleID(kModuleSetting, kSelMajor, kSetModeMinor, 0, 0,
-                                      u32(quint32(searchModeToSend(2))) + u32(0));
+                                      UIMsg::wordBytes(quint32(searchModeToSend(2))) + UIMsg::wordBytes(0));
 }
 
 void SettingController::backToAutoModeAfterSelNetSuccess() {
@@ -292,14 +292,14 @@ void SettingController::SetPreferenceMode(QObject *) {
     value = 0;
   }
   if (qelMsgCenter)
-    qelMsgCenter->sendMessageModuleID(kModuleSetting, 3, 6, 0, 0, u32(value));
+    qelMsgCenter->sendMessageModuleID(kModuleSetting, 3, 6, 0, 0, UIMsg::wordBytes(value));
 }
 
 void SettingController::SetNetFrequency(QObject *) {
   const int tag = selectedTag(matrixFrequencySelect_);
   if (tag < 0 || !qelMsgCenter)
     return;
-  qelMsgCenter->sendMessageModuleID(kModuleSetting, kSelMajor, kBandSetMinor, 0, 0, u32(quint32(tag)));
+  qelMsgCenter->sendMessageModuleID(kModuleSetting, kSelMajor, kBandSetMinor, 0, 0, UIMsg::wordBytes(quint32(tag)));
 }
 
 void SettingController::setMatrixFrequencySelectEnable(bool on) {
@@ -517,7 +517,7 @@ void SettingController::dealWithMsgOfCheckNetChannel(const Notification &n) {
     return;
   int tag = 0;
   if (msg.type == 1)
-    tag = msg.moduleId == kModuleSetting ? int(wordAt(msg, 0)) : 0;
+    tag = msg.moduleId == kModuleSetting ? int(msg.wordAt(0)) : 0;
   selectTag(matrixFrequencySelect_, tag);
   initRuvozFrequencyWithTag(tag);
 }
@@ -526,7 +526,7 @@ void SettingController::dealWithMsgOfNodeSelectSatus(const Notification &n) {
   UIMsg msg;
   if (!QELMsgCenter::getMsgPackage(&msg, n) || !m_MethodToSelectNet || !m_MethodToSelectNet->isEnabled())
     return;
-  if (wordAt(msg, 0) == 0) {
+  if (msg.wordAt(0) == 0) {
     selectRow(m_MethodToSelectNet, 0);
     ruvozUIInitNetworkSetting();
   } else {
@@ -539,7 +539,7 @@ void SettingController::dealWithMsgOfNetDeviceInfo(const Notification &n) {
   UIMsg msg;
   if (!QELMsgCenter::getMsgPackage(&msg, n) || msg.type == 2)
     return;
-  writeConnectType(wordAt(msg, 4) != 0 ? 1 : 0);
+  writeConnectType(msg.wordAt(4) != 0 ? 1 : 0);
 }
 
 // ---- roaming switches ----
@@ -573,7 +573,7 @@ void SettingController::sendSetRoamSwitch() {
     international = btnIroamSwitchSetting_->isChecked() ? 1 : 0;
   if (qelMsgCenter)
     qelMsgCenter->sendMessageModuleID(kModuleSetting, kSelMajor, kRoamMinor, 0, 0,
-                                      u32(quint32(national)) + u32(quint32(international)));
+                                      UIMsg::wordBytes(quint32(national)) + UIMsg::wordBytes(quint32(international)));
 }
 
 void SettingController::dealWithMsgOfSetRoamSwitch(const Notification &n) {

@@ -283,7 +283,7 @@ void SettingController::dealWithMsgOfManualSelectNet(const Notification &n) {
   if (ok && boolOf(dict, QStringLiteral("specialSoftVersion"), QStringLiteral("H3GTK522FromVov"))) {
     const QByteArray data = msg.payload();
     float quality = 0;
-    const quint32 bits = wordAt(msg, 0);
+    const quint32 bits = msg.wordAt(0);
     std::memcpy(&quality, &bits, sizeof quality);
     const char tech = data.size() > 40 ? data.at(40) : '\0';
     ok = quality > 0 && textAt(data, 4, 36) == chosen.value(QStringLiteral("numeric_oper")).toString() &&

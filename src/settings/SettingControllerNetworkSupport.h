@@ -13,9 +13,7 @@
 #include <functional>
 
 namespace networksupport {
-using settingsupport::u32;
 using settingsupport::word;
-using settingsupport::wordAt;
 
 constexpr int kSelMajor = 513;
 constexpr int kSetModeMinor = 77, kSearchMinor = 79, kRegisterMinor = 80, kBandSetMinor = 83, kRoamMinor = 85,

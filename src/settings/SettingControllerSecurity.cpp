@@ -10,19 +10,15 @@
 #include "MainWindowNeighbour.h"
 #include "Neighbourhood.h"
 #include "QELAlertPanel.h"
-#include "SettingControllerSupport.h"
 #include "SettingService.h"
 #include "UIMsg.h"
 #include "WordGlobe.h"
 
 #include <QCheckBox>
 #include <QPushButton>
-#include <QtEndian>
 #include <utility>
 
 namespace {
-using settingsupport::u32;
-using settingsupport::wordAt;
 using WordGlobe::word;
 
 // The alert of a backend answer: it does not wait, so packages keep arriving while it is up;
@@ -33,12 +29,6 @@ void tell(const QString &title, const QString &messageKey, std::function<void()>
                          if (then && !closedByRemoval)
                            then();
                        });
-}
-
-QByteArray codeField(const QString &code, int width) {
-  QByteArray bytes = code.toLatin1().left(width);
-  bytes.append(QByteArray(width - bytes.size(), '\0'));
-  return bytes;
 }
 
 QString checkCodes(const QString &puk, const QString &pin, const QString &newPin) {
@@ -290,8 +280,8 @@ void SettingController::ChangePinActiveStatusCancel(QObject *) {
 }
 
 void SettingController::SendCLCK() {
-  QByteArray payload = codeField(enablePinSheet()->field(0)->text(), 12);
-  payload += u32(pinActiveStatus() ? 1 : 0);
+  QByteArray payload = DeviceCodes::requestField(enablePinSheet()->field(0)->text(), 12);
+  payload += UIMsg::wordBytes(pinActiveStatus() ? 1 : 0);
   sendPinPayload(14, payload);
 }
 
@@ -305,7 +295,7 @@ void SettingController::SendCPWD() {
     newPin = sheet->field(1)->text();
   }
   sentNewPin_ = newPin;
-  sendPinPayload(12, codeField(oldPin, 10) + codeField(newPin, 10));
+  sendPinPayload(12, DeviceCodes::requestField(oldPin, 10) + DeviceCodes::requestField(newPin, 10));
 }
 
 void SettingController::dealWithMsgOfChangePinActiveStatus(const Notification &n) {
@@ -401,8 +391,8 @@ void SettingController::dealWithMsgOfCountPinPukRemain(const Notification &n) {
   UIMsg msg;
   if (!QELMsgCenter::getMsgPackage(&msg, n) || !isSettingAnswer(msg) || msg.result != 0)
     return;
-  const int pinTries = int(std::min<quint32>(wordAt(msg, 0), 99));
-  const int pukTries = int(std::min<quint32>(wordAt(msg, 4), 99));
+  const int pinTries = int(std::min<quint32>(msg.wordAt(0), 99));
+  const int pukTries = int(std::min<quint32>(msg.wordAt(4), 99));
   setPinTimeLeft(pinTries);
   setPukTimeLeft(pukTries);
   SettingService *service = SettingService::sharedSettingService();
@@ -457,9 +447,9 @@ void SettingController::setPinAutoValidationStatusWithLeftPinTimes(int tries) {
     enablePinSheet()->open();
     break;
   case 0: {
-    sendPinPayload(17, codeField(enablePinSheet()->field(0)->text(), 10));
+    sendPinPayload(17, DeviceCodes::requestField(enablePinSheet()->field(0)->text(), 10));
     const bool on = btnPINAutoValidat_ && btnPINAutoValidat_->isChecked();
-    sendPinPayload(18, u32(on ? 1 : 0) + u32(0));
+    sendPinPayload(18, UIMsg::wordBytes(on ? 1 : 0) + UIMsg::wordBytes(0));
     break;
   }
   default:
@@ -506,7 +496,8 @@ void SettingController::CheckoutPukOK(QObject *) {
 void SettingController::SendPukCheckout() {
   CodeSheet *sheet = pukSheet();
   sentNewPin_ = sheet->field(1)->text();
-  sendPinPayload(11, codeField(sheet->field(1)->text(), 10) + codeField(sheet->field(0)->text(), 10));
+  sendPinPayload(11, DeviceCodes::requestField(sheet->field(1)->text(), 10) +
+                         DeviceCodes::requestField(sheet->field(0)->text(), 10));
 }
 
 void SettingController::CheckoutPukCancel(QObject *) {
@@ -599,7 +590,8 @@ void SettingController::enableDeviceUnlockCodeOK(QObject *) {
   if (btnModifyDeviceUnlockCode)
     btnModifyDeviceUnlockCode->setEnabled(on);
   if (qelMsgCenter)
-    qelMsgCenter->sendMessageModuleID(kModuleSetting, 5, 29, 1, 0, u32(on ? 1 : 0) + codeField(code, 8));
+    qelMsgCenter->sendMessageModuleID(kModuleSetting, 5, 29, 1, 0,
+                                      UIMsg::wordBytes(on ? 1 : 0) + DeviceCodes::requestField(code, 8));
   sheet->end();
 }
 
@@ -651,7 +643,8 @@ void SettingController::modifyDeviceUnlockCodeOK(QObject *) {
   }
   if (qelMsgCenter)
     qelMsgCenter->sendMessageModuleID(kModuleSetting, 5, 31, 1, 0,
-                                      codeField(sheet->field(0)->text(), 5) + codeField(sheet->field(1)->text(), 5));
+                                      DeviceCodes::requestField(sheet->field(0)->text(), 5) +
+                                          DeviceCodes::requestField(sheet->field(1)->text(), 5));
   sheet->end();
 }
 
@@ -693,7 +686,7 @@ void SettingController::dealWithMsgOfCheckDeviceUnLockCount(const Notification &
   UIMsg msg;
   if (!QELMsgCenter::getMsgPackage(&msg, n))
     return;
-  const int tries = int(std::min<quint32>(wordAt(msg, 0), 99));
+  const int tries = int(std::min<quint32>(msg.wordAt(0), 99));
   if (msg.result == 0 && tries < 1) {
     tell(QStringLiteral("Warning"), QStringLiteral("Device has been locked, please contact service provider!"));
     return;

@@ -7,7 +7,6 @@
 #include "ConfigManager.h"
 #include "ConfigService.h"
 #include "QELAlertPanel.h"
-#include "SettingControllerSupport.h"
 #include "WordGlobe.h"
 #include <QDebug>
 
@@ -18,7 +17,6 @@
 #include <QtEndian>
 
 namespace {
-using settingsupport::u32;
 using WordGlobe::word;
 
 constexpr int kCentreWidth = 32;
@@ -160,14 +158,14 @@ void SettingController::REQMessageCenter(const QString &number) {
 
 void SettingController::REQMessageStoreLoc(int position) {
   if (qelMsgCenter)
-    qelMsgCenter->sendMessageModuleID(kModuleSetting, 768, 97, 0, 0, u32(quint32(position)));
+    qelMsgCenter->sendMessageModuleID(kModuleSetting, 768, 97, 0, 0, UIMsg::wordBytes(quint32(position)));
 }
 
 void SettingController::setMessageRouting(int value) {
   if (!settingDict().value(QStringLiteral("SMS")).toMap().contains(QStringLiteral("MessageRouting")))
     return;
   if (qelMsgCenter)
-    qelMsgCenter->sendMessageModuleID(kModuleSetting, 768, 107, 0, 0, u32(quint32(value)));
+    qelMsgCenter->sendMessageModuleID(kModuleSetting, 768, 107, 0, 0, UIMsg::wordBytes(quint32(value)));
 }
 
 void SettingController::checkMessageCenter() {

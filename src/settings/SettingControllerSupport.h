@@ -3,13 +3,11 @@
 // Small helpers the settings window's category files share: wording, switches, and the cells of
 // its matrices (each cell carries its tag in the property "tag").
 #include "ButtonMatrix.h"
-#include "UIMsg.h"
 #include "WordGlobe.h"
 
 #include <QAbstractButton>
 #include <QPointer>
 #include <QVariantMap>
-#include <QtEndian>
 
 namespace settingsupport {
 
@@ -65,20 +63,6 @@ inline int tagOfSender(QObject *sender) {
   if (auto *m = qobject_cast<ButtonMatrix *>(sender))
     return selectedTag(m);
   return sender ? sender->property("tag").toInt() : -1;
-}
-
-// A request's 32-bit field: four little-endian bytes.
-inline QByteArray u32(quint32 value) {
-  QByteArray b(4, '\0');
-  qToLittleEndian<quint32>(value, b.data());
-  return b;
-}
-
-// The little-endian word at `offset` of a reply's data; 0 when the reply is too short for it.
-inline quint32 wordAt(const UIMsg &msg, int offset) {
-  if (offset < 0 || offset + 4 > msg.dataLength)
-    return 0;
-  return qFromLittleEndian<quint32>(msg.data.data() + offset);
 }
 
 } // namespace settingsupport

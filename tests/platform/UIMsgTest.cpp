@@ -87,4 +87,24 @@ TEST(UIMsg, MakeIDCombinesMajorAndMinor) {
   EXPECT_EQ(UIMsg::makeID(0xFFFF, 0xFFFF), -1); // a signed 32-bit value
 }
 
+// A reply's words are read only where its payload holds them: a short reply reads 0, or is
+// refused by readWord, and never shows the bytes left over beyond its length.
+TEST(UIMsg, WordsAreReadOnlyWithinThePayloadAndWrittenLittleEndian) {
+  EXPECT_EQ(UIMsg::wordBytes(0x04030201), QByteArray("\x01\x02\x03\x04", 4));
+  UIMsg m;
+  ASSERT_TRUE(m.setPayload(UIMsg::wordBytes(7) + UIMsg::wordBytes(0xFFFFFFFF) + QByteArray("\x05\x00", 2)));
+  m.data[10] = 9; // beyond the payload's length: not part of the reply
+  EXPECT_EQ(m.wordAt(0), 7u);
+  EXPECT_EQ(m.wordAt(4), 0xFFFFFFFFu);
+  EXPECT_EQ(m.wordAt(8), 0u);
+  EXPECT_EQ(m.wordAt(-4), 0u);
+  quint32 word = 42;
+  EXPECT_TRUE(m.readWord(4, &word));
+  EXPECT_EQ(word, 0xFFFFFFFFu);
+  word = 42;
+  for (int offset : {-1, 7, 8, UIMsg::kDataSize})
+    EXPECT_FALSE(m.readWord(offset, &word)) << offset;
+  EXPECT_EQ(word, 42u);
+}
+
 } // namespace

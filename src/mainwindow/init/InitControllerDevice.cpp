@@ -10,18 +10,9 @@
 #include "WordGlobe.h"
 
 #include <QMetaMethod>
-#include <QtEndian>
 
 namespace {
 using WordGlobe::word;
-
-bool wordAt(const UIMsg &msg, int index, quint32 *out) {
-  const int offset = index * 4;
-  if (offset + 4 > msg.dataLength)
-    return false;
-  *out = qFromLittleEndian<quint32>(msg.data.data() + offset);
-  return true;
-}
 
 // A NUL-terminated text in a field of `width` bytes at the start of the data; never reads past
 // the field or the data the package carries.
@@ -92,7 +83,7 @@ void InitController::dialSetWCDMAConfigHidden(bool hidden) {
 void InitController::dealWithMsgOfGetDeviceMode(const Notification &n) {
   UIMsg msg;
   quint32 mode = 0;
-  if (!readPackage(n, &msg) || !wordAt(msg, 0, &mode))
+  if (!readPackage(n, &msg) || !msg.readWord(0, &mode))
     return;
   m_deviceMode = qint32(mode);
   if (m_deviceMode >= 4 && m_deviceMode <= 6) {
@@ -111,20 +102,20 @@ void InitController::dealWithMsgOfGetDeviceMode(const Notification &n) {
 void InitController::dealWithMsgOfCheckSearchMode(const Notification &n) {
   UIMsg msg;
   quint32 search = 0, selected = 0, pref = 0;
-  if (!readPackage(n, &msg) || msg.result != 0 || !wordAt(msg, 0, &search) || !wordAt(msg, 1, &selected))
+  if (!readPackage(n, &msg) || msg.result != 0 || !msg.readWord(0, &search) || !msg.readWord(4, &selected))
     return;
   if (Platform::sharedPlatform()->platform() == Platform::kPlatformIcera) {
     settingDealWithSearchmodeForIcera(search, selected);
     return;
   }
-  if (wordAt(msg, 2, &pref))
+  if (msg.readWord(8, &pref))
     settingDealWithSearchmode(search, selected, pref);
 }
 
 void InitController::dealWithMsgOfCheckPreferenceMode(const Notification &n) {
   UIMsg msg;
   quint32 pref = 0;
-  if (readPackage(n, &msg) && msg.result == 0 && wordAt(msg, 0, &pref))
+  if (readPackage(n, &msg) && msg.result == 0 && msg.readWord(0, &pref))
     settingDealWithPreferenceMode(pref);
 }
 

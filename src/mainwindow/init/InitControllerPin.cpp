@@ -24,16 +24,6 @@ bool mainSwitch(const char *key) {
   return ConfigService::readBool(QStringLiteral("Main"), QLatin1String(key));
 }
 
-QByteArray codeField(const QString &code, int width) {
-  QByteArray bytes = code.toLatin1().left(width);
-  bytes.append(QByteArray(width - bytes.size(), '\0'));
-  return bytes;
-}
-
-quint32 wordAt(const UIMsg &msg, int offset) {
-  return offset + 4 <= msg.dataLength ? qFromLittleEndian<quint32>(msg.data.data() + offset) : 0;
-}
-
 void alertKey(const QString &key) {
   if (auto *settings = Neighbourhood::settings())
     settings->runAlertPanel(key);
@@ -155,8 +145,8 @@ void InitController::dealWithMsgOfCountPinPukRemain(const Notification &n) {
   UIMsg msg;
   if (!readPackage(n, &msg) || msg.type != 1 || msg.moduleId != 1 || msg.result != 0)
     return;
-  const int pinTries = int(std::min<quint32>(wordAt(msg, 0), 99));
-  const int pukTries = int(std::min<quint32>(wordAt(msg, 4), 99));
+  const int pinTries = int(std::min<quint32>(msg.wordAt(0), 99));
+  const int pukTries = int(std::min<quint32>(msg.wordAt(4), 99));
   const QString left = word(QStringLiteral("You only have %d time(s) left!"));
   pinSheet()->timeLeft->setText(QString(left).replace(QStringLiteral("%d"), QString::number(pinTries)));
   pukSheet()->timeLeft->setText(QString(left).replace(QStringLiteral("%d"), QString::number(pukTries)));
@@ -276,12 +266,13 @@ void InitController::openPukWindow() {
 
 void InitController::sendPinCheck(const QString &pin) {
   if (qelMsgCenter)
-    qelMsgCenter->sendMessageModuleID(kModuleInit, 4, 10, 1, 0, codeField(pin, 10));
+    qelMsgCenter->sendMessageModuleID(kModuleInit, 4, 10, 1, 0, DeviceCodes::requestField(pin, 10));
 }
 
 void InitController::sendPukCheck(const QString &newPin, const QString &puk) {
   if (qelMsgCenter)
-    qelMsgCenter->sendMessageModuleID(kModuleInit, 4, 11, 1, 0, codeField(newPin, 10) + codeField(puk, 10));
+    qelMsgCenter->sendMessageModuleID(kModuleInit, 4, 11, 1, 0,
+                                      DeviceCodes::requestField(newPin, 10) + DeviceCodes::requestField(puk, 10));
 }
 
 void InitController::closePinWindow(QObject *sender) {
@@ -408,13 +399,13 @@ void InitController::dealWithMsgOfPinAutoValidation(const Notification &n) {
   if (msg.result != 0 || msg.dataLength == 0) {
     pinAutoValidationChecked_ = false;
   } else if (msg.dataLength >= 8) {
-    pinAutoValidationChecked_ = wordAt(msg, 0) == 1;
+    pinAutoValidationChecked_ = msg.wordAt(0) == 1;
     ConfigManager *config = ConfigManager::sharedConfigManager();
     if (config && !config->getConfigurationByModule(QStringLiteral("Main")).isValid())
       config->setConfigurationByModule(QStringLiteral("Main"), QVariantMap());
     if (config)
       config->setConfigurationByModuleKeyAndValue(QStringLiteral("Main"), QStringLiteral("hadDosavePinToModemByUser"),
-                                                  wordAt(msg, 4) == 1);
+                                                  msg.wordAt(4) == 1);
   }
   if (qelMsgCenter)
     qelMsgCenter->sendMessageModuleID(kModuleInit, 4, 16, 0, 0);
@@ -438,7 +429,7 @@ void InitController::dealWithMsgOfCheckPinActiveStatus(const Notification &n) {
   UIMsg msg;
   if (!readPackage(n, &msg) || msg.type != 1 || msg.result != 0)
     return;
-  const quint32 status = wordAt(msg, 0);
+  const quint32 status = msg.wordAt(0);
   if (auto *settings = Neighbourhood::settings())
     settings->setPinActiveStatus(status);
   NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("pinActiveStatusForBundle"), this,
@@ -447,7 +438,7 @@ void InitController::dealWithMsgOfCheckPinActiveStatus(const Notification &n) {
 
 void InitController::savePinToModem() {
   if (!pinNum_.isEmpty() && qelMsgCenter)
-    qelMsgCenter->sendMessageModuleID(kModuleInit, 4, 17, 0, 0, codeField(pinNum_, 10));
+    qelMsgCenter->sendMessageModuleID(kModuleInit, 4, 17, 0, 0, DeviceCodes::requestField(pinNum_, 10));
 }
 
 void InitController::cancelPinWindow(QObject *sender) {

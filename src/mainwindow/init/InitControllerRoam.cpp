@@ -14,7 +14,6 @@
 #include "SimHexCursor.h"
 #include "WordGlobe.h"
 
-#include <QtEndian>
 
 namespace {
 const QString kInit = QStringLiteral("Init");
@@ -30,10 +29,6 @@ bool on(const QString &module, const QString &key) {
 }
 
 using WordGlobe::word;
-
-quint32 wordAt(const UIMsg &msg, int offset) {
-  return offset + 4 <= msg.dataLength ? qFromLittleEndian<quint32>(msg.data.data() + offset) : 0;
-}
 
 // Reads hexadecimal digits up to the first other character, as the C conversion would; a value
 // too wide for 64 bits keeps its low bits rather than wrapping into nonsense digits.
@@ -174,7 +169,7 @@ void InitController::dealWithMsgOfCheckRoamInfo(const Notification &n) {
 
 void InitController::dealWithCheckRoamInfo(const UIMsg &msg) {
   if (Platform::sharedPlatform()->platform() == Platform::kPlatformIcera) {
-    const int status = getNetworkRoamStatusWithCregResult(wordAt(msg, 0));
+    const int status = getNetworkRoamStatusWithCregResult(msg.wordAt(0));
     setRoamInfoWithNetworkRoamStatus(status);
     showRoamAlertWindow(status);
     InitService::sharedInitService()->setNetworkRoamStatus(status);
@@ -208,8 +203,8 @@ void InitController::dealWithMsgOfReadRoamSwitch(const Notification &n) {
 void InitController::dealWithReadRoamSwitch(const UIMsg &msg) {
   if (msg.moduleId != 1 || msg.type != 1 || msg.result != 0)
     return;
-  const quint32 national = wordAt(msg, 0);
-  const quint32 international = wordAt(msg, 4);
+  const quint32 national = msg.wordAt(0);
+  const quint32 international = msg.wordAt(4);
   roamSwitchesEnabled_ = true;
   btnNroamSwitchOn_ = national == 1;
   btnIroamSwitchOn_ = international == 1;

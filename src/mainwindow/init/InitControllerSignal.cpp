@@ -21,17 +21,6 @@ bool readBool(const char *module, const char *key) {
   return ConfigService::readBool(module ? QString::fromLatin1(module) : QString(), QString::fromLatin1(key));
 }
 
-// The little-endian word `index` of the data, when the package carries it. A report too short
-// for the words its layout reads is dropped rather than read as zeros, which would show a
-// signal nobody measured.
-bool wordAt(const UIMsg &msg, int index, quint32 *out) {
-  const int offset = index * 4;
-  if (offset + 4 > msg.dataLength)
-    return false;
-  *out = qFromLittleEndian<quint32>(msg.data.data() + offset);
-  return true;
-}
-
 int clampToInt(qint64 v) {
   return int(std::clamp<qint64>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
@@ -214,7 +203,7 @@ void InitController::dealWithMsgOfCheckSignalStatus(const Notification &n) {
 
 void InitController::displayQualcomWCDMASignal(const UIMsg &msg) {
   quint32 csq = 0;
-  if (!wordAt(msg, 0, &csq))
+  if (!msg.readWord(0, &csq))
     return;
   m_SignalStrength = clampToInt(csq);
   setSignalStrength(levelOfCsq(csq));
@@ -225,7 +214,7 @@ void InitController::displayQualcomWCDMASignal(const UIMsg &msg) {
 
 void InitController::displayQualcomCDMASignal(const UIMsg &msg) {
   quint32 x = 0, evdo = 0;
-  if (!wordAt(msg, 0, &x) || !wordAt(msg, 2, &evdo))
+  if (!msg.readWord(0, &x) || !msg.readWord(8, &evdo))
     return;
   display1XSignal(qint32(x));
   displayEvdoSignal(qint32(evdo));
@@ -275,7 +264,7 @@ void InitController::displayNetworkStatus(qint64 value1X, qint64 valueEvdo) {
 
 void InitController::dealWithMsgOfCheckCDMASignalStatus(const UIMsg &msg) {
   quint32 rawX = 0, rawEvdo = 0;
-  if (!wordAt(msg, 0, &rawX) || !wordAt(msg, 1, &rawEvdo))
+  if (!msg.readWord(0, &rawX) || !msg.readWord(4, &rawEvdo))
     return;
   const qint64 x = qint32(rawX), evdo = qint32(rawEvdo);
   setSignalStrength(levelOfCdma(x));
@@ -296,7 +285,7 @@ void InitController::dealWithMsgOfCheckCDMASignalStatus(const UIMsg &msg) {
 void InitController::dealWithMsgOfCheckQrssiSignalStatus(const Notification &n) {
   UIMsg msg;
   quint32 w0 = 0, w1 = 0, w2 = 0;
-  if (!readPackage(n, &msg) || !wordAt(msg, 0, &w0) || !wordAt(msg, 1, &w1) || !wordAt(msg, 2, &w2))
+  if (!readPackage(n, &msg) || !msg.readWord(0, &w0) || !msg.readWord(4, &w1) || !msg.readWord(8, &w2))
     return;
   const qint64 rssi = -qint64(w0);
   int level = 0;
@@ -326,7 +315,7 @@ void InitController::dealWithMsgOfCheckSignalStatusIcera(const Notification &n) 
   if (!readPackage(n, &msg) || !readBool("Main", "IceraSignal"))
     return;
   quint32 mode = 0, w1 = 0, w2 = 0, w3 = 0;
-  if (!wordAt(msg, 0, &mode) || !wordAt(msg, 1, &w1) || !wordAt(msg, 2, &w2) || !wordAt(msg, 3, &w3))
+  if (!msg.readWord(0, &mode) || !msg.readWord(4, &w1) || !msg.readWord(8, &w2) || !msg.readWord(12, &w3))
     return;
   const int rssi = qint32(w1), rscp = qint32(w2), ecio = qint32(w3);
   InitService *service = InitService::sharedInitService();
