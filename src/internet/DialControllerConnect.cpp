@@ -38,12 +38,6 @@ constexpr int kPollMs = 100;
 constexpr int kPerformDelayMs = 50;
 constexpr double kAttachAnswerSeconds = 10.0;
 
-QByteArray u32Bytes(quint32 value) {
-  QByteArray b(4, '\0');
-  qToLittleEndian<quint32>(value, b.data());
-  return b;
-}
-
 QString &recordState() {
   static QString state;
   return state;
@@ -248,7 +242,7 @@ void DialController::attachPS() {
   const int mode = Neighbourhood::settings() ? Neighbourhood::settings()->getNetworkMode() : 2;
   if (qelMsgCenter)
     qelMsgCenter->sendMessageModuleID(kModule, kDialMajor, kSetNetworkMode, 0, 0,
-                                      u32Bytes(quint32(mode)) + u32Bytes(2));
+                                      UIMsg::wordBytes(quint32(mode)) + UIMsg::wordBytes(2));
   // The dial waits for the answer; one that never comes must not hold the button for good.
   if (willConnectToInternet_)
     attachAnswerTimer_.start(scaledMs(kAttachAnswerSeconds));
@@ -259,7 +253,7 @@ void DialController::deattachPS() {
   const int mode = Neighbourhood::settings() ? Neighbourhood::settings()->getNetworkMode() : 2;
   if (qelMsgCenter)
     qelMsgCenter->sendMessageModuleID(kModule, kDialMajor, kSetNetworkMode, 0, 0,
-                                      u32Bytes(quint32(mode)) + u32Bytes(0));
+                                      UIMsg::wordBytes(quint32(mode)) + UIMsg::wordBytes(0));
 }
 
 void DialController::checkISDetatchPS() {
@@ -325,7 +319,8 @@ void DialController::setNetFrequencyLockStatus() {
   const int lock =
       SettingValue::toInt(moduleValue(settingDict(), kInternet, QStringLiteral("LockNetFrequencyWhenConnect")));
   if (qelMsgCenter)
-    qelMsgCenter->sendMessageModuleID(kModule, kConfigMajor, kSetFreqLock, 0, 0, u32Bytes(1) + u32Bytes(quint32(lock)));
+    qelMsgCenter->sendMessageModuleID(kModule, kConfigMajor, kSetFreqLock, 0, 0,
+                                      UIMsg::wordBytes(1) + UIMsg::wordBytes(quint32(lock)));
 }
 
 void DialController::readNetFrequencyLockStatus() {

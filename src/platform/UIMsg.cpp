@@ -1,6 +1,7 @@
 #include "UIMsg.h"
 
 #include <QtEndian>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -25,7 +26,8 @@ bool UIMsg::setPayload(const QByteArray &bytes) {
 }
 
 bool UIMsg::readWord(int offset, quint32 *out) const {
-  if (offset < 0 || offset + 4 > dataLength)
+  // A hand-built package may claim more than it can hold.
+  if (offset < 0 || offset + 4 > std::clamp(dataLength, 0, kDataSize))
     return false;
   *out = qFromLittleEndian<quint32>(data.data() + offset);
   return true;

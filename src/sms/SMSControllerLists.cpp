@@ -22,12 +22,6 @@ namespace {
 // Counts beyond this are not believed: no store of this kind holds more messages.
 constexpr int kMaxCount = 65535;
 
-quint32 u32At(const UIMsg &msg, int offset) {
-  if (offset + 4 > msg.dataLength)
-    return 0;
-  return qFromLittleEndian<quint32>(msg.data.data() + offset);
-}
-
 int clampedCount(quint32 value) {
   return int(std::min<quint32>(value, kMaxCount));
 }
@@ -313,7 +307,7 @@ void SMSController::dealWithMsgOfLoadSMSList(const Notification &n) {
   if (!QELMsgCenter::getMsgPackage(&msg, n))
     return;
   loadSmsList();
-  if (u32At(msg, 0) != 1)
+  if (msg.wordAt(0) != 1)
     return;
   setSaveAtPosEnabled(true);
   arrivalListsReady();
@@ -332,7 +326,7 @@ void SMSController::dealWithMsgOfSMSRevPos(const Notification &n) {
   UIMsg msg;
   if (!QELMsgCenter::getMsgPackage(&msg, n) || msg.type != 1 || msg.result != 0 || msg.dataLength != 4)
     return;
-  receivePosition_ = int(std::min<quint32>(u32At(msg, 0), 0x7fffffff));
+  receivePosition_ = int(std::min<quint32>(msg.wordAt(0), 0x7fffffff));
   if (ConfigService::sharedConfigService()->isSupportSetSmsBrowsePosBySmsStoreLoc())
     initSmsBrowsePosWithSmsStorePos(receivePosition_);
 }
@@ -341,10 +335,10 @@ void SMSController::dealWithMsgOfSMSNum(const Notification &n) {
   UIMsg msg;
   if (!QELMsgCenter::getMsgPackage(&msg, n) || msg.type != 1)
     return;
-  m_nSIM_Cap = clampedCount(u32At(msg, 0));
-  m_nSIM_Used = clampedCount(u32At(msg, 4));
-  modemCap_ = clampedCount(u32At(msg, 8));
-  modemUsed_ = clampedCount(u32At(msg, 12));
+  m_nSIM_Cap = clampedCount(msg.wordAt(0));
+  m_nSIM_Used = clampedCount(msg.wordAt(4));
+  modemCap_ = clampedCount(msg.wordAt(8));
+  modemUsed_ = clampedCount(msg.wordAt(12));
   setMsgBoxInfo();
 }
 

@@ -17,13 +17,6 @@ QString textAt(const UIMsg &msg, int offset, int width) {
   return QString::fromUtf8(begin, stop - begin);
 }
 
-quint32 wordAt(const UIMsg &msg, int offset) {
-  const int length = std::clamp(msg.dataLength, 0, UIMsg::kDataSize);
-  if (offset < 0 || offset + 4 > length)
-    return 0;
-  return qFromLittleEndian<quint32>(msg.data.data() + offset);
-}
-
 QString dialableNumber(const QString &text) {
   static const QString allowed = QStringLiteral("0123456789+PW*#");
   QString kept;
@@ -45,7 +38,7 @@ QString waitingNumber(const UIMsg &msg) {
 }
 
 int stageCode(const UIMsg &msg) {
-  return int(wordAt(msg, 0));
+  return int(msg.wordAt(0));
 }
 
 QStringList emergencyNumbers(const UIMsg &msg) {
@@ -62,14 +55,14 @@ QStringList emergencyNumbers(const UIMsg &msg) {
 QList<CallerRecord> callerList(const UIMsg &msg) {
   const int length = std::clamp(msg.dataLength, 0, UIMsg::kDataSize);
   const int fit = length < 4 ? 0 : (length - 4) / kCallerRecordSize;
-  const quint32 count = std::min<quint32>({wordAt(msg, 0), quint32(kMaxCallers), quint32(fit)});
+  const quint32 count = std::min<quint32>({msg.wordAt(0), quint32(kMaxCallers), quint32(fit)});
   QList<CallerRecord> out;
   for (int i = 0; i < int(count); ++i) {
     const int at = 4 + i * kCallerRecordSize;
     CallerRecord r;
-    r.id = int(wordAt(msg, at));
-    r.direction = int(wordAt(msg, at + 4));
-    r.state = int(wordAt(msg, at + 8));
+    r.id = int(msg.wordAt(at));
+    r.direction = int(msg.wordAt(at + 4));
+    r.state = int(msg.wordAt(at + 8));
     r.number = dialableNumber(textAt(msg, at + kCallerNumberOffset, kCallerNumberWidth));
     out << r;
   }

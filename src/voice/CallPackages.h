@@ -35,8 +35,6 @@ struct CallerRecord {
 
 // A zero-terminated UTF-8 text in data bytes [offset, offset + width), cut at the data's end.
 QString textAt(const UIMsg &msg, int offset, int width);
-// A little-endian 32-bit word at `offset`; 0 when it lies beyond the data.
-quint32 wordAt(const UIMsg &msg, int offset);
 
 // What a number may hold wherever it is shown, dialled or logged: 0-9 + P W * #, at most 32 of
 // them (the number field's length). Everything else is dropped.
