@@ -83,14 +83,19 @@ QVariantMap statistics(qint64 countedSeconds, double sent, double received, doub
           {QStringLiteral("DowloadSpeed"), formatSpeed(receiveSpeed, units)}};
 }
 
-bool SpeedMeter::report(double sent, double received) {
+bool SpeedMeter::report(double sent, double received, qint64 nowMs) {
+  if (sinceMs_ < 0)
+    sinceMs_ = nowMs;
   if (reports_ <= 8) {
     ++reports_;
     return false;
   }
   reports_ = 0;
-  sendSpeed_ = std::max(0.0, sent - lastSent_);
-  receiveSpeed_ = std::max(0.0, received - lastReceived_);
+  // Never less than the nominal second: polls that came early change nothing.
+  const double seconds = std::max(1.0, double(nowMs - sinceMs_) / 1000.0);
+  sinceMs_ = nowMs;
+  sendSpeed_ = std::max(0.0, sent - lastSent_) / seconds;
+  receiveSpeed_ = std::max(0.0, received - lastReceived_) / seconds;
   lastSent_ = sent;
   lastReceived_ = received;
   return true;

@@ -39,17 +39,20 @@ QVariantMap statistics(qint64 countedSeconds, double sent, double received, doub
                        const Units &units);
 
 // Speeds from the dial-up counters: one computation every tenth report, as a difference of the
-// counts since the previous one (never below 0).
+// counts since the previous one (never below 0) per second. Ten reports are a second's polls; when
+// a busy machine spreads them over longer, the counts are divided by the time they really took,
+// so that a late window never shows a speed the link did not have.
 class SpeedMeter {
 public:
-  // True when this report computed new speeds.
-  bool report(double sent, double received);
+  // True when this report computed new speeds. `nowMs` is a monotonic clock's reading.
+  bool report(double sent, double received, qint64 nowMs);
   double sendSpeed() const { return sendSpeed_; }
   double receiveSpeed() const { return receiveSpeed_; }
   void reset() { *this = SpeedMeter(); }
 
 private:
   int reports_ = 0;
+  qint64 sinceMs_ = -1; // when the counts now being gathered began
   double lastSent_ = 0, lastReceived_ = 0;
   double sendSpeed_ = 0, receiveSpeed_ = 0;
 };

@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
@@ -383,7 +384,12 @@ void DialController::setConnectStateHiddenForDidoro(bool hidden) {
 // ---- figures ----
 
 void DialController::calculateTransferSpeed() {
-  if (!speedMeter_.report(m_sendData, m_receiveData))
+  static const QElapsedTimer clock = [] {
+    QElapsedTimer started;
+    started.start();
+    return started;
+  }();
+  if (!speedMeter_.report(m_sendData, m_receiveData, clock.elapsed()))
     return;
   m_sendSpeed = float(speedMeter_.sendSpeed());
   m_receiveSpeed = float(speedMeter_.receiveSpeed());

@@ -93,17 +93,38 @@ TEST(ConnectFiguresFormats, StatisticsAndIdleTexts) {
   EXPECT_EQ(idleSpeedText(with([](Units &u) { u.initDataWithKB = true; })), "0.00 KBPS");
 }
 
-TEST(ConnectFiguresSpeed, EveryTenthReportAndNeverNegative) {
+TEST(ConnectFiguresSpeed, EveryTenthReportPerSecondAndNeverNegative) {
+  // Reports 100 ms apart, as the status polls come at rest: ten are a second.
   SpeedMeter meter;
+  qint64 now = 0;
   for (int i = 1; i <= 9; ++i)
-    EXPECT_FALSE(meter.report(i * 100, i * 400)) << i;
-  ASSERT_TRUE(meter.report(1000, 4000));
+    EXPECT_FALSE(meter.report(i * 100, i * 400, now += 100)) << i;
+  ASSERT_TRUE(meter.report(1000, 4000, now += 100));
   EXPECT_DOUBLE_EQ(meter.sendSpeed(), 1000);
   EXPECT_DOUBLE_EQ(meter.receiveSpeed(), 4000);
   for (int i = 1; i <= 9; ++i)
-    meter.report(0, 0);
-  ASSERT_TRUE(meter.report(500, 5000)); // the send count went down
+    meter.report(0, 0, now += 100);
+  ASSERT_TRUE(meter.report(500, 5000, now += 100)); // the send count went down
   EXPECT_DOUBLE_EQ(meter.sendSpeed(), 0);
+  EXPECT_DOUBLE_EQ(meter.receiveSpeed(), 1000);
+}
+
+TEST(ConnectFiguresSpeed, PollsABusyMachineSpreadAreDividedByTheTimeTheyTook) {
+  SpeedMeter meter;
+  qint64 now = 0;
+  for (int i = 1; i <= 9; ++i)
+    meter.report(0, 0, now += 100);
+  ASSERT_TRUE(meter.report(0, 0, now += 100));
+  // The next ten polls take four seconds: 8000 bytes in them are 2000 a second.
+  for (int i = 1; i <= 9; ++i)
+    meter.report(0, 0, now += 400);
+  ASSERT_TRUE(meter.report(4000, 8000, now += 400));
+  EXPECT_DOUBLE_EQ(meter.sendSpeed(), 1000);
+  EXPECT_DOUBLE_EQ(meter.receiveSpeed(), 2000);
+  // Polls that came early are still a second's.
+  for (int i = 1; i <= 9; ++i)
+    meter.report(4000, 8000, now += 10);
+  ASSERT_TRUE(meter.report(5000, 9000, now += 10));
   EXPECT_DOUBLE_EQ(meter.receiveSpeed(), 1000);
 }
 

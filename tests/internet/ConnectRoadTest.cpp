@@ -245,11 +245,10 @@ TEST_F(ConnectRoadFixture, BothSpeedGraphsDrawTheSameSamplesOnAScaleThatFitsThem
   EXPECT_EQ(statistics->pointCount(), internetGraph->pointCount());
   for (int slot = 0; slot < statistics->pointCount(); ++slot)
     EXPECT_EQ(statistics->downSpeedSample(slot), internetGraph->downSpeedSample(slot)) << slot;
-  // The modem's 2000 and 8000 bytes/s: a few KB/s, drawn on a scale just above them. A sample
-  // covers ten status polls, which a busy machine spreads over more than a second: the figures
-  // may come out a few times larger then, never a thousand times (bytes taken for KB).
+  // The modem's 2000 and 8000 bytes/s: a few KB/s, drawn on a scale just above them, however
+  // late a busy machine brings the polls.
   EXPECT_GT(statistics->downSpeedSample(0), 4);
-  EXPECT_LE(statistics->rulerValue(), 100);
+  EXPECT_LE(statistics->rulerValue(), 12);
   EXPECT_GE(statistics->rulerValue(), statistics->maxDownSpeedValue());
   EXPECT_GT(statistics->maxDownSpeedValue() / statistics->rulerValue(), 0.5f);
   button()->click();
