@@ -9,9 +9,11 @@
 #include "SmsService.h"
 #include "SmsTableModel.h"
 
+#include <QCoreApplication>
 #include <QFutureWatcher>
 #include <QHash>
 #include <QHeaderView>
+#include <QPointer>
 #include <QPromise>
 #include <QStringMatcher>
 #include <QThread>
@@ -177,6 +179,17 @@ constexpr qsizetype kIndexBesideFrom = 2000;
 constexpr qsizetype kIndexChunk = 250;
 // The build's thread runs this much nicer than the window's.
 constexpr int kIndexNice = 10;
+// The builds' own threads. A thread made nicer cannot be given its priority back without a
+// privilege the program does not have, and the shared pool's other work hands freed memory back
+// holding the heap's locks the window waits for: run nicer, a busy machine would keep it there,
+// and the window with it. The application's end waits for them, as for the shared pool's.
+QThreadPool &indexPool() {
+  static QPointer<QThreadPool> pool;
+  if (!pool)
+    pool = new QThreadPool(QCoreApplication::instance());
+  return *pool;
+}
+
 // Holds of the build taken on the main thread (holdSearchIndexBuild).
 std::atomic<int> g_indexHolds{0};
 
@@ -309,11 +322,9 @@ void SMSController::startSearchIndexBuild(int box) const {
   auto promise = std::make_shared<QPromise<SearchIndexJob::Built>>();
   job->future = promise->future();
   promise->start();
-  QThreadPool::globalInstance()->start([promise, held = std::move(held), index = std::move(index), dates = dateTexts_,
-                                        format = customDateFormat(), gate = indexKnobs().gate]() mutable {
+  indexPool().start([promise, held = std::move(held), index = std::move(index), dates = dateTexts_,
+                     format = customDateFormat(), gate = indexKnobs().gate]() mutable {
     // Behind the window's own work: the build is what the machine does when it has time left.
-    // (A pool thread's priority is not given back: the pool's other work, letting go of lists,
-    // is background work too.)
     ::setpriority(PRIO_PROCESS, id_t(::gettid()), kIndexNice);
     if (gate)
       gate();
