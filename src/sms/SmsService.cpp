@@ -52,7 +52,7 @@ void letGo(std::vector<QVariantList> lists) {
   // they are, more beside it (handed back to the system when they were many).
   if (records < 2000)
     return;
-  const bool many = records >= 20000;
+  const bool many = records >= kHandBackFrom;
   if (!QCoreApplication::instance()) {
     static auto *const leftForTheEnd = new std::vector<QVariantList>;
     for (QVariantList &list : lists)

@@ -33,6 +33,9 @@ void letGo(std::vector<QVariantList> lists);
 std::atomic<int> &lettingGo();
 // Memory freed by a large piece of work handed back to the system, beside the main thread.
 void handBackFreedMemory();
+// Lists this long leave enough freed behind them to hand back; the walk that does it holds every
+// heap's lock in turn, the window's too, so shorter ones are not worth it.
+inline constexpr qsizetype kHandBackFrom = 20000;
 
 bool isPcBox(int box);
 using SmsRecord::storedForm;

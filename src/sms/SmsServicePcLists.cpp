@@ -144,7 +144,12 @@ void SmsService::startLoadingPcLists(bool now) {
 #ifdef __GLIBC__
     // The parse's document and text were freed on this thread's heap; handed back here, they do
     // not stay resident for the whole run, and the main thread does not walk the heap for them.
-    malloc_trim(0);
+    // Only for a long list (see kHandBackFrom).
+    qsizetype records = 0;
+    for (const QVariantList &box : lists->boxes)
+      records += box.size();
+    if (records >= kHandBackFrom)
+      malloc_trim(0);
 #endif
   });
   pcLoad_->setObjectName(QStringLiteral("PcListRead"));
