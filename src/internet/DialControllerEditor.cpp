@@ -94,19 +94,22 @@ void DialController::setdialControls(QWidget *control, const QVariantMap &profil
 void DialController::setFormValue(ProfileForm &form, const QVariantMap &profile) {
   if (form.provider)
     form.provider->setText(getApnProviderNameWith(profile));
-  setdialControls(form.telNumber, profile, QStringLiteral("telNumber"));
-  setdialControls(form.saveUserInfo, profile, QStringLiteral("saveUsernameFlag"));
-  setdialControls(form.askUsername, profile, QStringLiteral("askUsernameFlag"));
-  setdialControls(form.username, profile, QStringLiteral("accountName"));
-  setdialControls(form.password, profile, QStringLiteral("password"));
-  setdialControls(form.obtainApn, profile, QStringLiteral("apnFlag"));
-  setdialControls(form.apn, profile, QStringLiteral("apnName"));
-  setdialControls(form.obtainDns, profile, QStringLiteral("dnsFlag"));
-  setdialControls(form.preferredDns, profile, QStringLiteral("preDns"));
-  setdialControls(form.alternateDns, profile, QStringLiteral("altDns"));
-  setdialControls(form.obtainPdp, profile, QStringLiteral("pdpFlag"));
-  setdialControls(form.pdpAddress, profile, QStringLiteral("pdpAddress"));
-  setdialControls(form.authMode, profile, QStringLiteral("pppFlag"));
+  // Each control and the profile key it shows.
+  const std::pair<QWidget *, const char *> controls[] = {{form.telNumber, "telNumber"},
+                                                         {form.saveUserInfo, "saveUsernameFlag"},
+                                                         {form.askUsername, "askUsernameFlag"},
+                                                         {form.username, "accountName"},
+                                                         {form.password, "password"},
+                                                         {form.obtainApn, "apnFlag"},
+                                                         {form.apn, "apnName"},
+                                                         {form.obtainDns, "dnsFlag"},
+                                                         {form.preferredDns, "preDns"},
+                                                         {form.alternateDns, "altDns"},
+                                                         {form.obtainPdp, "pdpFlag"},
+                                                         {form.pdpAddress, "pdpAddress"},
+                                                         {form.authMode, "pppFlag"}};
+  for (const auto &[control, key] : controls)
+    setdialControls(control, profile, QLatin1String(key));
   displayPDPAt(form.pdpType, getSafeDialNumParas(profile, QStringLiteral("pdpType")).toInt());
 }
 
