@@ -22,20 +22,33 @@ void editData(SimulatedModem &modem, const QString &key, const QVariant &value) 
 }
 } // namespace
 
-DataSession::DataSession(SimulatedModem &modem) : QObject(&modem), modem_(modem) {
-  setObjectName(QStringLiteral("DataSession"));
+DataSession::DataSession(SimulatedModem &modem) : ModemPartOf(modem) {
   connect(&stepTimer_, &QTimer::timeout, this, &DataSession::step);
   connect(&tickTimer_, &QTimer::timeout, this, &DataSession::tick);
-}
-
-DataSession *DataSession::install(SimulatedModem &modem) {
-  auto *self = new DataSession(modem);
-  self->install();
-  return self;
-}
-
-DataSession *DataSession::of(SimulatedModem &modem) {
-  return modem.findChild<DataSession *>(QStringLiteral("DataSession"), Qt::FindDirectChildrenOnly);
+  modem_.on(kDialMajor, kDialConnect, [this](const UIMsg &) { startDialUp(); });
+  modem_.on(kDialMajor, kDialDisconnect, [this](const UIMsg &) { stopDialUp(); });
+  modem_.on(kDialMajor, kDialStatus, [this](const UIMsg &m) { sendDialStatus(m); });
+  modem_.on(kDialMajor, kDialPppOption, [this](const UIMsg &m) {
+    const quint32 address = road_ == Road::DialUp ? addressToU32(this->address()) : 0;
+    modem_.send(kDialMajor, kDialPppOption, 1, 0, Payload::u32(address), m.moduleId);
+  });
+  modem_.on(kDialMajor, kNdisConnect, [this](const UIMsg &) { startNdis(); });
+  modem_.on(kDialMajor, kNdisDisconnect, [this](const UIMsg &) { stopNdis(); });
+  modem_.on(kDialMajor, kNdisIsConnected, [this](const UIMsg &m) {
+    const bool up = road_ == Road::Ndis && connected_;
+    modem_.send(kDialMajor, kNdisIsConnected, 1, up ? 0 : UIMsg::kResultFailure, {}, m.moduleId);
+  });
+  modem_.on(kDialMajor, kSetNetworkMode, [this](const UIMsg &m) {
+    modem_.send(kDialMajor, kSetNetworkModeResult, 1, psRegistered() ? 0 : UIMsg::kResultFailure, {}, m.moduleId);
+  });
+  modem_.on(kConfigMajor, kSetFreqLock, [this](const UIMsg &m) {
+    editData(modem_, QStringLiteral("FreqLock"), int(Payload::u32At(m, 4)));
+    modem_.send(kConfigMajor, kSetFreqLock, 1, 0, {}, m.moduleId);
+  });
+  modem_.on(kConfigMajor, kReadFreqLock, [this](const UIMsg &m) {
+    modem_.send(kConfigMajor, kFreqLockResult, 1, 0, Payload::u32(quint32(data().value("FreqLock").toInt())),
+                m.moduleId);
+  });
 }
 
 QVariantMap DataSession::data() const {
@@ -83,33 +96,6 @@ bool DataSession::connectAllowed() const {
            params->last().password == account.value(QStringLiteral("Password")).toString();
   }
   return true;
-}
-
-void DataSession::install() {
-  modem_.on(kDialMajor, kDialConnect, [this](const UIMsg &) { startDialUp(); });
-  modem_.on(kDialMajor, kDialDisconnect, [this](const UIMsg &) { stopDialUp(); });
-  modem_.on(kDialMajor, kDialStatus, [this](const UIMsg &m) { sendDialStatus(m); });
-  modem_.on(kDialMajor, kDialPppOption, [this](const UIMsg &m) {
-    const quint32 address = road_ == Road::DialUp ? addressToU32(this->address()) : 0;
-    modem_.send(kDialMajor, kDialPppOption, 1, 0, Payload::u32(address), m.moduleId);
-  });
-  modem_.on(kDialMajor, kNdisConnect, [this](const UIMsg &) { startNdis(); });
-  modem_.on(kDialMajor, kNdisDisconnect, [this](const UIMsg &) { stopNdis(); });
-  modem_.on(kDialMajor, kNdisIsConnected, [this](const UIMsg &m) {
-    const bool up = road_ == Road::Ndis && connected_;
-    modem_.send(kDialMajor, kNdisIsConnected, 1, up ? 0 : UIMsg::kResultFailure, {}, m.moduleId);
-  });
-  modem_.on(kDialMajor, kSetNetworkMode, [this](const UIMsg &m) {
-    modem_.send(kDialMajor, kSetNetworkModeResult, 1, psRegistered() ? 0 : UIMsg::kResultFailure, {}, m.moduleId);
-  });
-  modem_.on(kConfigMajor, kSetFreqLock, [this](const UIMsg &m) {
-    editData(modem_, QStringLiteral("FreqLock"), int(Payload::u32At(m, 4)));
-    modem_.send(kConfigMajor, kSetFreqLock, 1, 0, {}, m.moduleId);
-  });
-  modem_.on(kConfigMajor, kReadFreqLock, [this](const UIMsg &m) {
-    modem_.send(kConfigMajor, kFreqLockResult, 1, 0, Payload::u32(quint32(data().value("FreqLock").toInt())),
-                m.moduleId);
-  });
 }
 
 void DataSession::startDialUp() {

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "ModemPart.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 #include <QVariantMap>
 
-class SimulatedModem;
 struct UIMsg;
 
 // The simulated modem's data session: no interface, route or PPP daemon, only the packages a
@@ -30,13 +31,10 @@ struct UIMsg;
 //                         of "Accounts"); unlisted APNs connect
 //   "Accounts"    dict    APN -> {"User": string, "Password": string}
 //   "FreqLock"    int     the frequency lock state (0)
-class DataSession : public QObject {
+class DataSession : public ModemPartOf<DataSession> {
   Q_OBJECT
 public:
   enum class Road { None, DialUp, Ndis };
-
-  static DataSession *install(SimulatedModem &modem);
-  static DataSession *of(SimulatedModem &modem);
 
   // "idle", "connecting", "connected" or "disconnecting".
   QString state() const;
@@ -58,8 +56,8 @@ public:
   void drop();
 
 private:
+  friend ModemPartOf<DataSession>;
   explicit DataSession(SimulatedModem &modem);
-  void install();
   QVariantMap data() const;
   bool psRegistered() const;
   bool connectAllowed() const;
@@ -74,7 +72,6 @@ private:
   void sendDialStatus(const UIMsg &request);
   int stepMs() const;
 
-  SimulatedModem &modem_;
   Road road_ = Road::None;
   // The states still to walk, one per step.
   QList<int> steps_;

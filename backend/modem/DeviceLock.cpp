@@ -14,18 +14,28 @@ bool fourDigits(const QString &code) {
 }
 } // namespace
 
-DeviceLock::DeviceLock(SimulatedModem &modem) : QObject(&modem), modem_(modem) {
-  setObjectName(QStringLiteral("DeviceLock"));
-}
-
-DeviceLock *DeviceLock::install(SimulatedModem &modem) {
-  auto *self = new DeviceLock(modem);
-  self->install();
-  return self;
-}
-
-DeviceLock *DeviceLock::of(SimulatedModem &modem) {
-  return modem.findChild<DeviceLock *>(QStringLiteral("DeviceLock"), Qt::FindDirectChildrenOnly);
+DeviceLock::DeviceLock(SimulatedModem &modem) : ModemPartOf(modem) {
+  modem_.onDeviceAnnounced([this] { pushStatus(); });
+  modem_.on(kRequestMajor, kUnlockMinor, [this](const UIMsg &m) {
+    const bool right = Payload::text(m, 0, 4) == code();
+    if (m.moduleId == kSettingModule)
+      modem_.send(kSettingUnlockResultMajor, kUnlockResultMinor, 1, right ? 0 : kFail, {}, kSettingModule);
+    else
+      modem_.send(kStatusMajor, kUnlockResultMinor, 1, right ? 0 : kFail, {}, m.moduleId);
+  });
+  modem_.on(kRequestMajor, kSwitchMinor, [this](const UIMsg &m) {
+    const bool right = Payload::text(m, 4, 8) == code();
+    if (right)
+      enabled_ = Payload::u32At(m, 0) != 0;
+    modem_.send(kSettingAnswerMajor, kStatusMinor, 1, right ? 0 : kFail, Payload::u32(enabled_ ? 1 : 0), m.moduleId);
+  });
+  modem_.on(kRequestMajor, kModifyMinor, [this](const UIMsg &m) {
+    const QString oldCode = Payload::text(m, 0, 5), newCode = Payload::text(m, 5, 5);
+    const bool right = oldCode == code() && fourDigits(newCode);
+    if (right)
+      code_ = newCode;
+    modem_.send(kSettingAnswerMajor, kModifyMinor, 1, right ? 0 : kFail, {}, m.moduleId);
+  });
 }
 
 void DeviceLock::followScenario() {
@@ -58,28 +68,4 @@ void DeviceLock::set(bool enabled, const QString &code) {
 
 void DeviceLock::pushStatus() {
   modem_.send(kStatusMajor, kStatusMinor, 1, 0, Payload::u32(enabled() ? 1 : 0));
-}
-
-void DeviceLock::install() {
-  modem_.onDeviceAnnounced([this] { pushStatus(); });
-  modem_.on(kRequestMajor, kUnlockMinor, [this](const UIMsg &m) {
-    const bool right = Payload::text(m, 0, 4) == code();
-    if (m.moduleId == kSettingModule)
-      modem_.send(kSettingUnlockResultMajor, kUnlockResultMinor, 1, right ? 0 : kFail, {}, kSettingModule);
-    else
-      modem_.send(kStatusMajor, kUnlockResultMinor, 1, right ? 0 : kFail, {}, m.moduleId);
-  });
-  modem_.on(kRequestMajor, kSwitchMinor, [this](const UIMsg &m) {
-    const bool right = Payload::text(m, 4, 8) == code();
-    if (right)
-      enabled_ = Payload::u32At(m, 0) != 0;
-    modem_.send(kSettingAnswerMajor, kStatusMinor, 1, right ? 0 : kFail, Payload::u32(enabled_ ? 1 : 0), m.moduleId);
-  });
-  modem_.on(kRequestMajor, kModifyMinor, [this](const UIMsg &m) {
-    const QString oldCode = Payload::text(m, 0, 5), newCode = Payload::text(m, 5, 5);
-    const bool right = oldCode == code() && fourDigits(newCode);
-    if (right)
-      code_ = newCode;
-    modem_.send(kSettingAnswerMajor, kModifyMinor, 1, right ? 0 : kFail, {}, m.moduleId);
-  });
 }

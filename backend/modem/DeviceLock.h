@@ -1,10 +1,10 @@
 #pragma once
 
+#include "ModemPart.h"
+
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
-
-class SimulatedModem;
 
 // The modem's device lock: a four-digit code that, when enabled, locks the device each time it
 // starts until the program sends the code.
@@ -21,24 +21,20 @@ class SimulatedModem;
 //
 // Scenario key (optional): "DeviceLock" dictionary {"Enabled" bool (NO), "Code" string ("0000")}.
 // Run-time changes last until the scenario is replaced.
-class DeviceLock : public QObject {
+class DeviceLock : public ModemPartOf<DeviceLock> {
   Q_OBJECT
 public:
-  static DeviceLock *install(SimulatedModem &modem);
-  static DeviceLock *of(SimulatedModem &modem);
-
   bool enabled();
   QString code();
   // Sets the lock and its code (an empty code keeps the old one) and pushes the lock status.
   void set(bool enabled, const QString &code);
 
 private:
+  friend ModemPartOf<DeviceLock>;
   explicit DeviceLock(SimulatedModem &modem);
-  void install();
   void followScenario();
   void pushStatus();
 
-  SimulatedModem &modem_;
   QVariantMap baseScenario_;
   bool loaded_ = false;
   bool enabled_ = false;

@@ -22,22 +22,12 @@ int int32Field(const UIMsg &msg, int offset) {
 }
 } // namespace
 
-DialParameters::DialParameters(SimulatedModem &modem) : QObject(&modem), modem_(modem) {
-  setObjectName(QStringLiteral("DialParameters"));
-}
-
-DialParameters *DialParameters::install(SimulatedModem &modem) {
-  auto *self = new DialParameters(modem);
-  modem.on(DialParamsLayout::kMajor, DialParamsLayout::kMinor, [self](const UIMsg &msg) {
-    self->last_ = parse(msg);
-    ++self->received_;
-    self->modem_.send(DialParamsLayout::kMajor, DialParamsLayout::kMinor, 1, 0, {}, DialParamsLayout::kModule);
+DialParameters::DialParameters(SimulatedModem &modem) : ModemPartOf(modem) {
+  modem_.on(DialParamsLayout::kMajor, DialParamsLayout::kMinor, [this](const UIMsg &msg) {
+    last_ = parse(msg);
+    ++received_;
+    modem_.send(DialParamsLayout::kMajor, DialParamsLayout::kMinor, 1, 0, {}, DialParamsLayout::kModule);
   });
-  return self;
-}
-
-DialParameters *DialParameters::of(SimulatedModem &modem) {
-  return modem.findChild<DialParameters *>(QStringLiteral("DialParameters"), Qt::FindDirectChildrenOnly);
 }
 
 DialParameters::Record DialParameters::parse(const UIMsg &msg) {

@@ -1,15 +1,16 @@
 #pragma once
 
+#include "ModemPart.h"
+
 #include <QObject>
 #include <QString>
 
-class SimulatedModem;
 struct UIMsg;
 
 // The simulated modem's data-session settings: it reads every dial-parameter record (2, 257/61,
 // 920 bytes) field by field, bounded by the package's data length, keeps the last one and
 // answers 257/61 with type 1, result 0. Nothing is dialled yet.
-class DialParameters : public QObject {
+class DialParameters : public ModemPartOf<DialParameters> {
   Q_OBJECT
 public:
   struct Record {
@@ -17,9 +18,6 @@ public:
     QString ipv6Apn, ipv6PrefDns, ipv6AltDns;
     int connectType = 0, authMode = 0, pdpType = 0, pdpFlag = 0, disableAlert = 0, mtu = 0;
   };
-
-  static DialParameters *install(SimulatedModem &modem);
-  static DialParameters *of(SimulatedModem &modem);
 
   // The last record received; empty texts and zeros before any.
   const Record &last() const { return last_; }
@@ -29,9 +27,9 @@ public:
   static Record parse(const UIMsg &msg);
 
 private:
+  friend ModemPartOf<DialParameters>;
   explicit DialParameters(SimulatedModem &modem);
 
-  SimulatedModem &modem_;
   Record last_;
   int received_ = 0;
 };

@@ -4,21 +4,11 @@
 
 using namespace GpsRecord;
 
-GpsReceiver::GpsReceiver(SimulatedModem &modem) : QObject(&modem), modem_(modem) {
-  setObjectName(QStringLiteral("GpsReceiver"));
+GpsReceiver::GpsReceiver(SimulatedModem &modem) : ModemPartOf(modem) {
   timer_.setInterval(1000);
   connect(&timer_, &QTimer::timeout, this, &GpsReceiver::report);
-}
-
-GpsReceiver *GpsReceiver::install(SimulatedModem &modem) {
-  auto *self = new GpsReceiver(modem);
   for (int minor : {kStart, kStop, kPositionRequest})
-    modem.on(kMajor, minor, [self](const UIMsg &msg) { self->onRequest(msg); });
-  return self;
-}
-
-GpsReceiver *GpsReceiver::of(SimulatedModem &modem) {
-  return modem.findChild<GpsReceiver *>(QStringLiteral("GpsReceiver"), Qt::FindDirectChildrenOnly);
+    modem_.on(kMajor, minor, [this](const UIMsg &msg) { onRequest(msg); });
 }
 
 void GpsReceiver::setPosition(const Position &position) {

@@ -2,10 +2,11 @@
 
 #include "GpsRecord.h"
 
+#include "ModemPart.h"
+
 #include <QObject>
 #include <QTimer>
 
-class SimulatedModem;
 struct UIMsg;
 
 // The simulated modem's GPS receiver (module 8, major 2048). Start (141) and the position
@@ -17,12 +18,9 @@ struct UIMsg;
 // (array of up to three strings: the speed in knots, the speed in km/h, the course over ground in
 // degrees, as a receiver's track sentence gives them), "SearchFixes" (reports before the first
 // fix, default 2).
-class GpsReceiver : public QObject {
+class GpsReceiver : public ModemPartOf<GpsReceiver> {
   Q_OBJECT
 public:
-  static GpsReceiver *install(SimulatedModem &modem);
-  static GpsReceiver *of(SimulatedModem &modem);
-
   // The position reported while tracking, in place of the scenario's.
   void setPosition(const GpsRecord::Position &position);
   // While on, start and position requests fail.
@@ -32,12 +30,12 @@ public:
   void setIntervalMs(int ms) { timer_.setInterval(ms); }
 
 private:
+  friend ModemPartOf<GpsReceiver>;
   explicit GpsReceiver(SimulatedModem &modem);
   void onRequest(const UIMsg &msg);
   void report();
   GpsRecord::Position scenarioPosition() const;
 
-  SimulatedModem &modem_;
   QTimer timer_;
   int reports_ = 0;
   bool failing_ = false;

@@ -31,16 +31,6 @@ bool fits(const QString &text, int max) {
 }
 } // namespace
 
-Phonebook *Phonebook::install(SimulatedModem &modem) {
-  auto *self = new Phonebook(modem);
-  self->install();
-  return self;
-}
-
-Phonebook *Phonebook::of(SimulatedModem &modem) {
-  return modem.findChild<Phonebook *>(QStringLiteral("Phonebook"), Qt::FindDirectChildrenOnly);
-}
-
 // The folder lives under the user's runtime folder where there is one, named with the process
 // id; the folders of backends that were killed are removed first.
 QString Phonebook::folderTemplate() {
@@ -48,20 +38,8 @@ QString Phonebook::folderTemplate() {
   return BackendFolders::phonebookTemplate();
 }
 
-Phonebook::Phonebook(SimulatedModem &modem) : QObject(&modem), modem_(modem) {
-  setObjectName(QStringLiteral("Phonebook"));
+Phonebook::Phonebook(SimulatedModem &modem) : ModemPartOf(modem) {
   folder_.setAutoRemove(true);
-}
-
-int Phonebook::storeCode(const QString &name) {
-  if (name == QLatin1String("SIM"))
-    return kSIM;
-  if (name == QLatin1String("ME"))
-    return kME;
-  return 0;
-}
-
-void Phonebook::install() {
   modem_.onSimReady([this] {
     if (!memory(kME).isEmpty())
       pushRead(kME);
@@ -71,6 +49,14 @@ void Phonebook::install() {
             [this](const UIMsg &m) { handleWrite(m.payload()); });
   modem_.on(PBModemBlocks::kSwitchMajor, PBModemBlocks::kSwitchMinor,
             [this](const UIMsg &m) { handleSwitch(int(Payload::u32At(m, 0))); });
+}
+
+int Phonebook::storeCode(const QString &name) {
+  if (name == QLatin1String("SIM"))
+    return kSIM;
+  if (name == QLatin1String("ME"))
+    return kME;
+  return 0;
 }
 
 QVariantMap Phonebook::memory(int store) const {

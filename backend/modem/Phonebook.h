@@ -1,11 +1,11 @@
 #pragma once
 
+#include "ModemPart.h"
+
 #include <QObject>
 #include <QString>
 #include <QTemporaryDir>
 #include <QVariantMap>
-
-class SimulatedModem;
 
 // The simulated modem's contact memories: the SIM and, optionally, the device memory (ME). Once
 // the SIM is ready the modem writes each memory's list file (an XML plist array of ITEM_INDEX,
@@ -28,13 +28,10 @@ class SimulatedModem;
 //                                               "ITEM_NUM2", "ITEM_NUM3", "ITEM_EMAIL"}
 //     "Active"      integer the active memory, 1 ME or 2 SIM (kept by the modem)
 // The memories live in the modem's scenario, so Reset and LoadScenario undo every change.
-class Phonebook : public QObject {
+class Phonebook : public ModemPartOf<Phonebook> {
   Q_OBJECT
 public:
   static constexpr int kME = 1, kSIM = 2;
-
-  static Phonebook *install(SimulatedModem &modem);
-  static Phonebook *of(SimulatedModem &modem);
 
   // "SIM" or "ME" -> its code; 0 for anything else.
   static int storeCode(const QString &name);
@@ -53,8 +50,8 @@ public:
   QString listFilePath(int store) const;
 
 private:
+  friend ModemPartOf<Phonebook>;
   explicit Phonebook(SimulatedModem &modem);
-  void install();
   void handleWrite(const QByteArray &data);
   void handleSwitch(int wanted);
   bool takeFailure();
@@ -62,7 +59,6 @@ private:
   void storeMemory(int store, const QVariantMap &memory);
   void setActive(int store);
 
-  SimulatedModem &modem_;
   // A folder of this process's own for the memories' list files.
   static QString folderTemplate();
   QTemporaryDir folder_{folderTemplate()};

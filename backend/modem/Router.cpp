@@ -85,21 +85,7 @@ template <typename Entry> int indexOfRule(const QList<Entry> &rules, quint32 ind
 }
 } // namespace
 
-Router::Router(SimulatedModem &modem) : QObject(&modem), modem_(modem) {
-  setObjectName(QStringLiteral("Router"));
-}
-
-Router *Router::install(SimulatedModem &modem) {
-  auto *self = new Router(modem);
-  self->install();
-  return self;
-}
-
-Router *Router::of(SimulatedModem &modem) {
-  return modem.findChild<Router *>(QStringLiteral("Router"), Qt::FindDirectChildrenOnly);
-}
-
-void Router::install() {
+Router::Router(SimulatedModem &modem) : ModemPartOf(modem) {
   for (uint16_t minor = WLANMsg::kReadWifi; minor <= WLANMsg::kReadUPNP; ++minor)
     modem_.on(WLANMsg::kReadMajor, minor, [this](const UIMsg &m) { handleRead(m); });
   for (uint16_t minor = WLANMsg::kSetWifi; minor <= WLANMsg::kRestoreFactory; ++minor)

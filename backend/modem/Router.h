@@ -1,13 +1,12 @@
 #pragma once
 
+#include "ModemPart.h"
 #include "UIMsg.h"
 #include "WLANRecords.h"
 
 #include <QList>
 #include <QObject>
 #include <QVariantMap>
-
-class SimulatedModem;
 
 // The simulated modem's Wi-Fi router (module 10). It keeps the router's settings, taken from
 // the scenario's "Router" dictionary, pushes every read (4097/168..179) once the SIM is ready,
@@ -30,12 +29,9 @@ class SimulatedModem;
 //                    "Protocol" 1..3}]}
 //   "DHCP"          {"IPAddress", "SubnetMask", "Enable", "Lease", "StartIP", "EndIP"}
 // RouterState() answers the same shape, so a state can be saved as a scenario.
-class Router : public QObject {
+class Router : public ModemPartOf<Router> {
   Q_OBJECT
 public:
-  static Router *install(SimulatedModem &modem);
-  static Router *of(SimulatedModem &modem);
-
   bool hasRouter() {
     followScenario();
     return present_;
@@ -48,8 +44,8 @@ public:
   void failNext(int count) { failNext_ = std::max(0, count); }
 
 private:
+  friend ModemPartOf<Router>;
   explicit Router(SimulatedModem &modem);
-  void install();
   void followScenario();
   void loadFrom(const QVariantMap &router);
   void handleRead(const UIMsg &request);
@@ -60,7 +56,6 @@ private:
   bool applyFilterRule(const IPFilterRuleRecord &rule);
   bool applyVirtualRule(const VirtualServerRuleRecord &rule);
 
-  SimulatedModem &modem_;
   QVariant baseRouter_;
   bool followed_ = false;
   bool present_ = false;

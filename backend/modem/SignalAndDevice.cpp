@@ -82,35 +82,7 @@ QList<int> intList(const QVariant &value) {
 }
 } // namespace
 
-SignalAndDevice::SignalAndDevice(SimulatedModem &modem) : QObject(&modem), modem_(modem) {
-  setObjectName(QStringLiteral("SignalAndDevice"));
-}
-
-SignalAndDevice *SignalAndDevice::install(SimulatedModem &modem) {
-  auto *self = new SignalAndDevice(modem);
-  self->install();
-  return self;
-}
-
-SignalAndDevice *SignalAndDevice::of(SimulatedModem &modem) {
-  return modem.findChild<SignalAndDevice *>(QStringLiteral("SignalAndDevice"), Qt::FindDirectChildrenOnly);
-}
-
-QStringList SignalAndDevice::families() {
-  QStringList names;
-  for (const Family &f : familyTable())
-    names << QString::fromLatin1(f.name);
-  return names;
-}
-
-QList<int> SignalAndDevice::valuesForLevel(const QString &family, int level) {
-  const Family *f = findFamily(family);
-  if (!f || level < 0 || level > 5)
-    return {};
-  return f->levels.at(level);
-}
-
-void SignalAndDevice::install() {
+SignalAndDevice::SignalAndDevice(SimulatedModem &modem) : ModemPartOf(modem) {
   for (uint16_t minor : {kSignalMinor, kExtendedMinor, kIceraMinor})
     modem_.on(kInfoMajor, minor, [this](const UIMsg &) { pushSignal(); });
   modem_.on(kInfoMajor, kAirInfoMinor, [this](const UIMsg &) { pushAirInfo(true); });
@@ -130,6 +102,20 @@ void SignalAndDevice::install() {
     pushSignal();
     pushAirInfo(false);
   });
+}
+
+QStringList SignalAndDevice::families() {
+  QStringList names;
+  for (const Family &f : familyTable())
+    names << QString::fromLatin1(f.name);
+  return names;
+}
+
+QList<int> SignalAndDevice::valuesForLevel(const QString &family, int level) {
+  const Family *f = findFamily(family);
+  if (!f || level < 0 || level > 5)
+    return {};
+  return f->levels.at(level);
 }
 
 void SignalAndDevice::followScenario() {

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "ModemPart.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
-
-class SimulatedModem;
 
 // The simulated modem's signal reports and its device identity: the device mode (3/5), the
 // network search and preference modes (513/76, 513/81), the hardware, firmware and internal
@@ -45,13 +45,10 @@ class SimulatedModem;
 //     "SearchMode", "SelectedMode", "PreferenceMode"  integers (0, 0, 2)
 //
 // Run-time changes (SetSignal and friends) last until the scenario is replaced or the SIM swapped.
-class SignalAndDevice : public QObject {
+class SignalAndDevice : public ModemPartOf<SignalAndDevice> {
   Q_OBJECT
 public:
   // Installs the answers and pushes on `modem`; the instance lives as the modem's child.
-  static SignalAndDevice *install(SimulatedModem &modem);
-  // The instance installed on `modem`, null when none.
-  static SignalAndDevice *of(SimulatedModem &modem);
 
   static QStringList families();
   // The raw words of a family's report for a level; empty for an unknown family or a level
@@ -72,8 +69,8 @@ public:
   void pushDeviceIdentity();
 
 private:
+  friend ModemPartOf<SignalAndDevice>;
   explicit SignalAndDevice(SimulatedModem &modem);
-  void install();
   // Forgets the run-time changes when the scenario they were made on is gone.
   void followScenario();
   QVariantMap signalDict() const;
@@ -85,7 +82,6 @@ private:
   void pushDeviceMode();
   void pushOwnNumber();
 
-  SimulatedModem &modem_;
   QVariantMap baseScenario_;
   QVariantMap signalOverride_;
   QVariantMap deviceOverride_;

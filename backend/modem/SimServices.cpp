@@ -20,22 +20,12 @@ QByteArray ucs2Hex(const QString &text) {
 }
 } // namespace
 
-SimServices::SimServices(SimulatedModem &modem) : QObject(&modem), modem_(modem) {
-  setObjectName(QStringLiteral("SimServices"));
-}
-
-SimServices *SimServices::install(SimulatedModem &modem) {
-  auto *self = new SimServices(modem);
-  modem.onSimReady([self] {
-    self->simReady_ = true;
-    self->session_.clear();
+SimServices::SimServices(SimulatedModem &modem) : ModemPartOf(modem) {
+  modem_.onSimReady([this] {
+    simReady_ = true;
+    session_.clear();
   });
-  modem.on(kUssdMajor, kUssdRequest, [self](const UIMsg &msg) { self->onUssdRequest(msg); });
-  return self;
-}
-
-SimServices *SimServices::of(SimulatedModem &modem) {
-  return modem.findChild<SimServices *>(QStringLiteral("SimServices"), Qt::FindDirectChildrenOnly);
+  modem_.on(kUssdMajor, kUssdRequest, [this](const UIMsg &msg) { onUssdRequest(msg); });
 }
 
 QByteArray SimServices::packedHex(const QString &code) {

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "ModemPart.h"
+
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
 
 #include "UIMsg.h"
-
-class SimulatedModem;
 
 // The simulated modem's SIM services. USSD (module 7): a request 1792/139 carries an 8192-byte
 // record (interaction word, code word, NUL-terminated text); it is answered 1792/139 with
@@ -29,12 +29,9 @@ class SimulatedModem;
 // group 15 without the 8-bit flag) is sent packed as GSM 7-bit hexadecimal text, one whose
 // alphabet bits say UCS2 as UCS2 hexadecimal, coding 0x11 as the language packed into two
 // octets followed by UCS2 hexadecimal, any other as UTF-8.
-class SimServices : public QObject {
+class SimServices : public ModemPartOf<SimServices> {
   Q_OBJECT
 public:
-  static SimServices *install(SimulatedModem &modem);
-  static SimServices *of(SimulatedModem &modem);
-
   // Sends a network-initiated USSD reply; false before the SIM is ready.
   bool ussdPush(const QString &text, int dcs, int interaction);
   // The text of the last USSD request, as it arrived.
@@ -51,9 +48,9 @@ public:
   static QByteArray ussdRecord(int interaction, int dcs, const QByteArray &text);
 
 private:
+  friend ModemPartOf<SimServices>;
   explicit SimServices(SimulatedModem &modem);
   void onUssdRequest(const UIMsg &msg);
-  SimulatedModem &modem_;
   bool simReady_ = false;
   QString lastRequest_;
   QVariantMap session_;

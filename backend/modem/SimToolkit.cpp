@@ -7,27 +7,17 @@
 
 using namespace StkRecords;
 
-SimToolkit::SimToolkit(SimulatedModem &modem) : QObject(&modem), modem_(modem) {
-  setObjectName(QStringLiteral("SimToolkit"));
-}
-
-SimToolkit *SimToolkit::install(SimulatedModem &modem) {
-  auto *self = new SimToolkit(modem);
-  modem.onSimReady([self] {
-    self->simReady_ = true;
-    self->path_.clear();
-    self->pendingInput_.clear();
-    self->title_.clear();
-    if (!self->toolkit().isEmpty())
-      self->sendMainMenu();
+SimToolkit::SimToolkit(SimulatedModem &modem) : ModemPartOf(modem) {
+  modem_.onSimReady([this] {
+    simReady_ = true;
+    path_.clear();
+    pendingInput_.clear();
+    title_.clear();
+    if (!toolkit().isEmpty())
+      sendMainMenu();
   });
   for (int minor = kSelectMain; minor <= kInputCancel; ++minor)
-    modem.on(kMajor, minor, [self](const UIMsg &msg) { self->onRequest(msg); });
-  return self;
-}
-
-SimToolkit *SimToolkit::of(SimulatedModem &modem) {
-  return modem.findChild<SimToolkit *>(QStringLiteral("SimToolkit"), Qt::FindDirectChildrenOnly);
+    modem_.on(kMajor, minor, [this](const UIMsg &msg) { onRequest(msg); });
 }
 
 QVariantMap SimToolkit::toolkit() const {

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "ModemPart.h"
+
 #include <QObject>
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
 
-class SimulatedModem;
 struct UIMsg;
 
 // The simulated SIM application (the SIM toolkit, module 6, major 1280). Once the SIM is ready
@@ -23,12 +24,9 @@ struct UIMsg;
 //       "Input" (dictionary: "Prompt", "Min", "Max", optional "Reply" information text in
 //               which "%@" stands for the answer)
 //       "Information" (string)
-class SimToolkit : public QObject {
+class SimToolkit : public ModemPartOf<SimToolkit> {
   Q_OBJECT
 public:
-  static SimToolkit *install(SimulatedModem &modem);
-  static SimToolkit *of(SimulatedModem &modem);
-
   // Pushes a proactive request: kind "menu" (the main menu; a non-empty text replaces its title),
   // "alert", "alertNoButton", "input" (text the prompt, with the bounds) or "information". False
   // before the SIM is ready or for an unknown kind.
@@ -39,6 +37,7 @@ public:
   int depth() const { return int(path_.size()); }
 
 private:
+  friend ModemPartOf<SimToolkit>;
   explicit SimToolkit(SimulatedModem &modem);
   void onRequest(const UIMsg &msg);
   void sendMainMenu();
@@ -47,7 +46,6 @@ private:
   QVariantList currentItems() const;
   QVariantMap toolkit() const;
 
-  SimulatedModem &modem_;
   bool simReady_ = false;
   QString title_;            // a pushed title replacing the scenario's
   QList<QVariantMap> path_;  // the open sub-menus, outermost first

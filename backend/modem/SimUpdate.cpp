@@ -6,21 +6,11 @@ namespace {
 constexpr uint16_t kInfoMajor = 7, kSmsPPDownloadMinor = 35;
 } // namespace
 
-SimUpdate::SimUpdate(SimulatedModem &modem) : QObject(&modem), modem_(modem) {
-  setObjectName(QStringLiteral("SimUpdate"));
-}
-
-SimUpdate *SimUpdate::install(SimulatedModem &modem) {
-  auto *self = new SimUpdate(modem);
-  modem.onSimReady([self] {
-    if (self->modem_.scenario().value(QStringLiteral("SimUpdateAtStart")).toBool())
-      self->push();
+SimUpdate::SimUpdate(SimulatedModem &modem) : ModemPartOf(modem) {
+  modem_.onSimReady([this] {
+    if (modem_.scenario().value(QStringLiteral("SimUpdateAtStart")).toBool())
+      push();
   });
-  return self;
-}
-
-SimUpdate *SimUpdate::of(SimulatedModem &modem) {
-  return modem.findChild<SimUpdate *>(QStringLiteral("SimUpdate"), Qt::FindDirectChildrenOnly);
 }
 
 bool SimUpdate::push() {

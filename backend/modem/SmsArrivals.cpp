@@ -35,26 +35,16 @@ QVariantMap part(const QString &number, const QString &text, const QDateTime &da
 }
 } // namespace
 
-SmsArrivals::SmsArrivals(SimulatedModem &modem) : QObject(&modem), modem_(modem) {
-  setObjectName(QStringLiteral("SmsArrivals"));
-}
-
-SmsArrivals *SmsArrivals::install(SimulatedModem &modem) {
-  auto *self = new SmsArrivals(modem);
-  modem.onSimReady([self] {
+SmsArrivals::SmsArrivals(SimulatedModem &modem) : ModemPartOf(modem) {
+  modem_.onSimReady([this] {
     const QVariantList arrivals =
-        self->modem_.scenario().value(QStringLiteral("SMS")).toMap().value(QStringLiteral("Arrivals")).toList();
+        modem_.scenario().value(QStringLiteral("SMS")).toMap().value(QStringLiteral("Arrivals")).toList();
     for (const QVariant &a : arrivals) {
       const QVariantMap m = a.toMap();
-      self->deliver(m.value(QStringLiteral("From")).toString(), m.value(QStringLiteral("Text")).toString(),
-                    m.value(QStringLiteral("Position"), -1).toInt());
+      deliver(m.value(QStringLiteral("From")).toString(), m.value(QStringLiteral("Text")).toString(),
+              m.value(QStringLiteral("Position"), -1).toInt());
     }
   });
-  return self;
-}
-
-SmsArrivals *SmsArrivals::of(SimulatedModem &modem) {
-  return modem.findChild<SmsArrivals *>(QStringLiteral("SmsArrivals"), Qt::FindDirectChildrenOnly);
 }
 
 int SmsArrivals::deliver(const QString &from, const QString &text, int position, const QList<int> &order) {

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "ModemPart.h"
+
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
-
-class SimulatedModem;
 
 // What reaches the modem from the network: short messages, class-0 messages, delivery
 // reports, cell broadcasts, recharge messages and MMS pushes.
@@ -20,11 +20,9 @@ class SimulatedModem;
 //
 // Scenario key "SMS"/"Arrivals": an array of {"From", "Text", "Position"} delivered when the
 // SIM is ready (position absent: the receive position).
-class SmsArrivals : public QObject {
+class SmsArrivals : public ModemPartOf<SmsArrivals> {
   Q_OBJECT
 public:
-  static SmsArrivals *install(SimulatedModem &modem);
-  static SmsArrivals *of(SimulatedModem &modem);
   // Stores and announces a message; the parts announced in `order` (1-based, the others not
   // announced; empty: all in turn). Position below 0: the receive position. Answers the number
   // of parts, 0 when nothing could be stored. A message for the PC list while another writer
@@ -37,7 +35,7 @@ public:
   void pushMms(const QByteArray &data);
 
 private:
+  friend ModemPartOf<SmsArrivals>;
   explicit SmsArrivals(SimulatedModem &modem);
-  SimulatedModem &modem_;
   QHash<QString, quint8> references_;
 };

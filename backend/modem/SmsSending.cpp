@@ -39,27 +39,17 @@ QVariantMap part(const QString &number, const QString &text, const QDateTime &no
 }
 } // namespace
 
-SmsSending::SmsSending(SimulatedModem &modem) : QObject(&modem), modem_(modem) {
-  setObjectName(QStringLiteral("SmsSending"));
-}
-
-SmsSending *SmsSending::install(SimulatedModem &modem) {
-  auto *self = new SmsSending(modem);
-  modem.on(kMajor, kMinorSend, [self](const UIMsg &msg) {
+SmsSending::SmsSending(SimulatedModem &modem) : ModemPartOf(modem) {
+  modem_.on(kMajor, kMinorSend, [this](const UIMsg &msg) {
     const std::optional<SmsSendRequest> request = SmsSendRequest::decode(msg.payload());
     if (!request) {
-      self->modem_.send(kMajor, kMinorSend, 1, UIMsg::kResultFailure, SmsSendResult::payload({}), kModuleSms);
+      modem_.send(kMajor, kMinorSend, 1, UIMsg::kResultFailure, SmsSendResult::payload({}), kModuleSms);
       return;
     }
-    self->handleSend(*request);
+    handleSend(*request);
   });
-  modem.on(kMajor, kMinorDraft, [self](const UIMsg &msg) { self->handleDraft(msg.payload()); });
-  modem.on(kMajor, kMinorCentre, [self](const UIMsg &) { self->handleCentre(); });
-  return self;
-}
-
-SmsSending *SmsSending::of(SimulatedModem &modem) {
-  return modem.findChild<SmsSending *>(QStringLiteral("SmsSending"), Qt::FindDirectChildrenOnly);
+  modem_.on(kMajor, kMinorDraft, [this](const UIMsg &msg) { handleDraft(msg.payload()); });
+  modem_.on(kMajor, kMinorCentre, [this](const UIMsg &) { handleCentre(); });
 }
 
 QList<QPair<QString, QString>> SmsSending::sent() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ModemPart.h"
+
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -7,7 +9,6 @@
 #include <QString>
 #include <QVariantList>
 
-class SimulatedModem;
 struct SmsSendRequest;
 
 // Sending messages, saving drafts and the message centre.
@@ -20,12 +21,9 @@ struct SmsSendRequest;
 // 768/94, a draft: stored flat at the end of the PC DraftBox ("stat" "" for one part, "n/n"
 // for n parts); the reply is type 1 with result 0, or 0xFF for a request it cannot read.
 // 768/110 (any module): the scenario's "SMSC" text in 32 bytes, or result 0xFF without one.
-class SmsSending : public QObject {
+class SmsSending : public ModemPartOf<SmsSending> {
   Q_OBJECT
 public:
-  static SmsSending *install(SimulatedModem &modem);
-  static SmsSending *of(SimulatedModem &modem);
-
   // (number, text) of every message sent, oldest first.
   QList<QPair<QString, QString>> sent() const;
   // Every request as decoded: number, text, centre, report, validity, reference, saveInBox,
@@ -41,13 +39,13 @@ public:
   void setDraftSaveResult(bool ok) { draftOk_ = ok; }
 
 private:
+  friend ModemPartOf<SmsSending>;
   explicit SmsSending(SimulatedModem &modem);
   void handleSend(const SmsSendRequest &request);
   void handleDraft(const QByteArray &payload);
   void handleCentre();
   bool fileInOutBox(const SmsSendRequest &request, int parts);
 
-  SimulatedModem &modem_;
   QVariantList requests_;
   QHash<QString, int> failures_;
   bool sendOk_ = true;

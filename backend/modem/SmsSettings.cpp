@@ -11,47 +11,7 @@ constexpr int kSmsModule = 5, kSettingModule = 3;
 constexpr uint8_t kFail = UIMsg::kResultFailure;
 } // namespace
 
-SmsSettings::SmsSettings(SimulatedModem &modem) : QObject(&modem), modem_(modem) {
-  setObjectName(QStringLiteral("SmsSettings"));
-}
-
-SmsSettings *SmsSettings::install(SimulatedModem &modem) {
-  auto *self = new SmsSettings(modem);
-  self->install();
-  return self;
-}
-
-SmsSettings *SmsSettings::of(SimulatedModem &modem) {
-  return modem.findChild<SmsSettings *>(QStringLiteral("SmsSettings"), Qt::FindDirectChildrenOnly);
-}
-
-void SmsSettings::followScenario() {
-  if (loaded_ && modem_.scenario() == baseScenario_)
-    return;
-  loaded_ = true;
-  baseScenario_ = modem_.scenario();
-  const QVariantMap dict = baseScenario_.value(QStringLiteral("SmsCenter")).toMap();
-  centre_ =
-      dict.value(QStringLiteral("Number"), QStringLiteral("+491720000000")).toString().left(SmsCentreField::kWidth);
-  routing_ = std::clamp(dict.value(QStringLiteral("Routing"), 0).toInt(), 0, 3);
-  position_ = -1;
-  nationalNotices_ = 0;
-}
-
-QVariantMap SmsSettings::state() {
-  followScenario();
-  return {{QStringLiteral("Centre"), centre_},
-          {QStringLiteral("Position"), position_},
-          {QStringLiteral("Routing"), routing_},
-          {QStringLiteral("NationalTableNotices"), nationalNotices_}};
-}
-
-void SmsSettings::pushCentre() {
-  followScenario();
-  modem_.send(kSmsMajor, kCentreMinor, 1, 0, SmsCentreField::encode(centre_), kSmsModule);
-}
-
-void SmsSettings::install() {
+SmsSettings::SmsSettings(SimulatedModem &modem) : ModemPartOf(modem) {
   modem_.on(kSmsMajor, kCentreMinor, [this](const UIMsg &m) {
     followScenario();
     const QString number = SmsCentreField::decode(m);
@@ -83,4 +43,30 @@ void SmsSettings::install() {
     pushCentre();
     modem_.send(kSmsMajor, kRoutingReadMinor, 1, 0, Payload::u32(quint32(routing_)), kSettingModule);
   });
+}
+
+void SmsSettings::followScenario() {
+  if (loaded_ && modem_.scenario() == baseScenario_)
+    return;
+  loaded_ = true;
+  baseScenario_ = modem_.scenario();
+  const QVariantMap dict = baseScenario_.value(QStringLiteral("SmsCenter")).toMap();
+  centre_ =
+      dict.value(QStringLiteral("Number"), QStringLiteral("+491720000000")).toString().left(SmsCentreField::kWidth);
+  routing_ = std::clamp(dict.value(QStringLiteral("Routing"), 0).toInt(), 0, 3);
+  position_ = -1;
+  nationalNotices_ = 0;
+}
+
+QVariantMap SmsSettings::state() {
+  followScenario();
+  return {{QStringLiteral("Centre"), centre_},
+          {QStringLiteral("Position"), position_},
+          {QStringLiteral("Routing"), routing_},
+          {QStringLiteral("NationalTableNotices"), nationalNotices_}};
+}
+
+void SmsSettings::pushCentre() {
+  followScenario();
+  modem_.send(kSmsMajor, kCentreMinor, 1, 0, SmsCentreField::encode(centre_), kSmsModule);
 }

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "ModemPart.h"
+
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
-
-class SimulatedModem;
 
 // The modem's message settings that the settings window sets: the service centre number, the
 // store position of arriving messages (the window's codes: 0 default, 1 SIM, 2 PC, 3 device,
@@ -23,22 +23,18 @@ class SimulatedModem;
 //
 // Scenario key (optional): "SmsCenter" dictionary {"Number" string ("+491720000000"),
 // "Routing" integer (0)}. Run-time changes last until the scenario is replaced.
-class SmsSettings : public QObject {
+class SmsSettings : public ModemPartOf<SmsSettings> {
   Q_OBJECT
 public:
-  static SmsSettings *install(SimulatedModem &modem);
-  static SmsSettings *of(SimulatedModem &modem);
-
   // {"Centre", "Position" (-1 before any request), "Routing", "NationalTableNotices"}.
   QVariantMap state();
 
 private:
+  friend ModemPartOf<SmsSettings>;
   explicit SmsSettings(SimulatedModem &modem);
-  void install();
   void followScenario();
   void pushCentre();
 
-  SimulatedModem &modem_;
   QVariantMap baseScenario_;
   bool loaded_ = false;
   QString centre_;

@@ -53,12 +53,57 @@ QVariantMap storeFromScenario(const QVariantMap &dict, int defaultCapacity) {
 }
 } // namespace
 
-SmsStore::SmsStore(SimulatedModem &modem) : QObject(&modem), modem_(modem) {
-  setObjectName(QStringLiteral("SmsStore"));
+SmsStore::SmsStore(SimulatedModem &modem) : ModemPartOf(modem) {
   retry_ = new QTimer(this);
   retry_->setSingleShot(true);
   retry_->setInterval(kQueueRetryMs);
   connect(retry_, &QTimer::timeout, this, [this] { fileQueued(); });
+  modem_.onSimReady([this] { publish(); });
+  modem_.on(kSmsMajor, kReadMinor, [this](const UIMsg &msg) {
+    if (msg.dataLength < 8)
+      return;
+    const quint32 position = Payload::u32At(msg, 0), index = Payload::u32At(msg, 4);
+    if (position <= quint32(kPositionMe) && index <= quint32(kMaxCapacity))
+      markRead(int(position), int(index));
+  });
+  modem_.on(kSmsMajor, kDeleteMinor, [this](const UIMsg &msg) {
+    const QByteArray echo = msg.payload().left(12);
+    bool ok = false;
+    if (!takeFailure(kDeleteMinor) && msg.dataLength >= 12) {
+      const quint32 position = Payload::u32At(msg, 0), box = Payload::u32At(msg, 4), index = Payload::u32At(msg, 8);
+      ok = position <= quint32(kPositionMe) && box <= 6 && index <= quint32(kMaxCapacity) &&
+           deleteRecord(int(position), int(box), int(index));
+    }
+    requestHandled(kDeleteMinor);
+    modem_.send(kSmsMajor, kDeleteMinor, 1, ok ? 0 : kFail, echo, kSmsModule);
+    if (ok) {
+      sendCounts();
+      sendListReady();
+    }
+  });
+  modem_.on(kSmsMajor, kCopyMinor, [this](const UIMsg &msg) {
+    bool ok = false;
+    if (!takeFailure(kCopyMinor) && msg.dataLength >= 16) {
+      const quint32 source = Payload::u32At(msg, 0), box = Payload::u32At(msg, 4), index = Payload::u32At(msg, 8),
+                    destination = Payload::u32At(msg, 12);
+      ok = source <= quint32(kPositionMe) && destination <= quint32(kPositionMe) && box <= 6 &&
+           index <= quint32(kMaxCapacity) && copyRecord(int(source), int(box), int(index), int(destination));
+    }
+    requestHandled(kCopyMinor);
+    modem_.send(kSmsMajor, kCopyMinor, 1, ok ? 0 : kFail, msg.payload().left(16), kSmsModule);
+    if (ok)
+      sendCounts();
+  });
+  modem_.on(kSmsMajor, kAutoDeleteMinor, [this](const UIMsg &) {
+    const bool ok = !takeFailure(kAutoDeleteMinor) && deleteOldestReadSimMessage();
+    modem_.send(kSmsMajor, kAutoDeleteMinor, 1, ok ? 0 : kFail, {}, kSmsModule);
+    if (ok)
+      sendCounts();
+  });
+  for (uint16_t minor : {kCardReloadMinor, kCardSyncMinor})
+    modem_.on(kSmsMajor, minor, [this, minor](const UIMsg &) {
+      modem_.send(kSmsMajor, minor, 1, takeFailure(minor) ? kFail : 0, {}, kSmsModule);
+    });
 }
 
 void SmsStore::fileQueued() {
@@ -112,61 +157,6 @@ void SmsStore::loadQueue() {
   }
   queued_ = earlier + queued_;
   fileQueued();
-}
-
-SmsStore *SmsStore::install(SimulatedModem &modem) {
-  auto *self = new SmsStore(modem);
-  modem.onSimReady([self] { self->publish(); });
-  modem.on(kSmsMajor, kReadMinor, [self](const UIMsg &msg) {
-    if (msg.dataLength < 8)
-      return;
-    const quint32 position = Payload::u32At(msg, 0), index = Payload::u32At(msg, 4);
-    if (position <= quint32(kPositionMe) && index <= quint32(kMaxCapacity))
-      self->markRead(int(position), int(index));
-  });
-  modem.on(kSmsMajor, kDeleteMinor, [self](const UIMsg &msg) {
-    const QByteArray echo = msg.payload().left(12);
-    bool ok = false;
-    if (!self->takeFailure(kDeleteMinor) && msg.dataLength >= 12) {
-      const quint32 position = Payload::u32At(msg, 0), box = Payload::u32At(msg, 4), index = Payload::u32At(msg, 8);
-      ok = position <= quint32(kPositionMe) && box <= 6 && index <= quint32(kMaxCapacity) &&
-           self->deleteRecord(int(position), int(box), int(index));
-    }
-    self->requestHandled(kDeleteMinor);
-    self->modem_.send(kSmsMajor, kDeleteMinor, 1, ok ? 0 : kFail, echo, kSmsModule);
-    if (ok) {
-      self->sendCounts();
-      self->sendListReady();
-    }
-  });
-  modem.on(kSmsMajor, kCopyMinor, [self](const UIMsg &msg) {
-    bool ok = false;
-    if (!self->takeFailure(kCopyMinor) && msg.dataLength >= 16) {
-      const quint32 source = Payload::u32At(msg, 0), box = Payload::u32At(msg, 4), index = Payload::u32At(msg, 8),
-                    destination = Payload::u32At(msg, 12);
-      ok = source <= quint32(kPositionMe) && destination <= quint32(kPositionMe) && box <= 6 &&
-           index <= quint32(kMaxCapacity) && self->copyRecord(int(source), int(box), int(index), int(destination));
-    }
-    self->requestHandled(kCopyMinor);
-    self->modem_.send(kSmsMajor, kCopyMinor, 1, ok ? 0 : kFail, msg.payload().left(16), kSmsModule);
-    if (ok)
-      self->sendCounts();
-  });
-  modem.on(kSmsMajor, kAutoDeleteMinor, [self](const UIMsg &) {
-    const bool ok = !self->takeFailure(kAutoDeleteMinor) && self->deleteOldestReadSimMessage();
-    self->modem_.send(kSmsMajor, kAutoDeleteMinor, 1, ok ? 0 : kFail, {}, kSmsModule);
-    if (ok)
-      self->sendCounts();
-  });
-  for (uint16_t minor : {kCardReloadMinor, kCardSyncMinor})
-    modem.on(kSmsMajor, minor, [self, minor](const UIMsg &) {
-      self->modem_.send(kSmsMajor, minor, 1, self->takeFailure(minor) ? kFail : 0, {}, kSmsModule);
-    });
-  return self;
-}
-
-SmsStore *SmsStore::of(SimulatedModem &modem) {
-  return modem.findChild<SmsStore *>(QStringLiteral("SmsStore"), Qt::FindDirectChildrenOnly);
 }
 
 QString SmsStore::modemListDir() {

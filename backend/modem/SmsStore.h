@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ModemPart.h"
+
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -7,7 +9,6 @@
 #include <functional>
 
 class QTimer;
-class SimulatedModem;
 
 // The simulated modem's message stores: the SIM and the device memory, each with a capacity and
 // the boxes "InBox", "OutBox" and "DraftBox" of full-form records. Once the SIM is ready it
@@ -44,12 +45,9 @@ class SimulatedModem;
 // of a delete or copy chain).
 //
 // Run-time changes last until the scenario is replaced.
-class SmsStore : public QObject {
+class SmsStore : public ModemPartOf<SmsStore> {
   Q_OBJECT
 public:
-  static SmsStore *install(SimulatedModem &modem);
-  static SmsStore *of(SimulatedModem &modem);
-
   // The ModemList folder the list files go to.
   static QString modemListDir();
 
@@ -97,6 +95,7 @@ public:
   int usedParts(int position);
 
 private:
+  friend ModemPartOf<SmsStore>;
   explicit SmsStore(SimulatedModem &modem);
   void followScenario();
   QVariantMap *storeRef(int position);
@@ -130,7 +129,6 @@ private:
   void loadQueue();
   static QString pcListPath();
 
-  SimulatedModem &modem_;
   QVariantMap baseScenario_;
   bool followed_ = false;
   int receivePosition_ = -1;

@@ -22,8 +22,7 @@ QStringList stringList(const QVariant &value) {
 }
 } // namespace
 
-VoiceCalls::VoiceCalls(SimulatedModem &modem) : QObject(&modem), modem_(modem) {
-  setObjectName(QStringLiteral("VoiceCalls"));
+VoiceCalls::VoiceCalls(SimulatedModem &modem) : ModemPartOf(modem) {
   ringTimer_.setInterval(kRingIntervalMs);
   connect(&ringTimer_, &QTimer::timeout, this, [this] {
     if (hasState(kIncoming))
@@ -33,19 +32,6 @@ VoiceCalls::VoiceCalls(SimulatedModem &modem) : QObject(&modem), modem_(modem) {
   });
   answerTimer_.setSingleShot(true);
   connect(&answerTimer_, &QTimer::timeout, this, [this] { remoteAnswer(); });
-}
-
-VoiceCalls *VoiceCalls::install(SimulatedModem &modem) {
-  auto *self = new VoiceCalls(modem);
-  self->install();
-  return self;
-}
-
-VoiceCalls *VoiceCalls::of(SimulatedModem &modem) {
-  return modem.findChild<VoiceCalls *>(QStringLiteral("VoiceCalls"), Qt::FindDirectChildrenOnly);
-}
-
-void VoiceCalls::install() {
   modem_.on(kRequestMajor, kDialMinor, [this](const UIMsg &m) { dial(m); });
   modem_.on(kRequestMajor, kHangupMinor, [this](const UIMsg &) { hangup(); });
   modem_.on(kRequestMajor, kAnswerMinor, [this](const UIMsg &) { answer(); });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ModemPart.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -7,7 +9,6 @@
 #include <QTimer>
 #include <QVariantMap>
 
-class SimulatedModem;
 struct UIMsg;
 
 // The simulated modem's voice calls (module 9 of the program). It keeps the callers as a modem
@@ -33,7 +34,7 @@ struct UIMsg;
 //   "BusyNumbers"      array    numbers whose dial fails with code 8
 //   "RingWhenReady"    string   a number that calls in once the SIM is ready
 //   "RingAfterMs"      integer  how long after the SIM is ready it rings (1000)
-class VoiceCalls : public QObject {
+class VoiceCalls : public ModemPartOf<VoiceCalls> {
   Q_OBJECT
 public:
   // +CLCC states.
@@ -48,9 +49,6 @@ public:
   static constexpr int kMaxCallers = 8;
   static constexpr int kRecordSize = 76;
   static constexpr int kListSize = 4 + kMaxCallers * kRecordSize;
-
-  static VoiceCalls *install(SimulatedModem &modem);
-  static VoiceCalls *of(SimulatedModem &modem);
 
   // Control. Ring: an incoming call (a waiting call during a call); false when the device is
   // gone, the line is full or a call is already waiting (the caller hears the line busy).
@@ -68,8 +66,8 @@ public:
   static QByteArray encodeCallerList(const QList<Caller> &callers);
 
 private:
+  friend ModemPartOf<VoiceCalls>;
   explicit VoiceCalls(SimulatedModem &modem);
-  void install();
   void devicePackage(const UIMsg &package);
   void pushVoiceInit();
   void pushEmergencyNumbers();
@@ -87,7 +85,6 @@ private:
   bool hasState(int state) const;
   void followRing();
 
-  SimulatedModem &modem_;
   QList<Caller> callers_;
   QString dtmf_;
   bool available_ = true;

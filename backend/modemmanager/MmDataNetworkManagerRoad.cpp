@@ -7,6 +7,7 @@
 #include "NmDeviceStatisticsProxy.h"
 #include "NmIp4ConfigProxy.h"
 #include "NmManagerProxy.h"
+#include "NmNames.h"
 #include "NmSettingsConnectionProxy.h"
 #include "NmSettingsProxy.h"
 
@@ -15,9 +16,6 @@
 #include <QUuid>
 
 namespace {
-const QString kService = QStringLiteral("org.freedesktop.NetworkManager");
-const QString kManagerPath = QStringLiteral("/org/freedesktop/NetworkManager");
-const QString kSettingsPath = QStringLiteral("/org/freedesktop/NetworkManager/Settings");
 constexpr uint kDeviceUnmanaged = 10;
 constexpr uint kActivated = 2, kDeactivating = 3, kDeactivated = 4;
 constexpr int kPollMs = 1000;
@@ -36,8 +34,9 @@ template <typename Reply, typename F> void MmDataNetworkManagerRoad::whenAnswere
 }
 
 MmDataNetworkManagerRoad::MmDataNetworkManagerRoad(ModemManagerModem &modem, QObject *parent)
-    : MmDataRoad(parent), modem_(modem), manager_(new NmManagerProxy(kService, kManagerPath, modem.bus(), this)),
-      settings_(new NmSettingsProxy(kService, kSettingsPath, modem.bus(), this)) {
+    : MmDataRoad(parent), modem_(modem),
+      manager_(new NmManagerProxy(NmNames::kService, NmNames::kManagerPath, modem.bus(), this)),
+      settings_(new NmSettingsProxy(NmNames::kService, NmNames::kSettingsPath, modem.bus(), this)) {
   connect(&poll_, &QTimer::timeout, this, &MmDataNetworkManagerRoad::poll);
 }
 
@@ -65,7 +64,7 @@ void MmDataNetworkManagerRoad::bringUp(const MmDataProfile &profile) {
   statistics_.reset();
   poll_.stop();
   const QDBusConnectionInterface *bus = modem_.bus().interface();
-  if (!modem_.hasModem() || !bus || !bus->isServiceRegistered(kService).value()) {
+  if (!modem_.hasModem() || !bus || !bus->isServiceRegistered(NmNames::kService).value()) {
     QTimer::singleShot(0, this, [this, session] {
       if (session == session_)
         leaveToModemManager();
@@ -91,7 +90,7 @@ void MmDataNetworkManagerRoad::leaveToModemManager() {
 
 void MmDataNetworkManagerRoad::getAll(const QString &path, const QString &interface,
                                       std::function<void(const QVariantMap *)> then) {
-  auto *properties = new DBusPropertiesProxy(kService, path, modem_.bus(), this);
+  auto *properties = new DBusPropertiesProxy(NmNames::kService, path, modem_.bus(), this);
   const int session = session_;
   auto *watcher = new QDBusPendingCallWatcher(properties->GetAll(interface), this);
   connect(watcher, &QDBusPendingCallWatcher::finished, this,
@@ -143,7 +142,7 @@ void MmDataNetworkManagerRoad::storeConnection() {
       return;
     }
     const QDBusObjectPath path = found.value();
-    auto *connection = new NmSettingsConnectionProxy(kService, path.path(), modem_.bus(), this);
+    auto *connection = new NmSettingsConnectionProxy(NmNames::kService, path.path(), modem_.bus(), this);
     whenAnswered(connection->Update(settings), [this, path, connection](const QDBusPendingReply<> &updated) {
       connection->deleteLater();
       if (updated.isError())
@@ -202,7 +201,7 @@ void MmDataNetworkManagerRoad::readFigures(std::function<void()> done) {
   if (!refreshRateSet_) {
     // NetworkManager counts a device's bytes only while someone asked for a refresh rate.
     refreshRateSet_ = true;
-    auto *properties = new DBusPropertiesProxy(kService, device_, modem_.bus(), this);
+    auto *properties = new DBusPropertiesProxy(NmNames::kService, device_, modem_.bus(), this);
     auto *watcher = new QDBusPendingCallWatcher(
         properties->Set(QLatin1String(NmDeviceStatisticsProxy::staticInterfaceName()), QStringLiteral("RefreshRateMs"),
                         QDBusVariant(kStatisticsRefreshMs)),

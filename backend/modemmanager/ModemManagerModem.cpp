@@ -18,6 +18,7 @@
 #include "MmUssd.h"
 #include "MmVoice.h"
 #include "MmVoiceServices.h"
+#include "NmNames.h"
 
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
@@ -87,8 +88,8 @@ void ModemManagerModem::programAppeared() {
 
 bool ModemManagerModem::tellIfRefusedBySystem(const QDBusError &error, const UIMsg *request) {
   static const QStringList kRefusals{
-      QLatin1String(MmNames::kErrorUnauthorized), QLatin1String(MmNames::kErrorNmPermissionDenied),
-      QLatin1String(MmNames::kErrorNmSettingsPermissionDenied), QLatin1String(MmNames::kErrorAccessDenied)};
+      QLatin1String(MmNames::kErrorUnauthorized), QLatin1String(NmNames::kErrorPermissionDenied),
+      QLatin1String(NmNames::kErrorSettingsPermissionDenied), QLatin1String(MmNames::kErrorAccessDenied)};
   if (!kRefusals.contains(error.name()))
     return false;
   qWarning().noquote() << "The system refused a call:" << error.name() << error.message();

@@ -1,5 +1,7 @@
 #include "ModemAppearanceWatch.h"
 
+#include "MmNames.h"
+
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -8,9 +10,6 @@
 #include <QTimer>
 
 namespace {
-const QString kService = QStringLiteral("org.freedesktop.ModemManager1");
-const QString kRoot = QStringLiteral("/org/freedesktop/ModemManager1");
-const QString kModemPrefix = QStringLiteral("/org/freedesktop/ModemManager1/Modem/");
 const QString kObjectManager = QStringLiteral("org.freedesktop.DBus.ObjectManager");
 } // namespace
 
@@ -32,10 +31,10 @@ void ModemAppearanceWatch::start() {
     return;
   }
   // Listening first: a modem added between the question and its answer is not missed.
-  b.connect(kService, kRoot, kObjectManager, QStringLiteral("InterfacesAdded"), this,
+  b.connect(MmNames::kService, MmNames::kManagerPath, kObjectManager, QStringLiteral("InterfacesAdded"), this,
             SLOT(interfacesAdded(QDBusMessage)));
-  QDBusMessage ask =
-      QDBusMessage::createMethodCall(kService, kRoot, kObjectManager, QStringLiteral("GetManagedObjects"));
+  QDBusMessage ask = QDBusMessage::createMethodCall(MmNames::kService, MmNames::kManagerPath, kObjectManager,
+                                                    QStringLiteral("GetManagedObjects"));
   auto *call = new QDBusPendingCallWatcher(b.asyncCall(ask), this);
   connect(call, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
     w->deleteLater();
@@ -54,7 +53,7 @@ void ModemAppearanceWatch::start() {
       QMap<QString, QVariantMap> interfaces;
       arg >> interfaces;
       arg.endMapEntry();
-      modem |= path.path().startsWith(kModemPrefix);
+      modem |= path.path().startsWith(MmNames::kModemPathPrefix);
     }
     arg.endMap();
     if (modem)
@@ -64,7 +63,7 @@ void ModemAppearanceWatch::start() {
 
 void ModemAppearanceWatch::interfacesAdded(const QDBusMessage &message) {
   const QVariant path = message.arguments().value(0);
-  if (path.value<QDBusObjectPath>().path().startsWith(kModemPrefix))
+  if (path.value<QDBusObjectPath>().path().startsWith(MmNames::kModemPathPrefix))
     found();
 }
 

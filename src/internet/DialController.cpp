@@ -167,10 +167,9 @@ void DialController::initializeController() {
     if (field)
       field->setEnabled(false);
   checkUsernameFlag_ = checkAPNAccountFlag();
-  if (eAskUernameCheck_)
-    eAskUernameCheck_->setVisible(checkUsernameFlag_);
-  if (bAskUernameCheck_)
-    bAskUernameCheck_->setVisible(checkUsernameFlag_);
+  for (ProfileForm *form : {&editForm_, &browseForm_})
+    if (form->askUsername)
+      form->askUsername->setVisible(checkUsernameFlag_);
   supportIPv6();
   setNewDialConfig();
   Init_config_nib();
@@ -182,8 +181,8 @@ void DialController::initializeController() {
   if (switchOn(settingDict(), kInternet, QStringLiteral("AddAPNWithSIM")) && m_DialConfigList)
     m_DialConfigList->setEnabled(false);
   displayAPNInfo();
-  InitAPNConfigEdit();
-  InitAPNConfigBrowse();
+  clearForm(editForm_);
+  clearForm(browseForm_);
   reloadTable();
   setConnectStateHidden(true);
   resetConnectionFields();

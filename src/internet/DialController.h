@@ -326,8 +326,8 @@ public:
   Q_INVOKABLE void AddAPNInfo(QObject *sender = nullptr);
   Q_INVOKABLE void DelAPNInfo(QObject *sender = nullptr);
   void displayAPNInfo();
-  void InitAPNConfigEdit();
-  void InitAPNConfigBrowse();
+  // Empties the fields of a profile window and selects the first cell of its radio groups.
+  void clearForm(ProfileForm &form);
   Q_INVOKABLE void toggleBrowserView(QObject *sender = nullptr);
   int numberOfItemsInComboBox() const { return int(dialConfigArray.size()) + 1; }
   QString comboBoxObjectValueForItemAtIndex(int index) const;
@@ -411,6 +411,9 @@ public:
   QString createDialNumber() const;
   QString getApnProviderNameWith(const QVariantMap &profile) const;
   void setdialControls(QWidget *control, const QVariantMap &profile, const QString &key);
+  // Shows the profile in the controls of a profile window; the browse view's and the edit sheet's
+  // own parts come after it.
+  void setFormValue(ProfileForm &form, const QVariantMap &profile);
   void setBrowseWinValue(const QVariantMap &profile);
   void setEditWinValue(const QVariantMap &profile);
 
@@ -435,8 +438,7 @@ public:
   Q_INVOKABLE void selectObtainDNSType(QObject *sender = nullptr);
   void setAPNEditWinControlsStatus();
   void setAPNEditWinControlsStatusWithConfig();
-  void setEditWinControlsStatus(bool enabled);
-  void setBrowseWinControlsStatus(bool enabled);
+  void setFormControlsStatus(ProfileForm &form, bool enabled);
   void forbiddenOperateIpv6Apn();
   void changeControlsPosForProfile();
   void setWCDMAConfigHidden(bool hide) override;

@@ -45,11 +45,12 @@ void DialController::controlTextDidChange(QLineEdit *field) {
   if (!field)
     return;
   QString filtered;
-  if (field == m_eTelephoneNumber)
+  if (field == editForm_.telNumber)
     filtered = formatTelephoneNumber(field->text());
-  else if (field == m_eAPN)
+  else if (field == editForm_.apn)
     filtered = formatAPN(field->text());
-  else if (field == m_eUsername || field == m_ePassword || field == winUernameText_ || field == winPasswordText_)
+  else if (field == editForm_.username || field == editForm_.password || field == winUernameText_ ||
+           field == winPasswordText_)
     filtered = formatPassword(field->text());
   else if (field == tfPreferDNSIPv6_ || field == tfAltDNSIPv6_)
     filtered = formatIPv6DNS(field->text());
@@ -166,6 +167,25 @@ void setAuthCells(ButtonMatrix *group, bool withNone) {
   else
     setCells(group, {"PAP", "CHAP"});
 }
+// The browse view and the edit sheet are worded alike.
+void wordForm(ProfileForm &form, bool authWithNone) {
+  const ProfileForm::Captions &c = form.captions;
+  setWording(c.profile, "Profile:");
+  setWording(c.telNumber, "Telephone Number:");
+  setWording(c.userName, "UserName:");
+  setWording(c.password, "Password:");
+  setWording(c.apn, "APN:");
+  setWording(c.preferredDns, "Preferred DNS:");
+  setWording(c.alternateDns, "Alternate DNS:");
+  setWording(c.address, "Address:");
+  setWording(c.authMode, "Authertication Mode:");
+  setTitle(form.saveUserInfo, "Save Username and Password");
+  setTitle(form.askUsername, "Ask for User Name and Password");
+  setCells(form.obtainApn, {"Obtain APN address automatically", "Use the following APN name"});
+  setCells(form.obtainDns, {"Obtain DNS server address automatically", "Use the following DNS server address"});
+  setCells(form.obtainPdp, {"Obtain PDP address automatically", "Use the following PDP address"});
+  setAuthCells(form.authMode, authWithNone);
+}
 } // namespace
 
 void DialController::Init_config_nib() {
@@ -174,17 +194,9 @@ void DialController::Init_config_nib() {
   setWording(Net_TelNumber, "Telephone Number:");
   setWording(Net_UserName, "UserName:");
   setWording(Net_Password, "Password:");
-  setWording(Config_Profile, "Profile:");
-  setWording(Config_TelNumber, "Telephone Number:");
-  setWording(Config_UserName, "UserName:");
-  setWording(Config_Password, "Password:");
-  setWording(Config_APN, "APN:");
-  setWording(Config_PreferredDNS, "Preferred DNS:");
+  wordForm(browseForm_, switchOn(settingDict(), kInternet, QStringLiteral("HavePPPAuthNone")));
   setWording(labelPreDNSIPv6_, "Preferred DNS:");
-  setWording(Config_AlternateDNS, "Alternate DNS:");
   setWording(labelAltDNSIPv6_, "Alternate DNS:");
-  setWording(Config_Address, "Address:");
-  setWording(Config_AuthMode, "Authertication Mode:");
   setTitle(m_editProfileBtn, "Edit");
   setTitle(m_browseProfileBtn, switchOn(settingDict(), QStringLiteral("specialSoftVersion"), QStringLiteral("DAVU&ZID"))
                                    ? "APN Browse"
@@ -192,17 +204,10 @@ void DialController::Init_config_nib() {
   setTitle(m_closeBtnForConfig, "Close");
   setTitle(m_AddAPNInfoBtn, "Add");
   setTitle(m_DelAPNInfoBtn, "Delete");
-  setTitle(m_bIsSaveUserInfo, "Save Username and Password");
-  setTitle(bAskUernameCheck_, "Ask for User Name and Password");
   if (m_configListView)
     m_configListView->setHorizontalHeaderLabels({word(QStringLiteral("Configurations"))});
-  setCells(m_bIsAutoObtainAPN, {"Obtain APN address automatically", "Use the following APN name"});
-  setCells(m_bIsAutoObtainDNS, {"Obtain DNS server address automatically", "Use the following DNS server address"});
   setCells(radioObtainDNSIPv6_,
            {"Obtain IPv6 DNS server address automatically", "Use the following IPv6 DNS server address"});
-  setCells(m_bIsAutoObtainPDP, {"Obtain PDP address automatically", "Use the following PDP address"});
-  const bool withNone = switchOn(settingDict(), kInternet, QStringLiteral("HavePPPAuthNone"));
-  setAuthCells(m_bAuthMode, withNone);
   if (checkAPNAccountFlag()) {
     setWording(winUernameLabel_, "UserName:");
     setWording(winPasswordLabel_, "Password:");
@@ -215,27 +220,13 @@ void DialController::Init_config_nib() {
 }
 
 void DialController::Init_editConfig_nib() {
-  setWording(EditConfig_Profile, "Profile:");
-  setWording(EditConfig_TelNumber, "Telephone Number:");
-  setWording(EditConfig_UserName, "UserName:");
-  setWording(EditConfig_Password, "Password:");
-  setWording(EditConfig_APN, "APN:");
-  setWording(EditConfig_PreferredDNS, "Preferred DNS:");
-  setWording(EditConfig_AlternateDNS, "Alternate DNS:");
-  setWording(EditConfig_Address, "Address:");
-  setWording(EditConfig_AuthMode, "Authertication Mode:");
+  wordForm(editForm_, switchOn(settingDict(), kInternet, QStringLiteral("HavePPPAuthNone")));
   setTitle(m_profileEditOKBtn, "OK");
   setTitle(m_profileEditCancelBtn, "Cancel");
-  setTitle(m_eIsSaveUserInfo, "Save Username and Password");
-  setTitle(eAskUernameCheck_, "Ask for User Name and Password");
-  setCells(m_eIsAutoObtainAPN, {"Obtain APN address automatically", "Use the following APN name"});
-  setCells(m_eIsAutoObtainDNS, {"Obtain DNS server address automatically", "Use the following DNS server address"});
-  setCells(m_eIsAutoObtainPDP, {"Obtain PDP address automatically", "Use the following PDP address"});
   setCells(radioObtainApnIPv6_, {"Obtain APN address automatically", "Use the following APN name"});
   setCells(radioObtainPdpIPv6_, {"Obtain PDP address automatically", "Use the following PDP address"});
   setTitle(checkSavePasswordForIPv6_, "Save Username and Password");
   setAuthCells(radioAuthModeIPv6_, false);
-  setAuthCells(m_eAuthMode, switchOn(settingDict(), kInternet, QStringLiteral("HavePPPAuthNone")));
   if (tabviewApnSettings_ && tabviewApnSettings_->count() >= 2) {
     tabviewApnSettings_->setTabText(0, word(QStringLiteral("Common")));
     tabviewApnSettings_->setTabText(1, word(QStringLiteral("Advanced")));
@@ -256,7 +247,7 @@ void DialController::setNewDialConfig() {
   wire(m_DelAPNInfoBtn, &DialController::DelAPNInfo);
   wire(m_profileEditCancelBtn, &DialController::editWindowCancel);
   wire(m_profileEditOKBtn, &DialController::editWindowOK);
-  wire(m_eIsSaveUserInfo, &DialController::saveAPNPassword);
+  wire(editForm_.saveUserInfo, &DialController::saveAPNPassword);
   wire(askWinOK_, &DialController::checkWindowOK);
   wire(askWinCancel_, &DialController::checkWindowCancel);
   wire(checkSinglePdp_, &DialController::setUseSinglePdpForIPv6);
@@ -265,15 +256,15 @@ void DialController::setNewDialConfig() {
     if (group)
       connect(group, &ButtonMatrix::cellActivated, this, [this, group, action] { (this->*action)(group); });
   };
-  wireGroup(m_eIsAutoObtainAPN, &DialController::selectObtainAPNType);
-  wireGroup(m_eIsAutoObtainPDP, &DialController::selectObtainPDPType);
-  wireGroup(m_eIsAutoObtainDNS, &DialController::selectObtainDNSType);
-  wireGroup(ePDPTypeGroup_, &DialController::setPdpTypeStatus);
+  wireGroup(editForm_.obtainApn, &DialController::selectObtainAPNType);
+  wireGroup(editForm_.obtainPdp, &DialController::selectObtainPDPType);
+  wireGroup(editForm_.obtainDns, &DialController::selectObtainDNSType);
+  wireGroup(editForm_.pdpType, &DialController::setPdpTypeStatus);
   wireGroup(radioObtainPdpIPv6_, &DialController::selectObtainPDPTypeIPv6);
   wireGroup(radioObtainDNSIPv6_, &DialController::selectObtainDNSTypeIPv6);
   for (QLineEdit *field :
-       {m_eUsername.data(), m_ePassword.data(), m_eTelephoneNumber.data(), m_eAPN.data(), winUernameText_.data(),
-        winPasswordText_.data(), tfPreferDNSIPv6_.data(), tfAltDNSIPv6_.data()})
+       {editForm_.username.data(), editForm_.password.data(), editForm_.telNumber.data(), editForm_.apn.data(),
+        winUernameText_.data(), winPasswordText_.data(), tfPreferDNSIPv6_.data(), tfAltDNSIPv6_.data()})
     if (field)
       connect(field, &QLineEdit::textEdited, this, [this, field] { controlTextDidChange(field); });
   if (m_configListView)

@@ -91,64 +91,45 @@ void DialController::setdialControls(QWidget *control, const QVariantMap &profil
   }
 }
 
+void DialController::setFormValue(ProfileForm &form, const QVariantMap &profile) {
+  if (form.provider)
+    form.provider->setText(getApnProviderNameWith(profile));
+  // Each control and the profile key it shows.
+  const std::pair<QWidget *, const char *> controls[] = {{form.telNumber, "telNumber"},
+                                                         {form.saveUserInfo, "saveUsernameFlag"},
+                                                         {form.askUsername, "askUsernameFlag"},
+                                                         {form.username, "accountName"},
+                                                         {form.password, "password"},
+                                                         {form.obtainApn, "apnFlag"},
+                                                         {form.apn, "apnName"},
+                                                         {form.obtainDns, "dnsFlag"},
+                                                         {form.preferredDns, "preDns"},
+                                                         {form.alternateDns, "altDns"},
+                                                         {form.obtainPdp, "pdpFlag"},
+                                                         {form.pdpAddress, "pdpAddress"},
+                                                         {form.authMode, "pppFlag"}};
+  for (const auto &[control, key] : controls)
+    setdialControls(control, profile, QLatin1String(key));
+  displayPDPAt(form.pdpType, getSafeDialNumParas(profile, QStringLiteral("pdpType")).toInt());
+}
+
 void DialController::setBrowseWinValue(const QVariantMap &profile) {
-  if (m_bProviderForConfig)
-    m_bProviderForConfig->setText(getApnProviderNameWith(profile));
-  setdialControls(m_bTelephoneNumber, profile, QStringLiteral("telNumber"));
-  setdialControls(m_bIsSaveUserInfo, profile, QStringLiteral("saveUsernameFlag"));
-  setdialControls(bAskUernameCheck_, profile, QStringLiteral("askUsernameFlag"));
-  setdialControls(m_bUsername, profile, QStringLiteral("accountName"));
-  setdialControls(m_bPassword, profile, QStringLiteral("password"));
-  setdialControls(m_bIsAutoObtainAPN, profile, QStringLiteral("apnFlag"));
-  setdialControls(m_bAPN, profile, QStringLiteral("apnName"));
-  setdialControls(m_bIsAutoObtainDNS, profile, QStringLiteral("dnsFlag"));
-  setdialControls(m_bPreferredDNS, profile, QStringLiteral("preDns"));
-  setdialControls(m_bAlternateDNS, profile, QStringLiteral("altDns"));
-  setdialControls(m_bIsAutoObtainPDP, profile, QStringLiteral("pdpFlag"));
-  setdialControls(m_bPDPAddress, profile, QStringLiteral("pdpAddress"));
-  setdialControls(m_bAuthMode, profile, QStringLiteral("pppFlag"));
-  displayPDPAt(bPDPTypeGroup_, getSafeDialNumParas(profile, QStringLiteral("pdpType")).toInt());
+  setFormValue(browseForm_, profile);
   setdialControls(tfBrowseApnIPv6_, profile, QStringLiteral("IPv6ApnName"));
 }
 
 void DialController::setEditWinValue(const QVariantMap &profile) {
-  if (m_eProviderForConfig)
-    m_eProviderForConfig->setText(getApnProviderNameWith(profile));
-  setdialControls(m_eTelephoneNumber, profile, QStringLiteral("telNumber"));
-  setdialControls(m_eIsSaveUserInfo, profile, QStringLiteral("saveUsernameFlag"));
-  setdialControls(eAskUernameCheck_, profile, QStringLiteral("askUsernameFlag"));
-  setdialControls(m_eUsername, profile, QStringLiteral("accountName"));
-  setdialControls(m_ePassword, profile, QStringLiteral("password"));
-  setdialControls(m_eIsAutoObtainAPN, profile, QStringLiteral("apnFlag"));
-  setdialControls(m_eAPN, profile, QStringLiteral("apnName"));
-  setdialControls(m_eIsAutoObtainDNS, profile, QStringLiteral("dnsFlag"));
-  setdialControls(m_ePreferredDNS, profile, QStringLiteral("preDns"));
-  setdialControls(m_eAlternateDNS, profile, QStringLiteral("altDns"));
-  setdialControls(m_eIsAutoObtainPDP, profile, QStringLiteral("pdpFlag"));
-  setdialControls(m_ePDPAddress, profile, QStringLiteral("pdpAddress"));
-  setdialControls(m_eAuthMode, profile, QStringLiteral("pppFlag"));
-  displayPDPAt(ePDPTypeGroup_, getSafeDialNumParas(profile, QStringLiteral("pdpType")).toInt());
+  setFormValue(editForm_, profile);
   setAPNEditWinControlsStatus();
   displyEditDialParamsForIPv6(profile);
 }
 
-void DialController::InitAPNConfigEdit() {
-  for (QLineEdit *f : {m_eProviderForConfig.data(), m_eTelephoneNumber.data(), m_eUsername.data(), m_ePassword.data(),
-                       m_eAPN.data(), m_ePDPAddress.data(), m_ePreferredDNS.data(), m_eAlternateDNS.data()})
+void DialController::clearForm(ProfileForm &form) {
+  for (QLineEdit *f : {form.provider.data(), form.telNumber.data(), form.username.data(), form.password.data(),
+                       form.apn.data(), form.pdpAddress.data(), form.preferredDns.data(), form.alternateDns.data()})
     if (f)
       f->clear();
-  for (ButtonMatrix *g :
-       {m_eIsAutoObtainAPN.data(), m_eIsAutoObtainPDP.data(), m_eIsAutoObtainDNS.data(), m_eAuthMode.data()})
-    selectRow(g, 0);
-}
-
-void DialController::InitAPNConfigBrowse() {
-  for (QLineEdit *f : {m_bProviderForConfig.data(), m_bTelephoneNumber.data(), m_bUsername.data(), m_bPassword.data(),
-                       m_bAPN.data(), m_bPDPAddress.data(), m_bPreferredDNS.data(), m_bAlternateDNS.data()})
-    if (f)
-      f->clear();
-  for (ButtonMatrix *g :
-       {m_bIsAutoObtainAPN.data(), m_bIsAutoObtainPDP.data(), m_bIsAutoObtainDNS.data(), m_bAuthMode.data()})
+  for (ButtonMatrix *g : {form.obtainApn.data(), form.obtainPdp.data(), form.obtainDns.data(), form.authMode.data()})
     selectRow(g, 0);
 }
 
@@ -267,7 +248,7 @@ bool DialController::checkProviderIsValid(const QString &name) {
 
 bool DialController::checkAPNIsValid(const QString &apn) {
   if (apn.startsWith(QLatin1Char('-')) || apn.endsWith(QLatin1Char('-')) ||
-      (apn.isEmpty() && selectedRow(m_eIsAutoObtainAPN) == 1)) {
+      (apn.isEmpty() && selectedRow(editForm_.obtainApn) == 1)) {
     runWarningPanel(QStringLiteral("Invalid APN!"));
     return false;
   }
@@ -275,16 +256,16 @@ bool DialController::checkAPNIsValid(const QString &apn) {
 }
 
 bool DialController::checkDialConfigIsValid() {
-  if (!checkProviderIsValid(textOf(m_eProviderForConfig)))
+  if (!checkProviderIsValid(textOf(editForm_.provider)))
     return false;
-  if (getPDPType(ePDPTypeGroup_) != 2 && !checkAPNIsValid(textOf(m_eAPN)))
+  if (getPDPType(editForm_.pdpType) != 2 && !checkAPNIsValid(textOf(editForm_.apn)))
     return false;
   const struct {
     QLineEdit *field;
     const char *message;
-  } addresses[] = {{m_ePreferredDNS, "Invalid Preferred DNS!"},
-                   {m_eAlternateDNS, "Invalid Alternate DNS!"},
-                   {m_ePDPAddress, "Invalid PDP Address!"}};
+  } addresses[] = {{editForm_.preferredDns, "Invalid Preferred DNS!"},
+                   {editForm_.alternateDns, "Invalid Alternate DNS!"},
+                   {editForm_.pdpAddress, "Invalid PDP Address!"}};
   for (const auto &a : addresses) {
     if (textOf(a.field) == QLatin1String("0.0.0.0")) {
       runWarningPanel(QLatin1String(a.message));
@@ -300,25 +281,25 @@ void DialController::saveCurrentDialConfig() {
     return;
   QVariantMap profile = dialConfigArray.at(row).toMap();
   const QString oldName = profile.value(QStringLiteral("provider")).toString();
-  const QString name = textOf(m_eProviderForConfig);
+  const QString name = textOf(editForm_.provider);
   // A preset shown through its wording keeps its key unless the user renamed it.
   if (name != getApnProviderNameWith(profile) || oldName.isEmpty())
     profile.insert(QStringLiteral("provider"), name);
-  profile.insert(QStringLiteral("telNumber"), textOf(m_eTelephoneNumber));
-  profile.insert(QStringLiteral("accountName"), textOf(m_eUsername));
-  profile.insert(QStringLiteral("password"), textOf(m_ePassword));
-  profile.insert(QStringLiteral("apnName"), textOf(m_eAPN));
-  profile.insert(QStringLiteral("pdpAddress"), textOf(m_ePDPAddress));
-  profile.insert(QStringLiteral("preDns"), textOf(m_ePreferredDNS));
-  profile.insert(QStringLiteral("altDns"), textOf(m_eAlternateDNS));
-  profile.insert(QStringLiteral("saveUsernameFlag"), checked(m_eIsSaveUserInfo) ? 1 : 0);
-  profile.insert(QStringLiteral("apnFlag"), selectedRow(m_eIsAutoObtainAPN));
-  profile.insert(QStringLiteral("pdpFlag"), selectedRow(m_eIsAutoObtainPDP));
-  profile.insert(QStringLiteral("dnsFlag"), selectedRow(m_eIsAutoObtainDNS));
-  profile.insert(QStringLiteral("pppFlag"), selectedRow(m_eAuthMode));
-  profile.insert(QStringLiteral("pdpType"), getPDPType(ePDPTypeGroup_));
-  if (eAskUernameCheck_ && !eAskUernameCheck_->isHidden())
-    profile.insert(QStringLiteral("askUsernameFlag"), checked(eAskUernameCheck_) ? 1 : 0);
+  profile.insert(QStringLiteral("telNumber"), textOf(editForm_.telNumber));
+  profile.insert(QStringLiteral("accountName"), textOf(editForm_.username));
+  profile.insert(QStringLiteral("password"), textOf(editForm_.password));
+  profile.insert(QStringLiteral("apnName"), textOf(editForm_.apn));
+  profile.insert(QStringLiteral("pdpAddress"), textOf(editForm_.pdpAddress));
+  profile.insert(QStringLiteral("preDns"), textOf(editForm_.preferredDns));
+  profile.insert(QStringLiteral("altDns"), textOf(editForm_.alternateDns));
+  profile.insert(QStringLiteral("saveUsernameFlag"), checked(editForm_.saveUserInfo) ? 1 : 0);
+  profile.insert(QStringLiteral("apnFlag"), selectedRow(editForm_.obtainApn));
+  profile.insert(QStringLiteral("pdpFlag"), selectedRow(editForm_.obtainPdp));
+  profile.insert(QStringLiteral("dnsFlag"), selectedRow(editForm_.obtainDns));
+  profile.insert(QStringLiteral("pppFlag"), selectedRow(editForm_.authMode));
+  profile.insert(QStringLiteral("pdpType"), getPDPType(editForm_.pdpType));
+  if (editForm_.askUsername && !editForm_.askUsername->isHidden())
+    profile.insert(QStringLiteral("askUsernameFlag"), checked(editForm_.askUsername) ? 1 : 0);
   dialConfigArray[row] = profile;
   saveDialConfigForIPv6();
   saveDialConfigFile();
@@ -333,32 +314,32 @@ void DialController::saveCurrentDialConfig() {
 // ---- obtain modes ----
 
 void DialController::saveAPNPassword(QObject *) {
-  const bool on = checked(m_eIsSaveUserInfo);
-  emptyAndEnable(m_eUsername, on);
-  emptyAndEnable(m_ePassword, on);
+  const bool on = checked(editForm_.saveUserInfo);
+  emptyAndEnable(editForm_.username, on);
+  emptyAndEnable(editForm_.password, on);
 }
 
 void DialController::selectObtainAPNType(QObject *) {
-  emptyAndEnable(m_eAPN, selectedRow(m_eIsAutoObtainAPN) != 0);
-  selectObtainAPNTypeIPv6(m_eIsAutoObtainAPN);
+  emptyAndEnable(editForm_.apn, selectedRow(editForm_.obtainApn) != 0);
+  selectObtainAPNTypeIPv6(editForm_.obtainApn);
 }
 
 void DialController::selectObtainPDPType(QObject *) {
-  if (!m_ePDPAddress)
+  if (!editForm_.pdpAddress)
     return;
-  if (selectedRow(m_eIsAutoObtainPDP) == 0) {
-    removeFormatter(m_ePDPAddress);
-    emptyAndEnable(m_ePDPAddress, false);
+  if (selectedRow(editForm_.obtainPdp) == 0) {
+    removeFormatter(editForm_.pdpAddress);
+    emptyAndEnable(editForm_.pdpAddress, false);
     return;
   }
-  m_ePDPAddress->setEnabled(true);
-  if (m_ePDPAddress->text().isEmpty())
-    giveIPAddressFormatter(m_ePDPAddress);
+  editForm_.pdpAddress->setEnabled(true);
+  if (editForm_.pdpAddress->text().isEmpty())
+    giveIPAddressFormatter(editForm_.pdpAddress);
 }
 
 void DialController::selectObtainDNSType(QObject *) {
-  QLineEdit *fields[] = {m_ePreferredDNS, m_eAlternateDNS};
-  if (selectedRow(m_eIsAutoObtainDNS) == 0) {
+  QLineEdit *fields[] = {editForm_.preferredDns, editForm_.alternateDns};
+  if (selectedRow(editForm_.obtainDns) == 0) {
     for (QLineEdit *f : fields) {
       if (f)
         removeFormatter(f);
@@ -366,7 +347,7 @@ void DialController::selectObtainDNSType(QObject *) {
     }
     return;
   }
-  const bool bothEmpty = textOf(m_ePreferredDNS).isEmpty() && textOf(m_eAlternateDNS).isEmpty();
+  const bool bothEmpty = textOf(editForm_.preferredDns).isEmpty() && textOf(editForm_.alternateDns).isEmpty();
   for (QLineEdit *f : fields) {
     if (!f)
       continue;
@@ -402,33 +383,26 @@ void DialController::setEidtStatusAtRow(int row) {
   setBtnStausForZUDE(row);
 }
 
-void DialController::setEditWinControlsStatus(bool on) {
-  for (QWidget *w : std::initializer_list<QWidget *>{m_eProviderForConfig, m_eTelephoneNumber, m_eIsSaveUserInfo,
-                                                     m_eUsername, m_ePassword, m_eIsAutoObtainAPN, m_eAPN,
-                                                     m_eIsAutoObtainPDP, m_ePDPAddress, m_eIsAutoObtainDNS,
-                                                     m_ePreferredDNS, m_eAlternateDNS, m_eAuthMode, eAskUernameCheck_})
-    enable(w, on);
-}
-
-void DialController::setBrowseWinControlsStatus(bool on) {
-  for (QWidget *w : std::initializer_list<QWidget *>{m_bProviderForConfig, m_bTelephoneNumber, m_bIsSaveUserInfo,
-                                                     m_bUsername, m_bPassword, m_bIsAutoObtainAPN, m_bAPN,
-                                                     m_bIsAutoObtainPDP, m_bPDPAddress, m_bIsAutoObtainDNS,
-                                                     m_bPreferredDNS, m_bAlternateDNS, m_bAuthMode, bAskUernameCheck_})
+void DialController::setFormControlsStatus(ProfileForm &form, bool on) {
+  for (QWidget *w :
+       std::initializer_list<QWidget *>{form.provider, form.telNumber, form.saveUserInfo, form.username, form.password,
+                                        form.obtainApn, form.apn, form.obtainPdp, form.pdpAddress, form.obtainDns,
+                                        form.preferredDns, form.alternateDns, form.authMode, form.askUsername})
     enable(w, on);
 }
 
 void DialController::setAPNEditWinControlsStatus() {
   if (!checkProviderIsEditable(selectedTableRow())) {
-    setEditWinControlsStatus(true);
+    setFormControlsStatus(editForm_, true);
     saveAPNPassword();
     selectObtainAPNType();
     selectObtainPDPType();
     selectObtainDNSType();
     return;
   }
-  setEditWinControlsStatus(false);
-  for (QWidget *w : std::initializer_list<QWidget *>{m_eUsername, m_ePassword, m_eIsSaveUserInfo, eAskUernameCheck_})
+  setFormControlsStatus(editForm_, false);
+  for (QWidget *w : std::initializer_list<QWidget *>{editForm_.username, editForm_.password, editForm_.saveUserInfo,
+                                                     editForm_.askUsername})
     enable(w, true);
   setAPNEditWinControlsStatusWithConfig();
 }
@@ -436,19 +410,19 @@ void DialController::setAPNEditWinControlsStatus() {
 void DialController::setAPNEditWinControlsStatusWithConfig() {
   if (!switchOn(settingDict(), kInternet, QStringLiteral("apnNameAndAuthModemForConfigEnable")))
     return;
-  setEditWinControlsStatus(true);
-  for (QWidget *w : std::initializer_list<QWidget *>{m_eProviderForConfig, m_eTelephoneNumber, m_eIsSaveUserInfo,
-                                                     m_eUsername, m_ePassword})
+  setFormControlsStatus(editForm_, true);
+  for (QWidget *w : std::initializer_list<QWidget *>{editForm_.provider, editForm_.telNumber, editForm_.saveUserInfo,
+                                                     editForm_.username, editForm_.password})
     enable(w, false);
 }
 
 void DialController::forbiddenOperateIpv6Apn() {
   ConfigService *config = ConfigService::sharedConfigService();
-  if (!config || !config->forbiddenIpv6ApnWhileChooseRas() || !ePDPTypeGroup_ || ePDPTypeGroup_->numberOfRows() != 1 ||
-      ePDPTypeGroup_->numberOfColumns() != 3)
+  if (!config || !config->forbiddenIpv6ApnWhileChooseRas() || !editForm_.pdpType ||
+      editForm_.pdpType->numberOfRows() != 1 || editForm_.pdpType->numberOfColumns() != 3)
     return;
   const bool dialUp = readConnectType() == kDialUp;
   for (int column : {1, 2})
-    if (QAbstractButton *cell = ePDPTypeGroup_->cellAtRow(0, column))
+    if (QAbstractButton *cell = editForm_.pdpType->cellAtRow(0, column))
       cell->setEnabled(!dialUp);
 }

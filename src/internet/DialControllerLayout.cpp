@@ -15,9 +15,9 @@
 using namespace dialsupport;
 
 namespace {
-void place(QWidget *view, qreal x, qreal y, qreal w, qreal h) {
+void place(QWidget *view, const QRectF &frame) {
   if (view)
-    CocoaFrame::setFrame(view, QRectF(x, y, w, h));
+    CocoaFrame::setFrame(view, frame);
 }
 void show(QWidget *view, bool visible) {
   if (view)
@@ -43,40 +43,26 @@ void DialController::changeControlsPosForProfile() {
 }
 
 void DialController::setWCDMAConfigHidden(bool hide) {
-  for (QWidget *w : std::initializer_list<QWidget *>{m_eIsAutoObtainAPN,
-                                                     m_eAPN,
-                                                     m_eIsAutoObtainPDP,
-                                                     m_ePDPAddress,
-                                                     m_eIsAutoObtainDNS,
-                                                     m_ePreferredDNS,
-                                                     m_eAlternateDNS,
-                                                     m_bIsAutoObtainAPN,
-                                                     m_bAPN,
-                                                     m_bIsAutoObtainPDP,
-                                                     m_bPDPAddress,
-                                                     m_bIsAutoObtainDNS,
-                                                     m_bPreferredDNS,
-                                                     m_bAlternateDNS,
-                                                     Config_APN,
-                                                     Config_Address,
-                                                     Config_PreferredDNS,
-                                                     Config_AlternateDNS,
-                                                     EditConfig_APN,
-                                                     EditConfig_Address,
-                                                     EditConfig_PreferredDNS,
-                                                     EditConfig_AlternateDNS})
-    show(w, !hide);
+  for (const ProfileForm *form : {&browseForm_, &editForm_}) {
+    const ProfileForm::Captions &c = form->captions;
+    for (QWidget *w : std::initializer_list<QWidget *>{form->obtainApn, form->apn, form->obtainPdp, form->pdpAddress,
+                                                       form->obtainDns, form->preferredDns, form->alternateDns, c.apn,
+                                                       c.address, c.preferredDns, c.alternateDns})
+      show(w, !hide);
+  }
   for (QWidget *line : std::initializer_list<QWidget *>{eTopDivideLine, eBottomDivideLine, bottomDivideLine})
     show(line, hide);
+  // Without the WCDMA fields the authentication mode moves up to where they were, in both windows;
+  // with them each window has its own place for it.
+  const auto placeAuthMode = [](const ProfileForm &form, const QRectF &caption, const QRectF &group) {
+    place(form.captions.authMode, caption);
+    place(form.authMode, group);
+  };
   if (hide) {
-    place(Config_AuthMode, 20, 150, 230, 17);
-    place(EditConfig_AuthMode, 20, 150, 230, 17);
-    place(m_bAuthMode, 20, 104, 63, 38);
-    place(m_eAuthMode, 20, 104, 63, 38);
+    for (const ProfileForm *form : {&browseForm_, &editForm_})
+      placeAuthMode(*form, QRectF(20, 150, 230, 17), QRectF(20, 104, 63, 38));
   } else {
-    place(Config_AuthMode, 294, 50, 169, 17);
-    place(EditConfig_AuthMode, 301, 89, 169, 17);
-    place(m_bAuthMode, 295, 5, 63, 38);
-    place(m_eAuthMode, 302, 44, 63, 38);
+    placeAuthMode(browseForm_, QRectF(294, 50, 169, 17), QRectF(295, 5, 63, 38));
+    placeAuthMode(editForm_, QRectF(301, 89, 169, 17), QRectF(302, 44, 63, 38));
   }
 }

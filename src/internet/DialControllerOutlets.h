@@ -52,6 +52,19 @@ struct DialPageOutlets {
   QPointer<QLabel> tfdDisplayDownData_, tfdDisplayUpData_, tfdDisplayTotalData_, tfdDisplayDuration_;
 };
 
+// The controls of one profile, the same set in the management sheet's browse view and in the edit
+// sheet. The builder names the widgets after their window: "Config_" or "EditConfig_" before a
+// caption, "m_b" or "m_e" before a control.
+struct ProfileForm {
+  // The captions before the fields.
+  struct Captions {
+    QPointer<QLabel> profile, telNumber, userName, password, apn, preferredDns, alternateDns, address, authMode;
+  } captions;
+  QPointer<QLineEdit> provider, telNumber, username, password, apn, pdpAddress, preferredDns, alternateDns;
+  QPointer<QCheckBox> saveUserInfo, askUsername;
+  QPointer<ButtonMatrix> obtainApn, obtainPdp, obtainDns, authMode, pdpType;
+};
+
 // The profile windows: the management sheet with its browse view, the edit sheet (IPv4 and IPv6)
 // and the account sheet.
 struct DialProfileSheetOutlets {
@@ -60,22 +73,14 @@ struct DialProfileSheetOutlets {
   QPointer<QTableWidget> m_configListView;
   QPointer<QPushButton> m_browseProfileBtn, m_editProfileBtn, m_AddAPNInfoBtn, m_DelAPNInfoBtn, m_closeBtnForConfig;
   QPointer<QWidget> viewDialBrowse_;
-  QPointer<QLineEdit> m_bProviderForConfig, m_bTelephoneNumber, m_bUsername, m_bPassword, m_bAPN, m_bPDPAddress,
-      m_bPreferredDNS, m_bAlternateDNS, tfBrowseApnIPv6_;
-  QPointer<QCheckBox> m_bIsSaveUserInfo, bAskUernameCheck_;
-  QPointer<ButtonMatrix> m_bIsAutoObtainAPN, m_bIsAutoObtainPDP, m_bIsAutoObtainDNS, m_bAuthMode, bPDPTypeGroup_;
-  QPointer<QLabel> Config_Profile, Config_TelNumber, Config_UserName, Config_Password, Config_APN, Config_PreferredDNS,
-      Config_AlternateDNS, Config_Address, Config_AuthMode;
+  // The same set of controls as the edit sheet's; the browse view only shows.
+  ProfileForm browseForm_;
+  QPointer<QLineEdit> tfBrowseApnIPv6_;
   QPointer<QWidget> bottomDivideLine;
 
   // ---- outlets of the edit sheet ----
   QPointer<QDialog> m_profileEditWin;
-  QPointer<QLineEdit> m_eProviderForConfig, m_eTelephoneNumber, m_eUsername, m_ePassword, m_eAPN, m_ePDPAddress,
-      m_ePreferredDNS, m_eAlternateDNS;
-  QPointer<QCheckBox> m_eIsSaveUserInfo, eAskUernameCheck_;
-  QPointer<ButtonMatrix> m_eIsAutoObtainAPN, m_eIsAutoObtainPDP, m_eIsAutoObtainDNS, m_eAuthMode, ePDPTypeGroup_;
-  QPointer<QLabel> EditConfig_Profile, EditConfig_TelNumber, EditConfig_UserName, EditConfig_Password, EditConfig_APN,
-      EditConfig_PreferredDNS, EditConfig_AlternateDNS, EditConfig_Address, EditConfig_AuthMode;
+  ProfileForm editForm_;
   QPointer<QPushButton> m_profileEditOKBtn, m_profileEditCancelBtn;
   QPointer<QWidget> eTopDivideLine, eBottomDivideLine;
   // IPv6 controls of the edit sheet.

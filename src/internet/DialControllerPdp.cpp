@@ -81,23 +81,23 @@ void DialController::displayPDPAt(ButtonMatrix *group, int type) {
 
 void DialController::supportIPv6() {
   const bool on = switchOn(settingDict(), kInternet, QStringLiteral("SupportIPv6"));
-  for (ButtonMatrix *g : {bPDPTypeGroup_.data(), ePDPTypeGroup_.data()})
+  for (ButtonMatrix *g : {browseForm_.pdpType.data(), editForm_.pdpType.data()})
     if (g)
       g->setVisible(on);
-  enable(ePDPTypeGroup_, on);
+  enable(editForm_.pdpType, on);
   if (tabviewIpv6ApnConfig_ && tabviewIpv6ApnConfig_->parentWidget())
     tabviewIpv6ApnConfig_->parentWidget()->setVisible(on);
   if (on)
     checkIsSupportDoublePdpSettings();
-  enable(bPDPTypeGroup_, false);
+  enable(browseForm_.pdpType, false);
 }
 
 void DialController::checkIsSupportDoublePdpSettings() {
   if (!switchOn(settingDict(), kInternet, QStringLiteral("DualPDPSettings")))
     return;
   bSupportDoublePdp_ = true;
-  if (isFour(ePDPTypeGroup_)) {
-    if (QAbstractButton *cell = ePDPTypeGroup_->cellAtRow(0, 1)) {
+  if (isFour(editForm_.pdpType)) {
+    if (QAbstractButton *cell = editForm_.pdpType->cellAtRow(0, 1)) {
       cell->setEnabled(false);
       auto *effect = new QGraphicsOpacityEffect(cell);
       effect->setOpacity(0.0);
@@ -107,8 +107,8 @@ void DialController::checkIsSupportDoublePdpSettings() {
 }
 
 void DialController::setIPv4ApnEnabled(bool on) {
-  for (QWidget *w : std::initializer_list<QWidget *>{m_eIsSaveUserInfo, m_eUsername, m_ePassword, m_eIsAutoObtainAPN,
-                                                     m_eAPN, m_eAuthMode})
+  for (QWidget *w : std::initializer_list<QWidget *>{editForm_.saveUserInfo, editForm_.username, editForm_.password,
+                                                     editForm_.obtainApn, editForm_.apn, editForm_.authMode})
     enable(w, on);
 }
 
@@ -119,7 +119,7 @@ void DialController::setIPv6ApnEnabled(bool on) {
 }
 
 void DialController::setPdpTypeStatus(QObject *) {
-  switch (getPDPType(ePDPTypeGroup_)) {
+  switch (getPDPType(editForm_.pdpType)) {
   case 0:
     setIPv6ApnEnabled(false);
     setIPv4ApnEnabled(true);
@@ -142,26 +142,26 @@ void DialController::setPdpTypeStatus(QObject *) {
 }
 
 void DialController::setUseSinglePdpForIPv6(QObject *) {
-  if (getPDPType(ePDPTypeGroup_) != 3)
+  if (getPDPType(editForm_.pdpType) != 3)
     return;
   setIPv6ApnEnabled(!(checkSinglePdp_ && checkSinglePdp_->isChecked()));
 }
 
 void DialController::pdpTypeSelect(QObject *) {
-  if (selectedRow(m_eIsAutoObtainAPN) == 0 || !switchOn(settingDict(), kInternet, QStringLiteral("SupportIPv6")))
+  if (selectedRow(editForm_.obtainApn) == 0 || !switchOn(settingDict(), kInternet, QStringLiteral("SupportIPv6")))
     return;
-  switch (getPDPType(ePDPTypeGroup_)) {
+  switch (getPDPType(editForm_.pdpType)) {
   case 0:
     enable(tfApnIPv6_, false);
-    enable(m_eAPN, true);
+    enable(editForm_.apn, true);
     break;
   case 2:
     enable(tfApnIPv6_, true);
-    enable(m_eAPN, false);
+    enable(editForm_.apn, false);
     break;
   case 3:
     enable(tfApnIPv6_, true);
-    enable(m_eAPN, true);
+    enable(editForm_.apn, true);
     break;
   default:
     break;

@@ -202,7 +202,7 @@ void DialController::AddAPNInfo(QObject *) {
                  switchOn(settingDict(), kInternet, QStringLiteral("AddNewAPNWithSaveUsername")) ? 1 : 0);
   if (checkUsernameFlag_)
     profile.insert(QStringLiteral("askUsernameFlag"), 0);
-  if (ePDPTypeGroup_ && ePDPTypeGroup_->isEnabled())
+  if (editForm_.pdpType && editForm_.pdpType->isEnabled())
     profile.insert(QStringLiteral("pdpType"), 0);
   profile.insert(QStringLiteral("apnFlag"),
                  switchOn(settingDict(), QStringLiteral("DialConfigSetting"), QStringLiteral("UsingApnName")) ? 1 : 0);

@@ -104,16 +104,9 @@ QFrame *line(QWidget *parent, const char *name) {
   return f;
 }
 
-// The fields of one profile, shared in shape by the browse view ("b") and the edit sheet ("e").
-struct ProfileForm {
-  QLabel *profile, *tel, *user, *password, *apn, *preDns, *altDns, *address, *auth;
-  QLineEdit *provider, *telNumber, *username, *pass, *apnName, *pdpAddress, *preferred, *alternate;
-  QCheckBox *save, *ask;
-  ButtonMatrix *apnMode, *pdpMode, *dnsMode, *authMode, *pdpType;
-};
-
-ProfileForm makeForm(QWidget *parent, QVBoxLayout *into, bool browse) {
-  ProfileForm f{};
+// Builds one profile's controls into `f`: the browse view's ("Config_", "m_b") or the edit sheet's
+// ("EditConfig_", "m_e").
+void makeForm(ProfileForm &f, QWidget *parent, QVBoxLayout *into, bool browse) {
   auto *grid = new QGridLayout;
   int r = 0;
   const auto row = [&](QLabel *label, QWidget *w) {
@@ -121,41 +114,40 @@ ProfileForm makeForm(QWidget *parent, QVBoxLayout *into, bool browse) {
     grid->addWidget(w, r++, 1);
   };
   const auto wide = [&](QWidget *w) { grid->addWidget(w, r++, 1); };
-  // The two forms name their controls alike: "Config_" or "EditConfig_" before a caption's
-  // stem, "m_b" or "m_e" before a control's.
   const auto captionNamed = [&](const char *stem) {
     return caption(parent, QByteArray(browse ? "Config_" : "EditConfig_").append(stem).constData());
   };
   const auto control = [&](const char *stem) { return QByteArray(browse ? "m_b" : "m_e").append(stem); };
-  const auto labelled = [&](QLabel **label, QLineEdit **edit, const char *captionStem, const char *stem,
-                            bool secret = false) {
-    *label = captionNamed(captionStem);
-    *edit = field(parent, control(stem).constData(), secret, browse);
-    row(*label, *edit);
+  const auto labelled = [&](QPointer<QLabel> &label, QPointer<QLineEdit> &edit, const char *captionStem,
+                            const char *stem, bool secret = false) {
+    label = captionNamed(captionStem);
+    edit = field(parent, control(stem).constData(), secret, browse);
+    row(label, edit);
   };
   const auto modes = [&](const char *stem) {
     ButtonMatrix *m = radios(parent, control(stem).constData(), 2);
     wide(m);
     return m;
   };
-  labelled(&f.profile, &f.provider, "Profile", "ProviderForConfig");
-  labelled(&f.tel, &f.telNumber, "TelNumber", "TelephoneNumber");
-  f.save = named(new QCheckBox(parent), control("IsSaveUserInfo").constData());
-  wide(f.save);
-  labelled(&f.user, &f.username, "UserName", "Username");
-  labelled(&f.password, &f.pass, "Password", "Password", true);
-  f.ask = named(new QCheckBox(parent), browse ? "bAskUernameCheck_" : "eAskUernameCheck_");
-  wide(f.ask);
-  f.apnMode = modes("IsAutoObtainAPN");
-  labelled(&f.apn, &f.apnName, "APN", "APN");
-  f.pdpMode = modes("IsAutoObtainPDP");
-  labelled(&f.address, &f.pdpAddress, "Address", "PDPAddress");
-  f.dnsMode = modes("IsAutoObtainDNS");
-  labelled(&f.preDns, &f.preferred, "PreferredDNS", "PreferredDNS");
-  labelled(&f.altDns, &f.alternate, "AlternateDNS", "AlternateDNS");
-  f.auth = captionNamed("AuthMode");
+  ProfileForm::Captions &c = f.captions;
+  labelled(c.profile, f.provider, "Profile", "ProviderForConfig");
+  labelled(c.telNumber, f.telNumber, "TelNumber", "TelephoneNumber");
+  f.saveUserInfo = named(new QCheckBox(parent), control("IsSaveUserInfo").constData());
+  wide(f.saveUserInfo);
+  labelled(c.userName, f.username, "UserName", "Username");
+  labelled(c.password, f.password, "Password", "Password", true);
+  f.askUsername = named(new QCheckBox(parent), browse ? "bAskUernameCheck_" : "eAskUernameCheck_");
+  wide(f.askUsername);
+  f.obtainApn = modes("IsAutoObtainAPN");
+  labelled(c.apn, f.apn, "APN", "APN");
+  f.obtainPdp = modes("IsAutoObtainPDP");
+  labelled(c.address, f.pdpAddress, "Address", "PDPAddress");
+  f.obtainDns = modes("IsAutoObtainDNS");
+  labelled(c.preferredDns, f.preferredDns, "PreferredDNS", "PreferredDNS");
+  labelled(c.alternateDns, f.alternateDns, "AlternateDNS", "AlternateDNS");
+  c.authMode = captionNamed("AuthMode");
   f.authMode = radios(parent, control("AuthMode").constData(), 2, 1, 120);
-  row(f.auth, f.authMode);
+  row(c.authMode, f.authMode);
   f.pdpType = radios(parent, browse ? "bPDPTypeGroup_" : "ePDPTypeGroup_", 2, 2, 140);
   const char *types[] = {"IPv4", "PPP", "IPv4v6", "IPv6"}; // cells (0,0) (0,1) (1,0) (1,1)
   for (int i = 0; i < 4; ++i)
@@ -163,64 +155,11 @@ ProfileForm makeForm(QWidget *parent, QVBoxLayout *into, bool browse) {
   wide(f.pdpType);
   grid->setColumnStretch(1, 1);
   into->addLayout(grid);
-  return f;
-}
-
-void setBrowseOutlets(DialController *d, const ProfileForm &f) {
-  d->Config_Profile = f.profile;
-  d->Config_TelNumber = f.tel;
-  d->Config_UserName = f.user;
-  d->Config_Password = f.password;
-  d->Config_APN = f.apn;
-  d->Config_PreferredDNS = f.preDns;
-  d->Config_AlternateDNS = f.altDns;
-  d->Config_Address = f.address;
-  d->Config_AuthMode = f.auth;
-  d->m_bProviderForConfig = f.provider;
-  d->m_bTelephoneNumber = f.telNumber;
-  d->m_bUsername = f.username;
-  d->m_bPassword = f.pass;
-  d->m_bAPN = f.apnName;
-  d->m_bPDPAddress = f.pdpAddress;
-  d->m_bPreferredDNS = f.preferred;
-  d->m_bAlternateDNS = f.alternate;
-  d->m_bIsSaveUserInfo = f.save;
-  d->bAskUernameCheck_ = f.ask;
-  d->m_bIsAutoObtainAPN = f.apnMode;
-  d->m_bIsAutoObtainPDP = f.pdpMode;
-  d->m_bIsAutoObtainDNS = f.dnsMode;
-  d->m_bAuthMode = f.authMode;
-  d->bPDPTypeGroup_ = f.pdpType;
   // The browse view only shows.
-  for (QWidget *w : std::initializer_list<QWidget *>{f.save, f.ask, f.apnMode, f.pdpMode, f.dnsMode, f.authMode})
-    w->setEnabled(false);
-}
-
-void setEditOutlets(DialController *d, const ProfileForm &f) {
-  d->EditConfig_Profile = f.profile;
-  d->EditConfig_TelNumber = f.tel;
-  d->EditConfig_UserName = f.user;
-  d->EditConfig_Password = f.password;
-  d->EditConfig_APN = f.apn;
-  d->EditConfig_PreferredDNS = f.preDns;
-  d->EditConfig_AlternateDNS = f.altDns;
-  d->EditConfig_Address = f.address;
-  d->EditConfig_AuthMode = f.auth;
-  d->m_eProviderForConfig = f.provider;
-  d->m_eTelephoneNumber = f.telNumber;
-  d->m_eUsername = f.username;
-  d->m_ePassword = f.pass;
-  d->m_eAPN = f.apnName;
-  d->m_ePDPAddress = f.pdpAddress;
-  d->m_ePreferredDNS = f.preferred;
-  d->m_eAlternateDNS = f.alternate;
-  d->m_eIsSaveUserInfo = f.save;
-  d->eAskUernameCheck_ = f.ask;
-  d->m_eIsAutoObtainAPN = f.apnMode;
-  d->m_eIsAutoObtainPDP = f.pdpMode;
-  d->m_eIsAutoObtainDNS = f.dnsMode;
-  d->m_eAuthMode = f.authMode;
-  d->ePDPTypeGroup_ = f.pdpType;
+  if (browse)
+    for (QWidget *w : std::initializer_list<QWidget *>{f.saveUserInfo, f.askUsername, f.obtainApn, f.obtainPdp,
+                                                       f.obtainDns, f.authMode})
+      w->setEnabled(false);
 }
 
 QWidget *buildPageBox(DialController *d, QWidget *window) {
@@ -288,8 +227,7 @@ void buildManagementSheet(DialController *d, QWidget *window) {
   bv->setContentsMargins(0, 0, 0, 0);
   d->bottomDivideLine = line(browse, "bottomDivideLine");
   bv->addWidget(d->bottomDivideLine);
-  const ProfileForm form = makeForm(browse, bv, true);
-  setBrowseOutlets(d, form);
+  makeForm(d->browseForm_, browse, bv, true);
   d->tfBrowseApnIPv6_ = field(browse, "tfBrowseApnIPv6_", false, true);
   d->tfBrowseApnIPv6_->hide();
   browse->hide();
@@ -351,8 +289,7 @@ void buildEditSheet(DialController *d, QWidget *parent) {
   auto *iv = new QVBoxLayout(ipv4);
   d->eTopDivideLine = line(ipv4, "eTopDivideLine");
   iv->addWidget(d->eTopDivideLine);
-  const ProfileForm form = makeForm(ipv4, iv, false);
-  setEditOutlets(d, form);
+  makeForm(d->editForm_, ipv4, iv, false);
   d->eBottomDivideLine = line(ipv4, "eBottomDivideLine");
   iv->addWidget(d->eBottomDivideLine);
   buildIPv6Box(d, ipv4, iv);

@@ -382,7 +382,7 @@ TEST_F(ConnectRoadFixture, EditedCurrentProfileReachesTheModemAndIsDialled) {
         dial()->m_configListView->selectRow(1);
         (c.remove ? dial()->m_DelAPNInfoBtn : dial()->m_editProfileBtn)->click();
       } else if (q.kind == QLatin1String("profileEditWin")) {
-        dial()->m_eAPN->setText(QStringLiteral("changed.apn"));
+        dial()->editForm_.apn->setText(QStringLiteral("changed.apn"));
       }
       return 1;
     });

@@ -63,16 +63,16 @@ TEST_F(ConnectionProfileEditor, ValidationTable) {
     SCOPED_TRACE(c.name);
     selectRow(1);
     dial->setEditWinValue(dial->dialConfigArray.at(1).toMap());
-    choose(dial->m_eIsAutoObtainAPN, c.apnMode);
+    choose(dial->editForm_.obtainApn, c.apnMode);
     dial->selectObtainAPNType();
-    dial->m_eProviderForConfig->setText(c.provider);
-    dial->m_eAPN->setText(c.apn);
-    choose(dial->m_eIsAutoObtainDNS, 1);
+    dial->editForm_.provider->setText(c.provider);
+    dial->editForm_.apn->setText(c.apn);
+    choose(dial->editForm_.obtainDns, 1);
     dial->selectObtainDNSType();
-    dial->m_ePreferredDNS->setText(c.preDns);
-    choose(dial->m_eIsAutoObtainPDP, 1);
+    dial->editForm_.preferredDns->setText(c.preDns);
+    choose(dial->editForm_.obtainPdp, 1);
     dial->selectObtainPDPType();
-    dial->m_ePDPAddress->setText(c.pdpAddress);
+    dial->editForm_.pdpAddress->setText(c.pdpAddress);
     ScriptedAnswers answers;
     EXPECT_EQ(dial->checkDialConfigIsValid(), c.warning.isEmpty());
     if (c.warning.isEmpty()) {
@@ -91,13 +91,13 @@ TEST_F(ConnectionProfileEditor, EditSheetSavesOnlyValidInput) {
   // First OK with a bad APN: a warning, and the sheet asks again; the second OK is good.
   ScriptedAnswers answers([&](const ModalQuestion &q) {
     if (q.kind == QLatin1String("profileEditWin")) {
-      dial->m_eProviderForConfig->setText(QStringLiteral("Office"));
-      choose(dial->m_eIsAutoObtainAPN, 1);
-      dial->m_eAPN->setText(round++ == 0 ? QStringLiteral("bad-") : QStringLiteral("office.apn"));
-      dial->m_eIsSaveUserInfo->setChecked(true);
+      dial->editForm_.provider->setText(QStringLiteral("Office"));
+      choose(dial->editForm_.obtainApn, 1);
+      dial->editForm_.apn->setText(round++ == 0 ? QStringLiteral("bad-") : QStringLiteral("office.apn"));
+      dial->editForm_.saveUserInfo->setChecked(true);
       dial->saveAPNPassword();
-      dial->m_eUsername->setText(QStringLiteral("me"));
-      dial->m_ePassword->setText(QStringLiteral("pw"));
+      dial->editForm_.username->setText(QStringLiteral("me"));
+      dial->editForm_.password->setText(QStringLiteral("pw"));
     }
     return 1;
   });
@@ -113,7 +113,7 @@ TEST_F(ConnectionProfileEditor, EditSheetSavesOnlyValidInput) {
 
   // Cancel keeps the file as it was.
   ScriptedAnswers cancel([&](const ModalQuestion &) {
-    dial->m_eProviderForConfig->setText(QStringLiteral("Changed"));
+    dial->editForm_.provider->setText(QStringLiteral("Changed"));
     return 0;
   });
   dial->editDialConfigSettings();
@@ -146,9 +146,9 @@ TEST_F(ConnectionProfileEditor, ButtonsFollowTheRow) {
   // An editable preset: only the account may change.
   selectRow(1);
   dial->setEditWinValue(dial->dialConfigArray.at(1).toMap());
-  EXPECT_FALSE(dial->m_eProviderForConfig->isEnabled());
-  EXPECT_FALSE(dial->m_eAPN->isEnabled());
-  EXPECT_TRUE(dial->m_eUsername->isEnabled());
+  EXPECT_FALSE(dial->editForm_.provider->isEnabled());
+  EXPECT_FALSE(dial->editForm_.apn->isEnabled());
+  EXPECT_TRUE(dial->editForm_.username->isEnabled());
 
   set({}, QStringLiteral("AddDefaultEdit"), true);
   dial->setEidtStatusAtRow(0);
@@ -164,15 +164,15 @@ TEST_F(ConnectionProfileEditor, ButtonsFollowTheRow) {
 
 TEST_F(ConnectionProfileEditor, ObtainModesEmptyAndDisableTheirFields) {
   wake();
-  dial->m_eAPN->setText(QStringLiteral("x"));
-  choose(dial->m_eIsAutoObtainAPN, 0);
+  dial->editForm_.apn->setText(QStringLiteral("x"));
+  choose(dial->editForm_.obtainApn, 0);
   dial->selectObtainAPNType();
-  EXPECT_FALSE(dial->m_eAPN->isEnabled());
-  EXPECT_TRUE(dial->m_eAPN->text().isEmpty());
-  dial->m_eIsSaveUserInfo->setChecked(false);
+  EXPECT_FALSE(dial->editForm_.apn->isEnabled());
+  EXPECT_TRUE(dial->editForm_.apn->text().isEmpty());
+  dial->editForm_.saveUserInfo->setChecked(false);
   dial->saveAPNPassword();
-  EXPECT_FALSE(dial->m_ePassword->isEnabled());
-  EXPECT_EQ(dial->m_ePassword->echoMode(), QLineEdit::Password);
+  EXPECT_FALSE(dial->editForm_.password->isEnabled());
+  EXPECT_EQ(dial->editForm_.password->echoMode(), QLineEdit::Password);
   EXPECT_EQ(dial->m_Password->echoMode(), QLineEdit::Password);
 }
 
@@ -184,13 +184,13 @@ TEST_F(ConnectionProfileEditor, InputFiltersCutPastedText) {
   };
   set(QStringLiteral("Internet"), QStringLiteral("Internet_setPasswordLenOfAPN"), 8);
   const Case cases[] = {
-      {dial->m_eTelephoneNumber, "12 34-56", "123456"},
-      {dial->m_eAPN, "my apn_1", "myapn1"},
-      {dial->m_eUsername, "a user", "auser"},
-      {dial->m_ePassword, "0123456789", "01234567"},
+      {dial->editForm_.telNumber, "12 34-56", "123456"},
+      {dial->editForm_.apn, "my apn_1", "myapn1"},
+      {dial->editForm_.username, "a user", "auser"},
+      {dial->editForm_.password, "0123456789", "01234567"},
       {dial->winPasswordText_, "p w!", "pw!"},
       {dial->tfPreferDNSIPv6_, "fe80::1 x", "fe80::1"},
-      {dial->m_eProviderForConfig, "any name", "any name"},
+      {dial->editForm_.provider, "any name", "any name"},
   };
   for (const Case &c : cases) {
     c.field->setText(c.typed);
@@ -227,17 +227,17 @@ TEST_F(ConnectionProfileEditor, PdpTypeGroups) {
   DialController::displayPDPAt(nullptr, 2);
 
   // Type 3 with a single PDP: IPv4 on, IPv6 off.
-  choose(dial->ePDPTypeGroup_, 1, 0);
+  choose(dial->editForm_.pdpType, 1, 0);
   dial->checkSinglePdp_->setChecked(true);
   dial->setPdpTypeStatus();
-  EXPECT_TRUE(dial->m_eAPN->isEnabled());
+  EXPECT_TRUE(dial->editForm_.apn->isEnabled());
   EXPECT_FALSE(dial->tfApnIPv6_->isEnabled());
   dial->checkSinglePdp_->setChecked(false);
   dial->setUseSinglePdpForIPv6();
   EXPECT_TRUE(dial->tfApnIPv6_->isEnabled());
-  choose(dial->ePDPTypeGroup_, 1, 1); // type 2
+  choose(dial->editForm_.pdpType, 1, 1); // type 2
   dial->setPdpTypeStatus();
-  EXPECT_FALSE(dial->m_eUsername->isEnabled());
+  EXPECT_FALSE(dial->editForm_.username->isEnabled());
   EXPECT_TRUE(dial->tfUsernameForIPv6_->isEnabled());
   EXPECT_EQ(DialController::specialPdpTypeProcess(-3), 0);
 }
@@ -247,8 +247,8 @@ TEST_F(ConnectionProfileEditor, DualPdpLocksTheSecondCell) {
   set(QStringLiteral("Internet"), QStringLiteral("DualPDPSettings"), true);
   wake();
   EXPECT_TRUE(dial->isSupportDoblePdpSettings());
-  EXPECT_FALSE(dial->ePDPTypeGroup_->cellAtRow(0, 1)->isEnabled());
-  EXPECT_FALSE(dial->bPDPTypeGroup_->isEnabled());
+  EXPECT_FALSE(dial->editForm_.pdpType->cellAtRow(0, 1)->isEnabled());
+  EXPECT_FALSE(dial->browseForm_.pdpType->isEnabled());
   // The IPv6 keys join the profile in double-PDP mode.
   const QVariantMap safe = dial->createSafeDialConfig({});
   EXPECT_TRUE(safe.contains("IPv6ApnName"));
@@ -278,8 +278,8 @@ TEST_F(ConnectionProfileEditor, ManagementSheetAddsAndClosesOnTheLastProfile) {
 TEST_F(ConnectionProfileEditor, WordingOfTheAuthenticationGroups) {
   set(QStringLiteral("Internet"), QStringLiteral("HavePPPAuthNone"), true);
   wake();
-  EXPECT_EQ(dial->m_eAuthMode->numberOfRows(), 3);
-  EXPECT_EQ(dial->m_bAuthMode->cellAtRow(0, 0)->text(), QStringLiteral("NONE"));
+  EXPECT_EQ(dial->editForm_.authMode->numberOfRows(), 3);
+  EXPECT_EQ(dial->browseForm_.authMode->cellAtRow(0, 0)->text(), QStringLiteral("NONE"));
 }
 
 TEST_F(ConnectionProfileEditor, DeletingBeforeTheCurrentKeepsIt) {
@@ -298,14 +298,21 @@ TEST_F(ConnectionProfileEditor, DeletingBeforeTheCurrentKeepsIt) {
 TEST_F(ConnectionProfileEditor, OperatorLayoutsPlaceControlsInSkinPoints) {
   wake();
   dial->setWCDMAConfigHidden(true);
-  EXPECT_TRUE(dial->m_eAPN->isHidden());
-  EXPECT_TRUE(dial->Config_APN->isHidden());
+  EXPECT_TRUE(dial->editForm_.apn->isHidden());
+  EXPECT_TRUE(dial->browseForm_.captions.apn->isHidden());
   EXPECT_FALSE(dial->eTopDivideLine->isHidden());
-  EXPECT_EQ(CocoaFrame::frame(dial->EditConfig_AuthMode), QRectF(20, 150, 230, 17));
+  EXPECT_EQ(CocoaFrame::frame(dial->editForm_.captions.authMode), QRectF(20, 150, 230, 17));
+  // The browse view follows the same layout; with the fields shown it has a place of its own.
+  EXPECT_TRUE(dial->browseForm_.preferredDns->isHidden());
+  EXPECT_EQ(CocoaFrame::frame(dial->browseForm_.captions.authMode), QRectF(20, 150, 230, 17));
+  EXPECT_EQ(CocoaFrame::frame(dial->browseForm_.authMode).left(), 20);
   dial->setWCDMAConfigHidden(false);
-  EXPECT_FALSE(dial->m_eAPN->isHidden());
-  EXPECT_EQ(CocoaFrame::frame(dial->EditConfig_AuthMode), QRectF(301, 89, 169, 17));
-  EXPECT_EQ(CocoaFrame::frame(dial->m_eAuthMode).left(), 302); // a radio group keeps the size its cells need
+  EXPECT_FALSE(dial->editForm_.apn->isHidden());
+  EXPECT_EQ(CocoaFrame::frame(dial->editForm_.captions.authMode), QRectF(301, 89, 169, 17));
+  EXPECT_EQ(CocoaFrame::frame(dial->editForm_.authMode).left(), 302); // a radio group keeps the size its cells need
+  EXPECT_FALSE(dial->browseForm_.preferredDns->isHidden());
+  EXPECT_EQ(CocoaFrame::frame(dial->browseForm_.captions.authMode), QRectF(294, 50, 169, 17));
+  EXPECT_EQ(CocoaFrame::frame(dial->browseForm_.authMode).left(), 295);
 
   // The Internet page's layouts place the profile's controls: the operator's layout only shows
   // the chosen profile's note, or hides it, and leaves the controls where the layouts put them.

@@ -41,8 +41,8 @@ TEST_F(ConnectionProfileGallery, ManagementAndEditSheets) {
   edit->adjustSize();
   sheet->resize(std::max(sheet->width(), 460), sheet->height());
   edit->resize(std::max(edit->width(), 460), edit->height());
-  EXPECT_EQ(dial->m_bPassword->echoMode(), QLineEdit::Password);
-  EXPECT_EQ(dial->m_bProviderForConfig->text(), QStringLiteral("Office"));
+  EXPECT_EQ(dial->browseForm_.password->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(dial->browseForm_.provider->text(), QStringLiteral("Office"));
 
   const QString buildDir = QFileInfo((testsupport::buildBundlePath() + QStringLiteral("/.."))).absoluteFilePath();
   for (const qreal ratio : {1.0, 2.0}) {

@@ -1,5 +1,7 @@
 #include "NetworkManagerAdapter.h"
 
+#include "NmNames.h"
+
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -11,13 +13,6 @@
 #include <cctype>
 
 namespace {
-const QString kService = QStringLiteral("org.freedesktop.NetworkManager");
-const QString kManagerPath = QStringLiteral("/org/freedesktop/NetworkManager");
-const QString kManager = QStringLiteral("org.freedesktop.NetworkManager");
-const QString kDevice = QStringLiteral("org.freedesktop.NetworkManager.Device");
-const QString kWireless = QStringLiteral("org.freedesktop.NetworkManager.Device.Wireless");
-const QString kAccessPoint = QStringLiteral("org.freedesktop.NetworkManager.AccessPoint");
-const QString kActive = QStringLiteral("org.freedesktop.NetworkManager.Connection.Active");
 const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
 constexpr int kTimeoutMs = 5000;
 constexpr quint32 kDeviceTypeWifi = 2;
@@ -131,7 +126,7 @@ QByteArray NetworkManagerAdapter::scanRecord(const QVariantMap &ap) {
 }
 
 quint32 NetworkManagerAdapter::attach() {
-  if (!bus_.isConnected() || !bus_.interface() || !bus_.interface()->isServiceRegistered(kService).value())
+  if (!bus_.isConnected() || !bus_.interface() || !bus_.interface()->isServiceRegistered(NmNames::kService).value())
     return WirelessError::kIOService;
   return findDevice();
 }
@@ -139,7 +134,8 @@ quint32 NetworkManagerAdapter::attach() {
 quint32 NetworkManagerAdapter::findDevice() {
   if (!device_.isEmpty())
     return 0;
-  QDBusMessage call = QDBusMessage::createMethodCall(kService, kManagerPath, kManager, QStringLiteral("GetDevices"));
+  QDBusMessage call = QDBusMessage::createMethodCall(NmNames::kService, NmNames::kManagerPath, NmNames::kManager,
+                                                     QStringLiteral("GetDevices"));
   const QDBusMessage reply = bus_.call(call, QDBus::Block, kTimeoutMs);
   if (const quint32 code = codeOf(reply))
     return code;
@@ -148,7 +144,8 @@ quint32 NetworkManagerAdapter::findDevice() {
   arg >> devices;
   for (const QDBusObjectPath &d : devices) {
     QVariant type;
-    if (property(d.path(), kDevice, QStringLiteral("DeviceType"), &type) == 0 && type.toUInt() == kDeviceTypeWifi) {
+    if (property(d.path(), NmNames::kDevice, QStringLiteral("DeviceType"), &type) == 0 &&
+        type.toUInt() == kDeviceTypeWifi) {
       device_ = d.path();
       return 0;
     }
@@ -158,7 +155,7 @@ quint32 NetworkManagerAdapter::findDevice() {
 
 quint32 NetworkManagerAdapter::property(const QString &path, const QString &interface, const QString &name,
                                         QVariant *value) {
-  QDBusMessage call = QDBusMessage::createMethodCall(kService, path, kProperties, QStringLiteral("Get"));
+  QDBusMessage call = QDBusMessage::createMethodCall(NmNames::kService, path, kProperties, QStringLiteral("Get"));
   call << interface << name;
   const QDBusMessage reply = bus_.call(call, QDBus::Block, kTimeoutMs);
   if (const quint32 code = codeOf(reply))
@@ -178,8 +175,9 @@ quint32 NetworkManagerAdapter::setEnabled(int value) {
 quint32 NetworkManagerAdapter::setPower(bool on) {
   if (const quint32 code = attach())
     return code;
-  QDBusMessage call = QDBusMessage::createMethodCall(kService, kManagerPath, kProperties, QStringLiteral("Set"));
-  call << kManager << QStringLiteral("WirelessEnabled") << QVariant::fromValue(QDBusVariant(on));
+  QDBusMessage call =
+      QDBusMessage::createMethodCall(NmNames::kService, NmNames::kManagerPath, kProperties, QStringLiteral("Set"));
+  call << NmNames::kManager << QStringLiteral("WirelessEnabled") << QVariant::fromValue(QDBusVariant(on));
   return codeOf(bus_.call(call, QDBus::Block, kTimeoutMs));
 }
 
@@ -187,7 +185,7 @@ quint32 NetworkManagerAdapter::getPower(quint8 *on) {
   if (const quint32 code = attach())
     return code;
   QVariant v;
-  if (const quint32 code = property(kManagerPath, kManager, QStringLiteral("WirelessEnabled"), &v))
+  if (const quint32 code = property(NmNames::kManagerPath, NmNames::kManager, QStringLiteral("WirelessEnabled"), &v))
     return code;
   *on = v.toBool() ? 1 : 0;
   return 0;
@@ -201,16 +199,17 @@ quint32 NetworkManagerAdapter::wirelessOn() {
 }
 
 quint32 NetworkManagerAdapter::accessPoints(QList<QVariantMap> *out, QStringList *paths) {
-  QDBusMessage call =
-      QDBusMessage::createMethodCall(kService, device_, kWireless, QStringLiteral("GetAllAccessPoints"));
+  QDBusMessage call = QDBusMessage::createMethodCall(NmNames::kService, device_, NmNames::kWireless,
+                                                     QStringLiteral("GetAllAccessPoints"));
   const QDBusMessage reply = bus_.call(call, QDBus::Block, kTimeoutMs);
   if (const quint32 code = codeOf(reply))
     return code;
   QList<QDBusObjectPath> aps;
   reply.arguments().value(0).value<QDBusArgument>() >> aps;
   for (const QDBusObjectPath &ap : aps) {
-    QDBusMessage get = QDBusMessage::createMethodCall(kService, ap.path(), kProperties, QStringLiteral("GetAll"));
-    get << kAccessPoint;
+    QDBusMessage get =
+        QDBusMessage::createMethodCall(NmNames::kService, ap.path(), kProperties, QStringLiteral("GetAll"));
+    get << NmNames::kAccessPoint;
     const QDBusMessage props = bus_.call(get, QDBus::Block, kTimeoutMs);
     if (codeOf(props))
       continue; // gone meanwhile
@@ -231,7 +230,8 @@ quint32 NetworkManagerAdapter::scanSplit(QList<QByteArray> *first, QList<QByteAr
   first->clear();
   if (const quint32 code = wirelessOn())
     return code;
-  QDBusMessage call = QDBusMessage::createMethodCall(kService, device_, kWireless, QStringLiteral("RequestScan"));
+  QDBusMessage call =
+      QDBusMessage::createMethodCall(NmNames::kService, device_, NmNames::kWireless, QStringLiteral("RequestScan"));
   call << QVariantMap();
   // A scan asked for too soon after the last is refused; the known list still answers.
   (void)bus_.call(call, QDBus::Block, kTimeoutMs);
@@ -250,16 +250,17 @@ quint32 NetworkManagerAdapter::getInfo(QByteArray *record) {
   if (const quint32 code = wirelessOn())
     return code;
   QVariant active;
-  if (const quint32 code = property(device_, kDevice, QStringLiteral("ActiveConnection"), &active))
+  if (const quint32 code = property(device_, NmNames::kDevice, QStringLiteral("ActiveConnection"), &active))
     return code;
   const QString activePath = pathText(active);
   if (activePath.isEmpty() || activePath == QLatin1String("/"))
     return 0; // not associated: an empty record
   QVariant apPath;
-  if (const quint32 code = property(activePath, kActive, QStringLiteral("SpecificObject"), &apPath))
+  if (const quint32 code = property(activePath, NmNames::kActiveConnection, QStringLiteral("SpecificObject"), &apPath))
     return code;
-  QDBusMessage get = QDBusMessage::createMethodCall(kService, pathText(apPath), kProperties, QStringLiteral("GetAll"));
-  get << kAccessPoint;
+  QDBusMessage get =
+      QDBusMessage::createMethodCall(NmNames::kService, pathText(apPath), kProperties, QStringLiteral("GetAll"));
+  get << NmNames::kAccessPoint;
   const QDBusMessage props = bus_.call(get, QDBus::Block, kTimeoutMs);
   QVariantMap ap;
   if (!codeOf(props))
@@ -312,8 +313,8 @@ quint32 NetworkManagerAdapter::activate(const QVariantMap &wireless, const QStri
     settings.insert(QStringLiteral("802-11-wireless-security"), wireless.value(QStringLiteral("security")).toMap());
   if (radio.value(QStringLiteral("mode")) == QLatin1String("adhoc"))
     settings.insert(QStringLiteral("ipv4"), {{QStringLiteral("method"), QStringLiteral("link-local")}});
-  QDBusMessage call =
-      QDBusMessage::createMethodCall(kService, kManagerPath, kManager, QStringLiteral("AddAndActivateConnection"));
+  QDBusMessage call = QDBusMessage::createMethodCall(NmNames::kService, NmNames::kManagerPath, NmNames::kManager,
+                                                     QStringLiteral("AddAndActivateConnection"));
   call << QVariant::fromValue(settings) << QVariant::fromValue(QDBusObjectPath(device_))
        << QVariant::fromValue(QDBusObjectPath(specificObject));
   return codeOf(bus_.call(call, QDBus::Block, kTimeoutMs));
@@ -426,6 +427,7 @@ quint32 NetworkManagerAdapter::makeIBSS(const QByteArray &name, const QByteArray
 quint32 NetworkManagerAdapter::disassociate() {
   if (const quint32 code = attach())
     return code;
-  QDBusMessage call = QDBusMessage::createMethodCall(kService, device_, kDevice, QStringLiteral("Disconnect"));
+  QDBusMessage call =
+      QDBusMessage::createMethodCall(NmNames::kService, device_, NmNames::kDevice, QStringLiteral("Disconnect"));
   return codeOf(bus_.call(call, QDBus::Block, kTimeoutMs));
 }
