@@ -1,15 +1,12 @@
 #include "CodeSheet.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 CodeSheet::CodeSheet(const QString &objectName, int fields, QWidget *parent)
-    : QDialog(parent), prompt(new QLabel(this)), timeLeft(new QLabel(this)), ok(new QPushButton(this)),
+    : Sheet(parent), prompt(new QLabel(this)), timeLeft(new QLabel(this)), ok(new QPushButton(this)),
       cancel(new QPushButton(this)) {
   setObjectName(objectName);
-  setWindowModality(Qt::WindowModal);
-  setModal(false);
   auto *layout = new QVBoxLayout(this);
   layout->addWidget(prompt);
   auto *form = new QFormLayout;
@@ -26,12 +23,8 @@ CodeSheet::CodeSheet(const QString &objectName, int fields, QWidget *parent)
   layout->addLayout(form);
   layout->addWidget(timeLeft);
   buttonsAt_ = layout->count();
-  auto *row = new QHBoxLayout;
-  row->addStretch();
-  row->addWidget(cancel);
-  row->addWidget(ok);
   ok->setDefault(true);
-  layout->addLayout(row);
+  layout->addLayout(buttonRow(cancel, ok));
 }
 
 void CodeSheet::addAboveButtons(QWidget *widget) {
@@ -52,12 +45,4 @@ void CodeSheet::askAgain() {
   clearFields();
   if (!fields_.isEmpty())
     fields_.first()->setFocus();
-}
-
-void CodeSheet::end() {
-  if (!isVisible())
-    return;
-  setProperty("closing", true);
-  hide();
-  setProperty("closing", false);
 }

@@ -1,16 +1,16 @@
 #pragma once
 
-#include <QDialog>
+#include "Sheet.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QList>
 #include <QPushButton>
 
 // A sheet that asks for SIM or device codes (the start's PIN and PUK sheets, the Security
-// page's): a prompt, one or more labelled password fields, a tries label and OK/Cancel.
-// Window-modal and never blocking, so the device's answers keep arriving while it is up. The
+// page's): a prompt, one or more labelled password fields, a tries label and OK/Cancel. The
 // controller wires the buttons and the wording.
-class CodeSheet : public QDialog {
+class CodeSheet : public Sheet {
   Q_OBJECT
 public:
   CodeSheet(const QString &objectName, int fields, QWidget *parent);
@@ -24,8 +24,6 @@ public:
   void openBlank();
   // Empties the fields of the open sheet and puts the cursor in the first, after a refused entry.
   void askAgain();
-  // Hides the sheet without it counting as a cancel.
-  void end();
   QLabel *prompt;
   QLabel *timeLeft;
   QPushButton *ok;

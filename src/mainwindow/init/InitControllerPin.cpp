@@ -113,15 +113,6 @@ void InitController::wirePinSheets() {
   }
 }
 
-// Ends a sheet without it counting as a cancel.
-static void endSheet(QDialog *sheet) {
-  if (!sheet || !sheet->isVisible())
-    return;
-  sheet->setProperty("closing", true);
-  sheet->hide();
-  sheet->setProperty("closing", false);
-}
-
 void InitController::alertWithPinOrPukLeftTimes(int tries, bool pinAlert, std::function<void()> then) {
   if (tries != 1 || ConfigService::readBool(QString(), QStringLiteral("NoNeedAlertOnlyOneLeftTimePinOrPuk"))) {
     if (then)
@@ -285,7 +276,7 @@ void InitController::closePinWindow(QObject *sender) {
     s->pinCode->clear();
     return;
   }
-  endSheet(s);
+  s->end();
   pinNum_ = pin;
   sendPinCheck(pin);
 }
@@ -300,7 +291,7 @@ void InitController::closePukWindow(QObject *) {
     s->askAgain();
     return;
   }
-  endSheet(s);
+  s->end();
   sendPukCheck(newPin, puk);
   pinNum_ = newPin;
 }
@@ -447,7 +438,8 @@ void InitController::cancelPinWindow(QObject *sender) {
     reAlertSheet()->open();
     return;
   }
-  endSheet(pinSheet_);
+  if (pinSheet_)
+    pinSheet_->end();
   // The card still waits for its PIN: the menu item reopens the sheet, and the page says where it
   // is (without it the only way back would be a replug).
   if (m_SimPinState == kSimCheckingCode) {
@@ -470,7 +462,8 @@ void InitController::cancelPukWindow(QObject *sender) {
     reAlertSheet()->open();
     return;
   }
-  endSheet(pukSheet_);
+  if (pukSheet_)
+    pukSheet_->end();
   if (m_SimPinState != kSimCheckingCode)
     return;
   if (labelPINUnlock_)
@@ -480,11 +473,13 @@ void InitController::cancelPukWindow(QObject *sender) {
 }
 
 void InitController::clickNOOfReAlertPinWindow(QObject *) {
-  endSheet(reAlertSheet_);
+  if (reAlertSheet_)
+    reAlertSheet_->end();
 }
 
 void InitController::clickYESOfReAlertPinWindow(QObject *sender) {
-  endSheet(reAlertSheet_);
+  if (reAlertSheet_)
+    reAlertSheet_->end();
   if (!sender) {
     setLockTip(QString());
     // Device removal: whatever code entry was open goes away quietly.

@@ -5,22 +5,6 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-namespace {
-QHBoxLayout *buttonRow(QPushButton *cancel, QPushButton *ok) {
-  auto *row = new QHBoxLayout;
-  row->addStretch();
-  row->addWidget(cancel);
-  row->addWidget(ok);
-  return row;
-}
-
-void makeSheet(QDialog *sheet) {
-  // A sheet: modal to its window only, so the rest of the program keeps running.
-  sheet->setWindowModality(Qt::WindowModal);
-  sheet->setModal(false);
-}
-} // namespace
-
 PinSheet::PinSheet(QWidget *parent)
     : CodeSheet(QStringLiteral("wndSettingEnablePin"), 1, parent), savePin(new QCheckBox(this)) {
   pinCode->setObjectName(QStringLiteral("textPinCodeInit"));
@@ -37,9 +21,8 @@ PukSheet::PukSheet(QWidget *parent) : CodeSheet(QStringLiteral("wndSettingPuk"),
 }
 
 ReAlertSheet::ReAlertSheet(QWidget *parent)
-    : QDialog(parent), message(new QLabel(this)), yes(new QPushButton(this)), no(new QPushButton(this)) {
+    : Sheet(parent), message(new QLabel(this)), yes(new QPushButton(this)), no(new QPushButton(this)) {
   setObjectName(QStringLiteral("wndReAlertToCancelPinInput"));
-  makeSheet(this);
   message->setWordWrap(true);
   auto *layout = new QVBoxLayout(this);
   layout->addWidget(message);

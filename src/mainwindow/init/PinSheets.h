@@ -3,15 +3,13 @@
 #include "CodeSheet.h"
 
 #include <QCheckBox>
-#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 // The three sheets of the SIM code entry: PIN, PUK (with a new PIN) and the "really cancel?"
-// re-alert. Window-modal dialogs on the main window that never block the event loop, so the
-// device's messages keep arriving while one is open. InitController wires their buttons. The
-// members name the code sheet's fields by what they ask for.
+// re-alert, sheets on the main window. InitController wires their buttons. The members name the
+// code sheet's fields by what they ask for.
 class PinSheet : public CodeSheet {
   Q_OBJECT
 public:
@@ -31,7 +29,7 @@ public:
   QLineEdit *repNewPinCode = field(2); // m_RepNewPinCode
 };
 
-class ReAlertSheet : public QDialog {
+class ReAlertSheet : public Sheet {
   Q_OBJECT
 public:
   explicit ReAlertSheet(QWidget *parent);

@@ -11,6 +11,14 @@
 // field, and a length is clamped to the units the field holds.
 
 namespace smsarrival_detail {
+// A record's fixed block of `size` bytes, zero wherever no field was written. Given a package,
+// it is that package, a short one zero-filled as it arrived: the readers below need no bound
+// of the package's own.
+inline QByteArray block(int size, QByteArray package = {}) {
+  if (package.size() < size)
+    package.resize(size, '\0');
+  return package;
+}
 inline quint32 u32(const QByteArray &d, int offset) {
   if (offset < 0 || offset + 4 > d.size())
     return 0;
@@ -122,7 +130,7 @@ struct SmsArrivalRecord {
 
   QByteArray encode() const {
     using namespace smsarrival_detail;
-    QByteArray out(kSize, '\0');
+    QByteArray out = block(kSize);
     putU32(out, kPositionOffset, quint32(position));
     putCText(out, kNumberOffset, kNumberWidth, number);
     putCText(out, kStampOffset, kStampWidth, stamp);
@@ -136,11 +144,9 @@ struct SmsArrivalRecord {
     out[kRef16Offset + 1] = char(quint16(ref16) >> 8);
     return out;
   }
-  // A short package reads as the zero-filled package it arrived in.
-  static SmsArrivalRecord decode(QByteArray d) {
+  static SmsArrivalRecord decode(const QByteArray &package) {
     using namespace smsarrival_detail;
-    if (d.size() < kSize)
-      d.resize(kSize, '\0');
+    const QByteArray d = block(kSize, package);
     SmsArrivalRecord r;
     r.position = qint32(u32(d, kPositionOffset));
     r.number = cText(d, kNumberOffset, kNumberWidth);
@@ -166,16 +172,15 @@ struct SmsDeliveryReportRecord {
   QString stamp;
   QByteArray encode() const {
     using namespace smsarrival_detail;
-    QByteArray out(kSize, '\0');
+    QByteArray out = block(kSize);
     putU32(out, 0, quint32(result));
     putCText(out, kNumberOffset, kNumberWidth, number);
     putCText(out, kStampOffset, kStampWidth, stamp);
     return out;
   }
-  static SmsDeliveryReportRecord decode(QByteArray d) {
+  static SmsDeliveryReportRecord decode(const QByteArray &package) {
     using namespace smsarrival_detail;
-    if (d.size() < kSize)
-      d.resize(kSize, '\0');
+    const QByteArray d = block(kSize, package);
     return {qint32(u32(d, 0)), cText(d, kNumberOffset, kNumberWidth), cText(d, kStampOffset, kStampWidth)};
   }
 };
@@ -189,15 +194,14 @@ struct SmsClass0Record {
   QString number;
   QByteArray encode() const {
     using namespace smsarrival_detail;
-    QByteArray out(kSize, '\0');
+    QByteArray out = block(kSize);
     putU32(out, kTextLengthOffset, quint32(putUtf16(out, 0, kMaxTextUnits, text)));
     putCText(out, kNumberOffset, kNumberWidth, number);
     return out;
   }
-  static SmsClass0Record decode(QByteArray d) {
+  static SmsClass0Record decode(const QByteArray &package) {
     using namespace smsarrival_detail;
-    if (d.size() < kSize)
-      d.resize(kSize, '\0');
+    const QByteArray d = block(kSize, package);
     return {utf16Text(d, 0, clampedUnits(u32(d, kTextLengthOffset), kMaxTextUnits)),
             cText(d, kNumberOffset, kNumberWidth)};
   }
@@ -212,15 +216,14 @@ struct SmsBroadcastRecord {
   QString text;
   QByteArray encode() const {
     using namespace smsarrival_detail;
-    QByteArray out(kSize, '\0');
+    QByteArray out = block(kSize);
     putCText(out, kSenderOffset, kSenderWidth, sender);
     putCText(out, kTextOffset, kTextWidth, text);
     return out;
   }
-  static SmsBroadcastRecord decode(QByteArray d) {
+  static SmsBroadcastRecord decode(const QByteArray &package) {
     using namespace smsarrival_detail;
-    if (d.size() < kSize)
-      d.resize(kSize, '\0');
+    const QByteArray d = block(kSize, package);
     return {cText(d, kSenderOffset, kSenderWidth), cText(d, kTextOffset, kTextWidth)};
   }
 };

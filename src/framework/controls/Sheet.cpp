@@ -1,0 +1,25 @@
+#include "Sheet.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+
+Sheet::Sheet(QWidget *parent) : QDialog(parent) {
+  setWindowModality(Qt::WindowModal);
+  setModal(false);
+}
+
+void Sheet::end() {
+  if (!isVisible())
+    return;
+  setProperty("closing", true);
+  hide();
+  setProperty("closing", false);
+}
+
+QHBoxLayout *Sheet::buttonRow(QPushButton *cancel, QPushButton *ok) {
+  auto *row = new QHBoxLayout;
+  row->addStretch();
+  row->addWidget(cancel);
+  row->addWidget(ok);
+  return row;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QDialog>
+
+class QHBoxLayout;
+class QPushButton;
+
+// A sheet: modal to its window only and never blocking, so the device's answers keep arriving
+// while it is up. The controller that took an answer ends it with end(); a handler of rejected()
+// tells that from the user's own cancel (Escape, the close box) by the "closing" property, which
+// is true only while end() hides the sheet.
+class Sheet : public QDialog {
+  Q_OBJECT
+public:
+  explicit Sheet(QWidget *parent);
+  // Hides the sheet without it counting as a cancel.
+  void end();
+  // Cancel and OK at the right, OK last, as every sheet places them.
+  static QHBoxLayout *buttonRow(QPushButton *cancel, QPushButton *ok);
+};
