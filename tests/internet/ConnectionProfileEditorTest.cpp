@@ -37,6 +37,49 @@ TEST_F(ConnectionProfileEditor, NewNamesFillTheFirstGap) {
   EXPECT_EQ(dial->createNewProvider(), QStringLiteral("New4"));
 }
 
+// The browse view and the edit sheet show every field of a profile in its own control. The flags
+// are set both ways and told apart, so no control can show another one's key unnoticed.
+TEST_F(ConnectionProfileEditor, BothWindowsShowEveryFieldInItsControl) {
+  wake();
+  for (const int on : {0, 1}) {
+    const int off = 1 - on;
+    const QVariantMap shown = profile("Office", "office.apn",
+                                      {{"telNumber", "*99***1#"},
+                                       {"accountName", "me"},
+                                       {"password", "pw"},
+                                       {"preDns", "10.0.0.1"},
+                                       {"altDns", "10.0.0.2"},
+                                       {"pdpAddress", "10.0.0.3"},
+                                       {"saveUsernameFlag", on},
+                                       {"askUsernameFlag", off},
+                                       {"apnFlag", on},
+                                       {"dnsFlag", off},
+                                       {"pdpFlag", on},
+                                       {"pppFlag", off},
+                                       {"pdpType", on ? 2 : 3}});
+    for (ProfileForm *form : {&dial->browseForm_, &dial->editForm_}) {
+      SCOPED_TRACE(form == &dial->browseForm_ ? "browse view" : "edit sheet");
+      SCOPED_TRACE(on);
+      dial->setFormValue(*form, shown);
+      EXPECT_EQ(form->provider->text(), QStringLiteral("Office"));
+      EXPECT_EQ(form->telNumber->text(), QStringLiteral("*99***1#"));
+      EXPECT_EQ(form->username->text(), QStringLiteral("me"));
+      EXPECT_EQ(form->password->text(), QStringLiteral("pw"));
+      EXPECT_EQ(form->apn->text(), QStringLiteral("office.apn"));
+      EXPECT_EQ(form->preferredDns->text(), QStringLiteral("10.0.0.1"));
+      EXPECT_EQ(form->alternateDns->text(), QStringLiteral("10.0.0.2"));
+      EXPECT_EQ(form->pdpAddress->text(), QStringLiteral("10.0.0.3"));
+      EXPECT_EQ(form->saveUserInfo->isChecked(), on == 1);
+      EXPECT_EQ(form->askUsername->isChecked(), off == 1);
+      EXPECT_EQ(form->obtainApn->selectedIndex(), on);
+      EXPECT_EQ(form->obtainDns->selectedIndex(), off);
+      EXPECT_EQ(form->obtainPdp->selectedIndex(), on);
+      EXPECT_EQ(form->authMode->selectedIndex(), off);
+      EXPECT_EQ(DialController::getPDPType(form->pdpType), on ? 2 : 3);
+    }
+  }
+}
+
 TEST_F(ConnectionProfileEditor, ValidationTable) {
   wake();
   struct Case {
