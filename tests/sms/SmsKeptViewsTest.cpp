@@ -431,20 +431,24 @@ protected:
     smsSettings.insert("DisplaySMSCountInfo", true);
     smsSettings.insert("positionOrder", QVariantMap{{"AT_PC", 0}, {"AT_SIM", 1}, {"AT_ME", 2}});
   }
+  // The main window at the smallest size it is shown at, on the SMS tab.
+  bool showPageAtDefaultSize() {
+    parts.window->resize(800, 547);
+    parts.window->show();
+    for (QWidget *w = page()->parentWidget(); w; w = w->parentWidget())
+      if (auto *tabs = qobject_cast<QTabWidget *>(w)) {
+        tabs->setCurrentIndex(tabs->indexOf(page()));
+        break;
+      }
+    return testsupport::waitUntil([&] { return page()->isVisible(); });
+  }
 };
 
 TEST_F(SmsKeptWidths, NoNameOrCountIsCutInThePositionAndBoxLists) {
   if (!start())
     GTEST_SKIP() << "no session bus";
   ASSERT_TRUE(ready());
-  parts.window->resize(800, 547);
-  parts.window->show();
-  for (QWidget *w = page()->parentWidget(); w; w = w->parentWidget())
-    if (auto *tabs = qobject_cast<QTabWidget *>(w)) {
-      tabs->setCurrentIndex(tabs->indexOf(page()));
-      break;
-    }
-  ASSERT_TRUE(testsupport::waitUntil([&] { return page()->isVisible(); }));
+  ASSERT_TRUE(showPageAtDefaultSize());
   for (int position : {AT_PC, AT_SIM, AT_ME}) {
     choose(position, InBox);
     QCoreApplication::processEvents();
@@ -473,14 +477,7 @@ TEST_F(SmsKeptWidths, EveryDateFitsItsColumnInEachLanguage) {
     GTEST_SKIP() << "no session bus";
   ASSERT_TRUE(ready());
   const QString before = WordGlobe::currentTokenListPath();
-  parts.window->resize(800, 547);
-  parts.window->show();
-  for (QWidget *w = page()->parentWidget(); w; w = w->parentWidget())
-    if (auto *tabs = qobject_cast<QTabWidget *>(w)) {
-      tabs->setCurrentIndex(tabs->indexOf(page()));
-      break;
-    }
-  ASSERT_TRUE(testsupport::waitUntil([&] { return page()->isVisible(); }));
+  ASSERT_TRUE(showPageAtDefaultSize());
   const int dateColumn = int(SmsTableModel::columnIds().indexOf(QStringLiteral("date")));
   for (const char *language : {"English", "German"}) {
     SCOPED_TRACE(language);
