@@ -25,5 +25,8 @@ public:
   static Part *of(SimulatedModem &modem) { return static_cast<Part *>(find(modem, Part::staticMetaObject)); }
 
 protected:
-  explicit ModemPartOf(SimulatedModem &modem) : ModemPart(modem, Part::staticMetaObject) {}
+  explicit ModemPartOf(SimulatedModem &modem) : ModemPart(modem, Part::staticMetaObject) {
+    // Without its own meta-object the area would be named and found as its base.
+    static_assert(QtPrivate::HasQ_OBJECT_Macro<Part>::Value, "a modem area needs Q_OBJECT");
+  }
 };

@@ -48,8 +48,6 @@
 class SignalAndDevice : public ModemPartOf<SignalAndDevice> {
   Q_OBJECT
 public:
-  // Installs the answers and pushes on `modem`; the instance lives as the modem's child.
-
   static QStringList families();
   // The raw words of a family's report for a level; empty for an unknown family or a level
   // outside 0..5.
