@@ -844,6 +844,8 @@ private:
   bool editAccepted_ = false;
   bool accountAccepted_ = false;
   bool browseViewOpen_ = false;
+  // The management sheet's height while the browse view was closed, given back when it closes.
+  int heightWithoutBrowse_ = 0;
   int performDialOptionRequests_ = 0;
   QByteArray lastDialParams_;
   int dialParamsSent_ = 0;

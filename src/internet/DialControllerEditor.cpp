@@ -8,14 +8,17 @@
 #include "ModalQuestions.h"
 #include "QELAlertPanel.h"
 #include "QELFormatter.h"
+#include "WindowManners.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 
 using namespace dialsupport;
@@ -138,11 +141,38 @@ void DialController::toggleBrowserView(QObject *) {
     return;
   browseViewOpen_ = !browseViewOpen_;
   const int height = viewDialBrowse_->sizeHint().height();
+  // Taken before showing the view lets the layout enforce the sheet's new minimum on it.
+  const QSize size = m_dialConfigWindow ? m_dialConfigWindow->size() : QSize();
+  const QSize frame = m_dialConfigWindow ? m_dialConfigWindow->frameGeometry().size() - size : QSize();
   viewDialBrowse_->setVisible(browseViewOpen_);
-  if (m_dialConfigWindow) {
-    const QSize size = m_dialConfigWindow->size();
-    m_dialConfigWindow->resize(size.width(), std::max(0, size.height() + (browseViewOpen_ ? height : -height)));
+  if (!m_dialConfigWindow)
+    return;
+  // The sheet's size limits follow the view's shown or hidden state now, not at the next event.
+  viewDialBrowse_->updateGeometry();
+  if (QLayout *layout = m_dialConfigWindow->layout()) {
+    layout->invalidate();
+    layout->activate();
   }
+  if (!browseViewOpen_) {
+    m_dialConfigWindow->resize(size.width(), heightWithoutBrowse_ > 0 ? heightWithoutBrowse_ : size.height() - height);
+    return;
+  }
+  heightWithoutBrowse_ = size.height();
+  // As wide as the browse view's fields ask for, and never past the screen's edge: the view
+  // scrolls instead, and the sheet moves up when the longer sheet would run off the bottom.
+  QSize grown(std::max(size.width(), m_dialConfigWindow->sizeHint().width()), size.height() + height);
+  const QScreen *screen = m_dialConfigWindow->screen();
+  if (!screen) {
+    m_dialConfigWindow->resize(grown);
+    return;
+  }
+  const QRect room = screen->availableGeometry();
+  grown = grown.boundedTo(room.size() - frame).expandedTo(size);
+  // Placed from the size asked for: the window system may report the new size only later.
+  const QRect placed(m_dialConfigWindow->frameGeometry().topLeft(), grown + frame);
+  m_dialConfigWindow->resize(grown);
+  if (m_dialConfigWindow->isVisible())
+    m_dialConfigWindow->move(WindowManners::keptInside(placed, room).topLeft());
 }
 
 int DialController::runProfileSheet(QDialog *sheet, const QString &kind) {

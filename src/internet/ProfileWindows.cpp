@@ -222,7 +222,7 @@ void buildManagementSheet(DialController *d, QWidget *window) {
   buttons->addWidget(d->m_closeBtnForConfig);
   top->addLayout(buttons);
   v->addLayout(top);
-  auto *browse = named(new QWidget(sheet), "viewDialBrowse_");
+  auto *browse = new QWidget(sheet);
   auto *bv = new QVBoxLayout(browse);
   bv->setContentsMargins(0, 0, 0, 0);
   d->bottomDivideLine = line(browse, "bottomDivideLine");
@@ -230,11 +230,18 @@ void buildManagementSheet(DialController *d, QWidget *window) {
   makeForm(d->browseForm_, browse, bv, true);
   d->tfBrowseApnIPv6_ = field(browse, "tfBrowseApnIPv6_", false, true);
   d->tfBrowseApnIPv6_->hide();
-  browse->hide();
-  v->addWidget(browse);
+  // The open browse view may be taller than the screen has room for: it scrolls then.
+  auto *scroll = named(new FieldsScroll(sheet), "viewDialBrowse_");
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setWidget(browse);
+  scroll->hide();
+  // The height the sheet gains goes to the fields, not to the list above them.
+  v->addWidget(scroll, 1);
   d->m_dialConfigWindow = sheet;
   d->m_configListView = table;
-  d->viewDialBrowse_ = browse;
+  d->viewDialBrowse_ = scroll;
 }
 
 // The IPv6 settings of double-PDP devices, below the IPv4 ones (shown only with IPv6 support).

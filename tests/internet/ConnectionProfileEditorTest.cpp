@@ -4,6 +4,7 @@
 #include "ViewPlacement.h"
 #include "WordGlobe.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -11,6 +12,8 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QTableWidget>
 
 // The controller with its windows, driven by script: every sheet is a modal question that the
@@ -316,6 +319,38 @@ TEST_F(ConnectionProfileEditor, ManagementSheetAddsAndClosesOnTheLastProfile) {
   EXPECT_EQ(dial->m_DialConfigList->currentIndex(), 5);
   EXPECT_EQ(dial->m_DialConfigList->count(), 6);
   EXPECT_EQ(names(fileProfiles()).last(), QStringLiteral("New2"));
+}
+
+// Details opens the browse view below the list. However tall its fields (here with the IPv6
+// settings and a large font, as a user who needs one has set), the sheet stays within the screen
+// and the view scrolls; closing the view gives the sheet back the height it had.
+TEST_F(ConnectionProfileEditor, DetailsKeepTheSheetWithinTheScreen) {
+  set(QStringLiteral("Internet"), QStringLiteral("SupportIPv6"), true);
+  set(QStringLiteral("Internet"), QStringLiteral("DualPDPSettings"), true);
+  const QFont normal = QApplication::font();
+  QFont large = normal;
+  large.setPointSizeF(normal.pointSizeF() * 1.75);
+  QApplication::setFont(large);
+  const auto restore = qScopeGuard([&] { QApplication::setFont(normal); });
+  wake();
+  QDialog *sheet = dial->m_dialConfigWindow;
+  ASSERT_NE(sheet->screen(), nullptr);
+  const QRect screen = sheet->screen()->availableGeometry();
+  // Shown low on the screen, as the window manager may have put it.
+  sheet->show();
+  sheet->adjustSize();
+  sheet->move(screen.left(), screen.center().y());
+  const int closed = sheet->height();
+  ASSERT_GT(closed + dial->viewDialBrowse_->sizeHint().height(), screen.height()) << "the screen holds the whole view";
+  dial->toggleBrowserView();
+  EXPECT_TRUE(dial->viewDialBrowse_->isVisibleTo(sheet));
+  EXPECT_TRUE(screen.contains(sheet->frameGeometry())) << "moved up, inside the screen";
+  EXPECT_GT(sheet->height(), closed);
+  EXPECT_GE(sheet->width(), dial->viewDialBrowse_->minimumSizeHint().width()) << "no field is cut at the right";
+  dial->toggleBrowserView();
+  EXPECT_FALSE(dial->viewDialBrowse_->isVisibleTo(sheet));
+  EXPECT_EQ(sheet->height(), closed);
+  sheet->hide();
 }
 
 TEST_F(ConnectionProfileEditor, WordingOfTheAuthenticationGroups) {

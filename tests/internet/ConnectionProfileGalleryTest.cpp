@@ -37,7 +37,8 @@ TEST_F(ConnectionProfileGallery, ManagementAndEditSheets) {
   dial->setEditWinValue(dial->dialConfigArray.at(1).toMap());
   QDialog *sheet = dial->m_dialConfigWindow;
   QDialog *edit = dial->m_profileEditWin;
-  sheet->adjustSize();
+  // Whole, as on a screen tall enough (adjustSize() keeps a window to two thirds of the screen).
+  sheet->resize(sheet->sizeHint());
   edit->adjustSize();
   sheet->resize(std::max(sheet->width(), 460), sheet->height());
   edit->resize(std::max(edit->width(), 460), edit->height());
