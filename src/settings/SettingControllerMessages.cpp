@@ -21,12 +21,7 @@ namespace {
 using WordGlobe::word;
 
 // The backend's answers this window handles, in registration order.
-struct Registration {
-  int major;
-  int minor;
-  const char *selector;
-};
-constexpr Registration kMessages[] = {
+constexpr PackageHandler kMessages[] = {
     {513, 83, "dealWithMsgOfSetBandFrequency:"},
     {513, 77, "dealWithMsgOfSetSearchNetMode:"},
     {513, 79, "dealWithMsgOfManualSearchNet:"},
@@ -97,9 +92,7 @@ void wordControls(QWidget *root) {
 } // namespace
 
 void SettingController::registerMessages() {
-  if (qelMsgCenter)
-    for (const Registration &r : kMessages)
-      qelMsgCenter->registerObserver(this, QByteArray(r.selector), r.major, r.minor);
+  registerPackages(kMessages);
   for (const Observation &o : kObservations) {
     if (QByteArray(o.notification) == "init_NetworkStatus" && !sethasModuleWith(QStringLiteral("Call")))
       continue;

@@ -26,18 +26,17 @@ SMSController *g_SMSController = nullptr;
 namespace {
 constexpr int kSmsMajor = 768;
 
-struct Registration {
-  int minor;
-  const char *selector;
-};
 // The replies and arrivals of the message stores, in the order they are registered.
-constexpr Registration kMessages[] = {
-    {91, "dealWithMsgOfSendSMS:"},        {92, "dealWithMsgOfDeleteSMS:"},       {93, "dealWithMsgOfSaveSMS:"},
-    {95, "dealWithMsgOfLoadSMSList:"},    {101, "dealWithMsgOfRevNewSMS:"},      {98, "dealWithMsgOfSMSNum:"},
-    {99, "dealWithMsgOfRevClass0:"},      {100, "dealWithMsgOfRevSMSReport:"},   {94, "dealWithMsgOfSaveSMSToDraft:"},
-    {104, "dealWithMsgofRestoreSMS:"},    {110, "dealWithMsgOfSMSCenter:"},      {106, "dealWithMsgOfBroadCast:"},
-    {113, "dealWithMsgOfConcatSMSInfo:"}, {114, "dealWithMsgOfReLoadTcardSMS:"}, {115, "dealWithMsgOfReLoadTcardSMS:"},
-    {97, "dealWithMsgOfSMSRevPos:"},      {102, "dealWithMsgOfRevRechargeSMS:"},
+constexpr PackageHandler kMessages[] = {
+    {kSmsMajor, 91, "dealWithMsgOfSendSMS:"},         {kSmsMajor, 92, "dealWithMsgOfDeleteSMS:"},
+    {kSmsMajor, 93, "dealWithMsgOfSaveSMS:"},         {kSmsMajor, 95, "dealWithMsgOfLoadSMSList:"},
+    {kSmsMajor, 101, "dealWithMsgOfRevNewSMS:"},      {kSmsMajor, 98, "dealWithMsgOfSMSNum:"},
+    {kSmsMajor, 99, "dealWithMsgOfRevClass0:"},       {kSmsMajor, 100, "dealWithMsgOfRevSMSReport:"},
+    {kSmsMajor, 94, "dealWithMsgOfSaveSMSToDraft:"},  {kSmsMajor, 104, "dealWithMsgofRestoreSMS:"},
+    {kSmsMajor, 110, "dealWithMsgOfSMSCenter:"},      {kSmsMajor, 106, "dealWithMsgOfBroadCast:"},
+    {kSmsMajor, 113, "dealWithMsgOfConcatSMSInfo:"},  {kSmsMajor, 114, "dealWithMsgOfReLoadTcardSMS:"},
+    {kSmsMajor, 115, "dealWithMsgOfReLoadTcardSMS:"}, {kSmsMajor, 97, "dealWithMsgOfSMSRevPos:"},
+    {kSmsMajor, 102, "dealWithMsgOfRevRechargeSMS:"},
 };
 
 std::function<QString(const QString &)> &nameLookupFunction() {
@@ -118,9 +117,7 @@ void SMSController::initializeNibResources() {
 }
 
 void SMSController::registerMessages() {
-  if (qelMsgCenter)
-    for (const Registration &r : kMessages)
-      qelMsgCenter->registerObserver(this, QByteArray(r.selector), kSmsMajor, r.minor);
+  registerPackages(kMessages);
   registerNotification(smsObserverTable);
   registerNotification(deviceFunctionNotficationTable);
 }

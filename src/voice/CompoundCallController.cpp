@@ -20,12 +20,7 @@
 CompoundCallController *g_CompoundCallController = nullptr;
 
 namespace {
-struct Registration {
-  int major;
-  int minor;
-  const char *selector;
-};
-constexpr Registration kMessages[] = {
+constexpr PackageHandler kMessages[] = {
     {CallPackages::kInitMajor, CallPackages::kInitMinor, "voiceInitFinished:"},
     {CallPackages::kEmergencyMajor, CallPackages::kEmergencyMinor, "initRgentPhone:"},
     {CallPackages::kEventMajor, CallPackages::kIncomingMinor, "dealWithMsgOfIncomingCall:"},
@@ -122,9 +117,7 @@ QString CompoundCallController::callerStateText(int state) {
 void CompoundCallController::registerMessages() {
   if (!hasModuleWith(QStringLiteral("Call")))
     return;
-  if (qelMsgCenter)
-    for (const Registration &r : kMessages)
-      qelMsgCenter->registerObserver(this, QByteArray(r.selector), r.major, r.minor);
+  registerPackages(kMessages);
   notificationCenter->addObserver(this, QByteArray("updateNetworkStatus:"), QStringLiteral("init_NetworkStatus"));
   notificationCenter->addObserver(this, QByteArray("toolbarItemsEnableChanged:"),
                                   QLatin1String(MainWindowNeighbour::kToolbarItemsEnableChanged));

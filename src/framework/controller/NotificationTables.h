@@ -10,6 +10,14 @@ struct NotificationPair {
   const char *notification;
 };
 
+// One backend package a controller handles: its major and minor id and the handler's selector
+// ("dealWithMsgOfHandShake:"). A controller lists them in the order they are registered.
+struct PackageHandler {
+  int major;
+  int minor;
+  const char *selector;
+};
+
 inline constexpr char kDeviceRemoved[] = "DeviceRemoved";
 inline constexpr char kDevicePlugin[] = "DevicePlugin";
 inline constexpr char kSimReady[] = "SimReady";

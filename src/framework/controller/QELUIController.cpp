@@ -158,6 +158,16 @@ bool QELUIController::registerNotification(const NotificationPair *table) {
   return true;
 }
 
+void QELUIController::registerPackage(const PackageHandler &handler) {
+  if (qelMsgCenter)
+    qelMsgCenter->registerObserver(this, QByteArray(handler.selector), handler.major, handler.minor);
+}
+
+void QELUIController::registerPackages(std::span<const PackageHandler> table) {
+  for (const PackageHandler &handler : table)
+    registerPackage(handler);
+}
+
 // ---- settings
 
 QVariantMap QELUIController::uiConfigDict() const {

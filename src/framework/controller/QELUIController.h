@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 
 class QELLanguage;
 class QELUIManager;
@@ -79,6 +80,10 @@ public:
   // Subscribes to every pair of the null-terminated table; a pair whose handler this controller
   // lacks is reported as missing (DispatchTargets). False for a null table.
   bool registerNotification(const NotificationPair *table);
+  // Subscribes each handler to its backend package through the message centre, in the table's
+  // order; a handler this controller lacks is reported the same way. Nothing without a centre.
+  void registerPackage(const PackageHandler &handler);
+  void registerPackages(std::span<const PackageHandler> table);
 
   // Settings.
   QVariantMap &settingDict() { return *settingDict_; }

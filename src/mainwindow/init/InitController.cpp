@@ -28,12 +28,7 @@ quint32 firstWord(const UIMsg &msg) {
 }
 
 // The backend's messages this controller handles, in registration order.
-struct Registration {
-  int major;
-  int minor;
-  const char *selector;
-};
-constexpr Registration kMessages[] = {
+constexpr PackageHandler kMessages[] = {
     {1, 0, "dealWithMsgOfHandShake:"},
     {2, 1, "dealWithMsgOfPowerCheck:"},
     {3, 2, "dealWithMsgOfWorkModeCheck:"},
@@ -233,12 +228,9 @@ void InitController::initNibNetworkStatus() {
 
 void InitController::registerMessages() {
   const bool internalFW = ConfigService::readBool(QString(), QStringLiteral("UpdateByInternalFW"));
-  for (const Registration &r : kMessages) {
-    if (r.major == 7 && r.minor == 46 && !internalFW)
-      continue;
-    if (qelMsgCenter)
-      qelMsgCenter->registerObserver(this, QByteArray(r.selector), r.major, r.minor);
-  }
+  for (const PackageHandler &r : kMessages)
+    if (internalFW || r.major != 7 || r.minor != 46)
+      registerPackage(r);
   // Both are posted by plug-in bundles.
   notificationCenter->addObserver(this, QByteArray("prepareToShowDiagWindow:"), QStringLiteral("prepareDiagInfo"));
   notificationCenter->addObserver(this, QByteArray("openPINWindow:"), QStringLiteral("openPINWindow"));
