@@ -135,24 +135,20 @@ void DialController::registerMessages() {
     using namespace DataSessionLayout;
     // The dial-up status comes in one of two layouts, chosen once, as the backend is set up.
     const bool newDial = SettingValue::toBool(ConfigService::readValue(QString(), QStringLiteral("NewDial")));
-    const struct {
-      const char *selector;
-      int major, minor;
-    } table[] = {
-        {"dealWithMsgOfAPNSet:", DialParamsLayout::kMajor, DialParamsLayout::kMinor},
-        {"dealWithMsgOfDialConnect:", kDialMajor, kDialConnect},
-        {"dealWithMsgOfDialDisconnect:", kDialMajor, kDialDisconnect},
-        {"dealWithNetFrequencyLockReadResult:", kConfigMajor, kFreqLockResult},
-        {newDial ? "dealWithMsgOfPPPConnectStatus:" : "dealWithMsgOfDialConnectStatus:", kDialMajor, kDialStatus},
-        {newDial ? "dealWithMsgOfPPPConnectOption:" : "dealWithMsgOfDialConnectPppOption:", kDialMajor, kDialPppOption},
-        {"dealWithMsgOfNDISDialStatus:", kDialMajor, kNdisState},
-        {"dealWithMsgOfNDISDialTransferData:", kDialMajor, kNdisTransfer},
-        {"dealWithOfNDISDialIsConnected:", kDialMajor, kNdisIsConnected},
-        {"dealWithSetNetworkModeResult:", kDialMajor, kSetNetworkModeResult},
-        {"dealWithMsgOfActionFailure:", ActionFailureLayout::kMajor, ActionFailureLayout::kMinor},
+    const PackageHandler table[] = {
+        {DialParamsLayout::kMajor, DialParamsLayout::kMinor, "dealWithMsgOfAPNSet:"},
+        {kDialMajor, kDialConnect, "dealWithMsgOfDialConnect:"},
+        {kDialMajor, kDialDisconnect, "dealWithMsgOfDialDisconnect:"},
+        {kConfigMajor, kFreqLockResult, "dealWithNetFrequencyLockReadResult:"},
+        {kDialMajor, kDialStatus, newDial ? "dealWithMsgOfPPPConnectStatus:" : "dealWithMsgOfDialConnectStatus:"},
+        {kDialMajor, kDialPppOption, newDial ? "dealWithMsgOfPPPConnectOption:" : "dealWithMsgOfDialConnectPppOption:"},
+        {kDialMajor, kNdisState, "dealWithMsgOfNDISDialStatus:"},
+        {kDialMajor, kNdisTransfer, "dealWithMsgOfNDISDialTransferData:"},
+        {kDialMajor, kNdisIsConnected, "dealWithOfNDISDialIsConnected:"},
+        {kDialMajor, kSetNetworkModeResult, "dealWithSetNetworkModeResult:"},
+        {ActionFailureLayout::kMajor, ActionFailureLayout::kMinor, "dealWithMsgOfActionFailure:"},
     };
-    for (const auto &entry : table)
-      qelMsgCenter->registerObserver(this, QByteArray(entry.selector), entry.major, entry.minor);
+    registerPackages(table);
   }
   registerNotification(dialProfileNotificationTable);
   registerNotification(dialControllerNotificationTable);

@@ -48,11 +48,12 @@ CustomerLogController::~CustomerLogController() {
 
 void CustomerLogController::registerMessages() {
   registerNotification(CustomerLogNotficationTable);
-  if (qelMsgCenter) {
-    qelMsgCenter->registerObserver(this, QByteArray("dealWithMsgOfGetRssi:"), 7, 36);
-    qelMsgCenter->registerObserver(this, QByteArray("dealWithMsgOfNetInf:"), 7, 37);
-    qelMsgCenter->registerObserver(this, QByteArray("dealWithMsgOfGetLacAndCellID:"), 7, 39);
-  }
+  static constexpr PackageHandler kPackages[] = {
+      {7, 36, "dealWithMsgOfGetRssi:"},
+      {7, 37, "dealWithMsgOfNetInf:"},
+      {7, 39, "dealWithMsgOfGetLacAndCellID:"},
+  };
+  registerPackages(kPackages);
 }
 
 void CustomerLogController::prepareBook() {

@@ -43,13 +43,14 @@ void GPSController::initializeNibResources() {
 }
 
 void GPSController::registerMessages() {
-  if (!qelMsgCenter)
-    return;
   using namespace GpsRecord;
-  qelMsgCenter->registerObserver(this, QByteArrayLiteral("dealWithMsgOfGPSSTART:"), kMajor, kStart);
-  qelMsgCenter->registerObserver(this, QByteArrayLiteral("dealWithMsgOfGPSSTOP:"), kMajor, kStop);
-  qelMsgCenter->registerObserver(this, QByteArrayLiteral("dealWithMsgOfGPSPOSOTIONREQ:"), kMajor, kPositionRequest);
-  qelMsgCenter->registerObserver(this, QByteArrayLiteral("dealWithMsgOfGPSPOSITION:"), kMajor, kPosition);
+  static constexpr PackageHandler kPackages[] = {
+      {kMajor, kStart, "dealWithMsgOfGPSSTART:"},
+      {kMajor, kStop, "dealWithMsgOfGPSSTOP:"},
+      {kMajor, kPositionRequest, "dealWithMsgOfGPSPOSOTIONREQ:"},
+      {kMajor, kPosition, "dealWithMsgOfGPSPOSITION:"},
+  };
+  registerPackages(kPackages);
 }
 
 void GPSController::Init_GPS_Wording() {

@@ -93,15 +93,13 @@ void STKController::loadBundle() {
 }
 
 void STKController::registerMessages() {
-  if (qelMsgCenter) {
-    using namespace StkRecords;
-    qelMsgCenter->registerObserver(this, QByteArrayLiteral("dealWithMsgOfMAINMENU:"), kMajor, kMainMenu);
-    qelMsgCenter->registerObserver(this, QByteArrayLiteral("dealWithMsgOfSUBMENU:"), kMajor, kSubMenu);
-    qelMsgCenter->registerObserver(this, QByteArrayLiteral("dealWithMsgOfALERTREQ:"), kMajor, kAlert);
-    qelMsgCenter->registerObserver(this, QByteArrayLiteral("dealWithMsgOfALERTREQ:"), kMajor, kAlertNoButton);
-    qelMsgCenter->registerObserver(this, QByteArrayLiteral("dealWithMsgOfINPUTREQ:"), kMajor, kInput);
-    qelMsgCenter->registerObserver(this, QByteArrayLiteral("dealWithMsgOfINFORMATION:"), kMajor, kInformation);
-  }
+  using namespace StkRecords;
+  static constexpr PackageHandler kPackages[] = {
+      {kMajor, kMainMenu, "dealWithMsgOfMAINMENU:"}, {kMajor, kSubMenu, "dealWithMsgOfSUBMENU:"},
+      {kMajor, kAlert, "dealWithMsgOfALERTREQ:"},    {kMajor, kAlertNoButton, "dealWithMsgOfALERTREQ:"},
+      {kMajor, kInput, "dealWithMsgOfINPUTREQ:"},    {kMajor, kInformation, "dealWithMsgOfINFORMATION:"},
+  };
+  registerPackages(kPackages);
   registerNotification(deviceFunctionNotficationTable);
   registerNotification(STKObServerTable);
 }

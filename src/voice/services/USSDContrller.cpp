@@ -60,14 +60,12 @@ void USSDContrller::initializeNibResources() {
 }
 
 void USSDContrller::registerMessages() {
-  if (qelMsgCenter) {
-    qelMsgCenter->registerObserver(this, QByteArrayLiteral("dealWithMsgOfRequest:"), UssdRecord::kMajor,
-                                   UssdRecord::kRequestMinor);
-    qelMsgCenter->registerObserver(this, QByteArrayLiteral("dealWithMsgOfFeedBack:"), UssdRecord::kMajor,
-                                   UssdRecord::kReplyMinor);
-    qelMsgCenter->registerObserver(this, QByteArrayLiteral("dealWithMsgOfActionFailure:"), ActionFailureLayout::kMajor,
-                                   ActionFailureLayout::kMinor);
-  }
+  static constexpr PackageHandler kPackages[] = {
+      {UssdRecord::kMajor, UssdRecord::kRequestMinor, "dealWithMsgOfRequest:"},
+      {UssdRecord::kMajor, UssdRecord::kReplyMinor, "dealWithMsgOfFeedBack:"},
+      {ActionFailureLayout::kMajor, ActionFailureLayout::kMinor, "dealWithMsgOfActionFailure:"},
+  };
+  registerPackages(kPackages);
   registerNotification(deviceFunctionNotficationTable);
   registerNotification(USSDObServerTable);
 }
