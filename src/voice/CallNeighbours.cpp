@@ -4,6 +4,7 @@
 #include "MessagesNeighbour.h"
 #include "Neighbourhood.h"
 #include "PhonebookNeighbour.h"
+#include "QELUIController.h"
 #include "SettingsNeighbour.h"
 
 namespace {
@@ -55,4 +56,17 @@ QString phonebookNameOf(const QString &number) {
   PhonebookNeighbour *phonebook = Neighbourhood::phonebook();
   const QString name = phonebook ? phonebook->searchNameAtPhoneBook(number) : QString();
   return name.isEmpty() ? number : name;
+}
+
+void LockedTab::entering(QELUIController &controller) const {
+  CallNeighbours &neighbours = CallNeighbours::shared();
+  if (controller.settingDict().value(setting).toBool() && neighbours.getDeviceUnlockCodeState()) {
+    neighbours.openUnlockDeviceWindow(controller.wndMain);
+    neighbours.setDeviceLockFunctionModule(module);
+  }
+}
+
+void LockedTab::answered(QELUIController &controller, bool unlocked) const {
+  if (CallNeighbours::shared().getDeviceLockFunctionModule() == module)
+    controller.notifyChangeTabViewItem(unlocked ? tab : QStringLiteral("Internet"));
 }

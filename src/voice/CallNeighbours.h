@@ -3,6 +3,7 @@
 #include <QString>
 #include <functional>
 
+class QELUIController;
 class QWidget;
 
 // What the call pages ask of their neighbours that do not offer it yet through the neighbourhood
@@ -26,6 +27,19 @@ struct CallNeighbours {
   static CallNeighbours &shared();
   // Puts every function back to its default.
   void reset();
+};
+
+// A tab of the call pages that the device lock can guard: entering it asks for the unlock code
+// when its setting and the lock are both on, and the unlock sheet's answer brings the user into
+// the tab or back to the Internet tab. `module` is the number the sheet reports the asker by.
+struct LockedTab {
+  int module;
+  QString tab;
+  QString setting; // in the settings dictionary ("DeviceLockSTKFunction")
+
+  void entering(QELUIController &controller) const;
+  // Nothing when another module asked.
+  void answered(QELUIController &controller, bool unlocked) const;
 };
 
 // The phonebook's name for `number`; the number itself when the phonebook knows none or is not

@@ -20,6 +20,9 @@
 CompoundCallController *g_CompoundCallController = nullptr;
 
 namespace {
+// The call tab behind the device lock (asker 4).
+const LockedTab kLockedTab{4, QStringLiteral("Call"), QStringLiteral("DeviceLockCallFunction")};
+
 constexpr PackageHandler kMessages[] = {
     {CallPackages::kInitMajor, CallPackages::kInitMinor, "voiceInitFinished:"},
     {CallPackages::kEmergencyMajor, CallPackages::kEmergencyMinor, "initRgentPhone:"},
@@ -207,24 +210,18 @@ void CompoundCallController::tabViewItemWillChange(const Notification &n) {
   // The log shows the missed calls: the mark has told its news.
   if (tab == QStringLiteral("Record"))
     hideMissedCallMark();
-  if (tab != QStringLiteral("Call"))
+  if (tab != kLockedTab.tab)
     return;
-  changeMainTabViewItemSize(QStringLiteral("Call"));
-  CallNeighbours &neighbours = CallNeighbours::shared();
-  if (settingDict().value(QStringLiteral("DeviceLockCallFunction")).toBool() && neighbours.getDeviceUnlockCodeState()) {
-    neighbours.openUnlockDeviceWindow(wndMain);
-    neighbours.setDeviceLockFunctionModule(4);
-  }
+  changeMainTabViewItemSize(kLockedTab.tab);
+  kLockedTab.entering(*this);
 }
 
 void CompoundCallController::notifyDeviceUnlockSuccess(const Notification &) {
-  if (CallNeighbours::shared().getDeviceLockFunctionModule() == 4)
-    notifyChangeTabViewItem(QStringLiteral("Call"));
+  kLockedTab.answered(*this, true);
 }
 
 void CompoundCallController::notifyDeviceUnlockFailed(const Notification &) {
-  if (CallNeighbours::shared().getDeviceLockFunctionModule() == 4)
-    notifyChangeTabViewItem(QStringLiteral("Internet"));
+  kLockedTab.answered(*this, false);
 }
 
 // ---- backend packages ----

@@ -17,6 +17,9 @@ STKController *g_STKController = nullptr;
 
 namespace {
 
+// The toolkit tab behind the device lock (asker 5).
+const LockedTab kLockedTab{5, QStringLiteral("STK"), QStringLiteral("DeviceLockSTKFunction")};
+
 BackendRequests &requests() {
   static BackendRequests stk(StkRecords::kModule, StkRecords::kMajor);
   return stk;
@@ -332,21 +335,14 @@ void STKController::deviceRemoved(const Notification &) {
 }
 
 void STKController::tabViewItemWillChange(const Notification &n) {
-  if (n.userInfo.value(QString::fromLatin1(kTabViewItemWillChange)).toString() != QStringLiteral("STK"))
-    return;
-  CallNeighbours &neighbours = CallNeighbours::shared();
-  if (settingDict().value(QStringLiteral("DeviceLockSTKFunction")).toBool() && neighbours.getDeviceUnlockCodeState()) {
-    neighbours.openUnlockDeviceWindow(wndMain);
-    neighbours.setDeviceLockFunctionModule(5);
-  }
+  if (n.userInfo.value(QString::fromLatin1(kTabViewItemWillChange)).toString() == kLockedTab.tab)
+    kLockedTab.entering(*this);
 }
 
 void STKController::notifyDeviceUnlockSuccess(const Notification &) {
-  if (CallNeighbours::shared().getDeviceLockFunctionModule() == 5)
-    notifyChangeTabViewItem(QStringLiteral("STK"));
+  kLockedTab.answered(*this, true);
 }
 
 void STKController::notifyDeviceUnlockFailed(const Notification &) {
-  if (CallNeighbours::shared().getDeviceLockFunctionModule() == 5)
-    notifyChangeTabViewItem(QStringLiteral("Internet"));
+  kLockedTab.answered(*this, false);
 }

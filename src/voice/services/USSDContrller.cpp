@@ -20,6 +20,9 @@ USSDContrller *g_USSDController = nullptr;
 
 namespace {
 
+// The USSD tabs behind the device lock (asker 3); the unlock opens the first.
+const LockedTab kLockedTab{3, QStringLiteral("USSD1"), QStringLiteral("DeviceLockUSSDFunction")};
+
 USSDContrller::RequestObserver &requestObserver() {
   static USSDContrller::RequestObserver observer;
   return observer;
@@ -313,15 +316,11 @@ void USSDContrller::tabViewItemWillChange(const Notification &n) {
     }
     updateBundleNib();
     selectAppointTabView();
-    CallNeighbours &neighbours = CallNeighbours::shared();
-    if (ConfigService::readBool(QStringLiteral("USSD"), QStringLiteral("BuyBundleAction"))) {
+    if (ConfigService::readBool(QStringLiteral("USSD"), QStringLiteral("BuyBundleAction")))
       notificationCenter->postNotificationName(QString::fromLatin1(kUSSDBundleMessage), nullptr,
                                                {{QStringLiteral("Action"), QStringLiteral("BuyBundle")}});
-    } else if (settingDict().value(QStringLiteral("DeviceLockUSSDFunction")).toBool() &&
-               neighbours.getDeviceUnlockCodeState()) {
-      neighbours.openUnlockDeviceWindow(wndMain);
-      neighbours.setDeviceLockFunctionModule(3);
-    }
+    else
+      kLockedTab.entering(*this);
     if (ConfigService::readBool(QStringLiteral("USSD"), QStringLiteral("SendCmdWhenEnterUssd")))
       postSendCmd();
   } else if (id == QStringLiteral("USSD3")) {
@@ -340,13 +339,11 @@ void USSDContrller::selectAppointTabView() {
 }
 
 void USSDContrller::notifyDeviceUnlockSuccess(const Notification &) {
-  if (CallNeighbours::shared().getDeviceLockFunctionModule() == 3)
-    notifyChangeTabViewItem(QStringLiteral("USSD1"));
+  kLockedTab.answered(*this, true);
 }
 
 void USSDContrller::notifyDeviceUnlockFailed(const Notification &) {
-  if (CallNeighbours::shared().getDeviceLockFunctionModule() == 3)
-    notifyChangeTabViewItem(QStringLiteral("Internet"));
+  kLockedTab.answered(*this, false);
 }
 
 // ---- notifications for the plug-in ----
