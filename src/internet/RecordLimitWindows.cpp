@@ -35,7 +35,67 @@ QDateEdit *dateField(QWidget *parent, const char *name) {
   return date;
 }
 
+struct LimitChoiceNames {
+  const char *dataBtn, *timeBtn, *data, *time, *labelMB, *labelHours;
+};
+
+// The choice in `box`, its data row at `row` of `grid` and its time row below.
+LimitChoice limitChoice(QGroupBox *box, QGridLayout *grid, int row, const LimitChoiceNames &names) {
+  LimitChoice c;
+  c.group = new QButtonGroup(box);
+  c.dataBtn = named(new QRadioButton(box), names.dataBtn);
+  c.timeBtn = named(new QRadioButton(box), names.timeBtn);
+  c.group->addButton(c.dataBtn, 0);
+  c.group->addButton(c.timeBtn, 1);
+  c.data = numberField(box, names.data);
+  c.time = numberField(box, names.time);
+  c.labelMB = named(new QLabel(box), names.labelMB);
+  c.labelHours = named(new QLabel(box), names.labelHours);
+  grid->addWidget(c.dataBtn, row, 0);
+  grid->addWidget(c.data, row, 1);
+  grid->addWidget(c.labelMB, row, 2);
+  grid->addWidget(c.timeBtn, row + 1, 0);
+  grid->addWidget(c.time, row + 1, 1);
+  grid->addWidget(c.labelHours, row + 1, 2);
+  return c;
+}
+
 } // namespace
+
+bool LimitChoice::isData() const {
+  return dataBtn->isChecked();
+}
+
+bool LimitChoice::isTime() const {
+  return timeBtn->isChecked();
+}
+
+QLineEdit *LimitChoice::chosenField() const {
+  return isData() ? data : isTime() ? time : nullptr;
+}
+
+void LimitChoice::choose(bool chooseData) {
+  QRadioButton *radio = chooseData ? dataBtn : timeBtn;
+  radio->setChecked(true);
+  // The radio's own switch: a window disabled around it for a moment must not leave the field off.
+  (chooseData ? data : time)->setEnabled(radio->isEnabledTo(radio->parentWidget()));
+  (chooseData ? time : data)->setEnabled(false);
+}
+
+void LimitChoice::setEnabled(bool on) {
+  dataBtn->setEnabled(on);
+  timeBtn->setEnabled(on);
+  data->setEnabled(on && isData());
+  time->setEnabled(on && isTime());
+}
+
+void LimitChoice::setWording(const QString &dataText, const QString &timeText, const QString &mb,
+                             const QString &hours) {
+  dataBtn->setText(dataText);
+  timeBtn->setText(timeText);
+  labelMB->setText(mb);
+  labelHours->setText(hours);
+}
 
 RecordSettingWindow::RecordSettingWindow(QWidget *parent) : QDialog(parent) {
   setObjectName(QStringLiteral("recordSettingWin"));
@@ -61,19 +121,8 @@ RecordSettingWindow::RecordSettingWindow(QWidget *parent) : QDialog(parent) {
   layout->addWidget(boxPeriod);
 
   boxLimit = named(new QGroupBox(this), "boxLimit");
-  auto *limit = new QGridLayout(boxLimit);
-  dataLimitBtn = named(new QRadioButton(boxLimit), "dataLimitBtn");
-  timeLimitBtn = named(new QRadioButton(boxLimit), "timeLimitBtn");
-  dataLimit = numberField(boxLimit, "dataLimit");
-  timeLimit = numberField(boxLimit, "timeLimit");
-  labelMB = named(new QLabel(boxLimit), "labelMB");
-  labelHours = named(new QLabel(boxLimit), "labelHours");
-  limit->addWidget(dataLimitBtn, 0, 0);
-  limit->addWidget(dataLimit, 0, 1);
-  limit->addWidget(labelMB, 0, 2);
-  limit->addWidget(timeLimitBtn, 1, 0);
-  limit->addWidget(timeLimit, 1, 1);
-  limit->addWidget(labelHours, 1, 2);
+  limit = limitChoice(boxLimit, new QGridLayout(boxLimit), 0,
+                      {"dataLimitBtn", "timeLimitBtn", "dataLimit", "timeLimit", "labelMB", "labelHours"});
   layout->addWidget(boxLimit);
 
   boxWarnings = named(new QGroupBox(this), "boxWarnings");
@@ -100,26 +149,17 @@ RecordSettingWindow::RecordSettingWindow(QWidget *parent) : QDialog(parent) {
   boxLimitForET = named(new QGroupBox(this), "boxLimitForET");
   auto *variant = new QGridLayout(boxLimitForET);
   usageLimit_ = named(new QCheckBox(boxLimitForET), "usageLimit_");
-  dataLimitBtnForET_ = named(new QRadioButton(boxLimitForET), "dataLimitBtnForET_");
-  timeLimitBtnForET_ = named(new QRadioButton(boxLimitForET), "timeLimitBtnForET_");
-  dataLimitForET_ = numberField(boxLimitForET, "dataLimitForET_");
-  timeLimitForET_ = numberField(boxLimitForET, "timeLimitForET_");
+  limitForET = limitChoice(boxLimitForET, variant, 1,
+                           {"dataLimitBtnForET_", "timeLimitBtnForET_", "dataLimitForET_", "timeLimitForET_",
+                            "labelMBForET", "labelHoursForET"});
   timeLimitForMMLable_ = numberField(boxLimitForET, "timeLimitForMMLable_");
   timeLimitForMMLable_->setMaxLength(2);
   timeLimitForMMLable_->setFixedWidth(40);
-  labelMBForET = named(new QLabel(boxLimitForET), "labelMBForET");
-  labelHoursForET = named(new QLabel(boxLimitForET), "labelHoursForET");
   labelMinutesForET = named(new QLabel(boxLimitForET), "labelMinutesForET");
   limitDisconnectBtnForET_ = named(new QCheckBox(boxLimitForET), "limitDisconnectBtnForET_");
   recordSettingApplyBtn_ = named(new QPushButton(boxLimitForET), "recordSettingApplyBtn_");
   recordSettingApplyBtn_->setAutoDefault(false);
   variant->addWidget(usageLimit_, 0, 0, 1, 5);
-  variant->addWidget(dataLimitBtnForET_, 1, 0);
-  variant->addWidget(dataLimitForET_, 1, 1);
-  variant->addWidget(labelMBForET, 1, 2);
-  variant->addWidget(timeLimitBtnForET_, 2, 0);
-  variant->addWidget(timeLimitForET_, 2, 1);
-  variant->addWidget(labelHoursForET, 2, 2);
   variant->addWidget(timeLimitForMMLable_, 2, 3);
   variant->addWidget(labelMinutesForET, 2, 4);
   variant->addWidget(limitDisconnectBtnForET_, 3, 0, 1, 4);
@@ -127,14 +167,6 @@ RecordSettingWindow::RecordSettingWindow(QWidget *parent) : QDialog(parent) {
   layout->addWidget(boxLimitForET);
   // The variant's controls show only where the operator has it.
   boxLimitForET->hide();
-
-  // The radios of each set exclude each other on their own (they share a box per set).
-  auto *mainRadios = new QButtonGroup(this);
-  mainRadios->addButton(dataLimitBtn);
-  mainRadios->addButton(timeLimitBtn);
-  auto *variantRadios = new QButtonGroup(this);
-  variantRadios->addButton(dataLimitBtnForET_);
-  variantRadios->addButton(timeLimitBtnForET_);
 }
 
 VolumeLimitPage::VolumeLimitPage(QWidget *parent) : QWidget(parent) {
@@ -175,23 +207,11 @@ VolumeLimitPage::VolumeLimitPage(QWidget *parent) : QWidget(parent) {
 
   boxSetLimits_ = named(new QGroupBox(this), "boxSetLimits_");
   auto *limits = new QGridLayout(boxSetLimits_);
-  limitTypeGroup_ = new QButtonGroup(this);
-  radioDataLimit = named(new QRadioButton(boxSetLimits_), "radioDataLimit");
-  radioTimeLimit = named(new QRadioButton(boxSetLimits_), "radioTimeLimit");
-  limitTypeGroup_->addButton(radioDataLimit, 0);
-  limitTypeGroup_->addButton(radioTimeLimit, 1);
-  textDataLimit_ = numberField(boxSetLimits_, "textDataLimit_");
-  textTimeLimit_ = numberField(boxSetLimits_, "textTimeLimit_");
-  labelMB_ = named(new QLabel(boxSetLimits_), "labelMB_");
-  labelHours_ = named(new QLabel(boxSetLimits_), "labelHours_");
+  limit =
+      limitChoice(boxSetLimits_, limits, 1,
+                  {"radioDataLimit", "radioTimeLimit", "textDataLimit_", "textTimeLimit_", "labelMB_", "labelHours_"});
   checkDataVolumeSet_ = named(new QCheckBox(boxSetLimits_), "checkDataVolumeSet_");
   limits->addWidget(checkDataVolumeSet_, 0, 0, 1, 3);
-  limits->addWidget(radioDataLimit, 1, 0);
-  limits->addWidget(textDataLimit_, 1, 1);
-  limits->addWidget(labelMB_, 1, 2);
-  limits->addWidget(radioTimeLimit, 2, 0);
-  limits->addWidget(textTimeLimit_, 2, 1);
-  limits->addWidget(labelHours_, 2, 2);
   layout->addWidget(boxSetLimits_);
 
   boxSetWarnings_ = named(new QGroupBox(this), "boxSetWarnings_");
