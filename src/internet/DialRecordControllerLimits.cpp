@@ -156,16 +156,16 @@ void DialRecordController::connectRecordSettingWindow() {
   connect(w->recordSettingApplyBtn, &QPushButton::clicked, this, [this] { recordSettingApply(); });
   connect(w->recordSettingCancelBtn, &QPushButton::clicked, this, [this] { recordSettingCancel(); });
   connect(w->recordSettingBackBtn, &QPushButton::clicked, this, [this] { recordSettingBack(); });
-  connect(w->limit.dataBtn, &QRadioButton::clicked, this, [this] { dataLimitFunction(); });
-  connect(w->limit.timeBtn, &QRadioButton::clicked, this, [this] { timeLimitFunction(); });
+  connect(w->limit.data.radio, &QRadioButton::clicked, this, [this] { dataLimitFunction(); });
+  connect(w->limit.time.radio, &QRadioButton::clicked, this, [this] { timeLimitFunction(); });
   connect(w->ifSetResetFrequenceBtn, &QCheckBox::clicked, this, [this] { DeactiveSetLimitFunction(); });
   connect(w->ifSetResetEveryDaysBtn, &QCheckBox::clicked, this, [this] { EveryDaysBtnDeactiveSetLimitFunction(); });
   connect(w->usageLimit_, &QCheckBox::clicked, this, [this] { setUsageLimitFunction(); });
-  connect(w->limitForET.dataBtn, &QRadioButton::clicked, this, [this] { dataLimitFunctionForET(); });
-  connect(w->limitForET.timeBtn, &QRadioButton::clicked, this, [this] { timeLimitFunctionForET(); });
+  connect(w->limitForET.data.radio, &QRadioButton::clicked, this, [this] { dataLimitFunctionForET(); });
+  connect(w->limitForET.time.radio, &QRadioButton::clicked, this, [this] { timeLimitFunctionForET(); });
   connect(w->recordSettingApplyBtn_, &QPushButton::clicked, this, [this] { recordsettingApplyForET(); });
-  for (QLineEdit *field :
-       {w->limit.data, w->limit.time, w->limitForET.data, w->limitForET.time, w->timeLimitForMMLable_})
+  for (QLineEdit *field : {w->limit.data.field, w->limit.time.field, w->limitForET.data.field, w->limitForET.time.field,
+                           w->timeLimitForMMLable_})
     connect(field, &QLineEdit::textEdited, this, [this, field] { controlTextDidChange(field); });
 }
 
@@ -179,7 +179,7 @@ void DialRecordController::connectVolumeLimitPage() {
   connect(p->limit.group, &QButtonGroup::idClicked, this, [this] { volumeLimitSet(); });
   connect(p->checkDataVolumeSet_, &QCheckBox::clicked, this,
           [this] { dataVolumeLimitSet(volumeLimitPage_->checkDataVolumeSet_); });
-  for (QLineEdit *field : {p->limit.data, p->limit.time})
+  for (QLineEdit *field : {p->limit.data.field, p->limit.time.field})
     connect(field, &QLineEdit::textEdited, this, [this, field] { controlTextDidChange(field); });
 }
 
@@ -192,12 +192,12 @@ void DialRecordController::controlTextDidChange(QLineEdit *field) {
   VolumeLimitPage *p = volumeLimitPage_;
   const bool onlyHours = SettingValue::toBool(recordModule().value(QStringLiteral("recordTimeLimitOnlyIntValue")));
   QString text;
-  if (w && field == w->limit.time && onlyHours) {
+  if (w && field == w->limit.time.field && onlyHours) {
     text = trimString(field->text(), digit, 6);
-  } else if ((w && (field == w->limit.time || field == w->limit.data)) ||
-             (p && (field == p->limit.data || field == p->limit.time))) {
+  } else if ((w && (field == w->limit.time.field || field == w->limit.data.field)) ||
+             (p && (field == p->limit.data.field || field == p->limit.time.field))) {
     text = trimString(field->text(), digitOrComma, 6);
-  } else if (w && (field == w->limitForET.data || field == w->limitForET.time)) {
+  } else if (w && (field == w->limitForET.data.field || field == w->limitForET.time.field)) {
     text = trimString(field->text(), digit, 6);
   } else if (w && field == w->timeLimitForMMLable_) {
     text = trimString(field->text(), digit, 2);
@@ -252,7 +252,7 @@ bool DialRecordController::chosenLimitIsSet(const LimitChoice &choice, double ho
     alert(QStringLiteral("Warning"), QStringLiteral("Please set the time limit."), QStringLiteral("OK"));
     return false;
   }
-  if (choice.isData() && intValue(choice.data->text()) == 0) {
+  if (choice.isData() && intValue(choice.data.field->text()) == 0) {
     alert(QStringLiteral("Warning"), QStringLiteral("Please set the data volume limit."), QStringLiteral("OK"));
     return false;
   }
@@ -261,7 +261,7 @@ bool DialRecordController::chosenLimitIsSet(const LimitChoice &choice, double ho
 
 void DialRecordController::recordSettingApply(QObject *) {
   RecordSettingWindow *w = recordSettingWindow();
-  const QString timeText = w->limit.time->text().replace(u',', u'.');
+  const QString timeText = w->limit.time.field->text().replace(u',', u'.');
   if (w->ifSetResetFrequenceBtn->isChecked() || w->ifSetResetEveryDaysBtn->isChecked()) {
     const double hours = w->limit.isTime() ? doubleValue(timeText) : 0;
     if (!chosenLimitIsSet(w->limit, hours))
@@ -269,7 +269,7 @@ void DialRecordController::recordSettingApply(QObject *) {
     if (w->limit.isTime() && std::fmod(hours, 0.25) != 0) {
       alert(QStringLiteral("Warning"), QStringLiteral("Value should be a multiple of 0,25 hours (15 minutes)"),
             QString());
-      w->limit.time->setText(QStringLiteral("0"));
+      w->limit.time.field->setText(QStringLiteral("0"));
       return;
     }
     // One box for one Apply, naming what changed: the period's notice only when the period
@@ -285,10 +285,10 @@ void DialRecordController::recordSettingApply(QObject *) {
     const QString shown = readRecordTimeLimit(hours);
     if (shown == QLatin1String("-0.00") || shown == QLatin1String("0.00") || shown == QLatin1String("-0") ||
         shown == QLatin1String("0")) {
-      w->limit.time->setText(QStringLiteral("0"));
+      w->limit.time.field->setText(QStringLiteral("0"));
       return;
     }
-    w->limit.time->setText(QString(shown).replace(u'.', u','));
+    w->limit.time.field->setText(QString(shown).replace(u'.', u','));
     closeRecordSettingWindow();
     return;
   }
@@ -304,10 +304,10 @@ void DialRecordController::setRecordLimit() {
   QVariantMap values;
   if (w->limit.isData()) {
     values.insert(QStringLiteral("recordLimitState"), true);
-    values.insert(QStringLiteral("recordDataLimit"), intValue(w->limit.data->text()));
+    values.insert(QStringLiteral("recordDataLimit"), intValue(w->limit.data.field->text()));
   } else if (w->limit.isTime()) {
     values.insert(QStringLiteral("recordLimitState"), false);
-    values.insert(QStringLiteral("recordTimeLimit"), doubleValue(w->limit.time->text().replace(u',', u'.')));
+    values.insert(QStringLiteral("recordTimeLimit"), doubleValue(w->limit.time.field->text().replace(u',', u'.')));
   }
   values.insert(QStringLiteral("recordLimitWarn"),
                 w->limitWarnBtn->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
@@ -321,14 +321,14 @@ QString DialRecordController::changedRecordLimit() {
   const QVariantMap module = recordModule();
   const bool typeChanged = w->limit.isData() != boolOf(module, QStringLiteral("recordLimitState"));
   if (w->limit.isData()) {
-    const int mb = intValue(w->limit.data->text());
+    const int mb = intValue(w->limit.data.field->text());
     const QVariant stored = module.value(QStringLiteral("recordDataLimit"));
     if (!typeChanged && stored.isValid() && stored.toInt() == mb)
       return {};
     return word(QStringLiteral("Data-Volume Limit:")) + u' ' + QString::number(mb) + u' ' + word(QStringLiteral("MB"));
   }
   if (w->limit.isTime()) {
-    const double hours = doubleValue(w->limit.time->text().replace(u',', u'.'));
+    const double hours = doubleValue(w->limit.time.field->text().replace(u',', u'.'));
     const QVariant stored = module.value(QStringLiteral("recordTimeLimit"));
     if (!typeChanged && stored.isValid() && stored.toDouble() == hours)
       return {};
@@ -379,9 +379,9 @@ void DialRecordController::loadDefaultRecordSetting() {
   // A field takes input only while its option can be chosen (no reset period: both are off).
   w->limit.choose(boolOf(module, QStringLiteral("recordLimitState")));
   if (module.contains(QStringLiteral("recordDataLimit")))
-    w->limit.data->setText(QString::number(intValue(module.value(QStringLiteral("recordDataLimit")).toString())));
+    w->limit.data.field->setText(QString::number(intValue(module.value(QStringLiteral("recordDataLimit")).toString())));
   if (module.contains(QStringLiteral("recordTimeLimit")))
-    w->limit.time->setText(
+    w->limit.time.field->setText(
         readRecordTimeLimit(module.value(QStringLiteral("recordTimeLimit")).toDouble()).replace(u'.', u','));
   if (module.contains(QStringLiteral("recordLimitWarn")))
     setChecked(w->limitWarnBtn, module.value(QStringLiteral("recordLimitWarn")));
@@ -400,7 +400,7 @@ void DialRecordController::setUsageLimitFunction(QObject *) {
   w->limitDisconnectBtnForET_->setEnabled(boxOn);
   w->limitForET.setEnabled(boxOn);
   // The minutes go with the hours.
-  w->timeLimitForMMLable_->setEnabled(w->limitForET.time->isEnabled());
+  w->timeLimitForMMLable_->setEnabled(w->limitForET.time.field->isEnabled());
 }
 
 void DialRecordController::dataLimitFunctionForET(QObject *) {
@@ -412,13 +412,13 @@ void DialRecordController::dataLimitFunctionForET(QObject *) {
 void DialRecordController::timeLimitFunctionForET(QObject *) {
   RecordSettingWindow *w = recordSettingWindow();
   w->limitForET.choose(false);
-  w->timeLimitForMMLable_->setEnabled(w->limitForET.time->isEnabled());
+  w->timeLimitForMMLable_->setEnabled(w->limitForET.time.field->isEnabled());
 }
 
 void DialRecordController::recordsettingApplyForET(QObject *) {
   RecordSettingWindow *w = recordSettingWindow();
   if (w->usageLimit_->isChecked()) {
-    const double hours = intValue(w->limitForET.time->text()) + intValue(w->timeLimitForMMLable_->text()) / 60.0;
+    const double hours = intValue(w->limitForET.time.field->text()) + intValue(w->timeLimitForMMLable_->text()) / 60.0;
     if (!chosenLimitIsSet(w->limitForET, hours))
       return;
   }
@@ -436,10 +436,10 @@ void DialRecordController::setRecordLimitForET() {
   QVariantMap values;
   if (w->limitForET.isData()) {
     values.insert(QStringLiteral("Record_LimitState_IfChooseDataLimit"), true);
-    values.insert(QStringLiteral("Record_DataLimitValue"), intValue(w->limitForET.data->text()));
+    values.insert(QStringLiteral("Record_DataLimitValue"), intValue(w->limitForET.data.field->text()));
   } else if (w->limitForET.isTime()) {
     values.insert(QStringLiteral("Record_LimitState_IfChooseDataLimit"), false);
-    values.insert(QStringLiteral("Record_TimeLimitHHValue"), intValue(w->limitForET.time->text()));
+    values.insert(QStringLiteral("Record_TimeLimitHHValue"), intValue(w->limitForET.time.field->text()));
     values.insert(QStringLiteral("Record_TimeLimitMMValue"), intValue(w->timeLimitForMMLable_->text()));
   }
   values.insert(QStringLiteral("Record_LimitDisconnectFlag"),
@@ -458,12 +458,12 @@ void DialRecordController::loadDefaultRecordSettingForET() {
   w->limitDisconnectBtnForET_->setEnabled(boxOn);
   w->limitForET.setEnabled(boxOn);
   w->limitForET.choose(boolOf(module, QStringLiteral("Record_LimitState_IfChooseDataLimit")));
-  w->timeLimitForMMLable_->setEnabled(w->limitForET.time->isEnabled());
+  w->timeLimitForMMLable_->setEnabled(w->limitForET.time.field->isEnabled());
   if (module.contains(QStringLiteral("Record_DataLimitValue")))
-    w->limitForET.data->setText(QString::number(module.value(QStringLiteral("Record_DataLimitValue")).toInt()));
+    w->limitForET.data.field->setText(QString::number(module.value(QStringLiteral("Record_DataLimitValue")).toInt()));
   if (module.contains(QStringLiteral("Record_TimeLimitHHValue")) &&
       module.contains(QStringLiteral("Record_TimeLimitMMValue"))) {
-    w->limitForET.time->setText(QString::number(module.value(QStringLiteral("Record_TimeLimitHHValue")).toInt()));
+    w->limitForET.time.field->setText(QString::number(module.value(QStringLiteral("Record_TimeLimitHHValue")).toInt()));
     w->timeLimitForMMLable_->setText(QString::number(module.value(QStringLiteral("Record_TimeLimitMMValue")).toInt()));
   }
   if (module.contains(QStringLiteral("Record_LimitDisconnectFlag")))
@@ -526,8 +526,8 @@ void DialRecordController::loadDataAndTimeRecordLimit() {
   const int type = module.value(QStringLiteral("LimitSetType")).toInt();
   p->limit.choose(type == 0);
   const QString value = QString::number(module.value(QStringLiteral("LimitSetValue")).toInt());
-  p->limit.data->setText(type == 0 ? value : QStringLiteral("0"));
-  p->limit.time->setText(type == 0 ? QStringLiteral("0") : value);
+  p->limit.data.field->setText(type == 0 ? value : QStringLiteral("0"));
+  p->limit.time.field->setText(type == 0 ? QStringLiteral("0") : value);
   volumeLimitSet(nullptr);
   p->checkDataVolumeSet_->setChecked(boolOf(module, QStringLiteral("DataLimitSet")));
 }
@@ -573,19 +573,19 @@ void DialRecordController::volumeLimitSet(QObject *) {
   VolumeLimitPage *p = volumeLimitPage();
   const bool data = !p->limit.isTime();
   p->limit.choose(data);
-  (data ? p->limit.time : p->limit.data)->setText(QStringLiteral("0"));
+  (data ? p->limit.time.field : p->limit.data.field)->setText(QStringLiteral("0"));
 }
 
 void DialRecordController::dataVolumeLimitSet(QObject *sender) {
   VolumeLimitPage *p = volumeLimitPage();
   auto *box = qobject_cast<QAbstractButton *>(sender);
   if (box && !box->isChecked()) {
-    p->limit.data->setEnabled(false);
-    p->limit.data->setText(QStringLiteral("0"));
+    p->limit.data.field->setEnabled(false);
+    p->limit.data.field->setText(QStringLiteral("0"));
   } else {
-    p->limit.data->setEnabled(true);
-    p->limit.time->setEnabled(false);
-    p->limit.time->setText(QStringLiteral("0"));
+    p->limit.data.field->setEnabled(true);
+    p->limit.time.field->setEnabled(false);
+    p->limit.time.field->setText(QStringLiteral("0"));
   }
 }
 
@@ -635,7 +635,7 @@ bool DialRecordController::limitSettingsIsChanged() const {
   const int row = p->limit.group->checkedId();
   if (row != module.value(QStringLiteral("LimitSetType")).toInt())
     return true;
-  const QLineEdit *field = row == 1 ? p->limit.time : p->limit.data;
+  const QLineEdit *field = row == 1 ? p->limit.time.field : p->limit.data.field;
   if (intValue(field->text()) != module.value(QStringLiteral("LimitSetValue")).toInt())
     return true;
   return p->checkDataVolumeSet_ &&
@@ -705,8 +705,9 @@ void DialRecordController::saveLimitSettings() {
     return;
   VolumeLimitPage *p = volumeLimitPage();
   const int row = std::max(0, p->limit.group->checkedId());
-  QVariantMap values{{QStringLiteral("LimitSetType"), row},
-                     {QStringLiteral("LimitSetValue"), intValue((row == 1 ? p->limit.time : p->limit.data)->text())}};
+  QVariantMap values{
+      {QStringLiteral("LimitSetType"), row},
+      {QStringLiteral("LimitSetValue"), intValue((row == 1 ? p->limit.time.field : p->limit.data.field)->text())}};
   if (p->checkDataVolumeSet_)
     values.insert(QStringLiteral("DataLimitSet"), p->checkDataVolumeSet_->isChecked());
   storeRecord(values);

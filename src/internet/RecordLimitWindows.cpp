@@ -35,66 +35,68 @@ QDateEdit *dateField(QWidget *parent, const char *name) {
   return date;
 }
 
-struct LimitChoiceNames {
-  const char *dataBtn, *timeBtn, *data, *time, *labelMB, *labelHours;
+struct LimitRowNames {
+  const char *radio, *field, *unit;
 };
 
 // The choice in `box`, its data row at `row` of `grid` and its time row below.
-LimitChoice limitChoice(QGroupBox *box, QGridLayout *grid, int row, const LimitChoiceNames &names) {
+LimitChoice limitChoice(QGroupBox *box, QGridLayout *grid, int row, const LimitRowNames &data,
+                        const LimitRowNames &time) {
   LimitChoice c;
   c.group = new QButtonGroup(box);
-  c.dataBtn = named(new QRadioButton(box), names.dataBtn);
-  c.timeBtn = named(new QRadioButton(box), names.timeBtn);
-  c.group->addButton(c.dataBtn, 0);
-  c.group->addButton(c.timeBtn, 1);
-  c.data = numberField(box, names.data);
-  c.time = numberField(box, names.time);
-  c.labelMB = named(new QLabel(box), names.labelMB);
-  c.labelHours = named(new QLabel(box), names.labelHours);
-  grid->addWidget(c.dataBtn, row, 0);
-  grid->addWidget(c.data, row, 1);
-  grid->addWidget(c.labelMB, row, 2);
-  grid->addWidget(c.timeBtn, row + 1, 0);
-  grid->addWidget(c.time, row + 1, 1);
-  grid->addWidget(c.labelHours, row + 1, 2);
+  // Made radios first, then fields: Tab goes through them in that order.
+  c.data.radio = named(new QRadioButton(box), data.radio);
+  c.time.radio = named(new QRadioButton(box), time.radio);
+  c.group->addButton(c.data.radio, 0);
+  c.group->addButton(c.time.radio, 1);
+  c.data.field = numberField(box, data.field);
+  c.time.field = numberField(box, time.field);
+  c.data.unit = named(new QLabel(box), data.unit);
+  c.time.unit = named(new QLabel(box), time.unit);
+  for (const LimitChoice::Row *r : {&c.data, &c.time}) {
+    grid->addWidget(r->radio, row, 0);
+    grid->addWidget(r->field, row, 1);
+    grid->addWidget(r->unit, row, 2);
+    ++row;
+  }
   return c;
 }
 
 } // namespace
 
 bool LimitChoice::isData() const {
-  return dataBtn->isChecked();
+  return data.radio->isChecked();
 }
 
 bool LimitChoice::isTime() const {
-  return timeBtn->isChecked();
+  return time.radio->isChecked();
 }
 
 QLineEdit *LimitChoice::chosenField() const {
-  return isData() ? data : isTime() ? time : nullptr;
+  return isData() ? data.field : isTime() ? time.field : nullptr;
 }
 
 void LimitChoice::choose(bool chooseData) {
-  QRadioButton *radio = chooseData ? dataBtn : timeBtn;
-  radio->setChecked(true);
+  const Row &chosen = chooseData ? data : time;
+  chosen.radio->setChecked(true);
   // The radio's own switch: a window disabled around it for a moment must not leave the field off.
-  (chooseData ? data : time)->setEnabled(radio->isEnabledTo(radio->parentWidget()));
-  (chooseData ? time : data)->setEnabled(false);
+  chosen.field->setEnabled(chosen.radio->isEnabledTo(chosen.radio->parentWidget()));
+  (chooseData ? time : data).field->setEnabled(false);
 }
 
 void LimitChoice::setEnabled(bool on) {
-  dataBtn->setEnabled(on);
-  timeBtn->setEnabled(on);
-  data->setEnabled(on && isData());
-  time->setEnabled(on && isTime());
+  for (const Row *row : {&data, &time}) {
+    row->radio->setEnabled(on);
+    row->field->setEnabled(on && row->radio->isChecked());
+  }
 }
 
 void LimitChoice::setWording(const QString &dataText, const QString &timeText, const QString &mb,
                              const QString &hours) {
-  dataBtn->setText(dataText);
-  timeBtn->setText(timeText);
-  labelMB->setText(mb);
-  labelHours->setText(hours);
+  data.radio->setText(dataText);
+  time.radio->setText(timeText);
+  data.unit->setText(mb);
+  time.unit->setText(hours);
 }
 
 RecordSettingWindow::RecordSettingWindow(QWidget *parent) : QDialog(parent) {
@@ -121,8 +123,8 @@ RecordSettingWindow::RecordSettingWindow(QWidget *parent) : QDialog(parent) {
   layout->addWidget(boxPeriod);
 
   boxLimit = named(new QGroupBox(this), "boxLimit");
-  limit = limitChoice(boxLimit, new QGridLayout(boxLimit), 0,
-                      {"dataLimitBtn", "timeLimitBtn", "dataLimit", "timeLimit", "labelMB", "labelHours"});
+  limit = limitChoice(boxLimit, new QGridLayout(boxLimit), 0, {"dataLimitBtn", "dataLimit", "labelMB"},
+                      {"timeLimitBtn", "timeLimit", "labelHours"});
   layout->addWidget(boxLimit);
 
   boxWarnings = named(new QGroupBox(this), "boxWarnings");
@@ -149,9 +151,8 @@ RecordSettingWindow::RecordSettingWindow(QWidget *parent) : QDialog(parent) {
   boxLimitForET = named(new QGroupBox(this), "boxLimitForET");
   auto *variant = new QGridLayout(boxLimitForET);
   usageLimit_ = named(new QCheckBox(boxLimitForET), "usageLimit_");
-  limitForET = limitChoice(boxLimitForET, variant, 1,
-                           {"dataLimitBtnForET_", "timeLimitBtnForET_", "dataLimitForET_", "timeLimitForET_",
-                            "labelMBForET", "labelHoursForET"});
+  limitForET = limitChoice(boxLimitForET, variant, 1, {"dataLimitBtnForET_", "dataLimitForET_", "labelMBForET"},
+                           {"timeLimitBtnForET_", "timeLimitForET_", "labelHoursForET"});
   timeLimitForMMLable_ = numberField(boxLimitForET, "timeLimitForMMLable_");
   timeLimitForMMLable_->setMaxLength(2);
   timeLimitForMMLable_->setFixedWidth(40);
@@ -207,9 +208,8 @@ VolumeLimitPage::VolumeLimitPage(QWidget *parent) : QWidget(parent) {
 
   boxSetLimits_ = named(new QGroupBox(this), "boxSetLimits_");
   auto *limits = new QGridLayout(boxSetLimits_);
-  limit =
-      limitChoice(boxSetLimits_, limits, 1,
-                  {"radioDataLimit", "radioTimeLimit", "textDataLimit_", "textTimeLimit_", "labelMB_", "labelHours_"});
+  limit = limitChoice(boxSetLimits_, limits, 1, {"radioDataLimit", "textDataLimit_", "labelMB_"},
+                      {"radioTimeLimit", "textTimeLimit_", "labelHours_"});
   checkDataVolumeSet_ = named(new QCheckBox(boxSetLimits_), "checkDataVolumeSet_");
   limits->addWidget(checkDataVolumeSet_, 0, 0, 1, 3);
   layout->addWidget(boxSetLimits_);

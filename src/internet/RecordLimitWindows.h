@@ -13,17 +13,18 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-// A choice between a data limit (MB) and a time limit (hours): two radios, exclusive in their
-// group (ids 0 data, 1 time), each with its number field and unit label. A field takes input only
-// while its radio is chosen and can be chosen.
+// A choice between a data limit (MB) and a time limit (hours): two rows, each a radio with its
+// number field and unit label, the radios exclusive in their group (ids 0 data, 1 time). A field
+// takes input only while its radio is chosen and can be chosen.
 struct LimitChoice {
+  struct Row {
+    QRadioButton *radio = nullptr;
+    QLineEdit *field = nullptr;
+    QLabel *unit = nullptr;
+  };
   QButtonGroup *group = nullptr;
-  QRadioButton *dataBtn = nullptr;
-  QRadioButton *timeBtn = nullptr;
-  QLineEdit *data = nullptr;
-  QLineEdit *time = nullptr;
-  QLabel *labelMB = nullptr;
-  QLabel *labelHours = nullptr;
+  Row data;
+  Row time;
 
   bool isData() const;
   bool isTime() const;

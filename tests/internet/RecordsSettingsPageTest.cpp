@@ -90,8 +90,8 @@ TEST_F(RecordsSettingsPage, TheRecordPageStaysAfterApply) {
     if (c.every) {
       press(page->ifSetResetEveryDaysBtn);
       ASSERT_TRUE(page->ifSetResetEveryDaysBtn->isChecked());
-      press(page->limit.timeBtn);
-      type(page->limit.time, QStringLiteral("0,5"));
+      press(page->limit.time.radio);
+      type(page->limit.time.field, QStringLiteral("0,5"));
     }
     ScriptedAnswers ok;
     press(page->recordSettingApplyBtn);
@@ -107,7 +107,7 @@ TEST_F(RecordsSettingsPage, TheRecordPageStaysAfterApply) {
     const QVariantMap saved = savedRecord();
     EXPECT_EQ(saved.value("IfSetRecordResetEveryDays").toBool(), c.every);
     if (c.every) {
-      EXPECT_EQ(page->limit.time->text(), "0,50");
+      EXPECT_EQ(page->limit.time.field->text(), "0,50");
       EXPECT_DOUBLE_EQ(saved.value("recordTimeLimit").toDouble(), 0.5);
     }
     // The tab's road to the page still leads there.
@@ -142,9 +142,9 @@ TEST_F(RecordsSettingsPage, TheSetLimitBoxShowsTheLimitOfThePageItOpens) {
   ASSERT_EQ(settings()->currentSettingPage(), "Volume Limit");
   VolumeLimitPage *page = records()->volumeLimitPage();
   EXPECT_TRUE(page->isVisible());
-  EXPECT_EQ(page->limit.data->text(), "500");
+  EXPECT_EQ(page->limit.data.field->text(), "500");
 
-  type(page->limit.data, QStringLiteral("300"));
+  type(page->limit.data.field, QStringLiteral("300"));
   ScriptedAnswers ok;
   press(page->btnSetRecordApply_);
   ASSERT_EQ(ok.asked().size(), 1);
@@ -154,7 +154,7 @@ TEST_F(RecordsSettingsPage, TheSetLimitBoxShowsTheLimitOfThePageItOpens) {
 
   // A time limit shows in hours; a data limit with its box cleared is no limit.
   press(page->limit.group->button(1));
-  type(page->limit.time, QStringLiteral("7"));
+  type(page->limit.time.field, QStringLiteral("7"));
   press(page->btnSetRecordApply_);
   EXPECT_EQ(tab()->labelLimit->text().toStdString(), ("7 " + w("Hours")).toStdString());
   EXPECT_EQ(savedRecord().value("LimitSetType").toInt(), 1);
