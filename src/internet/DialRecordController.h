@@ -12,6 +12,7 @@ class DialRecordTab;
 class DialRecordTableModel;
 class QFileDialog;
 class QLineEdit;
+struct LimitChoice;
 class RecordSettingWindow;
 class VolumeLimitPage;
 
@@ -160,6 +161,8 @@ public:
   Q_INVOKABLE void setUsageLimitFunction(QObject *sender = nullptr);
   Q_INVOKABLE void dataLimitFunctionForET(QObject *sender = nullptr);
   Q_INVOKABLE void timeLimitFunctionForET(QObject *sender = nullptr);
+  // False, after telling the user, while the chosen limit is zero.
+  bool chosenLimitIsSet(const LimitChoice &choice, double hours);
   void setRecordLimit();
   // The records window's limit (data or time, and its value) when it differs from the stored
   // one, as the user is told of it; empty when Apply would keep the limit.
@@ -171,6 +174,7 @@ public:
   // The input filter of the limit fields (the records controller's and the volume-limit page's).
   void controlTextDidChange(QLineEdit *field);
   void initRecordSettingNib();
+  static void wordLimitChoice(LimitChoice &choice);
 
   // The "Volume Limit" page (DialRecordControllerLimits.cpp).
   void loadRecordSetting();

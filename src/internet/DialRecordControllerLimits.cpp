@@ -156,15 +156,16 @@ void DialRecordController::connectRecordSettingWindow() {
   connect(w->recordSettingApplyBtn, &QPushButton::clicked, this, [this] { recordSettingApply(); });
   connect(w->recordSettingCancelBtn, &QPushButton::clicked, this, [this] { recordSettingCancel(); });
   connect(w->recordSettingBackBtn, &QPushButton::clicked, this, [this] { recordSettingBack(); });
-  connect(w->dataLimitBtn, &QRadioButton::clicked, this, [this] { dataLimitFunction(); });
-  connect(w->timeLimitBtn, &QRadioButton::clicked, this, [this] { timeLimitFunction(); });
+  connect(w->limit.data.radio, &QRadioButton::clicked, this, [this] { dataLimitFunction(); });
+  connect(w->limit.time.radio, &QRadioButton::clicked, this, [this] { timeLimitFunction(); });
   connect(w->ifSetResetFrequenceBtn, &QCheckBox::clicked, this, [this] { DeactiveSetLimitFunction(); });
   connect(w->ifSetResetEveryDaysBtn, &QCheckBox::clicked, this, [this] { EveryDaysBtnDeactiveSetLimitFunction(); });
   connect(w->usageLimit_, &QCheckBox::clicked, this, [this] { setUsageLimitFunction(); });
-  connect(w->dataLimitBtnForET_, &QRadioButton::clicked, this, [this] { dataLimitFunctionForET(); });
-  connect(w->timeLimitBtnForET_, &QRadioButton::clicked, this, [this] { timeLimitFunctionForET(); });
+  connect(w->limitForET.data.radio, &QRadioButton::clicked, this, [this] { dataLimitFunctionForET(); });
+  connect(w->limitForET.time.radio, &QRadioButton::clicked, this, [this] { timeLimitFunctionForET(); });
   connect(w->recordSettingApplyBtn_, &QPushButton::clicked, this, [this] { recordsettingApplyForET(); });
-  for (QLineEdit *field : {w->dataLimit, w->timeLimit, w->dataLimitForET_, w->timeLimitForET_, w->timeLimitForMMLable_})
+  for (QLineEdit *field : {w->limit.data.field, w->limit.time.field, w->limitForET.data.field, w->limitForET.time.field,
+                           w->timeLimitForMMLable_})
     connect(field, &QLineEdit::textEdited, this, [this, field] { controlTextDidChange(field); });
 }
 
@@ -175,10 +176,10 @@ void DialRecordController::connectVolumeLimitPage() {
   connect(p->checkBoxRecordReset_, &QCheckBox::clicked, this,
           [this] { setRecurrences(volumeLimitPage_->checkBoxRecordReset_); });
   connect(p->radioResetGroup_, &QButtonGroup::idClicked, this, [this] { selectRecordResetRadio(); });
-  connect(p->limitTypeGroup_, &QButtonGroup::idClicked, this, [this] { volumeLimitSet(); });
+  connect(p->limit.group, &QButtonGroup::idClicked, this, [this] { volumeLimitSet(); });
   connect(p->checkDataVolumeSet_, &QCheckBox::clicked, this,
           [this] { dataVolumeLimitSet(volumeLimitPage_->checkDataVolumeSet_); });
-  for (QLineEdit *field : {p->textDataLimit_, p->textTimeLimit_})
+  for (QLineEdit *field : {p->limit.data.field, p->limit.time.field})
     connect(field, &QLineEdit::textEdited, this, [this, field] { controlTextDidChange(field); });
 }
 
@@ -191,12 +192,12 @@ void DialRecordController::controlTextDidChange(QLineEdit *field) {
   VolumeLimitPage *p = volumeLimitPage_;
   const bool onlyHours = SettingValue::toBool(recordModule().value(QStringLiteral("recordTimeLimitOnlyIntValue")));
   QString text;
-  if (w && field == w->timeLimit && onlyHours) {
+  if (w && field == w->limit.time.field && onlyHours) {
     text = trimString(field->text(), digit, 6);
-  } else if ((w && (field == w->timeLimit || field == w->dataLimit)) ||
-             (p && (field == p->textDataLimit_ || field == p->textTimeLimit_))) {
+  } else if ((w && (field == w->limit.time.field || field == w->limit.data.field)) ||
+             (p && (field == p->limit.data.field || field == p->limit.time.field))) {
     text = trimString(field->text(), digitOrComma, 6);
-  } else if (w && (field == w->dataLimitForET_ || field == w->timeLimitForET_)) {
+  } else if (w && (field == w->limitForET.data.field || field == w->limitForET.time.field)) {
     text = trimString(field->text(), digit, 6);
   } else if (w && field == w->timeLimitForMMLable_) {
     text = trimString(field->text(), digit, 2);
@@ -238,36 +239,37 @@ void DialRecordController::closeRecordSettingWindow() {
 }
 
 void DialRecordController::dataLimitFunction(QObject *) {
-  RecordSettingWindow *w = recordSettingWindow();
-  w->dataLimit->setEnabled(true);
-  w->timeLimit->setEnabled(false);
+  recordSettingWindow()->limit.choose(true);
 }
 
 void DialRecordController::timeLimitFunction(QObject *) {
-  RecordSettingWindow *w = recordSettingWindow();
-  w->dataLimit->setEnabled(false);
-  w->timeLimit->setEnabled(true);
+  recordSettingWindow()->limit.choose(false);
+}
+
+// Asks for the chosen limit when it is zero; `hours` is the time limit as the window reads it.
+bool DialRecordController::chosenLimitIsSet(const LimitChoice &choice, double hours) {
+  if (choice.isTime() && hours == 0) {
+    alert(QStringLiteral("Warning"), QStringLiteral("Please set the time limit."), QStringLiteral("OK"));
+    return false;
+  }
+  if (choice.isData() && intValue(choice.data.field->text()) == 0) {
+    alert(QStringLiteral("Warning"), QStringLiteral("Please set the data volume limit."), QStringLiteral("OK"));
+    return false;
+  }
+  return true;
 }
 
 void DialRecordController::recordSettingApply(QObject *) {
   RecordSettingWindow *w = recordSettingWindow();
-  const QString timeText = w->timeLimit->text().replace(u',', u'.');
+  const QString timeText = w->limit.time.field->text().replace(u',', u'.');
   if (w->ifSetResetFrequenceBtn->isChecked() || w->ifSetResetEveryDaysBtn->isChecked()) {
-    const double hours = w->timeLimitBtn->isChecked() ? doubleValue(timeText) : 0;
-    if (w->timeLimitBtn->isChecked()) {
-      if (hours == 0) {
-        alert(QStringLiteral("Warning"), QStringLiteral("Please set the time limit."), QStringLiteral("OK"));
-        return;
-      }
-      if (std::fmod(hours, 0.25) != 0) {
-        alert(QStringLiteral("Warning"), QStringLiteral("Value should be a multiple of 0,25 hours (15 minutes)"),
-              QString());
-        w->timeLimit->setText(QStringLiteral("0"));
-        return;
-      }
-    }
-    if (w->dataLimitBtn->isChecked() && intValue(w->dataLimit->text()) == 0) {
-      alert(QStringLiteral("Warning"), QStringLiteral("Please set the data volume limit."), QStringLiteral("OK"));
+    const double hours = w->limit.isTime() ? doubleValue(timeText) : 0;
+    if (!chosenLimitIsSet(w->limit, hours))
+      return;
+    if (w->limit.isTime() && std::fmod(hours, 0.25) != 0) {
+      alert(QStringLiteral("Warning"), QStringLiteral("Value should be a multiple of 0,25 hours (15 minutes)"),
+            QString());
+      w->limit.time.field->setText(QStringLiteral("0"));
       return;
     }
     // One box for one Apply, naming what changed: the period's notice only when the period
@@ -283,10 +285,10 @@ void DialRecordController::recordSettingApply(QObject *) {
     const QString shown = readRecordTimeLimit(hours);
     if (shown == QLatin1String("-0.00") || shown == QLatin1String("0.00") || shown == QLatin1String("-0") ||
         shown == QLatin1String("0")) {
-      w->timeLimit->setText(QStringLiteral("0"));
+      w->limit.time.field->setText(QStringLiteral("0"));
       return;
     }
-    w->timeLimit->setText(QString(shown).replace(u'.', u','));
+    w->limit.time.field->setText(QString(shown).replace(u'.', u','));
     closeRecordSettingWindow();
     return;
   }
@@ -300,12 +302,12 @@ void DialRecordController::recordSettingApply(QObject *) {
 void DialRecordController::setRecordLimit() {
   RecordSettingWindow *w = recordSettingWindow();
   QVariantMap values;
-  if (w->dataLimitBtn->isChecked()) {
+  if (w->limit.isData()) {
     values.insert(QStringLiteral("recordLimitState"), true);
-    values.insert(QStringLiteral("recordDataLimit"), intValue(w->dataLimit->text()));
-  } else if (w->timeLimitBtn->isChecked()) {
+    values.insert(QStringLiteral("recordDataLimit"), intValue(w->limit.data.field->text()));
+  } else if (w->limit.isTime()) {
     values.insert(QStringLiteral("recordLimitState"), false);
-    values.insert(QStringLiteral("recordTimeLimit"), doubleValue(w->timeLimit->text().replace(u',', u'.')));
+    values.insert(QStringLiteral("recordTimeLimit"), doubleValue(w->limit.time.field->text().replace(u',', u'.')));
   }
   values.insert(QStringLiteral("recordLimitWarn"),
                 w->limitWarnBtn->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
@@ -317,16 +319,16 @@ void DialRecordController::setRecordLimit() {
 QString DialRecordController::changedRecordLimit() {
   RecordSettingWindow *w = recordSettingWindow();
   const QVariantMap module = recordModule();
-  const bool typeChanged = w->dataLimitBtn->isChecked() != boolOf(module, QStringLiteral("recordLimitState"));
-  if (w->dataLimitBtn->isChecked()) {
-    const int mb = intValue(w->dataLimit->text());
+  const bool typeChanged = w->limit.isData() != boolOf(module, QStringLiteral("recordLimitState"));
+  if (w->limit.isData()) {
+    const int mb = intValue(w->limit.data.field->text());
     const QVariant stored = module.value(QStringLiteral("recordDataLimit"));
     if (!typeChanged && stored.isValid() && stored.toInt() == mb)
       return {};
     return word(QStringLiteral("Data-Volume Limit:")) + u' ' + QString::number(mb) + u' ' + word(QStringLiteral("MB"));
   }
-  if (w->timeLimitBtn->isChecked()) {
-    const double hours = doubleValue(w->timeLimit->text().replace(u',', u'.'));
+  if (w->limit.isTime()) {
+    const double hours = doubleValue(w->limit.time.field->text().replace(u',', u'.'));
     const QVariant stored = module.value(QStringLiteral("recordTimeLimit"));
     if (!typeChanged && stored.isValid() && stored.toDouble() == hours)
       return {};
@@ -357,20 +359,17 @@ void DialRecordController::loadDefaultRecordSetting() {
   w->ifSetResetEveryDaysBtn->setChecked(!thirty);
   w->ifSetResetEveryDaysBtn->setEnabled(!thirty);
   w->resetPeriod->setEnabled(!thirty);
-  for (QWidget *control :
-       std::initializer_list<QWidget *>{w->resetStartDate, w->dataLimitBtn, w->timeLimitBtn, w->dataLimit, w->timeLimit,
-                                        w->limitWarnBtn, w->limitDisconnectBtn})
-    control->setEnabled(true);
-  if (!thirty && !every) {
+  const bool period = thirty || every;
+  if (!period) {
     for (QCheckBox *box : {w->ifSetResetFrequenceBtn, w->ifSetResetEveryDaysBtn}) {
       box->setChecked(false);
       box->setEnabled(true);
     }
-    for (QWidget *control :
-         std::initializer_list<QWidget *>{w->resetPeriod, w->resetStartDate, w->dataLimitBtn, w->timeLimitBtn,
-                                          w->dataLimit, w->timeLimit, w->limitWarnBtn, w->limitDisconnectBtn})
-      control->setEnabled(false);
+    w->resetPeriod->setEnabled(false);
   }
+  for (QWidget *control : std::initializer_list<QWidget *>{w->resetStartDate, w->limitWarnBtn, w->limitDisconnectBtn})
+    control->setEnabled(period);
+  w->limit.setEnabled(period);
   const int index = module.value(QStringLiteral("recordResetPeriod")).toString().toInt();
   w->resetPeriod->setCurrentIndex(index >= 0 && index < w->resetPeriod->count() ? index : 0);
   const QDateTime start =
@@ -378,21 +377,11 @@ void DialRecordController::loadDefaultRecordSetting() {
                                           RecordResetRules::kDatePattern, RecordClock::zone());
   w->resetStartDate->setDate(start.isValid() ? start.date() : RecordClock::today());
   // A field takes input only while its option can be chosen (no reset period: both are off).
-  if (boolOf(module, QStringLiteral("recordLimitState"))) {
-    w->timeLimitBtn->setChecked(false);
-    w->timeLimit->setEnabled(false);
-    w->dataLimit->setEnabled(w->dataLimitBtn->isEnabled());
-    w->dataLimitBtn->setChecked(true);
-  } else {
-    w->timeLimitBtn->setChecked(true);
-    w->timeLimit->setEnabled(w->timeLimitBtn->isEnabled());
-    w->dataLimit->setEnabled(false);
-    w->dataLimitBtn->setChecked(false);
-  }
+  w->limit.choose(boolOf(module, QStringLiteral("recordLimitState")));
   if (module.contains(QStringLiteral("recordDataLimit")))
-    w->dataLimit->setText(QString::number(intValue(module.value(QStringLiteral("recordDataLimit")).toString())));
+    w->limit.data.field->setText(QString::number(intValue(module.value(QStringLiteral("recordDataLimit")).toString())));
   if (module.contains(QStringLiteral("recordTimeLimit")))
-    w->timeLimit->setText(
+    w->limit.time.field->setText(
         readRecordTimeLimit(module.value(QStringLiteral("recordTimeLimit")).toDouble()).replace(u'.', u','));
   if (module.contains(QStringLiteral("recordLimitWarn")))
     setChecked(w->limitWarnBtn, module.value(QStringLiteral("recordLimitWarn")));
@@ -406,49 +395,32 @@ void DialRecordController::setUsageLimitFunction(QObject *) {
   RecordSettingWindow *w = recordSettingWindow();
   const bool boxOn = w->usageLimit_->isChecked();
   w->usageLimit_->setEnabled(true);
-  if (!boxOn) {
-    for (QWidget *c :
-         std::initializer_list<QWidget *>{w->dataLimitBtnForET_, w->timeLimitBtnForET_, w->dataLimitForET_,
-                                          w->timeLimitForET_, w->timeLimitForMMLable_, w->limitDisconnectBtnForET_})
-      c->setEnabled(false);
-    return;
-  }
-  w->limitDisconnectBtnForET_->setEnabled(true);
-  w->recordSettingApplyBtn_->setEnabled(true);
-  w->dataLimitBtnForET_->setEnabled(true);
-  w->timeLimitBtnForET_->setEnabled(true);
-  const bool data = w->dataLimitBtnForET_->isChecked();
-  w->dataLimitForET_->setEnabled(data);
-  w->timeLimitForET_->setEnabled(!data);
-  w->timeLimitForMMLable_->setEnabled(!data);
+  if (boxOn)
+    w->recordSettingApplyBtn_->setEnabled(true);
+  w->limitDisconnectBtnForET_->setEnabled(boxOn);
+  w->limitForET.setEnabled(boxOn);
+  // The minutes go with the hours.
+  w->timeLimitForMMLable_->setEnabled(w->limitForET.time.field->isEnabled());
 }
 
 void DialRecordController::dataLimitFunctionForET(QObject *) {
   RecordSettingWindow *w = recordSettingWindow();
-  w->dataLimitForET_->setEnabled(true);
-  w->timeLimitForET_->setEnabled(false);
+  w->limitForET.choose(true);
   w->timeLimitForMMLable_->setEnabled(false);
 }
 
 void DialRecordController::timeLimitFunctionForET(QObject *) {
   RecordSettingWindow *w = recordSettingWindow();
-  w->dataLimitForET_->setEnabled(false);
-  w->timeLimitForET_->setEnabled(true);
-  w->timeLimitForMMLable_->setEnabled(true);
+  w->limitForET.choose(false);
+  w->timeLimitForMMLable_->setEnabled(w->limitForET.time.field->isEnabled());
 }
 
 void DialRecordController::recordsettingApplyForET(QObject *) {
   RecordSettingWindow *w = recordSettingWindow();
   if (w->usageLimit_->isChecked()) {
-    const double hours = intValue(w->timeLimitForET_->text()) + intValue(w->timeLimitForMMLable_->text()) / 60.0;
-    if (w->timeLimitBtnForET_->isChecked() && hours == 0) {
-      alert(QStringLiteral("Warning"), QStringLiteral("Please set the time limit."), QStringLiteral("OK"));
+    const double hours = intValue(w->limitForET.time.field->text()) + intValue(w->timeLimitForMMLable_->text()) / 60.0;
+    if (!chosenLimitIsSet(w->limitForET, hours))
       return;
-    }
-    if (w->dataLimitBtnForET_->isChecked() && intValue(w->dataLimitForET_->text()) == 0) {
-      alert(QStringLiteral("Warning"), QStringLiteral("Please set the data volume limit."), QStringLiteral("OK"));
-      return;
-    }
   }
   storeRecord({{QStringLiteral("Record_IfSetRecordUsageLimit"), w->usageLimit_->isChecked()}});
   setRecordLimitForET();
@@ -462,12 +434,12 @@ void DialRecordController::recordsettingApplyForET(QObject *) {
 void DialRecordController::setRecordLimitForET() {
   RecordSettingWindow *w = recordSettingWindow();
   QVariantMap values;
-  if (w->dataLimitBtnForET_->isChecked()) {
+  if (w->limitForET.isData()) {
     values.insert(QStringLiteral("Record_LimitState_IfChooseDataLimit"), true);
-    values.insert(QStringLiteral("Record_DataLimitValue"), intValue(w->dataLimitForET_->text()));
-  } else if (w->timeLimitBtnForET_->isChecked()) {
+    values.insert(QStringLiteral("Record_DataLimitValue"), intValue(w->limitForET.data.field->text()));
+  } else if (w->limitForET.isTime()) {
     values.insert(QStringLiteral("Record_LimitState_IfChooseDataLimit"), false);
-    values.insert(QStringLiteral("Record_TimeLimitHHValue"), intValue(w->timeLimitForET_->text()));
+    values.insert(QStringLiteral("Record_TimeLimitHHValue"), intValue(w->limitForET.time.field->text()));
     values.insert(QStringLiteral("Record_TimeLimitMMValue"), intValue(w->timeLimitForMMLable_->text()));
   }
   values.insert(QStringLiteral("Record_LimitDisconnectFlag"),
@@ -483,23 +455,15 @@ void DialRecordController::loadDefaultRecordSettingForET() {
   w->boxLimitForET->show();
   const bool boxOn = boolOf(module, QStringLiteral("Record_IfSetRecordUsageLimit"));
   w->usageLimit_->setChecked(boxOn);
-  for (QWidget *c :
-       std::initializer_list<QWidget *>{w->dataLimitBtnForET_, w->timeLimitBtnForET_, w->dataLimitForET_,
-                                        w->timeLimitForET_, w->timeLimitForMMLable_, w->limitDisconnectBtnForET_})
-    c->setEnabled(boxOn);
-  if (!boolOf(module, QStringLiteral("Record_LimitState_IfChooseDataLimit"))) {
-    w->timeLimitBtnForET_->setChecked(true);
-    w->dataLimitForET_->setEnabled(false);
-  } else {
-    w->dataLimitBtnForET_->setChecked(true);
-    w->timeLimitForET_->setEnabled(false);
-    w->timeLimitForMMLable_->setEnabled(false);
-  }
+  w->limitDisconnectBtnForET_->setEnabled(boxOn);
+  w->limitForET.setEnabled(boxOn);
+  w->limitForET.choose(boolOf(module, QStringLiteral("Record_LimitState_IfChooseDataLimit")));
+  w->timeLimitForMMLable_->setEnabled(w->limitForET.time.field->isEnabled());
   if (module.contains(QStringLiteral("Record_DataLimitValue")))
-    w->dataLimitForET_->setText(QString::number(module.value(QStringLiteral("Record_DataLimitValue")).toInt()));
+    w->limitForET.data.field->setText(QString::number(module.value(QStringLiteral("Record_DataLimitValue")).toInt()));
   if (module.contains(QStringLiteral("Record_TimeLimitHHValue")) &&
       module.contains(QStringLiteral("Record_TimeLimitMMValue"))) {
-    w->timeLimitForET_->setText(QString::number(module.value(QStringLiteral("Record_TimeLimitHHValue")).toInt()));
+    w->limitForET.time.field->setText(QString::number(module.value(QStringLiteral("Record_TimeLimitHHValue")).toInt()));
     w->timeLimitForMMLable_->setText(QString::number(module.value(QStringLiteral("Record_TimeLimitMMValue")).toInt()));
   }
   if (module.contains(QStringLiteral("Record_LimitDisconnectFlag")))
@@ -560,11 +524,10 @@ void DialRecordController::loadDataAndTimeRecordLimit() {
   VolumeLimitPage *p = volumeLimitPage();
   const QVariantMap module = recordModule();
   const int type = module.value(QStringLiteral("LimitSetType")).toInt();
-  if (QAbstractButton *row = p->limitTypeGroup_->button(type == 0 ? 0 : 1))
-    row->setChecked(true);
+  p->limit.choose(type == 0);
   const QString value = QString::number(module.value(QStringLiteral("LimitSetValue")).toInt());
-  p->textDataLimit_->setText(type == 0 ? value : QStringLiteral("0"));
-  p->textTimeLimit_->setText(type == 0 ? QStringLiteral("0") : value);
+  p->limit.data.field->setText(type == 0 ? value : QStringLiteral("0"));
+  p->limit.time.field->setText(type == 0 ? QStringLiteral("0") : value);
   volumeLimitSet(nullptr);
   p->checkDataVolumeSet_->setChecked(boolOf(module, QStringLiteral("DataLimitSet")));
 }
@@ -608,25 +571,21 @@ void DialRecordController::selectRecordResetRadio(QObject *) {
 
 void DialRecordController::volumeLimitSet(QObject *) {
   VolumeLimitPage *p = volumeLimitPage();
-  const bool data = p->limitTypeGroup_->checkedId() != 1;
-  p->textDataLimit_->setEnabled(data);
-  p->textTimeLimit_->setEnabled(!data);
-  if (data)
-    p->textTimeLimit_->setText(QStringLiteral("0"));
-  else
-    p->textDataLimit_->setText(QStringLiteral("0"));
+  const bool data = !p->limit.isTime();
+  p->limit.choose(data);
+  (data ? p->limit.time.field : p->limit.data.field)->setText(QStringLiteral("0"));
 }
 
 void DialRecordController::dataVolumeLimitSet(QObject *sender) {
   VolumeLimitPage *p = volumeLimitPage();
   auto *box = qobject_cast<QAbstractButton *>(sender);
   if (box && !box->isChecked()) {
-    p->textDataLimit_->setEnabled(false);
-    p->textDataLimit_->setText(QStringLiteral("0"));
+    p->limit.data.field->setEnabled(false);
+    p->limit.data.field->setText(QStringLiteral("0"));
   } else {
-    p->textDataLimit_->setEnabled(true);
-    p->textTimeLimit_->setEnabled(false);
-    p->textTimeLimit_->setText(QStringLiteral("0"));
+    p->limit.data.field->setEnabled(true);
+    p->limit.time.field->setEnabled(false);
+    p->limit.time.field->setText(QStringLiteral("0"));
   }
 }
 
@@ -637,8 +596,7 @@ void DialRecordController::timeVolumeLimitSet(QObject *sender) {
 
 bool DialRecordController::checkLimitValue() {
   VolumeLimitPage *p = volumeLimitPage();
-  const int row = p->limitTypeGroup_->checkedId();
-  if ((row == 0 && intValue(p->textDataLimit_->text()) != 0) || (row == 1 && intValue(p->textTimeLimit_->text()) != 0))
+  if (const QLineEdit *field = p->limit.chosenField(); field && intValue(field->text()) != 0)
     return true;
   alert(QStringLiteral("Warning!"), QStringLiteral("Please set the volume limit."), QStringLiteral("OK"));
   return false;
@@ -674,10 +632,10 @@ bool DialRecordController::limitSettingsIsChanged() const {
   if (!p)
     return false;
   const QVariantMap module = recordModule();
-  const int row = p->limitTypeGroup_->checkedId();
+  const int row = p->limit.group->checkedId();
   if (row != module.value(QStringLiteral("LimitSetType")).toInt())
     return true;
-  const QLineEdit *field = row == 1 ? p->textTimeLimit_ : p->textDataLimit_;
+  const QLineEdit *field = row == 1 ? p->limit.time.field : p->limit.data.field;
   if (intValue(field->text()) != module.value(QStringLiteral("LimitSetValue")).toInt())
     return true;
   return p->checkDataVolumeSet_ &&
@@ -746,10 +704,10 @@ void DialRecordController::saveLimitSettings() {
   if (!settingDict().contains(QStringLiteral("Record")))
     return;
   VolumeLimitPage *p = volumeLimitPage();
-  const int row = std::max(0, p->limitTypeGroup_->checkedId());
+  const int row = std::max(0, p->limit.group->checkedId());
   QVariantMap values{
       {QStringLiteral("LimitSetType"), row},
-      {QStringLiteral("LimitSetValue"), intValue((row == 1 ? p->textTimeLimit_ : p->textDataLimit_)->text())}};
+      {QStringLiteral("LimitSetValue"), intValue((row == 1 ? p->limit.time.field : p->limit.data.field)->text())}};
   if (p->checkDataVolumeSet_)
     values.insert(QStringLiteral("DataLimitSet"), p->checkDataVolumeSet_->isChecked());
   storeRecord(values);
@@ -815,6 +773,11 @@ void DialRecordController::showLimitSummary() {
   tab->labelLimit->setText(text);
 }
 
+void DialRecordController::wordLimitChoice(LimitChoice &choice) {
+  choice.setWording(word(QStringLiteral("Data-Volume Limit:")), word(QStringLiteral("Time-Volume Limit:")),
+                    word(QStringLiteral("MB")), word(QStringLiteral("Hours")));
+}
+
 void DialRecordController::initRecordSettingNib() {
   if (DialRecordTab *tab = viewDialRecordTab_) {
     if (tab->boxLimit)
@@ -833,10 +796,7 @@ void DialRecordController::initRecordSettingNib() {
   w->labelStartingDay->setText(word(QStringLiteral("Starting Day:")));
   w->labelDays->setText(word(QStringLiteral("Days")));
   w->boxLimit->setTitle(word(QStringLiteral("Limits")));
-  w->dataLimitBtn->setText(word(QStringLiteral("Data-Volume Limit:")));
-  w->timeLimitBtn->setText(word(QStringLiteral("Time-Volume Limit:")));
-  w->labelMB->setText(word(QStringLiteral("MB")));
-  w->labelHours->setText(word(QStringLiteral("Hours")));
+  wordLimitChoice(w->limit);
   w->boxWarnings->setTitle(word(QStringLiteral("Set Warnings")));
   w->limitWarnBtn->setText(word(QStringLiteral("Warn when reaching 80% of the limit")));
   w->limitDisconnectBtn->setText(word(QStringLiteral("Disconnect when the limit is reached")));
@@ -849,11 +809,9 @@ void DialRecordController::initRecordSettingNib() {
   w->usageLimit_->setText(setting("Setting_btnRecordUsageLimit"));
   w->recordSettingApplyBtn_->setText(setting("Setting_btnRecordApply"));
   w->boxLimitForET->setTitle(setting("Setting_boxRecordSetLimit"));
-  w->dataLimitBtnForET_->setText(setting("Setting_btnRecordDataVolumeLimit"));
-  w->timeLimitBtnForET_->setText(setting("Setting_btnRecordTimeVolumeLimit"));
+  w->limitForET.setWording(setting("Setting_btnRecordDataVolumeLimit"), setting("Setting_btnRecordTimeVolumeLimit"),
+                           setting("Setting_labelRecordMB"), setting("Setting_labelRecordHours"));
   w->limitDisconnectBtnForET_->setText(setting("Setting_btnRecordDisconnectLimit"));
-  w->labelMBForET->setText(setting("Setting_labelRecordMB"));
-  w->labelHoursForET->setText(setting("Setting_labelRecordHours"));
   w->labelMinutesForET->setText(setting("Setting_labelRecordMinutes"));
 }
 
@@ -866,15 +824,12 @@ void DialRecordController::initVolumeLimitWording() {
   p->boxSetRecurrence_->setTitle(word(QStringLiteral("Recurrence")));
   p->boxSetLimits_->setTitle(word(QStringLiteral("Set Limit")));
   p->boxSetWarnings_->setTitle(word(QStringLiteral("Set Warnings")));
-  p->radioDataLimit->setText(word(QStringLiteral("Data-Volume Limit:")));
-  p->radioTimeLimit->setText(word(QStringLiteral("Time-Volume Limit:")));
+  wordLimitChoice(p->limit);
   p->checkBoxRecordReset_->setText(word(QStringLiteral("Set the recurrence to")));
   p->radioDaily->setText(word(QStringLiteral("Daily")));
   p->radioWeekly->setText(word(QStringLiteral("Weekly")));
   p->radioMonthly->setText(word(QStringLiteral("Monthly")));
   p->labelSetDate_->setText(word(QStringLiteral("set date:")));
-  p->labelMB_->setText(word(QStringLiteral("MB")));
-  p->labelHours_->setText(word(QStringLiteral("Hours")));
   p->checkDataVolumeSet_->setText(word(QStringLiteral("Set Limit")));
   // The 25 % warning fires like the others, so its box is there to turn it off.
   p->checkBox25LimitWarn_->setText(word(QStringLiteral("Warn before 25% of the limit is reached")));

@@ -192,10 +192,7 @@ void DialRecordController::applyResetBoxState(bool thirtyDays, bool boxOn) {
   w->resetStartDate->setEnabled(boxOn);
   w->limitWarnBtn->setEnabled(boxOn);
   w->limitDisconnectBtn->setEnabled(boxOn);
-  w->dataLimitBtn->setEnabled(boxOn);
-  w->timeLimitBtn->setEnabled(boxOn);
-  w->dataLimit->setEnabled(boxOn && w->dataLimitBtn->isChecked());
-  w->timeLimit->setEnabled(boxOn && w->timeLimitBtn->isChecked());
+  w->limit.setEnabled(boxOn);
 }
 
 void DialRecordController::DeactiveSetLimitFunction(QObject *) {

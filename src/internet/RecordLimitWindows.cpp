@@ -35,7 +35,69 @@ QDateEdit *dateField(QWidget *parent, const char *name) {
   return date;
 }
 
+struct LimitRowNames {
+  const char *radio, *field, *unit;
+};
+
+// The choice in `box`, its data row at `row` of `grid` and its time row below.
+LimitChoice limitChoice(QGroupBox *box, QGridLayout *grid, int row, const LimitRowNames &data,
+                        const LimitRowNames &time) {
+  LimitChoice c;
+  c.group = new QButtonGroup(box);
+  // Made radios first, then fields: Tab goes through them in that order.
+  c.data.radio = named(new QRadioButton(box), data.radio);
+  c.time.radio = named(new QRadioButton(box), time.radio);
+  c.group->addButton(c.data.radio, 0);
+  c.group->addButton(c.time.radio, 1);
+  c.data.field = numberField(box, data.field);
+  c.time.field = numberField(box, time.field);
+  c.data.unit = named(new QLabel(box), data.unit);
+  c.time.unit = named(new QLabel(box), time.unit);
+  for (const LimitChoice::Row *r : {&c.data, &c.time}) {
+    grid->addWidget(r->radio, row, 0);
+    grid->addWidget(r->field, row, 1);
+    grid->addWidget(r->unit, row, 2);
+    ++row;
+  }
+  return c;
+}
+
 } // namespace
+
+bool LimitChoice::isData() const {
+  return data.radio->isChecked();
+}
+
+bool LimitChoice::isTime() const {
+  return time.radio->isChecked();
+}
+
+QLineEdit *LimitChoice::chosenField() const {
+  return isData() ? data.field : isTime() ? time.field : nullptr;
+}
+
+void LimitChoice::choose(bool chooseData) {
+  const Row &chosen = chooseData ? data : time;
+  chosen.radio->setChecked(true);
+  // The radio's own switch: a window disabled around it for a moment must not leave the field off.
+  chosen.field->setEnabled(chosen.radio->isEnabledTo(chosen.radio->parentWidget()));
+  (chooseData ? time : data).field->setEnabled(false);
+}
+
+void LimitChoice::setEnabled(bool on) {
+  for (const Row *row : {&data, &time}) {
+    row->radio->setEnabled(on);
+    row->field->setEnabled(on && row->radio->isChecked());
+  }
+}
+
+void LimitChoice::setWording(const QString &dataText, const QString &timeText, const QString &mb,
+                             const QString &hours) {
+  data.radio->setText(dataText);
+  time.radio->setText(timeText);
+  data.unit->setText(mb);
+  time.unit->setText(hours);
+}
 
 RecordSettingWindow::RecordSettingWindow(QWidget *parent) : QDialog(parent) {
   setObjectName(QStringLiteral("recordSettingWin"));
@@ -61,19 +123,8 @@ RecordSettingWindow::RecordSettingWindow(QWidget *parent) : QDialog(parent) {
   layout->addWidget(boxPeriod);
 
   boxLimit = named(new QGroupBox(this), "boxLimit");
-  auto *limit = new QGridLayout(boxLimit);
-  dataLimitBtn = named(new QRadioButton(boxLimit), "dataLimitBtn");
-  timeLimitBtn = named(new QRadioButton(boxLimit), "timeLimitBtn");
-  dataLimit = numberField(boxLimit, "dataLimit");
-  timeLimit = numberField(boxLimit, "timeLimit");
-  labelMB = named(new QLabel(boxLimit), "labelMB");
-  labelHours = named(new QLabel(boxLimit), "labelHours");
-  limit->addWidget(dataLimitBtn, 0, 0);
-  limit->addWidget(dataLimit, 0, 1);
-  limit->addWidget(labelMB, 0, 2);
-  limit->addWidget(timeLimitBtn, 1, 0);
-  limit->addWidget(timeLimit, 1, 1);
-  limit->addWidget(labelHours, 1, 2);
+  limit = limitChoice(boxLimit, new QGridLayout(boxLimit), 0, {"dataLimitBtn", "dataLimit", "labelMB"},
+                      {"timeLimitBtn", "timeLimit", "labelHours"});
   layout->addWidget(boxLimit);
 
   boxWarnings = named(new QGroupBox(this), "boxWarnings");
@@ -100,26 +151,16 @@ RecordSettingWindow::RecordSettingWindow(QWidget *parent) : QDialog(parent) {
   boxLimitForET = named(new QGroupBox(this), "boxLimitForET");
   auto *variant = new QGridLayout(boxLimitForET);
   usageLimit_ = named(new QCheckBox(boxLimitForET), "usageLimit_");
-  dataLimitBtnForET_ = named(new QRadioButton(boxLimitForET), "dataLimitBtnForET_");
-  timeLimitBtnForET_ = named(new QRadioButton(boxLimitForET), "timeLimitBtnForET_");
-  dataLimitForET_ = numberField(boxLimitForET, "dataLimitForET_");
-  timeLimitForET_ = numberField(boxLimitForET, "timeLimitForET_");
+  limitForET = limitChoice(boxLimitForET, variant, 1, {"dataLimitBtnForET_", "dataLimitForET_", "labelMBForET"},
+                           {"timeLimitBtnForET_", "timeLimitForET_", "labelHoursForET"});
   timeLimitForMMLable_ = numberField(boxLimitForET, "timeLimitForMMLable_");
   timeLimitForMMLable_->setMaxLength(2);
   timeLimitForMMLable_->setFixedWidth(40);
-  labelMBForET = named(new QLabel(boxLimitForET), "labelMBForET");
-  labelHoursForET = named(new QLabel(boxLimitForET), "labelHoursForET");
   labelMinutesForET = named(new QLabel(boxLimitForET), "labelMinutesForET");
   limitDisconnectBtnForET_ = named(new QCheckBox(boxLimitForET), "limitDisconnectBtnForET_");
   recordSettingApplyBtn_ = named(new QPushButton(boxLimitForET), "recordSettingApplyBtn_");
   recordSettingApplyBtn_->setAutoDefault(false);
   variant->addWidget(usageLimit_, 0, 0, 1, 5);
-  variant->addWidget(dataLimitBtnForET_, 1, 0);
-  variant->addWidget(dataLimitForET_, 1, 1);
-  variant->addWidget(labelMBForET, 1, 2);
-  variant->addWidget(timeLimitBtnForET_, 2, 0);
-  variant->addWidget(timeLimitForET_, 2, 1);
-  variant->addWidget(labelHoursForET, 2, 2);
   variant->addWidget(timeLimitForMMLable_, 2, 3);
   variant->addWidget(labelMinutesForET, 2, 4);
   variant->addWidget(limitDisconnectBtnForET_, 3, 0, 1, 4);
@@ -127,14 +168,6 @@ RecordSettingWindow::RecordSettingWindow(QWidget *parent) : QDialog(parent) {
   layout->addWidget(boxLimitForET);
   // The variant's controls show only where the operator has it.
   boxLimitForET->hide();
-
-  // The radios of each set exclude each other on their own (they share a box per set).
-  auto *mainRadios = new QButtonGroup(this);
-  mainRadios->addButton(dataLimitBtn);
-  mainRadios->addButton(timeLimitBtn);
-  auto *variantRadios = new QButtonGroup(this);
-  variantRadios->addButton(dataLimitBtnForET_);
-  variantRadios->addButton(timeLimitBtnForET_);
 }
 
 VolumeLimitPage::VolumeLimitPage(QWidget *parent) : QWidget(parent) {
@@ -175,23 +208,10 @@ VolumeLimitPage::VolumeLimitPage(QWidget *parent) : QWidget(parent) {
 
   boxSetLimits_ = named(new QGroupBox(this), "boxSetLimits_");
   auto *limits = new QGridLayout(boxSetLimits_);
-  limitTypeGroup_ = new QButtonGroup(this);
-  radioDataLimit = named(new QRadioButton(boxSetLimits_), "radioDataLimit");
-  radioTimeLimit = named(new QRadioButton(boxSetLimits_), "radioTimeLimit");
-  limitTypeGroup_->addButton(radioDataLimit, 0);
-  limitTypeGroup_->addButton(radioTimeLimit, 1);
-  textDataLimit_ = numberField(boxSetLimits_, "textDataLimit_");
-  textTimeLimit_ = numberField(boxSetLimits_, "textTimeLimit_");
-  labelMB_ = named(new QLabel(boxSetLimits_), "labelMB_");
-  labelHours_ = named(new QLabel(boxSetLimits_), "labelHours_");
+  limit = limitChoice(boxSetLimits_, limits, 1, {"radioDataLimit", "textDataLimit_", "labelMB_"},
+                      {"radioTimeLimit", "textTimeLimit_", "labelHours_"});
   checkDataVolumeSet_ = named(new QCheckBox(boxSetLimits_), "checkDataVolumeSet_");
   limits->addWidget(checkDataVolumeSet_, 0, 0, 1, 3);
-  limits->addWidget(radioDataLimit, 1, 0);
-  limits->addWidget(textDataLimit_, 1, 1);
-  limits->addWidget(labelMB_, 1, 2);
-  limits->addWidget(radioTimeLimit, 2, 0);
-  limits->addWidget(textTimeLimit_, 2, 1);
-  limits->addWidget(labelHours_, 2, 2);
   layout->addWidget(boxSetLimits_);
 
   boxSetWarnings_ = named(new QGroupBox(this), "boxSetWarnings_");

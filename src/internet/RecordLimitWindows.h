@@ -13,6 +13,29 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
+// A choice between a data limit (MB) and a time limit (hours): two rows, each a radio with its
+// number field and unit label, the radios exclusive in their group (ids 0 data, 1 time). A field
+// takes input only while its radio is chosen and can be chosen.
+struct LimitChoice {
+  struct Row {
+    QRadioButton *radio = nullptr;
+    QLineEdit *field = nullptr;
+    QLabel *unit = nullptr;
+  };
+  QButtonGroup *group = nullptr;
+  Row data;
+  Row time;
+
+  bool isData() const;
+  bool isTime() const;
+  // The field of the chosen kind; none while neither radio is checked.
+  QLineEdit *chosenField() const;
+  // Checks the kind's radio and lets its field take input while the radio can be chosen.
+  void choose(bool data);
+  void setEnabled(bool on);
+  void setWording(const QString &dataText, const QString &timeText, const QString &mb, const QString &hours);
+};
+
 // The record-settings window: the reset period (30 days, or every 1 to 30 days from a start
 // date), one data or time limit with its warning and disconnect choices, and the usage-limit
 // variant (a limit counted from the moment it was applied). It only holds the controls;
@@ -32,12 +55,7 @@ public:
   QDateEdit *resetStartDate = nullptr;
   // Limit and warnings.
   QGroupBox *boxLimit = nullptr;
-  QRadioButton *dataLimitBtn = nullptr;
-  QRadioButton *timeLimitBtn = nullptr;
-  QLineEdit *dataLimit = nullptr;
-  QLineEdit *timeLimit = nullptr;
-  QLabel *labelMB = nullptr;
-  QLabel *labelHours = nullptr;
+  LimitChoice limit;
   QGroupBox *boxWarnings = nullptr;
   QCheckBox *limitWarnBtn = nullptr;
   QCheckBox *limitDisconnectBtn = nullptr;
@@ -47,13 +65,9 @@ public:
   // The variant.
   QGroupBox *boxLimitForET = nullptr;
   QCheckBox *usageLimit_ = nullptr;
-  QRadioButton *dataLimitBtnForET_ = nullptr;
-  QRadioButton *timeLimitBtnForET_ = nullptr;
-  QLineEdit *dataLimitForET_ = nullptr;
-  QLineEdit *timeLimitForET_ = nullptr;
+  LimitChoice limitForET;
+  // The time limit's minutes, beside its hours.
   QLineEdit *timeLimitForMMLable_ = nullptr;
-  QLabel *labelMBForET = nullptr;
-  QLabel *labelHoursForET = nullptr;
   QLabel *labelMinutesForET = nullptr;
   QCheckBox *limitDisconnectBtnForET_ = nullptr;
   QPushButton *recordSettingApplyBtn_ = nullptr;
@@ -80,13 +94,7 @@ public:
   QDateEdit *recordResetDate_ = nullptr;
   QComboBox *comBoxWeek_ = nullptr;
   QComboBox *comBoxMonth_ = nullptr;
-  QButtonGroup *limitTypeGroup_ = nullptr; // ids are the rows: 0 data, 1 time
-  QRadioButton *radioDataLimit = nullptr;
-  QRadioButton *radioTimeLimit = nullptr;
-  QLineEdit *textDataLimit_ = nullptr;
-  QLineEdit *textTimeLimit_ = nullptr;
-  QLabel *labelMB_ = nullptr;
-  QLabel *labelHours_ = nullptr;
+  LimitChoice limit; // its group's ids are the stored limit types: 0 data, 1 time
   QCheckBox *checkDataVolumeSet_ = nullptr;
   QCheckBox *checkBox25LimitWarn_ = nullptr;
   QCheckBox *checkBox50LimitWarn_ = nullptr;

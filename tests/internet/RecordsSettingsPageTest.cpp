@@ -90,8 +90,8 @@ TEST_F(RecordsSettingsPage, TheRecordPageStaysAfterApply) {
     if (c.every) {
       press(page->ifSetResetEveryDaysBtn);
       ASSERT_TRUE(page->ifSetResetEveryDaysBtn->isChecked());
-      press(page->timeLimitBtn);
-      type(page->timeLimit, QStringLiteral("0,5"));
+      press(page->limit.time.radio);
+      type(page->limit.time.field, QStringLiteral("0,5"));
     }
     ScriptedAnswers ok;
     press(page->recordSettingApplyBtn);
@@ -107,7 +107,7 @@ TEST_F(RecordsSettingsPage, TheRecordPageStaysAfterApply) {
     const QVariantMap saved = savedRecord();
     EXPECT_EQ(saved.value("IfSetRecordResetEveryDays").toBool(), c.every);
     if (c.every) {
-      EXPECT_EQ(page->timeLimit->text(), "0,50");
+      EXPECT_EQ(page->limit.time.field->text(), "0,50");
       EXPECT_DOUBLE_EQ(saved.value("recordTimeLimit").toDouble(), 0.5);
     }
     // The tab's road to the page still leads there.
@@ -142,9 +142,9 @@ TEST_F(RecordsSettingsPage, TheSetLimitBoxShowsTheLimitOfThePageItOpens) {
   ASSERT_EQ(settings()->currentSettingPage(), "Volume Limit");
   VolumeLimitPage *page = records()->volumeLimitPage();
   EXPECT_TRUE(page->isVisible());
-  EXPECT_EQ(page->textDataLimit_->text(), "500");
+  EXPECT_EQ(page->limit.data.field->text(), "500");
 
-  type(page->textDataLimit_, QStringLiteral("300"));
+  type(page->limit.data.field, QStringLiteral("300"));
   ScriptedAnswers ok;
   press(page->btnSetRecordApply_);
   ASSERT_EQ(ok.asked().size(), 1);
@@ -153,8 +153,8 @@ TEST_F(RecordsSettingsPage, TheSetLimitBoxShowsTheLimitOfThePageItOpens) {
   EXPECT_TRUE(page->isVisible());
 
   // A time limit shows in hours; a data limit with its box cleared is no limit.
-  press(page->limitTypeGroup_->button(1));
-  type(page->textTimeLimit_, QStringLiteral("7"));
+  press(page->limit.group->button(1));
+  type(page->limit.time.field, QStringLiteral("7"));
   press(page->btnSetRecordApply_);
   EXPECT_EQ(tab()->labelLimit->text().toStdString(), ("7 " + w("Hours")).toStdString());
   EXPECT_EQ(savedRecord().value("LimitSetType").toInt(), 1);

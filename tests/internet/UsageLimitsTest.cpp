@@ -21,6 +21,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 namespace {
 
 const QTimeZone kLimitsZone{QByteArrayLiteral("Europe/Berlin")};
@@ -86,10 +88,10 @@ TEST_F(UsageLimitsWindow, FiltersKeepDigitsAndCommasAndNeverLeaveAFieldEmpty) {
     const char *typed;
     const char *kept;
   };
-  const Case cases[] = {{w->dataLimit, "12a,5", "12,5"},      {w->dataLimit, "", "0"},
-                        {w->timeLimit, "1,75h", "1,75"},      {w->dataLimit, "12345678", "123456"},
-                        {w->timeLimitForMMLable_, "75", "0"}, {w->timeLimitForMMLable_, "59", "59"},
-                        {w->timeLimitForET_, "3,5", "35"},    {w->dataLimitForET_, "", "0"}};
+  const Case cases[] = {{w->limit.data.field, "12a,5", "12,5"},  {w->limit.data.field, "", "0"},
+                        {w->limit.time.field, "1,75h", "1,75"},  {w->limit.data.field, "12345678", "123456"},
+                        {w->timeLimitForMMLable_, "75", "0"},    {w->timeLimitForMMLable_, "59", "59"},
+                        {w->limitForET.time.field, "3,5", "35"}, {w->limitForET.data.field, "", "0"}};
   for (const Case &c : cases) {
     c.field->setText(QString::fromLatin1(c.typed));
     records->controlTextDidChange(c.field);
@@ -97,9 +99,9 @@ TEST_F(UsageLimitsWindow, FiltersKeepDigitsAndCommasAndNeverLeaveAFieldEmpty) {
   }
   // Whole hours only: the comma goes too.
   setRecord({{"recordTimeLimitOnlyIntValue", true}});
-  w->timeLimit->setText("1,5");
-  records->controlTextDidChange(w->timeLimit);
-  EXPECT_EQ(w->timeLimit->text(), "15");
+  w->limit.time.field->setText("1,5");
+  records->controlTextDidChange(w->limit.time.field);
+  EXPECT_EQ(w->limit.time.field->text(), "15");
 }
 
 struct ApplyCase {
@@ -125,16 +127,16 @@ TEST_P(UsageLimitsApply, ChecksAndStores) {
   RecordSettingWindow *w = records->recordSettingWindow();
   w->ifSetResetEveryDaysBtn->setChecked(c.everyDays);
   w->ifSetResetFrequenceBtn->setChecked(false);
-  w->timeLimitBtn->setChecked(c.timeRadio);
-  w->dataLimitBtn->setChecked(!c.timeRadio);
-  w->timeLimit->setText(QString::fromLatin1(c.timeText));
-  w->dataLimit->setText(QString::fromLatin1(c.dataText));
+  w->limit.time.radio->setChecked(c.timeRadio);
+  w->limit.data.radio->setChecked(!c.timeRadio);
+  w->limit.time.field->setText(QString::fromLatin1(c.timeText));
+  w->limit.data.field->setText(QString::fromLatin1(c.dataText));
   ScriptedAnswers answers;
   records->recordSettingApply();
   // One box for one Apply, whatever it says.
   ASSERT_EQ(answers.asked().size(), 1);
   EXPECT_EQ(answers.asked().last().message.toStdString(), c.lastMessage);
-  EXPECT_EQ(w->timeLimit->text(), QString::fromLatin1(c.fieldAfter));
+  EXPECT_EQ(w->limit.time.field->text(), QString::fromLatin1(c.fieldAfter));
   EXPECT_EQ(w->isVisible(), c.stays);
   EXPECT_EQ(stored("recordTimeLimit"), c.storedTime);
   EXPECT_EQ(stored("recordDataLimit"), c.storedData);
@@ -166,9 +168,9 @@ TEST_F(UsageLimitsWindow, TheTabsLimitBoxShowsTheLimitInForce) {
   RecordSettingWindow *w = records->recordSettingWindow();
   EXPECT_TRUE(w->isVisible());
   w->ifSetResetEveryDaysBtn->setChecked(true);
-  w->timeLimitBtn->setChecked(true);
-  w->dataLimitBtn->setChecked(false);
-  w->timeLimit->setText("1,5");
+  w->limit.time.radio->setChecked(true);
+  w->limit.data.radio->setChecked(false);
+  w->limit.time.field->setText("1,5");
   ScriptedAnswers answers;
   records->recordSettingApply();
   EXPECT_EQ(tab->labelLimit->text(), "1,50 Hours");
@@ -197,10 +199,10 @@ TEST_F(UsageLimitsWindow, WithoutAResetPeriodNoLimitFieldTakesInput) {
   start();
   records->showSetLimit();
   RecordSettingWindow *w = records->recordSettingWindow();
-  EXPECT_TRUE(w->timeLimitBtn->isChecked());
-  EXPECT_FALSE(w->timeLimitBtn->isEnabled());
-  EXPECT_FALSE(w->timeLimit->isEnabled()) << "the Time-Volume Limit field, its option greyed";
-  EXPECT_FALSE(w->dataLimit->isEnabled());
+  EXPECT_TRUE(w->limit.time.radio->isChecked());
+  EXPECT_FALSE(w->limit.time.radio->isEnabled());
+  EXPECT_FALSE(w->limit.time.field->isEnabled()) << "the Time-Volume Limit field, its option greyed";
+  EXPECT_FALSE(w->limit.data.field->isEnabled());
 }
 
 TEST_F(UsageLimitsWindow, LoadsTheStoredSettingsAndCancelPutsThemBack) {
@@ -219,15 +221,15 @@ TEST_F(UsageLimitsWindow, LoadsTheStoredSettingsAndCancelPutsThemBack) {
   EXPECT_FALSE(w->resetPeriod->isEnabled());
   EXPECT_EQ(w->resetPeriod->currentIndex(), 29);
   EXPECT_EQ(w->resetStartDate->date(), QDate(2024, 2, 1));
-  EXPECT_TRUE(w->timeLimitBtn->isChecked());
-  EXPECT_FALSE(w->dataLimit->isEnabled());
-  EXPECT_EQ(w->timeLimit->text(), "2,25");
+  EXPECT_TRUE(w->limit.time.radio->isChecked());
+  EXPECT_FALSE(w->limit.data.field->isEnabled());
+  EXPECT_EQ(w->limit.time.field->text(), "2,25");
   EXPECT_TRUE(w->limitWarnBtn->isChecked());
   EXPECT_FALSE(w->limitDisconnectBtn->isChecked()); // 7 leaves the box as it was
-  w->timeLimit->setText("9");
+  w->limit.time.field->setText("9");
   w->limitWarnBtn->setChecked(false);
   records->recordSettingCancel();
-  EXPECT_EQ(w->timeLimit->text(), "2,25");
+  EXPECT_EQ(w->limit.time.field->text(), "2,25");
   EXPECT_TRUE(w->limitWarnBtn->isChecked());
 
   // The box actions follow the reset table.
@@ -237,7 +239,7 @@ TEST_F(UsageLimitsWindow, LoadsTheStoredSettingsAndCancelPutsThemBack) {
   EXPECT_TRUE(w->resetPeriod->isEnabled());
   EXPECT_FALSE(w->resetStartDate->isEnabled());
   EXPECT_FALSE(w->limitWarnBtn->isEnabled());
-  EXPECT_FALSE(w->timeLimit->isEnabled());
+  EXPECT_FALSE(w->limit.time.field->isEnabled());
 }
 
 TEST_F(UsageLimitsWindow, TheVariantRestartsItsPeriodWhenApplied) {
@@ -250,10 +252,10 @@ TEST_F(UsageLimitsWindow, TheVariantRestartsItsPeriodWhenApplied) {
   EXPECT_TRUE(w->boxLimitForET->isVisibleTo(w));
   w->usageLimit_->setChecked(true);
   records->setUsageLimitFunction();
-  w->timeLimitBtnForET_->setChecked(true);
+  w->limitForET.time.radio->setChecked(true);
   records->timeLimitFunctionForET();
-  EXPECT_FALSE(w->dataLimitForET_->isEnabled());
-  w->timeLimitForET_->setText("0");
+  EXPECT_FALSE(w->limitForET.data.field->isEnabled());
+  w->limitForET.time.field->setText("0");
   w->timeLimitForMMLable_->setText("0");
   ScriptedAnswers answers;
   records->recordsettingApplyForET();
@@ -269,6 +271,70 @@ TEST_F(UsageLimitsWindow, TheVariantRestartsItsPeriodWhenApplied) {
   EXPECT_EQ(stored("Record_LimitDisconnectFlag").toString(), "1");
   EXPECT_EQ(stored("Record_ResetStartTime").toString(), "2024-03-16 09:30:05");
   EXPECT_TRUE(w->isVisible());
+}
+
+// Each data-or-time choice (the records window, its variant, the "Volume Limit" page) opens only
+// the chosen kind's field (the variant's minutes go with its hours), follows its own radios
+// rather than a window switched off around it while it loads, and asks for a limit of zero.
+TEST_F(UsageLimitsWindow, EachLimitChoiceOpensOnlyTheChosenField) {
+  setRecord({{"IfSetRecordResetFrequence", true},
+             {"recordLimitState", true},
+             {"recordDataLimit", 0},
+             {"Record_IfSetRecordUsageLimit", true},
+             {"Record_LimitState_IfChooseDataLimit", true},
+             {"Record_DataLimitValue", 0},
+             {"LimitSetType", 0},
+             {"LimitSetValue", 0}});
+  start();
+  RecordSettingWindow *w = records->recordSettingWindow();
+  VolumeLimitPage *p = records->volumeLimitPage();
+  struct Case {
+    const char *name;
+    LimitChoice *choice;
+    QWidget *window;
+    QLineEdit *minutes;
+    std::function<void()> load;
+    std::function<void()> apply;
+    const char *zeroMessage;
+  };
+  const Case cases[] = {{"records window", &w->limit, w, nullptr, [this] { records->showSetLimit(); },
+                         [this] { records->recordSettingApply(); }, "Please set the data volume limit."},
+                        {"variant", &w->limitForET, w, w->timeLimitForMMLable_, [this] { records->showSetLimit(); },
+                         [this] { records->recordsettingApplyForET(); }, "Please set the data volume limit."},
+                        {"Volume Limit page", &p->limit, p, nullptr, [this] { records->loadRecordSetting(); },
+                         [this] { records->recordLimitSetApply(); }, "Please set the volume limit."}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    c.window->setEnabled(false);
+    c.load();
+    c.window->setEnabled(true);
+    ASSERT_TRUE(c.choice->isData());
+    EXPECT_TRUE(c.choice->data.field->isEnabled());
+    EXPECT_FALSE(c.choice->time.field->isEnabled());
+    if (c.minutes) {
+      EXPECT_FALSE(c.minutes->isEnabled());
+    }
+
+    c.choice->time.radio->click();
+    EXPECT_TRUE(c.choice->isTime());
+    EXPECT_FALSE(c.choice->data.field->isEnabled());
+    EXPECT_TRUE(c.choice->time.field->isEnabled());
+    if (c.minutes) {
+      EXPECT_TRUE(c.minutes->isEnabled());
+    }
+
+    c.choice->data.radio->click();
+    EXPECT_TRUE(c.choice->data.field->isEnabled());
+    EXPECT_FALSE(c.choice->time.field->isEnabled());
+    if (c.minutes) {
+      EXPECT_FALSE(c.minutes->isEnabled());
+    }
+
+    c.choice->data.field->setText("0");
+    ScriptedAnswers answers;
+    c.apply();
+    EXPECT_EQ(messages(answers), QStringList({QString::fromLatin1(c.zeroMessage)})) << "asked, and nothing else said";
+  }
 }
 
 // ---- what Apply asks and says, answered with the keys ----
@@ -336,9 +402,9 @@ TEST_F(UsageLimitsKeys, TheVolumeLimitQuestionSpeaksOfTheRecordsOnlyWhenANewPeri
     qsizetype recordsLeft;
   };
   const QList<Case> cases = {
-      {"only the limit, Return", [](VolumeLimitPage *p) { type(p->textDataLimit_, "250"); }, Qt::Key_Return, question,
+      {"only the limit, Return", [](VolumeLimitPage *p) { type(p->limit.data.field, "250"); }, Qt::Key_Return, question,
        250, 0, true, 2},
-      {"only the limit, Escape", [](VolumeLimitPage *p) { type(p->textDataLimit_, "250"); }, Qt::Key_Escape, question,
+      {"only the limit, Escape", [](VolumeLimitPage *p) { type(p->limit.data.field, "250"); }, Qt::Key_Escape, question,
        100, 0, true, 2},
       {"only a warning, Return", [](VolumeLimitPage *p) { p->checkBox50LimitWarn_->click(); }, Qt::Key_Return, question,
        100, 0, true, 2},
@@ -364,7 +430,7 @@ TEST_F(UsageLimitsKeys, TheVolumeLimitQuestionSpeaksOfTheRecordsOnlyWhenANewPeri
     VolumeLimitPage *page = records->volumeLimitPage();
     records->loadRecordSetting();
     page->show();
-    ASSERT_EQ(page->textDataLimit_->text(), "100");
+    ASSERT_EQ(page->limit.data.field->text(), "100");
     c.change(page);
     pressOnNextQuestion(c.key);
     page->btnSetRecordApply_->click();
@@ -380,7 +446,7 @@ TEST_F(UsageLimitsKeys, TheVolumeLimitQuestionSpeaksOfTheRecordsOnlyWhenANewPeri
     EXPECT_EQ(stored("LimitSetValue").toInt(), c.storedLimit);
     EXPECT_EQ(stored("RecurrenceRadioTag").toInt(), c.storedTag);
     EXPECT_EQ(stored("RecordResetFlag").toBool(), c.storedReset);
-    EXPECT_EQ(page->textDataLimit_->text(), QString::number(c.storedLimit));
+    EXPECT_EQ(page->limit.data.field->text(), QString::number(c.storedLimit));
     EXPECT_EQ(page->radioResetGroup_->checkedId(), c.storedTag);
     EXPECT_EQ(page->checkBoxRecordReset_->isChecked(), c.storedReset);
     EXPECT_EQ(records->store().count(), c.recordsLeft);
@@ -420,10 +486,10 @@ TEST_F(UsageLimitsKeys, TheRecordsWindowsConfirmationNamesWhatChanged) {
     records->showSetLimit();
     RecordSettingWindow *w = records->recordSettingWindow();
     ASSERT_EQ(w->resetPeriod->currentIndex(), 6);
-    ASSERT_EQ(w->dataLimit->text(), "100");
+    ASSERT_EQ(w->limit.data.field->text(), "100");
     w->resetPeriod->setCurrentIndex(c.periodIndex);
     if (c.dataTyped)
-      type(w->dataLimit, QString::fromLatin1(c.dataTyped));
+      type(w->limit.data.field, QString::fromLatin1(c.dataTyped));
     w->recordSettingApplyBtn->click();
     ASSERT_EQ(ModalQuestions::openQuestionCount(), 1);
     pressOnQuestion(c.key);
@@ -437,7 +503,7 @@ TEST_F(UsageLimitsKeys, TheRecordsWindowsConfirmationNamesWhatChanged) {
     EXPECT_EQ(stored("recordDataLimit").toInt(), c.dataTyped ? 250 : 100);
     // A data limit leaves the window open, showing what is stored.
     EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(w->dataLimit->text(), c.dataTyped ? "250" : "100");
+    EXPECT_EQ(w->limit.data.field->text(), c.dataTyped ? "250" : "100");
     EXPECT_EQ(w->resetPeriod->currentIndex(), c.periodIndex);
   }
 }
