@@ -512,7 +512,13 @@ void SettingController::selectSettingPage(const QString &page) {
           {QStringLiteral("Security"), QStringLiteral("Security Settings")},
           {QStringLiteral("Alert"), QStringLiteral("Alert Settings")},
       };
-      tfdSettingTitle->setText(word(titles.value(page, page)));
+      // A page without a title of its own is called what its button says: its identifier may be
+      // another thing's word ("Record" is the call log's tab).
+      QString key = titles.value(page);
+      for (const QPointer<QAbstractButton> &b : settingPageButtons)
+        if (key.isEmpty() && b && b->property("pageIdentifier").toString() == page)
+          key = b->property("wordingKey").toString();
+      tfdSettingTitle->setText(word(key.isEmpty() ? page : key));
     }
     return;
   }

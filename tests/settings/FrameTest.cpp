@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLayout>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTabWidget>
 
@@ -337,6 +338,35 @@ TEST_F(Frame, AMissingSoundFileFallsBackToTheDefaultAndTheMuteBoxCanMeanPlays) {
   EXPECT_TRUE(s->soundRows[kSoundOffline].mute->isChecked());
   EXPECT_TRUE(s->soundRows[kSoundOffline].browse->isEnabled());
   delete s;
+}
+
+// A page without a title of its own ("System Settings" and the like) is headed by what its button
+// says, in every language: its identifier may be another thing's word ("Record" is the call log).
+TEST_F(Frame, APageWithoutATitleIsHeadedByItsButton) {
+  const QString before = WordGlobe::currentTokenListPath();
+  const auto restore = qScopeGuard([&] {
+    if (before.isEmpty())
+      WordGlobe::reset();
+    else
+      Word_Globe_Init(before);
+  });
+  const QSet<QString> titled = {"System", "SMS", "Connect", "Network", "Security", "Alert"};
+  SettingController *c = fresh();
+  for (const char *language : {"English", "German"}) {
+    SCOPED_TRACE(language);
+    ASSERT_TRUE(Word_Globe_Init(testsupport::sourcePath(
+        QStringLiteral("resources/%1.lproj/LanguageTokenList.txt").arg(QLatin1String(language)))));
+    for (const QPointer<QAbstractButton> &button : c->settingPageButtons) {
+      const QString page = button->property("pageIdentifier").toString();
+      SCOPED_TRACE(page.toStdString());
+      // Only the pages the configuration lists open.
+      if (c->openSettingPage(page) && !titled.contains(page))
+        EXPECT_EQ(c->tfdSettingTitle->text(), Map_Name_Item_of_IndexString(button->property("wordingKey").toString()));
+    }
+  }
+  ASSERT_TRUE(c->openSettingPage(QStringLiteral("Record")));
+  EXPECT_EQ(c->tfdSettingTitle->text(), QStringLiteral("Protokoll"));
+  delete c;
 }
 
 TEST_F(Frame, ALanguageChangeReloadsTheWordsAndRenamesTheDefaultGroup) {
