@@ -829,6 +829,10 @@ void DialRecordController::initVolumeLimitWording() {
   p->radioDaily->setText(word(QStringLiteral("Daily")));
   p->radioWeekly->setText(word(QStringLiteral("Weekly")));
   p->radioMonthly->setText(word(QStringLiteral("Monthly")));
+  // The weekdays in the words' language, Sunday first: the stored "DayOfWeek" is the row.
+  const QLocale locale = WordGlobe::locale();
+  for (int row = 0; row < p->comBoxWeek_->count(); ++row)
+    p->comBoxWeek_->setItemText(row, locale.dayName(row == 0 ? 7 : row));
   p->labelSetDate_->setText(word(QStringLiteral("set date:")));
   p->checkDataVolumeSet_->setText(word(QStringLiteral("Set Limit")));
   // The 25 % warning fires like the others, so its box is there to turn it off.

@@ -7,6 +7,8 @@
 
 #include "DialRecordTab.h"
 #include "ShippedWording.h"
+#include "TestSupport.h"
+#include "WordGlobe.h"
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -18,10 +20,12 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
 #include <functional>
+#include <tuple>
 
 namespace {
 
@@ -271,6 +275,32 @@ TEST_F(UsageLimitsWindow, TheVariantRestartsItsPeriodWhenApplied) {
   EXPECT_EQ(stored("Record_LimitDisconnectFlag").toString(), "1");
   EXPECT_EQ(stored("Record_ResetStartTime").toString(), "2024-03-16 09:30:05");
   EXPECT_TRUE(w->isVisible());
+}
+
+// The weekly reset's weekdays are named in the words' language, Sunday first as "DayOfWeek"
+// counts them.
+TEST_F(UsageLimitsWindow, TheWeekdaysAreNamedInTheWordsLanguage) {
+  const QString before = WordGlobe::currentTokenListPath();
+  const auto restore = qScopeGuard([&] {
+    if (before.isEmpty())
+      WordGlobe::reset();
+    else
+      Word_Globe_Init(before);
+  });
+  start();
+  VolumeLimitPage *p = records->volumeLimitPage();
+  ASSERT_NE(p, nullptr);
+  for (const auto &[language, sunday, monday, saturday] :
+       {std::tuple{"English", "Sunday", "Monday", "Saturday"}, std::tuple{"German", "Sonntag", "Montag", "Samstag"}}) {
+    SCOPED_TRACE(language);
+    ASSERT_TRUE(Word_Globe_Init(testsupport::sourcePath(
+        QStringLiteral("resources/%1.lproj/LanguageTokenList.txt").arg(QLatin1String(language)))));
+    records->initVolumeLimitWording();
+    ASSERT_EQ(p->comBoxWeek_->count(), 7);
+    EXPECT_EQ(p->comBoxWeek_->itemText(0), QLatin1String(sunday));
+    EXPECT_EQ(p->comBoxWeek_->itemText(1), QLatin1String(monday));
+    EXPECT_EQ(p->comBoxWeek_->itemText(6), QLatin1String(saturday));
+  }
 }
 
 // Each data-or-time choice (the records window, its variant, the "Volume Limit" page) opens only
