@@ -20,7 +20,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -280,13 +279,7 @@ TEST_F(UsageLimitsWindow, TheVariantRestartsItsPeriodWhenApplied) {
 // The weekly reset's weekdays are named in the words' language, Sunday first as "DayOfWeek"
 // counts them.
 TEST_F(UsageLimitsWindow, TheWeekdaysAreNamedInTheWordsLanguage) {
-  const QString before = WordGlobe::currentTokenListPath();
-  const auto restore = qScopeGuard([&] {
-    if (before.isEmpty())
-      WordGlobe::reset();
-    else
-      Word_Globe_Init(before);
-  });
+  const testsupport::WordsPutBack words;
   start();
   VolumeLimitPage *p = records->volumeLimitPage();
   ASSERT_NE(p, nullptr);

@@ -80,7 +80,10 @@ TEST_F(DeviceLock, ALockedDeviceAsksForItsCodeUntilTheRightOneComes) {
   EXPECT_EQ(requests[0].first, kModuleInit);
   EXPECT_EQ(requests[1].second, QByteArray("4321"));
 
-  // Once unlocked, a guarded page asks again under module 3 and hears of the result.
+  // Once unlocked, a guarded page asks again under module 4 and hears of the result. Asked in the
+  // acceptance's own turn, the code would not be asked again (the page the acceptance opens must
+  // not ask twice): the turn ends first.
+  ASSERT_TRUE(testsupport::outlastTimers(0));
   int successes = 0;
   NotificationCenter::defaultCenter().addObserver(&owner, QLatin1String(kDeviceUnlockSuccess), nullptr,
                                                   [&](const Notification &) { ++successes; });

@@ -3,6 +3,7 @@
 #include "LanguageOperation.h"
 #include "SettingFixture.h"
 #include "SettingPages.h"
+#include "ShippedWording.h"
 #include "TestSupport.h"
 #include "WordGlobe.h"
 
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QLayout>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QSet>
 #include <QTabWidget>
 
@@ -343,13 +343,7 @@ TEST_F(Frame, AMissingSoundFileFallsBackToTheDefaultAndTheMuteBoxCanMeanPlays) {
 // A page without a title of its own ("System Settings" and the like) is headed by what its button
 // says, in every language: its identifier may be another thing's word ("Record" is the call log).
 TEST_F(Frame, APageWithoutATitleIsHeadedByItsButton) {
-  const QString before = WordGlobe::currentTokenListPath();
-  const auto restore = qScopeGuard([&] {
-    if (before.isEmpty())
-      WordGlobe::reset();
-    else
-      Word_Globe_Init(before);
-  });
+  const testsupport::WordsPutBack words;
   const QSet<QString> titled = {"System", "SMS", "Connect", "Network", "Security", "Alert"};
   SettingController *c = fresh();
   for (const char *language : {"English", "German"}) {
