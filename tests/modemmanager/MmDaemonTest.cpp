@@ -228,7 +228,10 @@ TEST_F(MmDaemon, ASimFiledArrivalMovedToThePcIsDeletedFromTheSim) {
   EXPECT_TRUE(waitUntil([&] { return road.held() == QStringList{"SM 1 +15550001 Held on the SIM"}; }, 60000))
       << road.held().join(" | ").toStdString() << commands().toStdString() << log().toStdString();
   EXPECT_TRUE(waitFor(768, 95, 2, 30000)) << "the lists read again";
-  EXPECT_EQ(texts("SmsList_Sim.plist", "InBox"), QStringList{"Held on the SIM"});
+  // The daemon may announce the SIM's message only after the first listing of its stores: the
+  // list is written again then.
+  EXPECT_TRUE(waitUntil([&] { return texts("SmsList_Sim.plist", "InBox") == QStringList{"Held on the SIM"}; }))
+      << texts("SmsList_Sim.plist", "InBox").join(" | ").toStdString();
   EXPECT_EQ(texts("SmsList_PC.plist", "InBox"), QStringList{"Filed on the card"}) << "on the PC once";
   EXPECT_EQ(count(768, 101), 1) << "told once";
 }
