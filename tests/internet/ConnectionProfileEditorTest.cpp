@@ -340,14 +340,17 @@ TEST_F(ConnectionProfileEditor, DetailsKeepTheSheetWithinTheScreen) {
   sheet->show();
   sheet->adjustSize();
   sheet->move(screen.left(), screen.center().y());
+  selectRow(1);
   const int closed = sheet->height();
   ASSERT_GT(closed + dial->viewDialBrowse_->sizeHint().height(), screen.height()) << "the screen holds the whole view";
-  dial->toggleBrowserView();
+  ASSERT_TRUE(dial->m_browseProfileBtn->isEnabled());
+  dial->m_browseProfileBtn->click(); // Details
   EXPECT_TRUE(dial->viewDialBrowse_->isVisibleTo(sheet));
+  EXPECT_EQ(dial->browseForm_.apn->text(), QStringLiteral("home.apn")) << "the view shows the selected profile";
   EXPECT_TRUE(screen.contains(sheet->frameGeometry())) << "moved up, inside the screen";
   EXPECT_GT(sheet->height(), closed);
   EXPECT_GE(sheet->width(), dial->viewDialBrowse_->minimumSizeHint().width()) << "no field is cut at the right";
-  dial->toggleBrowserView();
+  dial->m_browseProfileBtn->click();
   EXPECT_FALSE(dial->viewDialBrowse_->isVisibleTo(sheet));
   EXPECT_EQ(sheet->height(), closed);
   sheet->hide();
