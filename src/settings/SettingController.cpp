@@ -1,8 +1,8 @@
 // The settings window's frame: life cycle, the page list, device and connection hooks, the
 // enable rules, page navigation and the getters other controllers ask.
 #include "SettingController.h"
-#include "AutostartEntries.h"
 
+#include "AutostartEntries.h"
 #include "ButtonMatrix.h"
 #include "CodeSheet.h"
 #include "ConfigManager.h"
@@ -12,6 +12,7 @@
 #include "Neighbourhood.h"
 #include "Platform.h"
 #include "SettingControllerSupport.h"
+#include "SettingPages.h"
 #include "SettingService.h"
 #include "WordGlobe.h"
 
@@ -515,9 +516,9 @@ void SettingController::selectSettingPage(const QString &page) {
       // A page without a title of its own is called what its button says: its identifier may be
       // another thing's word ("Record" is the call log's tab).
       QString key = titles.value(page);
-      for (const QPointer<QAbstractButton> &b : settingPageButtons)
-        if (key.isEmpty() && b && b->property("pageIdentifier").toString() == page)
-          key = b->property("wordingKey").toString();
+      for (const SettingPages::Page &p : SettingPages::pageTable())
+        if (key.isEmpty() && p.buttonKey && page == QLatin1String(p.identifier))
+          key = QLatin1String(p.buttonKey);
       tfdSettingTitle->setText(word(key.isEmpty() ? page : key));
     }
     return;
