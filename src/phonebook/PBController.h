@@ -569,6 +569,7 @@ protected:
   void initializeNibResources() override;
   void registerMessages() override;
   void initializeController() override;
+  void loadCommonBundle() override;
 
 private:
   // The PC list changed: the lookup's index is rebuilt on its next use.
