@@ -16,7 +16,7 @@ constexpr int kModuleSms = 5;
 constexpr int kStatSent = 3;
 
 QString pcListPath() {
-  return QDir(SmsStore::modemListDir()).filePath(QStringLiteral("SmsList_PC.plist"));
+  return SmsStore::listFile(QStringLiteral("SmsList_PC.plist"));
 }
 
 int partsOf(const QString &text) {
@@ -83,6 +83,8 @@ void SmsSending::handleSend(const SmsSendRequest &request) {
                                {QStringLiteral("reference"), int(request.ref)},
                                {QStringLiteral("saveInBox"), request.saveInBox},
                                {QStringLiteral("returnResult"), request.returnResult}});
+  if (unanswered_)
+    return;
   const int parts = partsOf(request.text);
   const int failed = sendOk_ ? qMin(parts, failures_.value(request.number)) : parts;
   QList<bool> results;

@@ -37,6 +37,8 @@ public:
   void setSmsCenter(const QString &number, bool fail);
   // Whether the following draft saves succeed.
   void setDraftSaveResult(bool ok) { draftOk_ = ok; }
+  // While on, sends are taken and never answered, as by a modem that hangs in the middle of one.
+  void setSendsUnanswered(bool on) { unanswered_ = on; }
 
 private:
   friend ModemPartOf<SmsSending>;
@@ -53,4 +55,5 @@ private:
   QString centre_;
   bool centreFails_ = false;
   bool draftOk_ = true;
+  bool unanswered_ = false;
 };

@@ -163,7 +163,15 @@ QString SmsStore::modemListDir() {
   const QString fromProgram = qEnvironmentVariable("QEL_MODEMLIST_DIR");
   if (!fromProgram.isEmpty())
     return fromProgram;
+  // A program without a folder of the user's passes none: the installed tree is everyone's.
+  if (Bundle::mainBundle().isInstalledTree())
+    return {};
   return Bundle::mainBundle().resourcePath() + QStringLiteral("/ModemList");
+}
+
+QString SmsStore::listFile(const QString &name) {
+  const QString dir = modemListDir();
+  return dir.isEmpty() ? QString() : QDir(dir).filePath(name);
 }
 
 void SmsStore::followScenario() {
@@ -207,9 +215,8 @@ bool SmsStore::writeStoreFile(int position) {
   const QVariantMap *s = storeRef(position);
   if (!s)
     return false;
-  const QString path = QDir(modemListDir())
-                           .filePath(position == kPositionSim ? QStringLiteral("SmsList_Sim.plist")
-                                                              : QStringLiteral("SmsList_ME.plist"));
+  const QString path =
+      listFile(position == kPositionSim ? QStringLiteral("SmsList_Sim.plist") : QStringLiteral("SmsList_ME.plist"));
   return ListFile::update(path, [&](QVariantMap &dict) {
     for (const char *box : kBoxes)
       dict.insert(QLatin1String(box), s->value(QLatin1String(box)).toList());
@@ -221,7 +228,7 @@ void SmsStore::seedPcList() {
   const QVariantMap pc = baseScenario_.value(QStringLiteral("SMS")).toMap().value(QStringLiteral("PC")).toMap();
   if (pc.isEmpty())
     return;
-  const QString path = QDir(modemListDir()).filePath(QStringLiteral("SmsList_PC.plist"));
+  const QString path = listFile(QStringLiteral("SmsList_PC.plist"));
   if (QFileInfo::exists(path))
     return;
   ListFile::update(path, [&](QVariantMap &dict) {
@@ -267,7 +274,7 @@ bool SmsStore::markRead(int position, int index) {
     return false;
   bool done = false;
   if (position == 0) {
-    const QString path = QDir(modemListDir()).filePath(QStringLiteral("SmsList_PC.plist"));
+    const QString path = listFile(QStringLiteral("SmsList_PC.plist"));
     ListFile::update(path, [&](QVariantMap &dict) {
       QVariantList inBox = dict.value(QStringLiteral("InBox")).toList();
       if (index >= inBox.size())
@@ -365,7 +372,7 @@ bool SmsStore::hasRoom(int position, int parts) {
 }
 
 QString SmsStore::pcListPath() {
-  return QDir(modemListDir()).filePath(QStringLiteral("SmsList_PC.plist"));
+  return listFile(QStringLiteral("SmsList_PC.plist"));
 }
 
 int SmsStore::storeArrival(int position, const QVariantMap &record, int parts, std::function<void(int)> filed) {
@@ -456,7 +463,7 @@ bool SmsStore::deleteRecord(int position, int box, int index) {
     return false;
   if (position == 0) {
     bool done = false;
-    ListFile::update(QDir(modemListDir()).filePath(kPcListName), [&](QVariantMap &dict) {
+    ListFile::update(listFile(kPcListName), [&](QVariantMap &dict) {
       QVariantList list = dict.value(key).toList();
       if (index >= list.size())
         return false;
@@ -486,7 +493,7 @@ bool SmsStore::copyRecord(int sourcePosition, int box, int index, int destinatio
   QVariantMap record;
   if (sourcePosition == 0) {
     QVariantMap dict;
-    ListFile::read(QDir(modemListDir()).filePath(kPcListName), &dict);
+    ListFile::read(listFile(kPcListName), &dict);
     record = dict.value(key).toList().value(index).toMap();
   } else if (QVariantMap *s = storeRef(sourcePosition)) {
     record = s->value(key).toList().value(index).toMap();
@@ -496,7 +503,7 @@ bool SmsStore::copyRecord(int sourcePosition, int box, int index, int destinatio
     return false;
   record = SmsRecords::stored(record);
   if (destination == 0) {
-    return ListFile::update(QDir(modemListDir()).filePath(kPcListName), [&](QVariantMap &dict) {
+    return ListFile::update(listFile(kPcListName), [&](QVariantMap &dict) {
       QVariantList list = dict.value(key).toList();
       list.prepend(record);
       dict.insert(key, list);

@@ -13,7 +13,8 @@ class QTimer;
 // The simulated modem's message stores: the SIM and the device memory, each with a capacity and
 // the boxes "InBox", "OutBox" and "DraftBox" of full-form records. Once the SIM is ready it
 // writes them to "SmsList_Sim.plist" and "SmsList_ME.plist" in the program's ModemList folder
-// (QEL_MODEMLIST_DIR, which the program passes; else the bundle's own), seeds "SmsList_PC.plist"
+// (QEL_MODEMLIST_DIR, which the program passes; else the bundle's own unless it is an installed
+// tree, when no list file is written), seeds "SmsList_PC.plist"
 // when that file is absent, then pushes the store counts 768/98 (type 1: SIM capacity, SIM
 // used, device capacity, device used; use counted in message parts) and the list-ready 768/95
 // (type 1, state 1). Every list file is rewritten through the locked writer the program uses.
@@ -48,8 +49,11 @@ class QTimer;
 class SmsStore : public ModemPartOf<SmsStore> {
   Q_OBJECT
 public:
-  // The ModemList folder the list files go to.
+  // The ModemList folder the list files go to: the program's; without one the bundle's own,
+  // unless the bundle is an installed tree: then none, and nothing is written.
   static QString modemListDir();
+  // The file `name` in that folder; empty when there is none.
+  static QString listFile(const QString &name);
 
   // 1 SIM, 4 device memory; an empty map for other positions.
   QVariantMap store(int position);

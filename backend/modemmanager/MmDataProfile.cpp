@@ -1,6 +1,6 @@
 #include "MmDataProfile.h"
 
-#include "Bundle.h"
+#include "MmSmsPcList.h"
 #include "Plist.h"
 #include "SettingValue.h"
 
@@ -90,11 +90,8 @@ QMap<QString, QVariantMap> MmDataProfile::networkManagerSettings(const QString &
 }
 
 MmDataProgramSettings MmDataProgramSettings::read() {
-  QString dir = qEnvironmentVariable("QEL_MODEMLIST_DIR");
-  if (dir.isEmpty())
-    dir = Bundle::mainBundle().resourcePath() + QStringLiteral("/ModemList");
   QVariantMap settings;
-  if (!Plist::readDictionary(dir + QStringLiteral("/settings.plist"), &settings))
+  if (!Plist::readDictionary(MmSmsPcList::settingsFile(), &settings))
     return {};
   return fromSettings(settings);
 }

@@ -1,5 +1,6 @@
 #include "MmSmsPcList.h"
 
+#include "Bundle.h"
 #include "ListFile.h"
 #include "SmsRecords.h"
 #include "SmsStore.h"
@@ -20,14 +21,20 @@ QString folder() {
 }
 
 QString path() {
-  return QDir(folder()).filePath(QStringLiteral("SmsList_PC.plist"));
+  return SmsStore::listFile(QStringLiteral("SmsList_PC.plist"));
+}
+
+QString settingsFile() {
+  const QString dir = folder();
+  return QDir(dir.isEmpty() ? Bundle::mainBundle().resourcePath() + QStringLiteral("/ModemList") : dir)
+      .filePath(QStringLiteral("settings.plist"));
 }
 
 QString storeFile(int position) {
   if (position == 1)
-    return QDir(folder()).filePath(QStringLiteral("SmsList_Sim.plist"));
+    return SmsStore::listFile(QStringLiteral("SmsList_Sim.plist"));
   if (position == 4)
-    return QDir(folder()).filePath(QStringLiteral("SmsList_ME.plist"));
+    return SmsStore::listFile(QStringLiteral("SmsList_ME.plist"));
   return {};
 }
 

@@ -9,9 +9,13 @@
 // the locked list writer the program uses.
 namespace MmSmsPcList {
 
-// The ModemList folder (QEL_MODEMLIST_DIR, which the program passes; else the bundle's own).
+// The ModemList folder (QEL_MODEMLIST_DIR, which the program passes; else the bundle's own,
+// unless it is an installed tree: then none). The files' paths are empty without a folder.
 QString folder();
 QString path();
+// The settings the program works with, to read: in its folder, else the bundle's shipped ones
+// (read, never written, also in an installed tree).
+QString settingsFile();
 // The file of a modem store: "SmsList_Sim.plist" for the SIM (1), "SmsList_ME.plist" for the
 // device (4); empty for another position.
 QString storeFile(int position);

@@ -8,6 +8,7 @@
 #include "MmSmsProxy.h"
 #include "ModemManagerModem.h"
 #include "SmsRecords.h"
+#include "SmsStore.h"
 
 #include "Plist.h"
 
@@ -38,7 +39,7 @@ constexpr int kSettleTries = 10, kSettleRetryMs = 1000;
 constexpr int kSimClass = 2;
 
 QString notesFile() {
-  return QDir(MmSmsPcList::folder()).filePath(QStringLiteral("SmsMoved.plist"));
+  return SmsStore::listFile(QStringLiteral("SmsMoved.plist"));
 }
 
 QString messagingInterface() {
@@ -149,7 +150,7 @@ void MmSmsStore::propertiesChanged(const QString &interface, const QVariantMap &
 
 void MmSmsStore::readShownStores() {
   QVariantMap settings;
-  Plist::readDictionary(QDir(MmSmsPcList::folder()).filePath(QStringLiteral("settings.plist")), &settings);
+  Plist::readDictionary(MmSmsPcList::settingsFile(), &settings);
   const QVariant order = settings.value(QStringLiteral("SMS")).toMap().value(QStringLiteral("positionOrder"));
   shown_.clear();
   if (order.typeId() != QMetaType::QVariantMap) {

@@ -375,6 +375,11 @@ void SimulatorControl::SetSendFailure(const QString &number, int failedParts) {
     sending->setSendFailure(number, failedParts);
 }
 
+void SimulatorControl::SetSendsUnanswered(bool on) {
+  if (SmsSending *sending = SmsSending::of(*modem_))
+    sending->setSendsUnanswered(on);
+}
+
 void SimulatorControl::SetSmsCenter(const QString &number, bool fail) {
   if (SmsSending *sending = SmsSending::of(*modem_))
     sending->setSmsCenter(number, fail);

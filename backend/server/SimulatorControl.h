@@ -190,6 +190,8 @@ public slots:
   Q_SCRIPTABLE void SetSendFailure(const QString &number, int failedParts);
   Q_SCRIPTABLE void SetSmsCenter(const QString &number, bool fail);
   Q_SCRIPTABLE void SetDraftSaveResult(bool ok);
+  // While on, send requests are taken (SentSms lists them) and never answered.
+  Q_SCRIPTABLE void SetSendsUnanswered(bool on);
 
   // SIM services: a network-initiated USSD reply (false before the SIM is ready).
   Q_SCRIPTABLE bool UssdPush(const QString &text, int dcs, int interaction);

@@ -1,6 +1,6 @@
 // A phonebook plug-in that draws the Phonebook tab's contacts itself: it lists the merged list of
 // every store the program reports ("phonebookReadFinshed", "addContactResult") and posts the
-// program's requests (add, delete, search, the field checks). It reaches the program only
+// program's requests (add, edit, delete, search, the field checks). It reaches the program only
 // through the application's notification bridge, by name. It is built for the tests, not put
 // into the bundle, so the program's own page keeps the tab.
 #include "../call/CallBridge.h"
@@ -53,12 +53,15 @@ public:
     number_->setObjectName(QStringLiteral("PhoneBookBundleNumber"));
     auto *add = new QPushButton(QStringLiteral("Add"), view_);
     add->setObjectName(QStringLiteral("PhoneBookBundleAdd"));
+    auto *edit = new QPushButton(QStringLiteral("Edit"), view_);
+    edit->setObjectName(QStringLiteral("PhoneBookBundleEdit"));
     auto *remove = new QPushButton(QStringLiteral("Delete"), view_);
     remove->setObjectName(QStringLiteral("PhoneBookBundleDelete"));
     auto *fields = new QHBoxLayout;
     fields->addWidget(name_);
     fields->addWidget(number_);
     fields->addWidget(add);
+    fields->addWidget(edit);
     fields->addWidget(remove);
     auto *layout = new QVBoxLayout(view_);
     layout->addWidget(search_);
@@ -70,6 +73,16 @@ public:
     connect(add, &QPushButton::clicked, this, [this] {
       post("AddNewUserItem",
            QVariantMap{{QStringLiteral("username"), name_->text()}, {QStringLiteral("mobilephone"), number_->text()}});
+    });
+    // The chosen row takes the name and number in the fields.
+    connect(edit, &QPushButton::clicked, this, [this] {
+      const int row = list_->currentRow();
+      if (row < 0 || row >= shown_.size())
+        return;
+      QVariantMap record = shown_.at(row).toMap();
+      record.insert(QStringLiteral("username"), name_->text());
+      record.insert(QStringLiteral("mobilephone"), number_->text());
+      post("editUserItem", record);
     });
     connect(remove, &QPushButton::clicked, this, [this] {
       const int row = list_->currentRow();

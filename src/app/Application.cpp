@@ -17,6 +17,7 @@
 #include "QELMsgCenter.h"
 #include "QELUIManager.h"
 #include "ReopenService.h"
+#include "SafeFile.h"
 #include "StartKnobs.h"
 
 #include <QApplication>
@@ -24,11 +25,13 @@
 #include <QDebug>
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QPainter>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 #include <chrono>
@@ -128,6 +131,12 @@ void Application::windowIsUp() {
   // A settings folder that could not be set up is told over the window, once.
   config_->tellFolderProblem();
   StartKnobs::applyFromEnvironment(main_, controllers_);
+  // Temporaries a run killed in the middle of a save left beside the lists: a list that is not
+  // written again in this run would keep them for good. Swept beside the window.
+  const QString folder = QFileInfo(config_->configFilePathOfKey(kCMCallRecordDataFile)).absolutePath();
+  QThread *sweep = QThread::create([folder] { SafeFile::removeStaleTemporariesIn(folder); });
+  connect(sweep, &QThread::finished, sweep, &QObject::deleteLater);
+  sweep->start(QThread::LowPriority);
 }
 
 void Application::endRun() {

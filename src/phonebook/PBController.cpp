@@ -89,6 +89,12 @@ void PBController::initializeController() {
   sumOperationNumbers_ = alreadyOperationNumbers_ = 0;
 }
 
+void PBController::loadCommonBundle() {
+  // An operator's phonebook plug-in draws the tab; its requests reach the handlers registered
+  // with the messages. Where none is installed the tab keeps the program's own page.
+  loadPlugin(QStringLiteral("PhoneBookBundle.bundle"), QStringLiteral("Phonebook"));
+}
+
 void PBController::sortList(PBContactList &list) const {
   PBNameSort::sortByUserName(list);
 }

@@ -502,7 +502,9 @@ public:
   int userGroupIndexByGroupName(const QString &name) const;
   // Writes one SIM record per non-empty number (mobile, home, office); false when the SIM has
   // no free record for the next one.
-  bool moveContactFromPcToSimBy1way(const PBContactRecord &record);
+  // Writes each number of `record` as a SIM record of its own; false once the SIM has no room
+  // (the numbers left are counted against `tallyContact` of copyTally_ as not fitting).
+  bool moveContactFromPcToSimBy1way(const PBContactRecord &record, int tallyContact = -1);
   // The update window: shown with a running indicator, then its result and OK.
   void beginToCheckUpdate(const QString &messageKey);
   void setUpdateMessage(const QString &messageKey);
@@ -569,6 +571,7 @@ protected:
   void initializeNibResources() override;
   void registerMessages() override;
   void initializeController() override;
+  void loadCommonBundle() override;
 
 private:
   // The PC list changed: the lookup's index is rebuilt on its next use.

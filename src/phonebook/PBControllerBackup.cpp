@@ -20,6 +20,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace {
 using WordGlobe::word;
@@ -107,6 +108,7 @@ void PBController::restorePhonebookFile(const QString &path) {
   int invalid = 0;
   bool stopped = false;
   if (lastSelectSavePos_ == kSaveInPC) {
+    int imported = 0;
     // A store without any group gets the default one, so the contacts have a place.
     if (pcGroups().isEmpty())
       addGroup();
@@ -128,19 +130,34 @@ void PBController::restorePhonebookFile(const QString &path) {
       if (record.contains(PBKey::kEmail))
         record.insert(PBKey::kEmail, deleteExtraContent(record.value(PBKey::kEmail).toString(), pcEmailMaxLen_));
       if (!addContactToPcPhoneList(record, g)) {
-        warn("PC Record full,Please delete records first!");
         stopped = true;
         break;
       }
+      ++imported;
     }
     // What was imported is kept, also when the store filled up on the way.
     savePhoneList2File();
     page().reloadContactTableAndDeselect();
     SetConpacityShow();
+    if (stopped) {
+      // The user hears how much of the file came in, not only that the store is full.
+      const auto named = [](const QVariant &e) {
+        return e.typeId() == QMetaType::QVariantMap && !e.toMap().value(PBKey::kUserName).toString().isEmpty();
+      };
+      const qsizetype inFile = std::count_if(entries.cbegin(), entries.cend(), named);
+      NSRunAlertPanelExt(word("Warning"),
+                         word("%1 of %2 contact(s) imported; the PC phonebook is full. Please delete contacts first.")
+                             .arg(imported)
+                             .arg(inFile),
+                         word("OK"));
+    }
   } else if (lastSelectSavePos_ == kSaveInSIM) {
     // Each written record joins the SIM list on its result, as a new contact does.
     phonebookOperate_ = kPBOperationAdd;
     firstWriteFailedFlag_ = true;
+    // Counted by contact as a copy to the SIM is, and said the same way once the last write is
+    // answered: how many came in whole, without some of their numbers, or not at all.
+    copyTally_.clear();
     for (const QVariant &entry : entries) {
       const PBContactRecord source = entry.toMap();
       if (entry.typeId() != QMetaType::QVariantMap || source.value(PBKey::kUserName).toString().isEmpty()) {
@@ -154,13 +171,18 @@ void PBController::restorePhonebookFile(const QString &path) {
       for (const QString &key : {PBKey::kOfficePhone, PBKey::kHomePhone, PBKey::kEmail})
         if (source.contains(key))
           record.insert(key, source.value(key));
-      if (!moveContactFromPcToSimBy1way(record)) {
+      const int contact = int(copyTally_.size());
+      copyTally_.append(CopyTally{});
+      if (stopped)
+        ++copyTally_[contact].notFit;
+      else if (!moveContactFromPcToSimBy1way(record, contact))
         stopped = true;
-        break;
-      }
     }
-    if (m_AddContactList.isEmpty())
+    if (m_AddContactList.isEmpty()) {
       phonebookOperate_ = kPBOperationNone;
+      // No write to wait for.
+      tellCopyNotFit();
+    }
     if (!stopped)
       popUpInfoLostAlertWin();
   } else {
@@ -170,20 +192,32 @@ void PBController::restorePhonebookFile(const QString &path) {
     warn("Import contact(s) failed.The data is invalid!");
 }
 
-bool PBController::moveContactFromPcToSimBy1way(const PBContactRecord &record) {
+bool PBController::moveContactFromPcToSimBy1way(const PBContactRecord &record, int tallyContact) {
   const QString name = PBAlphaId::reSetNameStrWithInputName(record.value(PBKey::kUserName).toString(), simNameMaxLen_);
+  const bool tallied = tallyContact >= 0 && tallyContact < copyTally_.size();
+  bool full = false;
   for (const QString &key : {PBKey::kMobilePhone, PBKey::kHomePhone, PBKey::kOfficePhone}) {
     const QString number = deleteExtraContent(record.value(key).toString(), simNumberMaxLen_);
     if (number.isEmpty())
       continue;
-    const int index = simNewContactIndex();
-    if (simMaxIndex_ <= 0 || index > simMaxIndex_)
-      return false;
+    const int index = full ? 0 : simNewContactIndex();
+    if (full || simMaxIndex_ <= 0 || index > simMaxIndex_) {
+      full = true;
+      if (!tallied)
+        return false;
+      ++copyTally_[tallyContact].notFit;
+      continue;
+    }
     PBContactRecord one{{PBKey::kUserName, name}, {PBKey::kMobilePhone, number}, {PBKey::kIndex, index}};
     doUniqueCheckIfNeededOfContact(one, kSaveInPC);
-    saveContactToSim(one);
+    writeContactToSIM(one);
+    // The pending copy names its contact, so that its answer is counted for it.
+    if (tallied)
+      one.insert(QStringLiteral("qelCopyContact"), tallyContact);
+    m_AddContactList.append(one);
+    addSent_.append(true);
   }
-  return true;
+  return !full;
 }
 
 // ---- the number update ----

@@ -340,8 +340,8 @@ void PBController::writeContactToSIMSuccess(int index) {
   PBContactRecord record = pending;
   record.remove(QStringLiteral("qelMoveSource"));
   record.remove(QStringLiteral("qelCopyContact"));
-  if (phonebookOperate_ == kPBOperationCopy || phonebookOperate_ == kPBOperationMove)
-    tallyCopyRecord(pending, true, false);
+  // Only the records of a copy, move or import name their contact.
+  tallyCopyRecord(pending, true, false);
   if (currentStorage_ == kStorageSIM || currentStorage_ == kStorageME) {
     writeContact(record, listOfStorage(currentStorage_));
     if (currentStorage_ == kStorageSIM)

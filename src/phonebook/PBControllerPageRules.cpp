@@ -314,6 +314,10 @@ QString PBController::capacityText() const {
   }
   if (hide && setting(hide))
     return formatCounts(word("Cur %d"), {count});
+  // A file gathered elsewhere may hold more than the store takes: the count stands as it is, and
+  // the label says that nothing more fits rather than a capacity below the count.
+  if (max > 0 && count > max)
+    return formatCounts(word("Cur %d  Maxcur %d, over"), {count, max});
   return formatCounts(word("Cur %d  Maxcur %d"), {count, max});
 }
 

@@ -60,6 +60,10 @@ QString Bundle::infoPlistPath() const {
   return bundlePath_ + QStringLiteral("/Info.plist");
 }
 
+bool Bundle::isInstalledTree() const {
+  return objectForInfoDictionaryKey(QStringLiteral("QELInstalledBundle")).toBool();
+}
+
 QVariant Bundle::objectForInfoDictionaryKey(const QString &key) const {
   QVariantMap info;
   if (key.isEmpty() || !Plist::readDictionary(infoPlistPath(), &info))

@@ -22,6 +22,9 @@ public:
   // build): the program's version texts and the driver version it was made for. An invalid
   // value when the file or the key is missing.
   QVariant objectForInfoDictionaryKey(const QString &key) const;
+  // An installed tree (its information file carries "QELInstalledBundle", which the install
+  // adds) is the same for everyone who runs it: no run writes into it.
+  bool isInstalledTree() const;
   QString infoPlistPath() const;
 
   // Replaces the main bundle (tests).

@@ -179,9 +179,70 @@ void removeStaleTemporaries(const QByteArray &target) {
   ::closedir(dir);
 }
 
+// Whether any process this user may look at holds the file `st` open: a writer still at work on
+// a temporary (a long fsync of a large list leaves its time unchanged).
+bool isOpenByAnyProcess(const struct stat &st) {
+  DIR *proc = ::opendir("/proc");
+  if (!proc)
+    return true; // cannot tell: left alone
+  bool open = false;
+  while (!open) {
+    const dirent *entry = ::readdir(proc);
+    if (!entry)
+      break;
+    if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
+      continue;
+    const QByteArray fds = QByteArray("/proc/") + entry->d_name + "/fd";
+    DIR *dir = ::opendir(fds.constData());
+    if (!dir)
+      continue;
+    while (const dirent *fd = ::readdir(dir)) {
+      struct stat held {};
+      if (fd->d_name[0] != '.' && ::fstatat(::dirfd(dir), fd->d_name, &held, 0) == 0 && held.st_ino == st.st_ino &&
+          held.st_dev == st.st_dev) {
+        open = true;
+        break;
+      }
+    }
+    ::closedir(dir);
+  }
+  ::closedir(proc);
+  return open;
+}
+
 } // namespace
 
 namespace SafeFile {
+
+int removeStaleTemporariesIn(const QString &folder) {
+  const QByteArray path = QFile::encodeName(folder);
+  DIR *dir = ::opendir(path.constData());
+  if (!dir)
+    return 0;
+  int removed = 0;
+  const time_t now = ::time(nullptr);
+  while (const dirent *entry = ::readdir(dir)) {
+    const char *name = entry->d_name;
+    const char *marker = std::strstr(name, kTempMarker);
+    // Our own names only: a target's name, the marker, and the writer's base-36 suffix.
+    if (!marker || marker == name)
+      continue;
+    for (const char *later = marker; (later = std::strstr(later + 1, kTempMarker));)
+      marker = later;
+    if (!isTempSuffix(marker + std::strlen(kTempMarker)))
+      continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != ::geteuid() || now - st.st_mtime < kStaleTempSeconds || isOpenByAnyProcess(st))
+      continue;
+    if (::unlinkat(::dirfd(dir), name, 0) == 0) {
+      ++removed;
+      qInfo().noquote() << "SafeFile: removed" << (path + '/' + name) << "left by an earlier cut write";
+    }
+  }
+  ::closedir(dir);
+  return removed;
+}
 
 void setWriteFaultForTesting(WriteFault fault) {
   g_writeFault.store(fault);

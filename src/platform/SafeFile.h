@@ -62,6 +62,13 @@ bool makeFolder(const QString &path, int mode = 0700);
 // that others write (Qt's own settings), whose writers keep the mode of the file they replace.
 bool makePrivate(const QString &path, bool create = false);
 
+// Removes the temporaries cut writes left in `folder` (a process killed in the middle of a
+// save): only names of this program's own pattern ("<name>.tmp-<base-36 digits>"), regular
+// files of this user's, unchanged for a minute and held open by no process. A write removes
+// those of its own target already; this is for the files a later run may never write again.
+// Answers how many went.
+int removeStaleTemporariesIn(const QString &folder);
+
 // Testing seam: when set, it is called before each write to the temporary file with the number
 // of bytes about to be written and may answer an errno value to make that write fail.
 using WriteFault = int (*)(qint64 bytes);

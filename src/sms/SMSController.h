@@ -805,6 +805,9 @@ private:
   void sendCurrentRecipient();
   void recordSendResult(int ok, int failed);
   void endRunKeepingDraftUnlessSent();
+  void keepUnsentAsPcDrafts();
+  void showPcDraftsAfterRemoval();
+  bool pcDraftsKeptByRun_ = false;
   void finishSendRun();
   void showSendingWindow(const QString &text, bool buttonVisible, const QString &buttonTitle);
   QString sendingLabel(const QString &number) const;

@@ -32,6 +32,7 @@ void SMSController::resetSendRun() {
   messagesSent_ = messagesFailed_ = 0;
   send_.cancelSendFlag = false;
   send_.anyPartSent = false;
+  send_.unsent.clear();
   // The draft being sent is deleted when the run ends, and only when a part went out.
   send_.sentDraft.reset();
 }

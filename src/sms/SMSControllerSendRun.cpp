@@ -15,11 +15,13 @@
 #include "SmsService.h"
 #include "TextFormats.h"
 
+#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 using namespace smssend;
 
@@ -58,10 +60,13 @@ void SMSController::recordSendResult(int ok, int failed) {
   messageSendOkCount_ += ok;
   messageSendFailedCount_ += failed;
   // The user counts messages, not parts: one with a part that did not go is not sent.
-  if (ok > 0 && failed == 0)
+  if (ok > 0 && failed == 0) {
     ++messagesSent_;
-  else
+  } else {
     ++messagesFailed_;
+    if (send_.running)
+      send_.unsent.append(phone_receive.value(send_.messageSendCount));
+  }
   if (ok > 0)
     send_.anyPartSent = true;
   if (send_.reportSendFlag && send_.reportSendFlag()) {
@@ -107,6 +112,7 @@ void SMSController::finishSendRun() {
 // The draft a run was started from goes once the run has ended, and only when some of it went
 // out: a run whose every part failed leaves the user's draft where it was.
 void SMSController::endRunKeepingDraftUnlessSent() {
+  keepUnsentAsPcDrafts();
   if (send_.sentDraft && send_.anyPartSent)
     deleteDraft(*send_.sentDraft);
   if (sentEditorRun_ >= 0 && send_.anyPartSent)
@@ -227,14 +233,52 @@ void SMSController::saveUnsentWhenDeviceRemoved() {
   } else {
     sendingWindow()->newSMSInfoText->setText(text);
   }
-  // The recipients left, the one in progress included, keep the text as PC drafts; a single
-  // recipient in progress keeps it in the editor only.
-  if (send_.messageSendCount < count - 1)
-    for (int i = send_.messageSendCount; i < count; ++i)
-      addToPcDraftBoxWithPhone(phone_receive.at(i), send_.runText);
+  // The recipients left, the one in progress included, keep the text as PC drafts.
+  for (int i = send_.messageSendCount; i < count; ++i)
+    send_.unsent.append(phone_receive.at(i));
   endRunKeepingDraftUnlessSent();
+  showPcDraftsAfterRemoval();
   reloadTable();
   clearSendSMSPara();
+}
+
+// Nothing went out and the user's own copy stays (the draft the run was started from, or the
+// editor's save kept or still on its way): that copy holds the text, a second one would double
+// it. Otherwise each recipient the text did not reach gets it as a PC draft, written by the
+// program itself so that neither a modem that hangs nor one that is gone can lose it.
+void SMSController::keepUnsentAsPcDrafts() {
+  const QStringList unsent = std::exchange(send_.unsent, {});
+  if (unsent.isEmpty() || !send_.running)
+    return;
+  const auto ofThisRun = [this](const DraftSave &s) { return s.fromEditor && s.editorRun == sentEditorRun_; };
+  const bool ownCopyStays =
+      !send_.anyPartSent &&
+      (send_.sentDraft ||
+       (sentEditorRun_ >= 0 && (std::any_of(heldDrafts_.cbegin(), heldDrafts_.cend(), ofThisRun) ||
+                                std::any_of(draftsInFlight_.cbegin(), draftsInFlight_.cend(), ofThisRun))));
+  if (ownCopyStays)
+    return;
+  for (const QString &number : unsent) {
+    if (number.isEmpty())
+      continue;
+    storeInPcList(DraftBox,
+                  {{QStringLiteral("messagetext"), send_.runText},
+                   {QStringLiteral("mobilephone"), number},
+                   {QStringLiteral("date"), QDateTime::currentDateTime()},
+                   {QStringLiteral("stat"), QString()}},
+                  false);
+  }
+  pcDraftsKeptByRun_ = true;
+}
+
+// The device went in the middle of a run: the PC's DraftBox is shown, where the unsent text now is.
+void SMSController::showPcDraftsAfterRemoval() {
+  if (!std::exchange(pcDraftsKeptByRun_, false) || !page)
+    return;
+  page->saveAtPos->setCurrentRow(std::max(0, qelPositionManager_.getPositionOrderByPositon(AT_PC)));
+  selectSaveAt();
+  page->msgBoxSelectAt->setCurrentRow(getBoxDisplayOrderWithBox(DraftBox, page->msgBoxSelectAt->count()));
+  msgBoxSelect();
 }
 
 // The device went while the editor was open: the editor stays with everything typed in it

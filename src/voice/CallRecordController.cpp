@@ -2,6 +2,7 @@
 #include "PlugInBesidePage.h"
 
 #include "CallNeighbours.h"
+#include "CallRecordModel.h"
 #include "CocoaExt.h"
 #include "ConfigManager.h"
 #include "FirstPaintWatch.h"
@@ -13,12 +14,14 @@
 #include "QELUIManager.h"
 #include "WordGlobe.h"
 
+#include <QBrush>
 #include <QCollator>
 #include <QDebug>
 #include <QHeaderView>
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
+#include <vector>
 
 CallRecordController *g_CallRecordController = nullptr;
 
@@ -69,31 +72,28 @@ void CallRecordController::initializeSkin() {
   FrameworkLinks::registerController(qelSkinManager, page->deleteBtn, QStringLiteral("btnDeleteBtn"), false);
   FrameworkLinks::registerController(qelSkinManager, page->DialBtn, QStringLiteral("btnDialBtn"), false);
   FrameworkLinks::registerController(qelSkinManager, page->SMSBtn, QStringLiteral("btnSMSBtn"), false);
-  // The column headers are cells, not views the skin engine can hold: their items take the
-  // skin's font and title colour here, and keep them when the wording changes their texts.
+  // The column headers are cells, not views the skin engine can hold: they take the skin's font
+  // and title colour here, and keep them when the wording changes their texts.
   const QStringList headerKeys = {QStringLiteral("UsernameForCallRecordView"),
                                   QStringLiteral("MobilephoneForCallRecordView"),
                                   QStringLiteral("DateForCallRecordView"), QStringLiteral("CalltimeForCallRecordView")};
-  QTableWidget *table = page->callRecordView;
-  for (int column = 0; column < headerKeys.size() && column < table->columnCount(); ++column) {
+  CallRecordModel *model = page->model;
+  for (int column = 0; column < headerKeys.size() && column < model->columnCount(); ++column) {
     const QString &key = headerKeys.at(column);
     if (!qelSkinManager->hasKey(key))
       continue;
-    QTableWidgetItem *header = table->horizontalHeaderItem(column);
-    if (!header) {
-      header = new QTableWidgetItem;
-      table->setHorizontalHeaderItem(column, header);
-    }
     const QVariantMap font = qelSkinManager->itemInfoDictForKey(key).value(QStringLiteral("Font")).toMap();
     if (!font.isEmpty()) {
-      const QFont current = table->horizontalHeader()->font();
-      header->setFont(createFont(font.value(QStringLiteral("FontName")).toString(),
-                                 font.value(QStringLiteral("FontSize")).toDouble(),
-                                 font.value(QStringLiteral("FontTrait")).toInt(), &current));
+      const QFont current = page->callRecordView->horizontalHeader()->font();
+      model->setHeaderData(column, Qt::Horizontal,
+                           createFont(font.value(QStringLiteral("FontName")).toString(),
+                                      font.value(QStringLiteral("FontSize")).toDouble(),
+                                      font.value(QStringLiteral("FontTrait")).toInt(), &current),
+                           Qt::FontRole);
     }
     const QColor color = qelSkinManager->textColorForKey(key);
     if (color.isValid())
-      header->setForeground(color);
+      model->setHeaderData(column, Qt::Horizontal, QBrush(color), Qt::ForegroundRole);
   }
 }
 
@@ -110,7 +110,9 @@ void CallRecordController::initializeNibResources() {
   connect(page->SMSBtn, &QPushButton::clicked, this, [this] { callSms(); });
   connect(page->btnGoBackToCall, &QPushButton::clicked, this, [this] { gotoPhoneCall(); });
   connect(page->btnSaveNumber, &QComboBox::activated, this, [this] { saveNumberToPhoneBook(page->btnSaveNumber); });
-  connect(page->callRecordView, &QTableWidget::itemSelectionChanged, this, [this] { followSelection(); });
+  page->model->setCellText([this](const QVariantMap &record, int column) { return cellText(record, column); });
+  connect(page->callRecordView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this] { followSelection(); });
   connect(page->callRecordView->horizontalHeader(), &QHeaderView::sectionClicked, this,
           [this](int column) { sortByColumn(column); });
   loadSaveNumberBtnwithState(false);
@@ -128,9 +130,10 @@ void CallRecordController::changeNibLanguage() {
   page->deleteBtn->setText(word(QStringLiteral("Delete")));
   page->SMSBtn->setText(word(QStringLiteral("SMS")));
   page->btnGoBackToCall->setText(word(QStringLiteral("Go Back")));
-  page->callRecordView->setHorizontalHeaderLabels({word(QStringLiteral("Name")), word(QStringLiteral("Phone Number")),
-                                                   word(QStringLiteral("Date/Time")),
-                                                   word(QStringLiteral("Call Duration"))});
+  const QStringList headers = {word(QStringLiteral("Name")), word(QStringLiteral("Phone Number")),
+                               word(QStringLiteral("Date/Time")), word(QStringLiteral("Call Duration"))};
+  for (int column = 0; column < headers.size(); ++column)
+    page->model->setHeaderData(column, Qt::Horizontal, headers.at(column));
 }
 
 void CallRecordController::registerMessages() {
@@ -159,7 +162,10 @@ void CallRecordController::initializeController() {
       this, [this] { recordsArrived(); }, true);
   FirstPaintWatch::afterFirstPaint(wndMain, this, [this] { store_.releaseLoad(); });
   if (PhonebookNeighbour *phonebook = Neighbourhood::phonebook())
-    phonebook->whenContactsArrive(this, [this] { fillRows(0, ++fillGeneration_); });
+    phonebook->whenContactsArrive(this, [this] {
+      if (page)
+        page->model->refreshTexts();
+    });
   if (page && !page->kindButtons.isEmpty())
     page->kindButtons.first()->setChecked(true);
   selectRecordPosition();
@@ -254,58 +260,33 @@ void CallRecordController::showRecordsOfKind(int kind) {
 void CallRecordController::reloadTable() {
   if (!page)
     return;
-  QTableWidget *table = page->callRecordView;
   {
-    const QSignalBlocker blocker(table);
-    table->clearSelection();
-    table->setRowCount(int(currentRecordList_.size()));
+    const QSignalBlocker blocker(page->callRecordView->selectionModel());
+    page->callRecordView->clearSelection();
+    // One reset, whatever the length: the view asks only for the rows it shows.
+    page->model->setRecords(currentRecordList_);
   }
   recordListItem_.clear();
-  filledRows_ = 0;
-  fillRows(0, ++fillGeneration_);
-}
-
-int CallRecordController::filledRows() const {
-  return filledRows_;
-}
-
-// A long log fills the table a step at a time, each a short turn of the event loop; a reload
-// in between starts over and the old fill stops.
-void CallRecordController::fillRows(int from, quint64 generation) {
-  if (!page || generation != fillGeneration_)
-    return;
-  QTableWidget *table = page->callRecordView;
-  const int to = int(std::min<qsizetype>(currentRecordList_.size(), qsizetype(from) + kRowsPerStep));
-  {
-    const QSignalBlocker blocker(table);
-    fillRowRange(from, to);
-  }
-  filledRows_ = to;
-  if (to < currentRecordList_.size())
-    QTimer::singleShot(0, this, [this, to, generation] { fillRows(to, generation); });
+  page->fitColumnsToSample();
   followSelection();
 }
 
-void CallRecordController::fillRowRange(int from, int to) {
-  QTableWidget *table = page->callRecordView;
-  for (int row = from; row < to; ++row) {
-    const QVariantMap r = currentRecordList_.at(row).toMap();
-    for (int column = 0; column < kColumns.size(); ++column) {
-      const QString &key = kColumns.at(column);
-      QString text;
-      if (column == 0) {
-        text = searchUser(r.value(kMobilePhone).toString());
-      } else if (key == kDate) {
-        const QVariant date = r.value(kDate);
-        text = date.typeId() == QMetaType::QDateTime ? formatStringFromDate(date.toDateTime()) : date.toString();
-        if (date.typeId() != QMetaType::QDateTime && text.size() > kPlainDateLength)
-          text = formatStringFromDate(QDateTime::fromString(text, Qt::ISODate));
-      } else {
-        text = r.value(key).toString();
-      }
-      table->setItem(row, column, new QTableWidgetItem(text));
-    }
+int CallRecordController::filledRows() const {
+  return page ? page->rowCount() : 0;
+}
+
+QString CallRecordController::cellText(const QVariantMap &r, int column) const {
+  const QString &key = kColumns.value(column);
+  if (column == 0)
+    return searchUser(r.value(kMobilePhone).toString());
+  if (key == kDate) {
+    const QVariant date = r.value(kDate);
+    QString text = date.typeId() == QMetaType::QDateTime ? formatStringFromDate(date.toDateTime()) : date.toString();
+    if (date.typeId() != QMetaType::QDateTime && text.size() > kPlainDateLength)
+      text = formatStringFromDate(QDateTime::fromString(text, Qt::ISODate));
+    return text;
   }
+  return r.value(key).toString();
 }
 
 void CallRecordController::sortByColumn(int column) {
@@ -314,20 +295,32 @@ void CallRecordController::sortByColumn(int column) {
   const QString key = kColumns.at(column);
   QCollator collator;
   collator.setCaseSensitivity(Qt::CaseInsensitive);
-  // Each record's key is read once; comparing maps over and over is slow on a long log.
-  QList<std::pair<QVariant, int>> keys;
-  keys.reserve(currentRecordList_.size());
-  for (int i = 0; i < currentRecordList_.size(); ++i)
-    keys.append({currentRecordList_.at(i).toMap().value(key), i});
-  std::stable_sort(keys.begin(), keys.end(), [&](const auto &a, const auto &b) {
+  // Each record's key is read once, and a text's collation key made once: comparing maps, or
+  // collating the same texts over and over, is slow on a long log.
+  struct Key {
+    QDateTime date;
+    QCollatorSortKey text;
+    int row;
+  };
+  std::vector<Key> keys;
+  keys.reserve(size_t(currentRecordList_.size()));
+  const QCollatorSortKey noText = collator.sortKey(QString());
+  for (int i = 0; i < currentRecordList_.size(); ++i) {
+    const QVariant value = currentRecordList_.at(i).toMap().value(key);
     if (key == kDate)
-      return a.first.toDateTime() < b.first.toDateTime();
-    return collator.compare(a.first.toString(), b.first.toString()) < 0;
+      keys.push_back({value.toDateTime(), noText, i});
+    else
+      keys.push_back({QDateTime(), collator.sortKey(value.toString()), i});
+  }
+  std::stable_sort(keys.begin(), keys.end(), [&](const Key &a, const Key &b) {
+    if (key == kDate)
+      return a.date < b.date;
+    return a.text.compare(b.text) < 0;
   });
   QVariantList sorted;
   sorted.reserve(keys.size());
-  for (const auto &k : keys)
-    sorted.append(currentRecordList_.at(k.second));
+  for (const Key &k : keys)
+    sorted.append(currentRecordList_.at(k.row));
   currentRecordList_ = sorted;
   reloadTable();
 }

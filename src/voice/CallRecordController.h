@@ -58,7 +58,7 @@ public:
   // beside the window).
   void loadCallRecords();
   bool isLoadingRecords() const { return store_.isLoading(); }
-  // Rows of the table filled so far (a long log fills it a step at a time).
+  // Rows the table holds (its cells are made as they are shown).
   int filledRows() const;
   // Writes the log. A write that fails keeps the records in memory, says so once (not once per
   // call) and is tried again after the retry interval and at every later change, until one
@@ -80,10 +80,7 @@ private:
   // The records are in (read at start, or loaded again): the page and the plug-in show them.
   void recordsArrived();
   void reloadTable();
-  void fillRows(int from, quint64 generation);
-  void fillRowRange(int from, int to);
-  // Rows a table fill makes in one turn of the event loop.
-  static constexpr int kRowsPerStep = 500;
+  QString cellText(const QVariantMap &record, int column) const;
   void followSelection();
   void sortByColumn(int column);
   QList<int> selectedRows() const;
@@ -91,8 +88,6 @@ private:
 
   CallRecordStore store_;
   bool bundleLoaded_ = false;
-  quint64 fillGeneration_ = 0;
-  int filledRows_ = 0;
   bool saveFailing_ = false;
   QTimer saveRetry_;
   QVariantList currentRecordList_;

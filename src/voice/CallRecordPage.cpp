@@ -1,5 +1,7 @@
 #include "CallRecordPage.h"
 
+#include "CallRecordModel.h"
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QVBoxLayout>
@@ -23,12 +25,19 @@ CallRecordPage::CallRecordPage(QWidget *parent) : QWidget(parent) {
     kinds->addWidget(b);
   }
   kinds->addStretch(1);
-  callRecordView = new QTableWidget(0, 4, this);
+  model = new CallRecordModel(4, this);
+  callRecordView = new QTableView(this);
   callRecordView->setObjectName(QStringLiteral("callRecordView"));
+  callRecordView->setModel(model);
   callRecordView->setSelectionBehavior(QAbstractItemView::SelectRows);
   callRecordView->setSelectionMode(QAbstractItemView::ExtendedSelection);
   callRecordView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  callRecordView->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  // Measuring every row at each change grows with the square of a long log: the columns are
+  // sized once per list from a sample, and the user may widen them.
+  callRecordView->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  callRecordView->horizontalHeader()->setResizeContentsPrecision(kSampleRows);
+  callRecordView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  callRecordView->setWordWrap(false);
   callRecordView->horizontalHeader()->setStretchLastSection(true);
   callRecordView->verticalHeader()->hide();
   deleteBtn = button("btnDeleteBtn");
@@ -68,4 +77,18 @@ void CallRecordPage::setBundleView(QWidget *view) {
   bundleView_ = view;
   row_->addWidget(view, 2);
   view->show(); // a tab page that was never current is still hidden
+}
+
+QString CallRecordPage::cellText(int row, int column) const {
+  return model->index(row, column).data().toString();
+}
+
+int CallRecordPage::rowCount() const {
+  return model->rowCount();
+}
+
+void CallRecordPage::fitColumnsToSample() {
+  // The header's precision bounds the rows measured; the last column stretches to the width left.
+  for (int column = 0; column + 1 < model->columnCount(); ++column)
+    callRecordView->resizeColumnToContents(column);
 }

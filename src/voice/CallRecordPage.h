@@ -6,9 +6,10 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QWidget>
 
+class CallRecordModel;
 class QHBoxLayout;
 
 // The Record tab's own controls: the three kind buttons (row 0 missed, 1 received, 2 dialled),
@@ -20,10 +21,17 @@ public:
   explicit CallRecordPage(QWidget *parent = nullptr);
 
   void setBundleView(QWidget *view);
+  // The text the table shows in one cell (empty outside the rows).
+  QString cellText(int row, int column) const;
+  int rowCount() const;
+  // Sizes the columns to their headers and a sample of rows: a long log is not measured whole.
+  void fitColumnsToSample();
+  static constexpr int kSampleRows = 64;
 
   QButtonGroup *recordAtPos = nullptr;
   QList<QPushButton *> kindButtons;
-  QTableWidget *callRecordView = nullptr;
+  QTableView *callRecordView = nullptr;
+  CallRecordModel *model = nullptr;
   QPushButton *deleteBtn = nullptr;
   QPushButton *DialBtn = nullptr;
   QPushButton *DialVoBtn = nullptr;

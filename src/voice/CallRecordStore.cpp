@@ -3,6 +3,7 @@
 #include "Plist.h"
 #include "PlistArrayFile.h"
 #include "PlistList.h"
+#include "SafeFile.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -27,7 +28,17 @@ CallRecordStore::FileRead CallRecordStore::readFile(const QString &path) {
   const Plist::ListRead result = Plist::readList(path, &root);
   if (result == Plist::ListRead::Missing)
     return read;
-  if (result != Plist::ListRead::Read || root.typeId() != QMetaType::QVariantList) {
+  bool repaired = false;
+  if (result == Plist::ListRead::Damaged) {
+    // A new record is written in place at the end: a machine that went down in that write can
+    // leave the last record torn; the whole records before it are the log.
+    QByteArray bytes;
+    repaired = SafeFile::readRegular(path, &bytes, SafeFile::kListMaxReadBytes) == SafeFile::ReadResult::Read &&
+               PlistArrayFile::readRepaired(bytes, &root);
+    if (repaired)
+      qWarning() << "CallRecordStore: the end of the call log" << path << "was torn; its whole records are kept";
+  }
+  if ((result != Plist::ListRead::Read && !repaired) || root.typeId() != QMetaType::QVariantList) {
     read.unreadable = true;
     read.tooLarge = result == Plist::ListRead::TooLarge;
     return read;
@@ -41,8 +52,9 @@ CallRecordStore::FileRead CallRecordStore::readFile(const QString &path) {
     read.records << v;
     read.kinds[kindOf(v)] << v;
   }
-  // Only a file that kept its identity through the read is the one these records came from.
-  if (const ListFile::Identity after = ListFile::identityOf(path); after == before)
+  // Only a file that kept its identity through the read is the one these records came from (a
+  // repaired one is written whole at the next change).
+  if (const ListFile::Identity after = ListFile::identityOf(path); !repaired && after == before)
     read.identity = after;
   return read;
 }
@@ -102,7 +114,7 @@ bool CallRecordStore::save() {
   // New records alone: put at the end of the file as it was left here, the rest copied unread.
   if (!wholeChanged_ && unsavedAdded_ > 0 && written_.size >= 0) {
     ListFile::Identity now;
-    if (PlistArrayFile::insert(path_, records_.mid(records_.size() - unsavedAdded_), false, written_, &now)) {
+    if (PlistArrayFile::append(path_, records_.mid(records_.size() - unsavedAdded_), written_, &now)) {
       written_ = now;
       unsavedAdded_ = 0;
       lastSaveAppended_ = true;

@@ -11,10 +11,10 @@
 
 class QObject;
 
-// The call log file: an array of call records, oldest first, written atomically after every
-// change. A new record costs its own bytes: it is put at the end of the file as this store last
-// left it, the rest copied unread; any other change (or a file someone else changed) writes the
-// log whole. A record is {"mobilephone", "date", "calltime" ("%02d:%02d:%02d", optional),
+// The call log file: an array of call records, oldest first, kept after every change. A new
+// record costs its own bytes: it is written in place at the end of the file as this store last
+// left it (PlistArrayFile::append; a last record torn by a crash is dropped when read); any
+// other change (or a file someone else changed) writes the log whole and atomically. A record is {"mobilephone", "date", "calltime" ("%02d:%02d:%02d", optional),
 // "callType" ("missedCall", "recivedCall", "dialedCall", optional)}. A long log is read on a
 // worker thread; until it is taken in, every call that needs the records waits for it.
 class CallRecordStore {

@@ -59,6 +59,31 @@ protected:
   template <typename T> T *registered(const QString &key) { return qobject_cast<T *>(skin->controllerByKey(key)); }
 };
 
+// A configured toolbar entry the skin has no item for gets no place: the log says so by its name,
+// and an entry the skin describes says nothing.
+TEST_F(UIConfigFixture, AnEntryWithoutASkinItemIsLogged) {
+  static QStringList warnings;
+  warnings.clear();
+  const QtMessageHandler previous =
+      qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+        if (type == QtWarningMsg)
+          warnings << text;
+      });
+  setUIConfig({{"ToolbarItems",
+                QVariantList{
+                    item({{"itemIdentifier", "tbiConnect"}, {"itemName", "btnConnect"}, {"itemAction", "tbiConnect:"}}),
+                    item({{"itemIdentifier", "tbiUnskinned"},
+                          {"itemName", "btnNotInTheSkin"},
+                          {"itemAction", "tbiConnect:"}})}}});
+  ToolbarController c;
+  c.qelSkinManager = skin.get();
+  const bool made = c.initializeBtnsOfView(&host, "ToolbarItems");
+  qInstallMessageHandler(previous);
+  ASSERT_TRUE(made);
+  ASSERT_EQ(warnings.size(), 1) << warnings.join(" | ").toStdString();
+  EXPECT_TRUE(warnings.first().contains("\"btnNotInTheSkin\"")) << warnings.first().toStdString();
+}
+
 TEST_F(UIConfigFixture, ButtonsNeedIdentifierNameAndAction) {
   loadWording({{"Main_Connect", "Connect now"}, {"Main_About", "About"}});
   const QVariantList menu = {

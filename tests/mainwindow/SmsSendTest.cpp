@@ -167,6 +167,56 @@ TEST_F(SmsSend, RemovingTheDeviceAtTheSecondOfFiveKeepsFourDrafts) {
   EXPECT_EQ(sentSms().size(), 1);
 }
 
+// A recipient the text did not reach keeps it as a PC draft: refused by the modem, or the modem
+// hanging in the middle of the send and then pulled out; the recipients reached get none.
+TEST_F(SmsSend, AFailedOrCutOffSendKeepsItsTextAsAPcDraft) {
+  if (!launch(QStringLiteral("sms-lists")))
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(ready());
+  sms()->sendState().delayMs = 20;
+  const struct {
+    const char *what, *numbers, *failing;
+    bool hangThenUnplug;
+    QStringList kept;
+    int ok, failed;
+  } cases[] = {
+      {"refused", "+15550071", "+15550071", false, {"+15550071"}, 0, 1},
+      {"one of two refused", "+15550072;+15550073", "+15550073", false, {"+15550073"}, 1, 1},
+      // Last: the device is gone afterwards.
+      {"unanswered, then unplugged", "+15550074", nullptr, true, {"+15550074"}, 0, 1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString text = QStringLiteral("Text for ") + QLatin1String(c.what);
+    if (c.failing)
+      backend->control(QStringLiteral("SetSendFailure"), {QString::fromLatin1(c.failing), 1});
+    backend->control(QStringLiteral("SetSendsUnanswered"), {c.hangThenUnplug});
+    const int draftsBefore = int(pcBox("DraftBox").size());
+    const int sentBefore = int(sentSms().size());
+    write(QString::fromLatin1(c.numbers), text);
+    sms()->messageWindow()->SendMessageBtn->click();
+    if (c.hangThenUnplug) {
+      ASSERT_TRUE(testsupport::waitUntil([&] { return int(sentSms().size()) == sentBefore + 1; }));
+      EXPECT_TRUE(sms()->sendState().running);
+      backend->control(QStringLiteral("Unplug"));
+      ASSERT_TRUE(testsupport::waitUntil([&] { return sms()->getNetCardStatus() == 1; }));
+    }
+    ASSERT_TRUE(runOver());
+    EXPECT_EQ(resultText(), counts(c.ok, c.failed, 0));
+    const QVariantList drafts = pcBox("DraftBox");
+    ASSERT_EQ(int(drafts.size()), draftsBefore + int(c.kept.size()));
+    for (int i = 0; i < int(c.kept.size()); ++i) {
+      const QVariantMap d = drafts.at(draftsBefore + i).toMap();
+      EXPECT_EQ(d.value("messagetext").toString(), text);
+      EXPECT_EQ(d.value("mobilephone").toString(), c.kept.at(i));
+    }
+    sms()->sendingWindow()->cancelSendBtn->click();
+  }
+  // Kept where the user looks for it.
+  EXPECT_EQ(sms()->getCurrentPosition(), int(AT_PC));
+  EXPECT_EQ(sms()->getCurrentBox(), int(DraftBox));
+}
+
 TEST_F(SmsSend, TheOpenedDraftIsTheOneDeletedAfterItsSend) {
   if (!launch(QStringLiteral("sms-lists")))
     GTEST_SKIP() << "no session bus";

@@ -293,7 +293,12 @@ TEST_F(PhonebookFilesTest, APcImportStopsAtAFullStoreKeepingWhatCameBefore) {
   Plist::writeFile(file, QVariantList{contact(QStringLiteral("X1"), QStringLiteral("1")),
                                       contact(QStringLiteral("X2"), QStringLiteral("2"))});
   pb->restorePhonebookFile(file);
-  EXPECT_EQ(alerts(), QStringList{word("PC Record full,Please delete records first!")});
+  // How many of the file's contacts came in, not only that the store is full.
+  EXPECT_EQ(
+      alerts(),
+      QStringList{
+          word("%1 of %2 contact(s) imported; the PC phonebook is full. Please delete contacts first.").arg(1).arg(2)});
+  EXPECT_TRUE(alerts().value(0).startsWith(QStringLiteral("1 of 2 "))) << alerts().value(0).toStdString();
   EXPECT_EQ(pb->sumOfContactInGroup(0), 100);
   EXPECT_EQ(readList(phoneBookPath()).value(0).toList().size(), 101);
 }
@@ -305,7 +310,8 @@ TEST_F(PhonebookFilesTest, ASimImportWritesOneRecordPerNumberUntilTheSimIsFull) 
   const QString file = dir.filePath(QStringLiteral("in.plist"));
   Plist::writeFile(file, QVariantList{contact(QStringLiteral("Two"), QStringLiteral("1"),
                                               {{PBKey::kHomePhone, QStringLiteral("2")}}),
-                                      contact(QStringLiteral("Late"), QStringLiteral("3"))});
+                                      contact(QStringLiteral("Late"), QStringLiteral("3")),
+                                      contact(QStringLiteral("Later"), QStringLiteral("4"))});
   pb->restorePhonebookFile(file);
   // The two free records take both numbers of the first entry; the second entry finds no room.
   ASSERT_EQ(pb->addUserList().size(), 2);
@@ -324,6 +330,62 @@ TEST_F(PhonebookFilesTest, ASimImportWritesOneRecordPerNumberUntilTheSimIsFull) 
   }
   EXPECT_EQ(pb->getSimUserNumber(), 3);
   EXPECT_EQ(pb->phonebookOperate(), kPBOperationNone);
+  // Once the last write is answered the user hears what came in and what did not fit, as after a
+  // copy to the SIM.
+  EXPECT_EQ(alerts(), QStringList{word("%1 contact(s) copied; %2 did not fit and were not copied.").arg(1).arg(2)});
+}
+
+// Cut short in the middle of a contact: one comes in whole, one without the number that did not
+// fit, the rest not at all; a SIM already full takes nothing and says so at once.
+TEST_F(PhonebookFilesTest, ASimImportThatFillsTheSimSaysWhatWasWrittenLostAndLeftOut) {
+  const QString partly = word("%1 contact(s) copied; %2 copied without the numbers that did not fit; %3 did not fit "
+                              "and were not copied.");
+  const QString none = word("%1 contact(s) copied; %2 did not fit and were not copied.");
+  const struct {
+    const char *what;
+    int used;
+    QStringList written;
+    QString said;
+  } cases[] = {
+      {"two places free", 3, {"1", "2"}, partly.arg(1).arg(1).arg(2)},
+      {"already full", 5, {}, none.arg(0).arg(4)},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    answers.reset();
+    answers = std::make_unique<ScriptedAnswers>();
+    startWith({});
+    QVariantList held;
+    for (int i = 1; i <= c.used; ++i)
+      held << item(i, QStringLiteral("Old%1").arg(i), QString::number(90 + i));
+    read(kStorageSIM, held, 5);
+    pb->setLastSelectSavePos(kSaveInSIM);
+    const QString file = dir.filePath(QStringLiteral("in.plist"));
+    Plist::writeFile(file, QVariantList{contact(QStringLiteral("Whole"), QStringLiteral("1")),
+                                        contact(QStringLiteral("Office"), QStringLiteral("2"),
+                                                {{PBKey::kOfficePhone, QStringLiteral("3")}}),
+                                        contact(QStringLiteral("Late"), QStringLiteral("4")),
+                                        contact(QStringLiteral("Later"), QStringLiteral("5"))});
+    pb->restorePhonebookFile(file);
+    QStringList sent;
+    for (const QVariant &v : pb->addUserList())
+      sent << v.toMap().value(PBKey::kMobilePhone).toString();
+    EXPECT_EQ(sent, c.written);
+    for (const QVariant &v : pb->addUserList()) {
+      PBModemBlocks::WriteResult r;
+      r.operation = PBModemBlocks::kOperationWrite;
+      r.success = true;
+      r.index = v.toMap().value(PBKey::kIndex).toInt();
+      pb->applyWriteResult(r);
+    }
+    EXPECT_EQ(pb->getSimUserNumber(), c.used + int(c.written.size()));
+    QStringList onSim;
+    for (const QVariant &v : pb->getSimUserList())
+      onSim << v.toMap().value(PBKey::kMobilePhone).toString();
+    for (const QString &n : c.written)
+      EXPECT_TRUE(onSim.contains(n)) << n.toStdString();
+    EXPECT_TRUE(alerts().contains(c.said)) << alerts().join(QLatin1Char('|')).toStdString();
+  }
 }
 
 TEST_F(PhonebookFilesTest, ASimImportOfEntriesWithoutNumbersAddsNothingAndDoesNotAlert) {

@@ -158,6 +158,20 @@ TEST_F(PageRules, CapacityLabelWithAndWithoutTheHideSwitches) {
   EXPECT_EQ(c.controls().capacity, format("Cur %d  Maxcur %d", {3, 1000}));
 }
 
+// A file gathered elsewhere with more contacts than the store takes: the label read "Contacts:
+// 140747  Capacity: 1000"; it now says the store is full, with the count as it is.
+TEST_F(PageRules, ACountOverTheCapacitySaysTheStoreIsFull) {
+  QVariantList many;
+  for (int i = 0; i < 120; ++i)
+    many << contact(QStringLiteral("Name %1").arg(i), QString::number(5550000 + i));
+  PBController &c = start({group(QStringLiteral("Family"), many)}, {{QStringLiteral("PCContactsMaxCount"), 100}});
+  c.selectAtPCSide();
+  QString expected = word("Cur %d  Maxcur %d, over");
+  for (int v : {120, 100})
+    expected.replace(expected.indexOf(QLatin1String("%d")), 2, QString::number(v));
+  EXPECT_EQ(c.controls().capacity, expected);
+}
+
 TEST_F(PageRules, ColumnsPerStore) {
   using K = QStringList;
   PBController &plain = up();

@@ -197,6 +197,45 @@ TEST(SafeFile, TheNextWriteRemovesTemporariesOfCutWrites) {
                                "other.plist.tmp-1a2b3c", "xlist.plist.tmp-1a2b"}));
 }
 
+// A start sweeps the temporaries cut writes left beside lists it may never write again (a
+// killed save of the dial records or a message list): old ones of our own pattern go; a fresh
+// one, one a live writer holds open, a folder, a link and names of other patterns stay.
+TEST(SafeFile, AStartRemovesOldTemporariesNoWriterHolds) {
+  QTemporaryDir dir;
+  const auto age = [&](const QString &name, int seconds) {
+    const timespec times[2] = {{::time(nullptr) - seconds, 0}, {::time(nullptr) - seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(dir.filePath(name)).constData(), times, AT_SYMLINK_NOFOLLOW), 0)
+        << qPrintable(name);
+  };
+  const QStringList stale = {"dialRecordData.plist.tmp-1a2b3c", "SmsList_PC.plist.tmp-zzzzzzzzzzzzz", "a.tmp-b.tmp-0"};
+  const QStringList kept = {"SmsList_PC.plist",
+                            "notes.tmp-ABC",
+                            "notes.tmp-1a2b3c.keep",
+                            "notes.tmp-",
+                            ".tmp-1a2b",
+                            "notes.tmp-12345678901234",
+                            "phoneBook.plist.tmp-fresh1",
+                            "phoneBook.plist.tmp-held1"};
+  for (const QString &name : stale + kept)
+    writeRaw(dir.filePath(name), "half");
+  ASSERT_TRUE(QDir(dir.path()).mkdir("list.plist.tmp-dir1"));
+  ASSERT_TRUE(QFile::link(dir.filePath("SmsList_PC.plist"), dir.filePath("list.plist.tmp-link1")));
+  for (const QString &name : stale + kept + QStringList{"list.plist.tmp-dir1", "list.plist.tmp-link1"})
+    age(name, 3600);
+  age("phoneBook.plist.tmp-fresh1", 5);
+  // A writer that has the file open, its time unchanged while it waits for the disk.
+  const int held = ::open(QFile::encodeName(dir.filePath("phoneBook.plist.tmp-held1")).constData(), O_RDONLY);
+  ASSERT_GE(held, 0);
+
+  EXPECT_EQ(SafeFile::removeStaleTemporariesIn(dir.path()), stale.size());
+  ::close(held);
+  QStringList left = othersIn(dir.path(), {});
+  left.sort();
+  QStringList expected = kept + QStringList{"list.plist.tmp-dir1", "list.plist.tmp-link1"};
+  expected.sort();
+  EXPECT_EQ(left, expected);
+}
+
 TEST(SafeFile, ReadsOnlyRegularFilesOfBoundedSize) {
   QTemporaryDir dir;
   writeRaw(dir.filePath("ok"), "content");

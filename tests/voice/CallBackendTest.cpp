@@ -34,7 +34,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMutexLocker>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -198,7 +198,7 @@ TEST_F(CallBackend, APickedContactIsDialledAndALoggedNumberGoesToTheSmsEditor) {
   // The log's SMS button hands the selected numbers to the SMS editor.
   CallRecordPage *recordPage = log()->page;
   recordPage->recordAtPos->button(2)->click(); // dialled calls
-  ASSERT_EQ(recordPage->callRecordView->rowCount(), 1);
+  ASSERT_EQ(recordPage->rowCount(), 1);
   recordPage->callRecordView->selectRow(0);
   recordPage->SMSBtn->click();
   SmsEditorWindow *editor = g_SMSController->messageWindow();
@@ -605,18 +605,19 @@ TEST_F(CallPlugIns, TheirViewsSitBesideThePagesOwnControlsAndTalkThroughNotifica
   NotificationCenter::defaultCenter().removeObserver(&diagObserver);
 
   // The log's plug-in lists new records and clears the log.
-  auto *list = recordView->findChild<QListWidget *>(QStringLiteral("CallRecordBundleList"));
+  auto *list = recordView->findChild<QListView *>(QStringLiteral("CallRecordBundleList"));
   ASSERT_NE(list, nullptr);
   QCoreApplication::processEvents(); // the log read at start, which earlier tests may have filled
-  const int before = list->count();
+  const auto count = [list] { return list->model()->rowCount(); };
+  const int before = count();
   g_CallRecordController->addCallRecord({{"mobilephone", "5550100"},
                                          {"date", QDateTime::currentDateTimeUtc()},
                                          {"callType", "dialedCall"},
                                          {"calltime", "00:00:03"}});
-  EXPECT_EQ(list->count(), before + 1);
+  EXPECT_EQ(count(), before + 1);
   // Spelled as the log's "Dialed Calls"; each of its lines is short enough for a narrow list, so
   // the date at its end is not cut.
-  const QStringList lines = list->item(list->count() - 1)->text().split(QLatin1Char('\n'));
+  const QStringList lines = list->model()->index(count() - 1, 0).data().toString().split(QLatin1Char('\n'));
   ASSERT_EQ(lines.size(), 2);
   EXPECT_TRUE(lines.first().startsWith(QStringLiteral("Dialed  5550100")));
   EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d  00:00:03$"))
@@ -629,13 +630,13 @@ TEST_F(CallPlugIns, TheirViewsSitBesideThePagesOwnControlsAndTalkThroughNotifica
   recordView->findChild<QPushButton *>(QStringLiteral("CallRecordBundleClear"))->click();
   ASSERT_EQ(answers->asked().size(), 1);
   EXPECT_EQ(answers->asked().first().message, QStringLiteral("Are you sure you want to delete all the record(s)?"));
-  EXPECT_EQ(list->count(), before + 1);
+  EXPECT_EQ(count(), before + 1);
   EXPECT_EQ(g_CallRecordController->recordList().size(), before + 1);
   answers.reset(); // the old script restores the windows as it goes
   answers = std::make_unique<ScriptedAnswers>(QList<int>{1});
   recordView->findChild<QPushButton *>(QStringLiteral("CallRecordBundleClear"))->click();
   EXPECT_EQ(answers->asked().size(), 1);
-  EXPECT_EQ(list->count(), 0);
+  EXPECT_EQ(count(), 0);
   EXPECT_TRUE(g_CallRecordController->recordList().isEmpty());
 }
 
@@ -833,16 +834,16 @@ TEST_F(CallPlugInBackend, BothHalvesAgreeThroughAWaitingCallAnUnplugAndAMissedCa
   ASSERT_TRUE(recordPage->kindButtons.first()->isChecked()) << "the missed calls";
 
   // A record deleted on the Record page leaves the plug-in's list too.
-  auto *list = recordPage->findChild<QListWidget *>(QStringLiteral("CallRecordBundleList"));
+  auto *list = recordPage->findChild<QListView *>(QStringLiteral("CallRecordBundleList"));
   ASSERT_NE(list, nullptr) << "CallRecordBundle not loaded";
-  const int listed = list->count();
+  const int listed = list->model()->rowCount();
   ASSERT_EQ(listed, log()->recordList().size());
-  recordPage->callRecordView->selectRow(recordPage->callRecordView->rowCount() - 1);
+  recordPage->callRecordView->selectRow(recordPage->rowCount() - 1);
   answers.reset();
   answers = std::make_unique<ScriptedAnswers>(QList<int>{1});
   recordPage->deleteBtn->click();
   EXPECT_EQ(log()->recordList().size(), listed - 1);
-  EXPECT_EQ(list->count(), listed - 1);
+  EXPECT_EQ(list->model()->rowCount(), listed - 1);
   QVariant onDisk;
   Plist::readFile(dir.filePath(QStringLiteral("ModemList/callRecordData.plist")), &onDisk);
   EXPECT_EQ(onDisk.toList().size(), listed - 1);

@@ -1,7 +1,9 @@
 // The call log: its file, one record per kind of ended call, the same-number rule, the page's
 // filter, delete and clear, and a log file that cannot be read.
 #include "CallFixture.h"
+#include "CallRecordModel.h"
 #include "Plist.h"
+#include "PlistArrayFile.h"
 #include "PlistList.h"
 #include "StallWatch.h"
 
@@ -9,9 +11,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QTest>
 #include <QTimeZone>
 #include <QTimer>
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -118,8 +124,8 @@ TEST_F(CallLog, KindsFilterThePageAndDeleteLeavesOtherKindsAlone) {
   log->page->kindButtons.at(2)->setChecked(true);
   log->selectRecordPosition();
   ASSERT_EQ(log->currentRecordList().size(), 2);
-  EXPECT_EQ(log->page->callRecordView->rowCount(), 2);
-  EXPECT_EQ(log->page->callRecordView->item(0, 0)->text(), QStringLiteral("3")); // the name is the number today
+  EXPECT_EQ(log->page->rowCount(), 2);
+  EXPECT_EQ(log->page->cellText(0, 0), QStringLiteral("3")); // the name is the number today
   log->page->callRecordView->selectAll();
   EXPECT_TRUE(log->page->deleteBtn->isEnabled());
   EXPECT_FALSE(log->page->DialVoBtn->isEnabled()); // two rows
@@ -282,7 +288,7 @@ TEST_F(LongLog, IsReadBesideTheWindowAndANewCallCostsOneRecord) {
   ASSERT_TRUE(testsupport::waitUntil(
       [&] {
         return log && !log->isLoadingRecords() && !log->currentRecordList().isEmpty() &&
-               log->filledRows() == log->page->callRecordView->rowCount();
+               log->filledRows() == log->page->rowCount();
       },
       120000));
   loading.stop();
@@ -291,8 +297,8 @@ TEST_F(LongLog, IsReadBesideTheWindowAndANewCallCostsOneRecord) {
   // no step of the main thread comes near the time the read itself took beside it.
   EXPECT_LT(watch.longestMs(), loading.spanMs() / 2) << "the longest stall of the main thread";
   EXPECT_EQ(log->recordList().size(), kRecords);
-  ASSERT_EQ(log->page->callRecordView->rowCount(), kRecords / 3);
-  EXPECT_EQ(log->page->callRecordView->item(kRecords / 3 - 1, 1)->text(),
+  ASSERT_EQ(log->page->rowCount(), kRecords / 3);
+  EXPECT_EQ(log->page->cellText(kRecords / 3 - 1, 1),
             QStringLiteral("+4930%1").arg((kRecords - 3) % 20000, 8, 10, QLatin1Char('0')));
 
   const QByteArray before = fileBytes();
@@ -324,6 +330,105 @@ TEST_F(CallLog, ALogChangedElsewhereIsWrittenWhole) {
   log->addCallRecord(record("5554", "missedCall"));
   EXPECT_TRUE(log->store().lastSaveAppended());
   EXPECT_EQ(fileRecords().size(), 4);
+}
+
+// Mend: the table measured every row of its column at each cell it was given, so a page of a
+// thousand calls froze the window for seconds and ten thousand for good. Shown now, the page
+// asks for the cells on screen and a sample for the widths, whatever the log's length.
+TEST_F(LongLog, AShownPageAsksForTheRowsOnScreenNotTheWholeLog) {
+  writeLog();
+  log->loadCallRecords();
+  CallRecordPage *page = log->page;
+  int asked = 0;
+  const CallRecordModel::CellText text = page->model->cellText();
+  page->model->setCellText([&asked, text](const QVariantMap &r, int column) {
+    ++asked;
+    return text(r, column);
+  });
+  page->resize(900, 600);
+  page->show();
+  for (int kind : {1, 2, 0}) {
+    log->showRecordsOfKind(kind);
+    QCoreApplication::processEvents();
+  }
+  page->callRecordView->horizontalHeader()->sectionClicked(2); // sorted by date
+  QCoreApplication::processEvents();
+  page->callRecordView->scrollToBottom();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(page->rowCount(), kRecords / 3);
+  // Four kind changes and a scroll, each a screenful and a sample of rows: far below one pass
+  // over the ten thousand rows of one kind.
+  EXPECT_LT(asked, kRecords / 6) << "cells made for rows nobody sees";
+  // The rows are whole: the last missed call at the end, with its number and duration.
+  EXPECT_EQ(page->cellText(kRecords / 3 - 1, 1),
+            QStringLiteral("+4930%1").arg((kRecords - 3) % 20000, 8, 10, QLatin1Char('0')));
+  EXPECT_EQ(page->cellText(kRecords / 3 - 1, 3),
+            QStringLiteral("00:01:%1").arg((kRecords - 3) % 60, 2, 10, QLatin1Char('0')));
+  // The columns were sized to what they show: the number is not cut.
+  const QFontMetrics metrics(page->callRecordView->font());
+  EXPECT_GE(page->callRecordView->columnWidth(1), metrics.horizontalAdvance(page->cellText(0, 1)));
+  // Selecting every row still offers Delete and SMS for all of them.
+  page->callRecordView->selectAll();
+  EXPECT_TRUE(page->deleteBtn->isEnabled());
+  page->hide();
+}
+
+// A new record is written in place at the end of the file; a machine that goes down inside that
+// write leaves the last record torn. The records before it are the log: nothing is set aside,
+// and the next change writes the file whole and readable again.
+TEST_F(CallLog, ALogWithATornLastRecordKeepsItsWholeRecords) {
+  log->addCallRecord(record("5551", "missedCall"));
+  log->addCallRecord(record("5552", "dialedCall"));
+  log->addCallRecord(record("5553", "recivedCall"));
+  QFile file(logPath());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray whole = file.readAll();
+  file.close();
+  const qsizetype lastRecord = whole.lastIndexOf("<dict>");
+  for (const qsizetype cut : {lastRecord + 20, qsizetype(whole.size() - 5)}) {
+    SCOPED_TRACE(cut);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(whole.left(cut));
+    file.close();
+    log->loadCallRecords();
+    // Cut inside the record it is lost; cut inside the closing tags it is whole.
+    const int kept = cut < whole.lastIndexOf("</dict>") ? 2 : 3;
+    ASSERT_EQ(log->recordList().size(), kept);
+    EXPECT_EQ(log->recordList().at(1).toMap().value("mobilephone").toString(), QStringLiteral("5552"));
+    log->addCallRecord(record("5554", "missedCall"));
+    EXPECT_TRUE(log->store().setAsidePath().isEmpty());
+    const QVariantList onDisk = fileRecords();
+    ASSERT_EQ(onDisk.size(), kept + 1);
+    EXPECT_EQ(onDisk.last().toMap().value("mobilephone").toString(), QStringLiteral("5554"));
+  }
+}
+
+// An append the disk refuses half way leaves the file as it was: the closing tags back in place,
+// no torn record, and the record kept and written by the next try.
+TEST_F(CallLog, AnAppendTheDiskRefusesLeavesTheFileAsItWas) {
+  log->addCallRecord(record("5551", "missedCall"));
+  const QByteArray before = [this] {
+    QFile f(logPath());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }();
+  ListFile::Identity known = ListFile::identityOf(logPath());
+  // A file-size limit at the file's own size: the write past it fails as a full disk does.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction previousAction {};
+  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previousAction), 0);
+  struct rlimit previous {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+  struct rlimit limited = previous;
+  limited.rlim_cur = rlim_t(before.size() + 40);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+  const bool appended = PlistArrayFile::append(logPath(), {record("5552", "dialedCall")}, known);
+  ::setrlimit(RLIMIT_FSIZE, &previous);
+  ::sigaction(SIGXFSZ, &previousAction, nullptr);
+  EXPECT_FALSE(appended);
+  QFile f(logPath());
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), before);
 }
 
 } // namespace

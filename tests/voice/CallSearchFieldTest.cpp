@@ -1,9 +1,12 @@
 // The Call page's number field menu (contact picker and recent numbers), the call-kind sheet, the
 // operator's special number, and the call log's skinned column headers.
 #include "CallFixture.h"
+#include "CallRecordModel.h"
+#include "CallRecordPage.h"
 #include "FakePhonebook.h"
 #include "QELUIManager.h"
 
+#include <QBrush>
 #include <QButtonGroup>
 #include <QHeaderView>
 #include <QMenu>
@@ -151,15 +154,15 @@ TEST_F(CallLogHeaderSkin, ColumnHeadersTakeTheSkinsFontAndColourAndKeepThemOverW
   auto *page = new CallRecordPage;
   skinned.page = page;
   skinned.awakeFromNib();
-  QTableWidget *table = page->callRecordView;
-  ASSERT_NE(table->horizontalHeaderItem(0), nullptr);
-  EXPECT_EQ(table->horizontalHeaderItem(0)->font().pixelSize(), 17);
-  EXPECT_EQ(table->horizontalHeaderItem(0)->foreground().color(), QColor(Qt::red));
-  EXPECT_EQ(table->horizontalHeaderItem(3)->foreground().color(), QColor(Qt::blue));
-  // Wording replaces the texts, not the items.
-  EXPECT_EQ(table->horizontalHeaderItem(0)->text(), QStringLiteral("Name"));
+  const CallRecordModel *model = page->model;
+  const auto header = [model](int column, int role) { return model->headerData(column, Qt::Horizontal, role); };
+  EXPECT_EQ(header(0, Qt::FontRole).value<QFont>().pixelSize(), 17);
+  EXPECT_EQ(header(0, Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
+  EXPECT_EQ(header(3, Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::blue));
+  // Wording replaces the texts, not the look.
+  EXPECT_EQ(header(0, Qt::DisplayRole).toString(), QStringLiteral("Name"));
   skinned.updateLanguages(Notification{});
-  EXPECT_EQ(table->horizontalHeaderItem(0)->foreground().color(), QColor(Qt::red));
+  EXPECT_EQ(header(0, Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
   delete page;
 }
 

@@ -111,10 +111,13 @@ bool buildEach(const QELUIController *controller, QWidget *view, const QString &
   return made;
 }
 
-// A built control goes on screen and into the skin under its configured name.
+// A built control goes on screen and into the skin under its configured name. One the skin
+// has no item for gets no place (it stays out of sight), and the log says which.
 void showRegistered(QELUIManager *skin, QWidget *control, const QString &name) {
   control->show();
-  FrameworkLinks::registerController(skin, control, name, true);
+  if (!FrameworkLinks::registerController(skin, control, name, true) && skin)
+    qWarning().noquote() << QStringLiteral("UIConfig: the skin has no item \"%1\"; its control (%2) is not shown")
+                                .arg(name, QLatin1String(control->metaObject()->className()));
 }
 
 } // namespace

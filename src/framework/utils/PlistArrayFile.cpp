@@ -30,6 +30,89 @@ bool readAt(int fd, qint64 offset, qsizetype length, QByteArray *out) {
 }
 } // namespace
 
+namespace {
+bool writeAt(int fd, qint64 offset, const QByteArray &bytes) {
+  qsizetype done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::pwrite(fd, bytes.constData() + done, size_t(bytes.size() - done), offset + done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return false;
+    done += n;
+  }
+  return true;
+}
+
+// The elements' text as it stands between the root array's tags, and the head before them.
+bool elementText(const QVariantList &elements, QByteArray *head, QByteArray *body) {
+  const QByteArray document = Plist::toXml(elements);
+  const qsizetype open = document.indexOf(kOpen);
+  if (open < 0 || !document.endsWith(kClose))
+    return false;
+  *head = document.left(open + kOpen.size());
+  *body = document.mid(head->size(), document.size() - head->size() - kClose.size());
+  return true;
+}
+
+bool isKnown(const struct stat &st, const ListFile::Identity &known) {
+  return S_ISREG(st.st_mode) && qint64(st.st_size) == known.size && quint64(st.st_ino) == known.inode &&
+         qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec == known.mtimeNs;
+}
+} // namespace
+
+bool append(const QString &path, const QVariantList &elements, const ListFile::Identity &known,
+            ListFile::Identity *now) {
+  if (path.isEmpty() || elements.isEmpty() || known.size < 0)
+    return false;
+  QByteArray head;
+  QByteArray body;
+  if (!elementText(elements, &head, &body))
+    return false;
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0)
+    return false;
+  bool ok = false;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && isKnown(st, known) && known.size >= head.size() + kClose.size()) {
+    const qint64 end = known.size - kClose.size();
+    QByteArray seen;
+    if (readAt(fd, end, kClose.size(), &seen) && seen == kClose) {
+      // One write of the elements and the tags: a process killed meanwhile leaves either the old
+      // list or the new one; only a crash of the machine can leave a torn end (readRepaired).
+      ok = writeAt(fd, end, body + kClose) && ::fdatasync(fd) == 0;
+      if (!ok) {
+        // The list as it was: its tags back at their place, the rest cut off.
+        const int error = errno;
+        if (!writeAt(fd, end, kClose) || ::ftruncate(fd, known.size) != 0)
+          qWarning("PlistArrayFile: cannot restore the end of %s after a failed append", qPrintable(path));
+        errno = error;
+      }
+    }
+  }
+  ::close(fd);
+  if (ok && now)
+    *now = ListFile::identityOf(path);
+  return ok;
+}
+
+bool readRepaired(const QByteArray &data, QVariant *out) {
+  // Each element of a list this program wrote is a dictionary one tab in; the last whole one
+  // ends the list.
+  static const QByteArray kElementEnd = QByteArrayLiteral("\n\t</dict>\n");
+  if (data.endsWith(kClose) || !data.contains(kOpen))
+    return false;
+  const qsizetype last = data.lastIndexOf(kElementEnd);
+  const qsizetype open = data.indexOf(kOpen);
+  QByteArray whole = last > open ? data.left(last + kElementEnd.size()) : data.left(open + kOpen.size());
+  whole += kClose;
+  QVariant root;
+  if (!Plist::fromData(std::move(whole), &root) || root.typeId() != QMetaType::QVariantList)
+    return false;
+  *out = std::move(root);
+  return true;
+}
+
 bool insert(const QString &path, const QVariantList &elements, bool atFront, const ListFile::Identity &known,
             ListFile::Identity *now) {
   if (path.isEmpty() || elements.isEmpty() || known.size < 0)

@@ -19,4 +19,17 @@ namespace PlistArrayFile {
 bool insert(const QString &path, const QVariantList &elements, bool atFront, const ListFile::Identity &known,
             ListFile::Identity *now = nullptr);
 
+// Puts `elements` at the end of the root array of the file at `path`, when the file is still
+// `known`, in place: the file's own bytes before the array's closing tags stay where they are,
+// and only the elements and the tags are written (then flushed to the disk), so a new element
+// costs its own bytes however long the list. A write that fails (a full disk) puts the closing
+// tags back and cuts the file to its old length, so the list is as it was. A file whose end was
+// torn by a crash in the middle is read back by readRepaired().
+bool append(const QString &path, const QVariantList &elements, const ListFile::Identity &known,
+            ListFile::Identity *now = nullptr);
+
+// A list whose text ends inside an element (an append cut short by a crash or a power cut):
+// answers the root array of its whole elements, and false when `data` is no such list.
+bool readRepaired(const QByteArray &data, QVariant *out);
+
 } // namespace PlistArrayFile

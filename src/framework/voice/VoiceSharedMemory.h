@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QCryptographicHash>
+#include <QFile>
 #include <QString>
 #include <cerrno>
 #include <cstring>
@@ -28,11 +29,44 @@ inline constexpr const char *kWaveOutSharedMemory = "WaveOutSharedMemory";
 inline constexpr int kBlockSize = 320;
 inline constexpr const char *kDefaultBackendBusName = "org.qel.vArivevorer";
 
-// The POSIX name of a block for the backend on `backendBusName`. The default backend uses the
-// plain name ("/WaveInSharedMemory"); any other bus name adds a suffix of its own, so programs
-// and backends running side by side (tests) never share a block.
+// Keeps letters and digits of an outside text for a shared-memory name, at most `max` of them.
+inline QByteArray plainPart(const QByteArray &text, int max) {
+  QByteArray out;
+  for (const char c : text) {
+    if (out.size() >= max)
+      break;
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+      out += c;
+  }
+  return out;
+}
+
+// The user and the login the blocks of a call belong to: "u<uid>", then ".l<login>" where the
+// login is known (the kernel's login session, else the session manager's). The backend is the
+// program's child, so both sides name the blocks alike; two users, or one user logged in twice,
+// never meet on a name.
+inline QByteArray ownerTag() {
+  QByteArray tag = "u" + QByteArray::number(static_cast<qulonglong>(::geteuid()));
+  QByteArray login;
+  QFile session(QStringLiteral("/proc/self/sessionid"));
+  if (session.open(QIODevice::ReadOnly)) {
+    login = plainPart(session.read(32).trimmed(), 20);
+    // The kernel's "no login session".
+    if (login == "4294967295")
+      login.clear();
+  }
+  if (login.isEmpty())
+    login = plainPart(qgetenv("XDG_SESSION_ID"), 32);
+  if (!login.isEmpty())
+    tag += ".l" + login;
+  return tag;
+}
+
+// The POSIX name of a block for the backend on `backendBusName`, for this user and login
+// ("/WaveInSharedMemory.u1000.l3"). Any backend other than the default adds a suffix of its own,
+// so programs and backends running side by side (tests) never share a block.
 inline QByteArray blockName(const char *base, const QString &backendBusName) {
-  QByteArray name = QByteArray("/") + base;
+  QByteArray name = QByteArray("/") + base + '.' + ownerTag();
   if (backendBusName.isEmpty() || backendBusName == QLatin1String(kDefaultBackendBusName))
     return name;
   QByteArray suffix;
@@ -48,9 +82,10 @@ inline QByteArray blockName(const char *base, const QString &backendBusName) {
   return name + '.' + suffix;
 }
 
-// One mapped block. The creator removes any stale object of the name and makes a fresh one,
-// private to the user (0600); the other side attaches only to an object of its own user of the
-// right size. The creator removes the name again when it closes.
+// One mapped block. The creator removes a stale object of the name that is its own and makes a
+// fresh one, private to the user (0600); an object of the name that belongs to another user is
+// left alone and the creation fails. The other side attaches only to an object of its own user of
+// the right size. The creator removes the name again when it closes.
 class SharedBlock {
 public:
   SharedBlock() = default;
@@ -60,7 +95,15 @@ public:
 
   bool create(const QByteArray &name) {
     close();
-    ::shm_unlink(name.constData());
+    const int stale = ::shm_open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC, 0);
+    if (stale >= 0) {
+      struct stat st {};
+      const bool own = ::fstat(stale, &st) == 0 && st.st_uid == ::geteuid();
+      ::close(stale);
+      if (!own)
+        return false;
+      ::shm_unlink(name.constData());
+    }
     const int fd = ::shm_open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
       return false;

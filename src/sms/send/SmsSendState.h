@@ -4,6 +4,7 @@
 #include "SmsRecipients.h"
 
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 #include <QVariantList>
 #include <functional>
@@ -31,6 +32,9 @@ struct SmsSendState {
   bool backgroundRun = false;
   QString runText;
   bool anyPartSent = false;
+  // The recipients the text did not reach (failed, or cut off by the device's removal): they
+  // keep it as PC drafts when the run ends.
+  QStringList unsent;
   // The pause between a result and the next recipient.
   QTimer delayTimer;
   int delayMs = 2000;

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QFont>
+#include <QHash>
+#include <QVariantList>
+#include <functional>
+
+// The rows of the Record page: the records of the shown kind, in table order. A cell's text is
+// made when the view asks for it, so a row costs nothing until it is on screen and a new list
+// is one reset, whatever its length.
+class CallRecordModel : public QAbstractTableModel {
+  Q_OBJECT
+public:
+  // The text of one cell of a record.
+  using CellText = std::function<QString(const QVariantMap &record, int column)>;
+
+  explicit CallRecordModel(int columns, QObject *parent = nullptr);
+
+  void setCellText(CellText text) { cellText_ = std::move(text); }
+  const CellText &cellText() const { return cellText_; }
+  // Shows `records` in their order.
+  void setRecords(const QVariantList &records);
+  const QVariantList &records() const { return records_; }
+  // The cells' texts changed (a name came in, the wording changed): the shown rows are asked again.
+  void refreshTexts();
+
+  int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+  bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role = Qt::EditRole) override;
+  Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+private:
+  int columns_;
+  QVariantList records_;
+  CellText cellText_;
+  // Per column: role -> value (the header's text, and the skin's font and colour).
+  QList<QHash<int, QVariant>> header_;
+};
