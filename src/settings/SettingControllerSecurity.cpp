@@ -667,8 +667,8 @@ void SettingController::dealWithMsgOfCheckDeviceLockStatus(const Notification &n
     });
     return;
   }
-  tell(QStringLiteral("Warning"),
-       on ? QStringLiteral("Device lock enabled!") : QStringLiteral("Device lock disabled!"));
+  // Done as asked: a notice, not a warning.
+  tell(QStringLiteral(" "), on ? QStringLiteral("Device lock enabled!") : QStringLiteral("Device lock disabled!"));
 }
 
 void SettingController::modifyDeviceUnlockCode(QObject *) {
@@ -707,7 +707,7 @@ void SettingController::dealWithMsgOfModifyDeviceLockCodeStatus(const Notificati
     return;
   // Only a result of 0 is a success; a wrong old code (255) may be typed again.
   if (msg.result == 0) {
-    tell(QStringLiteral("Warning"), QStringLiteral("Modify device unlock code successfully!"));
+    tell(QStringLiteral(" "), QStringLiteral("Modify device unlock code successfully!"));
   } else if (msg.result == UIMsg::kResultFailure) {
     QPointer<SettingController> self(this);
     tell(QStringLiteral("Warning"), QStringLiteral("Invalid password!"), [self] {

@@ -1,5 +1,6 @@
 // The Security page end to end: PIN lock, change PIN, PUK and the device lock code against the
 // simulated modem.
+#include "AlertKinds.h"
 #include "InitController.h"
 #include "PinSheets.h"
 #include "Plist.h"
@@ -280,6 +281,11 @@ TEST_F(SecurityPage, DeviceLockOnThenChangeTheCodeRightAndWrong) {
   EXPECT_EQ(sheet->field(0)->text(), QStringLiteral("0000"));
   sheet->ok->click();
   ASSERT_TRUE(waitAsked(QStringLiteral("Device lock enabled!")));
+  // Done as asked: told as a notice, not as a warning.
+  for (const ModalQuestion &q : answers->asked())
+    if (q.message == QStringLiteral("Device lock enabled!")) {
+      EXPECT_EQ(AlertKinds::iconFor(q.title, q.message, false), QMessageBox::Information) << q.title.toStdString();
+    }
   EXPECT_TRUE(settings()->getDeviceUnlockCodeState());
   EXPECT_TRUE(settings()->btnModifyDeviceUnlockCode->isEnabled());
   EXPECT_TRUE(backend->control(QStringLiteral("DeviceLock")).value(0).toBool());
