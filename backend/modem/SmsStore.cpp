@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QTimeZone>
 #include <QTimer>
 
@@ -303,6 +304,22 @@ bool SmsStore::setReceivePosition(int position) {
     return false;
   receivePosition_ = position;
   modem_.send(kSmsMajor, kReceivePositionMinor, 1, 0, Payload::u32(quint32(position)), kSmsModule);
+  return true;
+}
+
+bool SmsStore::followStoreSetting(int code) {
+  followScenario();
+  // The settings' numbering: 0 the modem's own default, 1 the SIM, 2 the PC, 3 the device memory,
+  // 4 the card.
+  static const QHash<int, int> kPositionOfCode = {{1, kPositionSim}, {2, 0}, {3, kPositionMe}, {4, 3}};
+  if (code == 0) {
+    receivePosition_ = std::clamp(
+        baseScenario_.value(QStringLiteral("SMS")).toMap().value(QStringLiteral("ReceivePosition"), 1).toInt(), 0, 4);
+    return true;
+  }
+  if (!kPositionOfCode.contains(code))
+    return false;
+  receivePosition_ = kPositionOfCode.value(code);
   return true;
 }
 

@@ -80,6 +80,9 @@ public:
   bool markRead(int position, int index);
   bool setReceivePosition(int position);
   int receivePosition();
+  // The user's "save new messages in" from the settings request: new arrivals go where it says
+  // from now on. The request's own answer tells the program.
+  bool followStoreSetting(int code);
 
   // ---- managing stored messages ----
   bool deleteRecord(int position, int box, int index);
