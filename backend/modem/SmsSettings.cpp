@@ -2,6 +2,7 @@
 
 #include "SimulatedModem.h"
 #include "SmsCentreField.h"
+#include "SmsStore.h"
 
 namespace {
 constexpr uint16_t kSmsMajor = 768;
@@ -26,6 +27,8 @@ SmsSettings::SmsSettings(SimulatedModem &modem) : ModemPartOf(modem) {
   modem_.on(kSmsMajor, kPositionMinor, [this](const UIMsg &m) {
     followScenario();
     position_ = int(Payload::u32At(m, 0));
+    if (SmsStore *store = SmsStore::of(modem_))
+      store->followStoreSetting(position_);
     modem_.send(kSmsMajor, kPositionMinor, 1, 0, Payload::u32(quint32(position_)), kSettingModule);
   });
   modem_.on(kSmsMajor, kRoutingSetMinor, [this](const UIMsg &m) {

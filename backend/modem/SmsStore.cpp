@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QTimeZone>
 #include <QTimer>
 
@@ -25,9 +26,8 @@ constexpr int kListReadySize = 516;
 constexpr int kPositionSim = 1, kPositionMe = 4;
 const char *const kBoxes[] = {"InBox", "OutBox", "DraftBox"};
 
-// How long an arrival waits for the PC list's lock before it is queued, and how often a queued
-// one tries again.
-constexpr int kArrivalLockWaitMs = 250, kQueueRetryMs = 200;
+// How often an arrival that met the PC list's lock held by another writer tries again.
+constexpr int kQueueRetryMs = 200;
 
 // Capacities and message counts are bounded so that a scenario cannot overflow a counter.
 constexpr int kMaxCapacity = 100000;
@@ -106,22 +106,53 @@ SmsStore::SmsStore(SimulatedModem &modem) : ModemPartOf(modem) {
     });
 }
 
+SmsStore::~SmsStore() {
+  // The message being filed stays in the queue on disk if the write is cut short; a write that
+  // is under way is let finish, so that the list is not left for the next run to redo.
+  if (filer_.joinable())
+    filer_.join();
+}
+
 void SmsStore::fileQueued() {
-  while (!queued_.isEmpty()) {
-    ListFile::PrependWay way = ListFile::PrependWay::Parsed;
-    // No wait here: the timer comes back.
-    const bool written = ListFile::prepend(pcListPath(), QStringLiteral("InBox"), queued_.first().record, 0, &way);
-    if (!written && way == ListFile::PrependWay::Locked) {
-      retry_->start();
-      return;
+  if (filing_ || queued_.isEmpty())
+    return;
+  if (filer_.joinable())
+    filer_.join();
+  filing_ = true;
+  const QVariantMap record = queued_.first().record;
+  const bool maybeFiled = firstFromEarlierRun_;
+  filer_ = std::thread([this, path = pcListPath(), record, maybeFiled] {
+    const QString inBox = QStringLiteral("InBox");
+    bool written = false, locked = false;
+    if (maybeFiled && ListFile::startsWith(path, inBox, record)) {
+      written = true;
+    } else {
+      ListFile::PrependWay way = ListFile::PrependWay::Parsed;
+      // No wait here: the retry timer comes back, and the object can end meanwhile.
+      written = ListFile::prepend(path, inBox, record, 0, &way);
+      locked = !written && way == ListFile::PrependWay::Locked;
     }
-    Queued done = queued_.takeFirst();
-    saveQueue();
-    if (!written)
-      qWarning("SMS: a queued arrival could not be filed in the PC list");
-    if (done.filed)
-      done.filed(written ? done.stored : -1);
+    QMetaObject::invokeMethod(
+        this, [this, written, locked] { firstFiled(written, locked); }, Qt::QueuedConnection);
+  });
+}
+
+void SmsStore::firstFiled(bool written, bool locked) {
+  filing_ = false;
+  if (filer_.joinable())
+    filer_.join();
+  if (locked) {
+    retry_->start();
+    return;
   }
+  Queued done = queued_.takeFirst();
+  firstFromEarlierRun_ = false;
+  saveQueue();
+  if (!written)
+    qWarning("SMS: an arrival could not be filed in the PC list");
+  if (done.filed)
+    done.filed(written ? done.stored : -1);
+  fileQueued();
 }
 
 void SmsStore::saveQueue() {
@@ -138,6 +169,9 @@ void SmsStore::saveQueue() {
 }
 
 void SmsStore::loadQueue() {
+  if (queueLoaded_)
+    return;
+  queueLoaded_ = true;
   const QString path = pcListPath() + QStringLiteral(".arrivals");
   QByteArray bytes;
   if (SafeFile::readRegular(path, &bytes, SafeFile::kListMaxReadBytes) != SafeFile::ReadResult::Read)
@@ -155,8 +189,10 @@ void SmsStore::loadQueue() {
     if (!record.isEmpty())
       earlier.append({record, m.value(QStringLiteral("position")).toInt(), {}});
   }
+  // Read before anything is queued or filed in this run (queue and publish load it first).
+  Q_ASSERT(!filing_);
+  firstFromEarlierRun_ = !earlier.isEmpty();
   queued_ = earlier + queued_;
-  fileQueued();
 }
 
 QString SmsStore::modemListDir() {
@@ -242,10 +278,8 @@ void SmsStore::seedPcList() {
 
 void SmsStore::publish() {
   followScenario();
-  if (!queueLoaded_) {
-    queueLoaded_ = true;
-    loadQueue();
-  }
+  loadQueue();
+  fileQueued();
   writeStoreFile(kPositionSim);
   writeStoreFile(kPositionMe);
   seedPcList();
@@ -310,6 +344,22 @@ bool SmsStore::setReceivePosition(int position) {
     return false;
   receivePosition_ = position;
   modem_.send(kSmsMajor, kReceivePositionMinor, 1, 0, Payload::u32(quint32(position)), kSmsModule);
+  return true;
+}
+
+bool SmsStore::followStoreSetting(int code) {
+  followScenario();
+  // The settings' numbering: 0 the modem's own default, 1 the SIM, 2 the PC, 3 the device memory,
+  // 4 the card.
+  static const QHash<int, int> kPositionOfCode = {{1, kPositionSim}, {2, 0}, {3, kPositionMe}, {4, 3}};
+  if (code == 0) {
+    receivePosition_ = std::clamp(
+        baseScenario_.value(QStringLiteral("SMS")).toMap().value(QStringLiteral("ReceivePosition"), 1).toInt(), 0, 4);
+    return true;
+  }
+  if (!kPositionOfCode.contains(code))
+    return false;
+  receivePosition_ = kPositionOfCode.value(code);
   return true;
 }
 
@@ -381,23 +431,13 @@ int SmsStore::storeArrival(int position, const QVariantMap &record, int parts, s
     stored = kFullSimPosition;
   if (stored == 0 || stored == kFullSimPosition || !storeRef(stored)) {
     stored = stored == kFullSimPosition ? stored : 0;
-    // Behind the arrivals already waiting, so that the list keeps the order they came in.
-    if (!queued_.isEmpty()) {
-      queued_.append({record, stored, std::move(filed)});
-      saveQueue();
-      return kQueued;
-    }
-    // One record into a list that may hold 100,000: put into its text, not parsed and rewritten.
-    // The lock is waited for only a moment: the backend's requests are not held behind a long
-    // write of the program's.
-    ListFile::PrependWay way = ListFile::PrependWay::Parsed;
-    if (ListFile::prepend(pcListPath(), QStringLiteral("InBox"), record, kArrivalLockWaitMs, &way))
-      return stored;
-    if (way != ListFile::PrependWay::Locked)
-      return -1;
+    // Kept on disk first (a record's worth of writing), so that the backend's end at any later
+    // moment does not lose it; the list itself, which may be large, is written beside the
+    // requests, behind the arrivals already waiting so that it keeps the order they came in.
+    loadQueue();
     queued_.append({record, stored, std::move(filed)});
     saveQueue();
-    retry_->start();
+    fileQueued();
     return kQueued;
   }
   QVariantMap *s = storeRef(stored);

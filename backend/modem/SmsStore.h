@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariantMap>
 #include <functional>
+#include <thread>
 
 class QTimer;
 
@@ -69,11 +70,14 @@ public:
   // store (the file rewritten and the counts pushed), or in the PC list. A SIM or device store
   // without room for it sends it to the PC and answers 2; else the position used (0 for any
   // position without a store of its own), or -1 when the PC list could not be written.
-  // While another writer holds the PC list's lock (a program writing a large list), an arrival
-  // for the PC is not dropped: it waits in order, kept on disk beside the list
-  // ("SmsList_PC.plist.arrivals") so that it survives the backend's end, the answer is kQueued,
-  // and `filed` is called with the position once it is in the list. Later arrivals for the PC
-  // queue behind it; a queue left by an earlier run is filed once the SIM is ready.
+  // An arrival for the PC is first kept on disk beside the list ("SmsList_PC.plist.arrivals", a
+  // few records at most) so that it survives the backend's end, and the answer is kQueued: the
+  // list (which may hold a million messages) is written on a thread of its own, one arrival after
+  // the other in the order they came, waiting for the lock while another writer holds it, so the
+  // backend keeps answering requests meanwhile. `filed` is called on this object's thread with the
+  // position once the message is in the list (-1 when it could not be written). A queue left by an
+  // earlier run is filed once the SIM is ready; its first arrival is not filed twice when the run
+  // ended between the list's write and the queue's.
   int storeArrival(int position, const QVariantMap &record, int parts, std::function<void(int stored)> filed = {});
   static constexpr int kFullSimPosition = 2;
   static constexpr int kQueued = -2;
@@ -84,6 +88,9 @@ public:
   bool markRead(int position, int index);
   bool setReceivePosition(int position);
   int receivePosition();
+  // The user's "save new messages in" from the settings request: new arrivals go where it says
+  // from now on. The request's own answer tells the program.
+  bool followStoreSetting(int code);
 
   // ---- managing stored messages ----
   bool deleteRecord(int position, int box, int index);
@@ -101,6 +108,7 @@ public:
 private:
   friend ModemPartOf<SmsStore>;
   explicit SmsStore(SimulatedModem &modem);
+  ~SmsStore() override;
   void followScenario();
   QVariantMap *storeRef(int position);
   bool writeStoreFile(int position);
@@ -127,8 +135,14 @@ private:
   QList<Queued> queued_;
   QTimer *retry_ = nullptr;
   bool queueLoaded_ = false;
-  // Files what waits, in order, while the lock is free; tries again a moment later otherwise.
+  // The first of queued_ is being written into the list on `filer_`.
+  bool filing_ = false;
+  // Whether the first of queued_ was read back from an earlier run's queue.
+  bool firstFromEarlierRun_ = false;
+  std::thread filer_;
+  // Starts filing the first arrival that waits unless one is being filed.
   void fileQueued();
+  void firstFiled(bool written, bool locked);
   void saveQueue();
   void loadQueue();
   static QString pcListPath();

@@ -113,8 +113,11 @@ void ModemManagerModem::serviceAppeared() {
 void ModemManagerModem::serviceVanished() {
   // An answer still on its way comes from the service that left.
   ++fetchGeneration_;
+  serviceRunning_ = false;
   if (hasModem())
     drop();
+  else if (settled_)
+    tellLeft();
   settle();
 }
 
@@ -126,8 +129,16 @@ void ModemManagerModem::fetchObjects() {
     if (generation != fetchGeneration_)
       return;
     QDBusPendingReply<MmManagedObjects> reply = *w;
-    // No ModemManager (or one that cannot list its objects) is the same as no modem for the user.
+    // No ModemManager (or one that cannot list its objects) is the same as no modem for the user;
+    // only a service nobody runs (nor the bus can start) is told as such.
+    serviceRunning_ =
+        !reply.isError() || (reply.error().type() != QDBusError::ServiceUnknown &&
+                             reply.error().name() != QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"));
     takeObjects(reply.isError() ? MmManagedObjects{} : reply.value());
+    // The service came back without a modem: the program hears "no device" again, now without
+    // the service's absence.
+    if (settled_ && !hasModem())
+      tellLeft();
     settle();
   });
 }
@@ -229,10 +240,13 @@ void ModemManagerModem::tellArrived() {
 }
 
 void ModemManagerModem::tellLeft() {
-  // "No device" is said once, not again for every failed look.
-  if (!programSeen_ || (told_ && !toldPresent_))
+  // "No device" is said once, not again for every failed look, unless the service came or went.
+  if (!programSeen_ || (told_ && !toldPresent_ && toldServiceRunning_ == serviceRunning_))
     return;
   told_ = true;
   toldPresent_ = false;
+  toldServiceRunning_ = serviceRunning_;
   forAreas([](MmArea *a) { a->deviceLeft(); });
+  if (!serviceRunning_)
+    tellWhyFailed(ActionFailureLayout::kModemServiceNotRunning);
 }

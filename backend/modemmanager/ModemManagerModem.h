@@ -98,4 +98,9 @@ private:
   // What the program was last told: the device is there (true) or gone.
   bool told_ = false;
   bool toldPresent_ = false;
+  // Whether ModemManager is on the bus, as the last look found it, and what the program was told
+  // of it with the last "no device": without the service no modem can ever show, and the user is
+  // told what to start rather than only that no device is there.
+  bool serviceRunning_ = true;
+  bool toldServiceRunning_ = true;
 };

@@ -73,7 +73,7 @@ void buildMenus(QMenuBar *bar, MainController *main, InitController *init) {
   auto on = [main](QAction *item, auto &&react) { QObject::connect(item, &QAction::triggered, main, react); };
   QMenu *app = addMenu(bar, "Connection Manager");
   on(addItem(app, "About..."), [main] { main->showAboutBox(); });
-  QObject::connect(addItem(app, "Diagnostics"), &QAction::triggered, init, [init] { init->showDiagInfo(nullptr); });
+  QObject::connect(addItem(app, "Diagnostics..."), &QAction::triggered, init, [init] { init->showDiagInfo(nullptr); });
   on(addItem(app, "Logs"), [main] { main->showLogFolder(); });
   on(addItem(app, "Update"), [main] { main->checkForUpdates(); });
   QAction *preferences = addItem(app, "Preferences...");
@@ -151,7 +151,8 @@ void buildMenus(QMenuBar *bar, MainController *main, InitController *init) {
   tools->setObjectName(QStringLiteral("Tools"));
   QObject::connect(addItem(tools, "Signal details..."), &QAction::triggered, init,
                    [init] { init->openRssiLacCiWindow(); });
-  QObject::connect(addItem(tools, "Diagnostics"), &QAction::triggered, init, [init] { init->showDiagInfo(nullptr); });
+  QObject::connect(addItem(tools, "Diagnostics..."), &QAction::triggered, init,
+                   [init] { init->showDiagInfo(nullptr); });
   // "Language" stays disabled until something fills it.
   QMenu *language = operation->addMenu(QStringLiteral("Language"));
   language->setObjectName(QStringLiteral("Language"));

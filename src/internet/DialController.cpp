@@ -200,6 +200,7 @@ void DialController::updateLanguages(const Notification &) {
 }
 
 void DialController::devicePlugin(const Notification &) {
+  modemServiceAbsent_ = false;
   netcardChanged(2);
 }
 

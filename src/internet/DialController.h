@@ -906,6 +906,10 @@ private:
   // when one is known (no device, no SIM, locked), else that the modem is starting.
   QString stateHint_;
   QString startUpHintText() const;
+  // The backend found the modem service not running: "no device" says so, and what to start,
+  // until the device comes or the backend tells "no device" again.
+  bool modemServiceAbsent_ = false;
+  QString noDeviceHintKey() const;
   QString ruvozDeviceStatus_;
   bool manualDisconnect_ = false;
   bool apnCycleEnabled_ = false;

@@ -688,6 +688,13 @@ void DialController::dealWithMsgOfActionFailure(const Notification &notification
   if (!QELMsgCenter::getMsgPackage(&msg, notification))
     return;
   const ActionFailureLayout::Failure failure = ActionFailureLayout::decode(msg.payload());
+  if (failure.reason == ActionFailureLayout::kModemServiceNotRunning) {
+    // Said right after "no device": while none is there, the hint says what to start.
+    modemServiceAbsent_ = true;
+    if (!connectBtnEnabled_)
+      setModemAndSimStateString(noDeviceHintKey());
+    return;
+  }
   if (failure.major == quint32(kDialMajor))
     connectFailureReason_ = failure.reason;
 }
@@ -785,6 +792,7 @@ void DialController::saveDialRecord() {
 // ---- device and power events ----
 
 void DialController::deviceRemoved(const Notification &) {
+  modemServiceAbsent_ = false;
   setDeviceStatus(true);
   dealWithMsgOfDeviceOffline();
   for (QLineEdit *field : {m_TelephoneNumber.data(), m_Username.data(), m_Password.data()})
@@ -820,7 +828,7 @@ void DialController::deviceRemoved(const Notification &) {
   }
   setConnectWarningsDisplayFlag(true);
   setHadConnectAction(false);
-  setModemAndSimStateString(QStringLiteral("Dial_tfdDeviceNotDetected"));
+  setModemAndSimStateString(noDeviceHintKey());
   disconnectAfterNoSignal90s_ = false;
   noSignalTimer_.stop();
 }

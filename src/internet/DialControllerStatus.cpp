@@ -79,6 +79,11 @@ bool DialController::isConnectBtnEnabled() const {
   return connectBtnEnabled_;
 }
 
+QString DialController::noDeviceHintKey() const {
+  return modemServiceAbsent_ ? QStringLiteral("Dial_ModemServiceNotRunning")
+                             : QStringLiteral("Dial_tfdDeviceNotDetected");
+}
+
 QString DialController::startUpHintText() const {
   return stateHint_.isEmpty() ? word(QStringLiteral("Modem is in start-up process.")) : stateHint_;
 }
@@ -270,7 +275,7 @@ void DialController::initConnectStatusWording() {
                    QStringLiteral("Internet_btnConnect"), tooltips);
     setSimple(btnConnectSimple, QStringLiteral("Internet_btnConnectSimple_Connect"));
     if (!connectBtnEnabled_) {
-      setModemAndSimStateString(QStringLiteral("Dial_tfdDeviceNotDetected"));
+      setModemAndSimStateString(noDeviceHintKey());
       if (m_ConnectState)
         m_ConnectState->clear();
     } else if (m_ConnectState) {

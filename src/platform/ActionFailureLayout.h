@@ -22,6 +22,10 @@ enum Reason : quint32 {
   // The modem connected, but no address was set up for the link (a PPP link with nobody to run
   // pppd on it).
   kNoAddress = 1,
+  // No modem can be found: the modem service (ModemManager) is not running. Sent after the
+  // device's "not there", with no request named; the next "not there" or the device's arrival
+  // ends it.
+  kModemServiceNotRunning = 2,
 };
 
 struct Failure {

@@ -746,6 +746,19 @@ bool lastPrepend(const QString &path, Prepended *out) {
   return true;
 }
 
+bool startsWith(const QString &path, const QString &key, const QVariant &value) {
+  const QByteArray element = elementXml(value);
+  if (path.isEmpty() || element.isEmpty())
+    return false;
+  MappedList file(path);
+  if (!file.ok())
+    return false;
+  bool emptyArray = false;
+  qsizetype missingAt = -1;
+  const qsizetype at = insertionPoint(file.bytes(), key.toUtf8(), &emptyArray, &missingAt, true);
+  return at >= 0 && !emptyArray && QByteArrayView(file.bytes()).sliced(at).startsWith('\n' + element);
+}
+
 QString lastSetAsidePath() {
   QMutexLocker locker(&g_setAsideLock);
   return g_lastSetAside;

@@ -99,6 +99,11 @@ struct Prepended {
 // recorded, another write since, a record that does not read whole).
 bool lastPrepend(const QString &path, Prepended *out);
 
+// Whether the array under `key` of the file's dictionary begins with `value` as prepend() writes
+// it (only the file's head is looked at, the file is mapped, not read): a writer that did not
+// learn whether its prepend went through before it ended asks this before doing it again.
+bool startsWith(const QString &path, const QString &key, const QVariant &value);
+
 // What replace() did to the file: the file it changed and the file it wrote, how many elements
 // it found, and, when it changed the text in place, where each changed element began in the old
 // text and how many bytes longer it became (in text order). `inPlace` false: the list was

@@ -4,11 +4,16 @@
 #include <QAudioFormat>
 #include <QAudioSink>
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QMediaDevices>
+#include <QThread>
 #include <QtEndian>
+#include <atomic>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -46,16 +51,24 @@ QAudioFormat::SampleFormat qtSampleFormat(WavAudio::Sample s) {
   return QAudioFormat::Int16;
 }
 
-// The system's default output. The sink reads from a buffer that this object owns.
-class SinkOutput : public AudioOutput {
-public:
-  ~SinkOutput() override { stop(); }
+// One sound on the system's default output. Opening the output talks to the sound server and
+// waits for it (tens of milliseconds with a sound server), so the sink is made, fed and ended on a
+// thread of its own; the window only hands the sound over. `active` is read from any thread.
+struct Playback {
+  std::atomic<bool> active{true};
+  // The audio thread's alone.
+  QByteArray data;
+  std::unique_ptr<QBuffer> buffer;
+  std::unique_ptr<QAudioSink> sink;
 
-  bool start(const WavAudio &audio) override {
-    stop();
+  void open(const WavAudio &audio) {
+    if (!active)
+      return; // stopped before it began
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull())
-      return false;
+    if (device.isNull()) {
+      active = false;
+      return;
+    }
     QAudioFormat format;
     format.setSampleRate(audio.sampleRate);
     format.setChannelCount(audio.channels);
@@ -63,40 +76,107 @@ public:
     if (!device.isFormatSupported(format)) {
       qWarning() << "Sound: the output device does not take" << audio.sampleRate << "Hz," << audio.channels
                  << "channels";
-      return false;
+      active = false;
+      return;
     }
-    data_ = audio.pcm;
-    buffer_ = std::make_unique<QBuffer>(&data_);
-    buffer_->open(QIODevice::ReadOnly);
-    sink_ = std::make_unique<QAudioSink>(device, format);
-    sink_->start(buffer_.get());
-    if (sink_->error() != QAudio::NoError) {
-      stop();
-      return false;
-    }
+    data = audio.pcm;
+    buffer = std::make_unique<QBuffer>(&data);
+    buffer->open(QIODevice::ReadOnly);
+    sink = std::make_unique<QAudioSink>(device, format);
+    // The sink lives in this object: the connection goes with it.
+    QObject::connect(sink.get(), &QAudioSink::stateChanged, sink.get(), [this](QAudio::State state) {
+      if (state == QAudio::StoppedState || (state == QAudio::IdleState && buffer && buffer->atEnd()))
+        active = false;
+    });
+    sink->start(buffer.get());
+    if (sink->error() != QAudio::NoError)
+      close();
+  }
+  void close() {
+    active = false;
+    if (sink)
+      sink->stop();
+    sink.reset();
+    buffer.reset();
+  }
+};
+
+// The thread the sounds play on, with every sound still open, so that all are closed there
+// before the application object goes.
+class AudioThread {
+public:
+  static AudioThread &instance() {
+    static AudioThread *const audio = new AudioThread;
+    return *audio;
+  }
+  void run(std::function<void()> job) { QMetaObject::invokeMethod(context_, std::move(job), Qt::QueuedConnection); }
+  void add(const std::shared_ptr<Playback> &p) {
+    std::lock_guard<std::mutex> g(lock_);
+    std::erase_if(open_, [](const std::weak_ptr<Playback> &w) { return w.expired(); });
+    open_.push_back(p);
+  }
+  // Closes what still plays and ends the thread (at the application's end).
+  void end() {
+    if (!thread_.isRunning())
+      return;
+    QMetaObject::invokeMethod(
+        context_,
+        [this] {
+          std::lock_guard<std::mutex> g(lock_);
+          for (const std::weak_ptr<Playback> &w : open_)
+            if (const auto p = w.lock())
+              p->close();
+          open_.clear();
+        },
+        Qt::BlockingQueuedConnection);
+    thread_.quit();
+    thread_.wait();
+  }
+
+private:
+  AudioThread() {
+    thread_.setObjectName(QStringLiteral("Sound"));
+    context_ = new QObject;
+    context_->moveToThread(&thread_);
+    thread_.start();
+    if (QCoreApplication::instance())
+      qAddPostRoutine([] { AudioThread::instance().end(); });
+  }
+  QThread thread_;
+  QObject *context_ = nullptr;
+  std::mutex lock_;
+  std::vector<std::weak_ptr<Playback>> open_;
+};
+
+// The system's default output: the sound is handed to the audio thread, which opens the output;
+// a machine without one ends the sound there, and it counts as finished.
+class SinkOutput : public AudioOutput {
+public:
+  ~SinkOutput() override { stop(); }
+
+  bool start(const WavAudio &audio) override {
+    stop();
+    auto playback = std::make_shared<Playback>();
+    playing_ = playback;
+    AudioThread &thread = AudioThread::instance();
+    thread.add(playback);
+    thread.run([playback, audio] { playback->open(audio); });
     return true;
   }
 
   void stop() override {
-    if (sink_)
-      sink_->stop();
-    sink_.reset();
-    buffer_.reset();
+    if (!playing_)
+      return;
+    std::shared_ptr<Playback> playback = std::exchange(playing_, nullptr);
+    playback->active = false;
+    // Closed on its own thread, after its opening if that has not run yet.
+    AudioThread::instance().run([playback] { playback->close(); });
   }
 
-  bool isActive() const override {
-    if (!sink_ || sink_->error() != QAudio::NoError)
-      return false;
-    // Idle with the whole buffer handed over means the sound has ended.
-    if (sink_->state() == QAudio::StoppedState)
-      return false;
-    return !(sink_->state() == QAudio::IdleState && buffer_ && buffer_->atEnd());
-  }
+  bool isActive() const override { return playing_ && playing_->active; }
 
 private:
-  QByteArray data_;
-  std::unique_ptr<QBuffer> buffer_;
-  std::unique_ptr<QAudioSink> sink_;
+  std::shared_ptr<Playback> playing_;
 };
 
 Sound::OutputFactory &factorySlot() {

@@ -30,15 +30,18 @@ std::optional<WavAudio> parseWav(const QByteArray &bytes);
 class AudioOutput {
 public:
   virtual ~AudioOutput() = default;
-  // False when the audio cannot be played (no device, unsupported format).
+  // False when the audio cannot be played (no device, unsupported format) as far as the start
+  // can tell; an output that finds out later ends the sound (isActive false).
   virtual bool start(const WavAudio &audio) = 0;
   virtual void stop() = 0;
   // True while audio is still being played; a failed start counts as finished at once.
   virtual bool isActive() const = 0;
 };
 
-// A sound read from a WAV file, played on the default output. With no audio device the sound
-// fails to start and simply counts as finished, so callers never wait on silence.
+// A sound read from a WAV file, played on the default output. The output is opened and fed on a
+// thread of its own (opening it waits on the sound server), so play() answers at once; with no
+// audio device the sound ends there and simply counts as finished, so callers never wait on
+// silence.
 class Sound {
 public:
   using OutputFactory = std::function<std::unique_ptr<AudioOutput>()>;

@@ -627,6 +627,15 @@ private:
   bool codeRefusedBySystem_ = false;
   // The wording of a code's failure: `usual`, or the system's refusal told just before.
   QString codeFailureKey(const QString &usual);
+  // A refused code's warning, one at a time; what follows it (the tries' warning, the sheet
+  // again) waits for its answer, so that the key that dismisses it never reaches a sheet.
+  void tellWrongCode(const QString &title, const QString &wordingKey);
+  void afterWrongCodeAlert(std::function<void()> next);
+  bool wrongCodeAlertUp_ = false;
+  std::function<void()> afterWrongCodeAlert_;
+  // The tries are asked again after a code was taken: their answer only updates what is shown.
+  void refreshTries();
+  bool triesRefreshOnly_ = false;
   bool writeSetting(const QString &key, const QVariant &value);
   bool writeModuleSetting(const QString &module, const QString &key, const QVariant &value);
   void setSmsPageButtonsEnabled(bool enabled);

@@ -29,6 +29,11 @@ void showResult(const char *key) {
   NSRunAlertPanelExt(QString(), word(key), word("OK"));
 }
 
+// A failure whose wording names no failure still shows as one.
+void showFailure(const char *key) {
+  NSRunAlertPanelExt(word("Warning"), word(key), word("OK"));
+}
+
 QVariantMap smsSettings() {
   ConfigManager *config = ConfigManager::sharedConfigManager();
   return config ? config->getConfigurationByModule(QStringLiteral("SMS")).toMap() : QVariantMap();
@@ -159,12 +164,11 @@ void SettingController::writeBackup(const QString &chosen, bool withMessages) {
     root << SettingsBackupFile::smsBoxes(smsSettings(), pcSms, reports.toList());
   }
   const bool written = Plist::writeFile(plistPath(chosen), root);
-  if (withMessages)
-    showResult(written ? "BackUp SMS And PhoneBook Success."
-                       : "BackUp SMS And PhoneBook failed. Please confirm the access privileges.");
+  if (written)
+    showResult(withMessages ? "BackUp SMS And PhoneBook Success." : "Export PhoneBook Success.");
   else
-    showResult(written ? "Export PhoneBook Success."
-                       : "Export contact(s) failed.Please confirm the access privileges.");
+    showFailure(withMessages ? "BackUp SMS And PhoneBook failed. Please confirm the access privileges."
+                             : "Export contact(s) failed.Please confirm the access privileges.");
 }
 
 // ---- restores ----
@@ -179,7 +183,7 @@ void SettingController::restoreSMSAndPhoneFile(const QString &path) {
   // Nothing happens for a file that is not a backup.
   if (!read || !SettingsBackupFile::isValidFull(root, smsSettings()) ||
       !SettingsBackupFile::isPhonebook(root.value(0))) {
-    NSBeginAlertPanelExt(QString(), word("Restore SMS And PhoneBook Failed.Invalid data file!"), word("OK"));
+    NSBeginAlertPanelExt(word("Warning"), word("Restore SMS And PhoneBook Failed.Invalid data file!"), word("OK"));
     return;
   }
   const QVariantList phonebook = root.value(0).toList();
@@ -232,7 +236,7 @@ void SettingController::restorePhoneFileOnly(const QString &path) {
       PBPcFile::write(getPhoneBookFilePath(), root.first().toList()))
     showResult("Import PhoneBook Success.");
   else
-    showResult("Import PhoneBook Failed. Invalid data file!");
+    showFailure("Import PhoneBook Failed. Invalid data file!");
   reloadPhonebookPage();
 }
 

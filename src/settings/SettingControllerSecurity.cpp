@@ -65,6 +65,34 @@ QString SettingController::codeFailureKey(const QString &usual) {
   return std::exchange(codeRefusedBySystem_, false) ? QStringLiteral("Init_SystemRefusedAction") : usual;
 }
 
+void SettingController::tellWrongCode(const QString &title, const QString &wordingKey) {
+  if (wrongCodeAlertUp_)
+    return;
+  wrongCodeAlertUp_ = true;
+  QPointer<SettingController> self(this);
+  NSBeginAlertPanelExt(word(title), word(wordingKey), word(QStringLiteral("OK")), QString(),
+                       [self](int, bool closedByRemoval) {
+                         if (!self)
+                           return;
+                         self->wrongCodeAlertUp_ = false;
+                         const std::function<void()> next = std::exchange(self->afterWrongCodeAlert_, {});
+                         if (next && !closedByRemoval)
+                           next();
+                       });
+}
+
+void SettingController::afterWrongCodeAlert(std::function<void()> next) {
+  if (wrongCodeAlertUp_)
+    afterWrongCodeAlert_ = std::move(next);
+  else if (next)
+    next();
+}
+
+void SettingController::refreshTries() {
+  triesRefreshOnly_ = true;
+  CheckPinPukRemainCount(nullptr);
+}
+
 void SettingController::runAlertPanel(const QString &wordingKey) {
   tell(QStringLiteral("Warning!"), wordingKey);
 }
@@ -308,11 +336,13 @@ void SettingController::dealWithMsgOfChangePinActiveStatus(const Notification &n
     // A refusal of the system's cost no try: nothing to count down.
     service->setNeedAlertLeftTimesFlag(key == QLatin1String("Incorrect PIN code!"));
     invertPinCheckbox();
-    tell(QStringLiteral("Warning!"), key);
+    tellWrongCode(QStringLiteral("Warning!"), key);
     return;
   }
   service->setNeedAlertLeftTimesFlag(false);
   m_PinEnableFlag = 0;
+  // A right PIN gives the card its tries back.
+  refreshTries();
   const bool on = pinActiveStatus();
   // Without the lock a saved PIN has no use left: it goes.
   if (auto *device = Neighbourhood::deviceStatus(); device && !on)
@@ -332,6 +362,11 @@ void SettingController::dealWithMsgOfChangePinActiveStatus(const Notification &n
 
 void SettingController::ChangePin(QObject *) {
   m_PinEnableFlag = 0;
+  // A blocked card takes no PIN: its PUK first.
+  if (pinNum == 0) {
+    CheckoutPuk(nullptr);
+    return;
+  }
   revisePinSheet()->openBlank();
 }
 
@@ -369,7 +404,7 @@ void SettingController::dealWithMsgOfChangePin(const Notification &n) {
   if (msg.result != 0) {
     const QString key = codeFailureKey(QStringLiteral("Incorrect PIN code!"));
     service->setNeedAlertLeftTimesFlag(key == QLatin1String("Incorrect PIN code!"));
-    tell(QStringLiteral(" "), key);
+    tellWrongCode(QStringLiteral(" "), key);
     return;
   }
   service->setNeedAlertLeftTimesFlag(false);
@@ -395,21 +430,29 @@ void SettingController::dealWithMsgOfCountPinPukRemain(const Notification &n) {
   const int pukTries = int(std::min<quint32>(msg.wordAt(4), 99));
   setPinTimeLeft(pinTries);
   setPukTimeLeft(pukTries);
+  if (std::exchange(triesRefreshOnly_, false))
+    return;
   SettingService *service = SettingService::sharedSettingService();
   QPointer<SettingController> self(this);
   if (m_PinEnableFlag == 1 && service->checkPinInputStatusByLeftTimes(pinTries) == 1) {
-    // The box shows again the state the user asked for, and the sheet comes back.
+    // The box shows again the state the user asked for, and the sheet comes back once the
+    // wrong code's warning is answered.
     invertPinCheckbox();
-    const auto reopen = [self] {
-      if (self)
-        self->ChangePinActiveStatus(nullptr);
-    };
-    if (auto *device = Neighbourhood::deviceStatus())
-      device->alertWithPinOrPukLeftTimes(pinTries, true, reopen);
-    else
-      reopen();
+    afterWrongCodeAlert([self, pinTries] {
+      const auto reopen = [self] {
+        if (self)
+          self->ChangePinActiveStatus(nullptr);
+      };
+      if (auto *device = Neighbourhood::deviceStatus())
+        device->alertWithPinOrPukLeftTimes(pinTries, true, reopen);
+      else
+        reopen();
+    });
   } else if (pinAutoValidationStatusWinFlag_) {
-    setPinAutoValidationStatusWithLeftPinTimes(pinTries);
+    afterWrongCodeAlert([self, pinTries] {
+      if (self)
+        self->setPinAutoValidationStatusWithLeftPinTimes(pinTries);
+    });
   }
   if (pinTries <= 0) {
     const auto unblock = [self] {
@@ -421,10 +464,12 @@ void SettingController::dealWithMsgOfCountPinPukRemain(const Notification &n) {
       else
         self->CheckoutPuk(nullptr);
     };
-    if (auto *device = Neighbourhood::deviceStatus())
-      device->alertWithPinOrPukLeftTimes(pukTries, false, unblock);
-    else
-      unblock();
+    afterWrongCodeAlert([unblock, pukTries] {
+      if (auto *device = Neighbourhood::deviceStatus())
+        device->alertWithPinOrPukLeftTimes(pukTries, false, unblock);
+      else
+        unblock();
+    });
   }
 }
 
@@ -477,7 +522,7 @@ void SettingController::dealWithMsgOfSetPinAutoValidationStatus(const Notificati
   SettingService *service = SettingService::sharedSettingService();
   service->setNeedAlertLeftTimesFlag(msg.result != 0);
   if (msg.result != 0)
-    tell(QStringLiteral(" "), QStringLiteral("Incorrect PIN code!"));
+    tellWrongCode(QStringLiteral(" "), QStringLiteral("Incorrect PIN code!"));
 }
 
 // ---- PUK ----
@@ -515,9 +560,10 @@ void SettingController::dealWithMsgOfCheckoutPuk(const Notification &n) {
     m_PINEnable->setChecked(true);
   setPinMenuItems(true);
   if (msg.result != 0) {
-    tell(QStringLiteral(" "), codeFailureKey(QStringLiteral("Incorrect PUK code!")));
+    tellWrongCode(QStringLiteral(" "), codeFailureKey(QStringLiteral("Incorrect PUK code!")));
     return;
   }
+  refreshTries();
   tell(QStringLiteral(" "), QStringLiteral("New PIN enabled!"));
   if (auto *device = Neighbourhood::deviceStatus(); device && !sentNewPin_.isEmpty())
     device->cardPinChanged(sentNewPin_);
@@ -584,6 +630,8 @@ void SettingController::enableDeviceUnlockCodeOK(QObject *) {
   const QString code = sheet->field(0)->text();
   if (!DeviceCodes::isValidDeviceUnlockCode(code)) {
     tell(QStringLiteral("Warning"), QStringLiteral("The unlock device code must be 4 digitals"));
+    // Typed anew, not after the refused entry.
+    sheet->askAgain();
     return;
   }
   const bool on = getDeviceUnlockCodeState();
@@ -619,8 +667,8 @@ void SettingController::dealWithMsgOfCheckDeviceLockStatus(const Notification &n
     });
     return;
   }
-  tell(QStringLiteral("Warning"),
-       on ? QStringLiteral("Device lock enabled!") : QStringLiteral("Device lock disabled!"));
+  // Done as asked: a notice, not a warning.
+  tell(QStringLiteral(" "), on ? QStringLiteral("Device lock enabled!") : QStringLiteral("Device lock disabled!"));
 }
 
 void SettingController::modifyDeviceUnlockCode(QObject *) {
@@ -634,6 +682,7 @@ void SettingController::modifyDeviceUnlockCodeOK(QObject *) {
   for (int i = 0; i < 3; ++i) {
     if (!DeviceCodes::isValidDeviceUnlockCode(sheet->field(i)->text())) {
       tell(QStringLiteral("Warning"), QStringLiteral("The unlock device code must be 4 digitals"));
+      sheet->askAgain();
       return;
     }
   }
@@ -658,7 +707,7 @@ void SettingController::dealWithMsgOfModifyDeviceLockCodeStatus(const Notificati
     return;
   // Only a result of 0 is a success; a wrong old code (255) may be typed again.
   if (msg.result == 0) {
-    tell(QStringLiteral("Warning"), QStringLiteral("Modify device unlock code successfully!"));
+    tell(QStringLiteral(" "), QStringLiteral("Modify device unlock code successfully!"));
   } else if (msg.result == UIMsg::kResultFailure) {
     QPointer<SettingController> self(this);
     tell(QStringLiteral("Warning"), QStringLiteral("Invalid password!"), [self] {

@@ -223,11 +223,12 @@ void SettingController::initRuvozSkin() {
       tab = tabviewMain->widget(i);
   if (!tab)
     return;
+  // Only a skin that describes the view gives it a place; without one the network controls stay
+  // on the Network page, where the user finds them.
   QWidget *view = createNSViewExtByKey(QStringLiteral("viewInSetting"), tab);
-  if (!view) {
-    view = new QWidget(tab);
-    view->setObjectName(QStringLiteral("viewInSetting"));
-  }
+  if (!view)
+    return;
+  view->setObjectName(QStringLiteral("viewInSetting"));
   viewInSetting_ = view;
   initializeLabelsOfView(view, QStringLiteral("labelsInViewInSetting"));
   initializeBtnsOfView(view, QStringLiteral("btnsInViewInSetting"));
@@ -245,6 +246,9 @@ void SettingController::initRuvozSkin() {
       w->setParent(view);
       view->layout()->addWidget(w);
     }
+  // The moved controls have the room they ask for, above the page's frame.
+  view->resize(view->size().expandedTo(view->sizeHint()));
+  view->raise();
   if (btnSaveNetAndFrequencyRuvoz)
     connect(btnSaveNetAndFrequencyRuvoz, &QPushButton::clicked, this,
             [this] { ruvozUISaveNetAndFrequencySetting(btnSaveNetAndFrequencyRuvoz); });

@@ -186,7 +186,8 @@ QWidget *buildNetwork(SettingController *c, QWidget *parent) {
   QObject::connect(c->m_PreferenceMode, &ButtonMatrix::cellActivated, c,
                    [c] { c->SetPreferenceMode(c->m_PreferenceMode); });
   QObject::connect(c->matrixFrequencySelect_, &ButtonMatrix::cellActivated, c, [c] {
-    if (!c->isRuvozUI()) // the reduced layout applies the band with its save button
+    // The reduced layout applies the band with its save button, where its skin has one.
+    if (!c->isRuvozUI() || !c->btnSaveNetAndFrequencyRuvoz)
       c->SetNetFrequency(c->matrixFrequencySelect_);
   });
   QObject::connect(c->cancelNetworkManualSelectBtn, &QPushButton::clicked, c,

@@ -11,6 +11,7 @@
 #include "PhonebookNeighbour.h"
 #include "QELMsgCenter.h"
 #include "SMSPage.h"
+#include "SmsSendWindows.h"
 #include "SmsService.h"
 #include "SmsTableModel.h"
 #include "WordGlobe.h"
@@ -19,6 +20,7 @@
 
 #include <QCoreApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 
 SMSController *g_SMSController = nullptr;
@@ -170,6 +172,9 @@ void SMSController::updateLanguages(const Notification &) {
   ++searchIndexEpoch_;
   searchIndexJob_.reset();
   Init_SMS_Wording();
+  // The editor outlives a change of language; its caption is worded here, not by the skin.
+  if (send_.messageWindow)
+    send_.messageWindow->toCaption->setText(word("To:"));
   reloadTable();
 }
 

@@ -720,6 +720,9 @@ private:
   QByteArray outstandingRequest_;
   int deleteRetries_ = 0;
   int chainFailures_ = 0;
+  // The wording key of what failed last in the run (a delete, a copy or a move).
+  const char *chainFailureKey_ = "Fail to delete SMS!";
+  const char *saveFailureKey() const;
   bool runIsMove_ = false;
   QVariantList delSimSmsList_, saveToList_, delSmsListAfterSave_;
   // Records copied to the SIM by the running chain, to be found again and read.

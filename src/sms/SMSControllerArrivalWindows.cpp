@@ -120,6 +120,9 @@ SmsNoteWindow *SMSController::smsSimMaxWarningWin() {
     connect(w->check, &QCheckBox::toggled, this, [this](bool on) { arrival_.simMaxWarningChecked = on; });
     connect(w->okBtn, &QPushButton::clicked, this, [this] { smsSimMaxWarningOK(); });
     connect(w, &SmsNoteWindow::closedByUser, this, [this] { smsSimMaxWarningOK(); });
+    // Reloads raise it at any moment, the end of a send run among them, whose result sheet
+    // would otherwise keep the warning's buttons from the user.
+    w->setWaitsOutModalWindows(true);
     arrival_.smsSimMaxWarningWin = w;
     registerSkinItems(
         {{w, "wndSMSSimMaxWarning"}, {w->okBtn, "btnSMSSimMaxWarning"}, {w->title, "labelSMSSimMaxText"}});
@@ -212,7 +215,8 @@ void SMSController::close_newSMS_Msg() {
 void SMSController::alertFullWithPosition(int position, int type) {
   SmsNoteWindow *w = smsSimMaxWarningWin();
   const bool variant = ConfigService::readBool(QStringLiteral("specialSoftVersion"), QStringLiteral("ZUDE_ZEZ"));
-  auto show = [w](const QString &text) {
+  auto show = [this, w](const QString &text) {
+    arrival_.simFullShown = false;
     w->title->setText(text);
     w->orderFront();
   };
@@ -226,6 +230,9 @@ void SMSController::alertFullWithPosition(int position, int type) {
       autoDeleteSMSWhenSIMCardFull();
       return;
     }
+    // Every reload of a full SIM comes here; the user hears it once per filling.
+    if (arrival_.simFullAnswered || (arrival_.simFullShown && (w->isVisible() || w->isWaitingOutModalWindow())))
+      return;
     qInfo().noquote() << word("Sim sms numbers is max!");
     w->title->setText(word("(U)SIM SMS bank is full!"));
     if (variant) {
@@ -233,6 +240,7 @@ void SMSController::alertFullWithPosition(int position, int type) {
         return;
       w->check->setVisible(true);
     }
+    arrival_.simFullShown = true;
     w->orderFront();
     return;
   case 1:
@@ -387,6 +395,8 @@ void SMSController::newSMSArriveMsgOK() {
 }
 
 void SMSController::smsSimMaxWarningOK() {
+  if (arrival_.simFullShown)
+    arrival_.simFullAnswered = true;
   smsSimMaxWarningWin()->orderOut();
 }
 

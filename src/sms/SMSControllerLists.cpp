@@ -173,6 +173,7 @@ void SMSController::loadBoxinSIMList() {
     simOutBoxList_.clear();
     simDraftBoxList_.clear();
     m_nSIM_Used = 0;
+    arrival_.simFullAnswered = false;
     return;
   }
   QVariantMap dict;
@@ -183,6 +184,9 @@ void SMSController::loadBoxinSIMList() {
   m_nSIM_Used = SmsRecord::smsNumberInBox(simInBoxList_) + SmsRecord::smsNumberInBox(simOutBoxList_) +
                 SmsRecord::smsNumberInBox(simDraftBoxList_);
   const bool full = isFullWithPosition(AT_SIM);
+  // Room again: the next filling is told again.
+  if (!full)
+    arrival_.simFullAnswered = false;
   if (auto *settings = Neighbourhood::settings()) {
     settings->setIsSimCardFull(full);
     if (full && settings->currentSMSStorePosition() == AT_SIM)

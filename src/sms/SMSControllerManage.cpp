@@ -289,6 +289,7 @@ void SMSController::sendDeleteRequest() {
   if (!qelMsgCenter ||
       !qelMsgCenter->sendMessageModuleID(kSmsModule, kSmsMajor, kDeleteMinor, 0, 0, outstandingRequest_)) {
     ++chainFailures_;
+    chainFailureKey_ = "Fail to delete SMS!";
     delSimSmsList_.clear();
     endChain();
     sayChainFailures();
@@ -315,6 +316,7 @@ void SMSController::dealWithMsgOfDeleteSMS(const Notification &n) {
     delSimSmsList_.removeFirst();
     deleteRetries_ = 0;
     ++chainFailures_;
+    chainFailureKey_ = "Fail to delete SMS!";
   }
   if (!delSimSmsList_.isEmpty()) {
     sendDeleteRequest();
@@ -331,7 +333,12 @@ void SMSController::sayChainFailures() {
   if (chainRunning() || chainFailures_ == 0)
     return;
   chainFailures_ = 0;
-  NSBeginAlertPanelExt(word("Warning"), word("Fail to delete SMS!"), word("OK"));
+  NSBeginAlertPanelExt(word("Warning"), word(chainFailureKey_), word("OK"));
+}
+
+// A copy that failed in a move is a move that failed: the user asked to move.
+const char *SMSController::saveFailureKey() const {
+  return runIsMove_ ? "Fail to move SMS!" : "Fail to copy SMS!";
 }
 
 void SMSController::endChain() {
@@ -510,6 +517,7 @@ void SMSController::sendSaveRequest() {
   if (!qelMsgCenter ||
       !qelMsgCenter->sendMessageModuleID(kSmsModule, kSmsMajor, kCopyMinor, 0, 0, outstandingRequest_)) {
     ++chainFailures_;
+    chainFailureKey_ = saveFailureKey();
     saveToList_.clear();
     delSmsListAfterSave_.clear();
     endChain();
@@ -584,7 +592,8 @@ void SMSController::dealWithMsgOfSaveSMS(const Notification &n) {
     if (destination == AT_SIM)
       copiedToSim_.append(first.value(QStringLiteral("record")));
   } else {
-    qWarning("%s", qPrintable(word("Fail to delete SMS!")));
+    chainFailureKey_ = saveFailureKey();
+    qWarning("%s", qPrintable(word(chainFailureKey_)));
     ++chainFailures_;
     // A message whose copy failed is never deleted at its source.
     forgetAfterSave(first);

@@ -99,7 +99,15 @@ void SmsService::loadBoxinPCList() {
   if (pcListsLoaded_ && path == pcListsPath_ && fileIdentity(path).sameFile(pcPrint_))
     return;
   if (pcWritesPending()) {
-    // Read whole only once the changes handed over are in: the lists already hold them.
+    // The lists already hold the changes handed over; what else changed the file is read once
+    // they are in. A few records (a click's read mark) are written within moments and waited
+    // for; the many of select all over a long box take the writer minutes, so the file is then
+    // read on the read's own thread, after them, and the window does not wait.
+    if (pcListsLoaded_ && path == pcListsPath_ && unwrittenPcRecords() > kWaitForWritesUpTo) {
+      if (!takePcPrepend(path))
+        startLoadingPcLists();
+      return;
+    }
     waitForPcWrites();
     if (pcListsLoaded_ && path == pcListsPath_ && fileIdentity(path).sameFile(pcPrint_))
       return;
@@ -110,6 +118,17 @@ void SmsService::loadBoxinPCList() {
   PcLists lists = readPcLists(path, phoneSeparator_);
   sent_.clear();
   adoptPcLists(std::move(lists));
+}
+
+qsizetype SmsService::unwrittenPcRecords() const {
+  if (!writer_)
+    return 0;
+  const quint64 written = writer_->doneSeq();
+  qsizetype records = 0;
+  for (const SentChange &change : sent_)
+    if (change.seq > written)
+      records += change.records.size();
+  return records;
 }
 
 bool SmsService::pcListReadEnded() const {
@@ -212,14 +231,16 @@ SmsService::PcLists SmsService::readPcLists(const QString &path, const QString &
 
 void SmsService::adoptPcLists(PcLists &&lists) {
   // Changes the read did not see: put in, and kept until a read sees them.
-  QList<SentChange> later;
+  QList<SentChange> unseen, later;
+  const quint64 written = writer_ ? writer_->doneSeq() : 0;
   for (const SentChange &change : std::as_const(sent_))
     if (change.seq > lists.changesIn) {
-      reapply(lists, change);
+      unseen << change;
       // Still to be written: a later read may not see it either.
-      if (writer_ && change.seq > writer_->doneSeq())
+      if (writer_ && change.seq > written)
         later << change;
     }
+  reapply(lists, unseen);
   sent_ = later;
   pcListsPath_ = lists.path;
   pcListsLoaded_ = true;

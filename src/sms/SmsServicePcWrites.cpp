@@ -166,37 +166,77 @@ void SmsService::takePcWrites() {
   }
 }
 
-void SmsService::reapply(PcLists &lists, const SentChange &change) {
-  const auto at = std::find(std::begin(kPcBoxes), std::end(kPcBoxes), change.box);
-  if (at == std::end(kPcBoxes))
-    return;
-  const size_t slot = size_t(at - std::begin(kPcBoxes));
-  QVariantList &list = lists.boxes[slot];
+namespace {
+
+// How far from its place a changed record is looked for before the box's index is asked: records
+// move by the arrivals put in front and the records taken out since the change.
+constexpr qsizetype kNearPlaces = 64;
+
+// What narrows the search for a record far from its place: its number and its texts.
+QString findingKey(const QVariantMap &record) {
+  QString key = SmsRecord::number(record) + QChar(0x1f) + SmsRecord::text(record);
+  const QVariant info = record.value(QStringLiteral("smsInfo"));
+  const QVariant first = info.typeId() == QMetaType::QVariantList ? info.toList().value(0) : info;
+  if (first.typeId() == QMetaType::QVariantMap)
+    key += QChar(0x1f) + first.toMap().value(QStringLiteral("messagetext")).toString();
+  return key;
+}
+
+} // namespace
+
+void SmsService::reapply(PcLists &lists, const QList<SentChange> &changes) {
+  // Made once per box and read, and only when a record has moved far from its place.
+  struct BoxIndex {
+    bool built = false;
+    QMultiHash<QString, qsizetype> places;
+  };
+  std::array<BoxIndex, std::size(kPcBoxes)> indexes;
   const QString kIndex = QStringLiteral("index");
-  QList<ListFile::Replacement> wanted;
-  for (qsizetype i = 0; i < change.records.size(); ++i)
-    wanted.append(
-        {change.places.value(i, -1), storedForm(heldForm(change.records.at(i).first)), change.records.at(i).second});
-  QSet<qsizetype> taken;
-  bool changed = false;
-  for (const ListFile::Replacement &w : std::as_const(wanted)) {
-    // Found as the file's writer finds it: at its place, or the nearest equal one.
-    for (qsizetype d = 0; d <= list.size(); ++d) {
+  for (const SentChange &change : changes) {
+    const auto box = std::find(std::begin(kPcBoxes), std::end(kPcBoxes), change.box);
+    if (box == std::end(kPcBoxes))
+      continue;
+    const size_t slot = size_t(box - std::begin(kPcBoxes));
+    QVariantList &list = lists.boxes[slot];
+    QPair<int, int> &counts = lists.counts[slot];
+    BoxIndex &index = indexes[slot];
+    QSet<qsizetype> taken;
+    for (qsizetype i = 0; i < change.records.size(); ++i) {
+      const QVariantMap was = storedForm(heldForm(change.records.at(i).first));
+      const qsizetype place = change.places.value(i, -1);
+      const auto matches = [&](qsizetype at) {
+        return at >= 0 && at < list.size() && !taken.contains(at) && storedForm(list.at(at).toMap()) == was;
+      };
+      // Found as the file's writer finds it: at its place, or the nearest equal one.
       qsizetype hit = -1;
-      for (qsizetype i : {w.at + d, w.at - d})
-        if (hit < 0 && i >= 0 && i < list.size() && !taken.contains(i) &&
-            storedForm(list.at(i).toMap()) == w.was.toMap())
-          hit = i;
+      for (qsizetype d = 0; d <= kNearPlaces && hit < 0; ++d)
+        for (qsizetype at : {place + d, place - d})
+          if (hit < 0 && matches(at))
+            hit = at;
+      if (hit < 0) {
+        if (!index.built) {
+          index.built = true;
+          index.places.reserve(list.size());
+          for (qsizetype at = 0; at < list.size(); ++at)
+            index.places.insert(findingKey(list.at(at).toMap()), at);
+        }
+        const QList<qsizetype> candidates = index.places.values(findingKey(was));
+        for (qsizetype at : candidates)
+          if ((hit < 0 || qAbs(at - place) < qAbs(hit - place)) && matches(at))
+            hit = at;
+      }
       if (hit < 0)
         continue;
-      QVariantMap record = w.value.toMap();
+      const QVariantMap current = list.at(hit).toMap();
+      QVariantMap record = change.records.at(i).second;
       record.insert(kIndex, int(hit));
+      // Counted by what changed: a recount of a long box for each change is what froze the window.
+      counts.first += int(SmsRecord::isUnread(record)) - int(SmsRecord::isUnread(current));
+      counts.second += SmsRecord::storedParts(record) - SmsRecord::storedParts(current);
+      if (index.built)
+        index.places.insert(findingKey(record), hit);
       list[hit] = record;
       taken.insert(hit);
-      changed = true;
-      break;
     }
   }
-  if (changed)
-    lists.counts[slot] = {SmsRecord::unreadCount(list), SmsRecord::smsNumberInBox(list)};
 }

@@ -266,4 +266,26 @@ TEST_F(DiagnosticsWindowTest, TheSignalDetailWindowFromTheToolsMenuFollowsTheRea
   EXPECT_FALSE(w->isVisible()) << "OK is the default button";
 }
 
+// The menu item opens a window, as its "..." says, and the window opens on the signal report the
+// signal window shows, live updates of the window off as shipped.
+TEST_F(DiagnosticsWindowTest, TheWindowFromTheMenuShowsTheLastSignalReport) {
+  if (!launch(QStringLiteral("sim-ready")))
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(simReady());
+  ASSERT_TRUE(backend
+                  ->control(QStringLiteral("SetSignalReport"),
+                            {QStringLiteral("Extended"), QVariant::fromValue(QList<int>{71, 16, 184})})
+                  .value(0)
+                  .toBool());
+  ASSERT_TRUE(testsupport::waitUntil([&] { return init()->rssiText() == QStringLiteral("-71 dBm"); }));
+  QAction *item = parts.mainController->menuItem(QStringLiteral("Diagnostics..."));
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(QString(item->text()).remove(QLatin1Char('&')), QStringLiteral("Diagnostics..."));
+  item->trigger();
+  ASSERT_TRUE(init()->diagWindow()->isVisible());
+  EXPECT_EQ(value("RSSI:"), QStringLiteral("-71 dBm"));
+  EXPECT_EQ(value("RSCP:"), QStringLiteral("-92 dBm"));
+  EXPECT_EQ(value("Ec/Io:"), QStringLiteral("-8 dBm"));
+}
+
 } // namespace

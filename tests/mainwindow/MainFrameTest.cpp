@@ -384,7 +384,7 @@ TEST_F(MainFrame, TheToolsMenuOpensTheSignalDetailsAndThePrepaidGuideFollowsItsP
   QStringList items;
   for (QAction *a : tools->actions())
     items << a->objectName();
-  EXPECT_EQ(items, QStringList({"Signal details...", "Diagnostics"}));
+  EXPECT_EQ(items, QStringList({"Signal details...", "Diagnostics..."}));
   QMenu *language = main()->menuBar->findChild<QMenu *>("Language");
   ASSERT_NE(language, nullptr);
   EXPECT_FALSE(language->menuAction()->isEnabled()) << "nothing fills it yet";

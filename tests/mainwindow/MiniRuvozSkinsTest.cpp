@@ -8,6 +8,7 @@
 #include "NSViewExt.h"
 #include "NotificationTables.h"
 #include "QELUIManager.h"
+#include "SettingController.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -160,6 +161,48 @@ TEST_F(MiniRuvozSkins, TheRuvozWebViewsHaveRoomOfTheirOwn) {
   QCoreApplication::processEvents();
   EXPECT_EQ(parts.tabs->currentWidget(), home);
   EXPECT_FALSE(homeWeb->isVisible());
+}
+
+// The ruvoz window's Network settings page shows its three selections whole, where the user can
+// read and click them, at the smallest and at a common screen size: the shipped skin has no
+// separate place for them.
+TEST_F(MiniRuvozSkins, TheRuvozNetworkPageShowsItsSelectionsWhole) {
+  prepare(false, true);
+  parts = MainWindowBuilder::build(nullptr, skin.get(), &owner);
+  ASSERT_EQ(main()->skinVariant(), "Ruvoz");
+  SettingController *settings = g_SettingController;
+  ASSERT_NE(settings, nullptr);
+  parts.window->show();
+  main()->notifyChangeTabViewItem(QStringLiteral("Setting"));
+  main()->selectTabViewbyIdentifier(QStringLiteral("Network"));
+  for (const QSize size : {QSize(800, 547), QSize(1366, 768)}) {
+    SCOPED_TRACE(size.width());
+    parts.window->resize(size);
+    ASSERT_TRUE(layoutSettled(parts.window));
+    const struct {
+      const char *name;
+      QWidget *control;
+    } controls[] = {{"network selection", settings->m_MethodToSelectNet},
+                    {"network type", settings->m_NetworkFindModeSeletion},
+                    {"frequency band", settings->matrixFrequencySelect_}};
+    for (const auto &c : controls) {
+      SCOPED_TRACE(c.name);
+      ASSERT_NE(c.control, nullptr);
+      EXPECT_TRUE(c.control->isVisible());
+      EXPECT_GE(c.control->width(), c.control->minimumSizeHint().width());
+      EXPECT_GE(c.control->height(), c.control->minimumSizeHint().height());
+      // Each of its buttons is what a click at its middle reaches.
+      for (QAbstractButton *cell : c.control->findChildren<QAbstractButton *>()) {
+        if (!cell->isVisibleTo(c.control))
+          continue;
+        const QPoint middle = cell->mapTo(parts.window, cell->rect().center());
+        QWidget *hit = parts.window->childAt(middle);
+        EXPECT_TRUE(hit == cell || cell->isAncestorOf(hit))
+            << cell->text().toStdString() << " is under " << (hit ? hit->objectName().toStdString() : "nothing");
+      }
+    }
+  }
+  EXPECT_EQ(settings->ruvozView(), nullptr) << "the skin describes no place of their own";
 }
 
 TEST_F(MiniRuvozSkins, TheNormalWindowWithoutEitherSwitch) {

@@ -4,10 +4,14 @@
 #include "../sms/SmsListFiles.h"
 #include "MainWindowFixture.h"
 #include "ModalQuestions.h"
+#include "NotificationTables.h"
 #include "Plist.h"
 #include "SMSController.h"
 #include "SMSPage.h"
+#include "ShippedWording.h"
+#include "SmsSendWindows.h"
 #include "SmsTableModel.h"
+#include "TokenListReader.h"
 #include "UIMsg.h"
 #include "WordGlobe.h"
 
@@ -73,8 +77,8 @@ protected:
   QVariantList fileBox(const QString &file, const char *box) const { return smslistfiles::box(modemList(), file, box); }
   static QString textOf(const QVariant &record) { return smslistfiles::textOf(record); }
   QStringList texts(const QString &file, const char *box) const { return smslistfiles::texts(modemList(), file, box); }
-  int failureNotices() const {
-    const QString failed = Map_Name_Item_of_IndexString(QStringLiteral("Fail to delete SMS!"));
+  int failureNotices(const char *key = "Fail to delete SMS!") const {
+    const QString failed = Map_Name_Item_of_IndexString(QLatin1String(key));
     int n = 0;
     for (const ModalQuestion &q : answers->asked())
       n += q.message == failed;
@@ -157,7 +161,63 @@ TEST_F(SmsManage, AFailedCopyLeavesItsSourceOnTheSim) {
   // The first copy asked for (row 1) failed: only row 0 moved.
   EXPECT_EQ(requests(92), (QList<QList<quint32>>{{1, 0, 0}}));
   EXPECT_EQ(texts("SmsList_Sim.plist", "InBox"), (QStringList{sim.at(1), sim.at(2)}));
-  EXPECT_EQ(failureNotices(), 1);
+  EXPECT_EQ(failureNotices("Fail to move SMS!"), 1);
+}
+
+// The notice names what failed: a copy is not a delete, nor a move.
+TEST_F(SmsManage, AFailedCopyOrMoveSaysWhatFailed) {
+  testsupport::ShippedEnglishWording english;
+  if (!launch(QStringLiteral("sms-lists")))
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(ready());
+  const struct {
+    const char *what;
+    bool move;
+    const char *said;
+  } cases[] = {{"copy", false, "Fail to copy SMS!"}, {"move", true, "Fail to move SMS!"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    backend->control("FailSmsRequests", {93, 1});
+    choose(1, 0);
+    selectRows({0});
+    SMSPage *page = controller()->page;
+    controller()->saveMessage(c.move ? page->btnMoveTo_ : page->saveToBtn);
+    ASSERT_TRUE(chainDone());
+    EXPECT_EQ(failureNotices(c.said), 1);
+    EXPECT_EQ(failureNotices(), 0);
+    EXPECT_NE(Map_Name_Item_of_IndexString(QLatin1String(c.said)), QLatin1String(c.said)) << "worded";
+  }
+}
+
+// After a switch to German while the program runs, the save questions, the SIM's room warning and
+// the open editor's caption are German.
+TEST_F(SmsManage, TheSaveQuestionsAndTheEditorAreGermanAfterASwitch) {
+  testsupport::WordsPutBack putBack;
+  if (!launch(QStringLiteral("sms-lists")))
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(ready());
+  controller()->newMessage();
+  TokenListReader::Result german;
+  const QString list = testsupport::sourcePath(QStringLiteral("resources/German.lproj/LanguageTokenList.txt"));
+  ASSERT_TRUE(TokenListReader::readFile(list, &german));
+  ASSERT_TRUE(Word_Globe_Init(list));
+  NotificationCenter::defaultCenter().postNotificationName(QString::fromLatin1(kUpdateLanguage));
+  const auto germanOf = [&german](const char *key) {
+    const QString value = german.table.value(QLatin1String(key));
+    EXPECT_FALSE(value.isEmpty()) << key;
+    return value;
+  };
+  EXPECT_EQ(controller()->messageWindow()->toCaption->text(), germanOf("To:"));
+  controller()->alertBeforeSaveToPosition(1);
+  ASSERT_FALSE(answers->asked().isEmpty());
+  EXPECT_EQ(answers->asked().last().message, germanOf("Are you sure you will save the message(s) to (U)Sim?"));
+  // One message chosen on a SIM with no room left.
+  backend->control("SetSmsCapacity", {1, controller()->simUsed()});
+  ASSERT_TRUE(testsupport::waitUntil([&] { return controller()->simCapacity() == controller()->simUsed(); }));
+  choose(0, 0);
+  selectRows({0});
+  EXPECT_FALSE(controller()->hasEnoughSpaceToReceiveWithPosition(1));
+  EXPECT_EQ(answers->asked().last().message, germanOf("Sim card capacity is not enough!"));
 }
 
 TEST_F(SmsManage, ACopyBetweenPcAndSimWithTwoPositionsNeedsNoChoice) {

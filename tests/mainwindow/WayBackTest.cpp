@@ -12,6 +12,7 @@
 #include "SafeFile.h"
 #include "SettingController.h"
 #include "StatusBarView.h"
+#include "WordGlobe.h"
 
 #include <QAction>
 #include <QCheckBox>

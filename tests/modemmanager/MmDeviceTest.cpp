@@ -2,6 +2,10 @@
 // is announced with its IMEI, an unplugged one goes, a replugged one comes back, and without
 // ModemManager the program hears "no device" instead of waiting.
 #include "MmWindowFixture.h"
+#include "ShippedWording.h"
+#include "WordGlobe.h"
+
+#include <QLabel>
 
 namespace {
 
@@ -34,6 +38,45 @@ TEST_F(MmDeviceLife, WithoutModemManagerTheProgramHearsNoDeviceAndNoticesItLater
 
   fake->stopModemManager();
   EXPECT_TRUE(testsupport::waitUntil([&] { return netCardStatus() == MainController::kNetCardRemoved; }));
+}
+
+// Without ModemManager the hint under the connect button says that the modem service is not
+// running and how to start it, not only that no device is there, in both languages and after a
+// switch at run time. Once the service runs it is an ordinary "no device" again; when it leaves
+// the hint says so again.
+TEST_F(MmDeviceLife, WithoutModemManagerThePageSaysWhatToStart) {
+  testsupport::ShippedEnglishWording english;
+  ASSERT_TRUE(startFake(false));
+  if (!launchReal())
+    GTEST_SKIP() << "no session bus";
+  auto *hint = parts.window->findChild<QLabel *>(QStringLiteral("tfdDisplayModemStartUpProcess_"));
+  ASSERT_NE(hint, nullptr);
+  const auto shows = [&](const char *key) {
+    return hint->isVisibleTo(parts.window) && hint->text() == WordGlobe::word(QLatin1String(key));
+  };
+  ASSERT_TRUE(testsupport::waitUntil([&] { return shows("Dial_ModemServiceNotRunning"); }))
+      << hint->text().toStdString();
+  EXPECT_TRUE(hint->text().contains(QLatin1String("ModemManager")) && hint->text().contains(QLatin1String("systemctl")))
+      << hint->text().toStdString();
+
+  ASSERT_TRUE(Word_Globe_Init(testsupport::buildBundlePath() + "/Resources/German.lproj/LanguageTokenList.txt"));
+  init()->notifyChangeLanguage();
+  EXPECT_TRUE(shows("Dial_ModemServiceNotRunning")) << hint->text().toStdString();
+  EXPECT_TRUE(hint->text().startsWith(QStringLiteral("Der Modemdienst"))) << hint->text().toStdString();
+
+  ASSERT_TRUE(fake->startModemManager());
+  EXPECT_TRUE(testsupport::waitUntil([&] { return shows("Dial_tfdDeviceNotDetected"); })) << hint->text().toStdString();
+  EXPECT_EQ(netCardStatus(), MainController::kNetCardRemoved);
+
+  fake->stopModemManager();
+  EXPECT_TRUE(testsupport::waitUntil([&] { return shows("Dial_ModemServiceNotRunning"); }))
+      << hint->text().toStdString();
+
+  // A modem found after all ends the hint.
+  ASSERT_TRUE(fake->startModemManager());
+  ASSERT_FALSE(fake->addModem().isEmpty());
+  ASSERT_TRUE(testsupport::waitUntil([&] { return netCardStatus() >= MainController::kNetCardPlugged; }));
+  EXPECT_FALSE(hint->text().contains(QLatin1String("ModemManager"))) << hint->text().toStdString();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The Security page's backup and restore of the phonebook and the messages: the file's layout
 // and checks, and the restore against the simulated modem.
+#include "AlertKinds.h"
 #include "ConfigManager.h"
 #include "FilePanels.h"
 #include "PBController.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimeZone>
 #include <sys/stat.h>
@@ -357,6 +359,29 @@ TEST_F(SettingsBackup, AnInvalidFileIsRefusedBeforeTheModemHearsOfIt) {
   EXPECT_EQ(read(phoneBook()), QVariantList{group("Kept")});
   ASSERT_TRUE(settle());
   EXPECT_TRUE(received(768, 104).isEmpty());
+}
+
+// A failure shows the warning's icon, also where its words name no failure.
+TEST_F(SettingsBackup, AFailedBackupOrRestoreShowsAsAWarning) {
+  if (!launch())
+    GTEST_SKIP() << "no session bus";
+  const QString two = dir.filePath(QStringLiteral("two.plist"));
+  Plist::writeFile(two, QVariantList{QVariantList{}, QVariantList{}});
+  settings()->restoreSMSAndPhoneFile(two);
+  settings()->restorePhoneFileOnly(two);
+  settings()->backupSMSAndPhoneFile(dir.filePath(QStringLiteral("missing/full.plist")));
+  settings()->backupPhoneFileOnly(dir.filePath(QStringLiteral("missing/only.plist")));
+  for (const char *key :
+       {"Restore SMS And PhoneBook Failed.Invalid data file!", "Import PhoneBook Failed. Invalid data file!",
+        "BackUp SMS And PhoneBook failed. Please confirm the access privileges.",
+        "Export contact(s) failed.Please confirm the access privileges."}) {
+    SCOPED_TRACE(key);
+    ASSERT_TRUE(waitAsked(word(key)));
+    for (const ModalQuestion &q : answers->asked())
+      if (q.message == word(key)) {
+        EXPECT_EQ(AlertKinds::iconFor(q.title, q.message, false), QMessageBox::Warning) << q.title.toStdString();
+      }
+  }
 }
 
 TEST_F(SettingsBackup, TheMergeOptionAddsTheRestoredGroupsToThePhonebook) {

@@ -1,14 +1,19 @@
 // The Security page end to end: PIN lock, change PIN, PUK and the device lock code against the
 // simulated modem.
+#include "AlertKinds.h"
 #include "InitController.h"
 #include "PinSheets.h"
 #include "Plist.h"
 #include "SettingFixture.h"
 #include "SettingService.h"
 #include "UnlockDeviceSheet.h"
+#include "WordGlobe.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -98,6 +103,92 @@ TEST_F(SecurityPage, WrongPinsCountDownThenTheLastTryWarnsAndNoTriesOpenThePukSh
   ASSERT_TRUE(waitAsked(QStringLiteral("New PIN enabled!"), 2));
 }
 
+// With real windows: while a wrong PIN's warning is up, nothing else takes the keyboard (the
+// sheet, and the one-try warning, come only once Return has answered it). A right PIN then shows
+// the tries the card has again.
+TEST_F(SecurityPage, AWrongPinIsAnsweredBeforeTheSheetComesBackAndARightPinRestoresTheTries) {
+  if (!launch())
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(waitReady());
+  answers.reset();
+  const auto alertSaying = [](const char *key) -> QMessageBox * {
+    QMessageBox *alert = nullptr;
+    testsupport::waitUntil([&] {
+      alert = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+      return ModalQuestions::openQuestionCount() == 1 && alert &&
+             alert->text() == Map_Name_Item_of_IndexString(QLatin1String(key));
+    });
+    return alert && alert->text() == Map_Name_Item_of_IndexString(QLatin1String(key)) ? alert : nullptr;
+  };
+  CodeSheet *sheet = settings()->enablePinSheet();
+  settings()->m_PINEnable->click();
+  ASSERT_TRUE(waitVisible(sheet));
+  const struct {
+    int left;
+    const char *then; // the warning that follows the wrong PIN's, if any
+  } tries[] = {{2, nullptr},
+               {1, "Only one chance left! If you input the wrong PIN code, your (U)SIM card will be locked."}};
+  for (const auto &t : tries) {
+    SCOPED_TRACE(t.left);
+    QTest::keyClicks(sheet->field(0), QStringLiteral("0000"));
+    QTest::keyClick(sheet->field(0), Qt::Key_Return);
+    QMessageBox *wrong = alertSaying("Incorrect PIN code!");
+    ASSERT_NE(wrong, nullptr);
+    // The tries arrive while the warning is up; nothing opens over it.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return settings()->pinTimeLeft() == t.left; }));
+    ASSERT_TRUE(settle());
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_EQ(ModalQuestions::openQuestionCount(), 1);
+    EXPECT_EQ(QApplication::activeModalWidget(), wrong);
+    QTest::keyClick(wrong, Qt::Key_Return);
+    if (t.then) {
+      QMessageBox *next = alertSaying(t.then);
+      ASSERT_NE(next, nullptr);
+      EXPECT_FALSE(sheet->isVisible());
+      QTest::keyClick(next, Qt::Key_Return);
+    }
+    ASSERT_TRUE(waitVisible(sheet));
+    EXPECT_EQ(ModalQuestions::openQuestionCount(), 0);
+    EXPECT_TRUE(sheet->field(0)->text().isEmpty());
+  }
+
+  // The right PIN: the card has its three tries again, and Change PIN says so.
+  QTest::keyClicks(sheet->field(0), QStringLiteral("1234"));
+  QTest::keyClick(sheet->field(0), Qt::Key_Return);
+  QMessageBox *done = alertSaying("Settings successful!");
+  ASSERT_NE(done, nullptr);
+  QTest::keyClick(done, Qt::Key_Return);
+  EXPECT_EQ(pinTries(), 3);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return settings()->pinTimeLeft() == 3; }));
+  settings()->m_RevisePinButton->click();
+  ASSERT_TRUE(waitVisible(settings()->revisePinSheet()));
+  EXPECT_TRUE(settings()->revisePinSheet()->timeLeft->text().contains(QLatin1Char('3')))
+      << settings()->revisePinSheet()->timeLeft->text().toStdString();
+  settings()->revisePinSheet()->cancel->click();
+}
+
+// A blocked card takes no PIN: Change PIN asks for the PUK, whose sheet the user had cancelled.
+TEST_F(SecurityPage, ChangePinOnABlockedCardAsksForThePuk) {
+  if (!launch())
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(waitReady());
+  clickLock(QStringLiteral("1234"));
+  ASSERT_TRUE(waitAsked(QStringLiteral("Settings successful!")));
+  for (int i = 1; i <= 3; ++i) {
+    settings()->m_RevisePinButton->click();
+    ASSERT_TRUE(waitVisible(settings()->revisePinSheet()));
+    fill(settings()->revisePinSheet(), {QStringLiteral("9999"), QStringLiteral("4321"), QStringLiteral("4321")});
+    ASSERT_TRUE(waitAsked(QStringLiteral("Incorrect PIN code!"), i));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return pinTries() == 3 - i; }));
+  }
+  ASSERT_TRUE(waitVisible(settings()->pukSheet()));
+  settings()->pukSheet()->cancel->click();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !settings()->pukSheet()->isVisible(); }));
+  settings()->ChangePin(nullptr);
+  EXPECT_FALSE(settings()->revisePinSheet()->isVisible());
+  EXPECT_TRUE(settings()->pukSheet()->isVisible());
+}
+
 TEST_F(SecurityPage, ChangePinNeedsTheOldPinAndTwoEqualNewOnes) {
   if (!launch(QStringLiteral("sim-pin")))
     GTEST_SKIP() << "no session bus";
@@ -180,9 +271,21 @@ TEST_F(SecurityPage, DeviceLockOnThenChangeTheCodeRightAndWrong) {
   EXPECT_EQ(askedCount(QStringLiteral("The unlock device code must be 4 digitals")), 3);
   EXPECT_TRUE(received(5, 29).isEmpty());
 
+  // Typed after a refused entry, a code stands alone: the refused one is gone.
+  QTest::keyClicks(sheet->field(0), QStringLiteral("000"));
+  QTest::keyClick(sheet->field(0), Qt::Key_Return);
+  EXPECT_EQ(askedCount(QStringLiteral("The unlock device code must be 4 digitals")), 4);
+  ASSERT_TRUE(sheet->isVisible());
   // The modem's code (0000) switches the lock on.
-  fill(sheet, {QStringLiteral("0000")});
+  QTest::keyClicks(sheet->field(0), QStringLiteral("0000"));
+  EXPECT_EQ(sheet->field(0)->text(), QStringLiteral("0000"));
+  sheet->ok->click();
   ASSERT_TRUE(waitAsked(QStringLiteral("Device lock enabled!")));
+  // Done as asked: told as a notice, not as a warning.
+  for (const ModalQuestion &q : answers->asked())
+    if (q.message == QStringLiteral("Device lock enabled!")) {
+      EXPECT_EQ(AlertKinds::iconFor(q.title, q.message, false), QMessageBox::Information) << q.title.toStdString();
+    }
   EXPECT_TRUE(settings()->getDeviceUnlockCodeState());
   EXPECT_TRUE(settings()->btnModifyDeviceUnlockCode->isEnabled());
   EXPECT_TRUE(backend->control(QStringLiteral("DeviceLock")).value(0).toBool());

@@ -3,6 +3,7 @@
 // is held a moment), and an arrival that meets the lock held by a long write waits in a queue
 // kept on disk beside the list, even past the backend's end, and is filed and announced once the
 // lock is free.
+#include "SafeFile.h"
 #include "SimulatedModem.h"
 #include "SmsArrivals.h"
 #include "SmsPcListFixture.h"
@@ -65,6 +66,7 @@ protected:
     modem->programAppeared();
   }
   QString queuePath() const { return pcPath() + ".arrivals"; }
+  SmsStore *store() const { return SmsStore::of(*modem); }
   QVariantMap firstInFile() const {
     QVariantMap dict;
     ListFile::read(pcPath(), &dict);
@@ -128,8 +130,41 @@ TEST_F(ArrivalDuringWrite, AReadMarkChangesTheListInPlaceAndAnArrivalMeetingALon
   }
   EXPECT_TRUE(QFile::exists(queuePath()));
   startModem();
-  EXPECT_FALSE(QFile::exists(queuePath()));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !QFile::exists(queuePath()); }));
   EXPECT_EQ(SmsRecord::text(firstInFile()), "kept over the end");
+}
+
+// The backend may end at any point of an arrival's filing: before the list was written (the
+// message is only in the queue), or after the list's write and before the queue's (it is in
+// both). Either way the next run has it in the list once.
+TEST_F(ArrivalDuringWrite, AnArrivalLeftInTheQueueIsFiledOnceWhereverTheEndCameInItsFiling) {
+  struct Case {
+    const char *name;
+    bool listWritten;
+  };
+  for (const Case &c : {Case{"before the list was written", false}, Case{"after the list was written", true}}) {
+    SCOPED_TRACE(c.name);
+    writeList(50, [](int) { return false; }, {});
+    const QVariantMap arrival = arrivalRecord(1);
+    ASSERT_TRUE(SafeFile::writeAtomically(
+        queuePath(), Plist::toXml(QVariantList{QVariantMap{{"record", arrival}, {"position", 0}}})));
+    if (c.listWritten) {
+      ASSERT_TRUE(ListFile::prepend(pcPath(), "InBox", arrival));
+    }
+    startModem();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !QFile::exists(queuePath()); }));
+    QVariantMap dict;
+    ListFile::read(pcPath(), &dict);
+    const QVariantList inBox = dict.value("InBox").toList();
+    EXPECT_EQ(inBox.size(), 51);
+    EXPECT_EQ(inBox.count(arrival), 1);
+    EXPECT_EQ(inBox.first(), arrival);
+    // A later arrival queues behind nothing and is filed in front of it.
+    EXPECT_EQ(SmsArrivals::of(*modem)->deliver("+15550123", "next", 0), 1);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return store()->queuedArrivals() == 0; }));
+    EXPECT_EQ(SmsRecord::text(firstInFile()), "next");
+    modem.reset();
+  }
 }
 
 } // namespace

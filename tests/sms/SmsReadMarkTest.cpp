@@ -153,6 +153,35 @@ TEST_F(ReadMarks, AReadUnderWayKeepsTheChangesMadeMeanwhile) {
   expectSameAsFreshLoad("after an arrival");
 }
 
+// Select all while a read of the whole list is under way and another writer has put many
+// messages in front: the read takes every change, though the records changed lie far from the
+// places they had, and its counts follow what changed.
+TEST_F(ReadMarks, AReadUnderWayTakesEveryChangeOfRecordsMovedFarFromTheirPlaces) {
+  constexpr int kHeld = 300, kPutInFront = 150;
+  writeList(kHeld);
+  startService();
+  ASSERT_TRUE(ListFile::update(pcPath(), [](QVariantMap &d) {
+    QVariantList in = d.value("InBox").toList();
+    for (int n = 0; n < kPutInFront; ++n)
+      in.prepend(arrivalRecord(n));
+    d.insert("InBox", in);
+    return true;
+  }));
+  service->startLoadingPcLists();
+  QList<int> all;
+  for (int i = 0; i < kHeld; ++i)
+    all << i;
+  EXPECT_GT(read(InBox, all), 0);
+  while (service->pcListsLoading())
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+  ASSERT_EQ(service->pcList(InBox).size(), kHeld + kPutInFront);
+  // Only the messages put in front are still unread.
+  EXPECT_EQ(service->pcUnreadCount(InBox), kPutInFront);
+  for (int at = kPutInFront; at < kHeld + kPutInFront; ++at)
+    EXPECT_FALSE(SmsRecord::isUnread(service->pcList(InBox).at(at).toMap())) << at;
+  expectSameAsFreshLoad("after the read under way");
+}
+
 using ReadMarksTab = ReadMarks;
 
 // Ctrl+A and clicks in the PC InBox: every chosen message is read in the table, the lists and the

@@ -150,8 +150,8 @@ TEST_F(SmsStoreBackend, TheProgramAndTheBackendWritingOnePcListLoseNothing) {
   const int seededOut = int(service->getAllPcListByBox(OutBox).size());
   constexpr int kRounds = 40;
   QList<QDBusPendingCall> pending;
-  // The backend answers the calls one after another, each after its write: the last answer
-  // waits for all the others, longer than the bus's default time-out in the sanitizer build.
+  // The backend answers the calls one after another; a generous time-out all the same for the
+  // sanitizer build.
   for (int i = 0; i < kRounds; ++i)
     pending << QDBusConnection::sessionBus().asyncCall(
         call("DeliverSms", {QString("+1000"), QStringLiteral("arrival %1").arg(i), 0}), 120000);
@@ -164,6 +164,8 @@ TEST_F(SmsStoreBackend, TheProgramAndTheBackendWritingOnePcListLoseNothing) {
     p.waitForFinished();
     ASSERT_FALSE(p.isError()) << p.error().message().toStdString();
   }
+  // The backend files its arrivals beside its answers: each is in the list once filed.
+  ASSERT_TRUE(testsupport::waitUntil([&] { return service->getAllPcListByBox(InBox).size() >= seededIn + kRounds; }));
   EXPECT_EQ(service->getAllPcListByBox(InBox).size(), seededIn + kRounds);
   EXPECT_EQ(service->getAllPcListByBox(OutBox).size(), seededOut + kRounds);
 }

@@ -237,6 +237,8 @@ public:
   void setSignalStrength(int level);
   void setIndiaDidoroSignal(int level);
   void setRssiSignalWithRSCP(int rscp, int rssi, int ecno);
+  // On a 2G network with the switch on, RSCP and Ec/Io are shown empty.
+  bool hidesRscpAndEcio() const;
   void startTimerOfAlertSelect3GPreferIfNoSignalWithSeconds(double seconds);
   void alertSelect3GPreferIfNoSignal();
   bool allowAlertSel3GPreferWhenSignalToNoSignal() const { return allowAlertSel3GPreferWhenSignalToNoSignal_; }

@@ -247,9 +247,16 @@ void InitController::showDiagnosticInfo() {
         word(dial && dial->GetisDialNow() ? QStringLiteral("Attached") : QStringLiteral("Detached")));
     set("APN:", dial ? dial->getDefaultProfileAPN() : QString(""));
 
-    set("RSCP:", diagSignalFields_.value(QStringLiteral("RSCP")));
-    set("RSSI:", diagSignalFields_.value(QStringLiteral("RSSI")));
-    set("Ec/Io:", diagSignalFields_.value(QStringLiteral("ECNO")));
+    // Without live updates of the window it still opens on the last signal report; a 2G
+    // network's RSCP and Ec/Io mean nothing where the switch says so.
+    const bool no3GValues = hidesRscpAndEcio();
+    const auto signalText = [this](const char *key, const QString &last) {
+      const QString k = QLatin1String(key);
+      return diagSignalFields_.contains(k) ? diagSignalFields_.value(k) : last;
+    };
+    set("RSCP:", signalText("RSCP", no3GValues ? QString() : rscp_));
+    set("RSSI:", signalText("RSSI", rssi_));
+    set("Ec/Io:", signalText("ECNO", no3GValues ? QString() : ecno_));
     set("Message center number:",
         Neighbourhood::settings() ? Neighbourhood::settings()->readMessageCenter() : QString(""));
     set("Technology:", word(networkName_));

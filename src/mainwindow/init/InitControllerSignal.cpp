@@ -392,7 +392,7 @@ void InitController::setRssiSignalWithRSCP(int rscp, int rssi, int ecno) {
     service->setSignalStrength(rssi_);
   if (!readBool("Main", "UpdateDiagWindow"))
     return;
-  if (isSecondGenerationText(networkName_) && readBool(nullptr, "NoShowInValidValueOfEcioRscp")) {
+  if (hidesRscpAndEcio()) {
     rscp_ = QStringLiteral("");
     ecno_ = QStringLiteral("");
   } else {
@@ -401,6 +401,10 @@ void InitController::setRssiSignalWithRSCP(int rscp, int rssi, int ecno) {
   }
   diagSignalFields_.insert(QStringLiteral("RSSI"), rssi_);
   diagSignalFields_.insert(QStringLiteral("SignalStrength"), service->signalStrength());
+}
+
+bool InitController::hidesRscpAndEcio() const {
+  return isSecondGenerationText(networkName_) && readBool(nullptr, "NoShowInValidValueOfEcioRscp");
 }
 
 // ---- prefer-3G suggestion ----

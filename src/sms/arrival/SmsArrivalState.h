@@ -44,6 +44,10 @@ struct SmsArrivalState {
   QTimer closeTimer;
   // The do-not-warn-again box of the SIM-full warning, for the life of the process.
   bool simMaxWarningChecked = false;
+  // The SIM-full warning is said once each time the SIM fills: it shows the SIM-full text, and the
+  // user has answered it since the SIM last filled.
+  bool simFullShown = false;
+  bool simFullAnswered = false;
   // The check-usage reply is emptied a minute after it shows.
   QTimer certainContentTimer;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class QCheckBox;
@@ -27,7 +28,11 @@ public:
   QPushButton *otherBtn = nullptr;
   // Shows the window above the others and gives it the keyboard (its OK has the focus).
   void orderFront();
-  void orderOut() { hide(); }
+  void orderOut();
+  // A note that waits out modal windows: while one blocks it, the note stays hidden and shows
+  // when the block ends, as a note under or over a modal sheet could not be answered.
+  void setWaitsOutModalWindows(bool on);
+  bool isWaitingOutModalWindow() const { return waitingOutModal_; }
 
 signals:
   void closedByUser();
@@ -35,6 +40,14 @@ signals:
 protected:
   void closeEvent(QCloseEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+  QWidget *blockingModalWindow() const;
+  void waitOut(QWidget *modal);
+  bool waitsOutModal_ = false;
+  bool waitingOutModal_ = false;
+  QPointer<QWidget> blocker_;
 };
 
 // The purchase window: the operator's text, the package list and the five buttons.

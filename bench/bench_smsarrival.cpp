@@ -1,0 +1,150 @@
+// A message filed on the PC by the backend while the user asks the modem something: the program's
+// centre starts and watches the real backend (it ends a backend that lets a request time out, as
+// the running program does), the backend holds a PC list of N messages, a message arrives and the
+// user's request follows 0.3 s later.
+// Timed: the request's round trip, as the user's click waits for it, and the time until the
+// message is in the list file. Goals: the request answered within 100 ms on a machine at rest;
+// the backend never restarted; the message in the file once.
+#include "BenchGoals.h"
+#include "Bundle.h"
+#include "BusNames.h"
+#include "ConfigManager.h"
+#include "HeavyProfile.h"
+#include "ListFile.h"
+#include "PackageLink.h"
+#include "QELMsgCenter.h"
+#include "SmsRecord.h"
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusPendingCall>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void sizes(benchmark::internal::Benchmark *b) {
+  b->Arg(1000)->Arg(10000)->Arg(100000);
+  if (qEnvironmentVariableIntValue("QEL_BENCH_MILLION"))
+    b->Arg(1000000);
+}
+
+// Waits, the event loop running, until `done` or `ms` have passed.
+bool waitFor(const std::function<bool()> &done, int ms) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() > ms)
+      return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  return true;
+}
+
+// A ModemList folder with the PC list, and the backend the centre started on it.
+struct Backend {
+  QTemporaryDir dir;
+  QString modemList = dir.filePath(QStringLiteral("ModemList"));
+  QString ui = testsupport::uniqueBusName(QStringLiteral("ui"));
+  QString be = testsupport::uniqueBusName(QStringLiteral("be"));
+  std::unique_ptr<ConfigManager> config;
+  std::unique_ptr<PackageLink> link;
+  std::unique_ptr<QELMsgCenter> center;
+  QObject owner;
+  int listReady = 0;
+
+  QString pcPath() const { return modemList + QStringLiteral("/SmsList_PC.plist"); }
+
+  bool start(int messages) {
+    QDir().mkpath(modemList);
+    if (!heavyprofile::writeLongList(pcPath(), QStringLiteral("InBox"), messages, heavyprofile::message) ||
+        !Plist::writeFile(modemList + QStringLiteral("/settings.plist"), QVariantMap{{"SMS", QVariantMap()}}))
+      return false;
+    ConfigManager::Locations loc;
+    loc.candidates = {modemList};
+    config = std::make_unique<ConfigManager>(loc);
+    ConfigManager::setSharedConfigManager(config.get());
+    link = std::make_unique<PackageLink>(ui, be);
+    if (!link->open())
+      return false;
+    center = std::make_unique<QELMsgCenter>(link.get());
+    center->registerObserver(&owner, 768, 95, [this](const Notification &) { ++listReady; });
+    Bundle::setMainBundlePath(testsupport::buildBundlePath());
+    qputenv("QEL_SCENARIO", (testsupport::buildBundlePath() + "/Resources/Scenarios/sim-ready.plist").toLocal8Bit());
+    return center->startMsgServer() && waitFor([this] { return listReady > 0; }, 60000);
+  }
+  ~Backend() {
+    center.reset();
+    link.reset();
+    ConfigManager::setSharedConfigManager(nullptr);
+  }
+  QDBusPendingCall deliver(const QString &text) const {
+    QDBusMessage m = QDBusMessage::createMethodCall(be, BusNames::kSimulatorPath, BusNames::kSimulatorInterface,
+                                                    QStringLiteral("DeliverSms"));
+    m.setArguments({QStringLiteral("+15550100"), text, 0});
+    return QDBusConnection::sessionBus().asyncCall(m);
+  }
+  // The text of the InBox's first record: the file's head read alone.
+  QString firstText() const {
+    QFile f(pcPath());
+    if (!f.open(QIODevice::ReadOnly))
+      return {};
+    const QByteArray head = f.read(64 * 1024);
+    const qsizetype at =
+        head.indexOf("<string>", head.indexOf("<key>messagetext</key>", head.indexOf("<key>InBox</key>")));
+    const qsizetype end = head.indexOf("</string>", at);
+    return at < 0 || end < 0 ? QString() : QString::fromUtf8(head.mid(at + 8, end - at - 8));
+  }
+};
+
+void BM_ArrivalWithRequest(benchmark::State &state) {
+  const int messages = int(state.range(0));
+  Backend backend;
+  if (!backend.start(messages)) {
+    benchgoals::workMissing(state, "the backend did not start on the list");
+    return;
+  }
+  const benchgoals::Baseline baseline;
+  const qint64 pid = backend.center->serverProcessId();
+  double worstRequest = 0, filed = 0;
+  int round = 0, unanswered = 0;
+  for (auto _ : state) {
+    const QString text = QStringLiteral("arrival %1 at the bench").arg(++round);
+    QElapsedTimer clock;
+    clock.start();
+    QDBusPendingCall call = backend.deliver(text);
+    // The user's click 0.3 s after the message came.
+    waitFor([&] { return clock.elapsed() >= 300; }, 300);
+    QElapsedTimer request;
+    request.start();
+    // The memory card's reload: a request the modem answers at once.
+    if (!backend.center->sendMessageModuleID(5, 768, 114, 0, 0, {}))
+      ++unanswered;
+    worstRequest = std::max(worstRequest, double(request.nsecsElapsed()) / 1e6);
+    call.waitForFinished();
+    if (!waitFor([&] { return backend.firstText() == text; }, 120000)) {
+      benchgoals::workMissing(state, "the message was not filed");
+      return;
+    }
+    filed += double(clock.nsecsElapsed()) / 1e6;
+  }
+  state.counters["request_ms"] = worstRequest;
+  state.counters["filed_ms"] = benchmark::Counter(filed, benchmark::Counter::kAvgIterations);
+  benchgoals::atMost(state, "arrival: requests left unanswered", unanswered, 0);
+  benchgoals::atMost(state, "arrival: backend restarts",
+                     backend.center->restartCount() + (backend.center->serverProcessId() != pid ? 1 : 0), 0);
+  benchgoals::stallAtMost(state, "arrival: the request's round trip, ms", worstRequest, 100, baseline);
+}
+BENCHMARK(BM_ArrivalWithRequest)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv) {
+  benchgoals::offscreenUnlessChosen();
+  QApplication app(argc, argv);
+  return benchgoals::runBenchmarks(&argc, argv);
+}
