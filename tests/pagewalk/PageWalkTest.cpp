@@ -9,6 +9,7 @@
 #include "CodeSheet.h"
 #include "DialController.h"
 #include "DispatchTargets.h"
+#include "DrawnChecks.h"
 #include "InitController.h"
 #include "NSButtonExt.h"
 #include "PBContactDialog.h"
@@ -465,8 +466,11 @@ protected:
         continue;
       checkWidget(page, w, rawKeys);
       if (auto *view = qobject_cast<QAbstractItemView *>(w);
-          view && (qobject_cast<QTreeView *>(w) || qobject_cast<QTableView *>(w) || qobject_cast<QListView *>(w)))
+          view && (qobject_cast<QTreeView *>(w) || qobject_cast<QTableView *>(w) || qobject_cast<QListView *>(w))) {
         checkCells(page, view, rawKeys);
+        // The rows as drawn: each on screen in its own place, showing what it holds.
+        faults << drawn::rowFaults(view, page + QLatin1Char(' ') + view->objectName());
+      }
       // A text pane the user only reads.
       if (auto *pane = qobject_cast<QTextEdit *>(w); pane && pane->isReadOnly() && !qobject_cast<QTextBrowser *>(w))
         for (const QString &line : pane->toPlainText().split(QLatin1Char('\n')))
@@ -606,7 +610,11 @@ TEST_F(PageWalk, EveryPageIsWholeWordedAndReachable) {
                                              {"date", QDateTime(QDate(2026, 12, 13), QTime(9, 30), Qt::UTC)},
                                              {"callType", QLatin1String(kind)},
                                              {"calltime", "00:01:05"}});
+    QStringList afterSwitch;
     if (language.switchedFrom) {
+      // Switched in a wide window, where every toolbar item fits on the bar.
+      parts.window->resize(kLargeSize);
+      ASSERT_TRUE(layoutSettled(parts.window));
       // The pages the user saw before the switch: they change language in place.
       for (const char *seen : {"HomePage", "Setting/System", "Record"}) {
         EXPECT_TRUE(
@@ -616,8 +624,9 @@ TEST_F(PageWalk, EveryPageIsWholeWordedAndReachable) {
       ASSERT_TRUE(switchLanguage(language.native, language.name));
       WordGlobe::recordMissingKeys(true);
       ASSERT_TRUE(layoutSettled(parts.window));
+      afterSwitch = drawn::toolbarFaults(parts.mainController, QStringLiteral("toolbar right after the switch"));
     }
-    faults.clear();
+    faults = afterSwitch;
     checkToolbar();
     for (QAction *top : parts.window->menuBar()->actions())
       if (top->menu())
@@ -632,6 +641,7 @@ TEST_F(PageWalk, EveryPageIsWholeWordedAndReachable) {
       const QString sizeName =
           size == kSkinSize ? QString() : QStringLiteral("%1x%2-").arg(size.width()).arg(size.height());
       checkToolbarLabels(sizeName + QStringLiteral("toolbar"));
+      faults << drawn::toolbarFaults(parts.mainController, sizeName + QStringLiteral("toolbar"));
       for (const PageCase &p : kPages) {
         const QString page = p.settingsPage
                                  ? QStringLiteral("%1/%2").arg(QLatin1String(p.tab), QLatin1String(p.settingsPage))
