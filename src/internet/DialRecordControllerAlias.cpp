@@ -11,6 +11,7 @@
 #include "RecordLimitWindows.h"
 #include "SettingsNeighbour.h"
 #include "StatisticSource.h"
+#include "TextFormats.h"
 #include "TransferSource.h"
 #include "WordGlobe.h"
 
@@ -139,6 +140,12 @@ void DialRecordController::initRecordNibWording() {
   tab->labelFrom->setText(word("Record From:"));
   tab->labelTo->setText(word("Record To:"));
   tab->btnShow->setText(word("Show"));
+  // The period's dates are written as the table writes its dates, in the language of the moment.
+  const QLocale dates = dateLocale();
+  for (QDateEdit *picker : {tab->fromDate, tab->toDate}) {
+    picker->setLocale(dates);
+    picker->setDisplayFormat(dates.dateFormat(QLocale::ShortFormat));
+  }
   if (!isShowingPeriodRecord())
     tab->labelPeriod->setText(word("Statistics for period"));
   tab->labelTotalDataTitle->setText(word("Current Total Data(KB)"));

@@ -20,10 +20,11 @@ FiguresOutline::~FiguresOutline() = default;
 
 Node *FiguresOutline::addGroup(const char *name, const char *firstCaption, const QString &firstValue,
                                const char *secondCaption, const QString &secondValue) {
-  Node *node = top()->addChild(std::make_unique<Node>(word(name)));
-  node->addChildWithName(word(firstCaption), firstValue);
-  node->addChildWithName(word(secondCaption), secondValue);
-  return node;
+  // Through the model: the outline's parent lookups and any view know of the new rows.
+  auto group = std::make_unique<Node>(word(name));
+  group->addChildWithName(word(firstCaption), firstValue);
+  group->addChildWithName(word(secondCaption), secondValue);
+  return model_->appendChild(top(), std::move(group));
 }
 
 void FiguresOutline::initializeNibResources() {

@@ -283,6 +283,7 @@ void SMSController::Init_SMS_Wording() {
   page->btnMoveToImportantBox_->setText(noTitles ? QString() : word("ImportantBox"));
   fillSaveDestinations();
   Init_SMSNode_Wording();
+  wordArrivalWindows();
 }
 
 // ---- UI notifications ----

@@ -225,6 +225,7 @@ public:
   SmsNoteWindow *reportWindow();
   SmsNoteWindow *smsSimMaxWarningWin();
   SmsNoteWindow *specialSMSWnd();
+  void wordArrivalWindows();
   void newSmsArrivedNotification();
   void close_newSMS_Msg();
   QPoint centerTheNewSMSArriveWnd(const QSize &size) const;

@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QDebug>
+#include <QLabel>
 #include <QPushButton>
 #include <QTextBrowser>
 
@@ -39,12 +40,10 @@ SmsNoteWindow *SMSController::newSMSArriveMsg() {
     auto *w =
         new SmsNoteWindow(wndMain, QStringLiteral("newSMSArriveMsg"),
                           SmsNoteWindow::Title | SmsNoteWindow::Field1 | SmsNoteWindow::Field2 | SmsNoteWindow::Field3);
-    w->label1->setText(word("From:"));
-    w->label2->setText(word("Name:"));
-    w->label3->setText(word("Date:"));
     connect(w->okBtn, &QPushButton::clicked, this, [this] { newSMSArriveMsgOK(); });
     connect(w, &SmsNoteWindow::closedByUser, this, [this] { newSMSArriveMsgOK(); });
     arrival_.newSMSArriveMsg = w;
+    wordArrivalWindows();
     registerSkinItems({{w, "wndSMSNewSMSArrive"},
                        {w->okBtn, "btnSMSNewMsgArriveOK"},
                        {w->label1, "labelNewSMSFrom"},
@@ -64,13 +63,11 @@ SmsNoteWindow *SMSController::newSMSNotificationWnd() {
     auto *w =
         new SmsNoteWindow(wndMain, QStringLiteral("newSMSNotificationWnd"),
                           SmsNoteWindow::Title | SmsNoteWindow::Field1 | SmsNoteWindow::Content | SmsNoteWindow::Other);
-    w->label1->setText(word("From:"));
-    w->okBtn->setText(word("Read"));
-    w->otherBtn->setText(word("Close"));
     connect(w->okBtn, &QPushButton::clicked, this, [this] { newSMSNotificationRead(); });
     connect(w->otherBtn, &QPushButton::clicked, this, [this] { newSMSNotificationClose(); });
     connect(w, &SmsNoteWindow::closedByUser, this, [this] { newSMSNotificationClose(); });
     arrival_.newSMSNotificationWnd = w;
+    wordArrivalWindows();
   }
   return arrival_.newSMSNotificationWnd;
 }
@@ -82,6 +79,7 @@ SmsNoteWindow *SMSController::class0ArriveWin() {
     connect(w->okBtn, &QPushButton::clicked, this, [this] { class0ArriveOK(); });
     connect(w, &SmsNoteWindow::closedByUser, this, [this] { class0ArriveOK(); });
     arrival_.class0ArriveWin = w;
+    wordArrivalWindows();
     registerSkinItems({{w, "wndSMSClass0NewSMS"}, {w->okBtn, "btnSMSClass0MsgOK"}, {w->content, "textSMSMessage"}});
   }
   return arrival_.class0ArriveWin;
@@ -95,8 +93,8 @@ SmsNoteWindow *SMSController::hyperlinkWindow() {
     w->content->setOpenLinks(false);
     connect(w->content, &QTextBrowser::anchorClicked, this, [this](const QUrl &url) { openLink(url); });
     connect(w->okBtn, &QPushButton::clicked, w, &SmsNoteWindow::orderOut);
-    w->okBtn->setText(word("OK"));
     arrival_.hyperlinkWindow = w;
+    wordArrivalWindows();
   }
   return arrival_.hyperlinkWindow;
 }
@@ -107,6 +105,7 @@ SmsNoteWindow *SMSController::reportWindow() {
     connect(w->okBtn, &QPushButton::clicked, this, [this] { SMSReportOK(); });
     connect(w, &SmsNoteWindow::closedByUser, this, [this] { SMSReportOK(); });
     arrival_.Win_SMSReport = w;
+    wordArrivalWindows();
     registerSkinItems({{w, "wndSMSReport"}, {w->okBtn, "btnSMSReportOK"}, {w->content, "labelSMSReport"}});
   }
   return arrival_.Win_SMSReport;
@@ -116,7 +115,6 @@ SmsNoteWindow *SMSController::smsSimMaxWarningWin() {
   if (!arrival_.smsSimMaxWarningWin) {
     auto *w =
         new SmsNoteWindow(wndMain, QStringLiteral("smsSimMaxWarningWin"), SmsNoteWindow::Title | SmsNoteWindow::Check);
-    w->check->setText(word("Do not remind me again"));
     connect(w->check, &QCheckBox::toggled, this, [this](bool on) { arrival_.simMaxWarningChecked = on; });
     connect(w->okBtn, &QPushButton::clicked, this, [this] { smsSimMaxWarningOK(); });
     connect(w, &SmsNoteWindow::closedByUser, this, [this] { smsSimMaxWarningOK(); });
@@ -124,6 +122,7 @@ SmsNoteWindow *SMSController::smsSimMaxWarningWin() {
     // would otherwise keep the warning's buttons from the user.
     w->setWaitsOutModalWindows(true);
     arrival_.smsSimMaxWarningWin = w;
+    wordArrivalWindows();
     registerSkinItems(
         {{w, "wndSMSSimMaxWarning"}, {w->okBtn, "btnSMSSimMaxWarning"}, {w->title, "labelSMSSimMaxText"}});
   }
@@ -134,13 +133,48 @@ SmsNoteWindow *SMSController::specialSMSWnd() {
   if (!arrival_.specialSMSWnd) {
     auto *w = new SmsNoteWindow(wndMain, QStringLiteral("specialSMSWnd"),
                                 SmsNoteWindow::Field1 | SmsNoteWindow::Field2 | SmsNoteWindow::Content);
-    w->label1->setText(word("From:"));
-    w->label2->setText(word("Date:"));
     connect(w->okBtn, &QPushButton::clicked, this, [this] { specialNewSMSWndClose(); });
     connect(w, &SmsNoteWindow::closedByUser, this, [this] { specialNewSMSWndClose(); });
     arrival_.specialSMSWnd = w;
+    wordArrivalWindows();
   }
   return arrival_.specialSMSWnd;
+}
+
+// The arrival windows' fixed words: set when a window is made, and again in another language.
+// Each window has a title of its own, or the desktop would name it after the program's file.
+void SMSController::wordArrivalWindows() {
+  struct Words {
+    SmsNoteWindow *window;
+    const char *title, *label1, *label2, *label3, *ok, *other, *check;
+  };
+  const Words all[] = {
+      {arrival_.newSMSArriveMsg, "Message received", "From:", "Name:", "Date:", "OK", nullptr, nullptr},
+      {arrival_.newSMSNotificationWnd, "Message received", "From:", nullptr, nullptr, "Read", "Close", nullptr},
+      {arrival_.class0ArriveWin, "Message received", nullptr, nullptr, nullptr, "OK", nullptr, nullptr},
+      {arrival_.hyperlinkWindow, "Message received", nullptr, nullptr, nullptr, "OK", nullptr, nullptr},
+      {arrival_.specialSMSWnd, "Message received", "From:", "Date:", nullptr, "OK", nullptr, nullptr},
+      {arrival_.panelNewSmsArriveOfPop_Up, "Message received", "popupFrom", "time", nullptr, "Open", nullptr, nullptr},
+      {arrival_.winNewSmsContextOfPop_Up, "Message received", "popupFrom", "popupPhone", "time", "OK", nullptr,
+       nullptr},
+      {arrival_.Win_SMSReport, "Delivery Report", nullptr, nullptr, nullptr, "OK", nullptr, nullptr},
+      {arrival_.smsSimMaxWarningWin, "Warning", nullptr, nullptr, nullptr, "OK", nullptr, "Do not remind me again"},
+  };
+  const auto put = [](auto *control, const char *key, auto set) {
+    if (control && key)
+      (control->*set)(word(key));
+  };
+  for (const Words &w : all) {
+    if (!w.window)
+      continue;
+    w.window->setWindowTitle(word(w.title));
+    put(w.window->label1, w.label1, &QLabel::setText);
+    put(w.window->label2, w.label2, &QLabel::setText);
+    put(w.window->label3, w.label3, &QLabel::setText);
+    put(w.window->okBtn, w.ok, &QPushButton::setText);
+    put(w.window->otherBtn, w.other, &QPushButton::setText);
+    put(w.window->check, w.check, &QCheckBox::setText);
+  }
 }
 
 void SMSController::stopNewSMSSound() {

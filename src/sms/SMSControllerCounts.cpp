@@ -282,12 +282,10 @@ SmsNoteWindow *SMSController::popUpPanel() {
     auto *w = new SmsNoteWindow(wndMain, QStringLiteral("panelNewSmsArriveOfPop_Up"),
                                 SmsNoteWindow::Title | SmsNoteWindow::Field1 | SmsNoteWindow::Field2);
     w->title->setText(word("new sms pop up title"));
-    w->label1->setText(word("popupFrom"));
-    w->label2->setText(word("time"));
-    w->okBtn->setText(word("Open"));
     connect(w->okBtn, &QPushButton::clicked, this, [this] { openNewSMSContentOfPop_Up(); });
     connect(w, &SmsNoteWindow::closedByUser, this, [this] { closeNewSMSWindowOfPop_Up(); });
     arrival_.panelNewSmsArriveOfPop_Up = w;
+    wordArrivalWindows();
     registerSkinItems({{w, "wndNewSmsArrive"}, {w->okBtn, "btnSMSOpenPopup"}});
   }
   return arrival_.panelNewSmsArriveOfPop_Up;
@@ -298,13 +296,10 @@ SmsNoteWindow *SMSController::popUpContentWindow() {
     auto *w = new SmsNoteWindow(wndMain, QStringLiteral("winNewSmsContextOfPop_Up"),
                                 SmsNoteWindow::Field1 | SmsNoteWindow::Field2 | SmsNoteWindow::Field3 |
                                     SmsNoteWindow::Content);
-    w->label1->setText(word("popupFrom"));
-    w->label2->setText(word("popupPhone"));
-    w->label3->setText(word("time"));
-    w->okBtn->setText(word("OK"));
     connect(w->okBtn, &QPushButton::clicked, this, [this] { closeSMSContentOfPop_UP(); });
     connect(w, &SmsNoteWindow::closedByUser, this, [this] { closeSMSContentOfPop_UP(); });
     arrival_.winNewSmsContextOfPop_Up = w;
+    wordArrivalWindows();
     registerSkinItems({{w, "wndNewSmsView"}, {w->okBtn, "btnSMSContentOK"}});
   }
   return arrival_.winNewSmsContextOfPop_Up;

@@ -99,6 +99,10 @@ SMSPage::SMSPage(QWidget *parent) : QWidget(parent) {
   btnRecover_ = named(new QPushButton(this), "btnSMSRecover");
   btnMoveToImportantBox_ = named(new QPushButton(this), "btnSMSMoveToImportantBox");
   popBtnSaveMessage_ = named(new QComboBox(this), "popBtnSaveMessage");
+  // Worded anew in another language, the lists take the width of their new entries (a list
+  // measured once at its first showing kept the old language's width and cut the new words).
+  for (QComboBox *list : {savePhonePopUp, popBtnSaveMessage_})
+    list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   // The buttons wrap onto a second row rather than cut their titles.
   auto *buttons = new FlowRow;
   for (QWidget *w : std::initializer_list<QWidget *>{newMessageBtn, replyBtn, forwardMessageBtn, callBtn, deleteBtn,

@@ -9,15 +9,14 @@
 #include "CodeSheet.h"
 #include "DialController.h"
 #include "DispatchTargets.h"
+#include "DrawnChecks.h"
 #include "InitController.h"
-#include "LanguageOperation.h"
-#include "MainWindowFixture.h"
 #include "NSButtonExt.h"
 #include "PBContactDialog.h"
 #include "PBController.h"
 #include "PinSheets.h"
-#include "QELUIManager.h"
 #include "SettingController.h"
+#include "SkinnedWindowFixture.h"
 #include "StartKnobs.h"
 #include "TestSupport.h"
 #include "TokenListReader.h"
@@ -153,8 +152,7 @@ const QSize kSkinSize(800, 547);
 const QSize kLargeSize(1366, 768);
 
 QString tokensOf(const char *language) {
-  return testsupport::buildBundlePath() +
-         QStringLiteral("/Resources/%1.lproj/LanguageTokenList.txt").arg(QLatin1String(language));
+  return SkinnedWindowFixture::tokensOf(language);
 }
 QString englishTokens() {
   return tokensOf("English");
@@ -201,31 +199,14 @@ bool triggers(const QAction *action) {
   return (action->*receivers)(SIGNAL(triggered(bool))) > 0;
 }
 
-class PageWalk : public MainWindowFixture {
+class PageWalk : public SkinnedWindowFixture {
 protected:
-  std::unique_ptr<QELUIManager> skin;
-  QString before;
-  QString bundleBefore = Bundle::mainBundle().bundlePath();
   QStringList faults;
   QString outDir = QDir((testsupport::buildBundlePath() + QStringLiteral("/../pagewalk"))).absolutePath();
 
   void SetUp() override {
-    MainWindowFixture::SetUp();
-    before = WordGlobe::currentTokenListPath();
+    SkinnedWindowFixture::SetUp();
     QDir().mkpath(outDir);
-  }
-  void TearDown() override {
-    WordGlobe::recordMissingKeys(false);
-    delete parts.mainController; // it watches the window
-    parts.mainController = nullptr;
-    MainWindowFixture::TearDown();
-    skin.reset();
-    Bundle::setMainBundlePath(bundleBefore);
-    // The wording the other tests of this process started with, none included.
-    if (before.isEmpty())
-      WordGlobe::reset();
-    else
-      Word_Globe_Init(before);
   }
 
   bool loadLanguage(const Language &language) {
@@ -260,27 +241,6 @@ protected:
     file.write(text.toUtf8());
     file.close();
     return Word_Globe_Init(path);
-  }
-
-  bool launchSkinned() {
-    // The shipped bundle: its plug-ins and its home page.
-    Bundle::setMainBundlePath(testsupport::buildBundlePath());
-    link = std::make_unique<PackageLink>(ui, be);
-    if (!link->open())
-      return false;
-    center = std::make_unique<QELMsgCenter>(link.get());
-    skin = std::make_unique<QELUIManager>(config.get());
-    if (!skin->loadUIResource(testsupport::buildBundlePath() + QStringLiteral("/Resources/defaultSkin")))
-      return false;
-    parts = MainWindowBuilder::build(center.get(), skin.get(), &owner);
-    parts.mainController->setStartsBackend(false);
-    testsupport::useFreeOperatorAddress();
-    backend = std::make_unique<testsupport::BackendProcess>(
-        ui, be, testsupport::buildBundlePath() + QStringLiteral("/Resources/Scenarios/sim-ready.plist"));
-    if (!backend->start())
-      return false;
-    parts.window->show();
-    return true;
   }
 
   void fault(const QString &where, const QString &what) { faults << where + QStringLiteral(": ") + what; }
@@ -506,8 +466,11 @@ protected:
         continue;
       checkWidget(page, w, rawKeys);
       if (auto *view = qobject_cast<QAbstractItemView *>(w);
-          view && (qobject_cast<QTreeView *>(w) || qobject_cast<QTableView *>(w) || qobject_cast<QListView *>(w)))
+          view && (qobject_cast<QTreeView *>(w) || qobject_cast<QTableView *>(w) || qobject_cast<QListView *>(w))) {
         checkCells(page, view, rawKeys);
+        // The rows as drawn: each on screen in its own place, showing what it holds.
+        faults << drawn::rowFaults(view, page + QLatin1Char(' ') + view->objectName());
+      }
       // A text pane the user only reads.
       if (auto *pane = qobject_cast<QTextEdit *>(w); pane && pane->isReadOnly() && !qobject_cast<QTextBrowser *>(w))
         for (const QString &line : pane->toPlainText().split(QLatin1Char('\n')))
@@ -647,22 +610,23 @@ TEST_F(PageWalk, EveryPageIsWholeWordedAndReachable) {
                                              {"date", QDateTime(QDate(2026, 12, 13), QTime(9, 30), Qt::UTC)},
                                              {"callType", QLatin1String(kind)},
                                              {"calltime", "00:01:05"}});
+    QStringList afterSwitch;
     if (language.switchedFrom) {
+      // Switched in a wide window, where every toolbar item fits on the bar.
+      parts.window->resize(kLargeSize);
+      ASSERT_TRUE(layoutSettled(parts.window));
       // The pages the user saw before the switch: they change language in place.
       for (const char *seen : {"HomePage", "Setting/System", "Record"}) {
         EXPECT_TRUE(
             StartKnobs::apply(QLatin1String(seen), QString(), parts.mainController, parts.controllers).isEmpty());
         ASSERT_TRUE(layoutSettled(parts.window));
       }
-      LanguageOperation languages(testsupport::buildBundlePath() + QStringLiteral("/Resources"));
-      LanguageOperation::setSharedLanguageOperation(&languages);
-      g_SettingController->changeLanguageby(QString::fromUtf8(language.native));
-      LanguageOperation::setSharedLanguageOperation(nullptr);
-      ASSERT_EQ(WordGlobe::currentTokenListPath(), tokensOf(language.name));
+      ASSERT_TRUE(switchLanguage(language.native, language.name));
       WordGlobe::recordMissingKeys(true);
       ASSERT_TRUE(layoutSettled(parts.window));
+      afterSwitch = drawn::toolbarFaults(parts.mainController, QStringLiteral("toolbar right after the switch"));
     }
-    faults.clear();
+    faults = afterSwitch;
     checkToolbar();
     for (QAction *top : parts.window->menuBar()->actions())
       if (top->menu())
@@ -677,6 +641,7 @@ TEST_F(PageWalk, EveryPageIsWholeWordedAndReachable) {
       const QString sizeName =
           size == kSkinSize ? QString() : QStringLiteral("%1x%2-").arg(size.width()).arg(size.height());
       checkToolbarLabels(sizeName + QStringLiteral("toolbar"));
+      faults << drawn::toolbarFaults(parts.mainController, sizeName + QStringLiteral("toolbar"));
       for (const PageCase &p : kPages) {
         const QString page = p.settingsPage
                                  ? QStringLiteral("%1/%2").arg(QLatin1String(p.tab), QLatin1String(p.settingsPage))

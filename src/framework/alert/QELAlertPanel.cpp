@@ -73,6 +73,8 @@ void setEscapeButton(QMessageBox *box, QPushButton *ok, QPushButton *alternate, 
 
 // Each part's place as the skin gave it.
 const char *const kSkinPlace = "alertSkinPlace";
+// Where the skin's picture shows its information sign (and other kinds cover it with theirs).
+constexpr QRect kSignPlace(20, 26, 48, 48);
 QRect skinPlace(const QWidget *part) {
   return part->property(kSkinPlace).toRect();
 }
@@ -250,8 +252,16 @@ void QELAlertPanel::wireParts(const Parts &p) {
 void QELAlertPanel::rememberSkinPlaces(const Parts &p) {
   for (QWidget *part : std::initializer_list<QWidget *>{p.content, p.title, p.message, p.ok, p.cancel})
     part->setProperty(kSkinPlace, part->geometry());
-  // A panel grown for a long message keeps the picture's rounded corners.
-  p.content->setStretchCorners(QMargins(12, 12, 12, 12));
+  // A panel grown for a long message keeps the picture's rounded corners, its sign whole beside
+  // the title and its buttons' band as drawn: only the plain part right of the sign and between
+  // the sign and the band stretches (a stretched sign ran into the title).
+  const QRect title = p.title->geometry(), message = p.message->geometry();
+  const int left = std::max(12, title.left()), top = std::max(12, kSignPlace.bottom() + 7);
+  const int bottom = std::max(12, p.content->height() - message.bottom() - 1);
+  if (left + 12 < p.content->width() && top + bottom < p.content->height())
+    p.content->setStretchCorners(QMargins(left, top, 12, bottom));
+  else
+    p.content->setStretchCorners(QMargins(12, 12, 12, 12));
 }
 
 namespace {
@@ -336,7 +346,7 @@ void QELAlertPanel::fill(const Parts &p, const ModalQuestion &question) {
   if (!icon) {
     icon = new QLabel(p.content);
     icon->setObjectName(QStringLiteral("alertKindIcon"));
-    icon->setGeometry(20, 26, 48, 48);
+    icon->setGeometry(kSignPlace);
     icon->setAlignment(Qt::AlignCenter);
     icon->setStyleSheet(QStringLiteral("background: white;"));
   }

@@ -133,14 +133,18 @@ QString formatCalendarDate(const QDateTime &date, const QString &format) {
   return out;
 }
 
-QString systemDateTimeString(const QDateTime &date) {
+QLocale dateLocale() {
   // The style of the language the window is worded in, where the wording has one: a German
   // window writes German dates whatever the system's own language.
   // The system's own style stays where it writes that language already (the C locale writes
   // English).
   const QLocale worded = WordGlobe::locale(), system;
   const auto languageOf = [](const QLocale &l) { return l.language() == QLocale::C ? QLocale::English : l.language(); };
-  const QLocale locale = worded.language() == QLocale::C || languageOf(worded) == languageOf(system) ? system : worded;
+  return worded.language() == QLocale::C || languageOf(worded) == languageOf(system) ? system : worded;
+}
+
+QString systemDateTimeString(const QDateTime &date) {
+  const QLocale locale = dateLocale();
   QString timeFormat = locale.timeFormat(QLocale::ShortFormat);
   // Medium style shows seconds; the short pattern lacks them.
   if (!timeFormat.contains(QLatin1Char('s'))) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -17,8 +18,11 @@ QString fillWebLinkTemplate(const QString &format, const QStringList &values);
 // are those of the language the wording is in.
 QString formatCalendarDate(const QDateTime &date, const QString &format);
 
-// A date in the short date style and medium time style (with seconds) of the wording's language,
-// the system's where the wording has none.
+// The locale the window writes dates in: the wording's language, the system's own style where
+// the wording has none or is in the system's language already.
+QLocale dateLocale();
+
+// A date in the short date style and medium time style (with seconds) of dateLocale().
 QString systemDateTimeString(const QDateTime &date);
 
 // Fills a worded format ("Time:%02d:%02d:%02d") with `values`, one per conversion, in order. The

@@ -26,6 +26,18 @@ void NodeOutlineModel::reloadData() {
   endResetModel();
 }
 
+Node *NodeOutlineModel::appendChild(Node *parent, std::unique_ptr<Node> child) {
+  if (!parent || !child)
+    return nullptr;
+  const int row = parent->childCount();
+  beginInsertRows(indexOf(parent), row, row);
+  Node *added = parent->addChild(std::move(child));
+  parents_.insert(added, parent);
+  indexParents(added);
+  endInsertRows();
+  return added;
+}
+
 void NodeOutlineModel::emitChanged(const QModelIndex &parent) {
   const int rows = rowCount(parent);
   if (rows == 0)

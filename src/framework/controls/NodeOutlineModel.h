@@ -3,6 +3,7 @@
 #include <QAbstractItemModel>
 #include <QHash>
 #include <QStringList>
+#include <memory>
 
 class Node;
 class QTreeView;
@@ -17,6 +18,9 @@ public:
 
   // After the tree's shape changed.
   void reloadData();
+  // Appends `child` (with what it holds) under `parent`, a node of this tree, and shows it: a
+  // view of the model learns of the new rows. Answers the node, or null for a null child.
+  Node *appendChild(Node *parent, std::unique_ptr<Node> child);
   // After names or values changed: the rows show them again.
   void reloadValues();
 

@@ -298,10 +298,7 @@ void MainController::updateLanguages(const Notification &) {
     updateLanguagesOfDynamicItem(QLatin1String(key));
   // The buttons took the widths of their new titles: placed again, as at the start, so that
   // longer titles do not run into each other.
-  if (toolbarView_ && qelSkinManager) {
-    qelSkinManager->updateItem(toolbarView_);
-    fitToolbarButtons();
-  }
+  placeToolbarButtonsAgain();
   if (lableTabviewTitle_ && tabviewMain && tabviewMain->currentWidget())
     lableTabviewTitle_->setText(tabTitle(tabviewMain->currentWidget()->property("itemIdentifier").toString()));
   // The home page is a file per language: the one of the new language replaces the one shown.

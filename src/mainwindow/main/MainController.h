@@ -168,6 +168,9 @@ public:
   void cacheToolbarButtons(QWidget *view);
   // The skinned toolbar's buttons that do not fit go into its "more" menu (MainControllerFrame.cpp).
   void fitToolbarButtons();
+  // The skin places the toolbar's buttons anew (their titles changed) and the overflow is fitted
+  // again; the bar itself stays where the window's size put it.
+  void placeToolbarButtonsAgain();
   QList<QAbstractButton *> toolbarButtonsInMore() const;
   QToolButton *toolbarMoreButton() const { return toolbarMore_; }
   QWidget *toolbarView() const { return toolbarView_; }

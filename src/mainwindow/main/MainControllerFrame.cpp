@@ -166,6 +166,17 @@ void MainController::fitToolbarButtons() {
   }
 }
 
+void MainController::placeToolbarButtonsAgain() {
+  if (!toolbarView_ || !qelSkinManager)
+    return;
+  // The skin's own place for the bar is that of a window of the skin's size: in a larger window
+  // it put the bar narrow and down behind the pages, every button in the "more" menu.
+  const QRect place = toolbarView_->geometry();
+  qelSkinManager->updateItem(toolbarView_);
+  toolbarView_->setGeometry(place);
+  fitToolbarButtons();
+}
+
 QList<QAbstractButton *> MainController::toolbarButtonsInMore() const {
   QList<QAbstractButton *> hidden;
   for (const QPointer<QWidget> &w : toolbarButtons_)
@@ -285,9 +296,8 @@ void MainController::insertUSSDToobarItem(int which) {
   if (!view)
     return;
   initializeBtnsOfView(view, QStringLiteral("ToolbarItems"));
-  qelSkinManager->updateItem(view);
   cacheToolbarButtons(view);
-  fitToolbarButtons();
+  placeToolbarButtonsAgain();
   view->update();
 }
 
