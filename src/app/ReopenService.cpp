@@ -27,8 +27,7 @@ void ReopenService::Reopen() {
   }
   QWidget *window = g_MainController->currentMainWnd;
   g_MainController->applicationShouldHandleReopen(window && window->isVisible());
-  if (window) {
-    window->raise();
-    window->activateWindow();
-  }
+  // The window manager decides when and whether the window comes back: the request is followed
+  // until it is on screen.
+  g_MainController->bringBackWindowInUse();
 }

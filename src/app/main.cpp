@@ -3,6 +3,7 @@
 #include "BackendModem.h"
 #include "Bundle.h"
 #include "DesktopIdentity.h"
+#include "KLog.h"
 #include "ListFileNotices.h"
 #include "ModemAppearanceWatch.h"
 #include "PBController.h"
@@ -30,6 +31,8 @@ void SignalHandler(int) {
 
 int main(int argc, char **argv) {
   const qint64 startedAt = QDateTime::currentMSecsSinceEpoch();
+  // What the program notes while all is well goes into its log; the terminal sees warnings only.
+  KLog::installMessageHandler();
   // Shared GL contexts make Qt load the GL stack at once. The web engine's context is made with
   // the first web view instead; only a run that asks for it pays at start.
   if (WebContentProbe::shareGlContextsAtStart())

@@ -90,9 +90,13 @@ QByteArray DialController::dialParamsFor(int index) {
 void DialController::setDialParams() {
   const int index = m_IndexOfComboBoxSelectionNow - 1;
   if (index < 0 || index >= dialConfigArray.size()) {
-    // The heading row or an empty list: there is no profile to send.
-    qWarning() << "setDialParams: no profile at item" << m_IndexOfComboBoxSelectionNow << "of" << dialConfigArray.size()
-               << "profiles; nothing sent";
+    // The heading row or an empty list: there is no profile to send. No profile yet is how every
+    // first start begins; only a selection outside a list that has profiles is a fault.
+    if (dialConfigArray.isEmpty())
+      qInfo() << "setDialParams: no profiles yet; nothing sent";
+    else
+      qWarning() << "setDialParams: no profile at item" << m_IndexOfComboBoxSelectionNow << "of"
+                 << dialConfigArray.size() << "profiles; nothing sent";
     return;
   }
   lastDialParams_ = dialParamsFor(index);

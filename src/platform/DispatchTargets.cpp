@@ -30,7 +30,9 @@ void reportMissing(const QObject *target, const QByteArray &method, const QStrin
   const QString entry = QStringLiteral("%1::%2 (%3)")
                             .arg(QLatin1String(target ? target->metaObject()->className() : "nil"),
                                  QString::fromLatin1(method), wantedBy);
-  qWarning().noquote() << "Missing handler:" << entry;
+  // A table naming a method its target lacks: a note for the developer (tests list them), not a
+  // fault the user can do anything about.
+  qInfo().noquote() << "Missing handler:" << entry;
   QMutexLocker lock(&ledgerLock());
   ledger() << entry;
 }

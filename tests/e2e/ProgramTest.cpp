@@ -75,6 +75,35 @@ TEST_F(ProgramTest, SecondInstanceExitsAtOnceAndSigtermEndsTheFirst) {
   EXPECT_TRUE(testsupport::waitUntil([&] { return !bus->isServiceRegistered(be).value(); }));
 }
 
+// A start where all is well says nothing on the terminal: what the program notes for its
+// developers (the shipped tables' missing handlers, plug-ins this build leaves out, no memory
+// card, no profiles yet) goes into its log instead.
+TEST_F(ProgramTest, AStartKeepsItsNotesInTheLogAndOffTheTerminal) {
+  QProcess p;
+  prepare(p);
+  p.setProcessChannelMode(QProcess::SeparateChannels);
+  QProcessEnvironment env = p.processEnvironment();
+  const QString runtime = home.filePath("run");
+  ASSERT_TRUE(QDir().mkpath(runtime));
+  ASSERT_TRUE(QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+  env.insert("XDG_RUNTIME_DIR", runtime);
+  env.insert("QEL_MODEMLIST_DIR", home.filePath("ModemList"));
+  QDir().mkpath(home.filePath("ModemList"));
+  p.setProcessEnvironment(env);
+  p.start(program(), {"--screenshot", home.filePath("shot.png")});
+  ASSERT_TRUE(p.waitForFinished(20000));
+  EXPECT_EQ(p.exitCode(), 0);
+  const QString terminal = QString::fromLocal8Bit(p.readAllStandardError());
+  for (const char *note : {"Missing handler", "not loaded", "TCard", "setDialParams", "WordGlobe", "QELMsgCenter"}) {
+    EXPECT_FALSE(terminal.contains(QLatin1String(note))) << note << " on the terminal:\n" << terminal.toStdString();
+  }
+  QFile log(runtime + "/qel-connection-manager/program.log");
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << "no program log";
+  const QString logged = QString::fromUtf8(log.readAll());
+  EXPECT_TRUE(logged.contains("Missing handler")) << logged.toStdString();
+  EXPECT_TRUE(logged.contains("QELMsgCenter: backend")) << logged.toStdString();
+}
+
 // Started by the "when the device is plugged in" entry and waiting for a modem, the program holds
 // its name; a launch by the user then opens the window there instead of being turned away.
 TEST_F(ProgramTest, ALaunchWhileWaitingForTheDeviceOpensTheWindow) {

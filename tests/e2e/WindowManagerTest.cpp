@@ -1,6 +1,7 @@
 // The real program on an X server with a real window manager (Xvfb and openbox): what only a
 // window manager shows, such as the frame it adds around the window. Skips where those programs
 // are not installed (tools/install-deps.sh installs them).
+#include "Plist.h"
 #include "ProgramRun.h"
 #include "TestSupport.h"
 
@@ -11,8 +12,10 @@
 #include <QPoint>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -61,13 +64,10 @@ protected:
     const QByteArray number = xserver.readLine().trimmed();
     ASSERT_FALSE(number.isEmpty()) << "Xvfb named no display";
     display = ":" + QString::fromLatin1(number);
-    // Without the animation of minimising and restoring, which moves the frame for a while.
-    QDir().mkpath(home.filePath("config/openbox"));
-    QFile rc(home.filePath("config/openbox/rc.xml"));
-    ASSERT_TRUE(rc.open(QIODevice::WriteOnly));
-    rc.write("<?xml version=\"1.0\"?>\n<openbox_config xmlns=\"http://openbox.org/3.4/rc\">\n"
-             "  <theme><animateIconify>no</animateIconify></theme>\n</openbox_config>\n");
-    rc.close();
+    // openbox as it comes, with its own default settings (the animation of minimising and
+    // restoring included): a folder of settings of its own with nothing in it keeps the user's
+    // settings out.
+    QDir().mkpath(home.filePath("config"));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", display);
     env.insert("XDG_CONFIG_HOME", home.filePath("config"));
@@ -99,6 +99,69 @@ protected:
   }
   QString windowInfo(const QString &id) const { return run(display, "xwininfo", {"-id", id}); }
   bool viewable(const QString &id) const { return windowInfo(id).contains("IsViewable"); }
+  // What the window manager says of the window: on screen as a normal window (mapped, its
+  // WM_STATE Normal and not hidden), or iconified.
+  QString states(const QString &id) const { return run(display, "xprop", {"-id", id, "WM_STATE", "_NET_WM_STATE"}); }
+  bool shownNormally(const QString &id) const {
+    const QString now = states(id);
+    return now.contains("window state: Normal") && !now.contains("_NET_WM_STATE_HIDDEN") && viewable(id);
+  }
+  bool iconified(const QString &id) const {
+    const QString now = states(id);
+    return now.contains("window state: Iconic") && now.contains("_NET_WM_STATE_HIDDEN") && !viewable(id);
+  }
+  // Starts the program; its main window once the window manager has framed it.
+  QString startFirst(QProcess &first) {
+    prepare(first);
+    first.start(program());
+    QString id;
+    if (!testsupport::waitUntil([&] { return !(id = mainWindowId()).isEmpty() && shownNormally(id); }, 30000))
+      return {};
+    if (!testsupport::waitUntil([&] { return run(display, "xprop", {"-id", id, "_NET_FRAME_EXTENTS"}).contains("="); }))
+      return {};
+    return id;
+  }
+  // Launches the program again and waits for that launch to end.
+  void launchAgain() {
+    QProcess second;
+    prepare(second);
+    second.start(program());
+    ASSERT_TRUE(second.waitForFinished(15000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+  }
+  // Keys as the user types them, into the window once it has the focus.
+  void typeInto(const QString &id, const char *keys) {
+    run(display, "xdotool", {"windowactivate", "--sync", id});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return run(display, "xdotool", {"getactivewindow"}).trimmed() == id; }));
+    run(display, "xdotool", {"key", QLatin1String(keys)});
+  }
+  // Clicks the iconify button of the window's title bar. openbox's default theme lays the title
+  // bar out as icon, title, then iconify, maximise and close at the right end, each 16 px apart,
+  // the close button's middle 12 px in from the frame's right edge, the bar 20 px high above the
+  // window.
+  void clickIconifyButton(const QString &id) {
+    const QString info = windowInfo(id);
+    const auto read = [&](const char *what) {
+      const auto m = QRegularExpression(QStringLiteral("%1:\\s*(-?\\d+)").arg(QLatin1String(what))).match(info);
+      return m.hasMatch() ? m.captured(1).toInt() : -10000;
+    };
+    const int right = read("Absolute upper-left X") + read("Width");
+    const int top = read("Absolute upper-left Y");
+    // From elsewhere onto the button, as a hand moves there (the pointer may still be where the
+    // last click left it, which the window manager does not take as coming onto the button).
+    run(display, "xdotool", {"mousemove", "--sync", "0", "0"});
+    run(display, "xdotool",
+        {"mousemove", "--sync", QString::number(right - 43), QString::number(top - 11), "click", "1"});
+  }
+  // The window model the settings on disk hold (-1 when there is none).
+  int storedWindowModel() const {
+    QVariantMap settings;
+    if (!Plist::readDictionary(home.filePath("ModemList/settings.plist"), &settings))
+      return -1;
+    const QVariant model = settings.value("Main").toMap().value("Main_UIModel");
+    return model.isValid() ? model.toInt() : -1;
+  }
   // Where the window's inside is on the screen, after the window manager has done what was
   // asked of it until now: activating the window is a request it handles after those.
   QPoint placeOf(const QString &id) const {
@@ -139,25 +202,100 @@ TEST_F(WindowManagerTest, ASecondLaunchBringsTheMinimisedWindowBackWhereItWas) {
     EXPECT_EQ(second.exitCode(), 0);
     ASSERT_TRUE(testsupport::waitUntil([&] { return viewable(id); })) << "the window did not come back";
   };
+  // The animation of restoring moves the frame for a while: the place is the one it comes to rest at.
+  QPoint now;
+  const auto backAt = [&](const QPoint &place) {
+    return testsupport::waitUntil([&] { return shownNormally(id) && (now = placeOf(id)) == place; });
+  };
   QPoint place = placeOf(id);
   for (int round = 0; round < 2; ++round) {
     minimiseAndLaunchAgain();
-    const QPoint now = placeOf(id);
-    EXPECT_EQ(now, place) << "round " << round << ": at " << now.x() << "," << now.y() << " instead of " << place.x()
-                          << "," << place.y();
+    EXPECT_TRUE(backAt(place)) << "round " << round << ": at " << now.x() << "," << now.y() << " instead of "
+                               << place.x() << "," << place.y();
   }
   // Moved by the user, it comes back to the new place.
   run(display, "xdotool", {"windowmove", "--sync", id, "100", "120"});
   place = placeOf(id);
   minimiseAndLaunchAgain();
-  const QPoint now = placeOf(id);
-  EXPECT_EQ(now, place) << "moved: at " << now.x() << "," << now.y() << " instead of " << place.x() << "," << place.y();
+  EXPECT_TRUE(backAt(place)) << "moved: at " << now.x() << "," << now.y() << " instead of " << place.x() << ","
+                             << place.y();
 
   stop(first);
   EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(first.exitCode(), 0);
   QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
   EXPECT_TRUE(testsupport::waitUntil([&] { return !bus->isServiceRegistered(be).value(); }));
+}
+
+// Every launch brings the minimised window back, however it went down and as often as it
+// happens, under the window manager's own timing (its animation of minimising included): a launch
+// used to end with the window still iconified.
+TEST_F(WindowManagerTest, EveryLaunchShowsTheWindowHoweverItWasMinimised) {
+  QDir().mkpath(home.filePath("ModemList"));
+  QProcess first;
+  const auto end = qScopeGuard([&] { stop(first); });
+  const QString id = startFirst(first);
+  ASSERT_FALSE(id.isEmpty()) << "no main window";
+  // The title bar's buttons are where they are once the animation of restoring is over: the
+  // window is back at its place.
+  const QPoint place = placeOf(id);
+
+  const struct {
+    const char *way;
+    std::function<void()> minimise;
+  } ways[] = {
+      {"the window manager",
+       [&] {
+         run(display, "xdotool", {"windowminimize", id});
+       }},
+      {"Ctrl+M", [&] { typeInto(id, "ctrl+m"); }},
+      {"the title bar's button",
+       [&] {
+         ASSERT_TRUE(testsupport::waitUntil([&] { return placeOf(id) == place; }));
+         clickIconifyButton(id);
+       }},
+  };
+  for (const auto &w : ways) {
+    for (int launch = 1; launch <= 3; ++launch) {
+      w.minimise();
+      ASSERT_TRUE(testsupport::waitUntil([&] { return iconified(id); }))
+          << w.way << ", launch " << launch << ": the window did not go down: " << states(id).toStdString();
+      launchAgain();
+      EXPECT_TRUE(testsupport::waitUntil([&] { return shownNormally(id); }))
+          << w.way << ", launch " << launch << ": the window stayed down: " << states(id).toStdString();
+      if (!shownNormally(id))
+        return;
+    }
+  }
+  // The model stored is the one on screen.
+  EXPECT_EQ(storedWindowModel(), 0);
+}
+
+// A window minimised, then restored through the window manager (a taskbar, a pager), is on screen
+// again: the model stored says so, and the next start shows the window. It used to keep the
+// minimised model, and every later start came up iconified.
+TEST_F(WindowManagerTest, ARestoreThroughTheWindowManagerIsWhatTheNextStartShows) {
+  QDir().mkpath(home.filePath("ModemList"));
+  QProcess first;
+  const QString id = startFirst(first);
+  ASSERT_FALSE(id.isEmpty()) << "no main window";
+  run(display, "xdotool", {"windowminimize", id});
+  ASSERT_TRUE(testsupport::waitUntil([&] { return iconified(id); })) << states(id).toStdString();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return storedWindowModel() == 2; }));
+  // The window manager's own restore, as a taskbar asks for it.
+  run(display, "xdotool", {"windowactivate", id});
+  ASSERT_TRUE(testsupport::waitUntil([&] { return shownNormally(id); })) << states(id).toStdString();
+  EXPECT_TRUE(testsupport::waitUntil([&] { return storedWindowModel() == 0; })) << storedWindowModel();
+  // Quit as the user does.
+  typeInto(id, "ctrl+q");
+  ASSERT_TRUE(first.waitForFinished(20000));
+  EXPECT_EQ(first.exitCode(), 0);
+  EXPECT_EQ(storedWindowModel(), 0);
+
+  QProcess next;
+  const QString again = startFirst(next);
+  EXPECT_FALSE(again.isEmpty()) << "the next start did not show its window";
+  stop(next);
 }
 
 } // namespace

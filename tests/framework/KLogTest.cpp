@@ -140,3 +140,40 @@ TEST(KLog, SwitchGovernsOnlyTheConsoleChannel) {
                   .hasMatch());
   KLog::setSharedLog(nullptr);
 }
+
+namespace {
+QStringList g_terminal;
+void toTerminal(QtMsgType, const QMessageLogContext &, const QString &text) {
+  g_terminal << text;
+}
+} // namespace
+
+// The program's own messages all land in its log, each stamped with its kind; only warnings and
+// worse go on to the terminal: what the program notes while all is well stays out of the user's
+// way, and a real problem still shows.
+TEST(KLog, ProgramMessagesGoToTheLogAndOnlyWarningsOnToTheTerminal) {
+  QTemporaryDir dir;
+  KLog *log = new KLog(dir.path());
+  KLog *before = KLog::sharedLogIfMade();
+  KLog::setSharedLog(log);
+  g_terminal.clear();
+  const QtMessageHandler original = qInstallMessageHandler(toTerminal);
+  KLog::installMessageHandler();
+  qDebug("a note for the developer");
+  qInfo("what the program did");
+  qWarning("something is wrong");
+  qInstallMessageHandler(original);
+  KLog::setSharedLog(before);
+  delete log;
+
+  EXPECT_EQ(g_terminal, QStringList{"something is wrong"});
+  const QString path = dir.path() + "/" + KLog::programLogFileName();
+  EXPECT_EQ(modeOf(path), 0600u);
+  const QString logged = QString::fromUtf8(readAll(path));
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^%1\tdebug\ta note for the developer\n%1\tinfo\twhat the program did\n"
+                                                "%1\twarning\tsomething is wrong\n$")
+                                     .arg(kStamp))
+                  .match(logged)
+                  .hasMatch())
+      << logged.toStdString();
+}

@@ -202,6 +202,20 @@ TEST_F(WindowModels, WhatIsSavedAtQuit) {
       {"simple, back to complete", 1, [](MainController *m) { m->goBackToMainWnd(m->matrixSms_.data()); }, 0},
       {"miniaturised", 0, [](MainController *m) { m->wndCompleteMain_->showMinimized(); }, 2},
       {"started in the Dock", 2, [](MainController *) {}, 2},
+      // Restored by the window manager (a taskbar), not through the program: the window the user
+      // sees again is the model, not the Dock.
+      {"miniaturised, restored by the window manager", 0,
+       [](MainController *m) {
+         m->wndCompleteMain_->showMinimized();
+         m->wndCompleteMain_->showNormal();
+       },
+       0},
+      {"simple, miniaturised, restored by the window manager", 1,
+       [](MainController *m) {
+         m->wndSimpleMain_->showMinimized();
+         m->wndSimpleMain_->showNormal();
+       },
+       1},
   };
   for (const Case &c : cases) {
     main_.remove("Main_UIModel");

@@ -363,7 +363,8 @@ bool QELUIController::loadPlugin(const QString &bundleName, const QString &tabId
   QString error;
   std::optional<LoadedPlugIn> plugIn = PlugInLoader::load(Bundle::mainBundle().plugInsPath(), bundleName, &error);
   if (!plugIn) {
-    qWarning() << "QELUIController: plug-in" << bundleName << "not loaded:" << error;
+    // A plug-in left out of this build or install leaves its tab out; the log says why.
+    qInfo() << "QELUIController: plug-in" << bundleName << "not loaded:" << error;
     return false;
   }
   WordingHost::shared(); // the plug-in words its texts through it

@@ -71,16 +71,20 @@ KLog::KLog(const QString &logDir) : logDir_(logDir) {
 }
 
 KLog::~KLog() {
-  if (ATWrite_ >= 0)
-    ::close(ATWrite_);
-  if (ATRead_ >= 0)
-    ::close(ATRead_);
+  for (int fd : {ATWrite_, ATRead_, program_})
+    if (fd >= 0)
+      ::close(fd);
 }
 
 KLog *KLog::sharedLog() {
   QMutexLocker locker(&g_sharedLock);
   if (!g_sharedLog)
     g_sharedLog = new KLog();
+  return g_sharedLog;
+}
+
+KLog *KLog::sharedLogIfMade() {
+  QMutexLocker locker(&g_sharedLock);
   return g_sharedLog;
 }
 
@@ -122,6 +126,7 @@ void KLog::openFiles() {
   }
   ATWrite_ = openLogFile(logDir_ + QLatin1Char('/') + writeLogFileName());
   ATRead_ = openLogFile(logDir_ + QLatin1Char('/') + readLogFileName());
+  program_ = openLogFile(logDir_ + QLatin1Char('/') + programLogFileName());
 }
 
 bool KLog::getKLogFlag() const {
@@ -166,6 +171,72 @@ void KLog::putATReadLog(const char *text) {
   if (text)
     entry += text;
   append(ATRead_, entry);
+}
+
+void KLog::putProgramLog(const char *kind, const QByteArray &text) {
+  QByteArray entry = timeStamp();
+  entry += '\t';
+  entry += kind;
+  entry += '\t';
+  entry += text;
+  entry += '\n';
+  append(program_, entry);
+}
+
+namespace {
+QtMessageHandler g_terminal = nullptr;
+QMutex g_earlyLock;
+QList<std::pair<const char *, QByteArray>> g_early;
+constexpr qsizetype kMaxEarlyMessages = 200;
+
+const char *kindOf(QtMsgType type) {
+  switch (type) {
+  case QtDebugMsg:
+    return "debug";
+  case QtInfoMsg:
+    return "info";
+  case QtWarningMsg:
+    return "warning";
+  case QtCriticalMsg:
+    return "critical";
+  case QtFatalMsg:
+    return "fatal";
+  }
+  return "?";
+}
+
+void toProgramLog(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+  // A message said while the log itself is being made (a file it cannot open) goes to the
+  // terminal only: the log is not there to take it.
+  static thread_local bool inside = false;
+  if (!inside) {
+    inside = true;
+    const QByteArray text = message.toUtf8();
+    if (KLog *log = KLog::sharedLogIfMade()) {
+      QList<std::pair<const char *, QByteArray>> early;
+      {
+        QMutexLocker lock(&g_earlyLock);
+        early.swap(g_early);
+      }
+      for (const auto &[kind, said] : early)
+        log->putProgramLog(kind, said);
+      log->putProgramLog(kindOf(type), text);
+    } else {
+      QMutexLocker lock(&g_earlyLock);
+      if (g_early.size() < kMaxEarlyMessages)
+        g_early.append({kindOf(type), text});
+    }
+    inside = false;
+  }
+  if (type != QtDebugMsg && type != QtInfoMsg && g_terminal)
+    g_terminal(type, context, message);
+}
+} // namespace
+
+void KLog::installMessageHandler() {
+  QtMessageHandler previous = qInstallMessageHandler(toProgramLog);
+  if (previous != toProgramLog)
+    g_terminal = previous;
 }
 
 void KLog::output(const char *text) {

@@ -5,8 +5,9 @@
 #include <QString>
 
 // The process-wide AT and diagnostic log: "at_write.log" (commands written to the modem),
-// "at_read.log" (answers read from it) and a console channel. Both files are created when the
-// log is made, whatever the switch says; the switch governs the console channel only.
+// "at_read.log" (answers read from it), "program.log" (the program's own messages, see
+// installMessageHandler) and a console channel. The files are created when the log is made,
+// whatever the switch says; the switch governs the console channel only.
 //
 // The files are private to the user: created 0600, never opened through a symbolic link, and an
 // existing file that is not a regular file of this user is left alone (its entries are dropped).
@@ -30,6 +31,14 @@ public:
 
   static QString writeLogFileName() { return QStringLiteral("at_write.log"); }
   static QString readLogFileName() { return QStringLiteral("at_read.log"); }
+  // The program's own diagnostic messages (Qt's debug, info and warning output).
+  static QString programLogFileName() { return QStringLiteral("program.log"); }
+  // The shared log if it has been made, without making it.
+  static KLog *sharedLogIfMade();
+  // Sends every message of the process's Qt message output into the program log as well, and only
+  // warnings and worse on to the terminal: what the program notes while all is well is kept out
+  // of the user's way. Messages before the shared log is made wait for it (a few at most).
+  static void installMessageHandler();
   // The time stamp of an entry at this moment, local time: MM/dd/yy HH:mm:ss:zzz.
   static QByteArray timeStamp();
 
@@ -42,6 +51,8 @@ public:
   void putATWriteLog(const char *text);
   // A line break, the stamp, a line break, the text.
   void putATReadLog(const char *text);
+  // Stamp, the message's kind, the text and a line break.
+  void putProgramLog(const char *kind, const QByteArray &text);
   // The diagnostic logs have no destination.
   void putDiagWriteLog(const char *) {}
   void putDiagReadLog(const char *) {}
@@ -57,6 +68,7 @@ private:
   QString logDir_;
   int ATWrite_ = -1;
   int ATRead_ = -1;
+  int program_ = -1;
 };
 
 // Log types of output(type, ...) and DCLog.

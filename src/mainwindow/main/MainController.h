@@ -303,11 +303,23 @@ public:
   Q_INVOKABLE bool applicationShouldHandleReopen(bool hasVisibleWindows = false);
   // Shows the window in use (the complete one before any) unless one is on screen already.
   void showWindowInUse();
+  // Brings the window in use on screen, restored, raised and active, as a reopen asks. A window
+  // manager may still be busy with the window (minimising it, with an animation or not) and drop
+  // or undo the first request, and the window system's word on the window's state comes late:
+  // the request is made again on each change of the window's state and every little while, until
+  // the window is on screen and not minimised (a few seconds at most).
+  void bringBackWindowInUse();
+  // Whether the request above is still being followed; its next step (every little while), and
+  // what follows the window system's word on the window (drawn, or minimised after all).
+  bool bringingBack() const { return bringBackTimer_.isActive(); }
+  void bringBackAgain();
+  void followBringBack();
   // Whether the desktop shows the program's status item, the close button's way back.
   bool hasStatusItem() const;
   void windowWillMiniaturize();
   void windowDidMiniaturize();
-  void windowDidDeminiaturize();
+  // `window`: the main window that came back (the model stored becomes its model again).
+  void windowDidDeminiaturize(QWidget *window = nullptr);
   void releaseTimerCheckLPM();
   void checkLPM();
   bool lpmTimerActive() const { return timerCheckLPM_.isActive(); }
@@ -546,6 +558,9 @@ private:
   int modeCurrent_ = kCompleteModel;
   QTimer timerCheckLPM_;
   QPointer<QObject> windowModelWatcher_;
+  QPointer<QWidget> bringingBack_;
+  QTimer bringBackTimer_;
+  int bringBackTries_ = 0;
 
   // ---- end ----
 

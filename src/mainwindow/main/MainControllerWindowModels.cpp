@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 #include <cmath>
 #include <limits>
@@ -50,6 +51,17 @@ bool isMiniaturized(const QWidget *window) {
   return window && window->isVisible() && window->isMinimized();
 }
 
+// On screen as the user sees it: shown, not minimised, and the window system has drawn it (a
+// window the window manager keeps iconified is not exposed, whatever state Qt believes it in).
+bool onScreen(const QWidget *window) {
+  const QWindow *handle = window ? window->windowHandle() : nullptr;
+  return handle && window->isVisible() && !window->isMinimized() && handle->isExposed();
+}
+
+// How often and how long a reopen's request is made again while the window is not on screen.
+constexpr int kBringBackStepMs = 250;
+constexpr int kBringBackSteps = 20;
+
 // Turns the window system's minimise, restore and maximise of the two main windows into the
 // controller's miniaturise, deminiaturise and zoom.
 class WindowModelWatcher : public QObject {
@@ -62,6 +74,13 @@ public:
   }
 
   bool eventFilter(QObject *watched, QEvent *event) override {
+    // The platform window of a window being brought back: the window system's word that it was
+    // drawn, or that its state changed (the window manager minimised it after all, or said so late).
+    if (watched->isWindowType()) {
+      if (event->type() == QEvent::Expose || event->type() == QEvent::WindowStateChange)
+        QTimer::singleShot(0, controller_, [c = controller_] { c->followBringBack(); });
+      return false;
+    }
     // A window half-way through its destructor still gets events (its platform window going,
     // children leaving); filters behind this one would take it for the window it no longer
     // is, so they are kept from seeing them.
@@ -80,7 +99,7 @@ public:
       controller_->windowWillMiniaturize();
       controller_->windowDidMiniaturize();
     } else if ((before & Qt::WindowMinimized) && !(now & Qt::WindowMinimized)) {
-      controller_->windowDidDeminiaturize();
+      controller_->windowDidDeminiaturize(window);
     }
     if (!(before & Qt::WindowMaximized) && (now & Qt::WindowMaximized)) {
       // The zoom button changes the model instead of filling the screen; undo the maximising
@@ -123,6 +142,8 @@ void MainController::initWindowModels() {
 
   timerCheckLPM_.setSingleShot(true);
   connect(&timerCheckLPM_, &QTimer::timeout, this, &MainController::checkLPM);
+  bringBackTimer_.setInterval(kBringBackStepMs);
+  connect(&bringBackTimer_, &QTimer::timeout, this, &MainController::bringBackAgain);
   endSheetTimer_.setSingleShot(true);
   connect(&endSheetTimer_, &QTimer::timeout, this, &MainController::performEndSheet);
 
@@ -431,6 +452,78 @@ void MainController::showWindowInUse() {
     centreAndShow(window);
 }
 
+void MainController::bringBackWindowInUse() {
+  QWidget *window = appMainWindow();
+  if (!window)
+    window = currentMainWnd ? currentMainWnd.data() : wndCompleteMain_.data();
+  if (!window)
+    window = mainWindow;
+  bringingBack_ = window;
+  bringBackTries_ = 0;
+  if (!window) {
+    bringBackTimer_.stop();
+    return;
+  }
+  window->winId(); // the platform window, whose word is followed
+  if (QWindow *handle = window->windowHandle(); handle && windowModelWatcher_)
+    handle->installEventFilter(windowModelWatcher_);
+  bringBackTimer_.start();
+  bringBackAgain();
+}
+
+void MainController::followBringBack() {
+  QWidget *window = bringingBack_;
+  if (!window || !bringingBack())
+    return;
+  if (onScreen(window)) {
+    // Drawn as the user sees it: once more to the front and active (a window manager that was
+    // busy with the window may have left it behind), and the request is done; a minimise from
+    // now on is the user's.
+    window->raise();
+    window->activateWindow();
+    bringBackTimer_.stop();
+    if (QWindow *handle = window->windowHandle(); handle && windowModelWatcher_)
+      handle->removeEventFilter(windowModelWatcher_);
+    return;
+  }
+  if (window->isMinimized()) {
+    window->showNormal();
+    window->raise();
+    window->activateWindow();
+  }
+}
+
+void MainController::bringBackAgain() {
+  QWidget *window = bringingBack_;
+  if (!window || ++bringBackTries_ > kBringBackSteps) {
+    bringBackTimer_.stop();
+    if (QWindow *handle = window ? window->windowHandle() : nullptr; handle && windowModelWatcher_)
+      handle->removeEventFilter(windowModelWatcher_);
+    return;
+  }
+  if (onScreen(window)) {
+    followBringBack();
+    return;
+  }
+  wndFlag_ = 1;
+  if (window->isMinimized()) {
+    window->showNormal();
+  } else if (!window->isVisible()) {
+    window->show();
+  } else if (!onScreen(window) && bringBackTries_ > 1) {
+    // Shown and not minimised as far as Qt knows, yet not on screen a while after the last
+    // request: the window manager minimised it and the window system has not said so yet. Saying
+    // so to the platform window and restoring it makes the restore a real request to the window
+    // manager (the widget's own state, and what hangs on its changes, stay as they are).
+    QWindow *handle = window->windowHandle();
+    const Qt::WindowStates states = handle->windowStates();
+    handle->setWindowStates(states | Qt::WindowMinimized);
+    handle->setWindowStates(states & ~Qt::WindowMinimized);
+  }
+  window->raise();
+  window->activateWindow();
+}
+
 bool MainController::hasStatusItem() const {
   return viewSysStatusItem_ && viewSysStatusItem_->statusItem();
 }
@@ -454,7 +547,15 @@ void MainController::windowDidMiniaturize() {
   modeCurrent_ = kMinimizedModel;
 }
 
-void MainController::windowDidDeminiaturize() {
+void MainController::windowDidDeminiaturize(QWidget *window) {
+  // Back on screen, whatever brought it (the window manager's taskbar, a reopen): the model stored
+  // is the one the user sees again, so that a quit now does not start the next run in the Dock.
+  ConfigService *config = ConfigService::sharedConfigService();
+  if (window && config && config->getUIModelConfig() == kMinimizedModel) {
+    const int shown = window == wndSimpleMain_ && wndSimpleMain_ ? kSimpleModel : kCompleteModel;
+    modeCurrent_ = shown;
+    saveCurrentUIModel(shown);
+  }
   if (auto *sms = Neighbourhood::messages())
     sms->startAnimationWhenMaximizeWithNewSms();
   if (lpmInfo("hasLPMmode").isValid() && btnLPMStatus_ && btnLPMStatus_->isChecked()) {
