@@ -224,6 +224,11 @@ bool VoiceCalls::ring(const QString &number) {
   if (!modem_.isPlugged() || callers_.size() >= kMaxCallers || number.isEmpty() || hasState(kWaiting))
     return false;
   const bool busyLine = !callers_.isEmpty();
+  // Call waiting switched off (the call settings' "Waiting"): the network offers no second call,
+  // its caller hears the line busy.
+  if (busyLine &&
+      !modem_.scenario().value(QStringLiteral("CallServices")).toMap().value(QStringLiteral("Waiting"), true).toBool())
+    return false;
   callers_.append({nextId(), 1, busyLine ? kWaiting : kIncoming, number});
   if (busyLine) {
     modem_.send(kEventMajor, kWaitingMinor, 0, 0, Payload::field(number, kWaitingWidth), kCallModule);

@@ -51,7 +51,8 @@ public:
   static constexpr int kListSize = 4 + kMaxCallers * kRecordSize;
 
   // Control. Ring: an incoming call (a waiting call during a call); false when the device is
-  // gone, the line is full or a call is already waiting (the caller hears the line busy).
+  // gone, the line is full, a call is already waiting or, during a call, call waiting is off
+  // ("CallServices"/"Waiting" false; the caller hears the line busy).
   bool ring(const QString &number);
   // The far end answers every outgoing call still dialling or alerting; false when none.
   bool remoteAnswer();

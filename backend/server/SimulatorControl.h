@@ -155,7 +155,8 @@ public slots:
   Q_SCRIPTABLE void FailPhonebookRequests(int count);
   // ---- voice calls ----
   // An incoming call from `number` (a waiting call while another call is up); false when the
-  // device is gone or the line is full.
+  // device is gone or the line is full, or, during a call, a call already waits or call waiting
+  // is switched off (the caller hears the line busy).
   Q_SCRIPTABLE bool Ring(const QString &number);
   // The far end answers the dialled call; false when no call is dialling.
   Q_SCRIPTABLE bool RemoteAnswer();

@@ -122,6 +122,10 @@ protected:
       dial_->setEnabled(state.value(QStringLiteral("CanDial")).toBool());
       answer_->setEnabled(state.value(QStringLiteral("CanAnswer")).toBool());
       hangup_->setEnabled(state.value(QStringLiteral("CanHangup")).toBool());
+      // During a call the box shows the call the page shows, also after a waiting call took
+      // the place of the one it was opened for.
+      if (const QString number = state.value(QStringLiteral("CallNumber")).toString(); number_ && !number.isEmpty())
+        number_->setText(number);
     });
     bridge_->observe(QStringLiteral("incomingCall"), [this](const QVariantMap &info) {
       if (number_)

@@ -227,13 +227,15 @@ private:
     buttons->addWidget(back_);
     buttons->addWidget(exit_);
     buttons->addWidget(select_);
+    // The panels open between the menu and its buttons: the menu gives them its room, and the
+    // buttons keep their place at the foot while a panel comes and goes.
     auto *layout = new QVBoxLayout(view_);
     layout->addWidget(title_);
     layout->addWidget(list_, 1);
-    layout->addLayout(buttons);
     layout->addWidget(alert_);
     layout->addWidget(inputPanel_);
     layout->addWidget(info_);
+    layout->addLayout(buttons);
   }
 
   QPointer<QObject> host_;

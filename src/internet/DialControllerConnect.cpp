@@ -880,8 +880,18 @@ void DialController::simReady(const Notification &) {
 }
 
 void DialController::setDataServicesStatus(const Notification &notification) {
-  if (!notification.userInfo.value(QStringLiteral("DataServiceSwitch")).toBool())
+  if (!notification.userInfo.value(QStringLiteral("DataServiceSwitch")).toBool()) {
     setConnectBtnEnable(false);
+    return;
+  }
+  // A call gave the line back: the button is again what the connection allows. A connect or
+  // disconnect under way, an attach asked for or a device gone set the button on their own road.
+  if (connectBtnEnabled_ || isDeviceRemoved_ || isDoingConnect() || willConnectToInternet_)
+    return;
+  const bool dontCheckPS = switchOn(settingDict(), kInternet, QStringLiteral("DoNotCheckPSDomainWhileAutoConnect"));
+  if (connectStatus_ == kDisconnected && !lastPSDomain_ && !dontCheckPS)
+    return;
+  setConnectBtnEnable(true);
 }
 
 void DialController::datausageRest(const Notification &) {

@@ -51,13 +51,15 @@ public:
     if (m_callStage == kIdle && stage != kIdle)
       ++callNumber_;
     m_callStage = stage;
+    if (stage != kWaiting)
+      mainCallHeld_ = false;
     publishCallState();
   }
   // The notification that tells the call plug-in the one call state both halves show: the stage,
   // the page's status words and what the page's buttons offer.
   static constexpr const char *kCallStateChanged = "callStateChanged";
   // The state as last told, for tests: "CallStage", "CallStatus", "CanDial", "CanAnswer",
-  // "CanHangup".
+  // "CanHangup", "CallNumber".
   QVariantMap callState() const;
   // A ringing or waiting call: Dial answers it (and says so).
   bool isAnswerable() const { return m_callStage == kIncoming || m_callStage == kWaiting; }
@@ -216,6 +218,7 @@ private:
   void incomingCallEstablished();
   void refreshVoiceAvailability();
   void changeCallWindow();
+  void showMainCallAlone();
   void alertCallInProgress();
 
   // Multi-call.
@@ -292,6 +295,8 @@ private:
   bool tipHoldsSecondCall_ = false;
   // The tip's call is the active one (answered from the tip, not swapped back since).
   bool tipCallActive_ = false;
+  // A call waits (kWaiting) beside the page's own call, which is on hold, not active.
+  bool mainCallHeld_ = false;
   bool audioRunning_ = false;
   int m_callRecordType = kRecordNone;
   bool m_isdtmfEnabled = false;

@@ -237,8 +237,15 @@ void CompoundCallController::hangupInSingleMode() {
 // released with CHLD 0; active, with CHLD 1, which brings the other call in: the waiting call is
 // answered, a held tip call comes back.
 void CompoundCallController::hangupWaitingCallFromMainPage() {
-  const bool mainHeld = m_callStage == kTwoParties && tipCallActive_;
-  sendCHLDCmdWithOption(mainHeld ? 0 : 1);
+  if (m_callStage == kWaiting && mainCallHeld_) {
+    // Held beside a waiting call: CHLD 0 would refuse the waiting call and CHLD 1 would keep the
+    // held one. Taking the waiting call first leaves the page's call the only one held.
+    sendCHLDCmdWithOption(2);
+    sendCHLDCmdWithOption(0);
+  } else {
+    const bool mainHeld = m_callStage == kTwoParties && tipCallActive_;
+    sendCHLDCmdWithOption(mainHeld ? 0 : 1);
+  }
   saveCallRecordOfMainCall();
   if (connectTimeInCallTip_ == 0)
     connectTimeInCallTip_ = referenceSeconds();
@@ -276,12 +283,19 @@ void CompoundCallController::incomingCallTipHangup(QObject *) {
   if (m_callStage != kWaiting && m_callStage != kTwoParties)
     return;
   sendCHLDCmdWithOption(m_callStage == kWaiting || !tipCallActive_ ? 0 : 1);
-  enableDial(false);
-  setStatus(QStringLiteral("Status:In use"));
   saveCallRecordOfTipCall();
-  setCallStage(kActive);
-  tipCallActive_ = false;
+  showMainCallAlone();
   closeTipWindow();
+}
+
+// The tip's call is gone: the page's own call is the only one, active, or still held when it
+// was held beside a waiting call.
+void CompoundCallController::showMainCallAlone() {
+  const bool held = m_callStage == kWaiting && mainCallHeld_;
+  tipCallActive_ = false;
+  enableDial(held);
+  setStatus(held ? QStringLiteral("Status:Call holding") : QStringLiteral("Status:In use"));
+  setCallStage(held ? kHeld : kActive);
 }
 
 void CompoundCallController::incomingCallTipAnswer(QObject *) {
@@ -402,9 +416,7 @@ void CompoundCallController::callStageDidChange(int code) {
     } else if (m_callStage == kWaiting) {
       saveCallRecordOfTipCall();
       closeTipWindow();
-      enableDial(false);
-      setCallStage(kActive);
-      setStatus(QStringLiteral("Status:In use"));
+      showMainCallAlone();
     } else if (m_callStage != kIdle) {
       // A ringing call ended that the page does not show as ringing: the modem's caller list
       // tells what is left (nothing ends the page's call).

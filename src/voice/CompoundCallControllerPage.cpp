@@ -339,6 +339,9 @@ void CompoundCallController::publishCallState(bool force) {
       {QStringLiteral("CanDial"), m_callStage == kIdle && page && page->dial->isEnabled()},
       {QStringLiteral("CanAnswer"), answerable},
       {QStringLiteral("CanHangup"), m_callStage != kIdle && page && page->hangup->isEnabled()},
+      // The page's own call (a waiting call that took its place too); none while idle, where
+      // the number is the user's to type.
+      {QStringLiteral("CallNumber"), m_callStage != kIdle ? m_dialNumberString : QString()},
   };
   if (!force && state == publishedState_)
     return;
@@ -440,6 +443,13 @@ void CompoundCallController::showWaitingCall(const QString &number) {
   tipHoldsSecondCall_ = true;
   connectTimeInCallTip_ = 0;
   tipCallActive_ = false;
+  // The page's own call on hold is up all the same: the waiting call can be answered at once
+  // (the modem then makes it the active one and keeps the page's call held).
+  if (m_callStage == kHeld) {
+    mainCallHeld_ = true;
+    announceWaitingCall();
+    return;
+  }
   // While the page's own call is not yet connected (dialled, ringing or being answered), the
   // waiting call is shown and can be refused; it is answered once the page's call is up.
   if (m_callStage != kActive) {

@@ -55,7 +55,8 @@ class ConnectRoadFixture : public NetworkWindowFixture {
 protected:
   QVariantMap extraSettings;
   QVariantMap data{{QStringLiteral("StepMs"), 30}};
-  QVariantMap network; // merged over the scenario's network
+  QVariantMap network;         // merged over the scenario's network
+  QVariantMap scenarioEntries; // put into the scenario as they are (a module each)
   QVariantList profiles{profile("Internet", "internet"), profile("Work", "work.apn")};
   QList<Notification> failed;
 
@@ -104,6 +105,8 @@ protected:
     for (auto it = network.cbegin(); it != network.cend(); ++it)
       net.insert(it.key(), it.value());
     scenario.insert(QStringLiteral("Network"), net);
+    for (auto it = scenarioEntries.cbegin(); it != scenarioEntries.cend(); ++it)
+      scenario.insert(it.key(), it.value());
     const QString path = testsupport::writePlist(dir.filePath(QStringLiteral("scenario.plist")), scenario);
     DialController::setTimeScale(0.02);
     if (!launch(path))

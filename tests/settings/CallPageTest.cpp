@@ -1,9 +1,12 @@
 // The Call page against the simulated modem: the first read, forwarding, waiting and barring
 // applied one service at a time and read back.
+#include "CompoundCallController.h"
 #include "Plist.h"
 #include "SettingFixture.h"
+#include "SimulatorControl.h"
 #include "WordGlobe.h"
 
+#include <QDBusArgument>
 #include <QTest>
 #include <QtEndian>
 
@@ -226,6 +229,48 @@ TEST_F(CallPage, FirstReadFailuresStaySilentLaterOnesAlert) {
   settings()->btnReadCallSetStatus_->click();
   EXPECT_TRUE(waitAsked(word("Read Call Waiting Status Successful!")));
   EXPECT_TRUE(settings()->btnCallWaitSetting_->isChecked());
+}
+
+// Call waiting switched off on the page: during a call the network offers no second call (the
+// caller hears the line busy); switched on again, the next one waits beside the call.
+TEST_F(CallPage, WithWaitingSwitchedOffASecondCallerIsNotOffered) {
+  if (!launch())
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(waitFirstRead());
+  CompoundCallController *call = g_CompoundCallController;
+  ASSERT_TRUE(testsupport::waitUntil([call] { return call->isVoiceOverUsbEnabled() && call->isSimReady(); }));
+  const auto ring = [this](const char *number) {
+    return backend->control(QStringLiteral("Ring"), {QLatin1String(number)}).value(0).toBool();
+  };
+  const auto callerCount = [this] {
+    QList<SimCaller> list;
+    const QVariantList reply = backend->control(QStringLiteral("Callers"));
+    if (reply.isEmpty())
+      return -1;
+    reply.first().value<QDBusArgument>() >> list;
+    return int(list.size());
+  };
+  for (const bool waiting : {false, true}) {
+    SCOPED_TRACE(waiting ? "waiting on" : "waiting off");
+    const int successful = askedCount(word("Settings successful!"));
+    showTab(1);
+    settings()->btnCallWaitSetting_->setChecked(waiting);
+    settings()->btnCallSettingApply_->click();
+    ASSERT_TRUE(waitAsked(word("Settings successful!"), successful + 1));
+    ASSERT_TRUE(waitButtons());
+    EXPECT_EQ(services().value(QStringLiteral("Waiting")).toBool(), waiting);
+
+    ASSERT_TRUE(ring("5550100"));
+    ASSERT_TRUE(testsupport::waitUntil([call] { return call->callStage() == CompoundCallController::kIncoming; }));
+    call->page->dial->click(); // answered
+    ASSERT_TRUE(testsupport::waitUntil([call] { return call->callStage() == CompoundCallController::kActive; }));
+    EXPECT_EQ(ring("5550200"), waiting);
+    EXPECT_EQ(callerCount(), waiting ? 2 : 1);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(call->page->tipWindow->isVisible(), waiting);
+    backend->control(QStringLiteral("RemoteHangup"), {0});
+    ASSERT_TRUE(testsupport::waitUntil([call] { return call->callStage() == CompoundCallController::kIdle; }));
+  }
 }
 
 } // namespace

@@ -42,6 +42,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QtEndian>
+#include <functional>
 
 namespace {
 
@@ -847,6 +848,57 @@ TEST_F(CallPlugInBackend, BothHalvesAgreeThroughAWaitingCallAnUnplugAndAMissedCa
   QVariant onDisk;
   Plist::readFile(dir.filePath(QStringLiteral("ModemList/callRecordData.plist")), &onDisk);
   EXPECT_EQ(onDisk.toList().size(), listed - 1);
+}
+
+// A waiting call that takes the place of the page's call: the plug-in's number box shows it as
+// the page's number field does, not the number of the call before it.
+TEST_F(CallPlugInBackend, ItsNumberIsTheWaitingCallOnceThatIsThePagesCall) {
+  Bundle::setMainBundlePath(testsupport::buildBundlePath());
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  ASSERT_NE(view(), nullptr) << "CallBundle not loaded";
+  auto *plugInNumber = view()->findChild<QLineEdit *>(QStringLiteral("CallBundleNumber"));
+  ASSERT_NE(plugInNumber, nullptr);
+  const QString first = QStringLiteral("5550100"), waiting = QStringLiteral("5550999");
+  struct Road {
+    const char *what;
+    std::function<void()> takeOver; // the waiting call becomes the page's call
+    int stage;
+  };
+  const QList<Road> roads{
+      {"the first caller hangs up", [this] { ASSERT_TRUE(control("RemoteHangup", {1})); },
+       CompoundCallController::kIncoming},
+      {"the page hangs up the first call", [this] { call()->page->hangup->click(); }, CompoundCallController::kActive},
+      {"the waiting call answered, then the first caller hangs up",
+       [this] {
+         call()->page->tipWindow->answer->click();
+         ASSERT_TRUE(stageBecomes(CompoundCallController::kTwoParties));
+         ASSERT_TRUE(control("RemoteHangup", {1}));
+       },
+       CompoundCallController::kActive},
+  };
+  for (const Road &road : roads) {
+    SCOPED_TRACE(road.what);
+    plugInNumber->setText(first);
+    button("CallBundleDial")->click();
+    ASSERT_TRUE(waitUntil([this] { return callers().size() == 1; }));
+    ASSERT_TRUE(control("RemoteAnswer"));
+    ASSERT_TRUE(stageBecomes(CompoundCallController::kActive));
+    ASSERT_TRUE(control("Ring", {waiting}));
+    ASSERT_TRUE(stageBecomes(CompoundCallController::kWaiting));
+    EXPECT_EQ(plugInNumber->text(), first);
+    road.takeOver();
+    if (HasFatalFailure())
+      return;
+    ASSERT_TRUE(stageBecomes(road.stage));
+    ASSERT_TRUE(waitUntil([this] { return callers().size() == 1; }));
+    EXPECT_EQ(callers().first().number, waiting);
+    EXPECT_EQ(call()->page->dialNumber->text(), waiting);
+    EXPECT_EQ(plugInNumber->text(), waiting);
+    call()->page->hangup->click();
+    ASSERT_TRUE(stageBecomes(0));
+    ASSERT_TRUE(waitUntil([this] { return callers().isEmpty(); }));
+  }
 }
 
 // With several calls and call waiting, the waiting call's window goes once its call is joined.

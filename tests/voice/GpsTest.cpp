@@ -176,6 +176,16 @@ TEST_F(GpsRoad, StartSearchesThenTracksTheScenariosPositionAndStopEndsIt) {
   ASSERT_TRUE(waitUntil([&] { return answered > 0; }));
   NotificationCenter::defaultCenter().removeObserver(&marker);
   EXPECT_TRUE(gps->page->startBtn->isEnabled());
+  // The page says the start failed, and the next start that works replaces the notice.
+  const QString failed = Map_Name_Item_of_IndexString(QStringLiteral("GPS_StartFailed"));
+  EXPECT_FALSE(gps->page->status->isHidden());
+  EXPECT_EQ(gps->page->status->text(), failed);
+  EXPECT_TRUE(gps->page->latitude->isHidden());
+  backend->control(QStringLiteral("GpsFail"), {false});
+  gps->page->startBtn->click();
+  ASSERT_TRUE(waitUntil([&] { return gps->page->stopBtn->isEnabled(); }));
+  ASSERT_TRUE(waitUntil([&] { return gps->page->status->text() == QStringLiteral("Searching"); }));
+  EXPECT_FALSE(gps->page->latitude->isHidden());
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "SettingsNeighbourStub.h"
 #include "StkRecords.h"
 
+#include "Bundle.h"
 #include "CocoaExt.h"
 
 #include <QFrame>
@@ -77,6 +78,7 @@ protected:
   }
 
   bool start() {
+    Bundle::setMainBundlePath(testsupport::buildBundlePath()); // where the build puts the plug-ins
     if (!launch(QStringLiteral("sim-services")))
       return false;
     return waitUntil([this] { return list() && list()->count() == 4; });
@@ -158,6 +160,42 @@ TEST_F(StkRoad, MenusAlertsAndInformationFromTheSim) {
           .value(0)
           .toBool());
   ASSERT_TRUE(waitUntil([&] { return text("STKBundleInformationText") == QStringLiteral("Pushed"); }));
+}
+
+// Select, Back and Exit stay where the user aims while the SIM's input, information and alert
+// panels open and close below the menu.
+TEST_F(StkRoad, TheMenusButtonsStayPutWhileItsPanelsComeAndGo) {
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  parts.window->show();
+  parts.tabs->setCurrentIndex(NSTabViewExt::tabViewItemOfIdentifier(parts.tabs, QStringLiteral("STK")));
+  ASSERT_TRUE(layoutSettled(parts.window));
+  const auto places = [this] {
+    QList<QRect> out;
+    for (const char *name : {"STKBundleSelect", "STKBundleBack", "STKBundleExit"}) {
+      QPushButton *b = child<QPushButton>(name);
+      out << QRect(b->mapTo(parts.window, QPoint(0, 0)), b->size());
+    }
+    return out;
+  };
+  const QList<QRect> menuOnly = places();
+  const auto stayPut = [&](const char *when) {
+    ASSERT_TRUE(layoutSettled(parts.window)) << when;
+    EXPECT_EQ(places(), menuOnly) << when;
+  };
+  choose(2);
+  ASSERT_TRUE(waitUntil([&] { return shown("STKBundleInputPanel"); }));
+  stayPut("input asked");
+  answerInput(QStringLiteral("1234"));
+  ASSERT_TRUE(waitUntil([&] { return !shown("STKBundleInputPanel") && shown("STKBundleInformation"); }));
+  stayPut("input answered, information shown");
+  child<QPushButton>("STKBundleInformationClose")->click();
+  stayPut("information closed");
+  choose(2);
+  ASSERT_TRUE(waitUntil([&] { return shown("STKBundleInputPanel"); }));
+  child<QPushButton>("STKBundleInputCancel")->click();
+  ASSERT_TRUE(waitUntil([&] { return !shown("STKBundleInputPanel"); }));
+  stayPut("input cancelled");
 }
 
 TEST_F(StkRoad, AnInputOutsideItsBoundsIsRefusedAndOneAtTheMinimumGoesToTheSim) {

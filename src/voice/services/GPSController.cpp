@@ -64,6 +64,17 @@ void GPSController::Init_GPS_Wording() {
   page->altitudeLable->setText(Map_Name_Item_of_IndexString(QStringLiteral("altitude:")));
   page->velocityLable->setText(Map_Name_Item_of_IndexString(QStringLiteral("velocity:")));
   page->headingLable->setText(Map_Name_Item_of_IndexString(QStringLiteral("heading:")));
+  if (startFailed_)
+    showStartFailure();
+}
+
+// Only the status row shows: the receiver gave no values to show.
+void GPSController::showStartFailure() {
+  setValuesVisible(false);
+  clearValues();
+  page->statusLable->show();
+  page->status->show();
+  page->status->setText(Map_Name_Item_of_IndexString(QStringLiteral("GPS_StartFailed")));
 }
 
 void GPSController::setGPSBtnEnable() {
@@ -135,8 +146,15 @@ void GPSController::dealWithMsgOfGPSPOSITION(const Notification &n) {
 }
 
 void GPSController::startAnswered(int type, int result) {
-  if (!page || type != 1 || result != 0)
+  if (!page || type != 1)
     return;
+  startFailed_ = result != 0;
+  if (startFailed_) {
+    // Start stays offered: the user may try again.
+    showStartFailure();
+    return;
+  }
+  page->status->clear();
   setValuesVisible(true);
   page->startBtn->setEnabled(false);
   page->stopBtn->setEnabled(false);
@@ -156,6 +174,7 @@ void GPSController::positionRequestAnswered(int type, int result) {
 void GPSController::stopAnswered(int type, int result) {
   if (!page || type != 1 || result != 0)
     return;
+  startFailed_ = false;
   page->startBtn->setEnabled(true);
   page->stopBtn->setEnabled(false);
   setValuesVisible(false);
@@ -214,6 +233,7 @@ void GPSController::devicePlugin(const Notification &) {
 }
 
 void GPSController::deviceRemoved(const Notification &) {
+  startFailed_ = false;
   initializeNibResources();
 }
 

@@ -58,6 +58,10 @@ private:
   void send(int minor, const QByteArray &data = {});
   void setValuesVisible(bool visible);
   void clearValues();
+  void showStartFailure();
+
+  // The receiver refused the last start: the status row says so until the next start or stop.
+  bool startFailed_ = false;
 };
 
 extern GPSController *g_GPSController;
