@@ -354,8 +354,9 @@ TEST_F(Frame, APageWithoutATitleIsHeadedByItsButton) {
       const QString page = button->property("pageIdentifier").toString();
       SCOPED_TRACE(page.toStdString());
       // Only the pages the configuration lists open.
-      if (c->openSettingPage(page) && !titled.contains(page))
+      if (c->openSettingPage(page) && !titled.contains(page)) {
         EXPECT_EQ(c->tfdSettingTitle->text(), Map_Name_Item_of_IndexString(button->property("wordingKey").toString()));
+      }
     }
   }
   ASSERT_TRUE(c->openSettingPage(QStringLiteral("Record")));
