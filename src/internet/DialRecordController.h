@@ -169,6 +169,7 @@ public:
   QString changedRecordLimit();
   void setRecordLimitForET();
   void loadDefaultRecordSetting() override;
+  bool recordsStillUnsaved() override;
   void loadDefaultRecordSettingForET();
   QString readRecordTimeLimit(double hours) const;
   // The input filter of the limit fields (the records controller's and the volume-limit page's).
