@@ -356,11 +356,33 @@ void DialController::dataLimitWarnForVavu() {
   runVolumeLimitWaring(message);
 }
 
+namespace {
+// Shows one of the "Volume Limit" notices in place of any older one still open: a band passed
+// later says more, and the older window would only lie under it, to be found after it.
+void showVolumeLimitNotice(const QString &wordingKey) {
+  static const char *const kNotices[] = {
+      "The preset limit on the data volume that is set on the modem has now reached.",
+      "Total data is reaching 80 percent of the limit",
+      "Total data is reaching 75 percent of the limit",
+      "Total data is reaching 50 percent of the limit",
+      "Total data is reaching 25 percent of the limit",
+      "The preset limit on the time volume that is set on the modem has now reached.",
+      "Total time is reaching 80 percent of the limit."};
+  const QString title = word(QStringLiteral("Warning!"));
+  QStringList notices;
+  for (const char *key : kNotices)
+    notices << word(QString::fromLatin1(key));
+  ModalQuestions::closeQuestions(
+      [&](const ModalQuestion &q) { return q.title == title && notices.contains(q.message); });
+  // Shown from the status poll, which must go on while the user reads.
+  NSBeginAlertPanelExt(title, word(wordingKey), word(QStringLiteral("OK")), QString());
+}
+} // namespace
+
 void DialController::runVolumeLimitWaring(const QString &wordingKey) {
   if (wordingKey.isEmpty())
     return;
-  // Shown from the status poll, which must go on while the user reads.
-  NSBeginAlertPanelExt(word(QStringLiteral("Warning!")), word(wordingKey), word(QStringLiteral("OK")), QString());
+  showVolumeLimitNotice(wordingKey);
   if (recordOn(QStringLiteral("WarningForPlaySound")))
     playShortSound(1);
 }
@@ -372,18 +394,14 @@ void DialController::timeLimitForVavu() {
     if (recordOn(QStringLiteral("WarningForLimit100"))) {
       warnLimitExceedFlag = false;
       warnLimitFlag = false;
-      NSBeginAlertPanelExt(
-          word(QStringLiteral("Warning!")),
-          word(QStringLiteral("The preset limit on the time volume that is set on the modem has now reached.")),
-          word(QStringLiteral("OK")), QString());
+      showVolumeLimitNotice(
+          QStringLiteral("The preset limit on the time volume that is set on the modem has now reached."));
     }
     return;
   }
   if (used > limit * 0.8 && warnLimitFlag && recordOn(QStringLiteral("WarningForLimit80"))) {
     warnLimitFlag = false;
-    NSBeginAlertPanelExt(word(QStringLiteral("Warning!")),
-                         word(QStringLiteral("Total time is reaching 80 percent of the limit.")),
-                         word(QStringLiteral("OK")), QString());
+    showVolumeLimitNotice(QStringLiteral("Total time is reaching 80 percent of the limit."));
   }
 }
 

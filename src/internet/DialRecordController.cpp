@@ -103,6 +103,10 @@ void DialRecordController::refreshStore() {
                        Map_Name_Item_of_IndexString(QStringLiteral("OK")));
 }
 
+bool DialRecordController::recordsStillUnsaved() {
+  return store_.hasUnsavedChanges() && !store_.save();
+}
+
 void DialRecordController::storeWritten(bool written) {
   if (written) {
     saveFailing_ = false;

@@ -169,8 +169,11 @@ public:
   QString changedRecordLimit();
   void setRecordLimitForET();
   void loadDefaultRecordSetting() override;
+  bool recordsStillUnsaved() override;
   void loadDefaultRecordSettingForET();
   QString readRecordTimeLimit(double hours) const;
+  // The same with the decimal mark of the words' language.
+  QString shownRecordTimeLimit(double hours) const;
   // The input filter of the limit fields (the records controller's and the volume-limit page's).
   void controlTextDidChange(QLineEdit *field);
   void initRecordSettingNib();
@@ -191,6 +194,10 @@ public:
   Q_INVOKABLE void dataVolumeLimitSet(QObject *sender = nullptr);
   Q_INVOKABLE void timeVolumeLimitSet(QObject *sender = nullptr);
   bool checkLimitValue();
+  // Whether the stored "Volume Limit" is switched on (in force once it has a value).
+  static bool storedLimitOn(const QVariantMap &module);
+  // The page's limit controls take input only while its "Set Limit" switch is on.
+  void showLimitSwitch();
   bool periodSettingsIsChanged() const;
   bool limitSettingsIsChanged() const;
   bool warningSettingsIsChanged() const;

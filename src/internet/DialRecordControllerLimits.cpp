@@ -84,6 +84,26 @@ bool digitOrComma(QChar c) {
   return digit(c) || c == u',';
 }
 
+bool decimalMark(QChar c) {
+  return c == u'.' || c == u',';
+}
+
+// Digits and one decimal mark, a point or a comma whichever the keyboard gives (the value is read
+// with either); a second mark goes. At most `length` characters.
+QString decimalText(const QString &text, int length) {
+  QString out;
+  bool mark = false;
+  for (const QChar c : text) {
+    if (out.size() >= length)
+      break;
+    if (digit(c) || (!mark && decimalMark(c))) {
+      mark = mark || decimalMark(c);
+      out += c;
+    }
+  }
+  return out;
+}
+
 void setChecked(QAbstractButton *button, const QVariant &value) {
   // Only 0 and 1 choose; anything else leaves the box as it is.
   bool ok = false;
@@ -194,7 +214,9 @@ void DialRecordController::controlTextDidChange(QLineEdit *field) {
   QString text;
   if (w && field == w->limit.time.field && onlyHours) {
     text = trimString(field->text(), digit, 6);
-  } else if ((w && (field == w->limit.time.field || field == w->limit.data.field)) ||
+  } else if (w && field == w->limit.time.field) {
+    text = decimalText(field->text(), 6);
+  } else if ((w && field == w->limit.data.field) ||
              (p && (field == p->limit.data.field || field == p->limit.time.field))) {
     text = trimString(field->text(), digitOrComma, 6);
   } else if (w && (field == w->limitForET.data.field || field == w->limitForET.time.field)) {
@@ -206,8 +228,8 @@ void DialRecordController::controlTextDidChange(QLineEdit *field) {
   } else {
     return;
   }
-  if (text.isEmpty())
-    text = QStringLiteral("0");
+  // An emptied field stays empty (it reads as zero): a "0" put in would stand before what is
+  // typed next.
   if (text != field->text())
     field->setText(text);
 }
@@ -218,6 +240,10 @@ QString DialRecordController::readRecordTimeLimit(double hours) const {
   if (SettingValue::toBool(recordModule().value(QStringLiteral("recordTimeLimitOnlyIntValue"))))
     return QString::number(hours, 'f', 0);
   return QString::number(hours, 'f', 2);
+}
+
+QString DialRecordController::shownRecordTimeLimit(double hours) const {
+  return readRecordTimeLimit(hours).replace(u'.', WordGlobe::locale().decimalPoint());
 }
 
 void DialRecordController::showSetLimit(QObject *) {
@@ -288,7 +314,7 @@ void DialRecordController::recordSettingApply(QObject *) {
       w->limit.time.field->setText(QStringLiteral("0"));
       return;
     }
-    w->limit.time.field->setText(QString(shown).replace(u'.', u','));
+    w->limit.time.field->setText(shownRecordTimeLimit(hours));
     closeRecordSettingWindow();
     return;
   }
@@ -332,7 +358,7 @@ QString DialRecordController::changedRecordLimit() {
     const QVariant stored = module.value(QStringLiteral("recordTimeLimit"));
     if (!typeChanged && stored.isValid() && stored.toDouble() == hours)
       return {};
-    return word(QStringLiteral("Time-Volume Limit:")) + u' ' + readRecordTimeLimit(hours).replace(u'.', u',') + u' ' +
+    return word(QStringLiteral("Time-Volume Limit:")) + u' ' + shownRecordTimeLimit(hours) + u' ' +
            word(QStringLiteral("Hours"));
   }
   return {};
@@ -381,8 +407,7 @@ void DialRecordController::loadDefaultRecordSetting() {
   if (module.contains(QStringLiteral("recordDataLimit")))
     w->limit.data.field->setText(QString::number(intValue(module.value(QStringLiteral("recordDataLimit")).toString())));
   if (module.contains(QStringLiteral("recordTimeLimit")))
-    w->limit.time.field->setText(
-        readRecordTimeLimit(module.value(QStringLiteral("recordTimeLimit")).toDouble()).replace(u'.', u','));
+    w->limit.time.field->setText(shownRecordTimeLimit(module.value(QStringLiteral("recordTimeLimit")).toDouble()));
   if (module.contains(QStringLiteral("recordLimitWarn")))
     setChecked(w->limitWarnBtn, module.value(QStringLiteral("recordLimitWarn")));
   if (module.contains(QStringLiteral("recordLimitDisconnect")))
@@ -528,8 +553,8 @@ void DialRecordController::loadDataAndTimeRecordLimit() {
   const QString value = QString::number(module.value(QStringLiteral("LimitSetValue")).toInt());
   p->limit.data.field->setText(type == 0 ? value : QStringLiteral("0"));
   p->limit.time.field->setText(type == 0 ? QStringLiteral("0") : value);
-  volumeLimitSet(nullptr);
-  p->checkDataVolumeSet_->setChecked(boolOf(module, QStringLiteral("DataLimitSet")));
+  p->checkDataVolumeSet_->setChecked(storedLimitOn(module));
+  showLimitSwitch();
 }
 
 void DialRecordController::loadRecordLimitWarn() {
@@ -574,28 +599,45 @@ void DialRecordController::volumeLimitSet(QObject *) {
   const bool data = !p->limit.isTime();
   p->limit.choose(data);
   (data ? p->limit.time.field : p->limit.data.field)->setText(QStringLiteral("0"));
+  showLimitSwitch();
+}
+
+bool DialRecordController::storedLimitOn(const QVariantMap &module) {
+  // A data limit counts only while its switch is on; a time limit was stored without the switch
+  // by earlier versions, so a value of its own puts it in force too.
+  if (boolOf(module, QStringLiteral("DataLimitSet")))
+    return true;
+  return module.value(QStringLiteral("LimitSetType")).toInt() != 0 &&
+         module.value(QStringLiteral("LimitSetValue")).toInt() > 0;
+}
+
+void DialRecordController::showLimitSwitch() {
+  VolumeLimitPage *p = volumeLimitPage();
+  // Off, no kind and no value can be given: the fields would only be dropped at Apply.
+  p->limit.setEnabled(p->checkDataVolumeSet_->isChecked());
 }
 
 void DialRecordController::dataVolumeLimitSet(QObject *sender) {
   VolumeLimitPage *p = volumeLimitPage();
   auto *box = qobject_cast<QAbstractButton *>(sender);
   if (box && !box->isChecked()) {
-    p->limit.data.field->setEnabled(false);
+    // Off is no limit of either kind.
     p->limit.data.field->setText(QStringLiteral("0"));
-  } else {
-    p->limit.data.field->setEnabled(true);
-    p->limit.time.field->setEnabled(false);
     p->limit.time.field->setText(QStringLiteral("0"));
   }
+  showLimitSwitch();
 }
 
 void DialRecordController::timeVolumeLimitSet(QObject *sender) {
-  // The same as the data box: the page has one limit switch and it governs the data field.
+  // The page has one limit switch, for whichever kind is chosen.
   dataVolumeLimitSet(sender);
 }
 
 bool DialRecordController::checkLimitValue() {
   VolumeLimitPage *p = volumeLimitPage();
+  // Switched off, the limit needs no value.
+  if (!p->checkDataVolumeSet_->isChecked())
+    return true;
   if (const QLineEdit *field = p->limit.chosenField(); field && intValue(field->text()) != 0)
     return true;
   alert(QStringLiteral("Warning!"), QStringLiteral("Please set the volume limit."), QStringLiteral("OK"));
@@ -632,14 +674,17 @@ bool DialRecordController::limitSettingsIsChanged() const {
   if (!p)
     return false;
   const QVariantMap module = recordModule();
+  const bool on = p->checkDataVolumeSet_->isChecked();
+  if (on != storedLimitOn(module))
+    return true;
+  // A limit that stays off is the same whatever kind or value the fields hold.
+  if (!on)
+    return false;
   const int row = p->limit.group->checkedId();
   if (row != module.value(QStringLiteral("LimitSetType")).toInt())
     return true;
   const QLineEdit *field = row == 1 ? p->limit.time.field : p->limit.data.field;
-  if (intValue(field->text()) != module.value(QStringLiteral("LimitSetValue")).toInt())
-    return true;
-  return p->checkDataVolumeSet_ &&
-         p->checkDataVolumeSet_->isChecked() != boolOf(module, QStringLiteral("DataLimitSet"));
+  return intValue(field->text()) != module.value(QStringLiteral("LimitSetValue")).toInt();
 }
 
 bool DialRecordController::warningSettingsIsChanged() const {
@@ -705,12 +750,12 @@ void DialRecordController::saveLimitSettings() {
     return;
   VolumeLimitPage *p = volumeLimitPage();
   const int row = std::max(0, p->limit.group->checkedId());
-  QVariantMap values{
-      {QStringLiteral("LimitSetType"), row},
-      {QStringLiteral("LimitSetValue"), intValue((row == 1 ? p->limit.time.field : p->limit.data.field)->text())}};
-  if (p->checkDataVolumeSet_)
-    values.insert(QStringLiteral("DataLimitSet"), p->checkDataVolumeSet_->isChecked());
-  storeRecord(values);
+  const bool on = p->checkDataVolumeSet_->isChecked();
+  // Off stores no value: a time limit counts by its value alone.
+  const int value = on ? intValue((row == 1 ? p->limit.time.field : p->limit.data.field)->text()) : 0;
+  storeRecord({{QStringLiteral("LimitSetType"), row},
+               {QStringLiteral("LimitSetValue"), value},
+               {QStringLiteral("DataLimitSet"), on}});
 }
 
 void DialRecordController::saveWarningSettings() {
@@ -752,12 +797,10 @@ void DialRecordController::showLimitSummary() {
     // The limit of the page the button opens, as the connection counts it: a data limit only
     // while its box is ticked.
     const int value = module.value(QStringLiteral("LimitSetValue")).toInt();
-    if (module.value(QStringLiteral("LimitSetType")).toInt() == 0) {
-      if (value > 0 && boolOf(module, QStringLiteral("DataLimitSet")))
-        text = QString::number(value) + u' ' + word(QStringLiteral("MB"));
-    } else if (value > 0) {
-      text = QString::number(value) + u' ' + word(QStringLiteral("Hours"));
-    }
+    if (storedLimitOn(module) && value > 0)
+      text = QString::number(value) + u' ' +
+             word(module.value(QStringLiteral("LimitSetType")).toInt() == 0 ? QStringLiteral("MB")
+                                                                            : QStringLiteral("Hours"));
   } else if (boolOf(module, QStringLiteral("IfSetRecordResetFrequence")) ||
              boolOf(module, QStringLiteral("IfSetRecordResetEveryDays"))) {
     if (boolOf(module, QStringLiteral("recordLimitState"))) {
@@ -767,7 +810,7 @@ void DialRecordController::showLimitSummary() {
     } else {
       const double hours = module.value(QStringLiteral("recordTimeLimit")).toDouble();
       if (hours > 0)
-        text = readRecordTimeLimit(hours).replace(u'.', u',') + u' ' + word(QStringLiteral("Hours"));
+        text = shownRecordTimeLimit(hours) + u' ' + word(QStringLiteral("Hours"));
     }
   }
   tab->labelLimit->setText(text);
@@ -803,6 +846,10 @@ void DialRecordController::initRecordSettingNib() {
   w->recordSettingApplyBtn->setText(word(QStringLiteral("Apply")));
   w->recordSettingCancelBtn->setText(word(QStringLiteral("Cancel")));
   w->recordSettingBackBtn->setText(word(QStringLiteral("Go Back")));
+  // The hours on screen take the new language's decimal mark.
+  const QString mark = WordGlobe::locale().decimalPoint();
+  QString hours = w->limit.time.field->text();
+  w->limit.time.field->setText(hours.replace(u'.', mark).replace(u',', mark));
   auto setting = [](const char *key) {
     return WordingOperation::getDisplayWordingValueByWordingKey(QString::fromLatin1(key));
   };

@@ -20,6 +20,11 @@ public:
   virtual void selectDialCallStyle(QObject *sender) = 0;
   virtual void hangClicked(QObject *sender) = 0;
 
+  // ---- call log ----
+  // Calls the disk refused are held (and tried again) until a write takes them: writes the log
+  // once more now, and answers whether some are still not on disk.
+  virtual bool callLogStillUnsaved() { return false; }
+
   // ---- USSD ----
   // Whether the USSD side lets the operator toolbar's connect button connect.
   virtual bool getConnectBtnEnableRadirer() const = 0;

@@ -74,4 +74,7 @@ public:
   virtual bool periodRecordReset() = 0;
   // Loads the "Record" settings into the record controls again.
   virtual void loadDefaultRecordSetting() = 0;
+  // Records the disk refused are held (and tried again) until a write takes them: writes them
+  // once more now, and answers whether some are still not on disk.
+  virtual bool recordsStillUnsaved() { return false; }
 };

@@ -75,6 +75,10 @@ void CompoundCallController::machineWillSleep() {
   hangClicked(nullptr);
 }
 
+bool CompoundCallController::callLogStillUnsaved() {
+  return g_CallRecordController && g_CallRecordController->isSaveFailing() && !g_CallRecordController->saveLog();
+}
+
 bool CompoundCallController::getConnectBtnEnableRadirer() const {
   return g_USSDController && g_USSDController->getConnectBtnEnableRadirer();
 }

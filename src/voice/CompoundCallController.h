@@ -66,6 +66,7 @@ public:
   bool is2GNetRegisted() const override { return Net2GFlag; }
   // The USSD controller's and the SIM toolkit's operations for the other subsystems; nothing
   // (false) while that controller is absent.
+  bool callLogStillUnsaved() override;
   bool getConnectBtnEnableRadirer() const override;
   void toolkitExitClicked() override;
   void toolkitSelectClicked(int index) override;

@@ -357,3 +357,80 @@ TEST_F(ConnectRoadFixture, ConnectUnderWayIsCancelledFromTheButton) {
 }
 
 } // namespace
+
+// "Set Limit" cleared is no limit: Apply takes it without asking for a value, the settings file
+// holds it off, and a connection past the old limit hears nothing of it. Set again with a value,
+// the limit is back and warns at the next connect.
+TEST_F(ConnectRoadFixture, TheVolumeLimitSwitchesOffAndOnAgain) {
+  NoWaitingAlertInHandlers noWaiting;
+  extraSettings.insert(QStringLiteral("ConnectType"), 0);
+  for (const auto &[key, value] :
+       std::initializer_list<std::pair<const char *, QVariant>>{{"RecordResetFlag", false},
+                                                                {"LimitSetType", 0},
+                                                                {"LimitSetValue", 1}, // MB
+                                                                {"DataLimitSet", true},
+                                                                {"WarningForLimit80", true},
+                                                                {"WarningForLimit100", true}})
+    module(QStringLiteral("Record"), QLatin1String(key), value);
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  parts.window->show();
+  DialRecordController *records = g_DialRecordController;
+  const auto saved = [this] {
+    QVariantMap s;
+    Plist::readDictionary(dir.filePath(QStringLiteral("ModemList/settings.plist")), &s);
+    return s.value(QStringLiteral("Record")).toMap();
+  };
+  const QString reached = w("The preset limit on the data volume that is set on the modem has now reached.");
+  // Connects, moves the counters past the limit, lets the status poll see them twice, and
+  // disconnects: what the limit said meanwhile.
+  const auto connectPastTheLimit = [this] {
+    answerWith([](const ModalQuestion &) { return ModalQuestions::kDefaultAnswer; });
+    button()->click();
+    EXPECT_TRUE(waitStatus(DialController::kConnected));
+    backend->control(QStringLiteral("SetDataCounters"), {qulonglong(1000), qulonglong(3 << 20)});
+    EXPECT_TRUE(testsupport::waitUntil([&] { return dial()->receivedData() >= (3 << 20); }));
+    const int polls = received(kDialMajor, kDialStatus);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return received(kDialMajor, kDialStatus) >= polls + 2; }));
+    EXPECT_TRUE(settle());
+    const QStringList said = askedMessages();
+    button()->click();
+    EXPECT_TRUE(waitStatus(DialController::kDisconnected));
+    return said;
+  };
+
+  records->viewDialRecordTab_->btnSetLimit->click();
+  VolumeLimitPage *page = records->volumeLimitPage();
+  ASSERT_TRUE(page->isVisible());
+  ASSERT_TRUE(page->checkDataVolumeSet_->isChecked());
+  EXPECT_TRUE(page->limit.data.field->isEnabled());
+
+  // Off.
+  answerWith([](const ModalQuestion &) { return ModalQuestions::kDefaultAnswer; });
+  page->checkDataVolumeSet_->click();
+  EXPECT_FALSE(page->limit.data.field->isEnabled()) << "no value is asked for a limit that is off";
+  EXPECT_FALSE(page->limit.time.field->isEnabled());
+  page->btnSetRecordApply_->click();
+  EXPECT_EQ(askedMessages(), QStringList{w("Are you sure you want to change the limit settings?")});
+  EXPECT_FALSE(saved().value("DataLimitSet").toBool());
+  EXPECT_EQ(saved().value("LimitSetValue").toInt(), 0);
+  EXPECT_TRUE(saved().value("WarningForLimit100").toBool()) << "the warnings stay chosen";
+  EXPECT_EQ(records->viewDialRecordTab_->labelLimit->text(), QString());
+  // The page shown again still says off.
+  records->loadRecordSetting();
+  EXPECT_FALSE(page->checkDataVolumeSet_->isChecked());
+  EXPECT_FALSE(page->limit.data.field->isEnabled());
+  EXPECT_EQ(connectPastTheLimit(), QStringList()) << "a limit switched off warns of nothing";
+
+  // On again: the records hold more than the limit now, so the next connect is told at once.
+  answerWith([](const ModalQuestion &) { return ModalQuestions::kDefaultAnswer; });
+  page->checkDataVolumeSet_->click();
+  ASSERT_TRUE(page->limit.data.field->isEnabled());
+  page->limit.data.field->setText(QStringLiteral("1"));
+  page->btnSetRecordApply_->click();
+  EXPECT_EQ(askedMessages(), QStringList{w("Are you sure you want to change the limit settings?")});
+  EXPECT_TRUE(saved().value("DataLimitSet").toBool());
+  EXPECT_EQ(saved().value("LimitSetValue").toInt(), 1);
+  EXPECT_EQ(records->viewDialRecordTab_->labelLimit->text(), QStringLiteral("1 ") + w("MB"));
+  EXPECT_EQ(connectPastTheLimit(), QStringList{reached});
+}

@@ -107,7 +107,8 @@ TEST_F(RecordsSettingsPage, TheRecordPageStaysAfterApply) {
     const QVariantMap saved = savedRecord();
     EXPECT_EQ(saved.value("IfSetRecordResetEveryDays").toBool(), c.every);
     if (c.every) {
-      EXPECT_EQ(page->limit.time.field->text(), "0,50");
+      // Typed with a comma, shown with the words' own mark.
+      EXPECT_EQ(page->limit.time.field->text(), u'0' + WordGlobe::locale().decimalPoint() + QStringLiteral("50"));
       EXPECT_DOUBLE_EQ(saved.value("recordTimeLimit").toDouble(), 0.5);
     }
     // The tab's road to the page still leads there.

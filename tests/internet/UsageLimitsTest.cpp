@@ -70,6 +70,10 @@ protected:
     dial->recordLimitWarnForVavu();
   }
   void figures(double bytes, qint64 seconds) { dial->setLimitFigures({bytes, 0, seconds}); }
+  // Hours as the words' language writes them.
+  static QString hours(const char *withPoint) {
+    return QString::fromLatin1(withPoint).replace(u'.', WordGlobe::locale().decimalPoint());
+  }
   static QStringList messages(const ScriptedAnswers &answers) {
     QStringList out;
     for (const ModalQuestion &q : answers.asked())
@@ -82,19 +86,24 @@ protected:
 
 using UsageLimitsWindow = UsageLimitsFixture;
 
-TEST_F(UsageLimitsWindow, FiltersKeepDigitsAndCommasAndNeverLeaveAFieldEmpty) {
+// The filters keep digits (and one decimal mark in the hours, a point or a comma); an emptied
+// field stays empty, so that what is typed next is the whole value, not one after a "0".
+TEST_F(UsageLimitsWindow, FiltersKeepDigitsAndOneDecimalMarkAndLeaveAnEmptiedFieldEmpty) {
   start();
   records->showSetLimit();
   RecordSettingWindow *w = records->recordSettingWindow();
+  VolumeLimitPage *p = records->volumeLimitPage();
   struct Case {
     QLineEdit *field;
     const char *typed;
     const char *kept;
   };
-  const Case cases[] = {{w->limit.data.field, "12a,5", "12,5"},  {w->limit.data.field, "", "0"},
-                        {w->limit.time.field, "1,75h", "1,75"},  {w->limit.data.field, "12345678", "123456"},
+  const Case cases[] = {{w->limit.data.field, "12a,5", "12,5"},  {w->limit.data.field, "", ""},
+                        {w->limit.time.field, "1,75h", "1,75"},  {w->limit.time.field, "0.5", "0.5"},
+                        {w->limit.time.field, "1.2,5", "1.25"},  {w->limit.data.field, "12345678", "123456"},
                         {w->timeLimitForMMLable_, "75", "0"},    {w->timeLimitForMMLable_, "59", "59"},
-                        {w->limitForET.time.field, "3,5", "35"}, {w->limitForET.data.field, "", "0"}};
+                        {w->limitForET.time.field, "3,5", "35"}, {w->limitForET.data.field, "", ""},
+                        {p->limit.data.field, "", ""},           {p->limit.time.field, "", ""}};
   for (const Case &c : cases) {
     c.field->setText(QString::fromLatin1(c.typed));
     records->controlTextDidChange(c.field);
@@ -148,9 +157,10 @@ TEST_P(UsageLimitsApply, ChecksAndStores) {
 INSTANTIATE_TEST_SUITE_P(
     UsageLimitsTable, UsageLimitsApply,
     ::testing::Values(
-        // The period's notice is told in the same box as the confirmation.
+        // The period's notice is told in the same box as the confirmation. Typed with a comma,
+        // the hours are shown with the mark of the words' language (a point without a list).
         ApplyCase{"HoursWithADecimalComma", true, true, "1,5", "0",
-                  "Settings OK\nMeters will be reset in 1 day\nTime-Volume Limit: 1,50 Hours", "1,50", false, 1.5,
+                  "Settings OK\nMeters will be reset in 1 day\nTime-Volume Limit: 1.50 Hours", "1.50", false, 1.5,
                   QVariant()},
         ApplyCase{"NotAQuarterHour", true, true, "1,3", "0", "Value should be a multiple of 0,25 hours (15 minutes)",
                   "0", true, QVariant(), QVariant()},
@@ -176,7 +186,7 @@ TEST_F(UsageLimitsWindow, TheTabsLimitBoxShowsTheLimitInForce) {
   w->limit.time.field->setText("1,5");
   ScriptedAnswers answers;
   records->recordSettingApply();
-  EXPECT_EQ(tab->labelLimit->text(), "1,50 Hours");
+  EXPECT_EQ(tab->labelLimit->text(), hours("1.50") + " Hours");
 }
 
 TEST_F(UsageLimitsWindow, WithoutAResetOptionBothOptionsGoOff) {
@@ -226,13 +236,13 @@ TEST_F(UsageLimitsWindow, LoadsTheStoredSettingsAndCancelPutsThemBack) {
   EXPECT_EQ(w->resetStartDate->date(), QDate(2024, 2, 1));
   EXPECT_TRUE(w->limit.time.radio->isChecked());
   EXPECT_FALSE(w->limit.data.field->isEnabled());
-  EXPECT_EQ(w->limit.time.field->text(), "2,25");
+  EXPECT_EQ(w->limit.time.field->text(), hours("2.25"));
   EXPECT_TRUE(w->limitWarnBtn->isChecked());
   EXPECT_FALSE(w->limitDisconnectBtn->isChecked()); // 7 leaves the box as it was
   w->limit.time.field->setText("9");
   w->limitWarnBtn->setChecked(false);
   records->recordSettingCancel();
-  EXPECT_EQ(w->limit.time.field->text(), "2,25");
+  EXPECT_EQ(w->limit.time.field->text(), hours("2.25"));
   EXPECT_TRUE(w->limitWarnBtn->isChecked());
 
   // The box actions follow the reset table.
@@ -307,7 +317,8 @@ TEST_F(UsageLimitsWindow, EachLimitChoiceOpensOnlyTheChosenField) {
              {"Record_LimitState_IfChooseDataLimit", true},
              {"Record_DataLimitValue", 0},
              {"LimitSetType", 0},
-             {"LimitSetValue", 0}});
+             {"LimitSetValue", 0},
+             {"DataLimitSet", true}});
   start();
   RecordSettingWindow *w = records->recordSettingWindow();
   VolumeLimitPage *p = records->volumeLimitPage();
@@ -528,6 +539,110 @@ TEST_F(UsageLimitsKeys, TheRecordsWindowsConfirmationNamesWhatChanged) {
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->limit.data.field->text(), c.dataTyped ? "250" : "100");
     EXPECT_EQ(w->resetPeriod->currentIndex(), c.periodIndex);
+  }
+}
+
+// The records window reads the hours with a point or a comma, whichever the keyboard gives, and
+// shows them with the mark of the words' language: in the field and in the confirmation. A field
+// emptied and typed again holds what was typed.
+TEST_F(UsageLimitsKeys, TheTimeLimitKeepsItsDecimalMarkInEnglishAndGerman) {
+  const testsupport::WordsPutBack words;
+  struct Case {
+    const char *language;
+    const char *typed;
+    double hours;
+    const char *shown;
+  };
+  const Case cases[] = {{"English", "0.5", 0.5, "0.50"},
+                        {"English", "1,25", 1.25, "1.25"},
+                        {"German", "0,5", 0.5, "0,50"},
+                        {"German", "1.75", 1.75, "1,75"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + c.typed);
+    ASSERT_TRUE(Word_Globe_Init(testsupport::sourcePath(
+        QStringLiteral("resources/%1.lproj/LanguageTokenList.txt").arg(QLatin1String(c.language)))));
+    beginCase({{"IfSetRecordResetEveryDays", true},
+               {"recordResetPeriod", 6},
+               {"recordResetStartTime", "2024-03-15 00:00:00"},
+               {"recordLastResetTime", QDateTime(QDate(2024, 3, 8), QTime(0, 0), kLimitsZone).toUTC()},
+               {"recordLimitState", false},
+               {"recordTimeLimit", 2.0}});
+    restart();
+    records->showSetLimit();
+    RecordSettingWindow *w = records->recordSettingWindow();
+    QLineEdit *field = w->limit.time.field;
+    ASSERT_TRUE(w->limit.isTime());
+    ASSERT_TRUE(field->isEnabled());
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    EXPECT_EQ(field->text(), QString());
+    QTest::keyClicks(field, QString::fromLatin1(c.typed));
+    EXPECT_EQ(field->text(), QString::fromLatin1(c.typed));
+
+    ScriptedAnswers ok;
+    w->recordSettingApplyBtn->click();
+    using WordGlobe::word;
+    EXPECT_EQ(messages(ok),
+              QStringList{word(QStringLiteral("Settings OK")) + u'\n' + word(QStringLiteral("Time-Volume Limit:")) +
+                          u' ' + QLatin1String(c.shown) + u' ' + word(QStringLiteral("Hours"))});
+    EXPECT_DOUBLE_EQ(stored("recordTimeLimit").toDouble(), c.hours);
+    EXPECT_EQ(field->text(), QLatin1String(c.shown));
+    EXPECT_EQ(tab->labelLimit->text(), QLatin1String(c.shown) + u' ' + word(QStringLiteral("Hours")));
+  }
+}
+
+// A newer "Volume Limit" notice takes the place of an older one the user left open: once the
+// newer is dismissed, no older window is found under it.
+TEST_F(UsageLimitsKeys, ANewerLimitNoticeClosesTheOlderOne) {
+  struct Case {
+    const char *name;
+    QVariantMap record;
+    double firstMB, thenMB;
+    qint64 firstSeconds, thenSeconds;
+    const char *older, *newer;
+  };
+  const QList<Case> cases = {
+      {"data",
+       {{"LimitSetType", 0}, {"DataLimitSet", true}},
+       81,
+       101,
+       0,
+       0,
+       "Total data is reaching 80 percent of the limit",
+       "The preset limit on the data volume that is set on the modem has now reached."},
+      {"time",
+       {{"LimitSetType", 1}},
+       0,
+       0,
+       85 * 36,
+       101 * 36,
+       "Total time is reaching 80 percent of the limit.",
+       "The preset limit on the time volume that is set on the modem has now reached."},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    beginCase(c.record);
+    // 100 MB or 1 hour.
+    setRecord({{"LimitSetValue", c.record.value("LimitSetType").toInt() == 0 ? 100 : 1},
+               {"WarningForLimit80", true},
+               {"WarningForLimit100", true}});
+    records.reset();
+    statistics.reset();
+    transfer.reset();
+    tab.reset();
+    connectedWith(0, 0);
+    figures(c.firstMB * 1024 * 1024, c.firstSeconds);
+    tick();
+    ASSERT_EQ(ModalQuestions::openQuestionCount(), 1);
+    figures(c.thenMB * 1024 * 1024, c.thenSeconds);
+    tick();
+    EXPECT_EQ(ModalQuestions::openQuestionCount(), 1) << "the older notice went";
+    pressOnQuestion(Qt::Key_Return);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(said.join(u'|'), WordGlobe::word(QLatin1String(c.newer)));
+    EXPECT_EQ(ModalQuestions::openQuestionCount(), 0);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "nothing under it";
+    dial.reset();
   }
 }
 

@@ -1,6 +1,8 @@
 // Every way of leaving passes the same rules; a refused quit leaves everything as it was.
+#include "CallRecordController.h"
 #include "CompoundCallController.h"
 #include "DialController.h"
+#include "DialRecordController.h"
 #include "MainController.h"
 #include "MainWindowFixture.h"
 #include "PBController.h"
@@ -12,6 +14,7 @@
 #include "WordGlobe.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMenuBar>
 #include <QTest>
 
@@ -237,6 +240,77 @@ TEST_F(QuitRules, QuitWithChangesTheDiskRefusedAsksBeforeDroppingThem) {
     EXPECT_EQ(settingsSaved, c.roomAgain);
     EXPECT_EQ(contactSaved, c.roomAgain);
     EXPECT_EQ(config->writePending(), !c.roomAgain);
+  }
+}
+
+// Each store that holds what the disk refused is asked about on its own: Cancel keeps the
+// program and what the store holds, and once the disk has room again the next Quit writes it to
+// its file on the way, asking nothing.
+TEST_F(QuitRules, QuitNamesEachStoreThatHoldsWhatTheDiskRefused) {
+  struct Case {
+    const char *what;
+    const char *storeName;
+    std::function<void()> change;
+    std::function<QString()> path;
+    const char *mark; // what the file holds once the change is in
+  };
+  const QList<Case> cases = {
+      {"a connection record", "the connection records",
+       [] {
+         const QDateTime start(QDate(2024, 3, 15), QTime(8, 0), QTimeZone::utc());
+         g_DialRecordController->appendRecord(QVariantMap{{"connectname", "QuitProbeLink"},
+                                                          {"starttime", start},
+                                                          {"disconnecttime", start.addSecs(60)},
+                                                          {"connecttime", 60},
+                                                          {"receivebyte", "12.00"},
+                                                          {"sendbyte", "3.00"},
+                                                          {"localaddr", "10.0.0.2"}});
+       },
+       [] { return g_DialRecordController->getDialRecordFilePathWithFileName(); }, "QuitProbeLink"},
+      {"a call", "the call log",
+       [] {
+         g_CallRecordController->addCallRecord({{"mobilephone", "0611987654"},
+                                                {"date", QDateTime::currentDateTimeUtc()},
+                                                {"calltime", "00:00:05"},
+                                                {"callType", "dialedCall"}});
+       },
+       [this] { return config->configFilePathOfKey(kCMCallRecordDataFile); }, "0611987654"},
+  };
+  using WordGlobe::word;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    rebuild();
+    // The notices of the refused write take OK; the question takes Cancel.
+    ScriptedAnswers script([](const ModalQuestion &q) { return q.alternateButton.isEmpty() ? 1 : 0; });
+    const auto questions = [&script] {
+      QStringList asked;
+      for (const ModalQuestion &q : script.asked())
+        if (!q.alternateButton.isEmpty())
+          asked << q.message;
+      return asked;
+    };
+    const auto onDisk = [&c] {
+      QFile file(c.path());
+      return file.open(QIODevice::ReadOnly) && file.readAll().contains(c.mark);
+    };
+    SafeFile::setWriteFaultForTesting([](qint64) { return ENOSPC; });
+    c.change();
+    parts.window->show();
+    main()->menuItem("Quit")->trigger();
+    SafeFile::setWriteFaultForTesting(nullptr);
+    ASSERT_EQ(questions().size(), 1);
+    EXPECT_EQ(questions().first(),
+              word(QStringLiteral("Your changes to %1 could not be saved yet (is the disk full?). Quit and lose them?"))
+                  .arg(word(QLatin1String(c.storeName))));
+    EXPECT_FALSE(main()->terminating());
+    EXPECT_TRUE(parts.window->isVisible());
+    EXPECT_FALSE(onDisk());
+
+    // Room again: the Quit writes it, and asks nothing more.
+    main()->menuItem("Quit")->trigger();
+    EXPECT_EQ(questions().size(), 1) << questions().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(main()->terminating());
+    EXPECT_TRUE(onDisk()) << "what the store held reached its file";
   }
 }
 

@@ -1,5 +1,6 @@
 #include "WLANPageFixture.h"
 
+#include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QLineEdit>
 #include <QPushButton>
@@ -225,4 +226,31 @@ TEST_F(WLANPageWithoutRouterTab, RouterTabIsRemovedAndItsReadsChangeNothingVisib
   c->set_Router_States(false);
   read(WLANMsg::kReadDHCP, DHCPRecord{"192.168.0.1", "255.255.255.0", 0, 0, {}, {}}.encode());
   EXPECT_EQ(c->dhcp.ip_address, QStringLiteral("192.168.0.1"));
+}
+
+// The boxes offer their lists only: typing into one changes no value (Apply would have dropped
+// the text without a word), a click on its text opens the list as the arrow does, and a choice
+// from the list is what Apply sends.
+TEST_F(WLANPageFixture, ComboBoxesTakeChoicesNotTypedText) {
+  read(WLANMsg::kReadBasic, basicRecord(1, 6, 5).encode());
+  window->show();
+  const QList<QComboBox *> boxes = window->findChildren<QComboBox *>();
+  ASSERT_GE(boxes.size(), 8);
+  for (QComboBox *box : boxes) {
+    SCOPED_TRACE(box->objectName().toStdString());
+    const QString shown = box->currentText();
+    box->setEnabled(true);
+    QTest::keyClicks(box->lineEdit() ? static_cast<QWidget *>(box->lineEdit()) : box, QStringLiteral("99x"));
+    EXPECT_EQ(box->currentText(), shown);
+  }
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  ASSERT_TRUE(c->channel->isVisible());
+  QTest::mouseClick(c->channel->lineEdit(), Qt::LeftButton);
+  EXPECT_TRUE(c->channel->view()->isVisible()) << "the list opens from the text";
+  c->channel->hidePopup();
+
+  choose(c->channel, QStringLiteral("11"));
+  c->applyBasic();
+  ASSERT_EQ(sent.size(), 1);
+  EXPECT_EQ(WLANBasicRecord::decode(sent[0].data)->apchannel, 11u);
 }

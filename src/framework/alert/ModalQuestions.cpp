@@ -241,6 +241,23 @@ void ModalQuestions::closeAllQuestions() {
   }
 }
 
+int ModalQuestions::closeQuestions(const std::function<bool(const ModalQuestion &)> &which) {
+  const QList<OpenQuestion *> open = state().open;
+  int closed = 0;
+  for (auto it = open.crbegin(); it != open.crend(); ++it) {
+    OpenQuestion *q = *it;
+    // Closing one may end (and free) another that was opened without waiting.
+    if (!state().open.contains(q) || !which(q->question))
+      continue;
+    if (QDialog *dialog = q->dialog) {
+      ++closed;
+      dialog->done(kAlternateAnswer);
+      dialog->hide();
+    }
+  }
+  return closed;
+}
+
 ScriptedAnswers::ScriptedAnswers(QList<int> answers, int fallback) : answers_(std::move(answers)), fallback_(fallback) {
   ModalQuestions::setResponder([this](const ModalQuestion &q) {
     asked_.append(q);

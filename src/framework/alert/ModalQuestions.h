@@ -75,6 +75,9 @@ public:
   // Closes every open question, innermost first; each answers the alternate button. Called on
   // "DeviceRemoved".
   static void closeAllQuestions();
+  // Closes the open questions `which` picks (a notice a newer one on the same matter overtook),
+  // innermost first; each answers the alternate button. Answers how many it closed.
+  static int closeQuestions(const std::function<bool(const ModalQuestion &)> &which);
 
   // Makes sure device removal reaches the layer (done by the first question as well).
   static void install();

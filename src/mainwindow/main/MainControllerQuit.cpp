@@ -196,6 +196,10 @@ bool MainController::quitKeepsUnsavedChanges() {
     waiting << word(QStringLiteral("the settings"));
   if (PhonebookNeighbour *phonebook = Neighbourhood::phonebook(); phonebook && phonebook->pcChangesStillUnsaved())
     waiting << word(QStringLiteral("the contacts on this computer"));
+  if (RecordsNeighbour *records = Neighbourhood::records(); records && records->recordsStillUnsaved())
+    waiting << word(QStringLiteral("the connection records"));
+  if (CallsNeighbour *calls = Neighbourhood::calls(); calls && calls->callLogStillUnsaved())
+    waiting << word(QStringLiteral("the call log"));
   if (waiting.isEmpty())
     return false;
   // As the message editor does for a draft it could not save: the user decides, Cancel keeps

@@ -85,10 +85,31 @@ private:
   bool changed_ = false;
 };
 
+// The text of a read-only combo box opens its list, as the box's arrow does.
+class OpensList : public QObject {
+public:
+  explicit OpensList(QComboBox *box) : QObject(box), box_(box) { box->lineEdit()->installEventFilter(this); }
+
+protected:
+  bool eventFilter(QObject *, QEvent *event) override {
+    if (event->type() != QEvent::MouseButtonPress || !box_->isEnabled())
+      return false;
+    box_->showPopup();
+    return true;
+  }
+
+private:
+  QComboBox *box_;
+};
+
 QComboBox *combo(WLANController *c, QWidget *parent, const char *name) {
   auto *b = new QComboBox(parent);
   b->setObjectName(QLatin1String(name));
+  // The box shows what the device reports even where its list has no such entry, but the user
+  // only chooses from the list: a typed text is no value Apply could send.
   b->setEditable(true);
+  b->lineEdit()->setReadOnly(true);
+  new OpensList(b);
   b->setInsertPolicy(QComboBox::NoInsert);
   b->setMinimumWidth(140);
   auto *change = new ValueChange(b);
