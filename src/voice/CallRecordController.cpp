@@ -391,11 +391,13 @@ void CallRecordController::deleteRecords(QObject *) {
                                         word(QStringLiteral("Are you sure to delete the selected call record(s)?")),
                                         word(QStringLiteral("OK")), word(QStringLiteral("Cancel")));
   if (answer == 1) {
-    for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
-      const QVariantMap record = currentRecordList_.value(*it).toMap();
-      currentRecordList_.removeAt(*it);
-      store_.removeEqual(record);
-    }
+    // All in one pass over the log: a row at a time walked the whole log for each (select all
+    // on a long log never ended). The shown list is refiltered below.
+    QVariantList doomed;
+    doomed.reserve(rows.size());
+    for (auto it = rows.crbegin(); it != rows.crend(); ++it)
+      doomed << currentRecordList_.value(*it);
+    store_.removeEqual(doomed);
     saveLog();
     // The plug-in's list follows the log.
     notificationCenter->postNotificationName(QString::fromLatin1(kReadAllCallRecords), this,

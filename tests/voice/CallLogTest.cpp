@@ -395,6 +395,24 @@ TEST_F(LongLog, AShownPageAsksForTheRowsOnScreenNotTheWholeLog) {
   page->hide();
 }
 
+// Select all and Delete on a long log: every missed call goes in one pass (a row at a time walked
+// the whole log for each, and ten thousand rows never ended), the other kinds stay, in the file too.
+TEST_F(LongLog, DeletingEveryShownRecordTakesOnePassAndLeavesTheOtherKinds) {
+  writeLog();
+  log->loadCallRecords();
+  log->showRecordsOfKind(0);
+  ASSERT_EQ(log->page->rowCount(), kRecords / 3);
+  log->page->callRecordView->selectAll();
+  log->deleteRecords();
+  EXPECT_EQ(log->page->rowCount(), 0);
+  ASSERT_EQ(log->recordList().size(), kRecords - kRecords / 3);
+  for (const QVariant &v : log->recordList())
+    ASSERT_NE(v.toMap().value("callType").toString(), QStringLiteral("missedCall"));
+  log->showRecordsOfKind(1);
+  EXPECT_EQ(log->page->rowCount(), kRecords / 3);
+  EXPECT_EQ(fileRecords().size(), kRecords - kRecords / 3);
+}
+
 // A new record is written in place at the end of the file; a machine that goes down inside that
 // write leaves the last record torn. The records before it are the log: nothing is set aside,
 // and the next change writes the file whole and readable again.
