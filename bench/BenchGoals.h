@@ -10,9 +10,11 @@
 // threads waited for a processor meanwhile is taken off too (up to the time blocked): a lock held
 // by a thread the machine has not run yet. A lock held for work that runs, or the disk, counts
 // whole.
-// Goals that compare two sizes or a before and after take both from the same run, and a stall goal
-// is held against the same machine's bare step measured in the run (`Baseline`): on a machine
-// where other programs slow that step down, the limit grows with it.
+// That own time is held to the goal with one fixed margin (`kStallMargin`), whatever the load:
+// the load is already taken off by the kernel's count, so it cannot fail a goal, and a margin
+// that does not grow with the load keeps a real fault (a pass over a whole list, a wait on a
+// worker) failing at any load. Goals that compare two sizes or a before and after take both from
+// the same run.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -77,12 +79,19 @@ inline bool atMost(benchmark::State &state, const char *what, double value, doub
   return met;
 }
 
-// The same machine at this moment: a bare main-thread step (a fixed piece of the work the lists
-// cost: small maps made, read and let go of) timed in wall-clock time, the median of several, and
-// the longest gap of an idle event loop. On a machine at rest the step takes about
-// `kRestStepMs` (the least it took on the machine these goals were set on); a stall goal's limit
-// is multiplied by how much slower it runs now (never less than 1) and the idle loop's own gap is
-// added.
+// A stall goal's fixed margin: the own time of the main thread may reach twice the goal (a turn
+// of the event loop, a repaint, a page fault of a machine at rest), never more.
+constexpr double kStallMargin = 2.0;
+
+// The limit a stall goal of `goalMs` is held to.
+inline double stallLimit(double goalMs) {
+  return goalMs * kStallMargin;
+}
+
+// The same machine at this moment, said beside each stall goal so that a reader can tell a busy
+// machine: a bare main-thread step (a fixed piece of the work the lists cost: small maps made,
+// read and let go of) timed in wall-clock time, the median of several, and the longest gap of an
+// idle event loop. Neither moves the limit: it is the goal times `kStallMargin`.
 class Baseline {
 public:
   static constexpr double kRestStepMs = 0.7;
@@ -116,10 +125,10 @@ public:
   }
   double stepMs() const { return stepMs_; }
   double idleGapMs() const { return double(idleGapNs_) / 1e6; }
-  // How much slower than at rest the machine runs the bare step now (at least 1).
+  // How much slower than at rest the machine runs the bare step now (at least 1): said, not used.
   double slowdown() const { return std::max(1.0, stepMs_ / kRestStepMs); }
-  // A stall limit of `restMs` on a machine at rest, as it stands on this one now.
-  double limit(double restMs) const { return restMs * slowdown() + idleGapMs(); }
+  // The limit of a stall goal of `goalMs`: the same on every machine and at every load.
+  double limit(double goalMs) const { return stallLimit(goalMs); }
 
 private:
   static void bareStep() {
@@ -139,21 +148,28 @@ private:
   qint64 idleGapNs_ = 0;
 };
 
-// A stall of `valueMs` against a goal of `restMs` on a machine at rest, held to the limit the
-// baseline measured in this run gives (see `Baseline`); said either way, and a miss fails the run.
-inline bool stallAtMost(benchmark::State &state, const char *what, double valueMs, double restMs,
-                        const Baseline &baseline) {
-  const double limit = baseline.limit(restMs);
+// A stall of the main thread's own time `valueMs` against a goal of `goalMs`, held to
+// `stallLimit`; said either way, and a miss fails the run.
+inline bool ownStallAtMost(benchmark::State &state, const char *what, double valueMs, double goalMs) {
+  const double limit = stallLimit(goalMs);
   const bool met = valueMs <= limit;
-  std::printf("  goal %-52s %10.2f <= %10.2f  %s (%.0f ms at rest; bare step %.2f ms, idle gap %.1f ms)\n", what,
-              valueMs, limit, met ? "met" : "MISSED", restMs, baseline.stepMs(), baseline.idleGapMs());
+  std::printf("  goal %-52s %10.2f <= %10.2f  %s (goal %.0f ms x %.1f)\n", what, valueMs, limit, met ? "met" : "MISSED",
+              goalMs, kStallMargin);
   std::fflush(stdout);
-  state.counters["bare_step_ms"] = baseline.stepMs();
   if (!met) {
     failedFlag() = true;
     state.counters["missed"] += 1;
   }
   return met;
+}
+
+// The same, with the machine's bare step said beside it (see `Baseline`).
+inline bool stallAtMost(benchmark::State &state, const char *what, double valueMs, double restMs,
+                        const Baseline &baseline) {
+  std::printf("  (bare step %.2f ms, %.1fx the machine at rest; idle gap %.1f ms)\n", baseline.stepMs(),
+              baseline.slowdown(), baseline.idleGapMs());
+  state.counters["bare_step_ms"] = baseline.stepMs();
+  return ownStallAtMost(state, what, valueMs, restMs);
 }
 
 // Resident memory of the process, in kB.
@@ -334,16 +350,25 @@ inline std::function<bool()> afterTurns(int turns) {
 
 // The longest time between two turns of the main thread's event loop since it was made, as a
 // 1 ms timer on that thread sees it, and the time since it was made. `stop` takes the gap the
-// last step left, up to the next turn, into account.
+// last step left, up to the next turn, into account. `longest` is the thread's own time (less
+// its wait for a processor, as StallProbe counts it), `longestWall` the clock's.
 class LoopGaps {
 public:
-  LoopGaps() {
+  LoopGaps() : fd_(::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC)) {
     clock_.start();
+    lastSched_ = schedTimes(fd_);
     QObject::connect(&timer_, &QTimer::timeout, [this] { note(); });
     timer_.start(1);
   }
+  ~LoopGaps() {
+    if (fd_ >= 0)
+      ::close(fd_);
+  }
+  LoopGaps(const LoopGaps &) = delete;
+  LoopGaps &operator=(const LoopGaps &) = delete;
   qint64 elapsed() const { return clock_.elapsed(); }
-  qint64 longest() const { return longest_; }
+  qint64 longest() const { return longestOwn_ / 1000000; }
+  qint64 longestWall() const { return longestWall_ / 1000000; }
   void stop() {
     note();
     timer_.stop();
@@ -351,13 +376,20 @@ public:
 
 private:
   void note() {
-    const qint64 now = clock_.elapsed();
-    longest_ = std::max(longest_, now - last_);
+    const qint64 now = clock_.nsecsElapsed();
+    const SchedTimes sched = schedTimes(fd_);
+    const qint64 gap = now - last_;
+    const qint64 queued = std::max<qint64>(0, sched.queued - lastSched_.queued);
+    longestWall_ = std::max(longestWall_, gap);
+    longestOwn_ = std::max(longestOwn_, gap - std::min(gap, queued));
     last_ = now;
+    lastSched_ = sched;
   }
+  int fd_ = -1;
   QElapsedTimer clock_;
   QTimer timer_;
-  qint64 last_ = 0, longest_ = 0;
+  SchedTimes lastSched_;
+  qint64 last_ = 0, longestWall_ = 0, longestOwn_ = 0;
 };
 
 // Ends one pass of a start beside the window: the last gap taken, the pass timed, the object made

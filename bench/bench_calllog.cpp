@@ -112,7 +112,7 @@ void BM_StartWithLongLog(benchmark::State &state) {
       break;
   }
   state.counters["longest_stall_ms"] = double(worst);
-  benchgoals::atMost(state, "longest main-thread stall at start (ms)", double(worst), 100);
+  benchgoals::ownStallAtMost(state, "longest main-thread stall at start, own (ms)", double(worst), 100);
 }
 BENCHMARK(BM_StartWithLongLog)->Arg(180000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 

@@ -207,7 +207,7 @@ void BM_StartWithLargePhonebook(benchmark::State &state) {
   PBController::setReadsPcListInBackground(false);
   state.counters["longest_stall_ms"] = double(worst);
   state.counters["bytes"] = double(QFileInfo(modemList + QStringLiteral("/phoneBook.plist")).size());
-  benchgoals::atMost(state, "longest main-thread stall at start (ms)", double(worst), 100);
+  benchgoals::ownStallAtMost(state, "longest main-thread stall at start, own (ms)", double(worst), 100);
 }
 BENCHMARK(BM_StartWithLargePhonebook)->Arg(135000)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 

@@ -79,7 +79,7 @@ void BM_StartWithLongReportsBox(benchmark::State &state) {
   }
   state.counters["longest_stall_ms"] = worstWall;
   state.counters["longest_own_stall_ms"] = worstOwn;
-  benchgoals::atMost(state, "longest main-thread stall at start, own (ms)", worstOwn, 100);
+  benchgoals::ownStallAtMost(state, "longest main-thread stall at start, own (ms)", worstOwn, 100);
   SmsService::setSharedSmsService(nullptr);
 }
 BENCHMARK(BM_StartWithLongReportsBox)

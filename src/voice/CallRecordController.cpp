@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 CallRecordController *g_CallRecordController = nullptr;
@@ -56,6 +57,14 @@ CallRecordController::CallRecordController(QObject *parent) : QELUIController(pa
 CallRecordController::~CallRecordController() {
   if (g_CallRecordController == this)
     g_CallRecordController = nullptr;
+  // Calls that ended while the log was read are not lost with the window: the read is taken in
+  // (waited for, at the end only) and they are written.
+  if (!arrivedWhileReading_.isEmpty()) {
+    const bool once = settingDict().value(QStringLiteral("RecordSamePhoneOnce")).toBool();
+    for (const QVariant &record : std::exchange(arrivedWhileReading_, {}))
+      store_.add(record.toMap(), once);
+    store_.save();
+  }
 }
 
 QString CallRecordController::word(const QString &key) const {
@@ -188,7 +197,24 @@ void CallRecordController::loadCommonBundle() {
                                              {{QString::fromLatin1(kReadAllCallRecords), store_.records()}});
 }
 
+void CallRecordController::takeInArrivals() {
+  if (arrivedWhileReading_.isEmpty())
+    return;
+  const bool once = settingDict().value(QStringLiteral("RecordSamePhoneOnce")).toBool();
+  const QVariantList arrived = std::exchange(arrivedWhileReading_, {});
+  for (const QVariant &record : arrived)
+    store_.add(record.toMap(), once);
+  saveLog();
+}
+
+const QVariantList &CallRecordController::recordList() const {
+  const_cast<CallRecordController *>(this)->takeInArrivals();
+  return store_.records();
+}
+
 void CallRecordController::recordsArrived() {
+  // The plug-in hears of the calls that ended during the read with the whole log below.
+  takeInArrivals();
   selectRecordPosition();
   if (bundleLoaded_)
     notificationCenter->postNotificationName(QString::fromLatin1(kReadAllCallRecords), this,
@@ -215,6 +241,13 @@ QString CallRecordController::searchUser(const QString &number) const {
 }
 
 void CallRecordController::addCallRecord(const QVariantMap &record) {
+  if (store_.isLoading()) {
+    // The log is still read beside the window (a long one takes seconds): the call is not made
+    // to wait for it. It joins the log, the file and the plug-in's list once the read is in.
+    arrivedWhileReading_ << record;
+    store_.releaseLoad();
+    return;
+  }
   const bool once = settingDict().value(QStringLiteral("RecordSamePhoneOnce")).toBool();
   const int removed = store_.add(record, once);
   if (removed >= 0)
@@ -358,11 +391,13 @@ void CallRecordController::deleteRecords(QObject *) {
                                         word(QStringLiteral("Are you sure to delete the selected call record(s)?")),
                                         word(QStringLiteral("OK")), word(QStringLiteral("Cancel")));
   if (answer == 1) {
-    for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
-      const QVariantMap record = currentRecordList_.value(*it).toMap();
-      currentRecordList_.removeAt(*it);
-      store_.removeEqual(record);
-    }
+    // All in one pass over the log: a row at a time walked the whole log for each (select all
+    // on a long log never ended). The shown list is refiltered below.
+    QVariantList doomed;
+    doomed.reserve(rows.size());
+    for (auto it = rows.crbegin(); it != rows.crend(); ++it)
+      doomed << currentRecordList_.value(*it);
+    store_.removeEqual(doomed);
     saveLog();
     // The plug-in's list follows the log.
     notificationCenter->postNotificationName(QString::fromLatin1(kReadAllCallRecords), this,

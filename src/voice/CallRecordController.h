@@ -20,7 +20,7 @@ public:
   // Outlet: the page's own controls (made by the controller when the builder gives none).
   QPointer<CallRecordPage> page;
 
-  // Stores one ended call and tells the plug-in.
+  // Stores one ended call and tells the plug-in; while the log is still read, once it is in.
   void addCallRecord(const QVariantMap &record);
   // The phonebook name of a number (the number itself while the phonebook knows none).
   QString searchUser(const QString &number) const;
@@ -51,7 +51,8 @@ public:
 
   void netcardChanged(int code);
 
-  const QVariantList &recordList() const { return store_.records(); }
+  // The log, with the calls that ended while it was read (this waits for the read).
+  const QVariantList &recordList() const;
   const QVariantList &currentRecordList() const { return currentRecordList_; }
   const CallRecordStore &store() const { return store_; }
   // Loads the log again from its file, at once (tests; the controller reads it once at start,
@@ -79,6 +80,8 @@ private:
   void changeNibLanguage();
   // The records are in (read at start, or loaded again): the page and the plug-in show them.
   void recordsArrived();
+  // Puts the calls that ended while the log was read into it, and writes them.
+  void takeInArrivals();
   void reloadTable();
   QString cellText(const QVariantMap &record, int column) const;
   void followSelection();
@@ -87,6 +90,8 @@ private:
   QString word(const QString &key) const;
 
   CallRecordStore store_;
+  // Calls that ended while the log was still read, in their order.
+  QVariantList arrivedWhileReading_;
   bool bundleLoaded_ = false;
   bool saveFailing_ = false;
   QTimer saveRetry_;

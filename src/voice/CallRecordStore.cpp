@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QMultiHash>
+#include <QSet>
 #include <QtDebug>
 
 CallRecordStore::CallRecordStore(QString path) : path_(std::move(path)) {}
@@ -160,6 +162,55 @@ void CallRecordStore::removeEqual(const QVariantMap &record) {
     kinds_[kindOf(doomed)].removeAll(doomed);
     wholeChanged_ = true;
   }
+}
+
+namespace {
+// What two equal records share, to find the candidates of a record without comparing every map.
+QString shortKeyOf(const QVariant &record) {
+  if (record.typeId() != QMetaType::QVariantMap)
+    return QString();
+  const QVariantMap &map = *static_cast<const QVariantMap *>(record.constData());
+  return map.value(QStringLiteral("mobilephone")).toString() + QChar(0x1f) +
+         map.value(QStringLiteral("callType")).toString();
+}
+
+// `list` less the records equal to one of `doomed`; whether any went.
+bool removeAllOf(QVariantList &list, const QMultiHash<QString, QVariant> &doomed) {
+  QVariantList kept;
+  kept.reserve(list.size());
+  bool removed = false;
+  for (const QVariant &record : std::as_const(list)) {
+    bool equal = false;
+    for (auto it = doomed.constFind(shortKeyOf(record));
+         !equal && it != doomed.cend() && it.key() == shortKeyOf(record); ++it)
+      equal = it.value() == record;
+    if (equal)
+      removed = true;
+    else
+      kept << record;
+  }
+  if (removed)
+    list = std::move(kept);
+  return removed;
+}
+} // namespace
+
+void CallRecordStore::removeEqual(const QVariantList &records) {
+  settle();
+  if (records.isEmpty())
+    return;
+  QMultiHash<QString, QVariant> doomed;
+  QSet<QString> kinds;
+  for (const QVariant &record : records) {
+    doomed.insert(shortKeyOf(record), record);
+    kinds.insert(kindOf(record));
+  }
+  if (!removeAllOf(records_, doomed))
+    return;
+  for (const QString &kind : std::as_const(kinds))
+    if (auto it = kinds_.find(kind); it != kinds_.end())
+      removeAllOf(*it, doomed);
+  wholeChanged_ = true;
 }
 
 void CallRecordStore::clear() {

@@ -14,9 +14,9 @@ class QObject;
 // The call log file: an array of call records, oldest first, kept after every change. A new
 // record costs its own bytes: it is written in place at the end of the file as this store last
 // left it (PlistArrayFile::append; a last record torn by a crash is dropped when read); any
-// other change (or a file someone else changed) writes the log whole and atomically. A record is {"mobilephone", "date", "calltime" ("%02d:%02d:%02d", optional),
-// "callType" ("missedCall", "recivedCall", "dialedCall", optional)}. A long log is read on a
-// worker thread; until it is taken in, every call that needs the records waits for it.
+// other change (or a file someone else changed) writes the log whole and atomically. A record is {"mobilephone",
+// "date", "calltime" ("%02d:%02d:%02d", optional), "callType" ("missedCall", "recivedCall", "dialedCall", optional)}. A
+// long log is read on a worker thread; until it is taken in, every call that needs the records waits for it.
 class CallRecordStore {
 public:
   static inline const QString kMissed = QStringLiteral("missedCall");
@@ -52,6 +52,8 @@ public:
   int add(const QVariantMap &record, bool sameNumberOnce);
   // Removes every record equal to `record`.
   void removeEqual(const QVariantMap &record);
+  // Removes every record equal to one of `records`, in one pass over the log.
+  void removeEqual(const QVariantList &records);
   void clear();
   // The records of one kind, in log order.
   QVariantList recordsOfType(const QString &callType) const;

@@ -608,7 +608,10 @@ TEST_F(CallPlugIns, TheirViewsSitBesideThePagesOwnControlsAndTalkThroughNotifica
   // The log's plug-in lists new records and clears the log.
   auto *list = recordView->findChild<QListView *>(QStringLiteral("CallRecordBundleList"));
   ASSERT_NE(list, nullptr);
-  QCoreApplication::processEvents(); // the log read at start, which earlier tests may have filled
+  // The log read at start, which earlier tests may have filled: a call that ends during it joins
+  // the list once it is in.
+  ASSERT_TRUE(waitUntil([] { return !g_CallRecordController->isLoadingRecords(); }));
+  QCoreApplication::processEvents();
   const auto count = [list] { return list->model()->rowCount(); };
   const int before = count();
   g_CallRecordController->addCallRecord({{"mobilephone", "5550100"},

@@ -332,6 +332,28 @@ TEST_F(CallLog, ALogChangedElsewhereIsWrittenWhole) {
   EXPECT_EQ(fileRecords().size(), 4);
 }
 
+// A call that ends while a long log is still read beside the window (the first seconds after a
+// start) does not make the window wait for the read: it joins the log, the file and the page once
+// the read is in.
+TEST_F(LongLog, ACallEndingDuringTheReadDoesNotWaitForIt) {
+  writeLog();
+  log.reset();
+  log = std::make_unique<CallRecordController>();
+  log->awakeFromNib();
+  ASSERT_TRUE(log->isLoadingRecords());
+  log->addCallRecord(record("5551", "missedCall"));
+  EXPECT_TRUE(log->isLoadingRecords()) << "the read was taken on the main thread";
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !log->isLoadingRecords(); }, 120000));
+  ASSERT_EQ(log->recordList().size(), kRecords + 1);
+  EXPECT_EQ(log->recordList().last().toMap().value("mobilephone").toString(), QStringLiteral("5551"));
+  QVariant onDisk;
+  ASSERT_EQ(Plist::readList(logPath(), &onDisk), Plist::ListRead::Read);
+  ASSERT_EQ(onDisk.toList().size(), kRecords + 1);
+  EXPECT_EQ(onDisk.toList().last().toMap().value("mobilephone").toString(), QStringLiteral("5551"));
+  EXPECT_EQ(log->currentRecordList().last().toMap().value("mobilephone").toString(), QStringLiteral("5551"))
+      << "the missed calls shown";
+}
+
 // Mend: the table measured every row of its column at each cell it was given, so a page of a
 // thousand calls froze the window for seconds and ten thousand for good. Shown now, the page
 // asks for the cells on screen and a sample for the widths, whatever the log's length.
@@ -371,6 +393,24 @@ TEST_F(LongLog, AShownPageAsksForTheRowsOnScreenNotTheWholeLog) {
   page->callRecordView->selectAll();
   EXPECT_TRUE(page->deleteBtn->isEnabled());
   page->hide();
+}
+
+// Select all and Delete on a long log: every missed call goes in one pass (a row at a time walked
+// the whole log for each, and ten thousand rows never ended), the other kinds stay, in the file too.
+TEST_F(LongLog, DeletingEveryShownRecordTakesOnePassAndLeavesTheOtherKinds) {
+  writeLog();
+  log->loadCallRecords();
+  log->showRecordsOfKind(0);
+  ASSERT_EQ(log->page->rowCount(), kRecords / 3);
+  log->page->callRecordView->selectAll();
+  log->deleteRecords();
+  EXPECT_EQ(log->page->rowCount(), 0);
+  ASSERT_EQ(log->recordList().size(), kRecords - kRecords / 3);
+  for (const QVariant &v : log->recordList())
+    ASSERT_NE(v.toMap().value("callType").toString(), QStringLiteral("missedCall"));
+  log->showRecordsOfKind(1);
+  EXPECT_EQ(log->page->rowCount(), kRecords / 3);
+  EXPECT_EQ(fileRecords().size(), kRecords - kRecords / 3);
 }
 
 // A new record is written in place at the end of the file; a machine that goes down inside that
