@@ -486,6 +486,9 @@ public:
   // thread (negative: the shipped bound), and `gate`, when set, runs on that thread before each
   // build begins (a test holds the build there).
   static void setSearchIndexBuildForTesting(qsizetype besideFrom, std::function<void()> gate = {});
+  // Tests: a box indexed with more than `from` records has its index's text walked for a key
+  // beside the main thread (negative: the shipped bound).
+  static void setSearchBesideForTesting(qsizetype from);
   // Shows the current record's text in the tab's text view, with links when configured.
   void displayMessageText();
   void openLink(const QUrl &url);
@@ -684,6 +687,24 @@ private:
   // taken.
   quint64 searchIndexEpoch_ = 0;
   mutable bool searchWaitsForIndex_ = false;
+  // Which records of an index hold a key (oldest first), found in the index's text: beside the
+  // main thread for a large box (a million records take about a second), kept for the index
+  // and key it was found for, so the table filled again when it comes takes it at once.
+  struct SearchHits {
+    QString key;
+    int box = -1;
+    quint64 generation = 0, epoch = 0;
+    qsizetype records = -1;
+    QList<bool> hit;
+    bool holds(const QString &k, int b, quint64 g, quint64 e, qsizetype n) const {
+      return records == n && box == b && generation == g && epoch == e && key == k;
+    }
+  };
+  mutable SearchHits searchHits_;
+  struct SearchHitsJob;
+  mutable std::shared_ptr<SearchHitsJob> searchHitsJob_;
+  void startSearchHits(int box, const QString &key) const;
+  static QList<bool> textHits(const QString &text, const QList<qsizetype> &starts, const QString &key);
   // How many of the box's records are not in the index yet (all when it is another box's or
   // from before the last load).
   qsizetype unindexedRecords(int box) const;

@@ -193,8 +193,13 @@ QThreadPool &indexPool() {
 // Holds of the build taken on the main thread (holdSearchIndexBuild).
 std::atomic<int> g_indexHolds{0};
 
+// An index of more records than this has its text walked for a key beside the main thread: the
+// walk of fifty thousand records' text takes a keystroke's time.
+constexpr qsizetype kSearchBesideFrom = 50000;
+
 struct IndexKnobs {
   qsizetype besideFrom = kIndexBesideFrom;
+  qsizetype searchBesideFrom = kSearchBesideFrom;
   std::function<void()> gate;
 };
 IndexKnobs &indexKnobs() {
@@ -220,6 +225,75 @@ struct SMSController::SearchIndexJob {
 std::shared_ptr<void> SMSController::holdSearchIndexBuild() {
   ++g_indexHolds;
   return std::shared_ptr<void>(nullptr, [](void *) { --g_indexHolds; });
+}
+
+void SMSController::setSearchBesideForTesting(qsizetype from) {
+  indexKnobs().searchBesideFrom = from < 0 ? kSearchBesideFrom : from;
+}
+
+struct SMSController::SearchHitsJob {
+  SearchHits hits; // what it looks for; `hit` once found
+  QFuture<QList<bool>> future;
+  std::unique_ptr<QFutureWatcher<QList<bool>>> watcher;
+  ~SearchHitsJob() { future.cancel(); }
+};
+
+QList<bool> SMSController::textHits(const QString &text, const QList<qsizetype> &starts, const QString &key) {
+  const qsizetype n = starts.size();
+  QList<bool> hit(n, false);
+  const QStringMatcher matcher(key, Qt::CaseInsensitive);
+  for (qsizetype from = 0; from < text.size();) {
+    const qsizetype at = matcher.indexIn(text, from);
+    if (at < 0)
+      break;
+    const qsizetype record = std::upper_bound(starts.cbegin(), starts.cend(), at) - starts.cbegin() - 1;
+    hit[record] = true;
+    from = record + 1 < n ? starts.at(record + 1) : text.size();
+  }
+  return hit;
+}
+
+void SMSController::startSearchHits(int box, const QString &key) const {
+  const SearchIndex &index = searchIndex_;
+  SearchHits wanted;
+  wanted.key = key;
+  wanted.box = box;
+  wanted.generation = index.generation;
+  wanted.epoch = searchIndexEpoch_;
+  wanted.records = index.starts.size();
+  if (searchHitsJob_ && searchHitsJob_->hits.holds(key, box, wanted.generation, wanted.epoch, wanted.records))
+    return; // under way
+  auto job = std::make_shared<SearchHitsJob>();
+  job->hits = wanted;
+  auto promise = std::make_shared<QPromise<QList<bool>>>();
+  job->future = promise->future();
+  promise->start();
+  // The index's text and places are shared, not copied: an arrival put in meanwhile makes the
+  // index its own copy.
+  indexPool().start([promise, text = index.text, starts = index.starts, key] {
+    if (!promise->isCanceled())
+      promise->addResult(textHits(text, starts, key));
+    promise->finish();
+  });
+  job->watcher = std::make_unique<QFutureWatcher<QList<bool>>>();
+  auto *self = const_cast<SMSController *>(this);
+  const std::weak_ptr<SearchHitsJob> weak = job;
+  connect(job->watcher.get(), &QFutureWatcherBase::finished, self, [self, weak] {
+    const auto job = weak.lock();
+    if (!job || self->searchHitsJob_ != job)
+      return;
+    if (job->future.resultCount() > 0) {
+      self->searchHits_ = job->hits;
+      self->searchHits_.hit = job->future.takeResult();
+    }
+    self->searchHitsJob_.reset();
+    // The search shown waits for these: the table is filled again with the field's key now (when
+    // it is another, its own walk begins).
+    if (self->searchWaitsForIndex_)
+      self->reloadTable();
+  });
+  job->watcher->setFuture(job->future);
+  searchHitsJob_ = std::move(job);
 }
 
 void SMSController::setSearchIndexBuildForTesting(qsizetype besideFrom, std::function<void()> gate) {
@@ -408,17 +482,18 @@ QVariantList SMSController::searchPcBox(const QVariantList &list, int box, const
   const SearchIndex &index = searchIndex_;
   // Which records hold the key, by their place in the index (oldest first).
   const qsizetype n = index.starts.size();
-  QList<bool> hit(n, false);
-  const QStringMatcher matcher(key, Qt::CaseInsensitive);
-  for (qsizetype from = 0; from < index.text.size();) {
-    const qsizetype at = matcher.indexIn(index.text, from);
-    if (at < 0)
-      break;
-    const qsizetype record =
-        std::upper_bound(index.starts.cbegin(), index.starts.cend(), at) - index.starts.cbegin() - 1;
-    hit[record] = true;
-    from = record + 1 < n ? index.starts.at(record + 1) : index.text.size();
+  QList<bool> hit;
+  if (searchHits_.holds(key, box, index.generation, searchIndexEpoch_, n)) {
+    hit = searchHits_.hit;
+  } else if (n > indexKnobs().searchBesideFrom) {
+    // Found beside the window; the table is filled again when they are in.
+    searchWaitsForIndex_ = true;
+    startSearchHits(box, key);
+    return {};
+  } else {
+    hit = textHits(index.text, index.starts, key);
   }
+  const QStringMatcher matcher(key, Qt::CaseInsensitive);
   QList<bool> nameHas(index.numbers.size(), false);
   bool anyName = false;
   for (qsizetype i = 0; i < index.numbers.size(); ++i) {

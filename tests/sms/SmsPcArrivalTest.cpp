@@ -289,6 +289,7 @@ protected:
   void TearDown() override {
     gate->open();
     SMSController::setSearchIndexBuildForTesting(-1);
+    SMSController::setSearchBesideForTesting(-1);
     SMSController::setNameLookup(nullptr);
     PcArrival::TearDown();
   }
@@ -328,6 +329,28 @@ protected:
     ASSERT_FALSE(sms->searchIndexReady(InBox));
   }
 };
+
+// In a large box the index's text is walked for the key beside the main thread too: a Return
+// finds nothing at once and shows the loading bar, then the table holds what a plain walk finds;
+// the same key again is answered at once, another key is walked again.
+TEST_F(PcSearchDuringBuild, ALargeIndexIsWalkedBesideTheWindowAndItsFindsKept) {
+  SMSController::setSearchBesideForTesting(50);
+  writeList(300);
+  startTab();
+  letTheBuildEnd();
+  for (const QString &key : {QStringLiteral("message 1"), QStringLiteral("flat")}) {
+    SCOPED_TRACE(key.toStdString());
+    search(key);
+    EXPECT_TRUE(sms->searchWaitsForIndex());
+    EXPECT_EQ(sms->tableModel()->rowCount(), 0);
+    EXPECT_TRUE(page.loadingBar->isVisible());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !sms->searchWaitsForIndex(); }));
+    expectWalkShown(key, "walked beside the window");
+    EXPECT_GT(sms->tableModel()->rowCount(), 0);
+    search(key);
+    expectWalkShown(key, "the same key again");
+  }
+}
 
 // A Return before the index of a large box is made (it is made beside the main thread) finds
 // nothing at once and shows the loading bar; once the index is in, the table holds what a plain
