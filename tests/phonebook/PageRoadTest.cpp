@@ -105,6 +105,22 @@ TEST_F(PhonebookPageRoadTest, SwitchingStoresWaitsForTheModemAndFallsBackOnARefu
                                            .replace(QStringLiteral("%d"), QStringLiteral("5")));
 }
 
+// A contact chosen in the device memory is shown in the details pane, as one of the PC or the SIM.
+TEST_F(PhonebookPageRoadTest, ADeviceMemoryContactIsShownInTheDetailsPane) {
+  if (!up())
+    GTEST_SKIP() << "no session bus";
+  auto *page = parts.window->findChild<PBPage *>();
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(show(kSaveInME));
+  ASSERT_GE(page->contactTable->model()->rowCount(), 1);
+  const QString name = page->contactTable->model()->index(0, 0).data().toString();
+  page->contactTable->selectRow(0);
+  QCoreApplication::processEvents();
+  const QString text = page->details->toPlainText();
+  EXPECT_TRUE(text.startsWith(word("Data Card"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(name)) << text.toStdString();
+}
+
 TEST_F(PhonebookPageRoadTest, ASimContactAddedThroughTheDialogAppearsAfterItsWriteResult) {
   if (!up())
     GTEST_SKIP() << "no session bus";
