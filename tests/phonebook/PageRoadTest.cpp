@@ -121,6 +121,21 @@ TEST_F(PhonebookPageRoadTest, ADeviceMemoryContactIsShownInTheDetailsPane) {
   EXPECT_TRUE(text.contains(name)) << text.toStdString();
 }
 
+// The PC's groups show in the PC's view only, not greyed beside the SIM's or the device's contacts.
+TEST_F(PhonebookPageRoadTest, TheGroupsShowOnlyInThePcView) {
+  if (!up())
+    GTEST_SKIP() << "no session bus";
+  auto *page = parts.window->findChild<PBPage *>();
+  ASSERT_NE(page, nullptr);
+  for (const int store : {int(kSaveInSIM), int(kSaveInME), int(kSaveInPC)}) {
+    SCOPED_TRACE(store);
+    ASSERT_TRUE(show(store));
+    page->contactTable->selectRow(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page->groupTable->isHidden(), store != kSaveInPC);
+  }
+}
+
 TEST_F(PhonebookPageRoadTest, ASimContactAddedThroughTheDialogAppearsAfterItsWriteResult) {
   if (!up())
     GTEST_SKIP() << "no session bus";
