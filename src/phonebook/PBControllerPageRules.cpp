@@ -343,6 +343,9 @@ void PBController::setContactInfo() {
   } else if (lastSelectSavePos_ == kSaveInSIM && !m_SimContact.isEmpty()) {
     record = m_SimContact;
     head = word("(U)SIM");
+  } else if (lastSelectSavePos_ == kSaveInME && !m_MeContact.isEmpty()) {
+    record = m_MeContact;
+    head = word("Data Card");
   } else {
     controls_.details.clear();
     return;

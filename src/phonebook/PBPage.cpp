@@ -475,11 +475,13 @@ void PBPage::controlsChanged() {
     return;
   syncCardStore();
   const PBPageControls &c = controller_->controls();
-  for (QWidget *w : std::initializer_list<QWidget *>{groupTable, contactTable, details, labelCapacity, tree})
+  const bool pc = controller_->lastSelectSavePos() == kSaveInPC;
+  for (QWidget *w : std::initializer_list<QWidget *>{contactTable, details, labelCapacity, tree})
     if (w)
       w->setVisible(!c.lockedAway);
+  // The PC's groups belong to the PC's view only: the SIM and the device memory have none.
+  groupTable->setVisible(!c.lockedAway && pc && !tree);
   setEnabled(!c.lockedAway);
-  const bool pc = controller_->lastSelectSavePos() == kSaveInPC;
   for (QWidget *w : {btnAddGroup, btnDeleteGroup, btnEditGroup})
     w->setVisible(pc);
   btnAddGroup->setEnabled(c.addGroup);

@@ -548,6 +548,27 @@ TEST(InstalledTreeStaysAsInstalled, ARunAsTheInstallerOrRootThenAnotherUser) {
   }
 }
 
+// Root's own folder refused (a link to another user's folder, as a home kept by `sudo -E` may
+// give): the program says so and starts from the shipped settings, and neither it nor its
+// backend writes a byte into the installed tree, lists and their locks included.
+TEST(InstalledTreeStaysAsInstalled, ARunWhoseOwnFolderIsRefusedWritesNothingIntoIt) {
+  const passwd *other = ::getpwnam("nobody");
+  if (::geteuid() != 0 || !other)
+    GTEST_SKIP() << "a folder of another user can be made only by root, with the user nobody";
+  const QStringList before = treeDigest(kPrefix);
+  ASSERT_FALSE(before.isEmpty());
+  QTemporaryDir home;
+  const QString theirs = home.filePath("theirs");
+  ASSERT_TRUE(QDir().mkpath(theirs));
+  ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), other->pw_uid, other->pw_gid), 0);
+  ASSERT_TRUE(QDir().mkpath(home.filePath("data/qel-connection-manager")));
+  ASSERT_TRUE(QFile::link(theirs, home.filePath("data/qel-connection-manager/ModemList")));
+  QString settings;
+  runInstalled(home.path(), nullptr, &settings);
+  EXPECT_EQ(treeDigest(kPrefix), before) << "the run changed the installed tree";
+  EXPECT_TRUE(QDir(theirs).isEmpty()) << "the run wrote into another user's folder";
+}
+
 // Installed by root and started by a user: the bundle is not the user's, so the program works
 // in the user's own copy of its settings folder and leaves the installed one as it was. (Only
 // root can start the program as another user here.)

@@ -7,6 +7,7 @@
 #include "MmWindowFixture.h"
 #include "SMSController.h"
 #include "ShippedWording.h"
+#include "SmsSendWindows.h"
 #include "SmsService.h"
 #include "WordGlobe.h"
 
@@ -15,6 +16,7 @@
 #include <QDBusObjectPath>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace {
@@ -172,6 +174,45 @@ TEST_F(MmDaemonWindow, MessagesHeldInTheModemsOwnStoreAtTheStartAreShownOnThePc)
     ListFile::read(QDir(modemList()).filePath("SmsList_ME.plist"), &device);
     return device.value("InBox").toList().isEmpty();
   }));
+}
+
+// A send the modem refuses keeps its text as a PC draft on the daemon's road too; so does one the
+// modem never answers, cut off when the daemon goes.
+TEST_F(MmDaemonWindow, AFailedOrCutOffSendKeepsItsTextAsAPcDraft) {
+  ASSERT_TRUE(plugInAndLaunch());
+  ASSERT_TRUE(waitUntil([&] { return sms() && sms()->getNetCardStatus() == 12 && sms()->simCapacity() > 0; }, 60000))
+      << road.commands().toStdString() << road.log().toStdString();
+  sms()->sendState().delayMs = 20;
+  const auto drafts = [&] {
+    QVariantMap pc;
+    ListFile::read(QDir(modemList()).filePath("SmsList_PC.plist"), &pc);
+    QStringList out;
+    for (const QVariant &d : pc.value("DraftBox").toList())
+      out << d.toMap().value("mobilephone").toString() + " " + d.toMap().value("messagetext").toString();
+    return out;
+  };
+  const auto send = [&](const QString &number, const QString &text) {
+    sms()->newMessage();
+    sms()->messageWindow()->sendMessageTo->setText(number);
+    sms()->setStringForSMSEditor(text);
+    sms()->messageWindow()->SendMessageBtn->click();
+  };
+  road.network("cmgs refuse");
+  send("+15550071", "Refused by the modem");
+  ASSERT_TRUE(waitUntil([&] { return !sms()->sendState().running; }, 60000))
+      << road.commands().toStdString() << road.log().toStdString();
+  EXPECT_TRUE(road.commands().contains("refused +15550071 Refused by the modem")) << road.commands().toStdString();
+  EXPECT_EQ(drafts(), QStringList{"+15550071 Refused by the modem"});
+  sms()->sendingWindow()->cancelSendBtn->click();
+
+  road.network("cmgs silent");
+  send("+15550072", "Never answered");
+  ASSERT_TRUE(waitUntil([&] { return road.commands().contains("unanswered +15550072 Never answered"); }, 60000))
+      << road.commands().toStdString();
+  EXPECT_TRUE(sms()->sendState().running);
+  road.stop();
+  ASSERT_TRUE(waitUntil([&] { return !sms()->sendState().running; }, 60000));
+  EXPECT_EQ(drafts(), (QStringList{"+15550071 Refused by the modem", "+15550072 Never answered"}));
 }
 
 // The daemon dials on the data port and stands its bearer up at CONNECT; the address would come

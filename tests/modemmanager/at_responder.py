@@ -24,6 +24,8 @@ A line on standard input is the network's doing, or the test's question:
   ussd <status> [text...]     the network's USSD line (+CUSD: 2 ends a session, 5 times it out)
   dump                        prints each message held ("held <store> <index> <number> <text>"),
                               then "dump done"
+  cmgs <answer>               how the following sends are answered: "ok" (the default), "refuse"
+                              (+CMS ERROR: 500) or "silent" (never answered, as a modem that hangs)
 '''
 
 import os
@@ -153,7 +155,7 @@ PIN = '1234'
 PUK = '12345678'
 PIN_TRIES, PUK_TRIES = 3, 10
 STATE = {'locked': False, 'data': None, 'registered': True, 'menu': False, 'pending': None,
-         'pin_tries': PIN_TRIES, 'puk_tries': PUK_TRIES, 'message_ref': 0}
+         'pin_tries': PIN_TRIES, 'puk_tries': PUK_TRIES, 'message_ref': 0, 'cmgs': 'ok'}
 CONNECTIONS = []
 LOCK = threading.Lock()
 # What a locked card refuses to tell.
@@ -303,6 +305,12 @@ def took_pdu(command, pdu):
     pdu = pdu.strip().upper()
     number, text = submitted(pdu)
     if command.upper().startswith('AT+CMGS='):
+        if STATE['cmgs'] == 'refuse':
+            print('refused %s %s' % (number, text), flush=True)
+            return '\r\n+CMS ERROR: 500\r\n'
+        if STATE['cmgs'] == 'silent':
+            print('unanswered %s %s' % (number, text), flush=True)
+            return ''
         STATE['message_ref'] = (STATE['message_ref'] + 1) % 256
         print('submitted %s %s' % (number, text), flush=True)
         return reply('+CMGS: %d' % STATE['message_ref'])
@@ -345,6 +353,8 @@ def network():
             STATE['menu'] = False
             text = ' '.join(words[2:])
             unsolicited('+CUSD: %s' % words[1] + (',"%s",15' % text.encode('ascii').hex().upper() if text else ''))
+        elif words[:1] == ['cmgs'] and len(words) == 2:
+            STATE['cmgs'] = words[1]
         elif words[:1] == ['dump']:
             with LOCK:
                 for name in ('SM', 'ME'):

@@ -105,6 +105,37 @@ TEST_F(PhonebookPageRoadTest, SwitchingStoresWaitsForTheModemAndFallsBackOnARefu
                                            .replace(QStringLiteral("%d"), QStringLiteral("5")));
 }
 
+// A contact chosen in the device memory is shown in the details pane, as one of the PC or the SIM.
+TEST_F(PhonebookPageRoadTest, ADeviceMemoryContactIsShownInTheDetailsPane) {
+  if (!up())
+    GTEST_SKIP() << "no session bus";
+  auto *page = parts.window->findChild<PBPage *>();
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(show(kSaveInME));
+  ASSERT_GE(page->contactTable->model()->rowCount(), 1);
+  const QString name = page->contactTable->model()->index(0, 0).data().toString();
+  page->contactTable->selectRow(0);
+  QCoreApplication::processEvents();
+  const QString text = page->details->toPlainText();
+  EXPECT_TRUE(text.startsWith(word("Data Card"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(name)) << text.toStdString();
+}
+
+// The PC's groups show in the PC's view only, not greyed beside the SIM's or the device's contacts.
+TEST_F(PhonebookPageRoadTest, TheGroupsShowOnlyInThePcView) {
+  if (!up())
+    GTEST_SKIP() << "no session bus";
+  auto *page = parts.window->findChild<PBPage *>();
+  ASSERT_NE(page, nullptr);
+  for (const int store : {int(kSaveInSIM), int(kSaveInME), int(kSaveInPC)}) {
+    SCOPED_TRACE(store);
+    ASSERT_TRUE(show(store));
+    page->contactTable->selectRow(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page->groupTable->isHidden(), store != kSaveInPC);
+  }
+}
+
 TEST_F(PhonebookPageRoadTest, ASimContactAddedThroughTheDialogAppearsAfterItsWriteResult) {
   if (!up())
     GTEST_SKIP() << "no session bus";
