@@ -11,6 +11,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QMargins>
 #include <QPointer>
 #include <QUrl>
 #include <QVariantMap>
@@ -98,6 +99,11 @@ public:
   void setStringForSMSEditor(const QString &text);
   SmsEditorWindow *messageWindow();
   void openMessageWin();
+  // Where the composer's frame goes: centred over the bottom of the main window's frame
+  // `mainFrame`, then moved inside `screen` (the screen's available room; none when invalid).
+  // `frame` is the window manager's frame around a window, as around the main window.
+  static QPoint composerPlace(const QRect &mainFrame, const QMargins &frame, const QSize &composer,
+                              const QRect &screen);
   void closeMessageWin();
   Q_INVOKABLE void newMessage(QObject *sender = nullptr);
   Q_INVOKABLE void replyMessage(QObject *sender = nullptr);

@@ -12,6 +12,7 @@
 #include "SmsSendWindows.h"
 #include "SmsSendWording.h"
 #include "SmsService.h"
+#include "WindowManners.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -83,10 +84,11 @@ void SMSController::openMessageWin() {
     editor->setWindowFlags(Qt::Window);
     editor->setWindowModality(Qt::NonModal);
     if (main) {
-      const QRect m = main->frameGeometry();
-      const int left = m.left() + (m.width() - editor->width()) / 2;
-      const int top = m.bottom() - 28 - editor->height();
-      editor->move(left, qMax(0, top));
+      const QRect m = main->frameGeometry(), inside = main->geometry();
+      const QMargins frame(inside.left() - m.left(), inside.top() - m.top(), m.right() - inside.right(),
+                           m.bottom() - inside.bottom());
+      const QScreen *screen = main->screen() ? main->screen() : QGuiApplication::primaryScreen();
+      editor->move(composerPlace(m, frame, editor->size(), screen ? screen->availableGeometry() : QRect()));
     }
   } else {
     editor->setWindowFlags(Qt::Sheet | Qt::Dialog);
@@ -97,6 +99,19 @@ void SMSController::openMessageWin() {
   editor->show();
   editor->raise();
   editor->activateWindow();
+}
+
+QPoint SMSController::composerPlace(const QRect &mainFrame, const QMargins &frame, const QSize &composer,
+                                    const QRect &screen) {
+  const QSize outer = composer.grownBy(frame);
+  QRect place(QPoint(mainFrame.left() + (mainFrame.width() - composer.width()) / 2,
+                     std::max(0, mainFrame.bottom() - 28 - composer.height())),
+              outer);
+  // A main window reaching below the screen (a tall window, a frame the start could not know)
+  // took the composer's bottom off the screen with it.
+  if (screen.isValid())
+    place = WindowManners::keptInside(place, screen);
+  return place.topLeft();
 }
 
 void SMSController::closeMessageWin() {

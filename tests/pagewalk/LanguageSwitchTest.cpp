@@ -267,3 +267,23 @@ TEST_F(LanguageSwitch, TheNewMessageNoticeHasAWordedTitle) {
 }
 
 } // namespace
+
+namespace {
+
+// At 1366x740 the composer opens inside the screen's room, its frame included.
+TEST_F(LanguageSwitch, TheComposerOpensInsideTheScreen) {
+  if (!start(QSize(1366, 740)))
+    GTEST_SKIP() << "no session bus";
+  show("SMS");
+  ASSERT_NE(g_SMSController, nullptr);
+  g_SMSController->newMessage();
+  QWidget *composer = g_SMSController->messageWindow();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return composer->isVisible(); }));
+  ASSERT_TRUE(layoutSettled(composer));
+  const QRect room = composer->screen()->availableGeometry();
+  EXPECT_TRUE(room.contains(composer->frameGeometry()))
+      << composer->frameGeometry().bottom() << " below " << room.bottom();
+  g_SMSController->closeMessageWin();
+}
+
+} // namespace
