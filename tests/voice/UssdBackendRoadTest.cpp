@@ -137,6 +137,44 @@ TEST_F(UssdRoad, NetworkPushesUcs2RepliesFailuresAndTheCallPagesCodes) {
   ASSERT_TRUE(replyBecomes(QStringLiteral("Your balance is 12.50. 1 Top up 2 Offers")));
 }
 
+// A question the network sends on its own while another tab is shown: the pop-up window brings
+// it forward; a notice that asks nothing, or a question while the USSD page is in sight, stays
+// on the page.
+TEST_F(UssdRoad, ANetworkQuestionWhileAnotherTabIsShownComesForwardInThePopUp) {
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  QWidget *popup = g_USSDController->popUpUssdWnd;
+  ASSERT_NE(popup, nullptr);
+  auto *popupReply = popup->findChild<QPlainTextEdit *>(QStringLiteral("tfdPopupUssdReply"));
+  auto *popupStatus = popup->findChild<QLabel *>(QStringLiteral("labelPopupUssdStatus"));
+  ASSERT_TRUE(popupReply && popupStatus);
+  parts.window->show();
+  const auto showTab = [this](const char *id) {
+    parts.tabs->setCurrentIndex(NSTabViewExt::tabViewItemOfIdentifier(parts.tabs, QLatin1String(id)));
+  };
+  showTab("Call");
+  const auto ussdRequests = [this] { return backend->receivedCount(1792, 139); };
+  const int sent = ussdRequests();
+
+  ASSERT_TRUE(control("UssdPush", {QStringLiteral("Network notice"), 15, 0}));
+  ASSERT_TRUE(replyBecomes(QStringLiteral("Network notice")));
+  EXPECT_FALSE(popup->isVisible()) << "a notice asks nothing";
+
+  ASSERT_TRUE(control("UssdPush", {QStringLiteral("Reply 1 or 2"), 15, 1}));
+  ASSERT_TRUE(waitUntil([popup] { return popup->isVisible(); }));
+  EXPECT_EQ(popupReply->toPlainText(), QStringLiteral("Reply 1 or 2"));
+  EXPECT_EQ(popupStatus->text(), word("USSD_ReplyNeeded"));
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(ussdRequests(), sent) << "showing the question sends nothing";
+  popup->hide();
+
+  showTab("USSD1");
+  ASSERT_TRUE(control("UssdPush", {QStringLiteral("Reply 3 or 4"), 15, 1}));
+  ASSERT_TRUE(replyBecomes(QStringLiteral("Reply 3 or 4")));
+  ASSERT_TRUE(settle());
+  EXPECT_FALSE(popup->isVisible()) << "the page in sight shows it";
+}
+
 TEST_F(UssdRoad, ANetworkThatNeverAnswersTimesOutWithANotice) {
   // A card whose network has no USSD script: requests are taken and never answered.
   if (!launch(QStringLiteral("sim-ready")))

@@ -275,6 +275,20 @@ void USSDContrller::feedbackReceived(const QByteArray &data) {
     else
       popupUssdStatus_->setText(Map_Name_Item_of_IndexString(QStringLiteral("USSD_Unreadable")));
   }
+  // The network asks and waits for an answer while the USSD page is out of sight: the pop-up
+  // window brings the question forward (without sending anything of its own).
+  if (m_Feedback.interaction == 1 && m_Feedback.decoded && !ussdPageInSight() && popUpUssdWnd) {
+    wordPopupWindows();
+    popupUssdStatus_->setText(Map_Name_Item_of_IndexString(QStringLiteral("USSD_ReplyNeeded")));
+    popUpUssdWnd->show();
+    popUpUssdWnd->raise();
+  }
+}
+
+bool USSDContrller::ussdPageInSight() const {
+  if (!tabviewMain || !tabviewMain->isVisible())
+    return false;
+  return tabviewMain->currentIndex() == NSTabViewExt::tabViewItemOfIdentifier(tabviewMain, QStringLiteral("USSD1"));
 }
 
 // ---- device ----

@@ -124,6 +124,8 @@ protected:
 private:
   // The tab exists and holds the plug-in's view.
   bool hasPage(const QString &identifier) const;
+  // The main window shows the USSD page now.
+  bool ussdPageInSight() const;
   void sendMessage(const QByteArray &record);
   void setSendType(int n);
   void initUSSDModuleNib();
