@@ -76,4 +76,9 @@ public:
   virtual void setTheSearchFieldText(const QStringList &numbers) = 0;
   virtual void toNewMsgWinWithPhoneNumbers(const QStringList &numbers, const QString &module) = 0;
   virtual QString getMobilePhoneFromSelectedSMS() const = 0;
+
+  // ---- leaving ----
+  // Messages and drafts the computer's list refused are held (and tried again) until a write
+  // takes them: writes them once more now, and answers whether some are still not on disk.
+  virtual bool pcMessagesStillUnsaved() { return false; }
 };

@@ -82,6 +82,7 @@ public:
   QStringList saveNumberMenuItems() const { return saveNumberMenuItems_; }
   // The selected message's number (a PC draft's own); null without a selected message.
   QString getMobilePhoneFromSelectedSMS() const override;
+  bool pcMessagesStillUnsaved() override;
   // The save-number pop-up's choice: asks the phonebook for a new contact in that store with the
   // selected number. The builder wires the phonebook in; the last request is kept.
   void savePhoneNumber(const QString &chosenTitle);

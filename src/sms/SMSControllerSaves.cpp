@@ -88,6 +88,13 @@ void SMSController::pcRecordPutFirst(int box) {
     setMsgBoxInfo();
 }
 
+bool SMSController::pcMessagesStillUnsaved() {
+  retryPcWrites();
+  retryHeldDrafts();
+  // A write still under way on its own thread counts as not yet on disk.
+  return !pendingPcWrites_.isEmpty() || !heldDrafts_.isEmpty();
+}
+
 void SMSController::startSaveRetry() {
   if (!pcWriteRetry_) {
     pcWriteRetry_ = new QTimer(this);

@@ -8,9 +8,13 @@
 #include "PBController.h"
 #include "PinSheets.h"
 #include "QELAlertPanel.h"
+#include "QelPosition.h"
+#include "SMSController.h"
 #include "SafeFile.h"
 #include "SettingController.h"
+#include "SmsRecord.h"
 #include "StatusBarView.h"
+#include "StoragePositions.h"
 #include "WordGlobe.h"
 
 #include <QApplication>
@@ -275,6 +279,11 @@ TEST_F(QuitRules, QuitNamesEachStoreThatHoldsWhatTheDiskRefused) {
                                                 {"callType", "dialedCall"}});
        },
        [this] { return config->configFilePathOfKey(kCMCallRecordDataFile); }, "0611987654"},
+      {"a message", "the messages on this computer",
+       [] {
+         g_SMSController->storeInPcList(InBox, {{"phone", "0611555444"}, {"content", "QuitProbeText"}}, false);
+       },
+       [] { return SmsListFiles::pathOfPosition(AT_PC); }, "QuitProbeText"},
   };
   using WordGlobe::word;
   for (const Case &c : cases) {

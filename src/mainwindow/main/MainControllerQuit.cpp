@@ -200,6 +200,8 @@ bool MainController::quitKeepsUnsavedChanges() {
     waiting << word(QStringLiteral("the connection records"));
   if (CallsNeighbour *calls = Neighbourhood::calls(); calls && calls->callLogStillUnsaved())
     waiting << word(QStringLiteral("the call log"));
+  if (MessagesNeighbour *messages = Neighbourhood::messages(); messages && messages->pcMessagesStillUnsaved())
+    waiting << word(QStringLiteral("the messages on this computer"));
   if (waiting.isEmpty())
     return false;
   // As the message editor does for a draft it could not save: the user decides, Cancel keeps
