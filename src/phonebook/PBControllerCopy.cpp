@@ -90,8 +90,12 @@ void PBController::startCopy() {
     return;
   }
   if (!canCopyContacts()) {
+    // Refused before anything was sent: the contacts the user chose stay chosen, with the
+    // commands they allow.
+    const QList<int> chosen = selectedRows_;
     clearAddUserList();
     endCopy();
+    contactSelectionChanged(chosen);
     return;
   }
   setPBMenuAndExportStatus(false);

@@ -351,6 +351,31 @@ TEST_F(PhonebookPageRoadTest, NewAndDeleteWaitWhileACopyOrMoveBatchRuns) {
   }
 }
 
+// A move the SIM has no room for, declined, leaves the chosen contacts chosen with their
+// commands: Delete works on them still.
+TEST_F(PhonebookPageRoadTest, ARefusedMoveKeepsTheChosenContactsAndTheirCommands) {
+  if (!up())
+    GTEST_SKIP() << "no session bus";
+  answers.reset();
+  answers = std::make_unique<ScriptedAnswers>([&](const ModalQuestion &q) {
+    return q.message.contains(QStringLiteral("SIM")) && q.message.contains(QStringLiteral("capacity"))
+               ? ModalQuestions::kAlternateAnswer
+               : ModalQuestions::kDefaultAnswer;
+  });
+  auto *page = parts.window->findChild<PBPage *>();
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(show(kSaveInPC));
+  const QList<int> chosen{0, 1, 2, 3, 4};
+  pb()->contactSelectionChanged(chosen);
+  ASSERT_TRUE(page->btnDelete->isEnabled());
+  pb()->moveAndDelcont(word("(U)SIM"));
+  EXPECT_FALSE(pb()->batchRunning());
+  ASSERT_TRUE(waitIdle());
+  EXPECT_EQ(modemContacts("SIM").size(), 2) << "nothing moved";
+  EXPECT_EQ(pb()->getSelectedRowIndexes(), chosen);
+  EXPECT_TRUE(page->btnDelete->isEnabled());
+}
+
 // The warning about details lost on the way into the SIM or the device memory offers Cancel;
 // Cancel copies (or moves) nothing, OK goes on.
 TEST_F(PhonebookPageRoadTest, CancelOnTheDetailsLostWarningCopiesNothing) {
