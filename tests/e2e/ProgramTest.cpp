@@ -100,7 +100,7 @@ TEST_F(ProgramTest, AStartKeepsItsNotesInTheLogAndOffTheTerminal) {
   QFile log(runtime + "/qel-connection-manager/program.log");
   ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << "no program log";
   const QString logged = QString::fromUtf8(log.readAll());
-  EXPECT_TRUE(logged.contains("Missing handler")) << logged.toStdString();
+  EXPECT_TRUE(logged.contains("WordGlobe:")) << logged.toStdString();
   EXPECT_TRUE(logged.contains("QELMsgCenter: backend")) << logged.toStdString();
 }
 
