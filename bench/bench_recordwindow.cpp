@@ -1,13 +1,12 @@
 // The real program on a call log of 1,000, 10,000 and 100,000 calls (QEL_BENCH_MILLION=1 adds a
 // million): started with its main window (on an Xvfb of its own), its pages and the simulated
-// modem, with the Record page
-// opened once the window is up, and a missed call made into it through the simulator (it rings,
-// and the caller hangs up). Timed from outside as a user's click waits: the program's D-Bus name
-// is asked to reopen its window every 20 ms, and the longest round trip, less the time the
-// program's main thread waited for a processor meanwhile (the kernel's count for that thread), is
-// the longest stall from the first answer on, held to a goal of 100 ms (BenchGoals' fixed
-// margin); the part of it from the ring on is said beside it. The process's resident memory is
-// read from /proc at the end, and its peak with it.
+// modem, with the Record page opened once the window is up, and a missed call made into it
+// through the simulator (it rings, and the caller hangs up). Timed from outside as a user's click
+// waits: the program's D-Bus name is asked to reopen its window every 20 ms, and the longest round
+// trip, less the time the program's main thread waited for a processor meanwhile (the kernel's
+// count for that thread), is the longest stall from the first answer on, held to a goal of 100 ms
+// (BenchGoals' fixed margin); the part of it from the ring on is said beside it. The process's
+// resident memory is read from /proc at the end, and its peak with it.
 #include "BenchGoals.h"
 #include "Plist.h"
 #include "PlistList.h"
