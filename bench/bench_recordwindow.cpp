@@ -1,12 +1,12 @@
 // The real program on a call log of 1,000, 10,000 and 100,000 calls (QEL_BENCH_MILLION=1 adds a
-// million): started with its main window, its pages and the simulated modem, with the Record page
-// opened once the window is up, and a missed call made into it through the simulator (it rings,
-// and the caller hangs up). Timed from outside as a user's click waits: the program's D-Bus name
-// is asked to reopen its window every 20 ms, and the longest round trip, less the time the
-// program's main thread waited for a processor meanwhile (the kernel's count for that thread), is
-// the longest stall from the first answer on, held to a goal of 100 ms (BenchGoals' fixed
-// margin); the part of it from the ring on is said beside it. The process's resident memory is
-// read from /proc at the end, and its peak with it.
+// million): started with its main window (on an Xvfb of its own), its pages and the simulated
+// modem, with the Record page opened once the window is up, and a missed call made into it
+// through the simulator (it rings, and the caller hangs up). Timed from outside as a user's click
+// waits: the program's D-Bus name is asked to reopen its window every 20 ms, and the longest round
+// trip, less the time the program's main thread waited for a processor meanwhile (the kernel's
+// count for that thread), is the longest stall from the first answer on, held to a goal of 100 ms
+// (BenchGoals' fixed margin); the part of it from the ring on is said beside it. The process's
+// resident memory is read from /proc at the end, and its peak with it.
 #include "BenchGoals.h"
 #include "Plist.h"
 #include "PlistList.h"
@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimeZone>
@@ -75,6 +76,43 @@ qint64 mainThreadQueuedNs(qint64 pid) {
     return 0;
   return f.readAll().split(' ').value(1).toLongLong();
 }
+
+// An X server of our own, on the first free display from :90 on: the window is drawn as on a
+// desktop (offscreen, a table's columns are not measured as they are on a screen).
+class XServer {
+public:
+  bool start() {
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty())
+      return false;
+    for (int n = 90; n < 110; ++n) {
+      if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) ||
+          QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+        continue;
+      display_ = QStringLiteral(":%1").arg(n);
+      process_.start(xvfb, {display_, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+                            QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+      if (!process_.waitForStarted(3000))
+        return false;
+      for (int i = 0; i < 100 && !QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)); ++i)
+        QThread::msleep(50);
+      return process_.state() == QProcess::Running;
+    }
+    return false;
+  }
+  ~XServer() {
+    if (process_.state() != QProcess::NotRunning) {
+      process_.terminate();
+      if (!process_.waitForFinished(3000))
+        process_.kill();
+    }
+  }
+  QString display() const { return display_; }
+
+private:
+  QProcess process_;
+  QString display_;
+};
 
 class Observer {
 public:
@@ -155,6 +193,9 @@ void BM_RecordPageInTheWindow(benchmark::State &state) {
   }
   const QString logPath = modemList + QStringLiteral("/callRecordData.plist");
   state.counters["log_MB"] = double(QFileInfo(logPath).size()) / 1048576.0;
+  XServer x;
+  if (!x.start())
+    std::printf("  no Xvfb: the window is drawn offscreen\n");
   double worstOwn = 0, worstWall = 0, worstSinceRing = 0, rssMb = 0, peakMb = 0;
   for (auto _ : state) {
     const QString ui = testsupport::uniqueBusName(QStringLiteral("benchui"));
@@ -168,7 +209,12 @@ void BM_RecordPageInTheWindow(benchmark::State &state) {
     env.insert(QStringLiteral("QEL_MODEMLIST_DIR"), modemList);
     env.insert(QStringLiteral("QEL_SCENARIO"), QStringLiteral("sim-ready"));
     env.insert(QStringLiteral("QEL_START_PAGE"), QStringLiteral("Record"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (x.display().isEmpty()) {
+      env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    } else {
+      env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+      env.insert(QStringLiteral("DISPLAY"), x.display());
+    }
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.start(testsupport::buildBundlePath() + QStringLiteral("/bin/connection-manager"), {});

@@ -692,6 +692,13 @@ private:
   QTimer *pcSaveRetry_ = nullptr;
   QVariantList m_PcPhoneList;
   HeldRead<PcRead> pcRead_;
+  // The modem's packages that came while the PC file was still read beside the window, in their
+  // order: run once it is in, rather than the window waiting for the read.
+  QList<std::function<void()>> afterPcRead_;
+  // Runs `package` now, or after the PC read (and the packages before it) when that is still
+  // under way; answers whether it was put off.
+  bool putOffUntilPcRead(std::function<void()> package, bool needsPcList);
+  void runPutOffPackages();
   int m_CurGroupIndex = -1;
   PBContactList m_allPhoneList;
   PBContactList m_CurrentSearchGroup;

@@ -27,25 +27,46 @@ int indexOfFirstWithIndex(const PBContactList &list, int index) {
 
 // ---- incoming packages ----
 
+bool PBController::putOffUntilPcRead(std::function<void()> package, bool needsPcList) {
+  if (afterPcRead_.isEmpty() && !(needsPcList && pcRead_.pending()))
+    return false;
+  afterPcRead_.append(std::move(package));
+  pcRead_.release();
+  return true;
+}
+
+void PBController::runPutOffPackages() {
+  while (!afterPcRead_.isEmpty())
+    afterPcRead_.takeFirst()();
+}
+
 void PBController::phonebookInitFinished(const Notification &notification) {
   UIMsg msg;
   if (!QELMsgCenter::getMsgPackage(&msg, notification))
     return;
-  applyReadResult(PBModemBlocks::parseReadResult(msg.payload()));
+  const PBModemBlocks::ReadResult result = PBModemBlocks::parseReadResult(msg.payload());
+  // The modem's list is merged with the PC store's: a large PC file still read beside the window
+  // (seconds at 40 MB) is not waited for on this thread; the list joins it once it is in.
+  if (!putOffUntilPcRead([this, result] { applyReadResult(result); }, true))
+    applyReadResult(result);
 }
 
 void PBController::phonebookWriteResult(const Notification &notification) {
   UIMsg msg;
   if (!QELMsgCenter::getMsgPackage(&msg, notification))
     return;
-  applyWriteResult(PBModemBlocks::parseWriteResult(msg.payload()));
+  const PBModemBlocks::WriteResult result = PBModemBlocks::parseWriteResult(msg.payload());
+  if (!putOffUntilPcRead([this, result] { applyWriteResult(result); }, false))
+    applyWriteResult(result);
 }
 
 void PBController::modemStorageChanged(const Notification &notification) {
   UIMsg msg;
   if (!QELMsgCenter::getMsgPackage(&msg, notification))
     return;
-  applySwitchAnswer(msg.result);
+  const auto answer = msg.result;
+  if (!putOffUntilPcRead([this, answer] { applySwitchAnswer(answer); }, false))
+    applySwitchAnswer(answer);
 }
 
 void PBController::deviceRemoved(const Notification &) {

@@ -126,6 +126,8 @@ void PBController::pcStoreArrived() {
   setMoveMenu();
   // Names other pages showed while the contacts were read are looked up again.
   emit contactsArrived();
+  // The modem's packages that waited for the file, in their order.
+  runPutOffPackages();
 }
 
 void PBController::tellPcFileUnreadable(int state) {

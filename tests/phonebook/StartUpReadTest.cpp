@@ -3,7 +3,10 @@
 // that needs the contacts earlier takes them at once, and nothing done before they are in loses
 // or hides a contact of the file.
 #include "PBFixture.h"
+#include "PBModemBlocks.h"
 #include "PBPage.h"
+#include "Plist.h"
+#include "QELMsgCenter.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -64,6 +67,34 @@ TEST_F(StartUpRead, ThePageFillsAfterTheWindowIsDrawn) {
   EXPECT_FALSE(c.controls().capacity.isEmpty());
   EXPECT_EQ(c.searchNameAtPhoneBook(QStringLiteral("+15550003")), QStringLiteral("Zed"));
   c.setPage(nullptr);
+}
+
+// The modem's phonebook is read while a large PC file is still read beside the window: its list
+// no longer takes the file in on the main thread (2-3 s at 40 MB, waiting on the reader); it joins
+// the PC store once the file is in, with the PC contacts in the merged list as before.
+TEST_F(StartUpRead, TheModemsListWaitsBesideTheWindowForThePcFile) {
+  PBController &c = startHeld(nullptr, file);
+  const QString simList = dir.filePath(QStringLiteral("sim.plist"));
+  ASSERT_TRUE(Plist::writeFile(simList, QVariantList{item(1, "Anna SIM", "21")}));
+  PBModemBlocks::ReadResult r;
+  r.storage = kStorageSIM;
+  r.maxIndex = 250;
+  r.minIndex = 1;
+  r.nameMaxLen = 14;
+  r.numberMaxLen = 40;
+  r.listFilePath = simList;
+  UIMsg msg;
+  ASSERT_TRUE(msg.setPayload(PBModemBlocks::encodeReadResult(r)));
+  if (!c.pcListPending())
+    GTEST_SKIP() << "the read was let go before the package came";
+  c.phonebookInitFinished(Notification{QString(), nullptr, {{kMsgUserInfo, msg.encode()}}});
+  EXPECT_TRUE(c.pcListPending()) << "the package took the PC file in on the main thread";
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !c.pcListPending() && c.getSimUserNumber() == 1; }));
+  QStringList names;
+  for (const QVariant &v : c.allPhoneList())
+    names << v.toMap().value(PBKey::kUserName).toString();
+  EXPECT_TRUE(names.contains(QStringLiteral("Anna SIM")));
+  EXPECT_TRUE(names.contains(QStringLiteral("Al"))) << "the PC contacts in the merged list";
 }
 
 // Each of these needs the file's contacts before the window was drawn.
