@@ -3,6 +3,7 @@
 // a backend ended in the middle of the list's write files the message once it is back.
 #include "Bundle.h"
 #include "BusNames.h"
+#include "ListFile.h"
 #include "PackageLink.h"
 #include "QELMsgCenter.h"
 #include "SmsFixture.h"

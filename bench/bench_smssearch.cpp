@@ -1,0 +1,120 @@
+// A search in the SMS tab's PC InBox of N messages: the key typed and Return pressed, as the user
+// searches, until the table shows what was found. The list is read and its search index made
+// beside the window first, as after a start. Timed: the main thread's longest stall from the
+// Return until the rows are shown. Goal: no stall over 100 ms at rest; the rows found.
+#include "BenchGoals.h"
+#include "ConfigManager.h"
+#include "ConfigService.h"
+#include "HeavyProfile.h"
+#include "SMSController.h"
+#include "SMSPage.h"
+#include "SmsService.h"
+#include "SmsTableModel.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+void sizes(benchmark::internal::Benchmark *b) {
+  b->Arg(1000)->Arg(10000)->Arg(100000);
+  if (qEnvironmentVariableIntValue("QEL_BENCH_MILLION") == 1)
+    b->Arg(1000000);
+}
+
+// The tab over a ModemList folder of its own with a PC InBox of `messages`.
+struct SearchTab {
+  QTemporaryDir dir;
+  QString folder = dir.filePath(QStringLiteral("ModemList"));
+  std::unique_ptr<ConfigManager> config;
+  ConfigService switches;
+  std::unique_ptr<SmsService> service;
+  std::unique_ptr<SMSController> sms;
+  std::unique_ptr<SMSPage> page;
+
+  bool start(int messages) {
+    QDir().mkpath(folder);
+    if (!Plist::writeFile(folder + QStringLiteral("/settings.plist"),
+                          QVariantMap{{"SMS", QVariantMap()}, {"CurrentLanguage", "English"}}) ||
+        !heavyprofile::writeLongList(folder + QStringLiteral("/SmsList_PC.plist"), QStringLiteral("InBox"), messages,
+                                     heavyprofile::message))
+      return false;
+    ConfigManager::Locations loc;
+    loc.candidates = {folder};
+    config = std::make_unique<ConfigManager>(loc);
+    ConfigManager::setSharedConfigManager(config.get());
+    ConfigService::setSharedConfigService(&switches);
+    service = std::make_unique<SmsService>();
+    SmsService::setSharedSmsService(service.get());
+    sms = std::make_unique<SMSController>();
+    page = std::make_unique<SMSPage>();
+    QObject::connect(service.get(), &SmsService::pcListsLoaded, sms.get(), &SMSController::pcListsLoaded);
+    sms->page = page.get();
+    sms->awakeFromNib();
+    page->resize(900, 547);
+    page->show();
+    QElapsedTimer waited;
+    waited.start();
+    while ((service->pcListsLoading() || sms->tableModel()->rowCount() != messages) && waited.elapsed() < 600000)
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    // The index as a while after the start has it (made here, not timed).
+    while (!sms->searchIndexReady(InBox) && waited.elapsed() < 600000)
+      sms->extendSearchIndex(InBox, 10000);
+    return sms->tableModel()->rowCount() == messages && sms->searchIndexReady(InBox);
+  }
+  ~SearchTab() {
+    sms.reset();
+    page.reset();
+    SmsService::setSharedSmsService(nullptr);
+    service.reset();
+    ConfigService::setSharedConfigService(nullptr);
+    ConfigManager::setSharedConfigManager(nullptr);
+  }
+};
+
+void BM_SearchOnReturn(benchmark::State &state) {
+  const int messages = int(state.range(0));
+  SearchTab tab;
+  if (!tab.start(messages)) {
+    benchgoals::workMissing(state, "the tab did not fill");
+    return;
+  }
+  const benchgoals::Baseline baseline;
+  benchgoals::StallProbe probe;
+  // Each key another, so nothing found before is taken again.
+  int round = 0;
+  double shown = 0;
+  for (auto _ : state) {
+    const QString key = QStringLiteral("number %1").arg(++round * 7);
+    QElapsedTimer clock;
+    clock.start();
+    const bool in = probe.run(
+        [&] {
+          tab.page->SearchSMS_item->setText(key);
+          QTest::keyClick(tab.page->SearchSMS_item, Qt::Key_Return);
+        },
+        [&] { return !tab.sms->searchWaitsForIndex() && tab.sms->tableModel()->rowCount() > 0; });
+    shown += double(clock.nsecsElapsed()) / 1e6;
+    if (!in || tab.sms->tableModel()->rowCount() == 0)
+      benchgoals::workMissing(state, "nothing was found");
+  }
+  state.counters["shown_ms"] = benchmark::Counter(shown, benchmark::Counter::kAvgIterations);
+  benchgoals::stallAtMost(state, "search: longest main-thread stall, ms", probe, 100, baseline);
+}
+BENCHMARK(BM_SearchOnReturn)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char **argv) {
+  benchgoals::offscreenUnlessChosen();
+  QApplication app(argc, argv);
+  // As the program reads them.
+  SmsService::setLoadsPcListsInBackground(true);
+  return benchgoals::runBenchmarks(&argc, argv);
+}
