@@ -10,6 +10,7 @@
 // same machine load; their ratio is the figure to compare (all files, or records and contacts
 // alone). HeavyUserPartStartUp starts with one kind of file at a time: what each costs.
 #include "HeavyProfile.h"
+#include "BenchXServer.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -26,42 +27,6 @@
 #include <memory>
 
 namespace {
-
-// An X server of our own for the xcb runs, on the first free display from :90 on.
-class XServer {
-public:
-  bool start() {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty())
-      return false;
-    for (int n = 90; n < 110; ++n) {
-      if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) ||
-          QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
-        continue;
-      display_ = QStringLiteral(":%1").arg(n);
-      process_.start(xvfb, {display_, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x1024x24"),
-                            QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-      if (!process_.waitForStarted(3000))
-        return false;
-      for (int i = 0; i < 100 && !QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)); ++i)
-        QThread::msleep(50);
-      return process_.state() == QProcess::Running;
-    }
-    return false;
-  }
-  ~XServer() {
-    if (process_.state() != QProcess::NotRunning) {
-      process_.terminate();
-      if (!process_.waitForFinished(3000))
-        process_.kill();
-    }
-  }
-  QString display() const { return display_; }
-
-private:
-  QProcess process_;
-  QString display_;
-};
 
 // Which of the heavy user's files the ModemList folder holds (none: the default configuration).
 enum Profile { Empty = 0, Heavy = heavyprofile::kAllParts };

@@ -2,6 +2,7 @@
 
 #include "QELUIController.h"
 #include "StoragePositions.h"
+#include "WrongCodeAlert.h"
 
 #include "ButtonMatrix.h"
 #include "SettingsNeighbour.h"
@@ -631,8 +632,7 @@ private:
   // again) waits for its answer, so that the key that dismisses it never reaches a sheet.
   void tellWrongCode(const QString &title, const QString &wordingKey);
   void afterWrongCodeAlert(std::function<void()> next);
-  bool wrongCodeAlertUp_ = false;
-  std::function<void()> afterWrongCodeAlert_;
+  WrongCodeAlert wrongCodeAlert_;
   // The tries are asked again after a code was taken: their answer only updates what is shown.
   void refreshTries();
   bool triesRefreshOnly_ = false;

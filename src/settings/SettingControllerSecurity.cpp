@@ -66,27 +66,10 @@ QString SettingController::codeFailureKey(const QString &usual) {
 }
 
 void SettingController::tellWrongCode(const QString &title, const QString &wordingKey) {
-  if (wrongCodeAlertUp_)
-    return;
-  wrongCodeAlertUp_ = true;
-  QPointer<SettingController> self(this);
-  NSBeginAlertPanelExt(word(title), word(wordingKey), word(QStringLiteral("OK")), QString(),
-                       [self](int, bool closedByRemoval) {
-                         if (!self)
-                           return;
-                         self->wrongCodeAlertUp_ = false;
-                         const std::function<void()> next = std::exchange(self->afterWrongCodeAlert_, {});
-                         if (next && !closedByRemoval)
-                           next();
-                       });
+  wrongCodeAlert_.tell(word(title), word(wordingKey), word(QStringLiteral("OK")));
 }
 
-void SettingController::afterWrongCodeAlert(std::function<void()> next) {
-  if (wrongCodeAlertUp_)
-    afterWrongCodeAlert_ = std::move(next);
-  else if (next)
-    next();
-}
+void SettingController::afterWrongCodeAlert(std::function<void()> next) { wrongCodeAlert_.then(std::move(next)); }
 
 void SettingController::refreshTries() {
   triesRefreshOnly_ = true;

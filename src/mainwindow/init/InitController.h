@@ -4,6 +4,7 @@
 #include "NetworkIdentityHandlers.h"
 #include "QELUIController.h"
 #include "UIMsg.h"
+#include "WrongCodeAlert.h"
 
 #include <QAction>
 #include <QPointer>
@@ -535,13 +536,12 @@ private:
   bool networkStatusViewHidden_ = false;
   bool autoPinFailed_ = false;
   QString diagMcc_, diagMnc_; // the serving network's codes last reported, for the diagnostics
-  bool wrongCodeAlertUp_ = false;
+  WrongCodeAlert wrongCodeAlert_;
   // The code just typed was refused by the system, not by the card: its failure answer says so.
   bool codeRefusedBySystem_ = false;
   // Set while the acceptance of the device code is being told (until the event loop turns).
   bool unlockJustAccepted_ = false;
   void deviceUnlockJustAccepted();
-  std::function<void()> afterWrongCodeAlert_; // the sheet to open when it is answered
   QVariantMap dicDiagWindowInfo_;             // the values the diagnostics window shows, by its keys
 
   // ---- state of signal strength and device modes ----

@@ -183,30 +183,12 @@ void InitController::dealWithMsgOfCountPinPukRemain(const Notification &n) {
 }
 
 void InitController::tellWrongCode(const QString &wordingKey) {
-  // One at a time: a second wrong answer while the first is up waits for the same answer.
-  if (wrongCodeAlertUp_)
-    return;
-  wrongCodeAlertUp_ = true;
-  QPointer<InitController> self(this);
-  // Without waiting, as every alert of a backend handler; the sheet that follows would take the
-  // keyboard from it, so it opens from the answer (and not for a device that went meanwhile).
-  NSBeginAlertPanelExt(word(QStringLiteral("Warning!")), word(wordingKey), word(QStringLiteral("OK")), QString(),
-                       [self](int, bool closedByRemoval) {
-                         if (!self)
-                           return;
-                         self->wrongCodeAlertUp_ = false;
-                         const std::function<void()> next = std::exchange(self->afterWrongCodeAlert_, {});
-                         if (next && !closedByRemoval)
-                           next();
-                       });
+  // Without waiting, as every alert of a backend handler; the sheet that follows opens from the
+  // answer (and not for a device that went meanwhile).
+  wrongCodeAlert_.tell(word(QStringLiteral("Warning!")), word(wordingKey), word(QStringLiteral("OK")));
 }
 
-void InitController::afterWrongCodeAlert(std::function<void()> next) {
-  if (wrongCodeAlertUp_)
-    afterWrongCodeAlert_ = std::move(next);
-  else if (next)
-    next();
-}
+void InitController::afterWrongCodeAlert(std::function<void()> next) { wrongCodeAlert_.then(std::move(next)); }
 
 bool InitController::isNeedPinAutoValidation() const {
   if (hadDoPinAutoValidation_ || pinNum_.isEmpty())
