@@ -146,6 +146,10 @@ public:
   QString searchMultiPhoneNumber(const QString &numbers) const;
   int numberofSendPhone(const QString &numbers) const;
   QString phoneSeparator() const;
+  // The editor's recipients as a saved draft keeps them.
+  QString draftRecipients() const;
+  // A send run's result with the numbers it did not reach named after the counts.
+  QString withUnreachedNumbers(const QString &counts) const;
   // The send run (SMSControllerSendRun.cpp).
   Q_INVOKABLE void dealWithMsgOfSendSMS(const Notification &n);
   Q_INVOKABLE void dealWithMsgOfSMSCenter(const Notification &n);

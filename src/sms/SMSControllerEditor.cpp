@@ -126,6 +126,7 @@ void SMSController::closeMessageWin() {
 
 void SMSController::newMessage(QObject *) {
   SmsEditorWindow *editor = messageWindow();
+  send_.replyPrefill.clear();
   if (!editor->isVisible()) {
     editor->sendNumInfo->clear();
     editor->textCount->clear();
@@ -148,18 +149,30 @@ void SMSController::replyMessage(QObject *sender) {
   // The reply button and the menu item take the selected message's number; a module that
   // filled the recipients field itself calls with no sender through sendMessageToNumber.
   const bool fromSelection = sender != editor;
+  send_.replyPrefill.clear();
   if (fromSelection) {
     editor->sendMessageTo->clear();
     if (!currentSMSRecord_.isEmpty()) {
       const QString number = SmsRecord::number(currentSMSRecord_);
       const QString special = specialNameOf(number);
       editor->sendMessageTo->setText(special.isEmpty() ? withSeparator(number, phoneSeparator()) : special);
+      send_.replyPrefill = editor->sendMessageTo->text();
     }
   }
   send_.isDraftSms = false;
   setStringForSMSEditor(QString());
   openMessageWin();
   setDynamicControllersEnabledByKey(QStringLiteral("DrawerItems"), false);
+}
+
+// A draft keeps the recipients as typed, separators too; only the separator Reply put after the
+// number it filled in goes, while the field is still as Reply left it.
+QString SMSController::draftRecipients() const {
+  const QString typed = send_.messageWindow ? send_.messageWindow->sendMessageTo->text() : QString();
+  const QString separator = phoneSeparator();
+  if (typed.isEmpty() || typed != send_.replyPrefill || separator.isEmpty() || !typed.endsWith(separator))
+    return typed;
+  return typed.chopped(separator.size());
 }
 
 void SMSController::sendMessageToNumber(const QString &number) {
@@ -170,6 +183,7 @@ void SMSController::sendMessageToNumber(const QString &number) {
 
 void SMSController::forwardMessage(QObject *) {
   SmsEditorWindow *editor = messageWindow();
+  send_.replyPrefill.clear();
   send_.isDraftSms = getCurrentBox() == DraftBox && !currentSMSRecord_.isEmpty();
   if (send_.isDraftSms)
     send_.draft = SmsDraftKey::of(currentSMSRecord_, getCurrentPosition());
@@ -226,7 +240,7 @@ void SMSController::saveMessageToDraft(QObject *) {
   }
   DraftSave save;
   save.request.text = stringForSMSEditor();
-  save.request.recipients = editor->sendMessageTo->text();
+  save.request.recipients = draftRecipients();
   save.request.centre = Neighbourhood::settings() ? Neighbourhood::settings()->readMessageCenter() : QString();
   save.request.report = Neighbourhood::settings() && Neighbourhood::settings()->readDeliveryReport();
   save.request.validity = quint32(Neighbourhood::settings() ? Neighbourhood::settings()->readValidityPeriod() : 3);
@@ -380,6 +394,7 @@ void SMSController::sendMessageInDraftBox(QObject *) {
   if (!page || selectedRows_.size() > 1)
     return;
   SmsEditorWindow *editor = messageWindow();
+  send_.replyPrefill.clear();
   const int box = getCurrentBox();
   if (box == DraftBox) {
     send_.isDraftSms = !currentSMSRecord_.isEmpty();
@@ -410,6 +425,7 @@ void SMSController::sendMessageInDraftBox(QObject *) {
 
 void SMSController::replyMessageFromMMS(const QString &number) {
   SmsEditorWindow *editor = messageWindow();
+  send_.replyPrefill.clear();
   editor->textCount->clear();
   editor->sendMessageTo->setText(number);
   editor->receiverName->clear();

@@ -189,7 +189,7 @@ void SMSController::saveSMSToDraftWhenNetCaredUnDetected() {
   }
   DraftSave save;
   save.request.text = text;
-  save.request.recipients = messageWindow()->sendMessageTo->text();
+  save.request.recipients = draftRecipients();
   save.old = send_.isDraftSms ? send_.draft : SmsDraftKey();
   save.fromEditor = true;
   save.editorRun = editorRun_;

@@ -139,7 +139,18 @@ void SMSController::setSendResultInfo() {
                             {word("Send success:"), ok, word("failed:"), failed,
                              getControlWordingValueByKey(QStringLiteral("cancel:"), kModuleSms), cancelled});
   }
-  sendingWindow()->newSMSInfoText->setText(text);
+  sendingWindow()->newSMSInfoText->setText(withUnreachedNumbers(text));
+}
+
+// The counts say how many failed; the user also needs to know whom to try again.
+QString SMSController::withUnreachedNumbers(const QString &counts) const {
+  QStringList numbers;
+  for (const QString &number : send_.unsent)
+    if (!number.isEmpty() && !numbers.contains(number))
+      numbers << number;
+  if (numbers.isEmpty())
+    return counts;
+  return counts + QLatin1Char('\n') + word("Not sent to:") + numbers.join(QStringLiteral(", "));
 }
 
 void SMSController::delaySendStatus() {
@@ -227,15 +238,15 @@ void SMSController::saveUnsentWhenDeviceRemoved() {
   const QString text =
       fillWordedFormat(word("%@%d,%@%d,%@%d"), {word("Send success:"), messagesSent_, word("failed:"), failed,
                                                 getControlWordingValueByKey(QStringLiteral("cancel:"), kModuleSms), 0});
-  if (!smsSwitch("noSendInfoWnd")) {
-    showSendingWindow(text, true, word("OK"));
-    setDynamicControllersEnabledByKey(QStringLiteral("DrawerItems"), false);
-  } else {
-    sendingWindow()->newSMSInfoText->setText(text);
-  }
   // The recipients left, the one in progress included, keep the text as PC drafts.
   for (int i = send_.messageSendCount; i < count; ++i)
     send_.unsent.append(phone_receive.at(i));
+  if (!smsSwitch("noSendInfoWnd")) {
+    showSendingWindow(withUnreachedNumbers(text), true, word("OK"));
+    setDynamicControllersEnabledByKey(QStringLiteral("DrawerItems"), false);
+  } else {
+    sendingWindow()->newSMSInfoText->setText(withUnreachedNumbers(text));
+  }
   endRunKeepingDraftUnlessSent();
   showPcDraftsAfterRemoval();
   reloadTable();

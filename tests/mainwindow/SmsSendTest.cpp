@@ -45,11 +45,12 @@ protected:
       Plist::fromData(xml.first().toString().toUtf8(), &list);
     return list.toList();
   }
-  // The result line as the user reads it.
-  static QString counts(int ok, int failed, int cancelled) {
+  // The result as the user reads it: the counts, then the numbers not reached.
+  static QString counts(int ok, int failed, int cancelled, const QStringList &notSentTo = {}) {
     auto w = [](const char *key) { return Map_Name_Item_of_IndexString(QLatin1String(key)); };
-    return fillWordedFormat(w("%@%d,%@%d,%@%d"),
-                            {w("Send success:"), ok, w("failed:"), failed, w("cancel:"), cancelled});
+    const QString line =
+        fillWordedFormat(w("%@%d,%@%d,%@%d"), {w("Send success:"), ok, w("failed:"), failed, w("cancel:"), cancelled});
+    return notSentTo.isEmpty() ? line : line + '\n' + w("Not sent to:") + notSentTo.join(QStringLiteral(", "));
   }
   QString resultText() const { return sms()->sendingWindow()->newSMSInfoText->text(); }
   bool runOver() const {
@@ -86,7 +87,7 @@ TEST_F(SmsSend, ThreeRecipientsOneFailingGiveTheCountsAndTwoSentMessages) {
   sms()->messageWindow()->SendMessageBtn->click();
   EXPECT_FALSE(sms()->messageWindow()->isVisible());
   ASSERT_TRUE(runOver());
-  EXPECT_EQ(resultText(), counts(2, 1, 0));
+  EXPECT_EQ(resultText(), counts(2, 1, 0, {"222"}));
   EXPECT_TRUE(sms()->sendingWindow()->isVisible());
   EXPECT_EQ(sms()->sendingWindow()->cancelSendBtn->text(), Map_Name_Item_of_IndexString(QStringLiteral("OK")));
   const QVariantList sent = sentSms();
@@ -122,7 +123,7 @@ TEST_F(SmsSend, ALongMessageGoesInPartsAndAFailedPartIsAFailure) {
   ASSERT_TRUE(runOver());
   EXPECT_EQ(progress, (QList<int>{1, 2, 3}));
   // The user sent one message, and one of its parts did not go: one message failed.
-  EXPECT_EQ(resultText(), counts(0, 1, 0));
+  EXPECT_EQ(resultText(), counts(0, 1, 0, {"+15550001"}));
   ASSERT_EQ(sentSms().size(), 1);
   EXPECT_EQ(sentSms().first().toMap().value("text").toString().size(), 400);
 }
@@ -162,7 +163,7 @@ TEST_F(SmsSend, RemovingTheDeviceAtTheSecondOfFiveKeepsFourDrafts) {
     EXPECT_EQ(drafts.at(i).toMap().value("messagetext").toString(), QStringLiteral("Unfinished"));
   }
   EXPECT_EQ(numbers, (QStringList{"102", "103", "104", "105"}));
-  EXPECT_EQ(resultText(), counts(1, 4, 0));
+  EXPECT_EQ(resultText(), counts(1, 4, 0, {"102", "103", "104", "105"}));
   EXPECT_FALSE(sms()->sendState().running);
   EXPECT_EQ(sentSms().size(), 1);
 }
@@ -202,7 +203,7 @@ TEST_F(SmsSend, AFailedOrCutOffSendKeepsItsTextAsAPcDraft) {
       ASSERT_TRUE(testsupport::waitUntil([&] { return sms()->getNetCardStatus() == 1; }));
     }
     ASSERT_TRUE(runOver());
-    EXPECT_EQ(resultText(), counts(c.ok, c.failed, 0));
+    EXPECT_EQ(resultText(), counts(c.ok, c.failed, 0, c.kept));
     const QVariantList drafts = pcBox("DraftBox");
     ASSERT_EQ(int(drafts.size()), draftsBefore + int(c.kept.size()));
     for (int i = 0; i < int(c.kept.size()); ++i) {
@@ -252,7 +253,8 @@ TEST_F(SmsSend, TheOpenedDraftIsTheOneDeletedAfterItsSend) {
   sms()->messageWindow()->sendMessageTo->setText(QStringLiteral("111"));
   sms()->sendMessage(sms()->messageWindow()->SendMessageBtn);
   ASSERT_TRUE(runOver());
-  EXPECT_TRUE(resultText() == counts(0, 1, 0) || resultText() == counts(0, 2, 0)) << resultText().toStdString();
+  EXPECT_TRUE(resultText() == counts(0, 1, 0, {"111"}) || resultText() == counts(0, 2, 0, {"111"}))
+      << resultText().toStdString();
   EXPECT_EQ(draftTexts(), after);
 }
 
@@ -290,6 +292,38 @@ TEST_F(SmsSend, ADraftSavedAgainReplacesItsOldCopyOnlyWhenStored) {
   ASSERT_TRUE(testsupport::waitUntil([&] { return draftTexts() == expected; }));
   EXPECT_EQ(pcBox("DraftBox").last().toMap().value("mobilephone").toString(), QStringLiteral("1;2;"));
   EXPECT_EQ(sms()->getCurrentBox(), int(DraftBox));
+}
+
+// Reply fills in the number with a separator after it, for a further number: a draft saved from
+// there keeps the number alone, while what the user typed after it is kept as typed.
+TEST_F(SmsSend, ADraftSavedFromReplyKeepsTheNumberWithoutTheSeparatorReplyAdded) {
+  if (!launch(QStringLiteral("sms-lists")))
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(ready());
+  struct Case {
+    const char *name;
+    const char *typedAfter;
+    bool separatorDropped;
+  };
+  for (const Case &c : {Case{"as Reply filled it", "", true}, Case{"a number typed after it", "+15550199;", false}}) {
+    SCOPED_TRACE(c.name);
+    choose(0, 0);
+    sms()->page->msgBoxList->clearSelection();
+    sms()->page->msgBoxList->selectRow(0);
+    sms()->replyMessage();
+    SmsEditorWindow *editor = sms()->messageWindow();
+    ASSERT_TRUE(editor->isVisible());
+    const QString filled = editor->sendMessageTo->text();
+    ASSERT_TRUE(filled.endsWith(QLatin1Char(';'))) << filled.toStdString();
+    editor->sendMessageTo->setText(filled + QLatin1String(c.typedAfter));
+    sms()->setStringForSMSEditor(QStringLiteral("reply kept: ") + QLatin1String(c.name));
+    const int before = int(pcBox("DraftBox").size());
+    sms()->saveMessageToDraft();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return int(pcBox("DraftBox").size()) == before + 1; }));
+    const QString saved = pcBox("DraftBox").last().toMap().value("mobilephone").toString();
+    EXPECT_EQ(saved, c.separatorDropped ? filled.chopped(1) : filled + QLatin1String(c.typedAfter));
+    sms()->closeMessageWin();
+  }
 }
 
 TEST_F(SmsSend, RegistrationWritesOnlyWhenAllThreeWentThroughAndASecondRunStartsClean) {

@@ -560,7 +560,7 @@ TEST_F(SmsKeptWords, TheWindowsSayWhatHappenedInPlainWords) {
   c()->setStringForSMSEditor(longText);
   c()->messageWindow()->SendMessageBtn->click();
   ASSERT_TRUE(testsupport::waitUntil([&] { return !c()->sendState().running; }));
-  EXPECT_EQ(c()->sendingWindow()->newSMSInfoText->text(), result(0, 1, 0));
+  EXPECT_EQ(c()->sendingWindow()->newSMSInfoText->text(), result(0, 1, 0) + QStringLiteral("\nNot sent to: +15550104"));
   c()->sendingWindow()->cancelSendBtn->click();
 
   // A class 0 message names its sender after a space.

@@ -39,6 +39,10 @@ struct SmsSendState {
   QTimer delayTimer;
   int delayMs = 2000;
 
+  // The recipients field as Reply filled it: the separator Reply adds after the number is there
+  // for typing a further one, and is no part of a draft saved with the field as it was.
+  QString replyPrefill;
+
   // The editor holds a draft (opened from the DraftBox, or forwarded from it) ...
   bool isDraftSms = false;
   SmsDraftKey draft;
