@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <utility>
 
 using namespace dialsupport;
 
@@ -200,7 +201,13 @@ void DialController::updateLanguages(const Notification &) {
 }
 
 void DialController::devicePlugin(const Notification &) {
-  modemServiceAbsent_ = false;
+  // The service's hint ends with the modem it missed, even when the modem came before any
+  // "no device" from the running service: the device's own start-up words stand instead.
+  if (std::exchange(modemServiceAbsent_, false)) {
+    stateHint_.clear();
+    if (!modemStartUpProcessStateChanged_ && !connectBtnEnabled_ && tfdDisplayModemStartUpProcess_)
+      tfdDisplayModemStartUpProcess_->setText(startUpHintText());
+  }
   netcardChanged(2);
 }
 

@@ -74,9 +74,20 @@ protected:
     windowManager.setProcessEnvironment(env);
     windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     windowManager.start("openbox", {"--sm-disable"});
-    ASSERT_TRUE(testsupport::waitUntil([&] {
-      return run(display, "xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
-    })) << "openbox did not take the screen";
+    // Beside a full suite the window manager's first start (its theme and fonts read) can take
+    // longer than a step of the program: it is given twice the usual ceiling, and an exit ends
+    // the wait at once.
+    const bool took = testsupport::waitUntil(
+        [&] {
+          return windowManager.state() == QProcess::NotRunning ||
+                 run(display, "xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
+        },
+        2 * testsupport::kBusyCeilingMs);
+    const bool ended = windowManager.state() == QProcess::NotRunning;
+    ASSERT_TRUE(took && !ended) << "openbox did not take the screen"
+                                << (ended ? QStringLiteral(": it ended with status %1").arg(windowManager.exitCode())
+                                          : QString())
+                                       .toStdString();
   }
 
   void TearDown() override {

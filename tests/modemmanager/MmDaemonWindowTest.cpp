@@ -72,6 +72,12 @@ protected:
   }
   SMSController *sms() const { return g_SMSController; }
   DialController *dial() const { return g_DialController; }
+  // The daemon has enabled the modem and found its network: before that it makes no message.
+  bool daemonRegistered() const {
+    const QDBusMessage reply = fake->call(kModemPath, "org.freedesktop.DBus.Properties", "Get",
+                                          {QStringLiteral("org.freedesktop.ModemManager1.Modem"), QStringLiteral("State")});
+    return reply.arguments().value(0).value<QDBusVariant>().variant().toInt() >= 8;
+  }
   QVariantList simInbox() const {
     QVariantMap dict;
     ListFile::read(QDir(modemList()).filePath("SmsList_Sim.plist"), &dict);
@@ -111,15 +117,7 @@ TEST_F(MmDaemonWindow, AMessageArrivingAtTheRunningModemIsShownInTheSimInboxWith
 
   // A message that comes while the daemon is still enabling is listed with the stored ones, before
   // the backend hears of arrivals: the news is sent once the modem is on its network.
-  ASSERT_TRUE(waitUntil(
-      [&] {
-        const QDBusMessage reply =
-            fake->call(kModemPath, "org.freedesktop.DBus.Properties", "Get",
-                       {QStringLiteral("org.freedesktop.ModemManager1.Modem"), QStringLiteral("State")});
-        return reply.arguments().value(0).value<QDBusVariant>().variant().toInt() >= 8;
-      },
-      30000))
-      << "never registered";
+  ASSERT_TRUE(waitUntil([&] { return daemonRegistered(); }, 30000)) << "never registered";
   road.network("sms-sim +15550002 Arrived after the start");
   ASSERT_TRUE(waitUntil([&] { return sms()->arrivalState().announced == 1; }, 30000))
       << road.commands().toStdString() << road.log().toStdString();
@@ -182,6 +180,7 @@ TEST_F(MmDaemonWindow, AFailedOrCutOffSendKeepsItsTextAsAPcDraft) {
   ASSERT_TRUE(plugInAndLaunch());
   ASSERT_TRUE(waitUntil([&] { return sms() && sms()->getNetCardStatus() == 12 && sms()->simCapacity() > 0; }, 60000))
       << road.commands().toStdString() << road.log().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return daemonRegistered(); }, 30000)) << "never registered";
   sms()->sendState().delayMs = 20;
   const auto drafts = [&] {
     QVariantMap pc;
