@@ -212,7 +212,26 @@ void MmNetwork::propertiesChanged(const QString &interface, const QVariantMap &c
       (has("RegistrationState") || has("OperatorCode") || has("OperatorName") || has("PacketServiceState"))) {
     pushPlmn();
     pushRegistration();
+    if (has("RegistrationState"))
+      rereadIfUnknown();
   }
+}
+
+// When registration is lost ModemManager reports the access technology and the signal unknown,
+// and when it comes back it may not tell them again (or only much later): the program would show
+// the fallback network type with empty bars. They are asked for instead.
+void MmNetwork::rereadIfUnknown() {
+  if (!MmMapping::isRegistered(
+          modem().value(QLatin1String(MmNames::kModem3gpp), QStringLiteral("RegistrationState")).toUInt()))
+    return;
+  QStringList unknown;
+  if (modem().value(QLatin1String(MmNames::kModem), QStringLiteral("AccessTechnologies")).toUInt() == 0)
+    unknown << QStringLiteral("AccessTechnologies");
+  if (mmValue<MmSignalQuality>(modem().value(QLatin1String(MmNames::kModem), QStringLiteral("SignalQuality")))
+          .quality == 0)
+    unknown << QStringLiteral("SignalQuality");
+  if (!unknown.isEmpty())
+    modem().reread(QLatin1String(MmNames::kModem), unknown);
 }
 
 void MmNetwork::interfacesAdded(const QStringList &interfaces) {

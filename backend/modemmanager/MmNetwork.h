@@ -36,6 +36,7 @@ private:
   void cardRead(const QVariantMap &properties);
   void pushPlmn();
   void pushRegistration();
+  void rereadIfUnknown();
   void pushSignal();
   void pushModes();
   void setModes(const UIMsg &m);

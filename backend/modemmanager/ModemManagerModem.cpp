@@ -220,6 +220,24 @@ void ModemManagerModem::onPropertiesChanged(const QString &interface, const QVar
     forAreas([&](MmArea *a) { a->propertiesChanged(interface, changed); });
 }
 
+void ModemManagerModem::reread(const QString &interface, const QStringList &names) {
+  if (!modemProperties_)
+    return;
+  const QString path = modemPath_;
+  for (const QString &name : names) {
+    auto *call = new QDBusPendingCallWatcher(modemProperties_->Get(interface, name), this);
+    connect(call, &QDBusPendingCallWatcher::finished, this, [this, call, path, interface, name] {
+      call->deleteLater();
+      const QDBusPendingReply<QDBusVariant> reply = *call;
+      // The modem may have left (or another come) while the answer was on its way. A change told
+      // after the answer comes after it on the bus too, so the answer never overwrites a newer one.
+      if (reply.isError() || path != modemPath_ || !interfaces_.contains(interface))
+        return;
+      onPropertiesChanged(interface, {{name, reply.value().variant()}}, {});
+    });
+  }
+}
+
 void ModemManagerModem::settle() {
   patience_.stop();
   if (settled_)

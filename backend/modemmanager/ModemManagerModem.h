@@ -40,6 +40,10 @@ public:
     return interfaces_.value(interface).value(name);
   }
 
+  // Asks ModemManager again for properties whose last report may have gone stale, and hands the
+  // answers on as if ModemManager had told them changed.
+  void reread(const QString &interface, const QStringList &names);
+
   // The moments of the device's start, run by the device and SIM areas.
   void deviceAnnounced() const { runDeviceAnnouncedHooks(); }
   void simPresent() const { runSimPresentHooks(); }

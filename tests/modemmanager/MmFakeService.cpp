@@ -145,6 +145,11 @@ bool MmFakeService::setProperties(const QString &path, const QString &interface,
                  {QVariant::fromValue(QDBusObjectPath(path)), interface, properties}));
 }
 
+bool MmFakeService::setPropertiesQuietly(const QString &path, const QString &interface, const QVariantMap &properties) {
+  return ok(mock(QLatin1String(kManagerPath), QStringLiteral("SetPropertiesQuietly"),
+                 {QVariant::fromValue(QDBusObjectPath(path)), interface, properties}));
+}
+
 bool MmFakeService::addInterfaces(const QString &modemPath, const QVariantMap &interfaces) {
   return ok(mock(QLatin1String(kManagerPath), QStringLiteral("AddInterfaces"),
                  {QVariant::fromValue(QDBusObjectPath(modemPath)), QVariant::fromValue(interfaceMap(interfaces))}));

@@ -54,6 +54,8 @@ public:
   static QString simPath(const QString &modemPath);
   // Sets properties of an object and signals their change.
   bool setProperties(const QString &path, const QString &interface, const QVariantMap &properties);
+  // Sets them without the change signal: a property the daemon answers when asked but has not told.
+  bool setPropertiesQuietly(const QString &path, const QString &interface, const QVariantMap &properties);
   // Adds interfaces (name -> properties) to a modem and announces them; removes them likewise.
   bool addInterfaces(const QString &modemPath, const QVariantMap &interfaces);
   bool removeInterfaces(const QString &modemPath, const QStringList &interfaces);

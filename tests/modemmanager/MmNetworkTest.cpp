@@ -47,6 +47,54 @@ TEST_F(MmNetworkArea, OperatorRoamingAndSignalFollowModemManager) {
   EXPECT_TRUE(testsupport::waitUntil([&] { return roamWord(last(7, 38)) == "NO_SERVICE"; }));
 }
 
+// With registration lost ModemManager reports the access technology and the signal unknown; when
+// registration returns it need not tell them again, though it answers them when asked. The
+// program must not be left with the fallback type and empty bars.
+TEST_F(MmNetworkArea, TechnologyAndSignalAreAskedForAgainWhenRegistrationReturns) {
+  ASSERT_TRUE(fake->start());
+  const uint lte = 1u << 14;
+  const QString path =
+      fake->addModem({{kModemIface, QVariantMap{{"SignalQuality", QVariant::fromValue(MmSignalQuality{70, true})},
+                                                {"AccessTechnologies", lte}}}});
+  makeModem();
+  const auto technology = [&] { return Payload::text(last(7, 37), 40, 68); };
+  const auto csq = [&] { return Payload::u32At(last(7, 36), 0); };
+  ASSERT_TRUE(testsupport::waitUntil([&] { return technology() == "LTE" && csq() == 14u; }));
+
+  ASSERT_TRUE(fake->setProperties(
+      path, kModemIface,
+      {{"AccessTechnologies", 0u}, {"SignalQuality", QVariant::fromValue(MmSignalQuality{0, false})}}));
+  ASSERT_TRUE(fake->setProperties(path, k3gppIface, {{"RegistrationState", 2u}}));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return roamWord(last(7, 38)) == "NO_SERVICE"; }));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return technology() == "No Service" && csq() == 0u; }))
+      << technology().toStdString() << " " << csq();
+
+  ASSERT_TRUE(fake->setPropertiesQuietly(
+      path, kModemIface,
+      {{"AccessTechnologies", lte}, {"SignalQuality", QVariant::fromValue(MmSignalQuality{70, true})}}));
+  ASSERT_TRUE(fake->setProperties(path, k3gppIface, {{"RegistrationState", 1u}}));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return roamWord(last(7, 38)) == "ROAM_OFF"; }));
+  EXPECT_TRUE(testsupport::waitUntil([&] { return technology() == "LTE"; })) << technology().toStdString();
+  EXPECT_TRUE(testsupport::waitUntil([&] { return csq() == 14u; })) << csq();
+  EXPECT_EQ(modem->value(kModemIface, "AccessTechnologies").toUInt(), lte) << "the answer is kept for later reports";
+
+  // Lost again, and back while the daemon itself still knows nothing: the fallback shows, and an
+  // answer of "unknown" is not asked for again and again.
+  ASSERT_TRUE(fake->setProperties(
+      path, kModemIface,
+      {{"AccessTechnologies", 0u}, {"SignalQuality", QVariant::fromValue(MmSignalQuality{0, false})}}));
+  ASSERT_TRUE(fake->setProperties(path, k3gppIface, {{"RegistrationState", 2u}}));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return roamWord(last(7, 38)) == "NO_SERVICE"; }));
+  ASSERT_TRUE(fake->setProperties(path, k3gppIface, {{"RegistrationState", 5u}}));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return roamWord(last(7, 38)) == "ROAM_ON"; }));
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(technology(), "UMTS");
+  EXPECT_EQ(csq(), 0u);
+  const int reports = count(7, 37);
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(count(7, 37), reports);
+}
+
 TEST_F(MmNetworkArea, NetworkTypeAndBandsAreSetOnlyAsTheModemListsThem) {
   ASSERT_TRUE(fake->start());
   // 2G+3G with either preferred, and 3G only; no 2G-only combination.

@@ -468,6 +468,15 @@ def SetProperties(self, path, iface, props):
     _update(mockobject.objects[str(path)], str(iface), props)
 
 
+@dbus.service.method(MOCK_IFACE, in_signature='osa{sv}', out_signature='')
+def SetPropertiesQuietly(self, path, iface, props):
+    '''Sets properties without telling the change: what the daemon's cache holds when it has not
+    (yet) announced a new value, which a Get still answers.'''
+    obj = mockobject.objects[str(path)]
+    for name, value in props.items():
+        obj.props.setdefault(str(iface), {})[str(name)] = value
+
+
 @dbus.service.method(MOCK_IFACE, in_signature='ssa{sv}', out_signature='')
 def AddPlainObject(self, path, iface, props):
     '''Adds an object without methods (AddMethod adds them); AddObject's method list cannot be
