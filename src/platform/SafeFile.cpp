@@ -248,6 +248,11 @@ void setWriteFaultForTesting(WriteFault fault) {
   g_writeFault.store(fault);
 }
 
+int injectedWriteFault(qint64 bytes) {
+  int error = 0;
+  return injectedFault(bytes, &error) ? error : 0;
+}
+
 bool writeAtomically(const QString &path, const QByteArray &bytes, QFileDevice::Permissions permissions) {
   return writeAtomically(path, bytes, -1, 0, permissions);
 }

@@ -73,5 +73,8 @@ int removeStaleTemporariesIn(const QString &folder);
 // of bytes about to be written and may answer an errno value to make that write fail.
 using WriteFault = int (*)(qint64 bytes);
 void setWriteFaultForTesting(WriteFault fault);
+// The fault that seam answers for a write of `bytes` (0: none), for the writers that write a
+// file in place instead of through a temporary one, so that a full disk reaches them too.
+int injectedWriteFault(qint64 bytes);
 
 } // namespace SafeFile

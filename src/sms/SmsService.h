@@ -314,10 +314,6 @@ private:
   QList<SentChange> sent_;
   qsizetype letSinceHandBack_ = 0; // records of written changes since memory was last handed back
   void takePcWrites();
-  // Records handed to the writer and not written yet; up to kWaitForWritesUpTo a full read waits
-  // for them.
-  qsizetype unwrittenPcRecords() const;
-  static constexpr qsizetype kWaitForWritesUpTo = 512;
   int handOverPcChange(const QString &path, SentChange &&sent);
   void tellWriterPrint();
   // Puts the changes into a read that did not see them, all in one pass over what they name.

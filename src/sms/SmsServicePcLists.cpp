@@ -99,15 +99,7 @@ void SmsService::loadBoxinPCList() {
   if (pcListsLoaded_ && path == pcListsPath_ && fileIdentity(path).sameFile(pcPrint_))
     return;
   if (pcWritesPending()) {
-    // The lists already hold the changes handed over; what else changed the file is read once
-    // they are in. A few records (a click's read mark) are written within moments and waited
-    // for; the many of select all over a long box take the writer minutes, so the file is then
-    // read on the read's own thread, after them, and the window does not wait.
-    if (pcListsLoaded_ && path == pcListsPath_ && unwrittenPcRecords() > kWaitForWritesUpTo) {
-      if (!takePcPrepend(path))
-        startLoadingPcLists();
-      return;
-    }
+    // Read whole only once the changes handed over are in: the lists already hold them.
     waitForPcWrites();
     if (pcListsLoaded_ && path == pcListsPath_ && fileIdentity(path).sameFile(pcPrint_))
       return;
@@ -118,17 +110,6 @@ void SmsService::loadBoxinPCList() {
   PcLists lists = readPcLists(path, phoneSeparator_);
   sent_.clear();
   adoptPcLists(std::move(lists));
-}
-
-qsizetype SmsService::unwrittenPcRecords() const {
-  if (!writer_)
-    return 0;
-  const quint64 written = writer_->doneSeq();
-  qsizetype records = 0;
-  for (const SentChange &change : sent_)
-    if (change.seq > written)
-      records += change.records.size();
-  return records;
 }
 
 bool SmsService::pcListReadEnded() const {

@@ -207,6 +207,11 @@ void CallRecordController::takeInArrivals() {
   saveLog();
 }
 
+bool CallRecordController::callsStillUnsaved() {
+  takeInArrivals();
+  return saveFailing_ && !saveLog();
+}
+
 const QVariantList &CallRecordController::recordList() const {
   const_cast<CallRecordController *>(this)->takeInArrivals();
   return store_.records();

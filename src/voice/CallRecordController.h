@@ -66,6 +66,9 @@ public:
   // succeeds; a failure after that is told again.
   bool saveLog();
   bool isSaveFailing() const { return saveFailing_; }
+  // At quit: the calls that ended during the log's read join it now (the read is waited for),
+  // and a log the disk refused is tried once more. True while calls are still not on disk.
+  bool callsStillUnsaved();
   static constexpr int kSaveRetryMs = 30000;
   void setSaveRetryIntervalMs(int ms) { saveRetry_.setInterval(ms); }
 

@@ -76,7 +76,7 @@ void CompoundCallController::machineWillSleep() {
 }
 
 bool CompoundCallController::callLogStillUnsaved() {
-  return g_CallRecordController && g_CallRecordController->isSaveFailing() && !g_CallRecordController->saveLog();
+  return g_CallRecordController && g_CallRecordController->callsStillUnsaved();
 }
 
 bool CompoundCallController::getConnectBtnEnableRadirer() const {

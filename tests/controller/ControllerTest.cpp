@@ -88,17 +88,18 @@ TEST_F(ControllerTest, OwnTablesComeBeforeTheBaseTableAndBothAreCalled) {
   EXPECT_EQ(c.calls, QStringList({"notifyDevicePlugInForLog", "devicePlugin"}));
 }
 
-// Captures the warnings logged while it lives.
-class WarningLog {
+// Captures the notes and warnings logged while it lives (a missing handler is a note for the
+// program's log, not a warning for the terminal).
+class MessageLog {
 public:
-  WarningLog() {
+  MessageLog() {
     lines().clear();
     previous_ = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
-      if (type == QtWarningMsg)
+      if (type == QtWarningMsg || type == QtInfoMsg)
         lines() << text;
     });
   }
-  ~WarningLog() { qInstallMessageHandler(previous_); }
+  ~MessageLog() { qInstallMessageHandler(previous_); }
   static QStringList &lines() {
     static QStringList l;
     return l;
@@ -113,7 +114,7 @@ TEST_F(ControllerTest, MissingHandlersAreReportedByClassAndMethod) {
   const int mainWndBefore = center.observerCount(kMainwindOfAppChanged);
   RecordingController c;
   DispatchTargets::forget();
-  WarningLog log;
+  MessageLog log;
   EXPECT_FALSE(c.registerNotification(nullptr));
   // The base class has only the main-window handler of this table.
   EXPECT_TRUE(c.registerNotification(PhoneBookNotficationTable));

@@ -80,7 +80,11 @@ bool append(const QString &path, const QVariantList &elements, const ListFile::I
     if (readAt(fd, end, kClose.size(), &seen) && seen == kClose) {
       // One write of the elements and the tags: a process killed meanwhile leaves either the old
       // list or the new one; only a crash of the machine can leave a torn end (readRepaired).
-      ok = writeAt(fd, end, body + kClose) && ::fdatasync(fd) == 0;
+      const QByteArray tail = body + kClose;
+      if (const int injected = SafeFile::injectedWriteFault(tail.size()))
+        errno = injected;
+      else
+        ok = writeAt(fd, end, tail) && ::fdatasync(fd) == 0;
       if (!ok) {
         // The list as it was: its tags back at their place, the rest cut off.
         const int error = errno;
