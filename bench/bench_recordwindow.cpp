@@ -11,6 +11,7 @@
 #include "Plist.h"
 #include "PlistList.h"
 #include "SimulatorControl.h"
+#include "BenchModemList.h"
 #include "BenchXServer.h"
 #include "TestSupport.h"
 
@@ -20,7 +21,6 @@
 #include <QDBusMessage>
 #include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -37,14 +37,8 @@ constexpr const char *kMissedNumber = "5550777";
 
 // The bundle's ModemList folder copied, with a call log of `calls` records (a third of each kind).
 bool makeModemList(const QString &folder, int calls) {
-  const QString seed = testsupport::buildBundlePath() + QStringLiteral("/Resources/ModemList");
-  QDirIterator it(seed, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QString from = it.next();
-    const QString to = folder + QLatin1Char('/') + QDir(seed).relativeFilePath(from);
-    if (!QDir().mkpath(QFileInfo(to).path()) || !QFile::copy(from, to))
-      return false;
-  }
+  if (!copyShippedModemList(folder))
+    return false;
   QVariantList records;
   records.reserve(calls);
   const QStringList kinds = {QStringLiteral("missedCall"), QStringLiteral("recivedCall"), QStringLiteral("dialedCall")};

@@ -10,12 +10,12 @@
 // same machine load; their ratio is the figure to compare (all files, or records and contacts
 // alone). HeavyUserPartStartUp starts with one kind of file at a time: what each costs.
 #include "HeavyProfile.h"
+#include "BenchModemList.h"
 #include "BenchXServer.h"
 #include "TestSupport.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -33,14 +33,8 @@ enum Profile { Empty = 0, Heavy = heavyprofile::kAllParts };
 
 // The bundle's ModemList folder copied, with the heavy user's files added for that profile.
 bool makeModemList(const QString &folder, int profile) {
-  const QString seed = testsupport::buildBundlePath() + QStringLiteral("/Resources/ModemList");
-  QDirIterator it(seed, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QString from = it.next();
-    const QString to = folder + QLatin1Char('/') + QDir(seed).relativeFilePath(from);
-    if (!QDir().mkpath(QFileInfo(to).path()) || !QFile::copy(from, to))
-      return false;
-  }
+  if (!copyShippedModemList(folder))
+    return false;
   return profile == Empty || heavyprofile::writeAll(folder, profile);
 }
 
