@@ -171,7 +171,10 @@ void DialController::dealWithMsgOfNDISDialTransferData(const Notification &notif
     m_receiveSpeed = s.downSpeed;
     setIPAddress(s.address);
     setTransferDataInfo();
+    // The modem's pushes are this road's status poll: the Volume Limit is checked here as the
+    // dial-up poll checks it.
     checkRecordLimit();
+    recordLimitWarnForVavu();
   }
   if (isManalConnect()) {
     bManualConnectSuccess_ = true;

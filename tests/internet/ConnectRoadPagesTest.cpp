@@ -434,3 +434,43 @@ TEST_F(ConnectRoadFixture, TheVolumeLimitSwitchesOffAndOnAgain) {
   EXPECT_EQ(records->viewDialRecordTab_->labelLimit->text(), QStringLiteral("1 ") + w("MB"));
   EXPECT_EQ(connectPastTheLimit(), QStringList{reached});
 }
+
+// The Volume Limit speaks on both roads: over NDIS the modem pushes its counters instead of
+// answering a poll, and the first push past the limit warns once.
+TEST_F(ConnectRoadFixture, TheVolumeLimitWarnsOverNdisAsOverDialUp) {
+  for (int type : {0, 1}) {
+    SCOPED_TRACE(type);
+    NoWaitingAlertInHandlers noWaiting;
+    extraSettings.insert(QStringLiteral("ConnectType"), type);
+    for (const auto &[key, value] :
+         std::initializer_list<std::pair<const char *, QVariant>>{{"RecordResetFlag", false},
+                                                                  {"LimitSetType", 0},
+                                                                  {"LimitSetValue", 1}, // MB
+                                                                  {"DataLimitSet", true},
+                                                                  {"WarningForLimit80", true},
+                                                                  {"WarningForLimit100", true}})
+      module(QStringLiteral("Record"), QLatin1String(key), value);
+    QFile::remove(dir.filePath(QStringLiteral("ModemList/") + kCMDialRecordFile)); // the other road's record
+    if (!start())
+      GTEST_SKIP() << "no session bus";
+    answerWith([](const ModalQuestion &) { return ModalQuestions::kDefaultAnswer; });
+    button()->click();
+    ASSERT_TRUE(waitStatus(DialController::kConnected));
+    backend->control(QStringLiteral("SetDataCounters"), {qulonglong(1000), qulonglong(3 << 20)});
+    const QString reached = w("The preset limit on the data volume that is set on the modem has now reached.");
+    EXPECT_TRUE(testsupport::waitUntil([&] { return askedMessages().contains(reached); }))
+        << "asked: " << askedMessages().join(QStringLiteral(" | ")).toStdString();
+    // Further figures past the limit say nothing more.
+    const float seen = dial()->receivedData();
+    backend->control(QStringLiteral("SetDataCounters"), {qulonglong(2000), qulonglong(4 << 20)});
+    EXPECT_TRUE(testsupport::waitUntil([&] { return dial()->receivedData() > seen; }));
+    EXPECT_TRUE(settle());
+    EXPECT_EQ(askedMessages().count(reached), 1);
+    button()->click();
+    EXPECT_TRUE(waitStatus(DialController::kDisconnected));
+    NetworkWindowFixture::TearDown();
+    parts = {};
+    failed.clear();
+    answers.reset();
+  }
+}
