@@ -173,11 +173,6 @@ void SMSController::delaySendStatus() {
       setDynamicControllersEnabledByKey(QStringLiteral("DrawerItems"), false);
     }
     endRunKeepingDraftUnlessSent();
-    // The drafts just kept are in the file: the boxes and their counts read it again.
-    if (std::exchange(pcDraftsKeptByRun_, false)) {
-      loadBoxinPCList();
-      setMsgBoxInfo();
-    }
     reloadTable();
     clearSendSMSPara();
     return;
@@ -303,6 +298,10 @@ void SMSController::keepUnsentAsPcDrafts() {
   if (!cancelled.isEmpty())
     keep(cancelled.join(phoneSeparator()));
   pcDraftsKeptByRun_ = true;
+  // The drafts are in the file: the boxes and their counts read it again, so that the Drafts box
+  // draws them at once.
+  loadBoxinPCList();
+  setMsgBoxInfo();
 }
 
 // The device went in the middle of a run: the PC's DraftBox is shown, where the unsent text now is.

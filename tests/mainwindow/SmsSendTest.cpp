@@ -168,6 +168,17 @@ TEST_F(SmsSend, RemovingTheDeviceAtTheSecondOfFiveKeepsFourDrafts) {
   }
   EXPECT_EQ(numbers, (QStringList{"102", "103", "104", "105"}));
   EXPECT_EQ(resultText(), counts(1, 4, 0, {"102", "103", "104", "105"}));
+  // Shown where the user looks for them, drawn at once.
+  EXPECT_EQ(sms()->getCurrentPosition(), int(AT_PC));
+  EXPECT_EQ(sms()->getCurrentBox(), int(DraftBox));
+  SmsTableModel *table = sms()->tableModel();
+  const int phoneColumn = int(SmsTableModel::columnIds().indexOf(QStringLiteral("mobilephone")));
+  QStringList drawn;
+  for (int r = 0; r < table->rowCount(); ++r)
+    drawn << table->data(table->index(r, phoneColumn), Qt::DisplayRole).toString();
+  EXPECT_EQ(drawn.size(), drafts.size());
+  for (const QString &number : numbers)
+    EXPECT_TRUE(drawn.contains(number)) << number.toStdString();
   EXPECT_FALSE(sms()->sendState().running);
   EXPECT_EQ(sentSms().size(), 1);
 }
