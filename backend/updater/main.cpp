@@ -11,8 +11,10 @@
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
 #include <QDBusServiceWatcher>
+#include <QFileInfo>
 #include <QObject>
 #include <QStringList>
+#include <QThread>
 #include <QTimer>
 #include <cstdio>
 
@@ -64,7 +66,11 @@ Presence presenceOf(const QDBusConnection &bus, const QString &program) {
 
 int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
-  QDBusConnection bus = QDBusConnection::sessionBus();
+  // A connection of its own, not the shared session connection: the shared one holds back what
+  // arrives before the loop runs and, once the loop runs, may hand over commands that arrived
+  // meanwhile first. The program sends its first commands as soon as this name is owned, so held
+  // ones would be heard after later ones (a device's removal before its arrival).
+  QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("updater"));
   if (!bus.isConnected()) {
     std::fprintf(stderr, "AutoUpdateManager: no session bus\n");
     return 1;
@@ -98,6 +104,11 @@ int main(int argc, char **argv) {
       QCoreApplication::quit();
   });
   busCheck.start(500);
+  // Tests hold the updater here, its name owned and its loop not yet running, as a start slowed
+  // by a busy machine would: commands arrive both before and after the loop starts.
+  const QString hold = qEnvironmentVariable("QEL_UPDATER_HOLD_FILE");
+  while (!hold.isEmpty() && !QFileInfo::exists(hold))
+    QThread::msleep(2);
   return app.exec();
 }
 

@@ -33,6 +33,8 @@ void SMSController::resetSendRun() {
   send_.cancelSendFlag = false;
   send_.anyPartSent = false;
   send_.unsent.clear();
+  send_.cancelled.clear();
+  pcDraftsKeptByRun_ = false;
   // The draft being sent is deleted when the run ends, and only when a part went out.
   send_.sentDraft.reset();
 }

@@ -142,20 +142,30 @@ void SMSController::setSendResultInfo() {
   sendingWindow()->newSMSInfoText->setText(withUnreachedNumbers(text));
 }
 
-// The counts say how many failed; the user also needs to know whom to try again.
+// The counts say how many failed or were cancelled; the user also needs to know whom to try
+// again, and that a cancel kept the text.
 QString SMSController::withUnreachedNumbers(const QString &counts) const {
-  QStringList numbers;
-  for (const QString &number : send_.unsent)
-    if (!number.isEmpty() && !numbers.contains(number))
-      numbers << number;
-  if (numbers.isEmpty())
-    return counts;
-  return counts + QLatin1Char('\n') + word("Not sent to:") + numbers.join(QStringLiteral(", "));
+  const auto distinct = [](const QStringList &list) {
+    QStringList numbers;
+    for (const QString &number : list)
+      if (!number.isEmpty() && !numbers.contains(number))
+        numbers << number;
+    return numbers;
+  };
+  QString text = counts;
+  if (const QStringList failed = distinct(send_.unsent); !failed.isEmpty())
+    text += QLatin1Char('\n') + word("Not sent to:") + failed.join(QStringLiteral(", "));
+  if (const QStringList cancelled = distinct(send_.cancelled); !cancelled.isEmpty())
+    text += QLatin1Char('\n') + word("Cancelled, kept as a draft:") + cancelled.join(QStringLiteral(", "));
+  return text;
 }
 
 void SMSController::delaySendStatus() {
   SmsSendingWindow *w = sendingWindow();
   if (send_.cancelSendFlag) {
+    // Cancel stops the run, not the message: those it did not reach yet keep the text.
+    if (send_.running)
+      send_.cancelled = phone_receive.mid(send_.messageSendCount);
     w->cancelSendBtn->setText(word("OK"));
     setSendResultInfo();
     if (!smsSwitch("noSendInfoWnd")) {
@@ -259,7 +269,11 @@ void SMSController::saveUnsentWhenDeviceRemoved() {
 // program itself so that neither a modem that hangs nor one that is gone can lose it.
 void SMSController::keepUnsentAsPcDrafts() {
   const QStringList unsent = std::exchange(send_.unsent, {});
-  if (unsent.isEmpty() || !send_.running)
+  QStringList cancelled;
+  for (const QString &number : std::exchange(send_.cancelled, {}))
+    if (!number.isEmpty() && !cancelled.contains(number))
+      cancelled << number;
+  if ((unsent.isEmpty() && cancelled.isEmpty()) || !send_.running)
     return;
   const auto ofThisRun = [this](const DraftSave &s) { return s.fromEditor && s.editorRun == sentEditorRun_; };
   const bool ownCopyStays =
@@ -269,17 +283,25 @@ void SMSController::keepUnsentAsPcDrafts() {
                                 std::any_of(draftsInFlight_.cbegin(), draftsInFlight_.cend(), ofThisRun))));
   if (ownCopyStays)
     return;
-  for (const QString &number : unsent) {
-    if (number.isEmpty())
-      continue;
+  const auto keep = [this](const QString &numbers) {
     storeInPcList(DraftBox,
                   {{QStringLiteral("messagetext"), send_.runText},
-                   {QStringLiteral("mobilephone"), number},
+                   {QStringLiteral("mobilephone"), numbers},
                    {QStringLiteral("date"), QDateTime::currentDateTime()},
                    {QStringLiteral("stat"), QString()}},
                   false);
-  }
+  };
+  for (const QString &number : unsent)
+    if (!number.isEmpty())
+      keep(number);
+  // The recipients a Cancel left out were one decision: one draft, sent again to all of them.
+  if (!cancelled.isEmpty())
+    keep(cancelled.join(phoneSeparator()));
   pcDraftsKeptByRun_ = true;
+  // The drafts are in the file: the boxes and their counts read it again, so that the Drafts box
+  // draws them at once.
+  loadBoxinPCList();
+  setMsgBoxInfo();
 }
 
 // The device went in the middle of a run: the PC's DraftBox is shown, where the unsent text now is.

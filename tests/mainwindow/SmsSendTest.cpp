@@ -2,9 +2,11 @@
 // one, a long message in parts, Cancel in the pause, the device removed during a run, drafts
 // opened, sent and saved again, and the registration messages.
 #include "MainWindowFixture.h"
+#include "NotificationTables.h"
 #include "Plist.h"
 #include "SMSController.h"
 #include "SMSPage.h"
+#include "ShippedWording.h"
 #include "SmsSendWindows.h"
 #include "SmsTableModel.h"
 #include "TextFormats.h"
@@ -140,7 +142,9 @@ TEST_F(SmsSend, CancelInThePauseStopsTheRun) {
   cancel->click();
   ASSERT_TRUE(runOver());
   EXPECT_EQ(sentSms().size(), 1);
-  EXPECT_EQ(resultText(), counts(1, 0, 2));
+  EXPECT_EQ(resultText(), counts(1, 0, 2) + '\n' +
+                              Map_Name_Item_of_IndexString(QStringLiteral("Cancelled, kept as a draft:")) +
+                              QStringLiteral("222, 333"));
   EXPECT_EQ(cancel->text(), Map_Name_Item_of_IndexString(QStringLiteral("OK")));
 }
 
@@ -164,6 +168,17 @@ TEST_F(SmsSend, RemovingTheDeviceAtTheSecondOfFiveKeepsFourDrafts) {
   }
   EXPECT_EQ(numbers, (QStringList{"102", "103", "104", "105"}));
   EXPECT_EQ(resultText(), counts(1, 4, 0, {"102", "103", "104", "105"}));
+  // Shown where the user looks for them, drawn at once.
+  EXPECT_EQ(sms()->getCurrentPosition(), int(AT_PC));
+  EXPECT_EQ(sms()->getCurrentBox(), int(DraftBox));
+  SmsTableModel *table = sms()->tableModel();
+  const int phoneColumn = int(SmsTableModel::columnIds().indexOf(QStringLiteral("mobilephone")));
+  QStringList drawn;
+  for (int r = 0; r < table->rowCount(); ++r)
+    drawn << table->data(table->index(r, phoneColumn), Qt::DisplayRole).toString();
+  EXPECT_EQ(drawn.size(), drafts.size());
+  for (const QString &number : numbers)
+    EXPECT_TRUE(drawn.contains(number)) << number.toStdString();
   EXPECT_FALSE(sms()->sendState().running);
   EXPECT_EQ(sentSms().size(), 1);
 }
@@ -216,6 +231,115 @@ TEST_F(SmsSend, AFailedOrCutOffSendKeepsItsTextAsAPcDraft) {
   // Kept where the user looks for it.
   EXPECT_EQ(sms()->getCurrentPosition(), int(AT_PC));
   EXPECT_EQ(sms()->getCurrentBox(), int(DraftBox));
+}
+
+// Cancel stops the run, not the message: the recipients it had not reached keep the text as one
+// PC draft naming them all, shown in the PC's Drafts box and said on the sheet. A failed recipient
+// keeps its own draft as before; when nothing went out and the draft the run was started from
+// stays, that draft holds the text and no second copy is made.
+TEST_F(SmsSend, RecipientsACancelLeftOutKeepTheTextAsOnePcDraft) {
+  testsupport::WordsPutBack putBack;
+  if (!launch(QStringLiteral("sms-lists")))
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(ready());
+  // The pause after a result lasts until the test ends it, so Cancel always falls into it.
+  sms()->sendState().delayMs = 600000;
+  const struct {
+    const char *what;
+    bool fromDraft, firstFails, german;
+    QStringList newDrafts; // numbers of each new draft, in order
+    int ok, failed;
+  } cases[] = {
+      {"typed, cancelled after the first", false, false, false, {"+15550202;+15550203"}, 1, 0},
+      {"typed, the first failed", false, true, false, {"+15550201", "+15550202;+15550203"}, 0, 1},
+      {"opened draft, cancelled after the first", true, false, false, {"+15550202;+15550203"}, 1, 0},
+      {"opened draft, the first failed", true, true, false, {}, 0, 1},
+      {"typed, in German after a switch", false, false, true, {"+15550202;+15550203"}, 1, 0},
+  };
+  const QString numbers = QStringLiteral("+15550201;+15550202;+15550203");
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.german) {
+      const QString list = testsupport::sourcePath(QStringLiteral("resources/German.lproj/LanguageTokenList.txt"));
+      ASSERT_TRUE(Word_Globe_Init(list));
+      NotificationCenter::defaultCenter().postNotificationName(QString::fromLatin1(kUpdateLanguage));
+    }
+    backend->control(QStringLiteral("SetSendFailure"), {QStringLiteral("+15550201"), c.firstFails ? 1 : 0});
+    const QString text = QStringLiteral("Cancelled run: ") + QLatin1String(c.what);
+    write(numbers, text);
+    if (c.fromDraft) {
+      sms()->saveMessageToDraft();
+      // Saved, and read back into the box the user opens it from.
+      ASSERT_TRUE(testsupport::waitUntil([&] {
+        const QVariantList box = sms()->boxList(int(AT_PC), int(DraftBox));
+        return std::any_of(box.cbegin(), box.cend(),
+                           [&](const QVariant &d) { return d.toMap().value("messagetext").toString() == text; });
+      }));
+      sms()->closeMessageWin();
+      choose(0, 2);
+      sms()->page->msgBoxList->clearSelection();
+      const QVariantList rows = sms()->currentBoxList();
+      for (int r = 0; r < rows.size(); ++r)
+        if (rows.at(r).toMap().value("messagetext").toString() == text)
+          sms()->page->msgBoxList->selectRow(r);
+      sms()->sendMessageInDraftBox();
+      ASSERT_TRUE(sms()->isDraftSms());
+      ASSERT_EQ(sms()->stringForSMSEditor(), text);
+    }
+    const int draftsBefore = int(pcBox("DraftBox").size());
+    const int sentBefore = int(sentSms().size());
+    sms()->messageWindow()->SendMessageBtn->click();
+    QPushButton *cancel = sms()->sendingWindow()->cancelSendBtn;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return cancel->isVisible() && cancel->isEnabled(); }));
+    cancel->click();
+    sms()->sendState().delayTimer.start(0); // the pause ends
+    ASSERT_TRUE(runOver());
+    EXPECT_EQ(int(sentSms().size()), sentBefore + 1);
+
+    // The sheet says whom the run left out and that the text was kept.
+    auto w = [](const char *key) { return Map_Name_Item_of_IndexString(QLatin1String(key)); };
+    EXPECT_EQ(resultText(), counts(c.ok, c.failed, 2, c.firstFails ? QStringList{"+15550201"} : QStringList{}) + '\n' +
+                                w("Cancelled, kept as a draft:") + QStringLiteral("+15550202, +15550203"));
+    if (c.german) {
+      EXPECT_TRUE(resultText().contains(QStringLiteral("Abgebrochen, als Entwurf behalten: +15550202, +15550203")))
+          << resultText().toStdString();
+    }
+    EXPECT_TRUE(sms()->sendingWindow()->isVisible());
+
+    // The draft file: the new drafts, and the text exactly as often as a draft should hold it.
+    const QVariantList drafts = pcBox("DraftBox");
+    const int ownDraft = c.fromDraft && c.newDrafts.isEmpty() ? 1 : 0;
+    const int removed = c.fromDraft && !c.newDrafts.isEmpty() ? 1 : 0;
+    ASSERT_EQ(int(drafts.size()), draftsBefore - removed + int(c.newDrafts.size()));
+    QStringList keptFor;
+    for (const QVariant &d : drafts)
+      if (d.toMap().value("messagetext").toString() == text)
+        keptFor << d.toMap().value("mobilephone").toString();
+    if (ownDraft) {
+      EXPECT_EQ(keptFor, QStringList{numbers});
+    } else {
+      EXPECT_EQ(keptFor, c.newDrafts);
+    }
+    cancel->click();
+    EXPECT_FALSE(sms()->sendingWindow()->isVisible());
+
+    // What the PC's Drafts box draws: a row naming the recipients left out, reading the text.
+    choose(0, 2);
+    ASSERT_EQ(sms()->getCurrentPosition(), int(AT_PC));
+    ASSERT_EQ(sms()->getCurrentBox(), int(DraftBox));
+    SmsTableModel *table = sms()->tableModel();
+    const int phoneColumn = int(SmsTableModel::columnIds().indexOf(QStringLiteral("mobilephone")));
+    const QString drawnNumbers = ownDraft ? numbers : c.newDrafts.last();
+    int row = -1;
+    for (int r = 0; r < table->rowCount() && row < 0; ++r)
+      if (table->data(table->index(r, phoneColumn), Qt::DisplayRole).toString() == drawnNumbers &&
+          sms()->currentBoxList().value(r).toMap().value("messagetext").toString() == text)
+        row = r;
+    ASSERT_GE(row, 0) << "no row drawn for " << drawnNumbers.toStdString();
+    sms()->page->msgBoxList->clearSelection();
+    sms()->page->msgBoxList->selectRow(row);
+    EXPECT_EQ(sms()->page->messageText->toPlainText(), text);
+  }
 }
 
 TEST_F(SmsSend, TheOpenedDraftIsTheOneDeletedAfterItsSend) {

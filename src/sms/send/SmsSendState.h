@@ -35,6 +35,8 @@ struct SmsSendState {
   // The recipients the text did not reach (failed, or cut off by the device's removal): they
   // keep it as PC drafts when the run ends.
   QStringList unsent;
+  // The recipients a Cancel left out: they keep the text together, as one PC draft.
+  QStringList cancelled;
   // The pause between a result and the next recipient.
   QTimer delayTimer;
   int delayMs = 2000;
