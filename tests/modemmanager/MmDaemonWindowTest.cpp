@@ -180,9 +180,9 @@ TEST_F(MmDaemonWindow, AnArrivalTheModemKeptOnTheSimShowsOnThePcOnlyAfterTheDaem
   EXPECT_TRUE(waitUntil([&] { return texts(sms()->boxList(1, 0)) == QStringList{"Held on the SIM"}; }))
       << texts(sms()->boxList(1, 0)).join(" | ").toStdString();
   EXPECT_EQ(texts(sms()->boxList(0, 0)).count("Kept on the card"), 1);
-  EXPECT_EQ(drawnInbox(1), QStringList{"+15550001"}) << "the SIM's InBox drawn";
+  EXPECT_EQ(drawnInbox(1).join(" | ").toStdString(), "+15550001") << "the SIM's InBox drawn";
   EXPECT_EQ(drawnInbox(0).count("+15550006"), 1) << "the PC's InBox drawn";
-  EXPECT_EQ(texts(simInbox()), QStringList{"Held on the SIM"});
+  EXPECT_EQ(texts(simInbox()).join(" | ").toStdString(), "Held on the SIM") << "the SIM's list file";
   NotificationCenter::defaultCenter().removeObserver(&marker);
 }
 
