@@ -335,6 +335,16 @@ TEST_F(MmDaemon, AnArrivalWhoseDeleteCouldHitAnotherMessageIsDeletedOnlyWhereItI
   })) << texts("SmsList_ME.plist", "InBox").join(" | ").toStdString();
   EXPECT_EQ(texts("SmsList_PC.plist", "InBox"), QStringList{"Kept on the card"});
 
+  // The backend starts again while the daemon runs on: the daemon lists the same object for the
+  // message, which stays hidden, and no delete goes through it.
+  const int told = count(768, 95);
+  modem.reset();
+  makeModem();
+  ASSERT_TRUE(waitFor(768, 95, told + 1, 30000)) << log().toStdString();
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(texts("SmsList_ME.plist", "InBox"), QStringList({"Third in the modem", "First in the modem"}));
+  EXPECT_TRUE(erasedOnly({}));
+
   ASSERT_TRUE(road.restartDaemon()) << log().toStdString();
   QStringList left = held;
   left.removeAll("SM 2 +15550006 Kept on the card");
