@@ -178,21 +178,24 @@ void MmSmsStore::start() {
   readMarks_.clear();
   loadReadMarks(kPositionSim);
   loadReadMarks(kPositionMe);
-  loadNotes();
   daemon_ = modem().bus().interface()
                 ? modem().bus().interface()->serviceOwner(QLatin1String(MmNames::kService)).value()
                 : QString();
+  loadNotes();
   if (modem().hasModem() && modem().hasInterface(messagingInterface())) {
     messaging_ = new MmMessagingProxy(QLatin1String(MmNames::kService), modem().modemPath(), modem().bus(), this);
     connect(messaging_, &MmMessagingProxy::Added, this, [this](const QDBusObjectPath &path, bool received) {
       // While the modem is being enabled ModemManager signals what it reads from its stores as
       // received too: those are no news.
-      if (received && modem().value(QLatin1String(MmNames::kModem), QStringLiteral("State")).toInt() >= kModemEnabled)
+      if (received && modem().value(QLatin1String(MmNames::kModem), QStringLiteral("State")).toInt() >= kModemEnabled) {
         news_.insert(path.path());
+        keepArrival(path.path(), true);
+      }
       watch(path.path());
       emit messageAdded(path.path(), received);
     });
     connect(messaging_, &MmMessagingProxy::Deleted, this, [this](const QDBusObjectPath &path) {
+      keepArrival(path.path(), false);
       if (!entries_.contains(path.path()))
         return;
       forget(path.path());
@@ -221,6 +224,7 @@ void MmSmsStore::follow() {
   const QStringList known = entries_.keys();
   for (const QString &path : known)
     if (!now.contains(path)) {
+      keepArrival(path, false);
       forget(path);
       gone = true;
     }
@@ -326,7 +330,7 @@ bool MmSmsStore::misfiled(const QVariantMap &properties) const {
 }
 
 bool MmSmsStore::unplaced(const QString &path) const {
-  if (!news_.contains(path))
+  if (!news_.contains(path) && !arrivals_.contains(objectKey(path)))
     return false;
   const int named = positionOfStorage(message(path).value(QStringLiteral("Storage")).toUInt());
   return named >= 0 && offers(kPositionSim) && offers(kPositionMe);
@@ -366,6 +370,23 @@ void MmSmsStore::loadNotes() {
   for (auto it = objects.cbegin(); it != objects.cend(); ++it)
     if (notes_.contains(it.key()))
       noteObjects_.insert(it.key(), it.value().toString());
+  // Objects of a daemon that ended are gone with it.
+  arrivals_.clear();
+  const QString ours = daemon_ + QLatin1Char(' ');
+  for (const QVariant &key : dict.value(QStringLiteral("Arrivals")).toList())
+    if (key.toString().startsWith(ours))
+      arrivals_.insert(key.toString());
+}
+
+void MmSmsStore::keepArrival(const QString &path, bool on) {
+  const QString key = objectKey(path);
+  if (on == arrivals_.contains(key))
+    return;
+  if (on)
+    arrivals_.insert(key);
+  else
+    arrivals_.remove(key);
+  saveNotes();
 }
 
 void MmSmsStore::note(const QString &identity, bool on, const QString &object) {
@@ -385,15 +406,22 @@ void MmSmsStore::note(const QString &identity, bool on, const QString &object) {
       noteObjects_.remove(oldest);
     }
   }
+  saveNotes();
+}
+
+void MmSmsStore::saveNotes() {
   QVariantList list;
   for (const QString &i : std::as_const(noteOrder_))
     list << i;
   QVariantMap objects;
   for (auto it = noteObjects_.cbegin(); it != noteObjects_.cend(); ++it)
     objects.insert(it.key(), it.value());
+  QStringList keys(arrivals_.cbegin(), arrivals_.cend());
+  keys.sort();
   if (!ListFile::update(notesFile(), [&](QVariantMap &dict) {
         dict.insert(QStringLiteral("Identities"), list);
         dict.insert(QStringLiteral("Objects"), objects);
+        dict.insert(QStringLiteral("Arrivals"), QVariant(keys));
         return true;
       }))
     qWarning("SMS: the note of messages to delete from the modem could not be written");
@@ -407,7 +435,7 @@ bool MmSmsStore::noted(const QString &path) const {
 }
 
 void MmSmsStore::settleNoted(const QString &path, int tries) {
-  if (!noted(path) || misfiled(message(path)) || news_.contains(path))
+  if (!noted(path) || misfiled(message(path)) || news_.contains(path) || arrivals_.contains(objectKey(path)))
     return;
   const QString id = identity(recordOf(path));
   // The very object that named a store it may not hold the message in: the daemon listed it
@@ -617,6 +645,7 @@ void MmSmsStore::nextDeletion() {
       w->deleteLater();
       const bool ok = !w->isError();
       if (ok) {
+        keepArrival(next.path, false);
         forget(next.path);
         writeStore(kPositionSim);
         writeStore(kPositionMe);

@@ -126,8 +126,9 @@ private:
   void loadReadMarks(int position);
   // ModemManager names a store other than the one that holds the message.
   bool misfiled(const QVariantMap &properties) const;
-  // An arrival the daemon named its default storage for while the modem offers another store
-  // too: the store that holds it is not known.
+  // An arrival (in this run of the backend or an earlier one beside the same daemon) the daemon
+  // named its default storage for while the modem offers another store too: the store that holds
+  // it is not known.
   bool unplaced(const QString &path) const;
   // Whether the store the daemon names for a message may hold another message at its index.
   bool namedStoreHoldsOthers(const QString &path) const;
@@ -140,6 +141,9 @@ private:
   // that object is never deleted when it is listed again.
   void note(const QString &identity, bool on, const QString &object = {});
   void loadNotes();
+  void saveNotes();
+  // The daemon's objects of arrivals are kept across runs of the backend beside the same daemon.
+  void keepArrival(const QString &path, bool on);
   // A noted message listed where it is held is deleted now.
   void settleNoted(const QString &path, int tries = 0);
   void tellHeld(const QString &path);
@@ -182,6 +186,9 @@ private:
   QMap<QString, QString> noteObjects_;
   // The daemon's own name on the bus: object paths start again when it does.
   QString daemon_;
+  // The objects (objectKey) of the messages this daemon signalled as arrivals, in this run of the
+  // backend or an earlier one.
+  QSet<QString> arrivals_;
   // Messages ModemManager signalled as arrivals from the network (the program hears of them as
   // such, not through a list-ready).
   QSet<QString> news_;

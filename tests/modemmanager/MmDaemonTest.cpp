@@ -78,6 +78,14 @@ protected:
         return ::testing::AssertionFailure() << "another message deleted: " << hit.toStdString();
     return ::testing::AssertionSuccess();
   }
+  // The backend ends and starts again beside the running daemon, which has told it its stores.
+  void restartBackend() {
+    const int told = count(768, 95);
+    modem.reset();
+    makeModem();
+    ASSERT_TRUE(waitFor(768, 95, told + 1, 30000)) << log().toStdString();
+    ASSERT_TRUE(settle());
+  }
   // The card and network told, the stores read, the modem registered.
   void readyForMessages(const QStringList &options = {}) {
     makeModem();
@@ -300,7 +308,7 @@ TEST_F(MmDaemon, AnOrdinaryArrivalKeptOnTheSimAndMovedToThePcIsDeletedFromTheSim
 // daemon names as the modem's own store's 2; two later arrivals go to the modem's own store, at 1
 // and at 2, and the daemon, taking its 2 for the first one's, never reads the one at 2. Moved to
 // the PC, the first one's delete would erase that message: it waits until the daemon lists the
-// message on the SIM, and is deleted there.
+// message on the SIM, and is deleted there; the same when the backend started again between.
 TEST_F(MmDaemon, AnArrivalWhoseDeleteCouldHitAnotherMessageIsDeletedOnlyWhereItIsHeld) {
   ASSERT_TRUE(Plist::writeFile(
       QDir(MmSmsPcList::folder()).filePath("settings.plist"),
@@ -322,6 +330,9 @@ TEST_F(MmDaemon, AnArrivalWhoseDeleteCouldHitAnotherMessageIsDeletedOnlyWhereItI
   ASSERT_TRUE(waitUntil([&] { return texts("SmsList_ME.plist", "InBox").size() == 3; }))
       << texts("SmsList_ME.plist", "InBox").join(" | ").toStdString();
 
+  // The backend starts again while the daemon runs on: the arrivals are no news to it now.
+  restartBackend();
+
   // Moved: a copy to the PC, then the delete, of its row in the device's InBox.
   const quint32 row = quint32(texts("SmsList_ME.plist", "InBox").indexOf("Kept on the card"));
   request(768, 93, Payload::u32(4) + Payload::u32(0) + Payload::u32(row) + Payload::u32(0), 0, 5);
@@ -337,11 +348,7 @@ TEST_F(MmDaemon, AnArrivalWhoseDeleteCouldHitAnotherMessageIsDeletedOnlyWhereItI
 
   // The backend starts again while the daemon runs on: the daemon lists the same object for the
   // message, which stays hidden, and no delete goes through it.
-  const int told = count(768, 95);
-  modem.reset();
-  makeModem();
-  ASSERT_TRUE(waitFor(768, 95, told + 1, 30000)) << log().toStdString();
-  ASSERT_TRUE(settle());
+  restartBackend();
   EXPECT_EQ(texts("SmsList_ME.plist", "InBox"), QStringList({"Third in the modem", "First in the modem"}));
   EXPECT_TRUE(erasedOnly({}));
 
