@@ -12,6 +12,7 @@
 
 #include "Plist.h"
 
+#include <QDBusConnectionInterface>
 #include <QDBusPendingCallWatcher>
 #include <QDir>
 #include <QTimer>
@@ -37,6 +38,9 @@ const char *const kBoxes[] = {"InBox", "OutBox", "DraftBox"};
 constexpr int kSettleTries = 10, kSettleRetryMs = 1000;
 // The message class the modem keeps on the card (the SIM-specific class).
 constexpr int kSimClass = 2;
+// Notes of arrivals whose delete did reach the store holding them are never settled: the oldest
+// go beyond this many.
+constexpr int kNotesKept = 200;
 
 QString notesFile() {
   return SmsStore::listFile(QStringLiteral("SmsMoved.plist"));
@@ -174,18 +178,24 @@ void MmSmsStore::start() {
   readMarks_.clear();
   loadReadMarks(kPositionSim);
   loadReadMarks(kPositionMe);
+  daemon_ = modem().bus().interface()
+                ? modem().bus().interface()->serviceOwner(QLatin1String(MmNames::kService)).value()
+                : QString();
   loadNotes();
   if (modem().hasModem() && modem().hasInterface(messagingInterface())) {
     messaging_ = new MmMessagingProxy(QLatin1String(MmNames::kService), modem().modemPath(), modem().bus(), this);
     connect(messaging_, &MmMessagingProxy::Added, this, [this](const QDBusObjectPath &path, bool received) {
       // While the modem is being enabled ModemManager signals what it reads from its stores as
       // received too: those are no news.
-      if (received && modem().value(QLatin1String(MmNames::kModem), QStringLiteral("State")).toInt() >= kModemEnabled)
+      if (received && modem().value(QLatin1String(MmNames::kModem), QStringLiteral("State")).toInt() >= kModemEnabled) {
         news_.insert(path.path());
+        keepArrival(path.path(), true);
+      }
       watch(path.path());
       emit messageAdded(path.path(), received);
     });
     connect(messaging_, &MmMessagingProxy::Deleted, this, [this](const QDBusObjectPath &path) {
+      keepArrival(path.path(), false);
       if (!entries_.contains(path.path()))
         return;
       forget(path.path());
@@ -214,6 +224,7 @@ void MmSmsStore::follow() {
   const QStringList known = entries_.keys();
   for (const QString &path : known)
     if (!now.contains(path)) {
+      keepArrival(path, false);
       forget(path);
       gone = true;
     }
@@ -318,28 +329,99 @@ bool MmSmsStore::misfiled(const QVariantMap &properties) const {
   return positionOf(properties) != positionOfStorage(properties.value(QStringLiteral("Storage")).toUInt());
 }
 
+bool MmSmsStore::unplaced(const QString &path) const {
+  if (!news_.contains(path) && !arrivals_.contains(objectKey(path)))
+    return false;
+  const int named = positionOfStorage(message(path).value(QStringLiteral("Storage")).toUInt());
+  return named >= 0 && offers(kPositionSim) && offers(kPositionMe);
+}
+
+bool MmSmsStore::namedStoreHoldsOthers(const QString &path) const {
+  const int named = positionOfStorage(message(path).value(QStringLiteral("Storage")).toUInt());
+  for (auto it = entries_.cbegin(); it != entries_.cend(); ++it) {
+    if (it.key() == path)
+      continue;
+    // One not read yet may be anywhere.
+    const QVariantMap properties = message(it.key());
+    if (properties.isEmpty() || positionOfStorage(properties.value(QStringLiteral("Storage")).toUInt()) == named)
+      return true;
+  }
+  return false;
+}
+
+QString MmSmsStore::objectKey(const QString &path) const {
+  return daemon_ + QLatin1Char(' ') + path;
+}
+
 // ---- messages to delete where they are held ----
 
 void MmSmsStore::loadNotes() {
   QVariantMap dict;
   ListFile::read(notesFile(), &dict);
   notes_.clear();
+  noteOrder_.clear();
+  noteObjects_.clear();
   for (const QVariant &identity : dict.value(QStringLiteral("Identities")).toList())
-    notes_.insert(identity.toString());
+    if (!notes_.contains(identity.toString())) {
+      notes_.insert(identity.toString());
+      noteOrder_ << identity.toString();
+    }
+  const QVariantMap objects = dict.value(QStringLiteral("Objects")).toMap();
+  for (auto it = objects.cbegin(); it != objects.cend(); ++it)
+    if (notes_.contains(it.key()))
+      noteObjects_.insert(it.key(), it.value().toString());
+  // Objects of a daemon that ended are gone with it.
+  arrivals_.clear();
+  const QString ours = daemon_ + QLatin1Char(' ');
+  for (const QVariant &key : dict.value(QStringLiteral("Arrivals")).toList())
+    if (key.toString().startsWith(ours))
+      arrivals_.insert(key.toString());
 }
 
-void MmSmsStore::note(const QString &identity, bool on) {
-  if (on == notes_.contains(identity))
+void MmSmsStore::keepArrival(const QString &path, bool on) {
+  const QString key = objectKey(path);
+  if (on == arrivals_.contains(key))
     return;
   if (on)
-    notes_.insert(identity);
+    arrivals_.insert(key);
   else
-    notes_.remove(identity);
+    arrivals_.remove(key);
+  saveNotes();
+}
+
+void MmSmsStore::note(const QString &identity, bool on, const QString &object) {
+  if (on == notes_.contains(identity) && noteObjects_.value(identity) == (on ? object : QString()))
+    return;
+  notes_.remove(identity);
+  noteOrder_.removeAll(identity);
+  noteObjects_.remove(identity);
+  if (on) {
+    notes_.insert(identity);
+    noteOrder_ << identity;
+    if (!object.isEmpty())
+      noteObjects_.insert(identity, object);
+    while (noteOrder_.size() > kNotesKept) {
+      const QString oldest = noteOrder_.takeFirst();
+      notes_.remove(oldest);
+      noteObjects_.remove(oldest);
+    }
+  }
+  saveNotes();
+}
+
+void MmSmsStore::saveNotes() {
   QVariantList list;
-  for (const QString &i : std::as_const(notes_))
+  for (const QString &i : std::as_const(noteOrder_))
     list << i;
+  QVariantMap objects;
+  for (auto it = noteObjects_.cbegin(); it != noteObjects_.cend(); ++it)
+    objects.insert(it.key(), it.value());
+  QStringList keys(arrivals_.cbegin(), arrivals_.cend());
+  keys.sort();
   if (!ListFile::update(notesFile(), [&](QVariantMap &dict) {
         dict.insert(QStringLiteral("Identities"), list);
+        dict.insert(QStringLiteral("Objects"), objects);
+        dict.insert(QStringLiteral("Arrivals"), QVariant(keys));
         return true;
       }))
     qWarning("SMS: the note of messages to delete from the modem could not be written");
@@ -353,9 +435,13 @@ bool MmSmsStore::noted(const QString &path) const {
 }
 
 void MmSmsStore::settleNoted(const QString &path, int tries) {
-  if (!noted(path) || misfiled(message(path)))
+  if (!noted(path) || misfiled(message(path)) || news_.contains(path) || arrivals_.contains(objectKey(path)))
     return;
   const QString id = identity(recordOf(path));
+  // The very object that named a store it may not hold the message in: the daemon listed it
+  // again only once it is another object (its stores read anew).
+  if (noteObjects_.value(id) == objectKey(path))
+    return;
   deleteFromModem(path, [this, id, path, tries](bool ok) {
     if (ok) {
       note(id, false);
@@ -509,6 +595,32 @@ void MmSmsStore::remove(const QString &path, std::function<void(bool)> done) {
     done(true);
     return;
   }
+  if (messaging_ && !properties.isEmpty() && unplaced(path)) {
+    // Noted whether or not the delete goes: should the message be held in another store than
+    // the named one, the daemon lists it from there after a replug or its own restart, and it is
+    // deleted there rather than shown beside the copy the user has.
+    const QString id = identity(recordOf(path));
+    note(id, true, objectKey(path));
+    if (namedStoreHoldsOthers(path)) {
+      // The delete could hit another message at this one's index: not sent.
+      writeStore(kPositionSim);
+      writeStore(kPositionMe);
+      done(true);
+      return;
+    }
+    // The named store holds nothing else: the delete hits this message or an empty place.
+    deleteFromModem(path, [this, id, path, done = std::move(done)](bool ok) {
+      // Refused by a daemon that still lists it: shown again. One that went meanwhile lists it
+      // anew when back, and the note deletes it then.
+      if (!ok && entries_.contains(path)) {
+        note(id, false);
+        writeStore(kPositionSim);
+        writeStore(kPositionMe);
+      }
+      done(ok);
+    });
+    return;
+  }
   deleteFromModem(path, std::move(done));
 }
 
@@ -533,6 +645,7 @@ void MmSmsStore::nextDeletion() {
       w->deleteLater();
       const bool ok = !w->isError();
       if (ok) {
+        keepArrival(next.path, false);
         forget(next.path);
         writeStore(kPositionSim);
         writeStore(kPositionMe);

@@ -31,7 +31,12 @@ class MmObjectWatch;
 // hit whatever the named store holds at that index. Such a message, once moved to the PC or
 // deleted, is only hidden and noted in "SmsMoved.plist" (its number, time and text); when
 // ModemManager lists it again from the store that holds it (after a replug or its own restart)
-// it is deleted there, and the note goes.
+// it is deleted there, and the note goes. An ordinary arrival may be held in another store than
+// the default one too (a modem that keeps arrivals on the card whatever +CPMS says): whether the
+// daemon named it rightly cannot be known from the daemon, so every arrival moved off or deleted
+// is noted as well, with the daemon's object that named it. Its delete is sent only while the
+// named store holds nothing else the daemon knows of, so that it hits the message or an empty
+// place and never another message; otherwise it waits, hidden, for the daemon's next listing.
 //
 // Messages found in the device store ("me") once the list is read (not arrivals) are told with
 // heldFound: the device store is where ModemManager files arrivals while the program is closed.
@@ -121,11 +126,24 @@ private:
   void loadReadMarks(int position);
   // ModemManager names a store other than the one that holds the message.
   bool misfiled(const QVariantMap &properties) const;
+  // An arrival (in this run of the backend or an earlier one beside the same daemon) the daemon
+  // named its default storage for while the modem offers another store too: the store that holds
+  // it is not known.
+  bool unplaced(const QString &path) const;
+  // Whether the store the daemon names for a message may hold another message at its index.
+  bool namedStoreHoldsOthers(const QString &path) const;
+  // The daemon's object of a message in this run of the daemon.
+  QString objectKey(const QString &path) const;
   bool offers(int position) const;
   // The note of messages to delete once ModemManager lists them where they are.
   bool noted(const QString &path) const;
-  void note(const QString &identity, bool on);
+  // `object`: the daemon's object that named a store it may not hold the message in (objectKey);
+  // that object is never deleted when it is listed again.
+  void note(const QString &identity, bool on, const QString &object = {});
   void loadNotes();
+  void saveNotes();
+  // The daemon's objects of arrivals are kept across runs of the backend beside the same daemon.
+  void keepArrival(const QString &path, bool on);
   // A noted message listed where it is held is deleted now.
   void settleNoted(const QString &path, int tries = 0);
   void tellHeld(const QString &path);
@@ -160,8 +178,17 @@ private:
   QMap<QString, Entry> entries_;
   // Identities of records the files marked read, for messages not seen yet in this run.
   QSet<QString> readMarks_;
-  // Identities of messages moved off or deleted that ModemManager could not delete where held.
+  // Identities of messages moved off or deleted that ModemManager could not delete where held
+  // (or may not have: an arrival's), oldest first in noteOrder_.
   QSet<QString> notes_;
+  QStringList noteOrder_;
+  // For a noted arrival, the daemon's object that named its store (objectKey).
+  QMap<QString, QString> noteObjects_;
+  // The daemon's own name on the bus: object paths start again when it does.
+  QString daemon_;
+  // The objects (objectKey) of the messages this daemon signalled as arrivals, in this run of the
+  // backend or an earlier one.
+  QSet<QString> arrivals_;
   // Messages ModemManager signalled as arrivals from the network (the program hears of them as
   // such, not through a list-ready).
   QSet<QString> news_;

@@ -6,12 +6,14 @@
 #include "MmSmsPcList.h"
 #include "MmUssd.h"
 #include "NetworkIdentity.h"
+#include "Plist.h"
 #include "SmsArrivalRecords.h"
 #include "SmsSendRequest.h"
 #include "TestSupport.h"
 #include "UssdRecord.h"
 
 #include <QDir>
+#include <algorithm>
 
 namespace {
 
@@ -60,6 +62,40 @@ protected:
   }
   bool registered() const { return modem->value("org.freedesktop.ModemManager1.Modem", "State").toInt() >= 8; }
   QString commands() { return road.commands(); }
+  // What each +CMGD hit, as the modem tells it: "<store> <index> <number> <text>", or
+  // "<store> <index> (empty)".
+  QStringList erased() {
+    QStringList out;
+    for (const QString &line : commands().split('\n'))
+      if (line.startsWith("erased "))
+        out << line.mid(7).trimmed();
+    return out;
+  }
+  // Every +CMGD so far hit an empty place or one of `moved`.
+  ::testing::AssertionResult erasedOnly(const QStringList &moved) {
+    for (const QString &hit : erased())
+      if (!hit.endsWith("(empty)") && !moved.contains(hit))
+        return ::testing::AssertionFailure() << "another message deleted: " << hit.toStdString();
+    return ::testing::AssertionSuccess();
+  }
+  // The backend ends and starts again beside the running daemon, which has told it its stores.
+  void restartBackend() {
+    const int told = count(768, 95);
+    modem.reset();
+    makeModem();
+    ASSERT_TRUE(waitFor(768, 95, told + 1, 30000)) << log().toStdString();
+    ASSERT_TRUE(settle());
+  }
+  // The card and network told, the stores read, the modem registered.
+  void readyForMessages(const QStringList &options = {}) {
+    makeModem();
+    ASSERT_TRUE(plugIn(options));
+    expectCardAndNetwork();
+    ASSERT_TRUE(waitUntil([&] { return registered(); }, 30000)) << "never registered";
+    ASSERT_TRUE(waitFor(768, 95, 1, 30000)) << "the stores were never read";
+    ASSERT_EQ(modem->value("org.freedesktop.ModemManager1.Modem.Messaging", "DefaultStorage").toUInt(), 2u)
+        << "the daemon files arrivals in the modem's own store";
+  }
   QStringList emergencyNumbers() const {
     QStringList numbers;
     for (int i = 0; i < 4; ++i)
@@ -234,6 +270,103 @@ TEST_F(MmDaemon, ASimFiledArrivalMovedToThePcIsDeletedFromTheSim) {
       << texts("SmsList_Sim.plist", "InBox").join(" | ").toStdString();
   EXPECT_EQ(texts("SmsList_PC.plist", "InBox"), QStringList{"Filed on the card"}) << "on the PC once";
   EXPECT_EQ(count(768, 101), 1) << "told once";
+}
+
+// An ordinary message the modem keeps on the SIM though the daemon's default store is the modem's
+// own ("+CMTI: \"SM\",2"): the daemon names its default store for it all the same. Moved to the
+// PC, it is deleted from the SIM once the daemon lists it there, and never shows twice; no delete
+// meanwhile hits another message.
+TEST_F(MmDaemon, AnOrdinaryArrivalKeptOnTheSimAndMovedToThePcIsDeletedFromTheSim) {
+  readyForMessages();
+  // The user keeps arrivals on the PC.
+  request(768, 97, Payload::u32(2), 0, 3);
+  ASSERT_TRUE(waitUntil([&] { return last(768, 97).moduleId == 3; }));
+  ASSERT_EQ(last(768, 97).result, 0);
+
+  road.network("sms-in SM +15550006 Kept on the card");
+  ASSERT_TRUE(waitFor(768, 101, 1, 30000)) << commands().toStdString() << log().toStdString();
+  EXPECT_EQ(SmsArrivalRecord::decode(last(768, 101).payload()).position, 0) << "told as kept on the PC";
+  EXPECT_EQ(texts("SmsList_PC.plist", "InBox"), QStringList{"Kept on the card"});
+  EXPECT_TRUE(waitUntil([&] { return texts("SmsList_Sim.plist", "InBox") == QStringList{"Held on the SIM"}; }));
+
+  ASSERT_TRUE(road.restartDaemon()) << log().toStdString();
+  EXPECT_TRUE(waitUntil([&] { return road.held() == QStringList{"SM 1 +15550001 Held on the SIM"}; }, 60000))
+      << "the SIM keeps it: " << road.held().join(" | ").toStdString() << commands().toStdString()
+      << log().toStdString();
+  EXPECT_TRUE(erased().contains("SM 2 +15550006 Kept on the card")) << erased().join(" | ").toStdString();
+  EXPECT_TRUE(erasedOnly({"SM 2 +15550006 Kept on the card"}));
+  EXPECT_TRUE(waitFor(768, 95, 2, 30000)) << "the lists read again";
+  EXPECT_TRUE(waitUntil([&] { return texts("SmsList_Sim.plist", "InBox") == QStringList{"Held on the SIM"}; }))
+      << "shown twice: " << texts("SmsList_Sim.plist", "InBox").join(" | ").toStdString();
+  EXPECT_TRUE(texts("SmsList_ME.plist", "InBox").isEmpty())
+      << texts("SmsList_ME.plist", "InBox").join(" | ").toStdString();
+  EXPECT_EQ(texts("SmsList_PC.plist", "InBox"), QStringList{"Kept on the card"}) << "on the PC once";
+  EXPECT_EQ(count(768, 101), 1) << "told once";
+}
+
+// The window lists the modem's own store. The modem keeps an arrival at 2 on the SIM, which the
+// daemon names as the modem's own store's 2; two later arrivals go to the modem's own store, at 1
+// and at 2, and the daemon, taking its 2 for the first one's, never reads the one at 2. Moved to
+// the PC, the first one's delete would erase that message: it waits until the daemon lists the
+// message on the SIM, and is deleted there; the same when the backend started again between.
+TEST_F(MmDaemon, AnArrivalWhoseDeleteCouldHitAnotherMessageIsDeletedOnlyWhereItIsHeld) {
+  ASSERT_TRUE(Plist::writeFile(
+      QDir(MmSmsPcList::folder()).filePath("settings.plist"),
+      QVariantMap{{"SMS", QVariantMap{{"positionOrder", QVariantMap{{"AT_PC", 0}, {"AT_SIM", 1}, {"AT_ME", 2}}}}}}));
+  readyForMessages();
+  road.network("sms-in SM +15550006 Kept on the card");
+  ASSERT_TRUE(waitFor(768, 101, 1, 30000)) << commands().toStdString() << log().toStdString();
+  EXPECT_EQ(SmsArrivalRecord::decode(last(768, 101).payload()).position, 4) << "told in the store the daemon names";
+  road.network("sms-in ME +15550007 First in the modem");
+  ASSERT_TRUE(waitFor(768, 101, 2, 30000)) << commands().toStdString() << log().toStdString();
+  road.network("sms-in ME +15550008 Unseen by the daemon");
+  // The daemon takes what the modem tells in order: this one's news means it passed the one before.
+  road.network("sms-in ME +15550009 Third in the modem");
+  ASSERT_TRUE(waitFor(768, 101, 3, 30000)) << commands().toStdString() << log().toStdString();
+  const QStringList held{"SM 1 +15550001 Held on the SIM", "SM 2 +15550006 Kept on the card",
+                         "ME 1 +15550007 First in the modem", "ME 2 +15550008 Unseen by the daemon",
+                         "ME 3 +15550009 Third in the modem"};
+  ASSERT_EQ(road.held(), held);
+  ASSERT_TRUE(waitUntil([&] { return texts("SmsList_ME.plist", "InBox").size() == 3; }))
+      << texts("SmsList_ME.plist", "InBox").join(" | ").toStdString();
+
+  // The backend starts again while the daemon runs on: the arrivals are no news to it now.
+  restartBackend();
+
+  // Moved: a copy to the PC, then the delete, of its row in the device's InBox.
+  const quint32 row = quint32(texts("SmsList_ME.plist", "InBox").indexOf("Kept on the card"));
+  request(768, 93, Payload::u32(4) + Payload::u32(0) + Payload::u32(row) + Payload::u32(0), 0, 5);
+  ASSERT_TRUE(waitFor(768, 93));
+  EXPECT_EQ(last(768, 93).result, 0);
+  request(768, 92, Payload::u32(4) + Payload::u32(0) + Payload::u32(row), 0, 5);
+  ASSERT_TRUE(waitFor(768, 92));
+  EXPECT_EQ(last(768, 92).result, 0) << "the move is done for the user";
+  EXPECT_TRUE(waitUntil([&] {
+    return texts("SmsList_ME.plist", "InBox") == QStringList({"Third in the modem", "First in the modem"});
+  })) << texts("SmsList_ME.plist", "InBox").join(" | ").toStdString();
+  EXPECT_EQ(texts("SmsList_PC.plist", "InBox"), QStringList{"Kept on the card"});
+
+  // The backend starts again while the daemon runs on: the daemon lists the same object for the
+  // message, which stays hidden, and no delete goes through it.
+  restartBackend();
+  EXPECT_EQ(texts("SmsList_ME.plist", "InBox"), QStringList({"Third in the modem", "First in the modem"}));
+  EXPECT_TRUE(erasedOnly({}));
+
+  ASSERT_TRUE(road.restartDaemon()) << log().toStdString();
+  QStringList left = held;
+  left.removeAll("SM 2 +15550006 Kept on the card");
+  EXPECT_TRUE(waitUntil([&] { return road.held() == left; }, 60000))
+      << road.held().join(" | ").toStdString() << commands().toStdString() << log().toStdString();
+  EXPECT_TRUE(erasedOnly({"SM 2 +15550006 Kept on the card"})) << "nothing else erased";
+  EXPECT_TRUE(waitFor(768, 95, 2, 30000)) << "the lists read again";
+  EXPECT_TRUE(waitUntil([&] {
+    QStringList own = texts("SmsList_ME.plist", "InBox");
+    std::sort(own.begin(), own.end());
+    return own == QStringList({"First in the modem", "Third in the modem", "Unseen by the daemon"}) &&
+           texts("SmsList_Sim.plist", "InBox") == QStringList{"Held on the SIM"};
+  })) << texts("SmsList_ME.plist", "InBox").join(" | ").toStdString()
+      << " / " << texts("SmsList_Sim.plist", "InBox").join(" | ").toStdString();
+  EXPECT_EQ(texts("SmsList_PC.plist", "InBox"), QStringList{"Kept on the card"}) << "on the PC once";
 }
 
 void MmDaemon::readyForUssd() {

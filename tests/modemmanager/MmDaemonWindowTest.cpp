@@ -6,9 +6,11 @@
 #include "MmSmsRecords.h"
 #include "MmWindowFixture.h"
 #include "SMSController.h"
+#include "SMSPage.h"
 #include "ShippedWording.h"
 #include "SmsSendWindows.h"
 #include "SmsService.h"
+#include "SmsTableModel.h"
 #include "WordGlobe.h"
 
 #include <QApplication>
@@ -96,6 +98,25 @@ protected:
     arg.endArray();
     return out;
   }
+  // The numbers the message table draws for that store's InBox, top down.
+  QStringList drawnInbox(int position) {
+    sms()->page->saveAtPos->setCurrentRow(sms()->qelPositionManager().getPositionOrderByPositon(position));
+    sms()->selectSaveAt();
+    sms()->page->msgBoxSelectAt->setCurrentRow(0);
+    sms()->msgBoxSelect();
+    SmsTableModel *table = sms()->tableModel();
+    const int column = int(SmsTableModel::columnIds().indexOf(QLatin1String("mobilephone")));
+    QStringList numbers;
+    for (int row = 0; row < table->rowCount(); ++row)
+      numbers << table->data(table->index(row, column), Qt::DisplayRole).toString();
+    return numbers;
+  }
+  static QStringList texts(const QVariantList &records) {
+    QStringList out;
+    for (const QVariant &r : records)
+      out << textOf(r);
+    return out;
+  }
   QVariantMap bearer(const QString &path) const {
     const QDBusMessage reply = fake->call(path, "org.freedesktop.DBus.Properties", "GetAll",
                                           {QStringLiteral("org.freedesktop.ModemManager1.Bearer")});
@@ -129,6 +150,40 @@ TEST_F(MmDaemonWindow, AMessageArrivingAtTheRunningModemIsShownInTheSimInboxWith
   ASSERT_EQ(simInbox().size(), 2);
   EXPECT_EQ(textOf(simInbox().first()), "Arrived after the start");
   EXPECT_EQ(daemonMessages().size(), 2) << "the daemon keeps both";
+}
+
+// The modem keeps an ordinary arrival on the SIM ("+CMTI: \"SM\",2") though the daemon names its
+// default store, the modem's own, for it. The user keeps arrivals on the PC: after the daemon
+// restarts (and lists its stores anew) the message is on the PC only, in the window and in the
+// files, and gone from the SIM.
+TEST_F(MmDaemonWindow, AnArrivalTheModemKeptOnTheSimShowsOnThePcOnlyAfterTheDaemonRestarts) {
+  ASSERT_TRUE(plugInAndLaunch());
+  ASSERT_TRUE(waitUntil([&] { return sms() && sms()->boxList(1, 0).size() == 1; }, 60000))
+      << road.commands().toStdString() << road.log().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return daemonRegistered(); }, 30000)) << "never registered";
+  // The user keeps arrivals on the PC (the window's code 2).
+  ASSERT_TRUE(
+      answerHandled(768, 97, [&] { center->sendMessageModuleID(3, 768, 97, 0, 0, QByteArray("\x02\x00\x00\x00", 4)); }));
+  road.network("sms-in SM +15550006 Kept on the card");
+  ASSERT_TRUE(waitUntil([&] { return sms()->arrivalState().announced == 1; }, 30000))
+      << road.commands().toStdString() << road.log().toStdString();
+  EXPECT_EQ(sms()->revNewPos(), 0) << "kept on the PC";
+  ASSERT_TRUE(waitUntil([&] { return texts(sms()->boxList(0, 0)).contains("Kept on the card"); }));
+
+  int listed = 0;
+  QObject marker;
+  center->registerObserver(&marker, 768, 95, [&listed](const Notification &) { ++listed; });
+  ASSERT_TRUE(road.restartDaemon()) << road.log().toStdString();
+  EXPECT_TRUE(waitUntil([&] { return road.held() == QStringList{"SM 1 +15550001 Held on the SIM"}; }, 60000))
+      << "the SIM keeps it: " << road.held().join(" | ").toStdString() << road.commands().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return listed > 0; }, 60000)) << "the lists told again";
+  EXPECT_TRUE(waitUntil([&] { return texts(sms()->boxList(1, 0)) == QStringList{"Held on the SIM"}; }))
+      << texts(sms()->boxList(1, 0)).join(" | ").toStdString();
+  EXPECT_EQ(texts(sms()->boxList(0, 0)).count("Kept on the card"), 1);
+  EXPECT_EQ(drawnInbox(1).join(" | ").toStdString(), "+15550001") << "the SIM's InBox drawn";
+  EXPECT_EQ(drawnInbox(0).count("+15550006"), 1) << "the PC's InBox drawn";
+  EXPECT_EQ(texts(simInbox()).join(" | ").toStdString(), "Held on the SIM") << "the SIM's list file";
+  NotificationCenter::defaultCenter().removeObserver(&marker);
 }
 
 // The modem kept two messages in its own store, where the daemon files arrivals, while the program

@@ -15,11 +15,17 @@ Options after the socket's name:
             with none left it asks for the PUK
   held-me   the modem's own store holds two messages from before the start
 Every command is logged on standard output, and each unsolicited line sent too (prefixed "sent ").
+Each +CMGD logs what it hit: "erased <store> <index> <number> <text>", or "erased <store> <index>
+(empty)" where the place held nothing.
 A line on standard input is the network's doing, or the test's question:
   sms <number> <text...>      a message arrives: stored where new messages go (the third memory
                               of +CPMS, "ME" once the daemon chose it), announced with +CMTI
   sms-sim <number> <text...>  a class-2 message arrives: the card's own, stored on the SIM
                               whatever +CPMS says, announced with +CMTI: "SM"
+  sms-in <store> <number> <text...>
+                              an ordinary message arrives and is stored in that store ("SM" or
+                              "ME") whatever +CPMS says, as modems that keep arrivals on the card
+                              do, announced with +CMTI naming it
   register / unregister       the network takes the modem or loses it (+CREG, +CGREG)
   ussd <status> [text...]     the network's USSD line (+CUSD: 2 ends a session, 5 times it out)
   dump                        prints each message held ("held <store> <index> <number> <text>"),
@@ -250,7 +256,9 @@ def answer(command):
             return '\r\n+CMS ERROR: 321\r\n'
         return reply('+CMGR: %d,,%d\r\n%s' % (held[0], held[2], held[1]))
     if upper.startswith('AT+CMGD='):
-        store.pop(int(upper[len('AT+CMGD='):].split(',')[0] or 0), None)
+        index = int(upper[len('AT+CMGD='):].split(',')[0] or 0)
+        held = store.pop(index, None)
+        print('erased %s %d %s' % (MEMORIES[0], index, '%s %s' % held[3:5] if held else '(empty)'), flush=True)
         return '\r\nOK\r\n'
     if upper == 'AT+CREG?':
         return reply('+CREG: 2,%d' % (1 if STATE['registered'] else 0))
@@ -338,7 +346,11 @@ def network():
     '''What the network does, as the test tells it on standard input.'''
     for line in sys.stdin:
         words = line.split()
-        if words[:1] in (['sms'], ['sms-sim']) and len(words) >= 3:
+        if words[:1] == ['sms-in'] and len(words) >= 4 and words[1] in STORES:
+            with LOCK:
+                index = hold(words[1], 0, words[2], ' '.join(words[3:]), '24/03/02,09:30:00')
+            unsolicited('+CMTI: "%s",%d' % (words[1], index))
+        elif words[:1] in (['sms'], ['sms-sim']) and len(words) >= 3:
             store = 'SM' if words[0] == 'sms-sim' else MEMORIES[2]
             with LOCK:
                 index = hold(store, 0, words[1], ' '.join(words[2:]), '24/03/02,09:15:00',
