@@ -129,7 +129,9 @@ void SettingController::loadCommonBundle() {
   QObject *host = calls ? calls->ussdHostController() : nullptr;
   if (!host)
     return;
-  callPlugIn(plugIn, "setHostController", host);
+  // A plug-in that cannot take the host leaves the USSD pages where they are.
+  if (!callPlugIn(plugIn, "setHostController", host))
+    return;
   calls->setUssdBundleDelegate(plugIn);
 }
 

@@ -20,6 +20,10 @@ public:
   ~InstalledPlugIn() { Bundle::setMainBundlePath(testsupport::buildBundlePath()); }
 
   bool install(const QString &fileName) {
+    return install(testsupport::buildBundlePath() + QStringLiteral("/../test-plugins/") + fileName, fileName);
+  }
+  // The plug-in file `source` installed under the name `fileName`.
+  bool install(const QString &source, const QString &fileName) {
     const QDir built(testsupport::buildBundlePath());
     for (const QString &entry : built.entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
       if (entry != QLatin1String("PlugIns") && !QFile::link(built.filePath(entry), bundle_.filePath(entry)))
@@ -29,8 +33,7 @@ public:
       return false;
     for (const QString &entry : plugIns.entryList(QDir::Files))
       QFile::link(plugIns.filePath(entry), bundle_.filePath(QStringLiteral("PlugIns/") + entry));
-    const QString plugIn = built.filePath(QStringLiteral("../test-plugins/") + fileName);
-    if (!QFile::link(QFileInfo(plugIn).absoluteFilePath(), bundle_.filePath(QStringLiteral("PlugIns/") + fileName)))
+    if (!QFile::link(QFileInfo(source).absoluteFilePath(), bundle_.filePath(QStringLiteral("PlugIns/") + fileName)))
       return false;
     Bundle::setMainBundlePath(bundle_.path());
     return true;

@@ -29,16 +29,25 @@ namespace {
 using testsupport::waitUntil;
 
 class SettingPlugInFixture : public ModemWindowFixture {
+public:
+  enum class Installed { None, Settings, WithoutUssd };
+
 protected:
   InstalledPlugIn plugIn;
   NoWaitingAlertInHandlers noWaitingAlerts;
 
-  // Starts the program with the scripted network; `install` puts the settings plug-in in place.
-  bool start(bool install) {
-    if (install && !plugIn.install(QStringLiteral("SettingBundle.so")))
+  // Starts the program with the scripted network, with the settings plug-in in place.
+  bool start() { return start(Installed::Settings); }
+  bool start(Installed what) {
+    const QString name = QStringLiteral("SettingBundle.so");
+    // The small sample plug-in stands for a settings plug-in that does not speak the USSD contract.
+    const QString sample = testsupport::buildBundlePath() + QStringLiteral("/PlugIns/SampleBundle.so");
+    if (what == Installed::Settings && !plugIn.install(name))
       return false;
-    if (!install)
-      Bundle::setMainBundlePath(testsupport::buildBundlePath());
+    if (what == Installed::WithoutUssd && !plugIn.install(sample, name))
+      return false;
+    if (what == Installed::None)
+      Bundle::setMainBundlePath(testsupport::buildBundlePath()); // where the build puts the plug-ins
     if (!launch(QStringLiteral("sim-services")))
       return false;
     return waitUntil([] { return g_USSDController && g_USSDController->netCardStatus() == 12; });
@@ -81,7 +90,7 @@ protected:
 
 TEST_F(SettingPlugInUssd, TheExchangeRunsInsideTheSettingsPlugIn) {
   testsupport::WordsPutBack putBack;
-  if (!start(true))
+  if (!start())
     GTEST_SKIP() << "no session bus";
   ASSERT_NE(tab(QStringLiteral("Setting")), nullptr);
   EXPECT_EQ(tab(QStringLiteral("Setting"))->objectName(), QStringLiteral("SettingBundleView"));
@@ -149,8 +158,9 @@ TEST_F(SettingPlugInUssd, TheExchangeRunsInsideTheSettingsPlugIn) {
 // Without the switch, or without the plug-in, the USSD tab's own plug-in runs the exchange.
 struct KeepCase {
   const char *name;
-  bool install;
+  SettingPlugInFixture::Installed installed;
   bool ussdInSetting;
+  const char *settingsView; // the object name of the Setting tab's view
 };
 void PrintTo(const KeepCase &c, std::ostream *out) {
   *out << c.name;
@@ -170,30 +180,33 @@ protected:
 };
 
 TEST_P(SettingPlugInKeepsTheUssdTab, AndTheReplyIsDrawnThere) {
-  if (!start(GetParam().install))
+  if (!start(GetParam().installed))
     GTEST_SKIP() << "no session bus";
   EXPECT_NE(g_USSDController->bundleDelegate(), g_SettingController->bundleInstance());
   ASSERT_NE(child<QWidget>("USSDBundleView"), nullptr) << "the USSD tab keeps its own plug-in";
-  if (GetParam().install) {
-    ASSERT_TRUE(showTab(QStringLiteral("Setting")));
-    EXPECT_EQ(tab(QStringLiteral("Setting"))->objectName(), QStringLiteral("SettingBundleView"));
+  ASSERT_TRUE(showTab(QStringLiteral("Setting")));
+  EXPECT_EQ(tab(QStringLiteral("Setting"))->objectName(), QLatin1String(GetParam().settingsView));
+  const bool settingsPlugIn = GetParam().installed == Installed::Settings;
+  if (settingsPlugIn) {
     EXPECT_FALSE(inSettings<QGroupBox>("SettingBundleUssd")->isVisible()) << "no host, no USSD in the settings";
-  } else {
-    EXPECT_NE(tab(QStringLiteral("Setting"))->objectName(), QStringLiteral("SettingBundleView"));
   }
   ASSERT_TRUE(showTab(QStringLiteral("USSD1")));
   sendCode(QStringLiteral("*100#"));
   ASSERT_TRUE(waitUntil([&] { return modemGot(QStringLiteral("*100#")); }));
   ASSERT_TRUE(replyBecomes(QStringLiteral("Your balance is 12.50. 1 Top up 2 Offers")));
   EXPECT_TRUE(child<QPlainTextEdit>("USSDBundleReply")->isVisible());
-  if (GetParam().install) {
+  if (settingsPlugIn) {
     EXPECT_TRUE(shownReply().isEmpty());
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SettingPlugInKeepsTheUssdTab,
-                         ::testing::Values(KeepCase{"PlugInWithoutTheSwitch", true, false},
-                                           KeepCase{"SwitchWithoutAPlugIn", false, true}),
-                         [](const ::testing::TestParamInfo<KeepCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingPlugInKeepsTheUssdTab,
+    ::testing::Values(KeepCase{"PlugInWithoutTheSwitch", SettingPlugInFixture::Installed::Settings, false,
+                               "SettingBundleView"},
+                      KeepCase{"SwitchWithoutAPlugIn", SettingPlugInFixture::Installed::None, true, "Setting"},
+                      KeepCase{"SwitchWithAPlugInWithoutUssd", SettingPlugInFixture::Installed::WithoutUssd, true,
+                               "SampleBundleView"}),
+    [](const ::testing::TestParamInfo<KeepCase> &info) { return std::string(info.param.name); });
 
 } // namespace
