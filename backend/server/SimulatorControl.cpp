@@ -400,6 +400,11 @@ void SimulatorControl::UssdFail(bool on) {
     services->setFailRequests(on);
 }
 
+QString SimulatorControl::UssdLastRequest() {
+  SimServices *services = SimServices::of(*modem_);
+  return services ? services->lastUssdRequest() : QString();
+}
+
 bool SimulatorControl::StkPush(const QString &kind, const QString &text, int minimum, int maximum) {
   SimToolkit *toolkit = SimToolkit::of(*modem_);
   return toolkit && toolkit->push(kind, text, minimum, maximum);

@@ -198,6 +198,8 @@ public slots:
   Q_SCRIPTABLE bool UssdPush(const QString &text, int dcs, int interaction);
   // While on, USSD requests are answered with a failure.
   Q_SCRIPTABLE void UssdFail(bool on);
+  // The text of the last USSD request as it reached the modem ("" before any).
+  Q_SCRIPTABLE QString UssdLastRequest();
   // The SIM toolkit: a proactive request ("menu", "alert", "alertNoButton", "input",
   // "information"; false before the SIM is ready) and the last input answer received.
   Q_SCRIPTABLE bool StkPush(const QString &kind, const QString &text, int minimum, int maximum);

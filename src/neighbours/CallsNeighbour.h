@@ -28,6 +28,12 @@ public:
   // ---- USSD ----
   // Whether the USSD side lets the operator toolbar's connect button connect.
   virtual bool getConnectBtnEnableRadirer() const = 0;
+  // The USSD controller as a plug-in's host (the object a plug-in is given with
+  // setHostController); null while there is none.
+  virtual QObject *ussdHostController() const = 0;
+  // Another page's plug-in object runs the USSD pages: the USSD controller sends it what it would
+  // send its own plug-in (answers, replies, device states, wording) and no longer loads its own.
+  virtual void setUssdBundleDelegate(QObject *delegate) = 0;
 
   // ---- SIM toolkit ----
   // The toolkit's Exit and its menu's item `index`, as the toolkit page's buttons do them (the

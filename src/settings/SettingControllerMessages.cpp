@@ -3,7 +3,10 @@
 #include "SettingController.h"
 
 #include "ButtonMatrix.h"
+#include "CallsNeighbour.h"
 #include "ConfigService.h"
+#include "Neighbourhood.h"
+#include "PlugInMessages.h"
 #include "SettingControllerSupport.h"
 #include "SettingPages.h"
 #include "WordGlobe.h"
@@ -117,6 +120,19 @@ void SettingController::initializeNibResources() {
 void SettingController::loadCommonBundle() {
   // The operator's plug-in; without it the tab stays as built.
   loadPlugin(QStringLiteral("SettingBundle.bundle"), QStringLiteral("Setting"));
+  QObject *plugIn = bundleInstance();
+  if (!plugIn || !ConfigService::readBool(QStringLiteral("Setting"), QStringLiteral("USSDModuleInSetting")))
+    return;
+  // The operator keeps the USSD pages in its settings plug-in: the USSD controller becomes the
+  // plug-in's host and sends it the answers and replies its own plug-in would get.
+  CallsNeighbour *calls = Neighbourhood::calls();
+  QObject *host = calls ? calls->ussdHostController() : nullptr;
+  if (!host)
+    return;
+  // A plug-in that cannot take the host leaves the USSD pages where they are.
+  if (!callPlugIn(plugIn, "setHostController", host))
+    return;
+  calls->setUssdBundleDelegate(plugIn);
 }
 
 // ---- wording ----

@@ -83,6 +83,15 @@ bool CompoundCallController::getConnectBtnEnableRadirer() const {
   return g_USSDController && g_USSDController->getConnectBtnEnableRadirer();
 }
 
+QObject *CompoundCallController::ussdHostController() const {
+  return g_USSDController;
+}
+
+void CompoundCallController::setUssdBundleDelegate(QObject *delegate) {
+  if (g_USSDController)
+    g_USSDController->setBundleDelegate(delegate);
+}
+
 void CompoundCallController::toolkitExitClicked() {
   if (g_STKController)
     g_STKController->ExitClicked();

@@ -68,6 +68,8 @@ public:
   // (false) while that controller is absent.
   bool callLogStillUnsaved() override;
   bool getConnectBtnEnableRadirer() const override;
+  QObject *ussdHostController() const override;
+  void setUssdBundleDelegate(QObject *delegate) override;
   void toolkitExitClicked() override;
   void toolkitSelectClicked(int index) override;
 

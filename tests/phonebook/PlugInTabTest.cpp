@@ -1,15 +1,13 @@
 // An operator's phonebook plug-in installed in the bundle's PlugIns folder: the running program
 // loads it into the Phonebook tab, and its add, edit, search and delete reach the modem's SIM
 // through the program. Without one (every other test) the tab keeps the program's own page.
-#include "Bundle.h"
 #include "CocoaExt.h"
+#include "InstalledPlugIn.h"
 #include "MainWindowFixture.h"
 #include "PBController.h"
 #include "Plist.h"
 #include "TestSupport.h"
 
-#include <QDir>
-#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -19,33 +17,13 @@ namespace {
 
 class PhonebookPlugInTab : public MainWindowFixture {
 protected:
-  QTemporaryDir bundle;
+  InstalledPlugIn plugIn;
 
   QVariantMap settingsOverrides() const override {
     return {{QStringLiteral("CurrentLanguage"), QStringLiteral("English")}};
   }
   // The build's bundle, with the phonebook plug-in beside the shipped ones.
-  bool installPlugIn() {
-    const QDir built(testsupport::buildBundlePath());
-    for (const QString &entry : built.entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
-      if (entry != QLatin1String("PlugIns") && !QFile::link(built.filePath(entry), bundle.filePath(entry)))
-        return false;
-    const QDir plugIns(built.filePath(QStringLiteral("PlugIns")));
-    if (!QDir().mkpath(bundle.filePath(QStringLiteral("PlugIns"))))
-      return false;
-    for (const QString &entry : plugIns.entryList(QDir::Files))
-      QFile::link(plugIns.filePath(entry), bundle.filePath(QStringLiteral("PlugIns/") + entry));
-    const QString plugIn = built.filePath(QStringLiteral("../test-plugins/PhoneBookBundle.so"));
-    if (!QFile::link(QFileInfo(plugIn).absoluteFilePath(),
-                     bundle.filePath(QStringLiteral("PlugIns/PhoneBookBundle.so"))))
-      return false;
-    Bundle::setMainBundlePath(bundle.path());
-    return true;
-  }
-  void TearDown() override {
-    MainWindowFixture::TearDown();
-    Bundle::setMainBundlePath(testsupport::buildBundlePath());
-  }
+  bool installPlugIn() { return plugIn.install(QStringLiteral("PhoneBookBundle.so")); }
 
   PBController *pb() const { return g_PBController; }
   QWidget *tab() const { return NSTabViewExt::viewOfIdentifier(parts.tabs, QStringLiteral("Phonebook")); }

@@ -81,6 +81,18 @@ TEST_F(CallsNeighbourhood, TheUssdPermissionAndTheToolkitsButtonsReachTheirContr
   EXPECT_EQ(selected, StkRecords::encodeIndex(2));
 }
 
+TEST_F(CallsNeighbourhood, AnotherPagesPlugInTakesTheUssdControllerAsHost) {
+  // Without the USSD controller there is no host, and a hand-over goes nowhere.
+  QObject settingsPlugIn;
+  EXPECT_EQ(calls()->ussdHostController(), nullptr);
+  calls()->setUssdBundleDelegate(&settingsPlugIn);
+
+  USSDContrller ussd;
+  EXPECT_EQ(calls()->ussdHostController(), static_cast<QObject *>(&ussd));
+  calls()->setUssdBundleDelegate(&settingsPlugIn);
+  EXPECT_EQ(ussd.bundleDelegate(), &settingsPlugIn);
+}
+
 TEST_F(CallsNeighbourhood, CallersAreNamedByThePhonebookOrByTheirNumber) {
   deviceReady();
   {

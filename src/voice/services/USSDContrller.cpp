@@ -8,6 +8,7 @@
 #include "Neighbourhood.h"
 #include "PlugInBesidePage.h"
 #include "PlugInCalls.h"
+#include "PlugInInterface.h"
 #include "SmsCodecSettings.h"
 #include "UIMsg.h"
 #include "WordGlobe.h"
@@ -98,6 +99,13 @@ void USSDContrller::loadBundle() {
     const int index = NSTabViewExt::tabViewItemOfIdentifier(tabviewMain, QLatin1String(id));
     *page = index >= 0 ? qobject_cast<ServiceHostPage *>(tabviewMain->widget(index)) : nullptr;
   }
+  if (handedOver_ && m_bundleDelegate) {
+    // The pages run inside the plug-in handed over; the USSD tabs stay empty, as without a plug-in.
+    initUSSDModuleNib();
+    notificationCenter->addObserver(this, QByteArray("performUSSDNotification:"),
+                                    QString::fromLatin1(kUSSDBundleMessage));
+    return;
+  }
   if (!hostView ||
       !loadPlugInBesidePage(*this, QStringLiteral("USSDBundle.bundle"), QStringLiteral("USSD1"), hostView.data()))
     return;
@@ -157,6 +165,11 @@ void USSDContrller::addPageLinks() {
     layout->addStretch(1);
     page->setFooter(row);
   }
+}
+
+void USSDContrller::setBundleDelegate(QObject *delegate) {
+  m_bundleDelegate = delegate;
+  handedOver_ = delegate && delegate != bundleInstance();
 }
 
 bool USSDContrller::hasPage(const QString &identifier) const {
@@ -286,6 +299,12 @@ void USSDContrller::feedbackReceived(const QByteArray &data) {
 }
 
 bool USSDContrller::ussdPageInSight() const {
+  if (handedOver_) {
+    // The page that shows the plug-in handed over, wherever it lies.
+    auto *plugIn = qobject_cast<QELPlugInInterface *>(m_bundleDelegate.data());
+    QWidget *view = plugIn ? plugIn->bundleView() : nullptr;
+    return view && view->isVisible();
+  }
   if (!tabviewMain || !tabviewMain->isVisible())
     return false;
   return tabviewMain->currentIndex() == NSTabViewExt::tabViewItemOfIdentifier(tabviewMain, QStringLiteral("USSD1"));

@@ -82,7 +82,10 @@ public:
   Q_INVOKABLE void setConnectBtnEnableRadirer(bool enable) { isConnectBtnEnableForRadirer_ = enable; }
 
   // ---- operations other parts call ----
-  Q_INVOKABLE void setBundleDelegate(QObject *delegate) { m_bundleDelegate = delegate; }
+  // Another page's plug-in object (the settings window's, with Setting/"USSDModuleInSetting")
+  // runs the USSD pages: it gets what the own plug-in would get, and the own plug-in is then not
+  // loaded, so that no page sends requests whose answers go elsewhere.
+  Q_INVOKABLE void setBundleDelegate(QObject *delegate);
   Q_INVOKABLE bool getConnectBtnEnableRadirer() const { return isConnectBtnEnableForRadirer_; }
 
   // ---- notifications ----
@@ -146,6 +149,8 @@ private:
   // The reason the backend gave for the failure answer it sends next; that answer takes it.
   std::optional<quint32> failureReason_;
   QPointer<QObject> m_bundleDelegate;
+  // The delegate came from another page (setBundleDelegate), not from the own plug-in.
+  bool handedOver_ = false;
   bool isConnectBtnEnableForRadirer_ = false;
 };
 
