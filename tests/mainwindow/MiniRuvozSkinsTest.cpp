@@ -340,6 +340,10 @@ TEST_F(MiniRuvozSkins, TheRuvozBandDrawsWhatTheStateSays) {
     WebView *page = dial->webViewInViewTopFixed_;
     ASSERT_NE(page->delegate(), nullptr);
     page->delegate()->didFailProvisionalLoad(page, QStringLiteral("no network"));
+    QCoreApplication::processEvents();
+    for (WebView *view : picture->findChildren<WebView *>()) {
+      EXPECT_FALSE(view->isVisibleTo(picture)) << "the failed page is still shown";
+    }
     EXPECT_TRUE(emptyPlace().isEmpty()) << qPrintable(emptyPlace());
     // The connection ends: nothing is left behind either.
     QTest::mouseClick(connect, Qt::LeftButton);
