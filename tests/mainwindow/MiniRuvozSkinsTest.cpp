@@ -316,6 +316,11 @@ TEST_F(MiniRuvozSkins, TheRuvozBandDrawsWhatTheStateSays) {
     ASSERT_TRUE(Word_Globe_Init(testsupport::buildBundlePath() +
                                 QStringLiteral("/Resources/%1.lproj/LanguageTokenList.txt").arg(language)));
     NotificationCenter::defaultCenter().postNotificationName(QString::fromLatin1(kUpdateLanguage));
+    for (NSFlickerButton *b : buttons) {
+      if (b != connect) {
+        EXPECT_EQ(b->text(), Map_Name_Item_of_IndexString(b->itemLabel())) << qPrintable(b->text());
+      }
+    }
     // The settings, as the menu opens them: no button of the band is lit, the connect button least of all.
     QTest::mouseClick(qobject_cast<QAbstractButton *>(skinView("btnRuvozInternet")), Qt::LeftButton);
     QCoreApplication::processEvents();
