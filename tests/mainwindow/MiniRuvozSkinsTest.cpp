@@ -311,10 +311,15 @@ TEST_F(MiniRuvozSkins, TheRuvozBandDrawsWhatTheStateSays) {
                        .arg(views.join(","))
                  : QString();
   };
-  for (const char *language : {"English", "German"}) {
-    SCOPED_TRACE(language);
+  // The connect button says what it does; the settings page of the same subject has a name of
+  // its own ("Connection"), which once took the button's wording over.
+  const struct {
+    const char *language, *connectTitle, *disconnectTitle;
+  } languages[] = {{"English", "Connect", "Disconnect"}, {"German", "Verbinden", "Trennen"}};
+  for (const auto &l : languages) {
+    SCOPED_TRACE(l.language);
     ASSERT_TRUE(Word_Globe_Init(testsupport::buildBundlePath() +
-                                QStringLiteral("/Resources/%1.lproj/LanguageTokenList.txt").arg(language)));
+                                QStringLiteral("/Resources/%1.lproj/LanguageTokenList.txt").arg(l.language)));
     NotificationCenter::defaultCenter().postNotificationName(QString::fromLatin1(kUpdateLanguage));
     for (NSFlickerButton *b : buttons) {
       if (b != connect) {
@@ -330,14 +335,14 @@ TEST_F(MiniRuvozSkins, TheRuvozBandDrawsWhatTheStateSays) {
     QCoreApplication::processEvents();
     ASSERT_EQ(shown(), "Setting");
     EXPECT_EQ(lit(), "");
-    EXPECT_EQ(connect->text(), Map_Name_Item_of_IndexString("Connect")) << qPrintable(connect->text());
+    EXPECT_EQ(connect->text(), QString::fromUtf8(l.connectTitle));
     // A connect from the band: the operator's page takes its place over the band.
     QTest::mouseClick(connect, Qt::LeftButton);
     ASSERT_TRUE(testsupport::waitUntil([&] { return dial->connectStatus() == DialController::kConnected; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(shown(), "Setting");
     EXPECT_EQ(lit(), "");
-    EXPECT_EQ(connect->text(), Map_Name_Item_of_IndexString("Disconnect")) << qPrintable(connect->text());
+    EXPECT_EQ(connect->text(), QString::fromUtf8(l.disconnectTitle));
     ASSERT_TRUE(dial->webViewInViewTopFixed_);
     EXPECT_TRUE(dial->webViewInViewTopFixed_->isVisible());
     EXPECT_TRUE(emptyPlace().isEmpty()) << qPrintable(emptyPlace());
@@ -355,7 +360,7 @@ TEST_F(MiniRuvozSkins, TheRuvozBandDrawsWhatTheStateSays) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return dial->connectStatus() == DialController::kDisconnected; }));
     EXPECT_TRUE(emptyPlace().isEmpty()) << qPrintable(emptyPlace());
     EXPECT_EQ(lit(), "");
-    EXPECT_EQ(connect->text(), Map_Name_Item_of_IndexString("Connect")) << qPrintable(connect->text());
+    EXPECT_EQ(connect->text(), QString::fromUtf8(l.connectTitle));
   }
 }
 
