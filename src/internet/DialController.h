@@ -653,6 +653,12 @@ public:
   void ruvozUIAttachWebViewOpenURL();
   void ruvozUIDeattachWebView();
   void ruvozUIManualDisconnect();
+  // An extender page that did not load (no network, the operator's server away) gives its place
+  // back as if it had never been attached.
+  void ruvozPageDidFail(WebView *view);
+  // The top picture's place over the band shows a page or a picture the skin has; with neither it
+  // is hidden rather than left as an empty box.
+  void ruvozPlaceTopPicture();
   // The two extender pages for the runtime number and the SIM's IMSI (top view, home view).
   QStringList ruvozExtenderAddresses();
   // What the ruvoz header shows (kept also without the skin's controls).

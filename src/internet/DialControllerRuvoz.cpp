@@ -90,9 +90,8 @@ void DialController::ruvozUITopFixedImage(const QString &topImage, const QString
     ruvozHeader_.topViewVisible = true;
     if (labelDeviceStatus_)
       labelDeviceStatus_->hide();
-    if (topView)
-      topView->show();
     qelSkinManager->setImageForKey(QStringLiteral("webViewInTopFixed"), topImage, true);
+    ruvozPlaceTopPicture();
   }
   if (!homePageImage.isEmpty()) {
     ruvozHeader_.homeImage = homePageImage;
@@ -108,8 +107,7 @@ void DialController::ruvozUITopFixedImage(const QString &topImage, const QString
   }
   ruvozHeader_.topViewVisible = false;
   ruvozHeader_.deviceLabelVisible = true;
-  if (topView)
-    topView->hide();
+  ruvozPlaceTopPicture();
   const bool oneLine = deviceStatusRows_ == 1;
   ruvozHeader_.centred = oneLine;
   if (oneLine)
@@ -161,7 +159,7 @@ void DialController::ruvozUIAttachWebViewOpenURL() {
     QWidget *picture = skinWidget(qelSkinManager, places[i].key);
     if (!picture)
       continue;
-    WebView *view = views->attachWebviewWithFrameRect(picture->rect(), picture);
+    WebView *view = views->attachWebviewWithFrameRect(picture->rect(), picture, webPolicyDelegate());
     if (!view)
       continue;
     view->setObjectName(QLatin1String(places[i].name));
@@ -178,11 +176,46 @@ void DialController::ruvozUIAttachWebViewOpenURL() {
 }
 
 void DialController::ruvozUIDeattachWebView() {
+  const bool hadTop = webViewInViewTopFixed_;
   for (QPointer<WebView> *view : {&webViewInViewTopFixed_, &webViewInHomePage_}) {
-    if (*view)
+    if (*view) {
+      // The picture filled its background only to lie above the band under the page.
+      if (QWidget *picture = (*view)->parentWidget())
+        picture->setAutoFillBackground(false);
       WebViewUtilities::sharedManager()->detachSubWebview(*view);
+    }
     *view = nullptr;
   }
+  if (hadTop)
+    ruvozPlaceTopPicture();
+}
+
+void DialController::ruvozPageDidFail(WebView *view) {
+  if (!view || (view != webViewInViewTopFixed_ && view != webViewInHomePage_))
+    return;
+  qInfo() << "DialController: the extender page" << view->url().toString() << "did not load";
+  const bool top = view == webViewInViewTopFixed_;
+  if (QWidget *picture = view->parentWidget())
+    picture->setAutoFillBackground(false);
+  WebViewUtilities::sharedManager()->detachSubWebview(view);
+  if (top) {
+    webViewInViewTopFixed_ = nullptr;
+    ruvozPlaceTopPicture();
+  } else {
+    webViewInHomePage_ = nullptr;
+  }
+}
+
+void DialController::ruvozPlaceTopPicture() {
+  if (!isRuvozSkin())
+    return;
+  QWidget *picture = skinWidget(qelSkinManager, "webViewInTopFixed");
+  if (!picture)
+    return;
+  const bool page = webViewInViewTopFixed_ && webViewInViewTopFixed_->parentWidget() == picture;
+  const bool image = ruvozHeader_.topViewVisible && !ruvozHeader_.topImage.isEmpty() &&
+                     !qelSkinManager->imageNamed(ruvozHeader_.topImage).isNull();
+  picture->setVisible(page || image);
 }
 
 void DialController::ruvozUIManualDisconnect() {

@@ -274,6 +274,7 @@ void DialController::initConnectStatusWording() {
                    word(leftValue ? QStringLiteral("Internet_btnConnectTitle_Connect") : QStringLiteral("Connect")),
                    QStringLiteral("Internet_btnConnect"), tooltips);
     setSimple(btnConnectSimple, QStringLiteral("Internet_btnConnectSimple_Connect"));
+    ruvozUISetConnectBtnTitle(word(QStringLiteral("Connect")));
     if (!connectBtnEnabled_) {
       setModemAndSimStateString(noDeviceHintKey());
       if (m_ConnectState)
@@ -289,6 +290,7 @@ void DialController::initConnectStatusWording() {
     setTitleAndTip(m_ConnectButton, word(QStringLiteral("Disconnect")), QStringLiteral("Internet_btnDisconnect"),
                    tooltips);
     setSimple(btnConnectSimple, QStringLiteral("Internet_btnConnectSimple_Disconnect"));
+    ruvozUISetConnectBtnTitle(word(QStringLiteral("Disconnect")));
     if (m_ConnectState)
       m_ConnectState->setText(word(QStringLiteral("Connected")));
     break;
@@ -296,11 +298,13 @@ void DialController::initConnectStatusWording() {
     setTitleAndTip(m_ConnectButton, word(QStringLiteral("Internet_btnConnect_Cancel")),
                    QStringLiteral("Internet_btnCancel"), tooltips);
     setSimple(btnConnectSimple, QStringLiteral("Internet_btnConnectSimple_Cancel"));
+    ruvozUISetConnectBtnTitle(word(QStringLiteral("Cancel")));
     break;
   case kDisconnecting:
     setTitleAndTip(m_ConnectButton, word(QStringLiteral("Disconnect")), QStringLiteral("Internet_btnDisconnect"),
                    tooltips);
     setSimple(btnConnectSimple, QStringLiteral("Internet_btnConnectSimple_Disconnect"));
+    ruvozUISetConnectBtnTitle(word(QStringLiteral("Disconnect")));
     break;
   default:
     break;

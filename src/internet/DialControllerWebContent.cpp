@@ -50,6 +50,8 @@ public:
   void didFinishLoad(WebView *view) override { WebViewUtilities::sharedManager()->didFinishLoad(view); }
   void didFailProvisionalLoad(WebView *view, const QString &error) override {
     WebViewUtilities::sharedManager()->didFailProvisionalLoad(view, error);
+    if (dial_)
+      dial_->ruvozPageDidFail(view);
   }
 
 private:

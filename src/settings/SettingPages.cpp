@@ -331,7 +331,7 @@ const QList<Page> &pageTable() {
   static const QList<Page> table = {
       {"System", 0, "Setting_SystemBtn", buildSystem},
       {"SMS", 1, "Setting_SMSBtn", buildSms},
-      {"Connect", 2, nullptr, buildConnect},
+      {"Connect", 2, "Setting_ConnectBtn", buildConnect},
       {"Network", 3, "Setting_NetworkBtn", buildNetwork},
       {"Security", 4, "Setting_SecurityBtn", buildSecurity},
       {"Alert", 5, "Setting_AlertBtn", buildAlert},

@@ -5,15 +5,19 @@
 #include "ProgramRun.h"
 #include "TestSupport.h"
 
+#include <QColor>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QPoint>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -307,6 +311,117 @@ TEST_F(WindowManagerTest, ARestoreThroughTheWindowManagerIsWhatTheNextStartShows
   const QString again = startFirst(next);
   EXPECT_FALSE(again.isEmpty()) << "the next start did not show its window";
   stop(next);
+}
+
+// The alternative layout's band, with the web engine: after a connect whose operator page fails
+// to load (no network), the band shows no empty box where the page was to go. It used to keep the
+// engine's error page there.
+TEST_F(WindowManagerTest, TheRuvozBandShowsNoEmptyBoxWhenTheOperatorPageFails) {
+  if (QStandardPaths::findExecutable("import").isEmpty())
+    GTEST_SKIP() << "import is not installed";
+  // The shipped settings with the alternative layout, connecting by themselves once the modem
+  // is ready.
+  const QString modemList = home.filePath("ModemList");
+  const std::function<void(const QString &, const QString &)> copy = [&](const QString &from, const QString &to) {
+    QDir().mkpath(to);
+    for (const QFileInfo &entry : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+      if (entry.isDir())
+        copy(entry.filePath(), to + "/" + entry.fileName());
+      else
+        QFile::copy(entry.filePath(), to + "/" + entry.fileName());
+    }
+  };
+  copy(testsupport::buildBundlePath() + "/Resources/ModemList", modemList);
+  QVariantMap settings;
+  ASSERT_TRUE(Plist::readDictionary(modemList + "/settings.plist", &settings));
+  QVariantMap ui = settings.value("UIConfig").toMap();
+  ui.insert("RuvozUI", true);
+  settings.insert("UIConfig", ui);
+  settings.insert("AutoConnect", true);
+  QFile::remove(modemList + "/settings.plist");
+  ASSERT_TRUE(Plist::writeFile(modemList + "/settings.plist", settings));
+  // The operator's server: it holds each request until let go, then hangs up without an answer.
+  QTcpServer server;
+  ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+  QList<QTcpSocket *> held;
+  bool letGo = false;
+  const auto hangUp = [&] {
+    for (QTcpSocket *socket : std::as_const(held)) {
+      socket->abort();
+      socket->deleteLater();
+    }
+    held.clear();
+  };
+  int requests = 0;
+  QObject::connect(&server, &QTcpServer::newConnection, [&] {
+    while (QTcpSocket *socket = server.nextPendingConnection()) {
+      ++requests;
+      held << socket;
+    }
+    if (letGo)
+      hangUp();
+  });
+
+  QProcess program;
+  prepare(program);
+  QProcessEnvironment env = program.processEnvironment();
+  env.insert("QEL_WEBENGINE", "1");
+  env.insert("QEL_OPERATOR_URL", QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()));
+  program.setProcessEnvironment(env);
+  const auto end = qScopeGuard([&] { stop(program); });
+  program.start(this->program());
+  QString id;
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !(id = mainWindowId()).isEmpty() && shownNormally(id); }, 30000))
+      << "no main window";
+  // The largest box of light pixels in the dark band along the window's top, as drawn on the
+  // screen ("" when there is none of at least 60x30).
+  const QString shot = home.filePath("band.png");
+  const auto lightBox = [&]() -> QString {
+    QFile::remove(shot);
+    run(display, "import", {"-window", id, shot});
+    const QImage image(shot);
+    if (image.isNull())
+      return QStringLiteral("no picture of the window");
+    // The band: the rows whose left edge is dark.
+    int first = -1, last = -1;
+    for (int y = 0; y < image.height(); ++y) {
+      const bool dark = QColor(image.pixel(4, y)).lightness() < 90;
+      if (dark && first < 0)
+        first = y;
+      if (dark)
+        last = y;
+      else if (first >= 0)
+        break;
+    }
+    if (first < 0)
+      return QStringLiteral("no band");
+    // Each column's run of light pixels ending at each row, then the widest run of columns that
+    // are light for 30 rows.
+    const int width = image.width();
+    QList<int> height(width, 0);
+    for (int y = first; y <= last; ++y) {
+      int run = 0;
+      for (int x = 0; x < width; ++x) {
+        height[x] = QColor(image.pixel(x, y)).lightness() > 200 ? height[x] + 1 : 0;
+        run = height[x] >= 30 ? run + 1 : 0;
+        if (run >= 60)
+          return QStringLiteral("a light box ending at %1,%2 in the band of rows %3-%4")
+              .arg(x)
+              .arg(y)
+              .arg(first)
+              .arg(last);
+      }
+    }
+    return {};
+  };
+  EXPECT_TRUE(lightBox().isEmpty()) << qPrintable(lightBox());
+  ASSERT_TRUE(testsupport::waitUntil([&] { return requests > 0; }, 60000)) << "the operator page was never asked for";
+  // While it loads, the page has its place over the band; then the server hangs up.
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !lightBox().isEmpty(); })) << "the loading page is not drawn";
+  letGo = true;
+  hangUp();
+  QString box;
+  EXPECT_TRUE(testsupport::waitUntil([&] { return (box = lightBox()).isEmpty(); })) << qPrintable(box);
 }
 
 } // namespace

@@ -112,13 +112,20 @@ TEST_F(OperatorContentRuvoz, DeviceTextTakesItsSizeFromTheRowsAndTheLargeFontOnc
   EXPECT_FALSE(h.centred);
   EXPECT_EQ(h.fontSize, 16);
 
-  // A top picture takes the place of the text.
-  dial()->ruvozUITopFixedImage(QStringLiteral("freeToFun.png"), QString(), QString(), QString());
-  h = dial()->ruvozHeader();
-  EXPECT_EQ(h.topImage, "freeToFun.png");
-  EXPECT_FALSE(h.deviceLabelVisible);
-  EXPECT_TRUE(dial()->labelDeviceStatus_->isHidden());
-  EXPECT_FALSE(skinView("webViewInTopFixed")->isHidden());
+  // A top picture takes the place of the text; one the skin does not have leaves no empty place.
+  const struct {
+    const char *image;
+    bool shown;
+  } pictures[] = {{"tbInternet.png", true}, {"freeToFun.png", false}};
+  for (const auto &p : pictures) {
+    SCOPED_TRACE(p.image);
+    dial()->ruvozUITopFixedImage(QLatin1String(p.image), QString(), QString(), QString());
+    h = dial()->ruvozHeader();
+    EXPECT_EQ(h.topImage, QLatin1String(p.image));
+    EXPECT_FALSE(h.deviceLabelVisible);
+    EXPECT_TRUE(dial()->labelDeviceStatus_->isHidden());
+    EXPECT_EQ(skinView("webViewInTopFixed")->isHidden(), !p.shown);
+  }
 }
 
 TEST_F(OperatorContentRuvoz, DisconnectShowsConnectAndTheFailureTextUnlessAskedFor) {

@@ -1,6 +1,7 @@
 // The mini and ruvoz main windows: which one a configuration asks for, how each lays the window
 // out from the skin, and their own status display driven by the simulated modem.
 #include "CocoaExt.h"
+#include "DialController.h"
 #include "FrameworkLinks.h"
 #include "MainController.h"
 #include "MainWindowFixture.h"
@@ -9,11 +10,16 @@
 #include "NotificationTables.h"
 #include "QELUIManager.h"
 #include "SettingController.h"
+#include "ShippedWording.h"
+#include "WebViewUtilities.h"
+#include "WordGlobe.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTabWidget>
+#include <QTest>
 
 namespace {
 
@@ -234,6 +240,128 @@ TEST_F(MiniRuvozSkins, TheRuvozWindowFollowsTheModemsSignalAndNetwork) {
   EXPECT_TRUE(testsupport::waitUntil([&] { return networkLabel() == "3G"; })) << networkLabel().toStdString();
   ASSERT_TRUE(backend->control("SetSignal", {5}).value(0).toBool());
   EXPECT_TRUE(testsupport::waitUntil([&] { return signalImage() == "rssi6.png"; }));
+}
+
+// The ruvoz band draws what the state says, in English and in German after a switch at run time:
+// the page shown lights its own button and no other (the connect button belongs to no page, and the
+// settings have no button in the band), and the operator's page over the band leaves no empty
+// place behind when it fails to load or when the connection ends.
+TEST_F(MiniRuvozSkins, TheRuvozBandDrawsWhatTheStateSays) {
+  testsupport::WordsPutBack putBack;
+  prepare(false, true);
+  link = std::make_unique<PackageLink>(ui, be);
+  if (!link->open())
+    GTEST_SKIP() << "no session bus";
+  center = std::make_unique<QELMsgCenter>(link.get());
+  build();
+  testsupport::useFreeOperatorAddress();
+  backend = std::make_unique<testsupport::BackendProcess>(
+      ui, be, testsupport::buildBundlePath() + "/Resources/Scenarios/sim-ready.plist");
+  backend->setModemList(dir.filePath(QStringLiteral("ModemList")));
+  ASSERT_TRUE(backend->start());
+  DialController::setTimeScale(0.02);
+  const auto scaleBack = qScopeGuard([] { DialController::setTimeScale(1.0); });
+  ASSERT_EQ(main()->skinVariant(), "Ruvoz");
+  parts.window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(parts.window, testsupport::kBusyCeilingMs));
+  DialController *dial = g_DialController;
+  ASSERT_NE(dial, nullptr);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return dial->isConnectBtnEnabled(); })) << "the modem never got ready";
+  QWidget *top = skinView("viewTopFixed");
+  QWidget *picture = skinView("webViewInTopFixed");
+  auto *connect = qobject_cast<NSFlickerButton *>(skinView("btnDialConnectExt"));
+  ASSERT_TRUE(top && picture && connect);
+  const QList<NSFlickerButton *> buttons = top->findChildren<NSFlickerButton *>();
+  // What the band draws: the buttons shown lit (their pressed picture, or the title in its
+  // pressed colour), by their identifiers.
+  const auto lit = [&] {
+    QStringList on;
+    for (NSFlickerButton *b : buttons)
+      if ((!b->groupID().isEmpty() && !b->imageDn().isNull() && b->groupImage() == b->imageDn()) ||
+          (b->dnTitleColor() != b->upTitleColor() && b->titleColor() == b->dnTitleColor()))
+        on << b->itemIdentifier();
+    return on.join(",");
+  };
+  const auto shown = [&] { return parts.tabs->currentWidget()->property("itemIdentifier").toString(); };
+  // The operator's place in the band: away, or showing a page. Anything else is drawn as a light
+  // box on the dark band.
+  const auto emptyPlace = [&]() -> QString {
+    QCoreApplication::processEvents();
+    if (!picture->isVisible())
+      return {};
+    for (WebView *view : picture->findChildren<WebView *>(Qt::FindDirectChildrenOnly))
+      if (view->isVisible() && view->url().isValid() && view->geometry() == picture->rect())
+        return {};
+    const QRect place(picture->mapTo(parts.window, QPoint(0, 0)), picture->size());
+    const QImage drawn = parts.window->grab(place).toImage();
+    const QImage band = parts.window->grab(QRect(top->mapTo(parts.window, QPoint(0, 0)), QSize(4, 4))).toImage();
+    int same = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+      for (int x = 0; x < drawn.width(); ++x)
+        if (drawn.pixelColor(x, y).lightness() > band.pixelColor(1, 1).lightness() + 100)
+          ++same;
+    const bool empty = same > drawn.width() * drawn.height() / 2;
+    QStringList views;
+    for (QWidget *w : picture->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+      if (w->isVisible())
+        views << w->objectName();
+    return empty ? QStringLiteral("a light box %1x%2 over the band, showing [%3]")
+                       .arg(place.width())
+                       .arg(place.height())
+                       .arg(views.join(","))
+                 : QString();
+  };
+  // The connect button says what it does; the settings page of the same subject has a name of
+  // its own ("Connection"), which once took the button's wording over.
+  const struct {
+    const char *language, *connectTitle, *disconnectTitle;
+  } languages[] = {{"English", "Connect", "Disconnect"}, {"German", "Verbinden", "Trennen"}};
+  for (const auto &l : languages) {
+    SCOPED_TRACE(l.language);
+    ASSERT_TRUE(Word_Globe_Init(testsupport::buildBundlePath() +
+                                QStringLiteral("/Resources/%1.lproj/LanguageTokenList.txt").arg(l.language)));
+    NotificationCenter::defaultCenter().postNotificationName(QString::fromLatin1(kUpdateLanguage));
+    for (NSFlickerButton *b : buttons) {
+      if (b != connect) {
+        EXPECT_EQ(b->text(), Map_Name_Item_of_IndexString(b->itemLabel())) << qPrintable(b->text());
+      }
+    }
+    // The settings, as the menu opens them: no button of the band is lit, the connect button least of all.
+    QTest::mouseClick(qobject_cast<QAbstractButton *>(skinView("btnRuvozInternet")), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(shown(), "Internet");
+    EXPECT_EQ(lit(), "Internet");
+    main()->gotoSetting();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(shown(), "Setting");
+    EXPECT_EQ(lit(), "");
+    EXPECT_EQ(connect->text(), QString::fromUtf8(l.connectTitle));
+    // A connect from the band: the operator's page takes its place over the band.
+    QTest::mouseClick(connect, Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return dial->connectStatus() == DialController::kConnected; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown(), "Setting");
+    EXPECT_EQ(lit(), "");
+    EXPECT_EQ(connect->text(), QString::fromUtf8(l.disconnectTitle));
+    ASSERT_TRUE(dial->webViewInViewTopFixed_);
+    EXPECT_TRUE(dial->webViewInViewTopFixed_->isVisible());
+    EXPECT_TRUE(emptyPlace().isEmpty()) << qPrintable(emptyPlace());
+    // Its page does not load (no network): the place goes away with it.
+    WebView *page = dial->webViewInViewTopFixed_;
+    ASSERT_NE(page->delegate(), nullptr);
+    page->delegate()->didFailProvisionalLoad(page, QStringLiteral("no network"));
+    QCoreApplication::processEvents();
+    for (WebView *view : picture->findChildren<WebView *>()) {
+      EXPECT_FALSE(view->isVisibleTo(picture)) << "the failed page is still shown";
+    }
+    EXPECT_TRUE(emptyPlace().isEmpty()) << qPrintable(emptyPlace());
+    // The connection ends: nothing is left behind either.
+    QTest::mouseClick(connect, Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return dial->connectStatus() == DialController::kDisconnected; }));
+    EXPECT_TRUE(emptyPlace().isEmpty()) << qPrintable(emptyPlace());
+    EXPECT_EQ(lit(), "");
+    EXPECT_EQ(connect->text(), QString::fromUtf8(l.connectTitle));
+  }
 }
 
 // The mini window's pop-up never covers the strip nor runs off the screen: below the strip, above

@@ -1,6 +1,7 @@
 // The settings window's frame without a modem: page list, enable rules, getters, routing,
 // sounds, language and wording.
 #include "LanguageOperation.h"
+#include "NotificationTables.h"
 #include "SettingFixture.h"
 #include "SettingPages.h"
 #include "ShippedWording.h"
@@ -338,6 +339,30 @@ TEST_F(Frame, AMissingSoundFileFallsBackToTheDefaultAndTheMuteBoxCanMeanPlays) {
   EXPECT_TRUE(s->soundRows[kSoundOffline].mute->isChecked());
   EXPECT_TRUE(s->soundRows[kSoundOffline].browse->isEnabled());
   delete s;
+}
+
+// The Connect page's button names the subject ("Connection"); the connect buttons elsewhere keep
+// the verb of the same key: the page's name once took the verb's wording over in both languages.
+TEST_F(Frame, TheConnectPagesButtonAndTheConnectVerbHaveWordsOfTheirOwn) {
+  const testsupport::WordsPutBack words;
+  SettingController *c = fresh();
+  const struct {
+    const char *language, *page, *verb;
+  } cases[] = {{"English", "Connection", "Connect"}, {"German", "Verbindung", "Verbinden"}};
+  for (const auto &l : cases) {
+    SCOPED_TRACE(l.language);
+    ASSERT_TRUE(Word_Globe_Init(testsupport::sourcePath(
+        QStringLiteral("resources/%1.lproj/LanguageTokenList.txt").arg(QLatin1String(l.language)))));
+    NotificationCenter::defaultCenter().postNotificationName(QString::fromLatin1(kUpdateLanguage));
+    QAbstractButton *connectPage = nullptr;
+    for (const QPointer<QAbstractButton> &button : c->settingPageButtons)
+      if (button && button->property("pageIdentifier").toString() == QLatin1String("Connect"))
+        connectPage = button;
+    ASSERT_NE(connectPage, nullptr);
+    EXPECT_EQ(connectPage->text(), QString::fromUtf8(l.page));
+    EXPECT_EQ(Map_Name_Item_of_IndexString(QStringLiteral("Connect")), QString::fromUtf8(l.verb));
+  }
+  delete c;
 }
 
 // A page without a title of its own ("System Settings" and the like) is headed by what its button

@@ -24,6 +24,7 @@
 #include "WindowManners.h"
 #include "WordGlobe.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
@@ -296,6 +297,17 @@ void MainController::updateLanguages(const Notification &) {
     resetProviderLogoImage(word(QStringLiteral("STRING_PROVIDER_LOGO_PATH")));
   for (const char *key : {"ToolbarItems", "DrawerItems", "TitlebarItems", "RightbarItems"})
     updateLanguagesOfDynamicItem(QLatin1String(key));
+  if (skinVariant_ == QLatin1String("Ruvoz")) {
+    // The band's buttons are worded as the toolbar's are, but for the connect button: its title
+    // follows the connection, and the connection's controller words it.
+    auto *dial = qobject_cast<QAbstractButton *>(
+        FrameworkLinks::controllerByKey(qelSkinManager, QStringLiteral("btnDialConnectExt")));
+    const QString dialTitle = dial ? dial->text() : QString();
+    for (const char *key : {"btnsInViewTopFixed", "btnsInViewBottomFixed"})
+      updateLanguagesOfDynamicItem(QLatin1String(key));
+    if (dial)
+      dial->setText(dialTitle);
+  }
   // The buttons took the widths of their new titles: placed again, as at the start, so that
   // longer titles do not run into each other.
   placeToolbarButtonsAgain();
