@@ -1,12 +1,14 @@
 // The real program on a call log of 1,000, 10,000 and 100,000 calls (QEL_BENCH_MILLION=1 adds a
 // million): started with its main window (on an Xvfb of its own), its pages and the simulated
 // modem, with the Record page opened once the window is up, and a missed call made into it
-// through the simulator (it rings, and the caller hangs up). Timed from outside as a user's click
-// waits: the program's D-Bus name is asked to reopen its window every 20 ms, and the longest round
-// trip, less the time the program's main thread waited for a processor meanwhile (the kernel's
-// count for that thread), is the longest stall from the first answer on, held to a goal of 100 ms
-// (BenchGoals' fixed margin); the part of it from the ring on is said beside it. The process's
-// resident memory is read from /proc at the end, and its peak with it.
+// through the simulator (it rings, and the caller hangs up); and a start on a 40 MB log with no
+// page of it open. Timed from outside as a user's click waits: the program's D-Bus name is asked
+// to reopen its window every 20 ms, and the longest round trip, less the time the program's main
+// thread waited for a processor meanwhile and, while it was blocked, the time the X server's
+// waited for one (the kernel's counts for those threads), is the longest stall from the first
+// answer on, held to a goal of 100 ms (BenchGoals' fixed margin); the part of it from the ring on
+// is said beside it. The process's resident memory is read from /proc at the end, and its peak
+// with it.
 #include "BenchGoals.h"
 #include "BenchModemList.h"
 #include "BenchXServer.h"
@@ -79,23 +81,32 @@ qint64 statusKb(qint64 pid, const char *key) {
   return 0;
 }
 
-// Nanoseconds the program's main thread (its thread id is the process id) has waited for a
-// processor.
-qint64 mainThreadQueuedNs(qint64 pid) {
+// Nanoseconds a process's main thread (its thread id is the process id) has run on a processor
+// and waited for one.
+struct ThreadTimes {
+  qint64 run = 0, queued = 0;
+};
+ThreadTimes mainThreadTimes(qint64 pid) {
+  if (pid <= 0)
+    return {};
   QFile f(QStringLiteral("/proc/%1/task/%1/schedstat").arg(pid));
   if (!f.open(QIODevice::ReadOnly))
-    return 0;
-  return f.readAll().split(' ').value(1).toLongLong();
+    return {};
+  const QList<QByteArray> fields = f.readAll().split(' ');
+  return {fields.value(0).toLongLong(), fields.value(1).toLongLong()};
 }
 
 class Observer {
 public:
-  Observer(QString ui, QString be, qint64 pid) : ui_(std::move(ui)), be_(std::move(be)), pid_(pid) {}
+  Observer(QString ui, QString be, qint64 pid, qint64 xPid)
+      : ui_(std::move(ui)), be_(std::move(be)), pid_(pid), xPid_(xPid) {}
 
   // One reopen asked and answered: its round trip less the main thread's wait for a processor,
-  // taken into the longest once the program answers at all.
+  // and, of the time it was blocked, the X server's wait for one (the reopen asks the X server
+  // for the window's state, and a server starved by the machine's load is no step of the
+  // program's), taken into the longest once the program answers at all.
   void ping() {
-    const qint64 queuedBefore = mainThreadQueuedNs(pid_);
+    const ThreadTimes before = mainThreadTimes(pid_), xBefore = mainThreadTimes(xPid_);
     QElapsedTimer clock;
     clock.start();
     const QDBusMessage reply = QDBusConnection::sessionBus().call(
@@ -104,7 +115,10 @@ public:
                                        QStringLiteral("Reopen")),
         QDBus::Block, 600000);
     const qint64 wall = clock.nsecsElapsed();
-    const qint64 queued = std::max<qint64>(0, mainThreadQueuedNs(pid_) - queuedBefore);
+    const ThreadTimes after = mainThreadTimes(pid_), xAfter = mainThreadTimes(xPid_);
+    const qint64 queued = std::max<qint64>(0, after.queued - before.queued);
+    const qint64 blocked = std::max<qint64>(0, wall - queued - std::max<qint64>(0, after.run - before.run));
+    const qint64 xQueued = std::min(blocked, std::max<qint64>(0, xAfter.queued - xBefore.queued));
     if (reply.type() != QDBusMessage::ReplyMessage)
       return;
     // The first answer waited for the window to be built (the name is taken before it): the
@@ -113,7 +127,7 @@ public:
       answered_ = true;
       return;
     }
-    const double own = double(wall - std::min(wall, queued)) / 1e6;
+    const double own = double(std::max<qint64>(0, wall - queued - xQueued)) / 1e6;
     longestWallMs_ = std::max(longestWallMs_, double(wall) / 1e6);
     longestOwnMs_ = std::max(longestOwnMs_, own);
     if (ringing_)
@@ -148,7 +162,7 @@ public:
 
 private:
   QString ui_, be_;
-  qint64 pid_;
+  qint64 pid_, xPid_;
   bool answered_ = false, ringing_ = false;
   double longestOwnMs_ = 0, longestWallMs_ = 0, longestSinceRingMs_ = 0;
 };
@@ -197,7 +211,7 @@ Run runProgram(const XServer &x, const QTemporaryDir &home, const QString &modem
     run.missing = "the program did not start";
     return run;
   }
-  Observer observer(ui, be, program.processId());
+  Observer observer(ui, be, program.processId(), x.display().isEmpty() ? 0 : x.pid());
   run.sizeBefore = QFileInfo(logPath).size();
   run.inodeBefore = ListFile::identityOf(logPath).inode;
   QElapsedTimer clock;
