@@ -334,17 +334,21 @@ void BM_StartWithLongLogInTheWindow(benchmark::State &state) {
     state.SkipWithError("no session bus");
     return;
   }
-  // Records of the benchmark's shape take some 230 bytes each.
-  const QVariantList sample = {QVariantMap{{QStringLiteral("mobilephone"), QStringLiteral("+493000000000")},
-                                           {QStringLiteral("date"), QDateTime::currentDateTimeUtc()},
-                                           {QStringLiteral("calltime"), QStringLiteral("00:01:00")},
-                                           {QStringLiteral("callType"), QStringLiteral("recivedCall")}}};
-  const int calls = int((qint64(40) << 20) / (Plist::toXml(sample).size() - Plist::toXml(QVariantList()).size())) + 1;
+  // Sized from a first try: the records' texts differ in length.
+  constexpr qint64 kLogBytes = qint64(40) << 20;
   QTemporaryDir home;
   const QString modemList = home.filePath(QStringLiteral("ModemList"));
-  if (!makeModemList(modemList, calls, true)) {
-    benchgoals::workMissing(state, "cannot make the ModemList folder");
-    return;
+  int calls = 160000;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    QDir(modemList).removeRecursively();
+    if (!makeModemList(modemList, calls, true)) {
+      benchgoals::workMissing(state, "cannot make the ModemList folder");
+      return;
+    }
+    const qint64 size = QFileInfo(modemList + QStringLiteral("/callRecordData.plist")).size();
+    if (size >= kLogBytes)
+      break;
+    calls = int(double(calls) * double(kLogBytes) / double(std::max<qint64>(1, size))) + 100;
   }
   const QString logPath = modemList + QStringLiteral("/callRecordData.plist");
   state.counters["log_MB"] = double(QFileInfo(logPath).size()) / 1048576.0;
@@ -361,6 +365,11 @@ void BM_StartWithLongLogInTheWindow(benchmark::State &state) {
       benchgoals::workMissing(state, run.missing);
       break;
     }
+    worst.own = std::max(worst.own, run.own);
+    worst.wall = std::max(worst.wall, run.wall);
+    worst.sinceRing = std::max(worst.sinceRing, run.sinceRing);
+    worst.rssMb = std::max(worst.rssMb, run.rssMb);
+    worst.peakMb = std::max(worst.peakMb, run.peakMb);
     const QVariantList records = logOnDisk(state, logPath);
     qsizetype missed = 0;
     for (const QVariant &r : records)
@@ -381,11 +390,6 @@ void BM_StartWithLongLogInTheWindow(benchmark::State &state) {
       benchgoals::workMissing(state, "the missed call cost more than one record on the disk");
       break;
     }
-    worst.own = std::max(worst.own, run.own);
-    worst.wall = std::max(worst.wall, run.wall);
-    worst.sinceRing = std::max(worst.sinceRing, run.sinceRing);
-    worst.rssMb = std::max(worst.rssMb, run.rssMb);
-    worst.peakMb = std::max(worst.peakMb, run.peakMb);
   }
   state.counters["longest_stall_ms"] = worst.wall;
   state.counters["longest_own_stall_ms"] = worst.own;
