@@ -167,7 +167,10 @@ int CallRecordStore::add(const QVariantMap &record, bool sameNumberOnce) {
     const QString number = record.value(QStringLiteral("mobilephone")).toString();
     const bool missed = record.value(QStringLiteral("callType")).toString() == kMissed;
     for (int i = 0; i < records_.size(); ++i) {
-      const QVariantMap r = records_.at(i).toMap();
+      // Read in place, as kindOf does: a copy of every map costs more than the look-up on a long log.
+      if (records_.at(i).typeId() != QMetaType::QVariantMap)
+        continue;
+      const QVariantMap &r = *static_cast<const QVariantMap *>(records_.at(i).constData());
       if (r.value(QStringLiteral("mobilephone")).toString() == number &&
           (r.value(QStringLiteral("callType")).toString() == kMissed) == missed) {
         kinds_[kindOf(records_.at(i))].removeOne(records_.at(i));
