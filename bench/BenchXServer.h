@@ -38,6 +38,7 @@ public:
     }
   }
   QString display() const { return display_; }
+  qint64 pid() const { return process_.processId(); }
 
 private:
   QProcess process_;

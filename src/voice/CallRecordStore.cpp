@@ -38,7 +38,7 @@ CallRecordStore::FileRead CallRecordStore::readFile(const QString &path) {
     repaired = SafeFile::readRegular(path, &bytes, SafeFile::kListMaxReadBytes) == SafeFile::ReadResult::Read &&
                PlistArrayFile::readRepaired(bytes, &root);
     if (repaired)
-      qWarning() << "CallRecordStore: the end of the call log" << path << "was torn; its whole records are kept";
+      qWarning() << "CallRecordStore: the call log" << path << "was torn by a crash; its whole records are kept";
   }
   if ((result != Plist::ListRead::Read && !repaired) || root.typeId() != QMetaType::QVariantList) {
     read.unreadable = true;
@@ -56,8 +56,12 @@ CallRecordStore::FileRead CallRecordStore::readFile(const QString &path) {
   }
   // Only a file that kept its identity through the read is the one these records came from (a
   // repaired one is written whole at the next change).
-  if (const ListFile::Identity after = ListFile::identityOf(path); !repaired && after == before)
+  if (const ListFile::Identity after = ListFile::identityOf(path); !repaired && after == before) {
     read.identity = after;
+    // Found by the tags alone, in blocks: no second copy of a long log is held.
+    read.offsetsKnown =
+        read.records.size() == all.size() && PlistArrayFile::elementOffsets(path, after, all.size(), &read.offsets);
+  }
   return read;
 }
 
@@ -71,6 +75,9 @@ void CallRecordStore::take(FileRead read) {
   kinds_ = std::move(read.kinds);
   unreadable_ = read.unreadable;
   written_ = read.identity;
+  offsets_ = std::move(read.offsets);
+  offsetsKnown_ = read.offsetsKnown;
+  blanks_.clear();
   unsavedAdded_ = 0;
   wholeChanged_ = false;
   if (unreadable_)
@@ -113,21 +120,43 @@ bool CallRecordStore::save() {
     unreadable_ = false;
     wholeChanged_ = true;
   }
-  // New records alone: put at the end of the file as it was left here, the rest copied unread.
-  if (!wholeChanged_ && unsavedAdded_ > 0 && written_.size >= 0) {
-    ListFile::Identity now;
-    if (PlistArrayFile::append(path_, records_.mid(records_.size() - unsavedAdded_), written_, &now)) {
-      written_ = now;
-      unsavedAdded_ = 0;
-      lastSaveAppended_ = true;
-      return true;
-    }
+  // In place: the new records put at the end of the file as it was left here, the rest left
+  // unread, and then the records they replace blanked.
+  if (!wholeChanged_ && (unsavedAdded_ > 0 || !blanks_.isEmpty()) && written_.size >= 0 && saveInPlace()) {
+    lastSaveAppended_ = true;
+    return true;
   }
-  if (!Plist::writeFile(path_, records_))
+  const QByteArray document = Plist::toXml(records_);
+  if (document.isEmpty() || !SafeFile::writeAtomically(path_, document, QFileDevice::Permissions()))
     return false;
   written_ = ListFile::identityOf(path_);
+  offsetsKnown_ = PlistArrayFile::elementOffsets(document, records_.size(), &offsets_);
+  blanks_.clear();
   unsavedAdded_ = 0;
   wholeChanged_ = false;
+  return true;
+}
+
+bool CallRecordStore::saveInPlace() {
+  if (unsavedAdded_ > 0) {
+    ListFile::Identity now;
+    QList<qint64> added;
+    if (!PlistArrayFile::append(path_, records_.mid(records_.size() - unsavedAdded_), written_, &now, &added))
+      return false;
+    written_ = now;
+    if (offsetsKnown_ && added.size() == unsavedAdded_)
+      offsets_.append(added);
+    else
+      offsetsKnown_ = false;
+    unsavedAdded_ = 0;
+  }
+  while (!blanks_.isEmpty()) {
+    ListFile::Identity now;
+    if (!PlistArrayFile::blank(path_, blanks_.first().offset, blanks_.first().record, written_, &now))
+      return false;
+    written_ = now;
+    blanks_.removeFirst();
+  }
   return true;
 }
 
@@ -138,13 +167,22 @@ int CallRecordStore::add(const QVariantMap &record, bool sameNumberOnce) {
     const QString number = record.value(QStringLiteral("mobilephone")).toString();
     const bool missed = record.value(QStringLiteral("callType")).toString() == kMissed;
     for (int i = 0; i < records_.size(); ++i) {
-      const QVariantMap r = records_.at(i).toMap();
+      // Read in place, as kindOf does: a copy of every map costs more than the look-up on a long log.
+      if (records_.at(i).typeId() != QMetaType::QVariantMap)
+        continue;
+      const QVariantMap &r = *static_cast<const QVariantMap *>(records_.at(i).constData());
       if (r.value(QStringLiteral("mobilephone")).toString() == number &&
           (r.value(QStringLiteral("callType")).toString() == kMissed) == missed) {
         kinds_[kindOf(records_.at(i))].removeOne(records_.at(i));
+        const qsizetype written = records_.size() - unsavedAdded_;
+        if (i >= written)
+          --unsavedAdded_; // never written: nothing to take out of the file
+        else if (!wholeChanged_ && offsetsKnown_ && offsets_.size() == written)
+          blanks_.append({offsets_.takeAt(i), records_.at(i)});
+        else
+          wholeChanged_ = true;
         records_.removeAt(i);
         removed = i;
-        wholeChanged_ = true;
         break;
       }
     }
@@ -161,6 +199,7 @@ void CallRecordStore::removeEqual(const QVariantMap &record) {
   if (records_.removeAll(doomed) > 0) {
     kinds_[kindOf(doomed)].removeAll(doomed);
     wholeChanged_ = true;
+    offsetsKnown_ = false;
   }
 }
 
@@ -211,6 +250,7 @@ void CallRecordStore::removeEqual(const QVariantList &records) {
     if (auto it = kinds_.find(kind); it != kinds_.end())
       removeAllOf(*it, doomed);
   wholeChanged_ = true;
+  offsetsKnown_ = false;
 }
 
 void CallRecordStore::clear() {
@@ -219,6 +259,7 @@ void CallRecordStore::clear() {
   kinds_.clear();
   unsavedAdded_ = 0;
   wholeChanged_ = true;
+  offsetsKnown_ = false;
 }
 
 QVariantList CallRecordStore::recordsOfType(const QString &callType) const {

@@ -13,7 +13,9 @@ class QObject;
 
 // The call log file: an array of call records, oldest first, kept after every change. A new
 // record costs its own bytes: it is written in place at the end of the file as this store last
-// left it (PlistArrayFile::append; a last record torn by a crash is dropped when read); any
+// left it (PlistArrayFile::append; a last record torn by a crash is dropped when read), and the
+// older record of the same number it replaces is blanked where it lies (PlistArrayFile::blank,
+// after the new one is on the disk: a crash between the two leaves both, never neither); any
 // other change (or a file someone else changed) writes the log whole and atomically. A record is {"mobilephone",
 // "date", "calltime" ("%02d:%02d:%02d", optional), "callType" ("missedCall", "recivedCall", "dialedCall", optional)}. A
 // long log is read on a worker thread; until it is taken in, every call that needs the records waits for it.
@@ -61,7 +63,8 @@ public:
   QString path() const { return path_; }
   // Where an unreadable log was moved; empty when none was.
   QString setAsidePath() const { return setAsidePath_; }
-  // How the last successful save went: the new records alone, or the whole log.
+  // How the last successful save went: in place (the new records, and the records they replace
+  // blanked), or the whole log.
   bool lastSaveAppended() const { return lastSaveAppended_; }
 
 private:
@@ -73,8 +76,13 @@ private:
     bool tooLarge = false;
     // The file read, when it kept its identity through the read.
     ListFile::Identity identity;
+    // Where each record starts in that file, when known.
+    QList<qint64> offsets;
+    bool offsetsKnown = false;
   };
   static FileRead readFile(const QString &path);
+  // The new records appended and the replaced ones blanked; false leaves the rest to a whole write.
+  bool saveInPlace();
   void take(FileRead read);
   // Takes in a background read, waiting for it when it still runs. Const because every reader
   // of the records needs them; the read is part of what the store holds, not a change.
@@ -97,5 +105,15 @@ private:
   qsizetype unsavedAdded_ = 0;
   bool wholeChanged_ = false;
   bool lastSaveAppended_ = false;
+  // Where each record written starts in the file (the records_ before the unsaved ones), while
+  // known: a record removed is then blanked where it lies instead of the file being written whole.
+  QList<qint64> offsets_;
+  bool offsetsKnown_ = false;
+  // Records removed since the last write that are still in the file, to blank there.
+  struct Blank {
+    qint64 offset;
+    QVariant record;
+  };
+  QList<Blank> blanks_;
   HeldRead<FileRead> pending_;
 };

@@ -206,6 +206,133 @@ TEST_F(SamePhoneOnce, ANumberKeepsOneMissedAndOneOtherRecord) {
   EXPECT_EQ(fileRecords().size(), 2);
 }
 
+namespace {
+QByteArray bytesOf(const QString &path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList numbersOf(const QVariantList &records) {
+  QStringList numbers;
+  for (const QVariant &r : records)
+    numbers << r.toMap().value("mobilephone").toString();
+  return numbers;
+}
+} // namespace
+
+// Mend: the record a call of the same number replaces was taken out by writing the whole log
+// again. The new record goes on the end and the old one is blanked where it lies: the file keeps
+// its inode and every byte but those two records', reads alike in both property-list readers, and
+// a later start reads what the log held. The old record is found wherever it lies: read from the
+// file at start, appended earlier in the session, or written by a whole write (a delete).
+TEST_F(SamePhoneOnce, ACallReplacingAnOlderRecordCostsTheRecordsNotTheFile) {
+  struct Case {
+    const char *name;
+    const char *number;
+    bool deleteFirst; // a delete writes the whole log before the call
+  };
+  const Case cases[] = {
+      {"the first record read at start", "5550", false}, {"a record in the middle", "5552", false},
+      {"the last record read at start", "5554", false},  {"a record appended in this session", "5560", false},
+      {"a record after a whole write", "5553", true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    QVariantList initial;
+    for (int i = 0; i < 5; ++i)
+      initial << record(qPrintable(QStringLiteral("555%1").arg(i)), "missedCall");
+    ASSERT_TRUE(Plist::writeFile(logPath(), initial));
+    log->loadCallRecords();
+    log->addCallRecord(record("5560", "missedCall"));
+    if (c.deleteFirst) {
+      log->showRecordsOfKind(0);
+      log->page->callRecordView->selectRow(0);
+      answers.reset(); // the old script restores the windows as it goes
+      answers = std::make_unique<ScriptedAnswers>(QList<int>{1});
+      log->deleteRecords();
+      ASSERT_EQ(log->recordList().size(), 5);
+      ASSERT_FALSE(log->store().lastSaveAppended());
+    }
+    QStringList expected = numbersOf(log->recordList());
+    expected.removeOne(QString::fromLatin1(c.number));
+    expected << QString::fromLatin1(c.number);
+    const QByteArray before = bytesOf(logPath());
+    const quint64 inode = ListFile::identityOf(logPath()).inode;
+    const QVariantMap replacing = record(c.number, "missedCall");
+    log->addCallRecord(replacing);
+    EXPECT_TRUE(log->store().lastSaveAppended());
+    EXPECT_EQ(numbersOf(log->recordList()), expected);
+    const QByteArray after = bytesOf(logPath());
+    EXPECT_EQ(ListFile::identityOf(logPath()).inode, inode) << "the file was written whole";
+    // Only the old record's bytes changed (to blanks) and the new one's were added.
+    const QByteArray added = [&] {
+      QByteArray xml = Plist::toXml(QVariantList{replacing});
+      const qsizetype open = xml.indexOf("<array>\n") + 8;
+      return xml.mid(open, xml.indexOf("</array>") - open);
+    }();
+    ASSERT_EQ(after.size(), before.size() + added.size());
+    qsizetype changed = 0;
+    for (qsizetype i = 0; i < before.size() - 18; ++i)
+      if (before.at(i) != after.at(i)) {
+        EXPECT_EQ(after.at(i), ' ');
+        ++changed;
+      }
+    EXPECT_GT(changed, 0);
+    EXPECT_LT(changed, added.size());
+    for (const bool general : {false, true}) {
+      QVariant root;
+      ASSERT_TRUE(general ? Plist::detail::readGenerally(after, &root) : Plist::detail::readXmlQuickly(after, &root));
+      EXPECT_EQ(numbersOf(root.toList()), expected) << (general ? "general reader" : "quick reader");
+    }
+    // Read again from the file, the log is what it held, and the next replacement is in place too.
+    log->loadCallRecords();
+    EXPECT_EQ(numbersOf(log->recordList()), expected);
+    log->addCallRecord(record("5551", "missedCall"));
+    EXPECT_TRUE(log->store().lastSaveAppended());
+    expected.removeOne(QStringLiteral("5551"));
+    expected << QStringLiteral("5551");
+    EXPECT_EQ(numbersOf(fileRecords()), expected);
+  }
+}
+
+// A power cut while a record is blanked can leave it half blanked, at any point of its text, in
+// either order of the disk's blocks: the log keeps every other record, nothing is set aside, and
+// the next change writes it whole. A log damaged in another way is not passed off as torn.
+TEST_F(SamePhoneOnce, AHalfBlankedRecordIsDroppedAndTheOthersKept) {
+  QVariantList initial;
+  for (int i = 0; i < 4; ++i)
+    initial << record(qPrintable(QStringLiteral("555%1").arg(i)), i == 1 ? "dialedCall" : "missedCall");
+  ASSERT_TRUE(Plist::writeFile(logPath(), initial));
+  const QByteArray whole = bytesOf(logPath());
+  // The second record's text, from its "<dict>" to its "</dict>".
+  const qsizetype from = whole.indexOf("<dict>", whole.indexOf("</dict>"));
+  const qsizetype to = whole.indexOf("</dict>", from) + 7;
+  for (const qsizetype split : {from + 1, from + 40, (from + to) / 2, to - 12, to - 1}) {
+    for (const bool headBlanked : {true, false}) {
+      SCOPED_TRACE(QStringLiteral("split %1, head blanked %2").arg(split - from).arg(headBlanked).toStdString());
+      QByteArray torn = whole;
+      if (headBlanked)
+        torn.replace(from, split - from, QByteArray(split - from, ' '));
+      else
+        torn.replace(split, to - split, QByteArray(to - split, ' '));
+      QFile f(logPath());
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      f.write(torn);
+      f.close();
+      log->loadCallRecords();
+      EXPECT_EQ(numbersOf(log->recordList()), (QStringList{"5550", "5552", "5553"}));
+      log->addCallRecord(record("5559", "missedCall"));
+      EXPECT_TRUE(log->store().setAsidePath().isEmpty());
+      EXPECT_EQ(numbersOf(fileRecords()), (QStringList{"5550", "5552", "5553", "5559"}));
+    }
+  }
+  // Damaged, not torn: a record's text broken with no blanks, in a list that closes.
+  QByteArray damaged = whole;
+  damaged.replace(from + 10, 4, "<<<<");
+  QVariant root;
+  EXPECT_FALSE(PlistArrayFile::readRepaired(damaged, &root));
+}
+
 class UnreadableLog : public CallLog {
 protected:
   void prepareFiles() override {

@@ -14,6 +14,18 @@ namespace {
 // How Plist::writeFile opens and closes a root array.
 const QByteArray kOpen = QByteArrayLiteral("<array>\n");
 const QByteArray kClose = QByteArrayLiteral("</array>\n</plist>\n");
+// How Plist::writeFile lays out each dictionary of a root array: one tab in, its tags on lines of
+// their own. Text never holds a bare '<', so these are tags wherever they are found.
+const QByteArray kElementStart = QByteArrayLiteral("\n\t<dict>\n");
+const QByteArray kElementEnd = QByteArrayLiteral("\n\t</dict>\n");
+// Where the "<dict>" of an element starts, from where its line starts.
+constexpr qsizetype kTagInStart = 2;
+// An element taken out is overwritten with blanks. Plist::writeFile indents with tabs and ends
+// no line with a blank, so a half-blanked element found after a power cut shows one of these
+// (however little of it was blanked), which a damaged one does not outside its texts.
+bool looksBlanked(const QByteArray &text) {
+  return text.contains("  ") || text.contains("\t ") || text.contains(" \n") || text.endsWith(' ');
+}
 
 bool readAt(int fd, qint64 offset, qsizetype length, QByteArray *out) {
   out->resize(length);
@@ -61,8 +73,20 @@ bool isKnown(const struct stat &st, const ListFile::Identity &known) {
 }
 } // namespace
 
-bool append(const QString &path, const QVariantList &elements, const ListFile::Identity &known,
-            ListFile::Identity *now) {
+namespace {
+// The offsets of the elements' "<dict>" in `text` (as writeFile lays out an array's body, from
+// its first element's tab on), plus `base`.
+void offsetsIn(const QByteArray &text, qint64 base, QList<qint64> *offsets) {
+  // The first element's line starts the body: no newline before it.
+  if (text.startsWith(kElementStart.mid(1)))
+    offsets->append(base + kTagInStart - 1);
+  for (qsizetype at = text.indexOf(kElementStart); at >= 0; at = text.indexOf(kElementStart, at + 1))
+    offsets->append(base + at + kTagInStart);
+}
+} // namespace
+
+bool append(const QString &path, const QVariantList &elements, const ListFile::Identity &known, ListFile::Identity *now,
+            QList<qint64> *offsets) {
   if (path.isEmpty() || elements.isEmpty() || known.size < 0)
     return false;
   QByteArray head;
@@ -97,18 +121,140 @@ bool append(const QString &path, const QVariantList &elements, const ListFile::I
   ::close(fd);
   if (ok && now)
     *now = ListFile::identityOf(path);
+  if (ok && offsets)
+    offsetsIn(body, known.size - kClose.size(), offsets);
+  return ok;
+}
+
+bool elementOffsets(const QString &path, const ListFile::Identity &known, qsizetype count, QList<qint64> *offsets) {
+  if (path.isEmpty() || known.size < 0)
+    return false;
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0)
+    return false;
+  QList<qint64> found;
+  found.reserve(count);
+  bool ok = false;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && isKnown(st, known)) {
+    // In blocks, each overlapping the last by a tag's length less one: a tag across two blocks
+    // is found once, in the second.
+    constexpr qsizetype kBlock = qsizetype(1) << 20;
+    const qsizetype overlap = kElementStart.size() - 1;
+    QByteArray block;
+    ok = true;
+    for (qint64 at = 0; ok && at < known.size; at += kBlock - overlap) {
+      const qsizetype length = qsizetype(std::min<qint64>(kBlock, known.size - at));
+      ok = readAt(fd, at, length, &block);
+      for (qsizetype i = block.indexOf(kElementStart); ok && i >= 0; i = block.indexOf(kElementStart, i + 1))
+        found.append(at + i + kTagInStart);
+      if (at + length >= known.size)
+        break;
+    }
+  }
+  ::close(fd);
+  if (!ok || found.size() != count)
+    return false;
+  *offsets = std::move(found);
+  return true;
+}
+
+bool elementOffsets(const QByteArray &document, qsizetype count, QList<qint64> *offsets) {
+  QList<qint64> found;
+  found.reserve(count);
+  offsetsIn(document, 0, &found);
+  if (found.size() != count)
+    return false;
+  *offsets = std::move(found);
+  return true;
+}
+
+bool blank(const QString &path, qint64 offset, const QVariant &element, const ListFile::Identity &known,
+           ListFile::Identity *now) {
+  QByteArray head;
+  QByteArray body;
+  if (path.isEmpty() || offset < kTagInStart || known.size < 0 || !elementText({element}, &head, &body))
+    return false;
+  // The element's text as it stands in the file, from its "<dict>" to its "</dict>", with the
+  // newline and tab before it.
+  const QByteArray expected = "\n" + body.chopped(1);
+  const qint64 from = offset - kTagInStart;
+  if (!expected.startsWith(kElementStart) || !expected.endsWith(kElementEnd.chopped(1)) ||
+      from + expected.size() + kClose.size() > known.size)
+    return false;
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0)
+    return false;
+  bool ok = false;
+  struct stat st {};
+  QByteArray seen;
+  if (::fstat(fd, &st) == 0 && isKnown(st, known) && readAt(fd, from, expected.size() + 1, &seen) &&
+      seen.startsWith(expected) && (seen.endsWith('\n'))) {
+    // One write: a process killed meanwhile leaves the element whole or gone; only a crash of the
+    // machine can leave it half blanked (readRepaired).
+    const QByteArray blanks(expected.size() - kTagInStart, ' ');
+    if (const int injected = SafeFile::injectedWriteFault(blanks.size()))
+      errno = injected;
+    else
+      ok = writeAt(fd, offset, blanks) && ::fdatasync(fd) == 0;
+  }
+  ::close(fd);
+  if (ok && now)
+    *now = ListFile::identityOf(path);
   return ok;
 }
 
 bool readRepaired(const QByteArray &data, QVariant *out) {
-  // Each element of a list this program wrote is a dictionary one tab in; the last whole one
-  // ends the list.
-  static const QByteArray kElementEnd = QByteArrayLiteral("\n\t</dict>\n");
-  if (data.endsWith(kClose) || !data.contains(kOpen))
-    return false;
-  const qsizetype last = data.lastIndexOf(kElementEnd);
+  // Each element of a list this program wrote is a dictionary one tab in, its tags on their own
+  // lines. The whole ones are kept; a crash can tear only the last one (an append) or one that
+  // was being blanked, which shows its run of blanks.
   const qsizetype open = data.indexOf(kOpen);
-  QByteArray whole = last > open ? data.left(last + kElementEnd.size()) : data.left(open + kOpen.size());
+  if (open < 0)
+    return false;
+  const bool closed = data.endsWith(kClose);
+  const qsizetype bodyEnd = closed ? data.size() - kClose.size() : data.size();
+  QByteArray whole = data.left(open + kOpen.size());
+  bool tornSeen = false;
+  // Text outside the whole elements: blanks, or the torn rest of one element.
+  const auto outside = [&](qsizetype from, qsizetype to, bool last) {
+    const QByteArray text = data.mid(from, to - from);
+    if (text.trimmed().isEmpty())
+      return true;
+    if (looksBlanked(text) || (last && !closed)) {
+      tornSeen = true;
+      return true;
+    }
+    return false;
+  };
+  qsizetype at = open + kOpen.size() - 1; // the newline before the first element
+  while (true) {
+    const qsizetype start = data.indexOf(kElementStart, at);
+    if (start < 0 || start >= bodyEnd) {
+      if (!outside(at, bodyEnd, true))
+        return false;
+      break;
+    }
+    const qsizetype end = data.indexOf(kElementEnd, start + 1);
+    const qsizetype next = data.indexOf(kElementStart, start + 1);
+    if (end < 0 || end + kElementEnd.size() > bodyEnd || (next >= 0 && next < end)) {
+      // No end of its own: torn. Whatever follows is looked at from the next element on.
+      const qsizetype stop = next >= 0 && next < bodyEnd ? next : bodyEnd;
+      if (!outside(at, stop, stop == bodyEnd))
+        return false;
+      at = stop;
+      if (stop == bodyEnd)
+        break;
+      continue;
+    }
+    if (!outside(at, start, false))
+      return false;
+    whole += data.mid(start + 1, end + kElementEnd.size() - start - 1);
+    at = end + kElementEnd.size() - 1;
+  }
+  // A list that closes and holds no torn element is not torn: whatever is wrong with it is not
+  // mended here.
+  if (closed && !tornSeen)
+    return false;
   whole += kClose;
   QVariant root;
   if (!Plist::fromData(std::move(whole), &root) || root.typeId() != QMetaType::QVariantList)

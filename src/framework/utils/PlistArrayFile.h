@@ -25,11 +25,30 @@ bool insert(const QString &path, const QVariantList &elements, bool atFront, con
 // costs its own bytes however long the list. A write that fails (a full disk) puts the closing
 // tags back and cuts the file to its old length, so the list is as it was. A file whose end was
 // torn by a crash in the middle is read back by readRepaired().
+// `offsets`, when given, gets where each element's text starts in the file (see elementOffsets).
 bool append(const QString &path, const QVariantList &elements, const ListFile::Identity &known,
-            ListFile::Identity *now = nullptr);
+            ListFile::Identity *now = nullptr, QList<qint64> *offsets = nullptr);
 
-// A list whose text ends inside an element (an append cut short by a crash or a power cut):
-// answers the root array of its whole elements, and false when `data` is no such list.
+// Where each element of the root array starts in the file at `path` (the byte offset of its
+// "<dict>"), read in blocks without parsing, when the file is still `known` and every element is
+// a dictionary as Plist::writeFile lays it out; `count` is how many elements the caller read from
+// it. False (nothing to go by) for any other file.
+bool elementOffsets(const QString &path, const ListFile::Identity &known, qsizetype count, QList<qint64> *offsets);
+// The same for a document about to be written whole (Plist::toXml of a list of `count`
+// dictionaries).
+bool elementOffsets(const QByteArray &document, qsizetype count, QList<qint64> *offsets);
+
+// Takes one element out of the root array of the file at `path` in place: the element's text at
+// `offset` (from elementOffsets or append) is overwritten with blanks of its own length, which
+// every reader of the list skips as the space between elements, so the other elements keep
+// their places and the file its format. Only when the file is still `known` and its text there is
+// exactly `element`; one write, flushed to the disk. False (the file untouched) otherwise.
+bool blank(const QString &path, qint64 offset, const QVariant &element, const ListFile::Identity &known,
+           ListFile::Identity *now = nullptr);
+
+// A list whose text a crash tore: ending inside an element (an append cut short), or with an
+// element half blanked (a blank cut short by a power cut). Answers the root array of its whole
+// elements, the torn one left out, and false when `data` is no such list.
 bool readRepaired(const QByteArray &data, QVariant *out);
 
 } // namespace PlistArrayFile
