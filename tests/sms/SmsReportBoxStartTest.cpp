@@ -139,4 +139,22 @@ TEST_F(LargeReportBox, AReportDuringTheReadDoesNotWaitForIt) {
   EXPECT_EQ(c()->deliveryReports().front().receiveMobilephone(), QStringLiteral("+15550073"));
 }
 
+// A report held while the box is read is written before the program ends, read or not.
+TEST_F(LargeReportBox, AReportHeldDuringTheReadIsWrittenBeforeTheEnd) {
+  writeBox();
+  const QByteArray before = boxBytes();
+  const ListFile::Identity file = ListFile::identityOf(boxPath());
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(c()->deliveryReportsLoading());
+  SmsDeliveryReportRecord report;
+  report.result = 2;
+  report.number = QStringLiteral("+15550074");
+  report.stamp = QStringLiteral("26121209000000");
+  c()->receiveReport(report);
+  ASSERT_EQ(boxBytes(), before);
+  c()->saveBeforeQuit();
+  expectPutAtTheEnd(before, file, {QStringLiteral("+15550074")});
+}
+
 } // namespace
