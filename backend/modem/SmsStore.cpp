@@ -28,6 +28,8 @@ const char *const kBoxes[] = {"InBox", "OutBox", "DraftBox"};
 
 // How often an arrival that met the PC list's lock held by another writer tries again.
 constexpr int kQueueRetryMs = 200;
+// How often arrivals that could not be written into the list (not for a lock) are tried again.
+constexpr int kFailedRetryMs = 60000;
 
 // Capacities and message counts are bounded so that a scenario cannot overflow a counter.
 constexpr int kMaxCapacity = 100000;
@@ -56,7 +58,6 @@ QVariantMap storeFromScenario(const QVariantMap &dict, int defaultCapacity) {
 SmsStore::SmsStore(SimulatedModem &modem) : ModemPartOf(modem) {
   retry_ = new QTimer(this);
   retry_->setSingleShot(true);
-  retry_->setInterval(kQueueRetryMs);
   connect(retry_, &QTimer::timeout, this, [this] { fileQueued(); });
   modem_.onSimReady([this] { publish(); });
   modem_.on(kSmsMajor, kReadMinor, [this](const UIMsg &msg) {
@@ -151,18 +152,23 @@ void SmsStore::queuedFiled(int count, bool written, bool locked) {
   if (filer_.joinable())
     filer_.join();
   if (locked) {
-    retry_->start();
+    retry_->start(kQueueRetryMs);
+    return;
+  }
+  if (!written) {
+    // A list too large or unreadable now, or a full disk: the arrivals stay in the queue on disk,
+    // announced once filed; tried again a while later and at the next start, never dropped.
+    qWarning("SMS: %d arrival(s) could not be filed in the PC list; kept to be tried again", count);
+    retry_->start(kFailedRetryMs);
     return;
   }
   const QList<Queued> done = queued_.mid(0, count);
   queued_.remove(0, count);
   earlierQueued_ = 0;
   saveQueue();
-  if (!written)
-    qWarning("SMS: %d arrival(s) could not be filed in the PC list", count);
   for (const Queued &q : done)
     if (q.filed)
-      q.filed(written ? q.stored : -1);
+      q.filed(q.stored);
   fileQueued();
 }
 

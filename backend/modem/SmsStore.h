@@ -74,10 +74,12 @@ public:
   // few records at most) so that it survives the backend's end, and the answer is kQueued: the
   // list (which may hold a million messages) is written on a thread of its own, every arrival
   // waiting at that moment in one write, in the order they came, waiting for the lock while
-  // another writer holds it, so the backend keeps answering requests meanwhile. `filed` is called on this object's
-  // thread with the position once the message is in the list (-1 when it could not be written). A queue left by an
-  // earlier run is filed once the SIM is ready; the arrivals of it that the list already begins
-  // with (the run ended between the list's write and the queue's) are not filed twice.
+  // another writer holds it, so the backend keeps answering requests meanwhile. `filed` is called
+  // on this object's thread with the position once the message is in the list; one that cannot be
+  // written (a list too large or unreadable, a full disk) stays in the queue and is tried again a
+  // minute later and at the next start. A queue left by an earlier run is filed once the SIM is
+  // ready; the arrivals of it that the list already begins with (the run ended between the list's
+  // write and the queue's) are not filed twice.
   int storeArrival(int position, const QVariantMap &record, int parts, std::function<void(int stored)> filed = {});
   static constexpr int kFullSimPosition = 2;
   static constexpr int kQueued = -2;

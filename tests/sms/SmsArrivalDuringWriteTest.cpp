@@ -11,7 +11,9 @@
 #include "SmsStore.h"
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <atomic>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -231,6 +233,41 @@ TEST_F(ArrivalDuringWrite, AQueueOfSeveralIsFiledOnceWhateverPartOfItTheListTook
     }
     modem.reset();
   }
+}
+
+// An arrival the list cannot take now (here a list past the size any reader here reads, made
+// sparse) is not dropped: it stays in the queue on disk, unannounced, and is filed once the list
+// can take it.
+TEST_F(ArrivalDuringWrite, AnArrivalTheListCannotTakeStaysQueued) {
+  QDir().mkpath(modemList);
+  {
+    QFile huge(pcPath());
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize(SafeFile::kListMaxReadBytes + 1));
+  }
+  // The filer says when it could not write the list.
+  static std::atomic<int> refused;
+  refused = 0;
+  const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
+    if (m.contains(QStringLiteral("could not be filed")))
+      ++refused;
+  });
+  startModem();
+  EXPECT_EQ(SmsArrivals::of(*modem)->deliver("+15550301", "kept while the list is too large", 0), 1);
+  const bool tried = testsupport::waitUntil([&] { return refused.load() > 0; });
+  qInstallMessageHandler(previous);
+  ASSERT_TRUE(tried);
+  EXPECT_TRUE(announced.isEmpty());
+  EXPECT_EQ(store()->queuedArrivals(), 1);
+  EXPECT_TRUE(QFile::exists(queuePath()));
+  modem.reset();
+
+  // The list back to one it can take: the next start files the message.
+  QFile::remove(pcPath());
+  writeList(5, [](int) { return false; }, {});
+  startModem();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !QFile::exists(queuePath()); }));
+  EXPECT_EQ(SmsRecord::text(firstInFile()), "kept while the list is too large");
 }
 
 } // namespace
