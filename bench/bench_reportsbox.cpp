@@ -6,6 +6,7 @@
 #include "Plist.h"
 #include "SMSController.h"
 #include "SMSPage.h"
+#include "SmsArrivalRecords.h"
 #include "SmsService.h"
 
 #include <QApplication>
@@ -88,6 +89,64 @@ BENCHMARK(BM_StartWithLongReportsBox)
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
+
+// A delivery report into the long box right after the start, while the box is still being read
+// beside the window, then one once it is in: the main thread's longest stall from the report
+// until it is in the box and the file (goal under 100 ms); the bytes the file grew by are said
+// beside it (a report is its own record, not the box written again).
+void BM_ReportIntoLongBox(benchmark::State &state) {
+  BenchProfile profile({{"SMS", QVariantMap{{"isHaveDeliveryReportBox", true}}}, {"CurrentLanguage", "English"}});
+  const QString box = profile.file(QStringLiteral("smsReportsBoxData.plist"));
+  const int count = int(state.range(0));
+  writeBox(box, count);
+  profile.install();
+  SmsService service;
+  SmsService::setSharedSmsService(&service);
+  double worstFirst = 0, worstLater = 0;
+  qint64 grown = 0;
+  int round = 0;
+  for (auto _ : state) {
+    auto page = std::make_unique<SMSPage>();
+    page->resize(900, 547);
+    auto sms = std::make_unique<SMSController>();
+    sms->page = page.get();
+    sms->awakeFromNib();
+    page->show();
+    const auto report = [&] {
+      SmsDeliveryReportRecord r;
+      r.result = 1;
+      r.number = QStringLiteral("+4930999%1").arg(++round, 5, 10, QLatin1Char('0'));
+      r.stamp = QStringLiteral("26121209000000");
+      return r;
+    };
+    const qint64 before = QFileInfo(box).size();
+    QElapsedTimer clock;
+    clock.start();
+    benchgoals::StallProbe first;
+    const bool in = first.run([&] { sms->receiveReport(report()); }, [&] { return !sms->deliveryReportsLoading(); });
+    benchgoals::StallProbe later;
+    later.run([&] { sms->receiveReport(report()); }, {});
+    state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+    const bool whole = in && sms->deliveryReports().size() == size_t(count + round);
+    grown = std::max(grown, QFileInfo(box).size() - before);
+    sms.reset();
+    page.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (!whole) {
+      benchgoals::workMissing(state, "the reports did not come in");
+      break;
+    }
+    worstFirst = std::max(worstFirst, first.ownMs());
+    worstLater = std::max(worstLater, later.ownMs());
+  }
+  state.counters["first_report_own_stall_ms"] = worstFirst;
+  state.counters["later_report_own_stall_ms"] = worstLater;
+  state.counters["file_grew_bytes"] = double(grown);
+  benchgoals::ownStallAtMost(state, "the first report after the start, own (ms)", worstFirst, 100);
+  benchgoals::ownStallAtMost(state, "a report into the box read, own (ms)", worstLater, 100);
+  SmsService::setSharedSmsService(nullptr);
+}
+BENCHMARK(BM_ReportIntoLongBox)->Arg(1000)->Arg(105000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

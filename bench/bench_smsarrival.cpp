@@ -21,6 +21,8 @@
 #include <QDBusPendingCall>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
@@ -101,6 +103,18 @@ struct Backend {
   }
 };
 
+// The bytes the process `pid` has had written to the disk so far (its pages dirtied, whichever
+// call wrote them, the kernel's copy of a file's rest as well); -1 when it cannot be told.
+qint64 writtenToDisk(qint64 pid) {
+  QFile io(QStringLiteral("/proc/%1/io").arg(pid));
+  if (!io.open(QIODevice::ReadOnly))
+    return -1;
+  for (const QByteArray &line : io.readAll().split('\n'))
+    if (line.startsWith("write_bytes:"))
+      return line.mid(12).trimmed().toLongLong();
+  return -1;
+}
+
 void BM_ArrivalWithRequest(benchmark::State &state) {
   const int messages = int(state.range(0));
   Backend backend;
@@ -134,12 +148,64 @@ void BM_ArrivalWithRequest(benchmark::State &state) {
   }
   state.counters["request_ms"] = worstRequest;
   state.counters["filed_ms"] = benchmark::Counter(filed, benchmark::Counter::kAvgIterations);
+  state.counters["list_bytes"] = double(QFileInfo(backend.pcPath()).size());
   benchgoals::atMost(state, "arrival: requests left unanswered", unanswered, 0);
   benchgoals::atMost(state, "arrival: backend restarts",
                      backend.center->restartCount() + (backend.center->serverProcessId() != pid ? 1 : 0), 0);
   benchgoals::stallAtMost(state, "arrival: the request's round trip, ms", worstRequest, 100, baseline);
 }
 BENCHMARK(BM_ArrivalWithRequest)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A burst of messages into the PC list, as a network hands over what it held for a phone that was
+// off: timed until the last is in the list, and the bytes the backend had written to the disk for
+// them. Goal: the burst costs the list's copy at most twice (the first arrival's write, and one for
+// all that came meanwhile), not once per message.
+void BM_ArrivalBurst(benchmark::State &state) {
+  constexpr int kBurst = 10;
+  const int messages = int(state.range(0));
+  Backend backend;
+  if (!backend.start(messages)) {
+    benchgoals::workMissing(state, "the backend did not start on the list");
+    return;
+  }
+  const qint64 pid = backend.center->serverProcessId();
+  const qint64 listBytes = QFileInfo(backend.pcPath()).size();
+  double worstCopies = 0, filed = 0;
+  int round = 0;
+  for (auto _ : state) {
+    const qint64 before = writtenToDisk(pid);
+    QElapsedTimer clock;
+    clock.start();
+    QList<QDBusPendingCall> calls;
+    QString last;
+    for (int i = 0; i < kBurst; ++i) {
+      last = QStringLiteral("burst %1 at the bench").arg(++round);
+      calls << backend.deliver(last);
+    }
+    for (QDBusPendingCall &call : calls)
+      call.waitForFinished();
+    if (!waitFor([&] { return backend.firstText() == last; }, 600000)) {
+      benchgoals::workMissing(state, "the burst was not filed");
+      return;
+    }
+    filed += double(clock.nsecsElapsed()) / 1e6;
+    const qint64 after = writtenToDisk(pid);
+    if (before < 0 || after < 0) {
+      benchgoals::workMissing(state, "the backend's disk writes cannot be read");
+      return;
+    }
+    worstCopies = std::max(worstCopies, double(after - before) / double(std::max<qint64>(listBytes, 1)));
+  }
+  state.counters["list_bytes"] = double(listBytes);
+  state.counters["filed_ms"] = benchmark::Counter(filed, benchmark::Counter::kAvgIterations);
+  state.counters["list_copies_per_burst"] = worstCopies;
+  state.counters["written_per_arrival_bytes"] = worstCopies * double(listBytes) / kBurst;
+  // A small list's copy is some pages: the queue's own writes weigh as much, and the goal is for
+  // lists where the copy is what costs.
+  if (listBytes >= 1000000)
+    benchgoals::atMost(state, "burst of 10: copies of the list written", worstCopies, 2.5);
+}
+BENCHMARK(BM_ArrivalBurst)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -28,6 +28,8 @@ const char *const kBoxes[] = {"InBox", "OutBox", "DraftBox"};
 
 // How often an arrival that met the PC list's lock held by another writer tries again.
 constexpr int kQueueRetryMs = 200;
+// How often arrivals that could not be written into the list (not for a lock) are tried again.
+constexpr int kFailedRetryMs = 60000;
 
 // Capacities and message counts are bounded so that a scenario cannot overflow a counter.
 constexpr int kMaxCapacity = 100000;
@@ -56,7 +58,6 @@ QVariantMap storeFromScenario(const QVariantMap &dict, int defaultCapacity) {
 SmsStore::SmsStore(SimulatedModem &modem) : ModemPartOf(modem) {
   retry_ = new QTimer(this);
   retry_->setSingleShot(true);
-  retry_->setInterval(kQueueRetryMs);
   connect(retry_, &QTimer::timeout, this, [this] { fileQueued(); });
   modem_.onSimReady([this] { publish(); });
   modem_.on(kSmsMajor, kReadMinor, [this](const UIMsg &msg) {
@@ -107,7 +108,7 @@ SmsStore::SmsStore(SimulatedModem &modem) : ModemPartOf(modem) {
 }
 
 SmsStore::~SmsStore() {
-  // The message being filed stays in the queue on disk if the write is cut short; a write that
+  // The messages being filed stay in the queue on disk if the write is cut short; a write that
   // is under way is let finish, so that the list is not left for the next run to redo.
   if (filer_.joinable())
     filer_.join();
@@ -119,39 +120,55 @@ void SmsStore::fileQueued() {
   if (filer_.joinable())
     filer_.join();
   filing_ = true;
-  const QVariantMap record = queued_.first().record;
-  const bool maybeFiled = firstFromEarlierRun_;
-  filer_ = std::thread([this, path = pcListPath(), record, maybeFiled] {
+  // Every arrival waiting goes into the list in one write: a burst, or what came while the list
+  // was written last, costs the list's copy once, not once per message. Newest first in the box.
+  QVariantList records;
+  for (const Queued &q : std::as_const(queued_))
+    records.prepend(q.record);
+  const int earlier = earlierQueued_;
+  filer_ = std::thread([this, path = pcListPath(), records, earlier] {
     const QString inBox = QStringLiteral("InBox");
-    bool written = false, locked = false;
-    if (maybeFiled && ListFile::startsWith(path, inBox, record)) {
-      written = true;
-    } else {
+    const qsizetype count = records.size();
+    // An earlier run may have ended between the list's write and the queue's: the first of its
+    // arrivals it had filed then stand in front of the box, and are not filed again.
+    qsizetype filedBefore = 0;
+    for (qsizetype n = std::min<qsizetype>(earlier, count); n > 0 && filedBefore == 0; --n)
+      if (ListFile::startsWithAll(path, inBox, records.mid(count - n)))
+        filedBefore = n;
+    bool written = true, locked = false;
+    if (filedBefore < count) {
       ListFile::PrependWay way = ListFile::PrependWay::Parsed;
       // No wait here: the retry timer comes back, and the object can end meanwhile.
-      written = ListFile::prepend(path, inBox, record, 0, &way);
+      written = ListFile::prependAll(path, inBox, records.mid(0, count - filedBefore), 0, &way);
       locked = !written && way == ListFile::PrependWay::Locked;
     }
     QMetaObject::invokeMethod(
-        this, [this, written, locked] { firstFiled(written, locked); }, Qt::QueuedConnection);
+        this, [this, count, written, locked] { queuedFiled(int(count), written, locked); }, Qt::QueuedConnection);
   });
 }
 
-void SmsStore::firstFiled(bool written, bool locked) {
+void SmsStore::queuedFiled(int count, bool written, bool locked) {
   filing_ = false;
   if (filer_.joinable())
     filer_.join();
   if (locked) {
-    retry_->start();
+    retry_->start(kQueueRetryMs);
     return;
   }
-  Queued done = queued_.takeFirst();
-  firstFromEarlierRun_ = false;
+  if (!written) {
+    // A list too large or unreadable now, or a full disk: the arrivals stay in the queue on disk,
+    // announced once filed; tried again a while later and at the next start, never dropped.
+    qWarning("SMS: %d arrival(s) could not be filed in the PC list; kept to be tried again", count);
+    retry_->start(kFailedRetryMs);
+    return;
+  }
+  const QList<Queued> done = queued_.mid(0, count);
+  queued_.remove(0, count);
+  earlierQueued_ = 0;
   saveQueue();
-  if (!written)
-    qWarning("SMS: an arrival could not be filed in the PC list");
-  if (done.filed)
-    done.filed(written ? done.stored : -1);
+  for (const Queued &q : done)
+    if (q.filed)
+      q.filed(q.stored);
   fileQueued();
 }
 
@@ -191,7 +208,7 @@ void SmsStore::loadQueue() {
   }
   // Read before anything is queued or filed in this run (queue and publish load it first).
   Q_ASSERT(!filing_);
-  firstFromEarlierRun_ = !earlier.isEmpty();
+  earlierQueued_ = int(earlier.size());
   queued_ = earlier + queued_;
 }
 

@@ -72,12 +72,14 @@ public:
   // position without a store of its own), or -1 when the PC list could not be written.
   // An arrival for the PC is first kept on disk beside the list ("SmsList_PC.plist.arrivals", a
   // few records at most) so that it survives the backend's end, and the answer is kQueued: the
-  // list (which may hold a million messages) is written on a thread of its own, one arrival after
-  // the other in the order they came, waiting for the lock while another writer holds it, so the
-  // backend keeps answering requests meanwhile. `filed` is called on this object's thread with the
-  // position once the message is in the list (-1 when it could not be written). A queue left by an
-  // earlier run is filed once the SIM is ready; its first arrival is not filed twice when the run
-  // ended between the list's write and the queue's.
+  // list (which may hold a million messages) is written on a thread of its own, every arrival
+  // waiting at that moment in one write, in the order they came, waiting for the lock while
+  // another writer holds it, so the backend keeps answering requests meanwhile. `filed` is called
+  // on this object's thread with the position once the message is in the list; one that cannot be
+  // written (a list too large or unreadable, a full disk) stays in the queue and is tried again a
+  // minute later and at the next start. A queue left by an earlier run is filed once the SIM is
+  // ready; the arrivals of it that the list already begins with (the run ended between the list's
+  // write and the queue's) are not filed twice.
   int storeArrival(int position, const QVariantMap &record, int parts, std::function<void(int stored)> filed = {});
   static constexpr int kFullSimPosition = 2;
   static constexpr int kQueued = -2;
@@ -135,14 +137,14 @@ private:
   QList<Queued> queued_;
   QTimer *retry_ = nullptr;
   bool queueLoaded_ = false;
-  // The first of queued_ is being written into the list on `filer_`.
+  // The arrivals queued_ began with are being written into the list on `filer_`.
   bool filing_ = false;
-  // Whether the first of queued_ was read back from an earlier run's queue.
-  bool firstFromEarlierRun_ = false;
+  // How many of queued_, from the first, were read back from an earlier run's queue.
+  int earlierQueued_ = 0;
   std::thread filer_;
-  // Starts filing the first arrival that waits unless one is being filed.
+  // Starts filing every arrival that waits, in one write, unless a filing is under way.
   void fileQueued();
-  void firstFiled(bool written, bool locked);
+  void queuedFiled(int count, bool written, bool locked);
   void saveQueue();
   void loadQueue();
   static QString pcListPath();

@@ -13,6 +13,7 @@
 #include <QMutex>
 #include <QSet>
 #include <QThread>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -458,10 +459,32 @@ int copyingPrepend(const QString &path, int lockFd, const QByteArray &key, const
 
 } // namespace
 
+namespace {
+// The text of `values` as they stand in an array, one after the other: empty when one has none.
+QByteArray elementsXml(const QVariantList &values) {
+  QByteArray text;
+  for (const QVariant &value : values) {
+    const QByteArray element = elementXml(value);
+    if (element.isEmpty())
+      return {};
+    if (!text.isEmpty())
+      text += '\n';
+    text += element;
+  }
+  return text;
+}
+} // namespace
+
 bool prepend(const QString &path, const QString &key, const QVariant &value, int lockTimeoutMs, PrependWay *way) {
+  return prependAll(path, key, QVariantList{value}, lockTimeoutMs, way);
+}
+
+bool prependAll(const QString &path, const QString &key, const QVariantList &values, int lockTimeoutMs,
+                PrependWay *way) {
   if (way)
     *way = PrependWay::Parsed;
-  if (path.isEmpty() || key.isEmpty() || !value.isValid() || !mayWrite(path))
+  if (path.isEmpty() || key.isEmpty() || values.isEmpty() ||
+      std::any_of(values.begin(), values.end(), [](const QVariant &v) { return !v.isValid(); }) || !mayWrite(path))
     return false;
   FileLock lock(path, lockTimeoutMs);
   if (!lock.locked()) {
@@ -477,9 +500,7 @@ bool prepend(const QString &path, const QString &key, const QVariant &value, int
     const bool written = updateLocked(
         path,
         [&](QVariantMap &dict) {
-          QVariantList list = dict.value(key).toList();
-          list.prepend(value);
-          dict.insert(key, list);
+          dict.insert(key, values + dict.value(key).toList());
           return true;
         },
         nullptr);
@@ -488,7 +509,7 @@ bool prepend(const QString &path, const QString &key, const QVariant &value, int
     return written;
   };
   QByteArray bytes;
-  const QByteArray element = elementXml(value);
+  const QByteArray element = elementsXml(values);
   const QByteArray keyBytes = key.toUtf8();
   // Only a plain key names the array directly in the text.
   if (element.isEmpty() || keyBytes.contains('<') || keyBytes.contains('&'))
@@ -747,7 +768,11 @@ bool lastPrepend(const QString &path, Prepended *out) {
 }
 
 bool startsWith(const QString &path, const QString &key, const QVariant &value) {
-  const QByteArray element = elementXml(value);
+  return startsWithAll(path, key, QVariantList{value});
+}
+
+bool startsWithAll(const QString &path, const QString &key, const QVariantList &values) {
+  const QByteArray element = elementsXml(values);
   if (path.isEmpty() || element.isEmpty())
     return false;
   MappedList file(path);

@@ -66,6 +66,11 @@ enum class PrependWay {
 };
 bool prepend(const QString &path, const QString &key, const QVariant &value, int lockTimeoutMs = 5000,
              PrependWay *way = nullptr);
+// The same for several elements in one write, `values` in the order they stand in the array after
+// it (the first in front). The record beside the file (lastPrepend) spans them all: a reader that
+// takes one element there finds more and reads the file whole.
+bool prependAll(const QString &path, const QString &key, const QVariantList &values, int lockTimeoutMs = 5000,
+                PrependWay *way = nullptr);
 
 // One element of an array changed in a field or two (a message read, its state): where the
 // caller last saw it, what it held then, and what it holds now.
@@ -87,8 +92,8 @@ Identity identityOf(const QString &path);
 
 // What the last prepend() into a file did, as it left it beside the file (in its lock file): the
 // file it changed, the file it wrote, the array's key and the bytes it put in (a line break and
-// the element) at `at`. Every other write of the file through this module forgets it (it records
-// only the file it wrote, `at` -1).
+// the element, or the elements each after a line break) at `at`. Every other write of the file
+// through this module forgets it (it records only the file it wrote, `at` -1).
 struct Prepended {
   Identity before, after;
   QString key;
@@ -103,6 +108,8 @@ bool lastPrepend(const QString &path, Prepended *out);
 // it (only the file's head is looked at, the file is mapped, not read): a writer that did not
 // learn whether its prepend went through before it ended asks this before doing it again.
 bool startsWith(const QString &path, const QString &key, const QVariant &value);
+// Whether it begins with `values`, in that order, as prependAll() writes them.
+bool startsWithAll(const QString &path, const QString &key, const QVariantList &values);
 
 // What replace() did to the file: the file it changed and the file it wrote, how many elements
 // it found, and, when it changed the text in place, where each changed element began in the old

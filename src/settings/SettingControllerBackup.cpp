@@ -11,6 +11,7 @@
 #include "PBPcFile.h"
 #include "PhonebookNeighbour.h"
 #include "Plist.h"
+#include "PlistArrayFile.h"
 #include "PlistList.h"
 #include "QELAlertPanel.h"
 #include "QELMsgCenter.h"
@@ -161,7 +162,8 @@ void SettingController::writeBackup(const QString &chosen, bool withMessages) {
       showResult("The backup was not made: the messages could not be read.");
       return;
     }
-    root << SettingsBackupFile::smsBoxes(smsSettings(), pcSms, reports.toList());
+    // Reports put at the box's end since its last whole write are put back in front.
+    root << SettingsBackupFile::smsBoxes(smsSettings(), pcSms, PlistArrayFile::newestFirst(reports.toList()));
   }
   const bool written = Plist::writeFile(plistPath(chosen), root);
   if (written)

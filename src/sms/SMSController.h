@@ -309,9 +309,9 @@ public:
   // Takes in a read beside the window, waiting for it when it still runs.
   void settleDeliveryReports() const;
   bool writeToDeliveryReportBoxWithQelMessageDeliveryReportArray(const std::vector<QELMessageDeliveryReport> &reports);
-  // Writes a new report, already first in the box held, as the file's first element: its own
-  // bytes when the file is as this program left it, else the whole box.
-  bool prependToDeliveryReportBox(const QELMessageDeliveryReport &report);
+  // Writes new reports (newest first), already first in the box held: their own bytes at the
+  // file's end when the file is as this program left it, else the whole box.
+  bool addToDeliveryReportBox(const std::vector<QELMessageDeliveryReport> &newestFirst);
   const std::vector<QELMessageDeliveryReport> &deliveryReports() const {
     settleDeliveryReports();
     return arrival_.deliveryReportArray;
@@ -828,7 +828,12 @@ private:
     std::vector<QELMessageDeliveryReport> reports;
     // The file read, when it kept its identity through the read (size -1: not known).
     ListFile::Identity identity;
+    // Whether reports were put at its end behind the mark.
+    bool marked = false;
   };
+  // Reports that came while the box was being read, newest first: shown at once, written once
+  // the read is in.
+  std::vector<QELMessageDeliveryReport> heldReports_;
   static ReportBoxRead readReportBoxFile(const QString &path);
   void takeReportBoxRead(ReportBoxRead read);
   HeldRead<ReportBoxRead> reportRead_;

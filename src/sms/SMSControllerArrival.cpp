@@ -206,9 +206,16 @@ void SMSController::receiveReport(const SmsDeliveryReportRecord &report) {
     QELMessageDeliveryReport r(text, report.result, time, searchNameAtPhoneBookInSms(report.number), report.number,
                                date);
     r.setStatus(0);
-    settleDeliveryReports();
-    arrival_.deliveryReportArray.insert(arrival_.deliveryReportArray.begin(), r);
-    prependToDeliveryReportBox(r);
+    if (reportRead_.pending() && !reportRead_.ended()) {
+      // The box is still being read beside the window: the report is shown now and written
+      // once the read is in, rather than the window waiting for the read.
+      heldReports_.insert(heldReports_.begin(), r);
+      arrival_.deliveryReportArray.insert(arrival_.deliveryReportArray.begin(), r);
+    } else {
+      settleDeliveryReports();
+      arrival_.deliveryReportArray.insert(arrival_.deliveryReportArray.begin(), r);
+      addToDeliveryReportBox({r});
+    }
     loadSmsList();
   }
   arrival_.DeliveryReportList.append(QVariantMap{{QStringLiteral("TIME"), time},

@@ -9,6 +9,7 @@
 #include "QELAlertPanel.h"
 #include "SMSController.h"
 #include "SMSPage.h"
+#include "SafeFile.h"
 #include "SmsSendWording.h"
 #include "SmsTableModel.h"
 #include "WordingOperation.h"
@@ -39,14 +40,43 @@ QString SMSController::setDamagedReportBoxAside(const QString &path) {
 
 namespace {
 // Each report box as this program last read or wrote it: a file still so needs no read before
-// it is written, and takes a new report as its own bytes.
-QHash<QString, ListFile::Identity> &knownReportBoxes() {
-  static QHash<QString, ListFile::Identity> known;
+// it is written, and takes a new report as its own bytes at its end; `marked` tells whether
+// reports were put there already (behind the mark that says so).
+struct KnownBox {
+  ListFile::Identity identity;
+  bool marked = false;
+};
+QHash<QString, KnownBox> &knownReportBoxes() {
+  static QHash<QString, KnownBox> known;
   return known;
 }
 bool isKnownReportBox(const QString &path) {
-  const ListFile::Identity known = knownReportBoxes().value(path);
+  const ListFile::Identity known = knownReportBoxes().value(path).identity;
   return known.size >= 0 && ListFile::identityOf(path) == known;
+}
+
+// The box's reports newest first, as the file holds them: a machine that went down in the middle
+// of a report's write can leave the last one torn, and the whole reports before it are the box
+// (`repaired`).
+Plist::ListRead readBoxList(const QString &path, QVariantList *out, bool *marked, bool *repaired) {
+  *repaired = false;
+  QVariant root;
+  Plist::ListRead result = Plist::readList(path, &root);
+  if (result == Plist::ListRead::Damaged) {
+    QByteArray bytes;
+    if (SafeFile::readRegular(path, &bytes, SafeFile::kListMaxReadBytes) == SafeFile::ReadResult::Read &&
+        PlistArrayFile::readRepaired(bytes, &root)) {
+      qWarning("the end of the delivery-report file %s was torn; its whole reports are kept", qPrintable(path));
+      *repaired = true;
+      result = Plist::ListRead::Read;
+    }
+  }
+  if (result != Plist::ListRead::Read)
+    return result;
+  if (root.typeId() != QMetaType::QVariantList)
+    return Plist::ListRead::Damaged;
+  *out = PlistArrayFile::newestFirst(root.toList(), marked);
+  return Plist::ListRead::Read;
 }
 } // namespace
 
@@ -60,21 +90,21 @@ SMSController::ReportBoxRead SMSController::readReportBoxFile(const QString &pat
   ReportBoxRead read;
   if (path.isEmpty() || !QFileInfo::exists(path))
     return read;
-  QVariant root;
   const ListFile::Identity before = ListFile::identityOf(path);
   // Read as large as the message lists: a long reports box is no damaged one.
-  const Plist::ListRead result = Plist::readList(path, &root);
-  if (result != Plist::ListRead::Read || root.typeId() != QMetaType::QVariantList) {
+  QVariantList items;
+  bool repaired = false;
+  const Plist::ListRead result = readBoxList(path, &items, &read.marked, &repaired);
+  if (result != Plist::ListRead::Read) {
     // A damaged file is kept beside for whoever wants it back; the next report starts anew.
     const QString aside = setDamagedReportBoxAside(path);
     qWarning("the delivery-report file %s; moved to %s",
              result == Plist::ListRead::TooLarge ? "is too large to read" : "could not be read", qPrintable(aside));
     return read;
   }
-  if (const ListFile::Identity after = ListFile::identityOf(path); after == before)
+  // A repaired file is written whole at the next change.
+  if (const ListFile::Identity after = ListFile::identityOf(path); after == before && !repaired)
     read.identity = after;
-  QVariantList items = root.toList();
-  root = QVariant();
   read.reports.reserve(size_t(items.size()));
   for (const QVariant &item : std::as_const(items)) {
     if (item.typeId() != QMetaType::QVariantMap)
@@ -96,8 +126,15 @@ void SMSController::takeReportBoxRead(ReportBoxRead read) {
   const QString path = deliveryReportBoxPath();
   knownReportBoxes().remove(path);
   if (read.identity.size >= 0 && !path.isEmpty())
-    knownReportBoxes().insert(path, read.identity);
+    knownReportBoxes().insert(path, {read.identity, read.marked});
   arrival_.deliveryReportArray = std::move(read.reports);
+  if (heldReports_.empty())
+    return;
+  // Reports that came while the box was read go in front of it, and to the file as their own
+  // records.
+  std::vector<QELMessageDeliveryReport> held = std::exchange(heldReports_, {});
+  arrival_.deliveryReportArray.insert(arrival_.deliveryReportArray.begin(), held.begin(), held.end());
+  addToDeliveryReportBox(held);
 }
 
 void SMSController::readDeliveryReportBox() {
@@ -141,31 +178,38 @@ bool SMSController::writeToDeliveryReportBoxWithQelMessageDeliveryReportArray(
   // A file that cannot be read is not silently replaced: it is moved aside first. One this
   // program read or wrote last is known to read.
   if (QFileInfo::exists(path) && !isKnownReportBox(path)) {
-    // Read with the limit the start read uses: a box that start took is never damaged here.
-    QVariant existing;
-    if (Plist::readList(path, &existing) != Plist::ListRead::Read || existing.typeId() != QMetaType::QVariantList)
+    // Read as the start reads it: a box that start took (a torn end repaired) is never damaged here.
+    QVariantList existing;
+    bool marked = false, repaired = false;
+    if (readBoxList(path, &existing, &marked, &repaired) != Plist::ListRead::Read)
       setDamagedReportBoxAside(path);
   }
   knownReportBoxes().remove(path);
   if (!Plist::writeFile(path, out))
     return false;
-  knownReportBoxes().insert(path, ListFile::identityOf(path));
+  knownReportBoxes().insert(path, {ListFile::identityOf(path), false});
   return true;
 }
 
-bool SMSController::prependToDeliveryReportBox(const QELMessageDeliveryReport &report) {
+bool SMSController::addToDeliveryReportBox(const std::vector<QELMessageDeliveryReport> &newestFirst) {
   const QString path = deliveryReportBoxPath();
-  if (path.isEmpty())
+  if (path.isEmpty() || newestFirst.empty())
     return false;
-  // A box as this program left it takes the report as its own bytes, the rest copied unread.
-  ListFile::Identity now;
-  if (isKnownReportBox(path) &&
-      PlistArrayFile::insert(path,
-                             {QELMessageModelManager::sharedQELMessageModelManagerInstance()
-                                  ->deliveryReportFileStructWithQELMessageDeliveryReport(report)},
-                             true, knownReportBoxes().value(path), &now)) {
-    knownReportBoxes().insert(path, now);
-    return true;
+  // A box as this program left it takes the reports at its end, in place, oldest first behind the
+  // mark: a report costs its own bytes however long the box.
+  if (isKnownReportBox(path)) {
+    const KnownBox known = knownReportBoxes().value(path);
+    const QELMessageModelManager *manager = QELMessageModelManager::sharedQELMessageModelManagerInstance();
+    QVariantList later;
+    if (!known.marked)
+      later.append(PlistArrayFile::laterMark());
+    for (auto it = newestFirst.rbegin(); it != newestFirst.rend(); ++it)
+      later.append(manager->deliveryReportFileStructWithQELMessageDeliveryReport(*it));
+    ListFile::Identity now;
+    if (PlistArrayFile::append(path, later, known.identity, &now)) {
+      knownReportBoxes().insert(path, {now, true});
+      return true;
+    }
   }
   return writeToDeliveryReportBoxWithQelMessageDeliveryReportArray(arrival_.deliveryReportArray);
 }

@@ -310,6 +310,9 @@ void SMSController::saveBeforeQuit() {
   // The kept records go in one after another before the end, each answer taken here without the
   // event loop; one that cannot be written now stops the rest, which keep their order. A write
   // handed over before is answered first.
+  // Reports that came while the reports box was still being read go into it before the end.
+  if (!heldReports_.empty())
+    settleDeliveryReports();
   SmsService *service = SmsService::sharedSmsService();
   const auto takeAnswer = [service] {
     service->waitForPcPrepends();

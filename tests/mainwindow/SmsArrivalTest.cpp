@@ -4,6 +4,7 @@
 #include "MainWindowFixture.h"
 #include "NotificationCenter.h"
 #include "Plist.h"
+#include "PlistArrayFile.h"
 #include "SMSController.h"
 #include "SMSPage.h"
 #include "SimulatedModem.h"
@@ -156,7 +157,7 @@ TEST_F(SmsArrival, ReportsQueueInTheWindowAndTheBox) {
   // The file holds the box, newest first.
   QVariant file;
   ASSERT_TRUE(Plist::readFile(SMSController::deliveryReportBoxPath(), &file));
-  const QVariantList reports = file.toList();
+  const QVariantList reports = PlistArrayFile::newestFirst(file.toList());
   ASSERT_EQ(reports.size(), 3);
   EXPECT_EQ(reports.at(0).toMap().value("mobilephone").toString(), "+15550103");
   EXPECT_EQ(reports.at(2).toMap().value("RESULT").toInt(), 1);

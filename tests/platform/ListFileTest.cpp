@@ -158,6 +158,31 @@ TEST_F(ListFiles, APrependWithoutParsingGivesWhatAParsedUpdateGives) {
     ASSERT_EQ(ListFile::read(slow, &want), ListFile::ReadState::Read);
     EXPECT_EQ(got, want);
     EXPECT_EQ(got.value(QStringLiteral("InBox")).toList().value(0).toMap(), message);
+
+    // Several in one write stand in front in the order given, as a parsed update puts them.
+    const QString many = dir.filePath(QStringLiteral("many.plist")), manySlow = dir.filePath(QStringLiteral("m.plist"));
+    QFile::remove(many);
+    QFile::remove(manySlow);
+    if (c.content.isValid()) {
+      ASSERT_TRUE(Plist::writeFile(many, c.content));
+      ASSERT_TRUE(Plist::writeFile(manySlow, c.content));
+    }
+    const QVariantList several = QVariantList{message} + two;
+    ListFile::PrependWay way = ListFile::PrependWay::Locked;
+    ASSERT_TRUE(ListFile::prependAll(many, QStringLiteral("InBox"), several, 5000, &way));
+    ASSERT_TRUE(ListFile::update(manySlow, [&](QVariantMap &d) {
+      d.insert(QStringLiteral("InBox"), several + d.value(QStringLiteral("InBox")).toList());
+      return true;
+    }));
+    ASSERT_EQ(ListFile::read(many, &got), ListFile::ReadState::Read);
+    ASSERT_EQ(ListFile::read(manySlow, &want), ListFile::ReadState::Read);
+    EXPECT_EQ(got, want);
+    // Written in this module's own layout, the file says it begins with them.
+    if (way != ListFile::PrependWay::Parsed) {
+      EXPECT_TRUE(ListFile::startsWithAll(many, QStringLiteral("InBox"), several));
+      EXPECT_TRUE(ListFile::startsWithAll(many, QStringLiteral("InBox"), several.mid(0, 2)));
+    }
+    EXPECT_FALSE(ListFile::startsWithAll(many, QStringLiteral("InBox"), two));
   }
 
   // A list not plainly of this module's writing goes the parsed way: a damaged one is set aside

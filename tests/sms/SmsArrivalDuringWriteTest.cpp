@@ -11,7 +11,9 @@
 #include "SmsStore.h"
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <atomic>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -165,6 +167,107 @@ TEST_F(ArrivalDuringWrite, AnArrivalLeftInTheQueueIsFiledOnceWhereverTheEndCameI
     EXPECT_EQ(SmsRecord::text(firstInFile()), "next");
     modem.reset();
   }
+}
+
+// Arrivals that wait while the list is written are filed together, in one write of the list: by
+// the time the first of them is announced every one is in the list, in the order they came.
+TEST_F(ArrivalDuringWrite, ArrivalsThatWaitedAreFiledInOneWrite) {
+  writeList(50, [](int) { return false; }, {});
+  startModem();
+  int inListAtFirstAnnouncement = -1;
+  QObject::connect(modem.get(), &Modem::packageOut, [&](const UIMsg &m) {
+    if (m.majorId != 768 || m.minorId != 101 || inListAtFirstAnnouncement >= 0)
+      return;
+    QVariantMap dict;
+    ListFile::read(pcPath(), &dict);
+    inListAtFirstAnnouncement = int(dict.value("InBox").toList().size()) - 50;
+  });
+  SmsArrivals *arrivals = SmsArrivals::of(*modem);
+  {
+    HeldLock writing(pcPath());
+    ASSERT_TRUE(writing.locked());
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(arrivals->deliver(QStringLiteral("+1555020%1").arg(i), QStringLiteral("waited %1").arg(i), 0), 1);
+    EXPECT_EQ(store()->queuedArrivals(), 4);
+  }
+  ASSERT_TRUE(testsupport::waitUntil([&] { return announced.size() == 4; }));
+  EXPECT_EQ(inListAtFirstAnnouncement, 4);
+  EXPECT_FALSE(QFile::exists(queuePath()));
+  QVariantMap dict;
+  ListFile::read(pcPath(), &dict);
+  const QVariantList inBox = dict.value("InBox").toList();
+  ASSERT_EQ(inBox.size(), 54);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(SmsRecord::text(inBox.at(3 - i).toMap()), QStringLiteral("waited %1").arg(i));
+    EXPECT_EQ(announced.at(i).number, QStringLiteral("+1555020%1").arg(i));
+  }
+}
+
+// The backend may end after a write that filed the first few of the queued arrivals and before
+// the queue was written again: the next run files the rest, and none twice.
+TEST_F(ArrivalDuringWrite, AQueueOfSeveralIsFiledOnceWhateverPartOfItTheListTook) {
+  for (int filedBefore : {0, 1, 2, 3}) {
+    SCOPED_TRACE(filedBefore);
+    writeList(50, [](int) { return false; }, {});
+    QVariantList queue, filed;
+    QList<QVariantMap> arrivalsInOrder;
+    for (int i = 0; i < 3; ++i) {
+      arrivalsInOrder << arrivalRecord(10 + i);
+      queue << QVariantMap{{"record", arrivalsInOrder.last()}, {"position", 0}};
+      if (i < filedBefore)
+        filed.prepend(arrivalsInOrder.last());
+    }
+    ASSERT_TRUE(SafeFile::writeAtomically(queuePath(), Plist::toXml(queue)));
+    if (!filed.isEmpty()) {
+      ASSERT_TRUE(ListFile::prependAll(pcPath(), "InBox", filed));
+    }
+    startModem();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !QFile::exists(queuePath()); }));
+    QVariantMap dict;
+    ListFile::read(pcPath(), &dict);
+    const QVariantList inBox = dict.value("InBox").toList();
+    EXPECT_EQ(inBox.size(), 53);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(inBox.count(arrivalsInOrder.at(i)), 1) << i;
+      EXPECT_EQ(inBox.value(2 - i), QVariant(arrivalsInOrder.at(i))) << i;
+    }
+    modem.reset();
+  }
+}
+
+// An arrival the list cannot take now (here a list past the size any reader here reads, made
+// sparse) is not dropped: it stays in the queue on disk, unannounced, and is filed once the list
+// can take it.
+TEST_F(ArrivalDuringWrite, AnArrivalTheListCannotTakeStaysQueued) {
+  QDir().mkpath(modemList);
+  {
+    QFile huge(pcPath());
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize(SafeFile::kListMaxReadBytes + 1));
+  }
+  // The filer says when it could not write the list.
+  static std::atomic<int> refused;
+  refused = 0;
+  const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
+    if (m.contains(QStringLiteral("could not be filed")))
+      ++refused;
+  });
+  startModem();
+  EXPECT_EQ(SmsArrivals::of(*modem)->deliver("+15550301", "kept while the list is too large", 0), 1);
+  const bool tried = testsupport::waitUntil([&] { return refused.load() > 0; });
+  qInstallMessageHandler(previous);
+  ASSERT_TRUE(tried);
+  EXPECT_TRUE(announced.isEmpty());
+  EXPECT_EQ(store()->queuedArrivals(), 1);
+  EXPECT_TRUE(QFile::exists(queuePath()));
+  modem.reset();
+
+  // The list back to one it can take: the next start files the message.
+  QFile::remove(pcPath());
+  writeList(5, [](int) { return false; }, {});
+  startModem();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !QFile::exists(queuePath()); }));
+  EXPECT_EQ(SmsRecord::text(firstInFile()), "kept while the list is too large");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // bounded, report rows and special numbers read as text, flat records stay flat when loaded,
 // every damaged report box is kept, and the stamp of an arrival is local time.
 #include "Plist.h"
+#include "PlistArrayFile.h"
 #include "PlistList.h"
 #include "SMSController.h"
 #include "SmsArrivalRecords.h"
@@ -240,18 +241,88 @@ TEST_F(SmsLargeReportBox, TakesAReportWhereItIs) {
   const QString folder = QFileInfo(path).absolutePath();
   EXPECT_TRUE(
       QDir(folder).entryList({QFileInfo(path).fileName() + QStringLiteral(".damaged*")}, QDir::Files).isEmpty());
-  // The report went in as its own bytes: the reports before it are the file's rest as it was.
+  // The report went in as its own bytes at the end: the reports before it lie where they lay.
   const QByteArray after = bytes();
-  const qsizetype firstBefore = before.indexOf("<dict>");
-  ASSERT_GT(firstBefore, 0);
-  EXPECT_TRUE(after.endsWith(before.mid(firstBefore - 1))) << "the box was written whole";
+  const QByteArray closing = "</array>\n</plist>\n";
+  ASSERT_TRUE(before.endsWith(closing));
+  EXPECT_TRUE(after.startsWith(before.chopped(closing.size()))) << "the box was written whole";
+  EXPECT_LT(after.size() - before.size(), 2000);
   QVariant stored;
   ASSERT_EQ(Plist::readList(path, &stored), Plist::ListRead::Read);
-  const QVariantList onDisk = stored.toList();
+  const QVariantList onDisk = PlistArrayFile::newestFirst(stored.toList());
   ASSERT_EQ(onDisk.size(), 4);
   EXPECT_EQ(onDisk.first().toMap().value("mobilephone").toString(), QStringLiteral("+15559999"));
   EXPECT_EQ(onDisk.at(3).toMap().value("mobilephone").toString(), QStringLiteral("+15550002"));
   EXPECT_EQ(onDisk.at(3).toMap().value("messagetext").toString().size(), 12'300'000);
+}
+
+// Reports put at the box's end read newest first, before the reports written whole; a machine
+// that went down in the middle of the last one's write leaves the whole ones before it, and the
+// next report writes the box whole again, in order.
+TEST_F(SmsLargeReportBox, ReportsPutAtTheEndReadNewestFirstAndATornLastOneIsDropped) {
+  const QString path = SMSController::deliveryReportBoxPath();
+  ASSERT_FALSE(path.isEmpty());
+  QVariantList reports;
+  for (int i = 0; i < 3; ++i)
+    reports << QVariantMap{{"messagetext", QStringLiteral("old %1").arg(i)},
+                           {"mobilephone", QStringLiteral("+1555000%1").arg(i)},
+                           {"RESULT", 1},
+                           {"stat", 1},
+                           {"date", QDateTime(QDate(2026, 12, 3 - i), QTime(9, 0), QTimeZone::utc())}};
+  ASSERT_TRUE(Plist::writeFile(path, reports));
+  const auto receive = [](SMSController &sms, const char *number) {
+    SmsDeliveryReportRecord report;
+    report.result = 1;
+    report.number = QString::fromLatin1(number);
+    report.stamp = QStringLiteral("26121209000000");
+    sms.receiveReport(report);
+  };
+  const auto numbers = [](const std::vector<QELMessageDeliveryReport> &box) {
+    QStringList out;
+    for (const QELMessageDeliveryReport &r : box)
+      out << r.receiveMobilephone();
+    return out.join(' ');
+  };
+  const auto fileBytes = [&] {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  const QString older = QStringLiteral("+15550000 +15550001 +15550002");
+  {
+    SMSController sms;
+    sms.readDeliveryReportBox();
+    for (const char *number : {"+1666001", "+1666002", "+1666003"})
+      receive(sms, number);
+    EXPECT_EQ(numbers(sms.deliveryReports()), "+1666003 +1666002 +1666001 " + older);
+  }
+  const QByteArray written = fileBytes();
+  EXPECT_EQ(written.count("<string>" + PlistArrayFile::laterMark().toString().toUtf8() + "</string>"), 1);
+  {
+    SMSController sms;
+    sms.readDeliveryReportBox();
+    EXPECT_EQ(numbers(sms.deliveryReports()), "+1666003 +1666002 +1666001 " + older);
+  }
+
+  // The last report's write cut short in its middle.
+  const qsizetype lastReport = written.lastIndexOf("<dict>");
+  ASSERT_GT(lastReport, 0);
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.resize(lastReport + 40));
+  }
+  SMSController sms;
+  sms.readDeliveryReportBox();
+  EXPECT_EQ(numbers(sms.deliveryReports()), "+1666002 +1666001 " + older);
+  EXPECT_TRUE(QDir(QFileInfo(path).absolutePath())
+                  .entryList({QFileInfo(path).fileName() + QStringLiteral(".damaged*")}, QDir::Files)
+                  .isEmpty());
+  receive(sms, "+1666004");
+  QVariant stored;
+  ASSERT_EQ(Plist::readList(path, &stored), Plist::ListRead::Read);
+  QStringList onDisk;
+  for (const QVariant &r : stored.toList())
+    onDisk << r.toMap().value("mobilephone").toString();
+  EXPECT_EQ(onDisk.join(' '), "+1666004 +1666002 +1666001 " + older) << "written whole, newest first, no mark";
 }
 
 TEST(SmsStamps, AnArrivalStampIsTheSameMomentInLocalTime) {

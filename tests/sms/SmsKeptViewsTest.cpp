@@ -5,6 +5,7 @@
 
 #include "Node.h"
 #include "NodeOutlineModel.h"
+#include "PlistArrayFile.h"
 
 #include "SmsRecord.h"
 #include "TextFormats.h"
@@ -125,7 +126,7 @@ TEST_F(SmsKeptReports, APendingReportIsShownAndStoredAsPendingNotFailed) {
     EXPECT_EQ(textOf(c()->currentBoxList().value(0)), word(k.box) + k.number);
     QVariant stored;
     ASSERT_TRUE(Plist::readFile(SMSController::deliveryReportBoxPath(), &stored));
-    const QVariantMap first = stored.toList().value(0).toMap();
+    const QVariantMap first = PlistArrayFile::newestFirst(stored.toList()).value(0).toMap();
     EXPECT_EQ(first.value("messagetext").toString(), word(k.box) + k.number);
     EXPECT_EQ(first.value("RESULT").toInt(), k.result);
   }

@@ -1,5 +1,8 @@
 // A long reports box at start: read beside the window, and a new report put in as its own bytes.
+#include "ListFile.h"
+#include "PlistArrayFile.h"
 #include "PlistList.h"
+#include "SmsArrivalRecords.h"
 #include "SmsTabFixture.h"
 #include "StallWatch.h"
 
@@ -53,6 +56,22 @@ protected:
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ASSERT_EQ(f.write(text), text.size());
   }
+  // The box on disk took the reports `newestFirst` at its end where it lay: the bytes before are
+  // those it had, and read as the start reads it the new reports come first.
+  void expectPutAtTheEnd(const QByteArray &before, const ListFile::Identity &file, const QStringList &newestFirst) {
+    const QByteArray closing = "</array>\n</plist>\n";
+    const QByteArray after = boxBytes();
+    ASSERT_TRUE(before.endsWith(closing));
+    EXPECT_TRUE(after.startsWith(before.chopped(closing.size()))) << "the reports before lie where they lay";
+    EXPECT_LT(after.size() - before.size(), 600 * newestFirst.size());
+    EXPECT_EQ(ListFile::identityOf(boxPath()).inode, file.inode);
+    QVariant onDisk;
+    ASSERT_EQ(Plist::readList(boxPath(), &onDisk), Plist::ListRead::Read);
+    const QVariantList box = PlistArrayFile::newestFirst(onDisk.toList());
+    ASSERT_EQ(box.size(), kReports + newestFirst.size());
+    for (qsizetype i = 0; i < newestFirst.size(); ++i)
+      EXPECT_EQ(box.at(i).toMap().value("mobilephone").toString(), newestFirst.at(i)) << i;
+  }
 };
 
 // Mend: the box is read beside the window (a 40 MB box held the main thread 13-22 s at start),
@@ -84,19 +103,58 @@ TEST_F(LargeReportBox, IsReadBesideTheWindowAndANewReportCostsOneRecord) {
   ASSERT_EQ(table()->rowCount(), kReports);
 
   const QByteArray before = boxBytes();
-  const qsizetype firstRecord = before.indexOf("<dict>");
-  ASSERT_GT(firstRecord, 0);
+  const ListFile::Identity file = ListFile::identityOf(boxPath());
   backend->control("DeliverReport", {QStringLiteral("+15550071"), 1});
   ASSERT_TRUE(testsupport::waitUntil([&] { return c()->deliveryReports().size() == size_t(kReports) + 1; }));
-  const QByteArray after = boxBytes();
-  EXPECT_TRUE(after.endsWith(QByteArrayView(before).sliced(firstRecord)))
-      << "the reports before are copied as they lie";
-  QVariant onDisk;
-  ASSERT_EQ(Plist::readList(boxPath(), &onDisk), Plist::ListRead::Read);
-  ASSERT_EQ(onDisk.toList().size(), kReports + 1);
-  EXPECT_EQ(onDisk.toList().first().toMap().value("mobilephone").toString(), QStringLiteral("+15550071"));
+  expectPutAtTheEnd(before, file, {QStringLiteral("+15550071")});
   ASSERT_TRUE(testsupport::waitUntil([&] { return table()->rowCount() == kReports + 1; }));
   EXPECT_TRUE(QDir(modemList()).entryList({QStringLiteral("smsReportsBoxData.plist.damaged*")}, QDir::Files).isEmpty());
+}
+
+// A report that comes while the box is still being read (the read waits for the window's first
+// paint) neither waits for the read nor rewrites the box: it is shown at once, and put at the
+// file's end once the read is in, as is the next.
+TEST_F(LargeReportBox, AReportDuringTheReadDoesNotWaitForIt) {
+  writeBox();
+  const QByteArray before = boxBytes();
+  const ListFile::Identity file = ListFile::identityOf(boxPath());
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(c()->deliveryReportsLoading());
+  SmsDeliveryReportRecord report;
+  report.result = 1;
+  report.number = QStringLiteral("+15550072");
+  report.stamp = QStringLiteral("26121209000000");
+  c()->receiveReport(report);
+  EXPECT_TRUE(c()->deliveryReportsLoading()) << "the report waited for the box's read";
+  EXPECT_EQ(boxBytes(), before);
+  parts.window->show();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !c()->deliveryReportsLoading(); }, 120000));
+  ASSERT_EQ(c()->deliveryReports().size(), size_t(kReports) + 1);
+  EXPECT_EQ(c()->deliveryReports().front().receiveMobilephone(), QStringLiteral("+15550072"));
+  expectPutAtTheEnd(before, file, {QStringLiteral("+15550072")});
+  report.number = QStringLiteral("+15550073");
+  c()->receiveReport(report);
+  expectPutAtTheEnd(before, file, {QStringLiteral("+15550073"), QStringLiteral("+15550072")});
+  EXPECT_EQ(c()->deliveryReports().front().receiveMobilephone(), QStringLiteral("+15550073"));
+}
+
+// A report held while the box is read is written before the program ends, read or not.
+TEST_F(LargeReportBox, AReportHeldDuringTheReadIsWrittenBeforeTheEnd) {
+  writeBox();
+  const QByteArray before = boxBytes();
+  const ListFile::Identity file = ListFile::identityOf(boxPath());
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(c()->deliveryReportsLoading());
+  SmsDeliveryReportRecord report;
+  report.result = 2;
+  report.number = QStringLiteral("+15550074");
+  report.stamp = QStringLiteral("26121209000000");
+  c()->receiveReport(report);
+  ASSERT_EQ(boxBytes(), before);
+  c()->saveBeforeQuit();
+  expectPutAtTheEnd(before, file, {QStringLiteral("+15550074")});
 }
 
 } // namespace

@@ -263,6 +263,32 @@ bool readRepaired(const QByteArray &data, QVariant *out) {
   return true;
 }
 
+QVariant laterMark() {
+  return QStringLiteral("later entries follow, oldest first");
+}
+
+bool isLaterMark(const QVariant &element) {
+  return element.typeId() == QMetaType::QString && element.toString() == laterMark().toString();
+}
+
+QVariantList newestFirst(const QVariantList &stored, bool *marked) {
+  qsizetype mark = -1;
+  for (qsizetype i = 0; i < stored.size() && mark < 0; ++i)
+    if (isLaterMark(stored.at(i)))
+      mark = i;
+  if (marked)
+    *marked = mark >= 0;
+  if (mark < 0)
+    return stored;
+  QVariantList out;
+  out.reserve(stored.size() - 1);
+  for (qsizetype i = stored.size() - 1; i > mark; --i)
+    if (!isLaterMark(stored.at(i)))
+      out.append(stored.at(i));
+  out.append(stored.mid(0, mark));
+  return out;
+}
+
 bool insert(const QString &path, const QVariantList &elements, bool atFront, const ListFile::Identity &known,
             ListFile::Identity *now) {
   if (path.isEmpty() || elements.isEmpty() || known.size < 0)

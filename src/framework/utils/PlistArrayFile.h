@@ -51,4 +51,13 @@ bool blank(const QString &path, qint64 offset, const QVariant &element, const Li
 // elements, the torn one left out, and false when `data` is no such list.
 bool readRepaired(const QByteArray &data, QVariant *out);
 
+// A list kept newest first (the delivery reports) takes a new element at its end with append(),
+// behind a mark (a string element among the dictionaries): the elements before the first mark are
+// newest first, those after it oldest first. A whole write puts them back in order, without a
+// mark. A reader that knows no mark skips the string and shows the later elements last.
+QVariant laterMark();
+bool isLaterMark(const QVariant &element);
+// The elements of such a list newest first, marks left out; `marked` tells whether it had one.
+QVariantList newestFirst(const QVariantList &stored, bool *marked = nullptr);
+
 } // namespace PlistArrayFile
