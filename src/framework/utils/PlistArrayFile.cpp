@@ -216,8 +216,15 @@ bool readRepaired(const QByteArray &data, QVariant *out) {
   QByteArray whole = data.left(open + kOpen.size());
   bool tornSeen = false;
   // Text outside the whole elements: blanks, or the torn rest of one element.
+  // The mark of a list kept newest first is the one element that is no dictionary: kept in its
+  // place.
+  static const QByteArray kMark = "<string>" + laterMark().toString().toUtf8() + "</string>";
   const auto outside = [&](qsizetype from, qsizetype to, bool last) {
-    const QByteArray text = data.mid(from, to - from);
+    QByteArray text = data.mid(from, to - from);
+    if (const qsizetype mark = text.indexOf(kMark); mark >= 0 && text.left(mark).trimmed().isEmpty()) {
+      whole += '\t' + kMark + '\n';
+      text = text.mid(mark + kMark.size());
+    }
     if (text.trimmed().isEmpty())
       return true;
     if (looksBlanked(text) || (last && !closed)) {
