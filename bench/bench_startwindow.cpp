@@ -3,8 +3,9 @@
 // its window every 20 ms from the launch on. The first answer waits for the window to be built
 // and shown (said as `to_window_ms`, and how long that answer waited as `build_wait_ms`); from
 // then on, until the process has come to rest, the longest round trip less the main thread's
-// wait for a processor (the kernel's count for that thread) is the window's longest stall, held
-// to a goal of 100 ms (BenchGoals' fixed margin). Resident memory and its peak come from
+// wait for a processor and, while it was blocked, the waits of the threads it may wait on (the
+// program's others, the backend's; the kernel's counts) is the window's longest stall, held to a
+// goal of 100 ms (BenchGoals' fixed margin). Resident memory and its peak come from
 // /proc/<pid>/status once at rest.
 // BM_StartEmptyProfile starts on the shipped configuration; BM_StartWithLargeFiles on a 40 MB
 // phonebook (135,000 contacts), a 40 MB reports box (105,000 reports) and a memory card of
@@ -23,7 +24,9 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusReply>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -53,13 +56,51 @@ qint64 statusKb(qint64 pid, const char *key) {
   return 0;
 }
 
-// Nanoseconds the program's main thread (its thread id is the process id) has waited for a
-// processor.
-qint64 mainThreadQueuedNs(qint64 pid) {
-  QFile f(QStringLiteral("/proc/%1/task/%1/schedstat").arg(pid));
+// A thread's time on a processor and its wait for one, in nanoseconds (its schedstat).
+struct Sched {
+  qint64 run = 0, queued = 0;
+};
+Sched schedOf(const QString &path) {
+  QFile f(path);
   if (!f.open(QIODevice::ReadOnly))
+    return {};
+  const QList<QByteArray> fields = f.readAll().split(' ');
+  return {fields.value(0).toLongLong(), fields.value(1).toLongLong()};
+}
+
+// The waits for a processor of every thread of `pid` but its main thread, summed.
+qint64 otherThreadsQueuedNs(qint64 pid) {
+  if (pid <= 0)
     return 0;
-  return f.readAll().split(' ').value(1).toLongLong();
+  qint64 sum = 0;
+  const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+  for (const QString &tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+    if (tid.toLongLong() != pid)
+      sum += schedOf(tasks + QLatin1Char('/') + tid + QStringLiteral("/schedstat")).queued;
+  return sum;
+}
+
+// The program's main thread (its thread id is the process id), and what the threads it may wait
+// on (the program's others, the backend's) have waited for a processor.
+struct Turn {
+  Sched main;
+  qint64 othersQueued = 0;
+};
+Turn turnOf(qint64 pid, qint64 backendPid) {
+  return {schedOf(QStringLiteral("/proc/%1/task/%1/schedstat").arg(pid)),
+          otherThreadsQueuedNs(pid) + otherThreadsQueuedNs(backendPid) +
+              schedOf(QStringLiteral("/proc/%1/task/%1/schedstat").arg(backendPid)).queued};
+}
+
+// A round trip's own time: the wall-clock time less the main thread's wait for a processor and,
+// while it was blocked, the waits of the threads it may have waited on (up to the time blocked),
+// as BenchGoals' probe counts it inside a process. Work and the disk count whole.
+double ownMs(qint64 wallNs, const Turn &before, const Turn &after) {
+  const qint64 queued = std::max<qint64>(0, after.main.queued - before.main.queued);
+  const qint64 ran = std::max<qint64>(0, after.main.run - before.main.run);
+  const qint64 blocked = std::max<qint64>(0, wallNs - queued - ran);
+  const qint64 othersQueued = std::max<qint64>(0, after.othersQueued - before.othersQueued);
+  return double(std::max<qint64>(0, wallNs - queued - std::min(blocked, othersQueued))) / 1e6;
 }
 
 // Processor time the whole process has used, in clock ticks.
@@ -114,10 +155,15 @@ Start timeOneStart(const QString &bundle, const QProcessEnvironment &env) {
   const qint64 pid = program.processId();
   const QString ui = env.value(QStringLiteral("QEL_UI_BUS_NAME"));
   const qint64 tick = sysconf(_SC_CLK_TCK);
-  qint64 answeredAt = 0, quietFrom = 0, ticksAtQuietFrom = 0;
+  qint64 answeredAt = 0, quietFrom = 0, ticksAtQuietFrom = 0, backendPid = 0;
   while (clock.elapsed() < 180000 && program.state() == QProcess::Running) {
     const qint64 turn = clock.elapsed();
-    const qint64 queuedBefore = mainThreadQueuedNs(pid);
+    if (backendPid <= 0) {
+      const QDBusReply<uint> be =
+          QDBusConnection::sessionBus().interface()->servicePid(env.value(QStringLiteral("QEL_BACKEND_BUS_NAME")));
+      backendPid = be.isValid() ? qint64(be.value()) : 0;
+    }
+    const Turn before = turnOf(pid, backendPid);
     QElapsedTimer trip;
     trip.start();
     const QDBusMessage reply = QDBusConnection::sessionBus().call(
@@ -126,9 +172,9 @@ Start timeOneStart(const QString &bundle, const QProcessEnvironment &env) {
                                        QStringLiteral("Reopen")),
         QDBus::Block, 600000);
     const qint64 wall = trip.nsecsElapsed();
-    const qint64 queued = std::max<qint64>(0, mainThreadQueuedNs(pid) - queuedBefore);
+    const Turn after = turnOf(pid, backendPid);
     if (reply.type() == QDBusMessage::ReplyMessage) {
-      const double own = double(wall - std::min(wall, queued)) / 1e6;
+      const double own = ownMs(wall, before, after);
       if (!s.answered) {
         // The name is taken before the window is built: this answer waited for the window.
         s.answered = true;
@@ -138,6 +184,10 @@ Start timeOneStart(const QString &bundle, const QProcessEnvironment &env) {
         quietFrom = answeredAt;
         ticksAtQuietFrom = processTicks(pid);
       } else {
+        // Where a stall over the goal fell, for whoever looks for its cause.
+        if (own > 100)
+          std::fprintf(stderr, "  stall of %.0f ms (own) answered %.0f ms after the launch\n", own,
+                       double(clock.nsecsElapsed()) / 1e6);
         s.longestOwnMs = std::max(s.longestOwnMs, own);
         s.longestWallMs = std::max(s.longestWallMs, double(wall) / 1e6);
       }

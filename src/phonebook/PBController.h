@@ -615,6 +615,9 @@ private:
   struct CardRead {
     QString folder;
     PBContactList records;
+    // The same records as the merged list holds them (with their store): made beside the window
+    // too, since tagging 20,000 records copies each.
+    PBContactList merged;
   };
   static CardRead readCardFolder(const QString &folder, const QLocale &collation, const std::atomic_bool &stop);
   void startCardRead();

@@ -101,6 +101,12 @@ PBController::CardRead PBController::readCardFolder(const QString &folder, const
   read.records = recordsOf(contactFilesIn(folder, &stop));
   // A collator of the worker's own: a copy shares its state with the one it was made from.
   PBNameSort::sortByUserName(read.records, QCollator(collation));
+  read.merged.reserve(read.records.size());
+  for (const QVariant &v : read.records) {
+    QVariantMap r = v.toMap();
+    r.insert(PBKey::kSavePos, PBTag::kTCard);
+    read.merged.append(r);
+  }
   return read;
 }
 
@@ -130,7 +136,7 @@ void PBController::settleCardRead() {
   if (read.folder != phonebookFolderPathInTCard_ || !tcardInitFinished_)
     return;
   m_TCardPhoneList = std::move(read.records);
-  addListToAllPhoneList(m_TCardPhoneList, kStorageTCard);
+  m_allPhoneList.append(std::move(read.merged));
   // Shown once the step that needed the contacts is done, not in its middle.
   QTimer::singleShot(0, this, [this] {
     if (lastSelectSavePos_ == kSaveInTCard)
