@@ -11,8 +11,10 @@
 // phonebook (135,000 contacts), a 40 MB reports box (105,000 reports) and a memory card of
 // 20,000 contact files. BM_StartAgainstOtherBuild (with QEL_BENCH_OTHER_BUNDLE naming another
 // build's bundle folder, e.g. an earlier commit's) starts both programs in turn on an empty
-// profile, seven pairs, and says the medians of their time to the window and their ratio; it has
-// no goal of its own (another build is not part of this tree).
+// profile, seven pairs, and says the medians of their time to the window, of their main thread's
+// processor time until then (which the machine's load does not move), and the ratios; it has
+// no goal of its own (another build is not part of this tree). QEL_BENCH_BUNDLE runs the goals
+// benchmarks on another build's program instead of this one's.
 #include "BenchGoals.h"
 #include "BenchModemList.h"
 #include "BenchXServer.h"
@@ -116,7 +118,8 @@ qint64 processTicks(qint64 pid) {
 
 struct Start {
   bool answered = false, rested = false;
-  double toWindowMs = 0, buildWaitMs = 0, longestOwnMs = 0, longestWallMs = 0, rssMb = 0, peakMb = 0;
+  double toWindowMs = 0, windowCpuMs = 0, toRestMs = 0, buildWaitMs = 0, longestOwnMs = 0, longestWallMs = 0, rssMb = 0,
+         peakMb = 0;
 };
 
 // The environment a start runs in: the program's own bus names, data folders and screen.
@@ -180,6 +183,8 @@ Start timeOneStart(const QString &bundle, const QProcessEnvironment &env) {
         s.answered = true;
         s.toWindowMs = double(clock.nsecsElapsed()) / 1e6;
         s.buildWaitMs = own;
+        // The main thread's processor time until then: what building the window cost, whatever the load.
+        s.windowCpuMs = double(after.main.run) / 1e6;
         answeredAt = clock.elapsed();
         quietFrom = answeredAt;
         ticksAtQuietFrom = processTicks(pid);
@@ -198,6 +203,7 @@ Start timeOneStart(const QString &bundle, const QProcessEnvironment &env) {
           double(ticks - ticksAtQuietFrom) / double(tick) < 0.05 * double(clock.elapsed() - quietFrom) / 1000.0;
       if (quiet && clock.elapsed() - answeredAt >= 2000) {
         s.rested = true;
+        s.toRestMs = double(clock.elapsed());
         break;
       }
       quietFrom = clock.elapsed();
@@ -276,9 +282,10 @@ void startsWithGoal(benchmark::State &state, const QString &modemList, const QPr
   if (!x.start())
     std::printf("  no Xvfb: the window is drawn offscreen\n");
   QTemporaryDir data;
-  double worstOwn = 0, worstWall = 0, toWindow = 0, buildWait = 0, rss = 0, peak = 0;
+  double worstOwn = 0, worstWall = 0, toWindow = 0, toRest = 0, buildWait = 0, rss = 0, peak = 0;
   for (auto _ : state) {
-    const QString bundle = testsupport::buildBundlePath();
+    // Another build's program may be timed the same way (its figures for a comparison).
+    const QString bundle = qEnvironmentVariable("QEL_BENCH_BUNDLE", testsupport::buildBundlePath());
     const Start s = timeOneStart(bundle, startEnvironment(bundle, modemList, data.path(), x, extra));
     if (!s.answered || !s.rested) {
       benchgoals::workMissing(state, s.answered ? "the program did not come to rest" : "the window never answered");
@@ -288,12 +295,14 @@ void startsWithGoal(benchmark::State &state, const QString &modemList, const QPr
     worstOwn = std::max(worstOwn, s.longestOwnMs);
     worstWall = std::max(worstWall, s.longestWallMs);
     toWindow = std::max(toWindow, s.toWindowMs);
+    toRest = std::max(toRest, s.toRestMs);
     buildWait = std::max(buildWait, s.buildWaitMs);
     rss = std::max(rss, s.rssMb);
     peak = std::max(peak, s.peakMb);
   }
   state.counters["to_window_ms"] = toWindow;
   state.counters["build_wait_ms"] = buildWait;
+  state.counters["to_rest_ms"] = toRest;
   state.counters["longest_stall_ms"] = worstWall;
   state.counters["longest_own_stall_ms"] = worstOwn;
   state.counters["rss_MB"] = rss;
@@ -359,7 +368,7 @@ void BM_StartAgainstOtherBuild(benchmark::State &state) {
   if (!x.start())
     std::printf("  no Xvfb: the window is drawn offscreen\n");
   QTemporaryDir data;
-  std::vector<double> ours, theirs, oursStall, theirsStall;
+  std::vector<double> ours, theirs, oursCpu, theirsCpu, oursStall, theirsStall;
   const QString bundle = testsupport::buildBundlePath();
   for (auto _ : state) {
     // In turn, so that both meet the same load of the machine.
@@ -372,12 +381,17 @@ void BM_StartAgainstOtherBuild(benchmark::State &state) {
     state.SetIterationTime(a.toWindowMs / 1000.0);
     ours.push_back(a.toWindowMs);
     theirs.push_back(b.toWindowMs);
+    oursCpu.push_back(a.windowCpuMs);
+    theirsCpu.push_back(b.windowCpuMs);
     oursStall.push_back(a.longestOwnMs);
     theirsStall.push_back(b.longestOwnMs);
   }
   state.counters["to_window_ms"] = median(ours);
   state.counters["other_to_window_ms"] = median(theirs);
   state.counters["ratio"] = median(theirs) > 0 ? median(ours) / median(theirs) : 0;
+  state.counters["window_cpu_ms"] = median(oursCpu);
+  state.counters["other_window_cpu_ms"] = median(theirsCpu);
+  state.counters["cpu_ratio"] = median(theirsCpu) > 0 ? median(oursCpu) / median(theirsCpu) : 0;
   state.counters["own_stall_ms"] = median(oursStall);
   state.counters["other_own_stall_ms"] = median(theirsStall);
 }
