@@ -21,6 +21,9 @@ PBController::PBController(QObject *parent) : QELUIController(parent) {
 }
 
 PBController::~PBController() {
+  // A card read under way ends at its next file rather than reading the rest for nobody.
+  if (cardReadStop_)
+    cardReadStop_->store(true);
   if (g_PBController == this)
     g_PBController = nullptr;
   Neighbourhood::leave(static_cast<PhonebookNeighbour *>(this));

@@ -10,9 +10,11 @@
 #include "QELUIController.h"
 
 #include <QHash>
+#include <QLocale>
 #include <QMap>
 #include <QSet>
 #include <QTimer>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -242,7 +244,13 @@ public:
   // ---- memory card ----
   void initTCard();
   bool initTCardFilePath();
+  // Reads the card's contact files into the store at once, on the calling thread.
   void initTCardList();
+  // Whether a card store opened from now on reads its contact files on a thread of its own and
+  // shows them once they are in, instead of on the main thread. Off by default.
+  static void setReadsCardInBackground(bool on);
+  // A read of the card's files has not been taken in yet.
+  bool tcardListPending() const { return cardRead_.pending(); }
   QList<QVariantMap> getAllPhonebookRecordsFromTCard() const;
   QVariantMap getContentFromIniFile(const QString &name) const;
   void addTCardRecordToList(const QList<QVariantMap> &files);
@@ -602,6 +610,22 @@ private:
     return m_PcPhoneList;
   }
   PBContactList recordsFromListFile(const QString &path) const;
+  // The card's contacts read from its folder, sorted; `stop` ends the walk early (the card went,
+  // or the controller).
+  struct CardRead {
+    QString folder;
+    PBContactList records;
+    // The same records as the merged list holds them (with their store): made beside the window
+    // too, since tagging 20,000 records copies each.
+    PBContactList merged;
+  };
+  static CardRead readCardFolder(const QString &folder, const QLocale &collation, const std::atomic_bool &stop);
+  void startCardRead();
+  // Takes in the card's read, waiting for it when it still runs: every change of the card's store
+  // and every check of its count comes after it, so nothing made meanwhile is lost or miscounted.
+  void settleCardRead();
+  // Drops a card read under way without waiting for its remaining files.
+  void cancelCardRead();
   void sortList(PBContactList &list) const;
   void sendRequest(const PBModemBlocks::Request &request);
   void writeContactToSIMSuccess(int index);
@@ -759,6 +783,8 @@ private:
 
   // Memory card.
   PBContactList m_TCardPhoneList;
+  HeldRead<CardRead> cardRead_;
+  std::shared_ptr<std::atomic_bool> cardReadStop_;
   PBContactRecord m_TCardContact;
   PBContactRecord m_SimContact;
   PBContactRecord m_MeContact;

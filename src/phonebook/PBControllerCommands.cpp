@@ -110,6 +110,7 @@ bool PBController::canAddNewContact() {
       popupAlertOk(QStringLiteral("No memory card is available."));
       return false;
     }
+    settleCardRead();
     if (getTCardUserNumber() >= pcUserMaxCount_) {
       popupAlertOk(QStringLiteral("SD Card Record full,Please delete records first!"));
       return false;

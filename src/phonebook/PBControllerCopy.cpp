@@ -403,6 +403,7 @@ void PBController::copyIntoTCard() {
   const PBContactList list = shownContacts();
   const bool moving = phonebookOperate_ == kPBOperationMove;
   QList<PBContactRecord> written;
+  settleCardRead();
   for (int row : selectedRows_) {
     if (row < 0 || row >= list.size())
       continue;

@@ -78,6 +78,7 @@ void PBController::deviceRemoved(const Notification &) {
   pendingSwitches_.clear();
   plugInSimRequest_ = {};
   m_allPhoneList.clear();
+  cancelCardRead();
   m_TCardPhoneList.clear();
   tcardInitFinished_ = false;
   currentStorage_ = 0;

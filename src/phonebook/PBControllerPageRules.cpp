@@ -325,6 +325,14 @@ void PBController::SetConpacityShow() {
   // The PC store's count is shown once its file is in.
   if (lastSelectSavePos_ == kSaveInPC && pcListPending())
     return;
+  // So is the card's, once its files are read; meanwhile the label shows no count rather than
+  // another store's.
+  if (lastSelectSavePos_ == kSaveInTCard && tcardListPending()) {
+    controls_.capacity.clear();
+    page().setConpacityShow();
+    controlsChanged();
+    return;
+  }
   controls_.capacity = capacityText();
   page().setConpacityShow();
   controlsChanged();

@@ -1,6 +1,7 @@
 // PBController: the memory card's contact files.
 #include "ConfigManager.h"
 #include "PBController.h"
+#include "PBNameSort.h"
 #include "QelFileManager.h"
 #include "TCardFiles.h"
 #include "TcardVolume.h"
@@ -14,28 +15,144 @@ QString contactFileName(int fileNumber) {
   return kCMFileNamePrefix + kCMSplitWithUnderline + QString::number(fileNumber) + kCMFileNameExtention;
 }
 
-// The file numbers of the PB_n files in the folder.
+// The file numbers of the PB_n files in the folder, ascending.
 QList<int> fileNumbersIn(const QString &folder) {
   QList<int> numbers;
   if (folder.isEmpty())
     return numbers;
   const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+  numbers.reserve(names.size());
   for (const QString &name : names) {
     const int n = TCardFiles::fileNumberOfName(QFileInfo(name).completeBaseName());
-    if (n >= 0 && !numbers.contains(n))
+    if (n >= 0)
       numbers.append(n);
   }
+  // Once each, whatever the extensions: sorted and made unique at the end, since a search per name
+  // grows with the square of a card of thousands.
+  std::sort(numbers.begin(), numbers.end());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
   return numbers;
 }
+
+// The entries of contact file `n` in `folder`, with its number; none when it cannot be read.
+QVariantMap contactFileIn(const QString &folder, int n) {
+  if (n < 0 || folder.isEmpty())
+    return {};
+  QVariantMap entries = TCardFiles::read(folder + QLatin1Char('/') + contactFileName(n));
+  if (!entries.isEmpty())
+    entries.insert(PBKey::kFileNameNumber, n);
+  return entries;
+}
+
+// The folder's contact files in number order; `stop` ends the walk early.
+QList<QVariantMap> contactFilesIn(const QString &folder, const std::atomic_bool *stop = nullptr) {
+  QList<QVariantMap> files;
+  if (!QFileInfo(folder).isDir())
+    return files;
+  for (int n : fileNumbersIn(folder)) {
+    if (stop && stop->load(std::memory_order_relaxed))
+      return {};
+    const QVariantMap content = contactFileIn(folder, n);
+    if (!content.isEmpty())
+      files.append(content);
+  }
+  return files;
+}
+
+// The store's records of the files (a file without "Index" is left out), unsorted.
+PBContactList recordsOf(const QList<QVariantMap> &files) {
+  PBContactList records;
+  records.reserve(files.size());
+  for (const QVariantMap &file : files) {
+    if (!file.contains(PBKey::kFileNameNumber))
+      continue;
+    PBContactRecord r;
+    if (TCardFiles::recordFromEntries(file, file.value(PBKey::kFileNameNumber).toInt(), &r))
+      records.append(r);
+  }
+  return records;
+}
+
+bool g_readsCardInBackground = false;
 } // namespace
+
+void PBController::setReadsCardInBackground(bool on) {
+  g_readsCardInBackground = on;
+}
 
 void PBController::initTCard() {
   if (!isShowTCard_)
     return;
+  cancelCardRead();
   if (!initTCardFilePath())
     return;
+  if (g_readsCardInBackground) {
+    startCardRead();
+    return;
+  }
   initTCardList();
   addListToAllPhoneList(m_TCardPhoneList, kStorageTCard);
+}
+
+PBController::CardRead PBController::readCardFolder(const QString &folder, const QLocale &collation,
+                                                    const std::atomic_bool &stop) {
+  CardRead read;
+  read.folder = folder;
+  read.records = recordsOf(contactFilesIn(folder, &stop));
+  // A collator of the worker's own: a copy shares its state with the one it was made from.
+  PBNameSort::sortByUserName(read.records, QCollator(collation));
+  read.merged.reserve(read.records.size());
+  for (const QVariant &v : read.records) {
+    QVariantMap r = v.toMap();
+    r.insert(PBKey::kSavePos, PBTag::kTCard);
+    read.merged.append(r);
+  }
+  return read;
+}
+
+void PBController::startCardRead() {
+  // A card of thousands of files took the window for many seconds: the files are read beside it,
+  // and the store shows them once they are in. The store is empty meanwhile, and its count waits.
+  clearTCardUserList();
+  cardReadStop_ = std::make_shared<std::atomic_bool>(false);
+  cardRead_.start([folder = phonebookFolderPathInTCard_, collation = PBNameSort::collator().locale(),
+                   stop = cardReadStop_] { return readCardFolder(folder, collation, *stop); },
+                  // Only a read that has ended is taken here: the end of one dropped meanwhile may still be
+                  // on its way, and must not make the window wait for the next.
+                  this,
+                  [this] {
+                    if (cardRead_.ended())
+                      settleCardRead();
+                  },
+                  false);
+}
+
+void PBController::settleCardRead() {
+  if (!cardRead_.pending())
+    return;
+  CardRead read = cardRead_.take();
+  cardReadStop_.reset();
+  // A card taken out or changed meanwhile opened a store of its own, or none.
+  if (read.folder != phonebookFolderPathInTCard_ || !tcardInitFinished_)
+    return;
+  m_TCardPhoneList = std::move(read.records);
+  m_allPhoneList.append(std::move(read.merged));
+  // Shown once the step that needed the contacts is done, not in its middle.
+  QTimer::singleShot(0, this, [this] {
+    if (lastSelectSavePos_ == kSaveInTCard)
+      page().reloadContactTableAndDeselect();
+    SetConpacityShow();
+    controlsChanged();
+  });
+}
+
+void PBController::cancelCardRead() {
+  if (!cardRead_.pending())
+    return;
+  if (cardReadStop_)
+    cardReadStop_->store(true);
+  cardReadStop_.reset();
+  cardRead_.cancel();
 }
 
 bool PBController::tcardMountChanged() {
@@ -50,10 +167,12 @@ bool PBController::tcardMountChanged() {
                      [](const QVariant &v) { return v.toMap().value(PBKey::kSavePos).toString() == PBTag::kTCard; }),
       m_allPhoneList.end());
   clearTCardUserList();
-  if (mounted)
+  if (mounted) {
     initTCard();
-  else
+  } else {
+    cancelCardRead();
     tcardInitFinished_ = false;
+  }
   if (!tcardInitFinished_ && lastSelectSavePos_ == kSaveInTCard) {
     page().showStore(kSaveInPC);
     selectAtPCSide();
@@ -82,44 +201,22 @@ bool PBController::initTCardFilePath() {
 }
 
 void PBController::initTCardList() {
+  cancelCardRead();
   addTCardRecordToList(getAllPhonebookRecordsFromTCard());
 }
 
 QList<QVariantMap> PBController::getAllPhonebookRecordsFromTCard() const {
-  QList<QVariantMap> files;
-  if (!QFileInfo(phonebookFolderPathInTCard_).isDir())
-    return files;
-  QList<int> numbers = fileNumbersIn(phonebookFolderPathInTCard_);
-  std::sort(numbers.begin(), numbers.end());
-  for (int n : numbers) {
-    const QVariantMap content = getContentFromIniFile(kCMFileNamePrefix + kCMSplitWithUnderline + QString::number(n));
-    if (!content.isEmpty())
-      files.append(content);
-  }
-  return files;
+  return contactFilesIn(phonebookFolderPathInTCard_);
 }
 
 QVariantMap PBController::getContentFromIniFile(const QString &name) const {
-  const int n = TCardFiles::fileNumberOfName(name);
-  if (n < 0 || phonebookFolderPathInTCard_.isEmpty())
-    return {};
-  QVariantMap entries = TCardFiles::read(phonebookFolderPathInTCard_ + QLatin1Char('/') + contactFileName(n));
-  if (!entries.isEmpty())
-    entries.insert(PBKey::kFileNameNumber, n);
-  return entries;
+  return contactFileIn(phonebookFolderPathInTCard_, TCardFiles::fileNumberOfName(name));
 }
 
 void PBController::addTCardRecordToList(const QList<QVariantMap> &files) {
   if (files.isEmpty())
     return;
-  clearTCardUserList();
-  for (const QVariantMap &file : files) {
-    if (!file.contains(PBKey::kFileNameNumber))
-      continue;
-    PBContactRecord r;
-    if (TCardFiles::recordFromEntries(file, file.value(PBKey::kFileNameNumber).toInt(), &r))
-      m_TCardPhoneList.append(r);
-  }
+  m_TCardPhoneList = recordsOf(files);
   sortList(m_TCardPhoneList);
 }
 
@@ -186,6 +283,7 @@ bool PBController::deleteRecordFromPBFolder(int fileNumber, int count) {
 }
 
 bool PBController::addUserItemInTCard(const PBContactRecord &fields) {
+  settleCardRead();
   const QString name = fields.value(PBKey::kUserName).toString();
   const QString number = fields.value(PBKey::kMobilePhone).toString();
   if (name.isEmpty()) {
@@ -217,6 +315,7 @@ bool PBController::addUserItemInTCard(const PBContactRecord &fields) {
 }
 
 bool PBController::editUserItemInTCard(const PBContactRecord &fields) {
+  settleCardRead();
   if (m_TCardContact.isEmpty())
     return false;
   for (const QString &key :
@@ -237,6 +336,7 @@ bool PBController::editUserItemInTCard(const PBContactRecord &fields) {
 }
 
 void PBController::deleteUserFromTCard(QList<int> rows) {
+  settleCardRead();
   std::sort(rows.begin(), rows.end());
   rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
   const int count = getTCardUserNumber();

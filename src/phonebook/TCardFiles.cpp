@@ -1,11 +1,11 @@
 #include "TCardFiles.h"
-
 #include "ConfigManager.h"
 #include "QelFileManager.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <algorithm>
 
 namespace TCardFiles {
 namespace {
@@ -65,7 +65,9 @@ QVariantMap read(const QString &path) {
   QFile file(path);
   if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly) || file.size() > QelFileManager::kMaxReadBytes)
     return {};
-  return parse(file.read(QelFileManager::kMaxReadBytes));
+  // What the file holds, not the bound: a read of the bound sets that much memory aside for each of a
+  // card's thousands of small files.
+  return parse(file.read(std::min<qint64>(file.size(), QelFileManager::kMaxReadBytes)));
 }
 
 QString contactFileText(const PBContactRecord &record, const QVariantMap &others) {

@@ -6,8 +6,10 @@
 #include "TCardFiles.h"
 #include "WordGlobe.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTest>
+#include <functional>
 
 namespace {
 using namespace pbtest;
@@ -291,3 +293,111 @@ TEST_F(TCardMoveTest, MoveIntoTheCardWritesCardFilesAndDeletesEachWrittenSource)
   EXPECT_EQ(pb->getTCardUserNumber(), 3);
   EXPECT_EQ(pb->sumOfContactInCurrentGroup(), 1);
 }
+
+namespace {
+// The card's files read beside the window, as the program reads them: the store is empty and
+// shows no count until they are in, then the page draws them all; a change made before they are
+// in waits for them, so it is neither lost nor numbered or counted as if the card were empty.
+class TCardReadBeside : public TCardTest {
+protected:
+  static constexpr int kFiles = 300;
+  void SetUp() override {
+    TCardTest::SetUp();
+    PBController::setReadsCardInBackground(true);
+    QVariantMap keys;
+    for (int n = 0; n < kFiles; ++n) {
+      writeContactFile(n, QStringLiteral("[Contact]\r\nIndex=%1\r\nName=Card %2\r\nPhoneNumber=555%2")
+                              .arg(-10000 - n)
+                              .arg(n, 3, 10, QLatin1Char('0')));
+      keys.insert(QString::number(n), -10000 - n);
+    }
+    QelFileManager::writeToFile(pbFolder() + QStringLiteral("/KEY_LIST.ini"), TCardFiles::keyFileText(kFiles, keys),
+                                QStringConverter::Utf16);
+  }
+  void TearDown() override {
+    PBController::setReadsCardInBackground(false);
+    TCardTest::TearDown();
+  }
+  QString drawnName(const PBPage &page, int row) const {
+    return page.contactTable->model()->index(row, 0).data().toString();
+  }
+  int cardEntriesInMergedList() const {
+    int n = 0;
+    for (const QVariant &v : pb->allPhoneList())
+      n += v.toMap().value(PBKey::kSavePos).toString() == PBTag::kTCard;
+    return n;
+  }
+};
+
+TEST_F(TCardReadBeside, TheStoreFillsOnceTheFilesAreInAndAChangeMeanwhileJoinsThem) {
+  struct Case {
+    const char *what;
+    bool addDuringRead;
+  };
+  for (const Case &k : {Case{"left to fill", false}, Case{"a contact added before the files are in", true}}) {
+    SCOPED_TRACE(k.what);
+    QFile::remove(pbFolder() + QStringLiteral("/PB_%1.ini").arg(kFiles));
+    open();
+    PBPage page(pb.get());
+    page.resize(800, 500);
+    page.show();
+    // The SIM's list is in; the card's files are not taken in before the window's loop runs.
+    ASSERT_TRUE(pb->tcardListPending());
+    pb->selectSavePos(kSaveInTCard);
+    EXPECT_EQ(page.contactTable->model()->rowCount(), 0);
+    EXPECT_EQ(page.labelCapacity->text(), QString()) << "a count before the files are in";
+    int expected = kFiles;
+    if (k.addDuringRead) {
+      ASSERT_TRUE(pb->newUser());
+      QString failed;
+      ASSERT_TRUE(pb->adduserok(contact("Anna", "0301"), &failed)) << failed.toStdString();
+      expected = kFiles + 1;
+      // Numbered above every file of the card, indexed below every index, counted with all.
+      const QVariantMap file = TCardFiles::read(pbFolder() + QStringLiteral("/PB_%1.ini").arg(kFiles));
+      EXPECT_EQ(file.value("Name").toString(), QStringLiteral("Anna"));
+      EXPECT_EQ(file.value("Index").toInt(), -10000 - kFiles);
+      EXPECT_EQ(TCardFiles::read(pbFolder() + "/KEY_LIST.ini").value("Count").toInt(), kFiles + 1);
+    }
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return !pb->tcardListPending() && page.contactTable->model()->rowCount() == expected; }));
+    // What the page draws once the events the read left have run.
+    QCoreApplication::processEvents();
+    ASSERT_EQ(page.contactTable->model()->rowCount(), expected);
+    EXPECT_EQ(drawnName(page, 0), k.addDuringRead ? QStringLiteral("Anna") : QStringLiteral("Card 000"));
+    EXPECT_EQ(drawnName(page, expected - 1), QStringLiteral("Card 299"));
+    EXPECT_TRUE(page.labelCapacity->text().contains(QString::number(expected)))
+        << page.labelCapacity->text().toStdString();
+    EXPECT_EQ(pb->getTCardUserNumber(), expected);
+    EXPECT_EQ(cardEntriesInMergedList(), kFiles);
+    pb->setPage(nullptr);
+  }
+}
+
+// The card goes, or the device with it, while its files are read: the read is dropped, and nothing
+// of it reaches the store or the merged list later.
+TEST_F(TCardReadBeside, ACardThatGoesDuringTheReadLeavesNothingBehind) {
+  const struct {
+    const char *what;
+    std::function<void()> go;
+  } cases[] = {
+      {"the card taken out",
+       [this] {
+         ASSERT_TRUE(QDir().rename(card(), card() + "-out"));
+         EXPECT_TRUE(pb->tcardMountChanged());
+         ASSERT_TRUE(QDir().rename(card() + "-out", card()));
+       }},
+      {"the device removed", [this] { pb->deviceRemoved(Notification()); }},
+  };
+  for (const auto &k : cases) {
+    SCOPED_TRACE(k.what);
+    open();
+    ASSERT_TRUE(pb->tcardListPending());
+    k.go();
+    EXPECT_FALSE(pb->tcardListPending());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pb->getTCardUserNumber(), 0);
+    EXPECT_EQ(cardEntriesInMergedList(), 0);
+    EXPECT_FALSE(pb->tcardInitFinished());
+  }
+}
+} // namespace
