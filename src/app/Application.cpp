@@ -68,7 +68,8 @@ Application::~Application() {
 }
 
 bool Application::claimSingleInstance() {
-  link_ = std::make_unique<PackageLink>(BusNames::uiBusName(), BusNames::backendBusName());
+  link_ = std::make_unique<PackageLink>(BusNames::uiBusName(), BusNames::backendBusName(),
+                                        PackageLink::ownSessionConnection());
   if (link_->open()) {
     QDBusConnection connection = link_->connection();
     reopen_ = new ReopenService(this);
