@@ -12,7 +12,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -58,8 +57,9 @@ TEST(PackageOrder, PackagesArrivingWhileTheBackendStartsAreHandledInOrder) {
     GTEST_SKIP() << "no dbus-daemon";
   QTemporaryDir dir;
   const QString holdFile = dir.filePath(QStringLiteral("go"));
-  // The backend keeps the last 10000 packages it received: the stream stays below that.
-  constexpr int kBackends = 6, kBefore = 50, kMost = 4000;
+  // The backend keeps the last 10000 packages it received and gives them back in one answer: the
+  // stream stays well below that.
+  constexpr int kBackends = 8, kBefore = 50, kMost = 2000;
   struct Started {
     QString name;
     std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
@@ -133,8 +133,6 @@ TEST(PackageOrder, PackagesArrivingWhileTheBackendStartsAreHandledInOrder) {
       });
       EXPECT_TRUE(all) << b.received.size() << " of " << b.sent;
     }
-    for (const Started &b : backends)
-      std::printf("  %s: %d sent\n", qPrintable(b.name), b.sent);
     program.unregisterService(ui);
     for (Started &b : backends)
       if (!testsupport::waitUntil([&] { return b.process->state() == QProcess::NotRunning; })) {
