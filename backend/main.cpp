@@ -139,7 +139,9 @@ int main(int argc, char **argv) {
   VoiceDataService voice(BusNames::backendBusName());
   if (!voice.registerOn(bus))
     qWarning() << "vArivevorer: cannot offer the voice-data service";
-  if (!server.start() || !control.registerOn(bus))
+  // The control interface too: the name's connection hands calls over at once, and a test steers
+  // the modem as soon as it hears from it.
+  if (!control.registerOn(bus) || !server.start())
     return 1;
   return runLoop(app);
 }
