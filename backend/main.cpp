@@ -12,7 +12,9 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDebug>
+#include <QFileInfo>
 #include <QSocketNotifier>
+#include <QThread>
 #include <csignal>
 #include <cstdio>
 #include <sys/socket.h>
@@ -59,6 +61,15 @@ QString scenarioName(const QStringList &args, bool *named) {
   *named = false;
   return QStringLiteral("default");
 }
+// Tests hold the backend here, its name owned and its loop not yet running, as a start slowed by a
+// busy machine would: packages arrive both before and after the loop starts.
+int runLoop(QCoreApplication &app) {
+  const QString hold = qEnvironmentVariable("QEL_BACKEND_HOLD_FILE");
+  while (!hold.isEmpty() && !QFileInfo::exists(hold))
+    QThread::msleep(2);
+  return app.exec();
+}
+
 // The real modem: ModemManager on the system bus ($DBUS_SYSTEM_BUS_ADDRESS points tests at a bus
 // of their own). The simulator's control methods and the operator's servers belong to the
 // simulated modem only.
@@ -67,14 +78,15 @@ int runModemManager(QCoreApplication &app) {
   BackendServer server(&modem, BusNames::backendBusName(), BusNames::uiBusName());
   if (qEnvironmentVariableIsSet("QEL_BACKEND_PERSIST"))
     server.setExitWhenProgramLeaves(false);
-  QDBusConnection session = QDBusConnection::sessionBus();
+  // Reached through the backend's name: on the connection that owns it.
+  QDBusConnection session = server.connection();
   VoiceDataService voice(BusNames::backendBusName());
   voice.setEcho(false);
   if (!voice.registerOn(session))
     qWarning() << "vArivevorer: cannot offer the voice-data service";
   if (!server.start())
     return 1;
-  return app.exec();
+  return runLoop(app);
 }
 } // namespace
 
@@ -121,12 +133,15 @@ int main(int argc, char **argv) {
   OperatorServer operatorServer(&modem);
   operatorServer.start();
   control.setOperatorServer(&operatorServer);
-  QDBusConnection bus = QDBusConnection::sessionBus();
+  // Reached through the backend's name: on the connection that owns it.
+  QDBusConnection bus = server.connection();
   // The voice-data service is in place before the name is claimed: whoever sees the name finds it.
   VoiceDataService voice(BusNames::backendBusName());
   if (!voice.registerOn(bus))
     qWarning() << "vArivevorer: cannot offer the voice-data service";
-  if (!server.start() || !control.registerOn(bus))
+  // The control interface too: the name's connection hands calls over at once, and a test steers
+  // the modem as soon as it hears from it.
+  if (!control.registerOn(bus) || !server.start())
     return 1;
-  return app.exec();
+  return runLoop(app);
 }

@@ -8,7 +8,7 @@ constexpr int kReceivedLimit = 10000;
 }
 
 BackendServer::BackendServer(Modem *modem, QString ownName, QString programName, QObject *parent)
-    : QObject(parent), modem_(modem), link_(std::move(ownName), programName) {
+    : QObject(parent), modem_(modem), link_(std::move(ownName), programName, PackageLink::ownSessionConnection()) {
   connect(&link_, &PackageLink::packageReceived, this, &BackendServer::onPackage);
   connect(modem_, &Modem::packageOut, this, [this](const UIMsg &m) { link_.sendNoReply(m.encode()); });
   watcher_.setConnection(link_.connection());

@@ -15,6 +15,8 @@ public:
   BackendServer(Modem *modem, QString ownName, QString programName, QObject *parent = nullptr);
 
   bool start();
+  // The connection that owns the backend's name: what is reached through that name lives there.
+  QDBusConnection connection() const { return link_.connection(); }
   // Sends raw bytes to the program as a package, malformed or not (tests use this).
   bool inject(const QByteArray &bytes);
   // What the program sent, oldest first, byte for byte (the simulator's control reads it).

@@ -68,13 +68,18 @@ Application::~Application() {
 }
 
 bool Application::claimSingleInstance() {
-  link_ = std::make_unique<PackageLink>(BusNames::uiBusName(), BusNames::backendBusName());
-  if (link_->open()) {
-    QDBusConnection connection = link_->connection();
-    reopen_ = new ReopenService(this);
-    reopen_->registerOn(connection);
+  link_ = std::make_unique<PackageLink>(BusNames::uiBusName(), BusNames::backendBusName(),
+                                        PackageLink::ownSessionConnection());
+  // In place before the name is claimed: the link's connection hands calls over at once, and a
+  // second launch may ask as soon as it sees the name.
+  QDBusConnection connection = link_->connection();
+  reopen_ = new ReopenService(this);
+  reopen_->registerOn(connection);
+  if (link_->open())
     return true;
-  }
+  connection.unregisterObject(QLatin1String(ReopenService::kPath));
+  delete reopen_;
+  reopen_ = nullptr;
   otherInstance_ = link_->connection().isConnected();
   if (otherInstance_)
     ReopenService::askRunningInstance(BusNames::uiBusName());

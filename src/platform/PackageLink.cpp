@@ -58,6 +58,10 @@ PackageLink::PackageLink(QString ownName, QString peerName, QDBusConnection conn
   setPeerOwner(queryPeerOwner());
 }
 
+QDBusConnection PackageLink::ownSessionConnection() {
+  return QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("qel-package-link"));
+}
+
 QString PackageLink::queryPeerOwner() const {
   const QDBusConnectionInterface *bus = connection_.isConnected() ? connection_.interface() : nullptr;
   if (!bus)

@@ -25,6 +25,13 @@ public:
 
   PackageLink(QString ownName, QString peerName, QDBusConnection connection = QDBusConnection::sessionBus(),
               QObject *parent = nullptr);
+
+  // The session-bus connection the program and the backend own their names on: one of their own,
+  // not the shared one. The shared connection holds back calls that arrive before the event loop
+  // runs and, once it runs, may hand over calls that arrived meanwhile first; each end owns its
+  // name and hears from its peer well before its loop runs, so packages would be taken out of
+  // the order they were sent in (the device's state before the handshake).
+  static QDBusConnection ownSessionConnection();
   ~PackageLink() override;
 
   // Registers the receiving object and claims the name. False when the bus is unreachable or
