@@ -401,6 +401,10 @@ public:
   // The PC lists read on a thread of their own are in: the table, the counters and the status
   // item show them.
   void pcListsLoaded();
+  // The PC InBox read again while the table showed it (`shown`, numbered with `shiftBefore`
+  // arrivals in front): the model takes the new list without a reset when it is the same messages
+  // with new ones in front. False when the table must be filled again.
+  bool keepViewOverNewPcInBox(const QVariantList &shown, int shiftBefore);
   void loadBoxinSIMList();
   void loadMessagesInPosition(int position);
   // The whole list of a position and box, before any search.

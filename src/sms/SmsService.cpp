@@ -44,6 +44,11 @@ bool &loadInBackground() {
   return on;
 }
 
+std::function<void()> &writerGate() {
+  static std::function<void()> gate;
+  return gate;
+}
+
 void letGo(std::vector<QVariantList> lists) {
   qsizetype records = 0;
   for (const QVariantList &list : lists)
@@ -193,6 +198,10 @@ SmsService::~SmsService() {
   held.push_back(std::exchange(unreadSMSListInPc_, {}));
   held.push_back(std::exchange(pcInBoxBackListBeforeRevNewSms_, {}));
   letGo(std::move(held));
+}
+
+void SmsService::setPcWriterGateForTesting(std::function<void()> gate) {
+  writerGate() = std::move(gate);
 }
 
 void SmsService::setLoadsPcListsInBackground(bool on) {

@@ -36,6 +36,9 @@ public:
   // window comes up while a large list is parsed) instead of in its constructor. Off by default.
   static void setLoadsPcListsInBackground(bool on);
   static bool loadsPcListsInBackground();
+  // Called on the writer's thread before each write of changed records (null: none); set while
+  // no write is under way.
+  static void setPcWriterGateForTesting(std::function<void()> gate);
 
   // ---- positions and boxes ----
   QString loadDefaultPhoneSeparator() const;
@@ -80,6 +83,11 @@ public:
   // nothing (1, 0 or -1 as above), the second puts a record read in front.
   int readPcInBoxArrival();
   void takeReadPcInBoxArrival();
+  // After readPcInBoxArrival() answered -1: when a read of the whole list is under way, or
+  // changes handed to the writer may stand between the lists and the file, the list is read after
+  // them beside this thread (nothing here waits for the writer) and the arrival comes with
+  // pcListsLoaded(): true. False when only a read now can tell.
+  bool readPcListsAfterWrites();
   // Records of a PC box changed in a field or two (read, a state): each pair is a record as the
   // lists hold it (its "index" its place) and the same record changed. The held list and its
   // counts change at once; the file is changed in place, one record at a time, beside the main
@@ -95,7 +103,8 @@ public:
   // whole box costs no lasting memory. `changed` gets each record as changed. Answers how many.
   int changePcRecordsInPlace(int box, const QList<int> &places, const std::function<bool(const QVariantMap &)> &applies,
                              const std::function<void(QVariantMap &)> &change, QVariantList *changed = nullptr);
-  // Until every change handed over is in the file (or failed) and the print follows it.
+  // Until every change handed over is in the file (or failed) and the print follows it, and a
+  // read made after them is in (for tests and benchmarks: the program never waits for the writer).
   void waitForPcWrites();
   bool pcWritesPending() const;
   // Reloads the PC lists, then the cached list of the box (empty for a box the PC has not).
@@ -301,6 +310,9 @@ private:
   static PcLists readPcLists(const QString &path, const QString &separator);
   void adoptPcLists(PcLists &&lists);
   QThread *pcLoad_ = nullptr;
+  std::shared_ptr<PcLists> pcLoadedLists_; // what pcLoad_ fills
+  // The read's lists taken on this thread (its thread has ended, or is waited for).
+  void finishPcListRead();
   // The writer of changed records, and what was handed to it: a read of the whole list that
   // began before a change was written gets the change from here.
   struct PcWriter;

@@ -24,6 +24,8 @@ inline constexpr int kPcBoxes[] = {InBox, OutBox, DraftBox, DeletedBox, Importan
 
 // Whether services made from now on read the PC list beside the main thread.
 bool &loadInBackground();
+// Passed by the writer of changed records before each write (tests hold it there).
+std::function<void()> &writerGate();
 
 // Letting go of a long list frees it record by record: seconds for a million messages. That is
 // done beside the main thread; once the program's event loop is gone nothing waits for it, and
@@ -138,6 +140,8 @@ struct SmsService::PcWriter {
         std::lock_guard<std::mutex> held(lock);
         return waited || flushing > 0 || stop || known.size < 0 || now.size < 0 || now == known || now == lastAfter;
       };
+      if (const std::function<void()> gate = smsservice::writerGate())
+        gate();
       d.written = ListFile::replace(job.path, job.key, changes, &d.replaced, fitting);
       if (d.replaced.deferred) {
         // Until the service has taken what the other writer put in (or a moment has passed).

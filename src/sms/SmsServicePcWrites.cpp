@@ -8,6 +8,7 @@
 #include <QDebug>
 #include <QPointer>
 #include <QSet>
+#include <QThread>
 #include <functional>
 
 using namespace smsservice;
@@ -117,6 +118,16 @@ void SmsService::waitForPcWrites() {
   if (writer_)
     writer_->waitIdle();
   takePcWrites();
+  // A read made after the writes (they were under way when the file was to be read) is part of
+  // them: taken here as its end would take it.
+  while (pcLoad_ && pcListsLoaded_) {
+    if (!pcLoad_->isRunning() && !pcLoad_->isFinished())
+      pcLoad_->start(QThread::LowPriority);
+    finishPcListRead();
+    if (writer_)
+      writer_->waitIdle();
+    takePcWrites();
+  }
 }
 
 bool SmsService::pcWritesPending() const {
