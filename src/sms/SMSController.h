@@ -658,6 +658,7 @@ private:
     int shift = 0;
     quint64 generation = 0;
     bool scheduled = false;
+    bool waitsForBuild = false; // for a search index build to let go of the box
     QVariantList changed;
     QElapsedTimer refreshed;
   };
@@ -698,6 +699,8 @@ private:
   // The index made beside the main thread, from the box as it was when the build began.
   struct SearchIndexJob;
   mutable std::shared_ptr<SearchIndexJob> searchIndexJob_;
+  // Stops the build under way: it lets go of the box and ends (takeBuiltSearchIndex takes nothing).
+  void cancelSearchIndexBuild();
   // Language and date format changes make the dates' texts anew: a build begun before is not
   // taken.
   quint64 searchIndexEpoch_ = 0;

@@ -136,6 +136,10 @@ void SMSController::pcListsLoaded() {
   resetPCUnReadSMSNumNotification();
   if (!inBoxShown || !keepViewOverNewPcInBox(shown, shiftBefore))
     reloadTable();
+  // Noted in the program log: what watches the program from outside knows the list is shown.
+  if (!SmsService::sharedSmsService()->pcListsPending())
+    qInfo().noquote() << QStringLiteral("SMS: the PC lists are in, %1 messages in the InBox")
+                             .arg(SmsService::sharedSmsService()->pcList(InBox).size());
   if (popUpWhenPcListsLoaded_ && !SmsService::sharedSmsService()->pcListsPending()) {
     popUpWhenPcListsLoaded_ = false;
     addPop_upUnReadSMSFromPC();

@@ -152,7 +152,10 @@ public:
   static QVariantList getUnreadSMSInSMSlist(const QVariantList &records);
   // Refills and answers the unread list of position 0 or 1; an empty list for others.
   QVariantList getUnreadSMSInPos(int position, const QVariantList &inBox);
-  QVariantList unreadSMSListInPc() const { return unreadSMSListInPc_; }
+  QVariantList unreadSMSListInPc() const {
+    compactUnreadInPc();
+    return unreadSMSListInPc_;
+  }
   QVariantList unreadSMSListInSim() const { return unreadSMSListInSim_; }
   bool checkPos(int position, int type) const;
   bool checkPCContainTypeSMS(int type) const;
@@ -247,7 +250,15 @@ private:
   QVariantList pcInBoxBackListBeforeRevNewSms_;
   QVariantMap flowValueSmsInfo_;
   QVariantMap flowValueSMsJudgeContionDic_;
-  QVariantList unreadSMSListInPc_, unreadSMSListInSim_;
+  // The PC InBox's unread records themselves (shared with the held list), in the list's order.
+  // A record changed in place is let go of here first (left as a null entry, taken out in one
+  // pass once they are many or the list is asked for): the change then copies nothing.
+  mutable QVariantList unreadSMSListInPc_;
+  mutable qsizetype unreadLetGo_ = 0;
+  QVariantList unreadSMSListInSim_;
+  void compactUnreadInPc() const;
+  // The entry of the unread list that holds `record` (at `place` in the InBox); -1 when none.
+  qsizetype unreadEntryOf(int place, const QVariantMap &record) const;
   int typeOfNewSms_ = 2;
   QString phoneSeparator_;
   int smsCurrentOperate_ = 0;
@@ -325,6 +336,7 @@ private:
   std::shared_ptr<PcWriter> writer_;
   QList<SentChange> sent_;
   qsizetype letSinceHandBack_ = 0; // records of written changes since memory was last handed back
+  qsizetype writtenInPass_ = 0;    // the same since the writer was last idle with nothing held
   void takePcWrites();
   int handOverPcChange(const QString &path, SentChange &&sent);
   void tellWriterPrint();

@@ -33,8 +33,9 @@ std::function<void()> &writerGate();
 void letGo(std::vector<QVariantList> lists);
 // How many lists are being let go of now.
 std::atomic<int> &lettingGo();
-// Memory freed by a large piece of work handed back to the system, beside the main thread.
-void handBackFreedMemory();
+// Memory freed by a large piece of work (`written` records changed in the file) handed back to
+// the system, beside the main thread, and noted in the program log.
+void handBackFreedMemory(qsizetype written);
 // Lists this long leave enough freed behind them to hand back; the walk that does it holds every
 // heap's lock in turn, the window's too, so shorter ones are not worth it.
 inline constexpr qsizetype kHandBackFrom = 20000;
@@ -174,6 +175,13 @@ struct SmsService::PcWriter {
       g.lock();
       busy = false;
       idle.notify_all();
+      // Nothing more to write, the last job's memory freed: told once more, so the service sees
+      // the writer idle (what it hands back, it hands back now).
+      if (jobs.empty() && tell) {
+        g.unlock();
+        tell();
+        g.lock();
+      }
     }
   }
   bool pending() {
