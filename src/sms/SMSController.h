@@ -401,6 +401,10 @@ public:
   // The PC lists read on a thread of their own are in: the table, the counters and the status
   // item show them.
   void pcListsLoaded();
+  // The PC InBox read again while the table showed it (`shown`, numbered with `shiftBefore`
+  // arrivals in front): the model takes the new list without a reset when it is the same messages
+  // with new ones in front. False when the table must be filled again.
+  bool keepViewOverNewPcInBox(const QVariantList &shown, int shiftBefore);
   void loadBoxinSIMList();
   void loadMessagesInPosition(int position);
   // The whole list of a position and box, before any search.
@@ -654,6 +658,7 @@ private:
     int shift = 0;
     quint64 generation = 0;
     bool scheduled = false;
+    bool waitsForBuild = false; // for a search index build to let go of the box
     QVariantList changed;
     QElapsedTimer refreshed;
   };
@@ -694,6 +699,8 @@ private:
   // The index made beside the main thread, from the box as it was when the build began.
   struct SearchIndexJob;
   mutable std::shared_ptr<SearchIndexJob> searchIndexJob_;
+  // Stops the build under way: it lets go of the box and ends (takeBuiltSearchIndex takes nothing).
+  void cancelSearchIndexBuild();
   // Language and date format changes make the dates' texts anew: a build begun before is not
   // taken.
   quint64 searchIndexEpoch_ = 0;

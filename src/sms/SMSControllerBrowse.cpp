@@ -18,6 +18,7 @@
 #include <QStringMatcher>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -370,7 +371,9 @@ bool SMSController::searchIndexReady(int box) const {
 }
 
 void SMSController::buildSearchIndexWhenIdle() {
-  if (SmsService::sharedSmsService()->pcListsPending() || unindexedRecords(InBox) <= indexKnobs().besideFrom)
+  // Not while a large selection is read: the build would hold the records being changed.
+  if (readsPending() || SmsService::sharedSmsService()->pcListsPending() ||
+      unindexedRecords(InBox) <= indexKnobs().besideFrom)
     return;
   startSearchIndexBuild(InBox);
 }
@@ -439,12 +442,26 @@ void SMSController::startSearchIndexBuild(int box) const {
   searchIndexJob_ = std::move(job);
 }
 
+void SMSController::cancelSearchIndexBuild() {
+  if (searchIndexJob_)
+    searchIndexJob_->future.cancel();
+}
+
 void SMSController::takeBuiltSearchIndex(const std::shared_ptr<SearchIndexJob> &job) {
   if (searchIndexJob_ != job)
     return;
   SmsService *service = SmsService::sharedSmsService();
   SearchIndexJob::Built result = job->future.resultCount() > 0 ? job->future.takeResult() : SearchIndexJob::Built();
   searchIndexJob_.reset();
+  // Reads that waited for the build to let go of the box go on.
+  if (pendingReads_.waitsForBuild) {
+    pendingReads_.waitsForBuild = false;
+    pendingReads_.scheduled = true;
+    QTimer::singleShot(0, this, [this] {
+      if (pendingReads_.scheduled)
+        readPendingSlice();
+    });
+  }
   SearchIndex &built = result.index;
   if (job->epoch == searchIndexEpoch_ && result.dates.size() > dateTexts_.size())
     dateTexts_ = std::move(result.dates);

@@ -69,8 +69,10 @@ bool SMSController::insertPcArrival() {
     return false;
   SmsService *service = SmsService::sharedSmsService();
   const int added = service->readPcInBoxArrival();
+  // A read of the whole list after the writes under way takes it; the table keeps its rows and
+  // selection until then (pcListsLoaded).
   if (added < 0)
-    return false;
+    return service->readPcListsAfterWrites();
   if (added == 0) {
     loadBoxinPCList();
     resetPCUnReadSMSNumNotification();
@@ -126,9 +128,18 @@ int SMSController::placeOf(int position, int box, const QVariantMap &record) con
 void SMSController::pcListsLoaded() {
   if (page)
     page->setLoading(SmsService::sharedSmsService()->pcListsPending());
+  const QVariantList shown = tableModel_->rows();
+  const bool inBoxShown = getCurrentPosition() == AT_PC && getCurrentBox() == InBox && !isSearchMode() &&
+                          !shown.isEmpty() && shown.isSharedWith(pcInBoxList_);
+  const int shiftBefore = SmsService::sharedSmsService()->pcPlaceShift(InBox);
   loadBoxinPCList();
   resetPCUnReadSMSNumNotification();
-  reloadTable();
+  if (!inBoxShown || !keepViewOverNewPcInBox(shown, shiftBefore))
+    reloadTable();
+  // Noted in the program log: what watches the program from outside knows the list is shown.
+  if (!SmsService::sharedSmsService()->pcListsPending())
+    qInfo().noquote() << QStringLiteral("SMS: the PC lists are in, %1 messages in the InBox")
+                             .arg(SmsService::sharedSmsService()->pcList(InBox).size());
   if (popUpWhenPcListsLoaded_ && !SmsService::sharedSmsService()->pcListsPending()) {
     popUpWhenPcListsLoaded_ = false;
     addPop_upUnReadSMSFromPC();
@@ -137,6 +148,45 @@ void SMSController::pcListsLoaded() {
   }
   if (arrival_.pcListsLoaded)
     arrival_.pcListsLoaded();
+}
+
+bool SMSController::keepViewOverNewPcInBox(const QVariantList &shown, int shiftBefore) {
+  if (ConfigService::readBool(QStringLiteral("SMS"), QStringLiteral("displayPCSMSByIMSI")))
+    return false;
+  // The same messages read again, with those filed since in front: each row keeps its message,
+  // so the view keeps its rows, selection and scroll position. Anything else (messages taken out
+  // by another writer) fills the table again.
+  const QVariantList &now = pcInBoxList_;
+  const qsizetype added = now.size() - shown.size();
+  if (added < 0)
+    return false;
+  const auto same = [](const QVariantMap &a, const QVariantMap &b) {
+    return SmsRecord::number(a) == SmsRecord::number(b) && SmsRecord::text(a) == SmsRecord::text(b) &&
+           a.value(QStringLiteral("date")) == b.value(QStringLiteral("date"));
+  };
+  // A few rows spread over the table stand for all: comparing each of a million rows would hold
+  // the window as long as the read it follows.
+  constexpr qsizetype kLooks = 32;
+  const qsizetype step = std::max<qsizetype>(1, shown.size() / kLooks);
+  for (qsizetype at = 0; at < shown.size(); at += step)
+    if (!same(shown.at(at).toMap(), now.at(at + added).toMap()))
+      return false;
+  if (!same(shown.last().toMap(), now.last().toMap()))
+    return false;
+  tableModel_->replaceRowsKeepingView(now, int(added));
+  for (int &row : selectedRows_)
+    row += int(added);
+  if (!selectedRows_.isEmpty() && selectedRows_.first() < now.size())
+    currentSMSRecord_ = now.at(selectedRows_.first()).toMap();
+  // A large selection being read goes on over the rows where they are now.
+  if (pendingReads_.scheduled || pendingReads_.next < pendingReads_.rows.size()) {
+    SmsService *service = SmsService::sharedSmsService();
+    pendingReads_.shift -= shiftBefore + int(added);
+    pendingReads_.shift += service->pcPlaceShift(InBox);
+    pendingReads_.generation = service->pcListsGeneration();
+  }
+  setMsgBoxInfo();
+  return true;
 }
 
 void SMSController::loadBoxinPCList() {

@@ -438,6 +438,15 @@ void SMSController::readPendingSlice() {
     pendingReads_ = {};
     return;
   }
+  if (searchIndexJob_) {
+    // A search index being made holds the box: a record changed while it does would be copied
+    // for it, and the old one freed later among records still held, where the allocator cannot
+    // give it back (select all over a long box left the program half as large again). The build
+    // stops and lets go first; it is made again once the reads are done.
+    cancelSearchIndexBuild();
+    p.waitsForBuild = true;
+    return;
+  }
   const int moved = service->pcPlaceShift(InBox) - p.shift;
   QElapsedTimer spent;
   spent.start();
@@ -466,6 +475,7 @@ void SMSController::readPendingSlice() {
   }
   if (p.next >= p.rows.size()) {
     pendingReads_ = {};
+    buildSearchIndexWhenIdle();
     return;
   }
   p.scheduled = true;

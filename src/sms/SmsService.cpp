@@ -44,6 +44,11 @@ bool &loadInBackground() {
   return on;
 }
 
+std::function<void()> &writerGate() {
+  static std::function<void()> gate;
+  return gate;
+}
+
 void letGo(std::vector<QVariantList> lists) {
   qsizetype records = 0;
   for (const QVariantList &list : lists)
@@ -76,10 +81,16 @@ std::atomic<int> &lettingGo() {
   return running;
 }
 
-void handBackFreedMemory() {
+void handBackFreedMemory(qsizetype written) {
 #ifdef __GLIBC__
   if (QCoreApplication::instance())
-    QThreadPool::globalInstance()->start([] { malloc_trim(0); });
+    QThreadPool::globalInstance()->start([written] {
+      malloc_trim(0);
+      qInfo().noquote() << QStringLiteral("SMS: %1 changed messages written to the PC list, memory handed back")
+                               .arg(written);
+    });
+#else
+  Q_UNUSED(written);
 #endif
 }
 
@@ -193,6 +204,10 @@ SmsService::~SmsService() {
   held.push_back(std::exchange(unreadSMSListInPc_, {}));
   held.push_back(std::exchange(pcInBoxBackListBeforeRevNewSms_, {}));
   letGo(std::move(held));
+}
+
+void SmsService::setPcWriterGateForTesting(std::function<void()> gate) {
+  writerGate() = std::move(gate);
 }
 
 void SmsService::setLoadsPcListsInBackground(bool on) {
@@ -397,6 +412,7 @@ QVariantList SmsService::getUnreadSMSInSMSlist(const QVariantList &records) {
 QVariantList SmsService::getUnreadSMSInPos(int position, const QVariantList &inBox) {
   if (position == AT_PC) {
     unreadSMSListInPc_ = getUnreadSMSInSMSlist(inBox);
+    unreadLetGo_ = 0;
     return unreadSMSListInPc_;
   }
   if (position == AT_SIM) {
@@ -414,7 +430,39 @@ bool SmsService::checkPos(int position, int type) const {
   return false;
 }
 
+void SmsService::compactUnreadInPc() const {
+  if (unreadLetGo_ == 0)
+    return;
+  unreadSMSListInPc_.removeIf([](const QVariant &r) { return r.isNull(); });
+  unreadLetGo_ = 0;
+}
+
+qsizetype SmsService::unreadEntryOf(int place, const QVariantMap &record) const {
+  // The list is in the InBox's order: the first entry at `place` or after it, found by halves
+  // (entries let go of are passed over).
+  const QVariantList &list = unreadSMSListInPc_;
+  qsizetype lo = 0, hi = list.size();
+  while (lo < hi) {
+    const qsizetype mid = lo + (hi - lo) / 2;
+    qsizetype at = mid;
+    while (at < hi && list.at(at).isNull())
+      ++at;
+    if (at == hi) {
+      hi = mid;
+      continue;
+    }
+    if (pcPlaceOf(InBox, list.at(at).toMap()) < place)
+      lo = at + 1;
+    else
+      hi = mid;
+  }
+  while (lo < list.size() && list.at(lo).isNull())
+    ++lo;
+  return lo < list.size() && list.at(lo).toMap().isSharedWith(record) ? lo : -1;
+}
+
 bool SmsService::checkPCContainTypeSMS(int type) const {
+  compactUnreadInPc();
   for (const QVariant &record : unreadSMSListInPc_)
     if (checkFlowValueTypeBySmsPhoneNumber(SmsRecord::number(record.toMap()), SmsRecord::text(record.toMap())) == type)
       return true;

@@ -36,6 +36,9 @@ public:
   // window comes up while a large list is parsed) instead of in its constructor. Off by default.
   static void setLoadsPcListsInBackground(bool on);
   static bool loadsPcListsInBackground();
+  // Called on the writer's thread before each write of changed records (null: none); set while
+  // no write is under way.
+  static void setPcWriterGateForTesting(std::function<void()> gate);
 
   // ---- positions and boxes ----
   QString loadDefaultPhoneSeparator() const;
@@ -80,6 +83,11 @@ public:
   // nothing (1, 0 or -1 as above), the second puts a record read in front.
   int readPcInBoxArrival();
   void takeReadPcInBoxArrival();
+  // After readPcInBoxArrival() answered -1: when a read of the whole list is under way, or
+  // changes handed to the writer may stand between the lists and the file, the list is read after
+  // them beside this thread (nothing here waits for the writer) and the arrival comes with
+  // pcListsLoaded(): true. False when only a read now can tell.
+  bool readPcListsAfterWrites();
   // Records of a PC box changed in a field or two (read, a state): each pair is a record as the
   // lists hold it (its "index" its place) and the same record changed. The held list and its
   // counts change at once; the file is changed in place, one record at a time, beside the main
@@ -95,7 +103,8 @@ public:
   // whole box costs no lasting memory. `changed` gets each record as changed. Answers how many.
   int changePcRecordsInPlace(int box, const QList<int> &places, const std::function<bool(const QVariantMap &)> &applies,
                              const std::function<void(QVariantMap &)> &change, QVariantList *changed = nullptr);
-  // Until every change handed over is in the file (or failed) and the print follows it.
+  // Until every change handed over is in the file (or failed) and the print follows it, and a
+  // read made after them is in (for tests and benchmarks: the program never waits for the writer).
   void waitForPcWrites();
   bool pcWritesPending() const;
   // Reloads the PC lists, then the cached list of the box (empty for a box the PC has not).
@@ -143,7 +152,10 @@ public:
   static QVariantList getUnreadSMSInSMSlist(const QVariantList &records);
   // Refills and answers the unread list of position 0 or 1; an empty list for others.
   QVariantList getUnreadSMSInPos(int position, const QVariantList &inBox);
-  QVariantList unreadSMSListInPc() const { return unreadSMSListInPc_; }
+  QVariantList unreadSMSListInPc() const {
+    compactUnreadInPc();
+    return unreadSMSListInPc_;
+  }
   QVariantList unreadSMSListInSim() const { return unreadSMSListInSim_; }
   bool checkPos(int position, int type) const;
   bool checkPCContainTypeSMS(int type) const;
@@ -238,7 +250,15 @@ private:
   QVariantList pcInBoxBackListBeforeRevNewSms_;
   QVariantMap flowValueSmsInfo_;
   QVariantMap flowValueSMsJudgeContionDic_;
-  QVariantList unreadSMSListInPc_, unreadSMSListInSim_;
+  // The PC InBox's unread records themselves (shared with the held list), in the list's order.
+  // A record changed in place is let go of here first (left as a null entry, taken out in one
+  // pass once they are many or the list is asked for): the change then copies nothing.
+  mutable QVariantList unreadSMSListInPc_;
+  mutable qsizetype unreadLetGo_ = 0;
+  QVariantList unreadSMSListInSim_;
+  void compactUnreadInPc() const;
+  // The entry of the unread list that holds `record` (at `place` in the InBox); -1 when none.
+  qsizetype unreadEntryOf(int place, const QVariantMap &record) const;
   int typeOfNewSms_ = 2;
   QString phoneSeparator_;
   int smsCurrentOperate_ = 0;
@@ -301,6 +321,9 @@ private:
   static PcLists readPcLists(const QString &path, const QString &separator);
   void adoptPcLists(PcLists &&lists);
   QThread *pcLoad_ = nullptr;
+  std::shared_ptr<PcLists> pcLoadedLists_; // what pcLoad_ fills
+  // The read's lists taken on this thread (its thread has ended, or is waited for).
+  void finishPcListRead();
   // The writer of changed records, and what was handed to it: a read of the whole list that
   // began before a change was written gets the change from here.
   struct PcWriter;
@@ -313,6 +336,7 @@ private:
   std::shared_ptr<PcWriter> writer_;
   QList<SentChange> sent_;
   qsizetype letSinceHandBack_ = 0; // records of written changes since memory was last handed back
+  qsizetype writtenInPass_ = 0;    // the same since the writer was last idle with nothing held
   void takePcWrites();
   int handOverPcChange(const QString &path, SentChange &&sent);
   void tellWriterPrint();

@@ -24,6 +24,8 @@ inline constexpr int kPcBoxes[] = {InBox, OutBox, DraftBox, DeletedBox, Importan
 
 // Whether services made from now on read the PC list beside the main thread.
 bool &loadInBackground();
+// Passed by the writer of changed records before each write (tests hold it there).
+std::function<void()> &writerGate();
 
 // Letting go of a long list frees it record by record: seconds for a million messages. That is
 // done beside the main thread; once the program's event loop is gone nothing waits for it, and
@@ -31,8 +33,9 @@ bool &loadInBackground();
 void letGo(std::vector<QVariantList> lists);
 // How many lists are being let go of now.
 std::atomic<int> &lettingGo();
-// Memory freed by a large piece of work handed back to the system, beside the main thread.
-void handBackFreedMemory();
+// Memory freed by a large piece of work (`written` records changed in the file) handed back to
+// the system, beside the main thread, and noted in the program log.
+void handBackFreedMemory(qsizetype written);
 // Lists this long leave enough freed behind them to hand back; the walk that does it holds every
 // heap's lock in turn, the window's too, so shorter ones are not worth it.
 inline constexpr qsizetype kHandBackFrom = 20000;
@@ -138,6 +141,8 @@ struct SmsService::PcWriter {
         std::lock_guard<std::mutex> held(lock);
         return waited || flushing > 0 || stop || known.size < 0 || now.size < 0 || now == known || now == lastAfter;
       };
+      if (const std::function<void()> gate = smsservice::writerGate())
+        gate();
       d.written = ListFile::replace(job.path, job.key, changes, &d.replaced, fitting);
       if (d.replaced.deferred) {
         // Until the service has taken what the other writer put in (or a moment has passed).
@@ -170,6 +175,13 @@ struct SmsService::PcWriter {
       g.lock();
       busy = false;
       idle.notify_all();
+      // Nothing more to write, the last job's memory freed: told once more, so the service sees
+      // the writer idle (what it hands back, it hands back now).
+      if (jobs.empty() && tell) {
+        g.unlock();
+        tell();
+        g.lock();
+      }
     }
   }
   bool pending() {

@@ -98,15 +98,23 @@ void SmsService::loadBoxinPCList() {
   // The file the lists were last made from, by a load, an inserted arrival or a changed record.
   if (pcListsLoaded_ && path == pcListsPath_ && fileIdentity(path).sameFile(pcPrint_))
     return;
-  if (pcWritesPending()) {
-    // Read whole only once the changes handed over are in: the lists already hold them.
-    waitForPcWrites();
-    if (pcListsLoaded_ && path == pcListsPath_ && fileIdentity(path).sameFile(pcPrint_))
-      return;
-  }
   // A record put first in another box (a saved broadcast, a draft) is taken alone.
   if (takePcPrepend(path))
     return;
+  if (pcListsLoaded_ && pcWritesPending()) {
+    // The lists already hold the changes handed over; what else changed the file is read after
+    // them. Where the program reads beside the window, that is on the read's own thread (the
+    // writer may have minutes of work queued: select all over a long box), and it comes with
+    // pcListsLoaded: the window never waits for the writer. A service that reads on its caller's
+    // thread waits there.
+    if (loadInBackground()) {
+      startLoadingPcLists();
+      return;
+    }
+    waitForPcWrites();
+    if (fileIdentity(path).sameFile(pcPrint_) || takePcPrepend(path))
+      return;
+  }
   PcLists lists = readPcLists(path, phoneSeparator_);
   sent_.clear();
   adoptPcLists(std::move(lists));
@@ -132,6 +140,7 @@ void SmsService::startLoadingPcLists(bool now) {
   const QString separator = phoneSeparator_;
   auto lists = std::make_shared<PcLists>();
   const std::shared_ptr<PcWriter> writer = writer_;
+  pcLoadedLists_ = lists;
   pcLoad_ = QThread::create([lists, path, separator, writer] {
     // Changes handed over before the read are read with the file; later ones are put in after.
     quint64 changesIn = 0;
@@ -153,21 +162,30 @@ void SmsService::startLoadingPcLists(bool now) {
 #endif
   });
   pcLoad_->setObjectName(QStringLiteral("PcListRead"));
-  connect(pcLoad_, &QThread::finished, this, [this, lists, path] {
-    pcLoad_->wait();
-    delete pcLoad_;
-    pcLoad_ = nullptr;
-    adoptPcLists(std::move(*lists));
-    // Stored into while it was read: one message filed in front of a box is taken alone (a long
-    // list's read takes a while, and its counts follow the arrival at once); anything else (another
-    // writer, several messages) is read again, off this thread too.
-    const PcListPrint now = fileIdentity(path);
-    if (now.size >= 0 && !now.sameFile(pcPrint_) && takePcInBoxArrival() != 1 && !takePcPrepend(path))
-      startLoadingPcLists();
-    emit pcListsLoaded();
+  QThread *const read = pcLoad_;
+  connect(pcLoad_, &QThread::finished, this, [this, read] {
+    // Taken already by a wait for the writes (finishPcListRead).
+    if (pcLoad_ == read)
+      finishPcListRead();
   });
   if (now)
     pcLoad_->start(QThread::LowPriority);
+}
+
+void SmsService::finishPcListRead() {
+  pcLoad_->wait();
+  delete pcLoad_;
+  pcLoad_ = nullptr;
+  const std::shared_ptr<PcLists> lists = std::exchange(pcLoadedLists_, {});
+  const QString path = lists->path;
+  adoptPcLists(std::move(*lists));
+  // Stored into while it was read: one message filed in front of a box is taken alone (a long
+  // list's read takes a while, and its counts follow the arrival at once); anything else (another
+  // writer, several messages) is read again, off this thread too.
+  const PcListPrint now = fileIdentity(path);
+  if (now.size >= 0 && !now.sameFile(pcPrint_) && takePcInBoxArrival() != 1 && !takePcPrepend(path))
+    startLoadingPcLists();
+  emit pcListsLoaded();
 }
 
 SmsService::PcLists SmsService::readPcLists(const QString &path, const QString &separator) {
@@ -272,13 +290,27 @@ int SmsService::takePcInBoxArrival() {
 int SmsService::readPcInBoxArrival() {
   takePcWrites();
   int read = readPcInBoxArrivalNow();
-  if (read < 0 && writer_) {
-    // A change being written may be what stands before the arrival in the file.
+  if (read < 0 && writer_ && !loadInBackground()) {
+    // A change being written may be what stands before the arrival in the file. Beside the
+    // window nothing waits for it: readPcListsAfterWrites.
     writer_->waitWritten();
     takePcWrites();
     read = readPcInBoxArrivalNow();
   }
   return read;
+}
+
+bool SmsService::readPcListsAfterWrites() {
+  if (!loadInBackground())
+    return false;
+  if (pcLoad_)
+    return true;
+  if (!pcListsLoaded_ || !pcWritesPending())
+    return false;
+  // A change being written may be what stands before the arrival in the file: the list is read
+  // once the writer is done, beside this thread, and the arrival comes with it.
+  startLoadingPcLists();
+  return true;
 }
 
 int SmsService::readPcInBoxArrivalNow() {

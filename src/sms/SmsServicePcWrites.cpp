@@ -8,6 +8,7 @@
 #include <QDebug>
 #include <QPointer>
 #include <QSet>
+#include <QThread>
 #include <functional>
 
 using namespace smsservice;
@@ -63,6 +64,16 @@ int SmsService::changePcRecordsInPlace(int box, const QList<int> &places,
     if (at < 0 || at >= list->size() || list->at(at).typeId() != QMetaType::QVariantMap ||
         !applies(*static_cast<const QVariantMap *>(list->at(at).constData())))
       continue;
+    // The unread list holds the record itself: it lets go of it first, or the change below would
+    // copy the record, and the old one be freed among records still held, where the allocator
+    // cannot give it back (select all over a long box left the program half as large again).
+    if (box == InBox) {
+      const qsizetype entry = unreadEntryOf(at, *static_cast<const QVariantMap *>(list->at(at).constData()));
+      if (entry >= 0) {
+        unreadSMSListInPc_[entry] = QVariant();
+        ++unreadLetGo_;
+      }
+    }
     // The held record itself changes: one the list alone holds costs no new memory for as long as
     // the list lives (a copy made here would stay, and what it replaced be freed among records
     // still held, where the allocator cannot give it back). What it was is a copy of its own that
@@ -80,6 +91,10 @@ int SmsService::changePcRecordsInPlace(int box, const QList<int> &places,
     if (changed)
       changed->append(slot);
   }
+  // The entries let go of are taken out once they are half the list: a pass costs the list's
+  // length once, not once per slice.
+  if (unreadLetGo_ > 0 && unreadLetGo_ * 2 >= unreadSMSListInPc_.size())
+    compactUnreadInPc();
   if (sent.records.isEmpty())
     return 0;
   pcCounts_.insert(box, counts);
@@ -117,6 +132,16 @@ void SmsService::waitForPcWrites() {
   if (writer_)
     writer_->waitIdle();
   takePcWrites();
+  // A read made after the writes (they were under way when the file was to be read) is part of
+  // them: taken here as its end would take it.
+  while (pcLoad_ && pcListsLoaded_) {
+    if (!pcLoad_->isRunning() && !pcLoad_->isFinished())
+      pcLoad_->start(QThread::LowPriority);
+    finishPcListRead();
+    if (writer_)
+      writer_->waitIdle();
+    takePcWrites();
+  }
 }
 
 bool SmsService::pcWritesPending() const {
@@ -160,9 +185,17 @@ void SmsService::takePcWrites() {
   // back once nothing more is to be written.
   // Counted over the writes of one pass, whose slices are written a few at a time.
   letSinceHandBack_ += let;
-  if (letSinceHandBack_ >= 2000 && sent_.isEmpty() && !writer_->pending()) {
+  writtenInPass_ += let;
+  if (!sent_.isEmpty() || writer_->pending() || writtenInPass_ == 0)
+    return;
+  // Every change handed over is in the file: noted in the program log (once the memory is
+  // handed back, when it is), so what watches the program from outside knows the pass ended.
+  const qsizetype written = std::exchange(writtenInPass_, 0);
+  if (letSinceHandBack_ >= 2000) {
     letSinceHandBack_ = 0;
-    handBackFreedMemory();
+    handBackFreedMemory(written);
+  } else {
+    qInfo().noquote() << QStringLiteral("SMS: %1 changed messages written to the PC list").arg(written);
   }
 }
 

@@ -73,6 +73,22 @@ void SmsTableModel::endPrependRow(const QVariantList &rows) {
   endInsertRows();
 }
 
+void SmsTableModel::replaceRowsKeepingView(const QVariantList &rows, int addedInFront) {
+  if (addedInFront < 0 || rows.size() != rows_.size() + addedInFront) {
+    setRows(rows);
+    return;
+  }
+  if (addedInFront > 0) {
+    beginInsertRows({}, 0, addedInFront - 1);
+    rows_ = rows;
+    endInsertRows();
+  } else {
+    rows_ = rows;
+  }
+  if (rows_.size() > addedInFront)
+    emit dataChanged(index(addedInFront, 0), index(int(rows_.size()) - 1, columnCount() - 1));
+}
+
 void SmsTableModel::updateRows(const QVariantList &rows) {
   if (rows.size() != rows_.size()) {
     setRows(rows);

@@ -50,6 +50,10 @@ public:
   void refreshRows();
   // The same rows with new content (read states): no reset, the selection stays.
   void updateRows(const QVariantList &rows);
+  // The rows as read again: the old ones at the end, `addedInFront` new ones put before them.
+  // The view keeps its selection (moved down with its rows) and scroll position; any other shape
+  // resets it.
+  void replaceRowsKeepingView(const QVariantList &rows, int addedInFront);
   // The rows let go of while their holder changes records in place (the list is then not copied
   // for the change), and taken back: nothing may ask the model in between. Rows `first` to
   // `last` are told as changed.

@@ -84,7 +84,11 @@ protected:
   // are what a fresh read of the file gives.
   void expectSameAsFreshLoad(const std::string &when) {
     service->waitForPcWrites();
+    // Read here and now, whichever way the service under test reads.
+    const bool beside = SmsService::loadsPcListsInBackground();
+    SmsService::setLoadsPcListsInBackground(false);
     SmsService fresh;
+    SmsService::setLoadsPcListsInBackground(beside);
     for (int box : {InBox, OutBox, DraftBox, DeletedBox, ImportantBox, BroadCastBox}) {
       EXPECT_EQ(placed(*service, box), fresh.pcList(box)) << when << " box " << box;
       EXPECT_EQ(service->pcUnreadCount(box), fresh.pcUnreadCount(box)) << when << " box " << box;

@@ -5,8 +5,12 @@
 #include "SafeFile.h"
 #include "SmsPcListFixture.h"
 #include "SmsRecord.h"
+#include "TestSupport.h"
 
 #include <QFileInfo>
+#include <QScrollBar>
+#include <condition_variable>
+#include <mutex>
 
 #include <QItemSelectionModel>
 #include <QTableView>
@@ -226,6 +230,122 @@ TEST_F(ReadMarksTab, SelectAllClicksAndArrivalsKeepTheTableTheListsAndTheFileEqu
   EXPECT_EQ(service->pcUnreadCount(InBox), 1);
   EXPECT_EQ(resets, 0);
   EXPECT_EQ(model->rowCount(), 124);
+}
+
+// Holds the writer of changed records before each write until opened. A thread that waits for the
+// writer would wait here for ever: after a long while the gate opens by itself and says so.
+class WriterGate {
+public:
+  void pass() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    ++reached_;
+    reachedOne_.notify_all();
+    if (!wake_.wait_for(lock, std::chrono::seconds(20), [this] { return !held_; })) {
+      held_ = false;
+      openedAlone_ = true;
+    }
+  }
+  void open() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      held_ = false;
+    }
+    wake_.notify_all();
+  }
+  bool reached() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return reached_ > 0;
+  }
+  bool openedAlone() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return openedAlone_;
+  }
+
+private:
+  std::mutex mutex_;
+  std::condition_variable wake_, reachedOne_;
+  bool held_ = true, openedAlone_ = false;
+  int reached_ = 0;
+};
+
+// The program's way: the list is read beside the window.
+class ReadMarksBeside : public ReadMarks {
+protected:
+  std::shared_ptr<WriterGate> gate = std::make_shared<WriterGate>();
+
+  void SetUp() override {
+    ReadMarks::SetUp();
+    SmsService::setLoadsPcListsInBackground(true);
+  }
+  void TearDown() override {
+    gate->open();
+    ReadMarks::TearDown();
+    SmsService::setPcWriterGateForTesting(nullptr);
+    SmsService::setLoadsPcListsInBackground(false);
+  }
+};
+
+// Select all over a box, then another writer changes the file and messages arrive while the
+// writer still has the read marks to write: the window never waits for the writer. The list is
+// read after the writes, beside the window, and the table takes it without a reset: its rows,
+// selection and scroll position stay, the new messages come in front, and the table, the lists
+// and the file end equal.
+TEST_F(ReadMarksBeside, ArrivalsWhileTheWriterIsBusyNeitherWaitForItNorResetTheTable) {
+  constexpr int kHeld = 300;
+  writeList(kHeld);
+  startTab();
+  page.resize(900, 300);
+  SmsTableModel *model = sms->tableModel();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !service->pcListsLoading() && model->rowCount() == kHeld; }));
+  int resets = 0;
+  QObject::connect(model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+  QTableView *view = page.msgBoxList;
+  QScrollBar *scroll = view->verticalScrollBar();
+  ASSERT_GT(scroll->maximum(), 40);
+  scroll->setValue(40);
+
+  SmsService::setPcWriterGateForTesting([gate = gate] { gate->pass(); });
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return gate->reached() && !sms->readsPending(); }));
+  EXPECT_EQ(service->pcUnreadCount(InBox), 0);
+  // Another writer puts two messages in front without a word of it: only a whole read tells.
+  ASSERT_TRUE(ListFile::update(pcPath(), [](QVariantMap &d) {
+    QVariantList in = d.value("InBox").toList();
+    in.prepend(arrivalRecord(90));
+    in.prepend(arrivalRecord(91));
+    d.insert("InBox", in);
+    return true;
+  }));
+  service->loadBoxinPCList();
+  arriveTold(1);
+  arriveTold(2);
+  EXPECT_FALSE(gate->openedAlone()) << "the window waited for the writer";
+  EXPECT_TRUE(service->pcWritesPending());
+  // Nothing shown has moved meanwhile.
+  EXPECT_EQ(model->rowCount(), kHeld);
+  EXPECT_EQ(view->selectionModel()->selectedRows().size(), kHeld);
+  EXPECT_EQ(scroll->value(), 40);
+
+  gate->open();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !service->pcListsLoading() && !service->pcWritesPending(); }));
+  EXPECT_FALSE(gate->openedAlone());
+  EXPECT_EQ(resets, 0);
+  ASSERT_EQ(model->rowCount(), kHeld + 4);
+  // The rows chosen are chosen still, moved down with their messages; the new ones are not.
+  const QModelIndexList chosen = view->selectionModel()->selectedRows();
+  EXPECT_EQ(chosen.size(), kHeld);
+  for (const QModelIndex &row : chosen)
+    EXPECT_GE(row.row(), 4);
+  EXPECT_EQ(scroll->value(), 40);
+  EXPECT_EQ(service->pcUnreadCount(InBox), 4);
+  EXPECT_EQ(SmsRecord::unreadCount(model->rows()), 4);
+  expectTableIsTheFile("arrivals while the writer was busy");
+  // And the next arrival is one row again.
+  arriveTold(3);
+  expectTableIsTheFile("one more arrival");
+  EXPECT_EQ(model->rowCount(), kHeld + 5);
+  EXPECT_EQ(resets, 0);
 }
 
 // A table sorted by a column finds each selected record by its number all the same.

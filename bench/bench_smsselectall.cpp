@@ -1,0 +1,244 @@
+// Select all in the real program's message table, on a PC InBox of 1,000, 10,000 and 100,000
+// messages (QEL_BENCH_MILLION=1 adds a million), a third of them unread: the program is started
+// with its main window on an Xvfb of its own, its pages and the simulated modem, on the SMS page.
+// Driven from outside as a user drives it: once the program notes that the list is in, a click on
+// a row of the table and Ctrl+A (xdotool); the program notes when every read mark is written. The
+// process's resident memory (/proc/<pid>/status) is read before the click and after the writes,
+// and the file must hold every message read. Goal: memory after within 1.1x of before. Meanwhile
+// the program's D-Bus name is asked to reopen its window every 20 ms: the longest round trip less
+// the main thread's wait for a processor is said beside it.
+#include "BenchGoals.h"
+#include "BenchModemList.h"
+#include "BenchXServer.h"
+#include "HeavyProfile.h"
+#include "ListFile.h"
+#include "SmsRecord.h"
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// A /proc/<pid> figure in kB ("VmRSS", "VmHWM").
+qint64 statusKb(qint64 pid, const char *key) {
+  QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+  if (!f.open(QIODevice::ReadOnly))
+    return 0;
+  for (const QByteArray &line : f.readAll().split('\n'))
+    if (line.startsWith(key))
+      return line.mid(qsizetype(qstrlen(key)) + 1).trimmed().split(' ').value(0).toLongLong();
+  return 0;
+}
+
+qint64 mainThreadQueuedNs(qint64 pid) {
+  QFile f(QStringLiteral("/proc/%1/task/%1/schedstat").arg(pid));
+  if (!f.open(QIODevice::ReadOnly))
+    return 0;
+  return f.readAll().split(' ').value(1).toLongLong();
+}
+
+// xdotool with `args`; its output, or a null array when it failed.
+QByteArray xdotool(const QString &display, const QStringList &args) {
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("DISPLAY"), display);
+  p.setProcessEnvironment(env);
+  p.start(QStringLiteral("xdotool"), args);
+  if (!p.waitForFinished(20000) || p.exitCode() != 0)
+    return {};
+  const QByteArray out = p.readAllStandardOutput();
+  return out.isNull() ? QByteArray("") : out;
+}
+
+class Program {
+public:
+  Program(const QString &home, const QString &modemList, const QString &display)
+      : runtime_(home + QStringLiteral("/run")) {
+    QDir().mkpath(runtime_);
+    QFile::setPermissions(runtime_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ui_ = testsupport::uniqueBusName(QStringLiteral("benchui"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QEL_UI_BUS_NAME"), ui_);
+    env.insert(QStringLiteral("QEL_BACKEND_BUS_NAME"), testsupport::uniqueBusName(QStringLiteral("benchbe")));
+    env.insert(QStringLiteral("QEL_BUNDLE_DIR"), testsupport::buildBundlePath());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_);
+    env.insert(QStringLiteral("QEL_MODEMLIST_DIR"), modemList);
+    env.insert(QStringLiteral("QEL_SCENARIO"), QStringLiteral("sim-ready"));
+    env.insert(QStringLiteral("QEL_START_PAGE"), QStringLiteral("SMS"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), display);
+    process_.setProcessEnvironment(env);
+    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_.start(testsupport::buildBundlePath() + QStringLiteral("/bin/connection-manager"), {});
+    process_.waitForStarted(10000);
+  }
+  ~Program() {
+    process_.terminate();
+    if (!process_.waitForFinished(60000)) {
+      process_.kill();
+      process_.waitForFinished(5000);
+    }
+  }
+  bool running() const { return process_.state() == QProcess::Running; }
+  qint64 pid() const { return process_.processId(); }
+  double rssMb() const { return double(statusKb(pid(), "VmRSS:")) / 1024.0; }
+  double peakMb() const { return double(statusKb(pid(), "VmHWM:")) / 1024.0; }
+  QByteArray log() const {
+    QFile f(runtime_ + QStringLiteral("/qel-connection-manager/program.log"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+  // Messages the program noted as written since the log was `from` long.
+  qsizetype writtenSince(qsizetype from) const {
+    static const QRegularExpression line(QStringLiteral("SMS: (\\d+) changed messages written to the PC list"));
+    qsizetype sum = 0;
+    auto it = line.globalMatch(QString::fromUtf8(log().mid(from)));
+    while (it.hasNext())
+      sum += it.next().captured(1).toLongLong();
+    return sum;
+  }
+  // One reopen asked and answered: its round trip less the main thread's wait for a processor.
+  double pingOwnMs() const {
+    const qint64 queuedBefore = mainThreadQueuedNs(pid());
+    QElapsedTimer clock;
+    clock.start();
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(
+        QDBusMessage::createMethodCall(ui_, QStringLiteral("/Application"),
+                                       QStringLiteral("org.qel.ConnectionManager.Application"),
+                                       QStringLiteral("Reopen")),
+        QDBus::Block, 600000);
+    const qint64 wall = clock.nsecsElapsed();
+    const qint64 queued = std::max<qint64>(0, mainThreadQueuedNs(pid()) - queuedBefore);
+    return reply.type() == QDBusMessage::ReplyMessage ? double(wall - std::min(wall, queued)) / 1e6 : -1;
+  }
+
+private:
+  QString runtime_, ui_;
+  QProcess process_;
+};
+
+// Pings every 20 ms until `done` or `limitMs`; the longest own stall, -1 when `done` never held.
+double pingUntil(const Program &program, const std::function<bool()> &done, qint64 limitMs) {
+  QElapsedTimer clock;
+  clock.start();
+  double longest = 0;
+  while (clock.elapsed() < limitMs && program.running()) {
+    const qint64 turn = clock.elapsed();
+    longest = std::max(longest, program.pingOwnMs());
+    if (done())
+      return longest;
+    const qint64 next = turn + 20 - clock.elapsed();
+    if (next > 0)
+      QThread::msleep(quint64(next));
+  }
+  return -1;
+}
+
+// The unread messages of the list file's InBox; -1 when it cannot be read.
+qsizetype unreadInFile(const QString &path) {
+  QVariantMap dict;
+  if (ListFile::read(path, &dict) != ListFile::ReadState::Read)
+    return -1;
+  return SmsRecord::unreadCount(dict.value(QStringLiteral("InBox")).toList());
+}
+
+void BM_SelectAllInTheWindow(benchmark::State &state) {
+  if (!QDBusConnection::sessionBus().isConnected()) {
+    state.SkipWithError("no session bus");
+    return;
+  }
+  if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
+    state.SkipWithError("no xdotool");
+    return;
+  }
+  XServer x;
+  if (!x.start()) {
+    state.SkipWithError("no Xvfb");
+    return;
+  }
+  const int messages = int(state.range(0));
+  const qsizetype unread = (messages + 2) / 3;
+  double before = 0, after = 0, peak = 0, selectAllStall = 0;
+  for (auto _ : state) {
+    QTemporaryDir home;
+    const QString modemList = home.filePath(QStringLiteral("ModemList"));
+    const QString listPath = modemList + QStringLiteral("/SmsList_PC.plist");
+    if (!copyShippedModemList(modemList) ||
+        !heavyprofile::writeLongList(listPath, QStringLiteral("InBox"), messages,
+                                     [](int n) { return heavyprofile::message(n); })) {
+      benchgoals::workMissing(state, "cannot make the ModemList folder");
+      return;
+    }
+    Program program(home.path(), modemList, x.display());
+    const QString count = QStringLiteral("%1 messages in the InBox").arg(messages);
+    if (pingUntil(
+            program, [&] { return program.log().contains(count.toUtf8()); }, 600000) < 0) {
+      std::printf("%s\n", program.log().right(3000).constData());
+      benchgoals::workMissing(state, "the program did not show the list");
+      return;
+    }
+    // The program's window, its focus, and a click on the table's first row.
+    const QByteArray window =
+        xdotool(x.display(), {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                              QStringLiteral("--pid"), QString::number(program.pid())})
+            .split('\n')
+            .value(0)
+            .trimmed();
+    if (window.isEmpty()) {
+      benchgoals::workMissing(state, "no window of the program");
+      return;
+    }
+    const qsizetype logAt = program.log().size();
+    const double rssBefore = program.rssMb();
+    xdotool(x.display(), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::fromLatin1(window)});
+    // The table's first row: below the tool bar and the table's header, right of the folder tree.
+    xdotool(x.display(), {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::fromLatin1(window),
+                          QStringLiteral("390"), QStringLiteral("218"), QStringLiteral("click"), QStringLiteral("1")});
+    xdotool(x.display(), {QStringLiteral("key"), QStringLiteral("ctrl+a")});
+    const double stall = pingUntil(
+        program, [&] { return program.writtenSince(logAt) >= unread; }, 3600000);
+    if (stall < 0) {
+      benchgoals::workMissing(state, "the read marks were not written");
+      return;
+    }
+    const double rssAfter = program.rssMb();
+    if (messages <= 100000 && unreadInFile(listPath) != 0) {
+      benchgoals::workMissing(state, "the file still holds unread messages");
+      return;
+    }
+    before = rssBefore;
+    after = std::max(after, rssAfter);
+    peak = std::max(peak, program.peakMb());
+    selectAllStall = std::max(selectAllStall, stall);
+  }
+  state.counters["rss_before_MB"] = before;
+  state.counters["rss_after_MB"] = after;
+  state.counters["peak_rss_MB"] = peak;
+  state.counters["select_all_stall_ms"] = selectAllStall;
+  benchgoals::atMost(state, "select all: resident memory after / before", after / std::max(before, 1.0), 1.10);
+}
+
+void sizes(benchmark::internal::Benchmark *b) {
+  b->Arg(1000)->Arg(10000)->Arg(100000);
+  if (qEnvironmentVariableIntValue("QEL_BENCH_MILLION"))
+    b->Arg(1000000);
+}
+BENCHMARK(BM_SelectAllInTheWindow)->Apply(sizes)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv) {
+  benchgoals::offscreenUnlessChosen();
+  QApplication app(argc, argv);
+  return benchgoals::runBenchmarks(&argc, argv);
+}
