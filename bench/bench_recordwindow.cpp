@@ -11,6 +11,7 @@
 // with it.
 #include "BenchGoals.h"
 #include "BenchModemList.h"
+#include "BenchProc.h"
 #include "BenchXServer.h"
 #include "ListFile.h"
 #include "Plist.h"
@@ -68,32 +69,6 @@ bool makeModemList(const QString &folder, int calls, bool sameNumberOnce = false
                                      {QStringLiteral("date"), start},
                                      {QStringLiteral("callType"), QStringLiteral("missedCall")}};
   return Plist::writeFile(folder + QStringLiteral("/callRecordData.plist"), records);
-}
-
-// A /proc/<pid> figure in kB ("VmRSS", "VmHWM").
-qint64 statusKb(qint64 pid, const char *key) {
-  QFile f(QStringLiteral("/proc/%1/status").arg(pid));
-  if (!f.open(QIODevice::ReadOnly))
-    return 0;
-  for (const QByteArray &line : f.readAll().split('\n'))
-    if (line.startsWith(key))
-      return line.mid(qsizetype(qstrlen(key)) + 1).trimmed().split(' ').value(0).toLongLong();
-  return 0;
-}
-
-// Nanoseconds a process's main thread (its thread id is the process id) has run on a processor
-// and waited for one.
-struct ThreadTimes {
-  qint64 run = 0, queued = 0;
-};
-ThreadTimes mainThreadTimes(qint64 pid) {
-  if (pid <= 0)
-    return {};
-  QFile f(QStringLiteral("/proc/%1/task/%1/schedstat").arg(pid));
-  if (!f.open(QIODevice::ReadOnly))
-    return {};
-  const QList<QByteArray> fields = f.readAll().split(' ');
-  return {fields.value(0).toLongLong(), fields.value(1).toLongLong()};
 }
 
 class Observer {
