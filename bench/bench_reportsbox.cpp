@@ -2,6 +2,7 @@
 // from the controller's start until the box's reports are in, the main thread's longest stall has the goal of under 100
 // ms (the box is read beside the window); a miss fails the benchmark.
 #include "BenchGoals.h"
+#include "BenchModemList.h"
 #include "BenchProfile.h"
 #include "Plist.h"
 #include "SMSController.h"
@@ -24,27 +25,11 @@
 
 namespace {
 
-void writeBox(const QString &path, int count) {
-  QVariantList reports;
-  reports.reserve(count);
-  const QDateTime first(QDate(2021, 1, 1), QTime(8, 0), QTimeZone::utc());
-  for (int i = 0; i < count; ++i) {
-    const QString number = QStringLiteral("+4930%1").arg(i % 20000, 8, 10, QLatin1Char('0'));
-    reports << QVariantMap{{"messagetext", QStringLiteral("Successful to send message(s) to:") + number},
-                           {"mobilephone", number},
-                           {"RESULT", 1},
-                           {"stat", i % 7 == 0 ? 0 : 1},
-                           {"username", QStringLiteral("Contact %1 of the long address book").arg(i % 20000)},
-                           {"date", first.addSecs(qint64(count - i) * 600)}};
-  }
-  Plist::writeFile(path, reports);
-}
-
 void BM_StartWithLongReportsBox(benchmark::State &state) {
   BenchProfile profile({{"SMS", QVariantMap{{"isHaveDeliveryReportBox", true}}}, {"CurrentLanguage", "English"}});
   const QString box = profile.file(QStringLiteral("smsReportsBoxData.plist"));
   const int count = int(state.range(0));
-  writeBox(box, count);
+  writeReportsBox(box, count);
   state.counters["bytes"] = double(QFileInfo(box).size());
   profile.install();
   SmsService service;
@@ -98,7 +83,7 @@ void BM_ReportIntoLongBox(benchmark::State &state) {
   BenchProfile profile({{"SMS", QVariantMap{{"isHaveDeliveryReportBox", true}}}, {"CurrentLanguage", "English"}});
   const QString box = profile.file(QStringLiteral("smsReportsBoxData.plist"));
   const int count = int(state.range(0));
-  writeBox(box, count);
+  writeReportsBox(box, count);
   profile.install();
   SmsService service;
   SmsService::setSharedSmsService(&service);

@@ -200,23 +200,6 @@ Start timeOneStart(const QString &bundle, const QProcessEnvironment &env) {
   return s;
 }
 
-// A long-time user's reports box: `count` delivery reports.
-bool writeReportsBox(const QString &path, int count) {
-  QVariantList reports;
-  reports.reserve(count);
-  const QDateTime first(QDate(2021, 1, 1), QTime(8, 0), QTimeZone::utc());
-  for (int i = 0; i < count; ++i) {
-    const QString number = QStringLiteral("+4930%1").arg(i % 20000, 8, 10, QLatin1Char('0'));
-    reports << QVariantMap{{"messagetext", QStringLiteral("Successful to send message(s) to:") + number},
-                           {"mobilephone", number},
-                           {"RESULT", 1},
-                           {"stat", i % 7 == 0 ? 0 : 1},
-                           {"username", QStringLiteral("Contact %1 of the long address book").arg(i % 20000)},
-                           {"date", first.addSecs(qint64(count - i) * 600)}};
-  }
-  return Plist::writeFile(path, reports);
-}
-
 // A memory card whose phonebook folder holds `count` contact files and their key file.
 bool writeCard(const QString &card, int count) {
   const QString folder = card + QStringLiteral("/PB");
