@@ -25,6 +25,24 @@
 
 namespace {
 
+// The SMS page and its controller as the window makes them (the page first), taken down again
+// with what they left for later deletion.
+struct SmsPageUnderTest {
+  std::unique_ptr<SMSPage> page = std::make_unique<SMSPage>();
+  std::unique_ptr<SMSController> sms = std::make_unique<SMSController>();
+  SmsPageUnderTest() {
+    page->resize(900, 547);
+    sms->page = page.get();
+  }
+  ~SmsPageUnderTest() {
+    sms.reset();
+    page.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  SmsPageUnderTest(const SmsPageUnderTest &) = delete;
+  SmsPageUnderTest &operator=(const SmsPageUnderTest &) = delete;
+};
+
 void BM_StartWithLongReportsBox(benchmark::State &state) {
   BenchProfile profile({{"SMS", QVariantMap{{"isHaveDeliveryReportBox", true}}}, {"CurrentLanguage", "English"}});
   const QString box = profile.file(QStringLiteral("smsReportsBoxData.plist"));
@@ -38,10 +56,9 @@ void BM_StartWithLongReportsBox(benchmark::State &state) {
   for (auto _ : state) {
     // The page is made first, as the window makes it before it is shown; the stalls counted are
     // those from the controller's start to the reports being in.
-    auto page = std::make_unique<SMSPage>();
-    page->resize(900, 547);
-    auto sms = std::make_unique<SMSController>();
-    sms->page = page.get();
+    SmsPageUnderTest made;
+    SMSPage *page = made.page.get();
+    SMSController *sms = made.sms.get();
     benchgoals::StallProbe probe;
     QElapsedTimer clock;
     clock.start();
@@ -52,11 +69,7 @@ void BM_StartWithLongReportsBox(benchmark::State &state) {
         },
         [&] { return !sms->deliveryReportsLoading(); });
     state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
-    const bool whole = in && sms->deliveryReports().size() == size_t(count);
-    sms.reset();
-    page.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (!whole) {
+    if (!in || sms->deliveryReports().size() != size_t(count)) {
       benchgoals::workMissing(state, "the reports did not come in");
       break;
     }
@@ -91,10 +104,9 @@ void BM_ReportIntoLongBox(benchmark::State &state) {
   qint64 grown = 0;
   int round = 0;
   for (auto _ : state) {
-    auto page = std::make_unique<SMSPage>();
-    page->resize(900, 547);
-    auto sms = std::make_unique<SMSController>();
-    sms->page = page.get();
+    SmsPageUnderTest made;
+    SMSPage *page = made.page.get();
+    SMSController *sms = made.sms.get();
     sms->awakeFromNib();
     page->show();
     const auto report = [&] {
@@ -112,12 +124,8 @@ void BM_ReportIntoLongBox(benchmark::State &state) {
     benchgoals::StallProbe later;
     later.run([&] { sms->receiveReport(report()); }, {});
     state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
-    const bool whole = in && sms->deliveryReports().size() == size_t(count + round);
     grown = std::max(grown, QFileInfo(box).size() - before);
-    sms.reset();
-    page.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (!whole) {
+    if (!in || sms->deliveryReports().size() != size_t(count + round)) {
       benchgoals::workMissing(state, "the reports did not come in");
       break;
     }
