@@ -11,6 +11,7 @@
 // with it.
 #include "BenchGoals.h"
 #include "BenchModemList.h"
+#include "BenchProc.h"
 #include "BenchXServer.h"
 #include "ListFile.h"
 #include "Plist.h"
@@ -68,32 +69,6 @@ bool makeModemList(const QString &folder, int calls, bool sameNumberOnce = false
                                      {QStringLiteral("date"), start},
                                      {QStringLiteral("callType"), QStringLiteral("missedCall")}};
   return Plist::writeFile(folder + QStringLiteral("/callRecordData.plist"), records);
-}
-
-// A /proc/<pid> figure in kB ("VmRSS", "VmHWM").
-qint64 statusKb(qint64 pid, const char *key) {
-  QFile f(QStringLiteral("/proc/%1/status").arg(pid));
-  if (!f.open(QIODevice::ReadOnly))
-    return 0;
-  for (const QByteArray &line : f.readAll().split('\n'))
-    if (line.startsWith(key))
-      return line.mid(qsizetype(qstrlen(key)) + 1).trimmed().split(' ').value(0).toLongLong();
-  return 0;
-}
-
-// Nanoseconds a process's main thread (its thread id is the process id) has run on a processor
-// and waited for one.
-struct ThreadTimes {
-  qint64 run = 0, queued = 0;
-};
-ThreadTimes mainThreadTimes(qint64 pid) {
-  if (pid <= 0)
-    return {};
-  QFile f(QStringLiteral("/proc/%1/task/%1/schedstat").arg(pid));
-  if (!f.open(QIODevice::ReadOnly))
-    return {};
-  const QList<QByteArray> fields = f.readAll().split(' ');
-  return {fields.value(0).toLongLong(), fields.value(1).toLongLong()};
 }
 
 class Observer {
@@ -174,6 +149,22 @@ struct Run {
   double own = 0, wall = 0, sinceRing = 0, rssMb = 0, peakMb = 0;
   qint64 sizeBefore = 0, sizeAfter = 0;
   quint64 inodeBefore = 0, inodeAfter = 0;
+
+  // The worst of the runs so far, figure by figure.
+  void keepWorst(const Run &run) {
+    own = std::max(own, run.own);
+    wall = std::max(wall, run.wall);
+    sinceRing = std::max(sinceRing, run.sinceRing);
+    rssMb = std::max(rssMb, run.rssMb);
+    peakMb = std::max(peakMb, run.peakMb);
+  }
+  void report(benchmark::State &state) const {
+    state.counters["longest_stall_ms"] = wall;
+    state.counters["longest_own_stall_ms"] = own;
+    state.counters["missed_call_stall_ms"] = sinceRing;
+    state.counters["rss_MB"] = rssMb;
+    state.counters["peak_rss_MB"] = peakMb;
+  }
 };
 
 // The bundle run: this build's, or another build's for a figure to compare with
@@ -311,17 +302,9 @@ void BM_RecordPageInTheWindow(benchmark::State &state) {
       benchgoals::workMissing(state, "the log on disk lacks the missed call");
       break;
     }
-    worst.own = std::max(worst.own, run.own);
-    worst.wall = std::max(worst.wall, run.wall);
-    worst.sinceRing = std::max(worst.sinceRing, run.sinceRing);
-    worst.rssMb = std::max(worst.rssMb, run.rssMb);
-    worst.peakMb = std::max(worst.peakMb, run.peakMb);
+    worst.keepWorst(run);
   }
-  state.counters["longest_stall_ms"] = worst.wall;
-  state.counters["longest_own_stall_ms"] = worst.own;
-  state.counters["missed_call_stall_ms"] = worst.sinceRing;
-  state.counters["rss_MB"] = worst.rssMb;
-  state.counters["peak_rss_MB"] = worst.peakMb;
+  worst.report(state);
   benchgoals::ownStallAtMost(state, "Record page and a missed call: longest stall, own (ms)", worst.own, 100);
 }
 
@@ -365,11 +348,7 @@ void BM_StartWithLongLogInTheWindow(benchmark::State &state) {
       benchgoals::workMissing(state, run.missing);
       break;
     }
-    worst.own = std::max(worst.own, run.own);
-    worst.wall = std::max(worst.wall, run.wall);
-    worst.sinceRing = std::max(worst.sinceRing, run.sinceRing);
-    worst.rssMb = std::max(worst.rssMb, run.rssMb);
-    worst.peakMb = std::max(worst.peakMb, run.peakMb);
+    worst.keepWorst(run);
     const QVariantList records = logOnDisk(state, logPath);
     qsizetype missed = 0;
     for (const QVariant &r : records)
@@ -391,11 +370,7 @@ void BM_StartWithLongLogInTheWindow(benchmark::State &state) {
       break;
     }
   }
-  state.counters["longest_stall_ms"] = worst.wall;
-  state.counters["longest_own_stall_ms"] = worst.own;
-  state.counters["missed_call_stall_ms"] = worst.sinceRing;
-  state.counters["rss_MB"] = worst.rssMb;
-  state.counters["peak_rss_MB"] = worst.peakMb;
+  worst.report(state);
   benchgoals::ownStallAtMost(state, "start on a 40 MB log and a missed call: longest stall, own (ms)", worst.own, 100);
 }
 BENCHMARK(BM_StartWithLongLogInTheWindow)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

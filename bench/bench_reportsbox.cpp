@@ -2,6 +2,7 @@
 // from the controller's start until the box's reports are in, the main thread's longest stall has the goal of under 100
 // ms (the box is read beside the window); a miss fails the benchmark.
 #include "BenchGoals.h"
+#include "BenchModemList.h"
 #include "BenchProfile.h"
 #include "Plist.h"
 #include "SMSController.h"
@@ -24,27 +25,29 @@
 
 namespace {
 
-void writeBox(const QString &path, int count) {
-  QVariantList reports;
-  reports.reserve(count);
-  const QDateTime first(QDate(2021, 1, 1), QTime(8, 0), QTimeZone::utc());
-  for (int i = 0; i < count; ++i) {
-    const QString number = QStringLiteral("+4930%1").arg(i % 20000, 8, 10, QLatin1Char('0'));
-    reports << QVariantMap{{"messagetext", QStringLiteral("Successful to send message(s) to:") + number},
-                           {"mobilephone", number},
-                           {"RESULT", 1},
-                           {"stat", i % 7 == 0 ? 0 : 1},
-                           {"username", QStringLiteral("Contact %1 of the long address book").arg(i % 20000)},
-                           {"date", first.addSecs(qint64(count - i) * 600)}};
+// The SMS page and its controller as the window makes them (the page first), taken down again
+// with what they left for later deletion.
+struct SmsPageUnderTest {
+  std::unique_ptr<SMSPage> page = std::make_unique<SMSPage>();
+  std::unique_ptr<SMSController> sms = std::make_unique<SMSController>();
+  SmsPageUnderTest() {
+    page->resize(900, 547);
+    sms->page = page.get();
   }
-  Plist::writeFile(path, reports);
-}
+  ~SmsPageUnderTest() {
+    sms.reset();
+    page.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  SmsPageUnderTest(const SmsPageUnderTest &) = delete;
+  SmsPageUnderTest &operator=(const SmsPageUnderTest &) = delete;
+};
 
 void BM_StartWithLongReportsBox(benchmark::State &state) {
   BenchProfile profile({{"SMS", QVariantMap{{"isHaveDeliveryReportBox", true}}}, {"CurrentLanguage", "English"}});
   const QString box = profile.file(QStringLiteral("smsReportsBoxData.plist"));
   const int count = int(state.range(0));
-  writeBox(box, count);
+  writeReportsBox(box, count);
   state.counters["bytes"] = double(QFileInfo(box).size());
   profile.install();
   SmsService service;
@@ -53,10 +56,9 @@ void BM_StartWithLongReportsBox(benchmark::State &state) {
   for (auto _ : state) {
     // The page is made first, as the window makes it before it is shown; the stalls counted are
     // those from the controller's start to the reports being in.
-    auto page = std::make_unique<SMSPage>();
-    page->resize(900, 547);
-    auto sms = std::make_unique<SMSController>();
-    sms->page = page.get();
+    SmsPageUnderTest made;
+    SMSPage *page = made.page.get();
+    SMSController *sms = made.sms.get();
     benchgoals::StallProbe probe;
     QElapsedTimer clock;
     clock.start();
@@ -67,11 +69,7 @@ void BM_StartWithLongReportsBox(benchmark::State &state) {
         },
         [&] { return !sms->deliveryReportsLoading(); });
     state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
-    const bool whole = in && sms->deliveryReports().size() == size_t(count);
-    sms.reset();
-    page.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (!whole) {
+    if (!in || sms->deliveryReports().size() != size_t(count)) {
       benchgoals::workMissing(state, "the reports did not come in");
       break;
     }
@@ -98,7 +96,7 @@ void BM_ReportIntoLongBox(benchmark::State &state) {
   BenchProfile profile({{"SMS", QVariantMap{{"isHaveDeliveryReportBox", true}}}, {"CurrentLanguage", "English"}});
   const QString box = profile.file(QStringLiteral("smsReportsBoxData.plist"));
   const int count = int(state.range(0));
-  writeBox(box, count);
+  writeReportsBox(box, count);
   profile.install();
   SmsService service;
   SmsService::setSharedSmsService(&service);
@@ -106,10 +104,9 @@ void BM_ReportIntoLongBox(benchmark::State &state) {
   qint64 grown = 0;
   int round = 0;
   for (auto _ : state) {
-    auto page = std::make_unique<SMSPage>();
-    page->resize(900, 547);
-    auto sms = std::make_unique<SMSController>();
-    sms->page = page.get();
+    SmsPageUnderTest made;
+    SMSPage *page = made.page.get();
+    SMSController *sms = made.sms.get();
     sms->awakeFromNib();
     page->show();
     const auto report = [&] {
@@ -127,12 +124,8 @@ void BM_ReportIntoLongBox(benchmark::State &state) {
     benchgoals::StallProbe later;
     later.run([&] { sms->receiveReport(report()); }, {});
     state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
-    const bool whole = in && sms->deliveryReports().size() == size_t(count + round);
     grown = std::max(grown, QFileInfo(box).size() - before);
-    sms.reset();
-    page.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (!whole) {
+    if (!in || sms->deliveryReports().size() != size_t(count + round)) {
       benchgoals::workMissing(state, "the reports did not come in");
       break;
     }

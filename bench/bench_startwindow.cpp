@@ -17,6 +17,7 @@
 // benchmarks on another build's program instead of this one's.
 #include "BenchGoals.h"
 #include "BenchModemList.h"
+#include "BenchProc.h"
 #include "BenchXServer.h"
 #include "HeavyProfile.h"
 #include "Plist.h"
@@ -47,29 +48,6 @@ namespace {
 
 constexpr int kCardFiles = 20000;
 
-// A /proc/<pid> figure in kB ("VmRSS", "VmHWM").
-qint64 statusKb(qint64 pid, const char *key) {
-  QFile f(QStringLiteral("/proc/%1/status").arg(pid));
-  if (!f.open(QIODevice::ReadOnly))
-    return 0;
-  for (const QByteArray &line : f.readAll().split('\n'))
-    if (line.startsWith(key))
-      return line.mid(qsizetype(qstrlen(key)) + 1).trimmed().split(' ').value(0).toLongLong();
-  return 0;
-}
-
-// A thread's time on a processor and its wait for one, in nanoseconds (its schedstat).
-struct Sched {
-  qint64 run = 0, queued = 0;
-};
-Sched schedOf(const QString &path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly))
-    return {};
-  const QList<QByteArray> fields = f.readAll().split(' ');
-  return {fields.value(0).toLongLong(), fields.value(1).toLongLong()};
-}
-
 // The waits for a processor of every thread of `pid` but its main thread, summed.
 qint64 otherThreadsQueuedNs(qint64 pid) {
   if (pid <= 0)
@@ -85,13 +63,12 @@ qint64 otherThreadsQueuedNs(qint64 pid) {
 // The program's main thread (its thread id is the process id), and what the threads it may wait
 // on (the program's others, the backend's) have waited for a processor.
 struct Turn {
-  Sched main;
+  ThreadTimes main;
   qint64 othersQueued = 0;
 };
 Turn turnOf(qint64 pid, qint64 backendPid) {
-  return {schedOf(QStringLiteral("/proc/%1/task/%1/schedstat").arg(pid)),
-          otherThreadsQueuedNs(pid) + otherThreadsQueuedNs(backendPid) +
-              schedOf(QStringLiteral("/proc/%1/task/%1/schedstat").arg(backendPid)).queued};
+  return {mainThreadTimes(pid),
+          otherThreadsQueuedNs(pid) + otherThreadsQueuedNs(backendPid) + mainThreadTimes(backendPid).queued};
 }
 
 // A round trip's own time: the wall-clock time less the main thread's wait for a processor and,
@@ -221,23 +198,6 @@ Start timeOneStart(const QString &bundle, const QProcessEnvironment &env) {
     program.waitForFinished(5000);
   }
   return s;
-}
-
-// A long-time user's reports box: `count` delivery reports.
-bool writeReportsBox(const QString &path, int count) {
-  QVariantList reports;
-  reports.reserve(count);
-  const QDateTime first(QDate(2021, 1, 1), QTime(8, 0), QTimeZone::utc());
-  for (int i = 0; i < count; ++i) {
-    const QString number = QStringLiteral("+4930%1").arg(i % 20000, 8, 10, QLatin1Char('0'));
-    reports << QVariantMap{{"messagetext", QStringLiteral("Successful to send message(s) to:") + number},
-                           {"mobilephone", number},
-                           {"RESULT", 1},
-                           {"stat", i % 7 == 0 ? 0 : 1},
-                           {"username", QStringLiteral("Contact %1 of the long address book").arg(i % 20000)},
-                           {"date", first.addSecs(qint64(count - i) * 600)}};
-  }
-  return Plist::writeFile(path, reports);
 }
 
 // A memory card whose phonebook folder holds `count` contact files and their key file.

@@ -1,5 +1,6 @@
 // Packages that reach the backend while it starts are handled in the order they were sent.
 #include "BusNames.h"
+#include "HeldStart.h"
 #include "PackageModem.h"
 #include "TestSupport.h"
 
@@ -18,24 +19,6 @@
 
 namespace {
 
-// A bus of the test's own: the stream of packages below touches nobody else.
-struct StreamBus {
-  QProcess daemon;
-  QString address;
-  bool start() {
-    daemon.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1"});
-    if (!daemon.waitForStarted(5000))
-      return false;
-    testsupport::waitUntil([&] { return daemon.canReadLine(); });
-    address = QString::fromUtf8(daemon.readLine()).trimmed();
-    return !address.isEmpty();
-  }
-  ~StreamBus() {
-    daemon.kill();
-    daemon.waitForFinished(2000);
-  }
-};
-
 // The number a package of the stream carries; -1 for any other package.
 int streamNumberIn(const QByteArray &bytes) {
   UIMsg m;
@@ -52,7 +35,7 @@ int streamNumberIn(const QByteArray &bytes) {
 // package overtakes depends on when it lands against the loop's start, so several backends start
 // at once under one stream of packages each.
 TEST(PackageOrder, PackagesArrivingWhileTheBackendStartsAreHandledInOrder) {
-  StreamBus bus;
+  heldstart::PrivateBus bus;
   if (!bus.start())
     GTEST_SKIP() << "no dbus-daemon";
   QTemporaryDir dir;
@@ -60,24 +43,19 @@ TEST(PackageOrder, PackagesArrivingWhileTheBackendStartsAreHandledInOrder) {
   // The backend keeps the last 10000 packages it received and gives them back in one answer: the
   // stream stays well below that.
   constexpr int kBackends = 8, kBefore = 50, kMost = 2000;
-  struct Started {
-    QString name;
-    std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
-    int sent = 0;
-    QByteArrayList received;
-  };
-  std::vector<Started> backends(kBackends);
+  std::vector<heldstart::Held> backends(kBackends);
+  std::vector<QByteArrayList> received(kBackends);
   const QString ui = testsupport::uniqueBusName("ui");
   const QString connectionName = QStringLiteral("package-order");
   {
     QDBusConnection program = QDBusConnection::connectToBus(bus.address, connectionName);
     ASSERT_TRUE(program.isConnected());
     ASSERT_TRUE(program.registerService(ui));
-    const auto control = [&](const Started &b, const QString &method) {
+    const auto control = [&](const heldstart::Held &b, const QString &method) {
       return QDBusMessage::createMethodCall(b.name, QLatin1String(BusNames::kSimulatorPath),
                                             QLatin1String(BusNames::kSimulatorInterface), method);
     };
-    const auto package = [&](Started &b) {
+    const auto package = [&](heldstart::Held &b) {
       QDBusMessage c = QDBusMessage::createMethodCall(b.name, QLatin1String(BusNames::kPackagePath),
                                                       QLatin1String(BusNames::kPackageInterface),
                                                       QLatin1String(BusNames::kPackageMethod));
@@ -85,69 +63,43 @@ TEST(PackageOrder, PackagesArrivingWhileTheBackendStartsAreHandledInOrder) {
       c.setAutoStartService(false);
       return program.send(c);
     };
-    for (Started &b : backends) {
-      b.name = testsupport::uniqueBusName("be");
-      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-      env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address);
-      env.insert(QStringLiteral("QEL_UI_BUS_NAME"), ui);
-      env.insert(QStringLiteral("QEL_BACKEND_BUS_NAME"), b.name);
-      env.insert(QStringLiteral("QEL_BUNDLE_DIR"), testsupport::buildBundlePath());
-      env.insert(QStringLiteral("QEL_MODEMLIST_DIR"), dir.path());
-      env.insert(QStringLiteral("QEL_BACKEND_HOLD_FILE"), holdFile);
-      b.process->setProcessEnvironment(env);
-      b.process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-      b.process->start(testsupport::buildBundlePath() + QStringLiteral("/bin/vArivevorer"), {});
-      ASSERT_TRUE(b.process->waitForStarted(5000));
-    }
-    for (Started &b : backends) {
-      ASSERT_TRUE(testsupport::waitUntil([&] { return program.interface()->isServiceRegistered(b.name).value(); }))
-          << "a backend took its name";
-      // Held: its name is owned, its loop not yet running.
-      while (b.sent < kBefore)
-        ASSERT_TRUE(package(b));
-    }
-    {
-      QFile go(holdFile);
-      ASSERT_TRUE(go.open(QIODevice::WriteOnly));
-    }
+    heldstart::Launch launch{testsupport::buildBundlePath() + QStringLiteral("/bin/vArivevorer"),
+                             QStringLiteral("be"),
+                             QStringLiteral("QEL_BACKEND_BUS_NAME"),
+                             QStringLiteral("QEL_BACKEND_HOLD_FILE"),
+                             holdFile,
+                             QProcessEnvironment::systemEnvironment()};
+    launch.env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address);
+    launch.env.insert(QStringLiteral("QEL_UI_BUS_NAME"), ui);
+    launch.env.insert(QStringLiteral("QEL_BUNDLE_DIR"), testsupport::buildBundlePath());
+    launch.env.insert(QStringLiteral("QEL_MODEMLIST_DIR"), dir.path());
+    ASSERT_NO_FATAL_FAILURE(heldstart::startHeld(backends, launch));
     // The stream goes on until every backend's loop has answered (or a bound is reached).
-    std::vector<QDBusPendingCall> answers;
-    for (Started &b : backends)
-      answers.push_back(program.asyncCall(control(b, QStringLiteral("Received"))));
-    const auto allAnswered = [&] {
-      return std::all_of(answers.cbegin(), answers.cend(), [](const QDBusPendingCall &a) { return a.isFinished(); });
-    };
-    for (int round = 0; !allAnswered() && round < kMost; ++round)
-      for (Started &b : backends)
-        ASSERT_TRUE(package(b));
-    // A machine too busy for the loop to start within the stream still has it answer.
-    ASSERT_TRUE(testsupport::waitUntil(allAnswered));
+    ASSERT_NO_FATAL_FAILURE(heldstart::streamThroughStart(
+        program, backends, holdFile, kBefore, kMost, package,
+        [&](const heldstart::Held &b) { return control(b, QStringLiteral("Received")); }));
 
-    for (Started &b : backends) {
+    for (int i = 0; i < kBackends; ++i) {
       const bool all = testsupport::waitUntil([&] {
-        const QDBusMessage reply = program.call(control(b, QStringLiteral("Received")));
-        b.received.clear();
+        const QDBusMessage reply = program.call(control(backends[i], QStringLiteral("Received")));
+        received[i].clear();
         if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
-          reply.arguments().first().value<QDBusArgument>() >> b.received;
-        return b.received.size() >= b.sent;
+          reply.arguments().first().value<QDBusArgument>() >> received[i];
+        return received[i].size() >= backends[i].sent;
       });
-      EXPECT_TRUE(all) << b.received.size() << " of " << b.sent;
+      EXPECT_TRUE(all) << received[i].size() << " of " << backends[i].sent;
     }
     program.unregisterService(ui);
-    for (Started &b : backends)
-      if (!testsupport::waitUntil([&] { return b.process->state() == QProcess::NotRunning; })) {
-        b.process->kill();
-        b.process->waitForFinished(2000);
-      }
+    heldstart::waitForEnd(backends);
   }
   QDBusConnection::disconnectFromBus(connectionName);
-  for (const Started &b : backends) {
+  for (int b = 0; b < kBackends; ++b) {
     int firstOutOfPlace = -1;
-    for (int i = 0; i < b.received.size() && firstOutOfPlace < 0; ++i)
-      if (streamNumberIn(b.received.at(i)) != i)
+    for (int i = 0; i < received[b].size() && firstOutOfPlace < 0; ++i)
+      if (streamNumberIn(received[b].at(i)) != i)
         firstOutOfPlace = i;
     EXPECT_EQ(firstOutOfPlace, -1) << "position " << firstOutOfPlace << " holds package "
-                                   << streamNumberIn(b.received.value(firstOutOfPlace)) << " of " << b.sent;
+                                   << streamNumberIn(received[b].value(firstOutOfPlace)) << " of " << backends[b].sent;
   }
 }
 

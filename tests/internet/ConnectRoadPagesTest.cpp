@@ -2,6 +2,9 @@
 // windows and notices, the Edit window on a low screen, the connect warning and cancels.
 #include "ConnectRoadFixture.h"
 
+#include <utility>
+#include <vector>
+
 namespace {
 using namespace DataSessionLayout;
 
@@ -356,6 +359,12 @@ TEST_F(ConnectRoadFixture, ConnectUnderWayIsCancelledFromTheButton) {
   EXPECT_TRUE(button()->isEnabled());
 }
 
+// The Record settings of a Volume Limit of 1 MB, warned at 80 % and at 100 %.
+std::vector<std::pair<const char *, QVariant>> oneMbLimitWarnedAt80And100() {
+  return {{"RecordResetFlag", false}, {"LimitSetType", 0},         {"LimitSetValue", 1}, // MB
+          {"DataLimitSet", true},     {"WarningForLimit80", true}, {"WarningForLimit100", true}};
+}
+
 } // namespace
 
 // "Set Limit" cleared is no limit: Apply takes it without asking for a value, the settings file
@@ -364,13 +373,7 @@ TEST_F(ConnectRoadFixture, ConnectUnderWayIsCancelledFromTheButton) {
 TEST_F(ConnectRoadFixture, TheVolumeLimitSwitchesOffAndOnAgain) {
   NoWaitingAlertInHandlers noWaiting;
   extraSettings.insert(QStringLiteral("ConnectType"), 0);
-  for (const auto &[key, value] :
-       std::initializer_list<std::pair<const char *, QVariant>>{{"RecordResetFlag", false},
-                                                                {"LimitSetType", 0},
-                                                                {"LimitSetValue", 1}, // MB
-                                                                {"DataLimitSet", true},
-                                                                {"WarningForLimit80", true},
-                                                                {"WarningForLimit100", true}})
+  for (const auto &[key, value] : oneMbLimitWarnedAt80And100())
     module(QStringLiteral("Record"), QLatin1String(key), value);
   if (!start())
     GTEST_SKIP() << "no session bus";
@@ -442,13 +445,7 @@ TEST_F(ConnectRoadFixture, TheVolumeLimitWarnsOverNdisAsOverDialUp) {
     SCOPED_TRACE(type);
     NoWaitingAlertInHandlers noWaiting;
     extraSettings.insert(QStringLiteral("ConnectType"), type);
-    for (const auto &[key, value] :
-         std::initializer_list<std::pair<const char *, QVariant>>{{"RecordResetFlag", false},
-                                                                  {"LimitSetType", 0},
-                                                                  {"LimitSetValue", 1}, // MB
-                                                                  {"DataLimitSet", true},
-                                                                  {"WarningForLimit80", true},
-                                                                  {"WarningForLimit100", true}})
+    for (const auto &[key, value] : oneMbLimitWarnedAt80And100())
       module(QStringLiteral("Record"), QLatin1String(key), value);
     QFile::remove(dir.filePath(QStringLiteral("ModemList/") + kCMDialRecordFile)); // the other road's record
     if (!start())

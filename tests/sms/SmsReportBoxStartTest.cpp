@@ -56,6 +56,14 @@ protected:
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ASSERT_EQ(f.write(text), text.size());
   }
+  // A delivery report as the modem sends one.
+  static SmsDeliveryReportRecord reportFor(const QString &number, int result) {
+    SmsDeliveryReportRecord report;
+    report.result = result;
+    report.number = number;
+    report.stamp = QStringLiteral("26121209000000");
+    return report;
+  }
   // The box on disk took the reports `newestFirst` at its end where it lay: the bytes before are
   // those it had, and read as the start reads it the new reports come first.
   void expectPutAtTheEnd(const QByteArray &before, const ListFile::Identity &file, const QStringList &newestFirst) {
@@ -121,10 +129,7 @@ TEST_F(LargeReportBox, AReportDuringTheReadDoesNotWaitForIt) {
   if (!start())
     GTEST_SKIP() << "no session bus";
   ASSERT_TRUE(c()->deliveryReportsLoading());
-  SmsDeliveryReportRecord report;
-  report.result = 1;
-  report.number = QStringLiteral("+15550072");
-  report.stamp = QStringLiteral("26121209000000");
+  SmsDeliveryReportRecord report = reportFor(QStringLiteral("+15550072"), 1);
   c()->receiveReport(report);
   EXPECT_TRUE(c()->deliveryReportsLoading()) << "the report waited for the box's read";
   EXPECT_EQ(boxBytes(), before);
@@ -147,11 +152,7 @@ TEST_F(LargeReportBox, AReportHeldDuringTheReadIsWrittenBeforeTheEnd) {
   if (!start())
     GTEST_SKIP() << "no session bus";
   ASSERT_TRUE(c()->deliveryReportsLoading());
-  SmsDeliveryReportRecord report;
-  report.result = 2;
-  report.number = QStringLiteral("+15550074");
-  report.stamp = QStringLiteral("26121209000000");
-  c()->receiveReport(report);
+  c()->receiveReport(reportFor(QStringLiteral("+15550074"), 2));
   ASSERT_EQ(boxBytes(), before);
   c()->saveBeforeQuit();
   expectPutAtTheEnd(before, file, {QStringLiteral("+15550074")});

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+#include <QString>
+
+// What /proc says of a program a benchmark started, read from outside it.
+
+// A /proc/<pid> figure in kB ("VmRSS:", "VmHWM:").
+inline qint64 statusKb(qint64 pid, const char *key) {
+  QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+  if (!f.open(QIODevice::ReadOnly))
+    return 0;
+  for (const QByteArray &line : f.readAll().split('\n'))
+    if (line.startsWith(key))
+      return line.mid(qsizetype(qstrlen(key)) + 1).trimmed().split(' ').value(0).toLongLong();
+  return 0;
+}
+
+// A thread's time on a processor and its wait for one, in nanoseconds.
+struct ThreadTimes {
+  qint64 run = 0, queued = 0;
+};
+
+// The times a thread's schedstat file holds.
+inline ThreadTimes schedOf(const QString &path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly))
+    return {};
+  const QList<QByteArray> fields = f.readAll().split(' ');
+  return {fields.value(0).toLongLong(), fields.value(1).toLongLong()};
+}
+
+// The times of a process's main thread (its thread id is the process id).
+inline ThreadTimes mainThreadTimes(qint64 pid) {
+  if (pid <= 0)
+    return {};
+  return schedOf(QStringLiteral("/proc/%1/task/%1/schedstat").arg(pid));
+}
