@@ -9,6 +9,7 @@
 // the main thread's wait for a processor is said beside it.
 #include "BenchGoals.h"
 #include "BenchModemList.h"
+#include "BenchProc.h"
 #include "BenchXServer.h"
 #include "HeavyProfile.h"
 #include "ListFile.h"
@@ -28,24 +29,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-// A /proc/<pid> figure in kB ("VmRSS", "VmHWM").
-qint64 statusKb(qint64 pid, const char *key) {
-  QFile f(QStringLiteral("/proc/%1/status").arg(pid));
-  if (!f.open(QIODevice::ReadOnly))
-    return 0;
-  for (const QByteArray &line : f.readAll().split('\n'))
-    if (line.startsWith(key))
-      return line.mid(qsizetype(qstrlen(key)) + 1).trimmed().split(' ').value(0).toLongLong();
-  return 0;
-}
-
-qint64 mainThreadQueuedNs(qint64 pid) {
-  QFile f(QStringLiteral("/proc/%1/task/%1/schedstat").arg(pid));
-  if (!f.open(QIODevice::ReadOnly))
-    return 0;
-  return f.readAll().split(' ').value(1).toLongLong();
-}
 
 // xdotool with `args`; its output, or a null array when it failed.
 QByteArray xdotool(const QString &display, const QStringList &args) {
@@ -109,7 +92,7 @@ public:
   }
   // One reopen asked and answered: its round trip less the main thread's wait for a processor.
   double pingOwnMs() const {
-    const qint64 queuedBefore = mainThreadQueuedNs(pid());
+    const qint64 queuedBefore = mainThreadTimes(pid()).queued;
     QElapsedTimer clock;
     clock.start();
     const QDBusMessage reply = QDBusConnection::sessionBus().call(
@@ -118,7 +101,7 @@ public:
                                        QStringLiteral("Reopen")),
         QDBus::Block, 600000);
     const qint64 wall = clock.nsecsElapsed();
-    const qint64 queued = std::max<qint64>(0, mainThreadQueuedNs(pid()) - queuedBefore);
+    const qint64 queued = std::max<qint64>(0, mainThreadTimes(pid()).queued - queuedBefore);
     return reply.type() == QDBusMessage::ReplyMessage ? double(wall - std::min(wall, queued)) / 1e6 : -1;
   }
 
