@@ -147,6 +147,10 @@ void SmsStore::fileQueued() {
   });
 }
 
+bool SmsStore::waitingForTheList() const {
+  return !filing_ && retry_->isActive() && retry_->interval() == kQueueRetryMs;
+}
+
 void SmsStore::queuedFiled(int count, bool written, bool locked) {
   filing_ = false;
   if (filer_.joinable())

@@ -85,6 +85,8 @@ public:
   static constexpr int kQueued = -2;
   // Arrivals waiting for the PC list's lock.
   int queuedArrivals() const { return int(queued_.size()); }
+  // The queue's filing met the list held by another writer and tries again in a moment.
+  bool waitingForTheList() const;
   bool hasRoom(int position, int parts);
   // Marks one InBox record read; false for an unknown position or index.
   bool markRead(int position, int index);
