@@ -186,14 +186,12 @@ TEST_F(ArrivalDuringWrite, ArrivalsThatWaitedAreFiledInOneWrite) {
   {
     HeldLock writing(pcPath());
     ASSERT_TRUE(writing.locked());
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 4; ++i)
       EXPECT_EQ(arrivals->deliver(QStringLiteral("+1555020%1").arg(i), QStringLiteral("waited %1").arg(i), 0), 1);
-      // The first one's filing meets the held list before the others come: they wait with it.
-      if (i == 0) {
-        ASSERT_TRUE(testsupport::waitUntil([&] { return store()->waitingForTheList(); }));
-      }
-    }
     EXPECT_EQ(store()->queuedArrivals(), 4);
+    // No filing under way when the list is let go: one that took fewer of them before the last
+    // came would file those alone.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return store()->waitingForTheList(); }));
   }
   ASSERT_TRUE(testsupport::waitUntil([&] { return announced.size() == 4; }));
   EXPECT_EQ(inListAtFirstAnnouncement, 4);
