@@ -2,18 +2,15 @@
 
 #include "Bundle.h"
 #include "ListFile.h"
-#include "Plist.h"
-#include "SafeFile.h"
+#include "PcArrivalQueue.h"
 #include "SimulatedModem.h"
 #include "SmsRecords.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QTimeZone>
-#include <QTimer>
 
 namespace {
 constexpr uint16_t kSmsMajor = 768;
@@ -25,11 +22,6 @@ constexpr int kSmsModule = 5;
 constexpr int kListReadySize = 516;
 constexpr int kPositionSim = 1, kPositionMe = 4;
 const char *const kBoxes[] = {"InBox", "OutBox", "DraftBox"};
-
-// How often an arrival that met the PC list's lock held by another writer tries again.
-constexpr int kQueueRetryMs = 200;
-// How often arrivals that could not be written into the list (not for a lock) are tried again.
-constexpr int kFailedRetryMs = 60000;
 
 // Capacities and message counts are bounded so that a scenario cannot overflow a counter.
 constexpr int kMaxCapacity = 100000;
@@ -56,9 +48,7 @@ QVariantMap storeFromScenario(const QVariantMap &dict, int defaultCapacity) {
 } // namespace
 
 SmsStore::SmsStore(SimulatedModem &modem) : ModemPartOf(modem) {
-  retry_ = new QTimer(this);
-  retry_->setSingleShot(true);
-  connect(retry_, &QTimer::timeout, this, [this] { fileQueued(); });
+  queue_ = new PcArrivalQueue([] { return pcListPath(); }, this);
   modem_.onSimReady([this] { publish(); });
   modem_.on(kSmsMajor, kReadMinor, [this](const UIMsg &msg) {
     if (msg.dataLength < 8)
@@ -107,113 +97,12 @@ SmsStore::SmsStore(SimulatedModem &modem) : ModemPartOf(modem) {
     });
 }
 
-SmsStore::~SmsStore() {
-  // The messages being filed stay in the queue on disk if the write is cut short; a write that
-  // is under way is let finish, so that the list is not left for the next run to redo.
-  if (filer_.joinable())
-    filer_.join();
-}
-
-void SmsStore::fileQueued() {
-  if (filing_ || queued_.isEmpty())
-    return;
-  if (filer_.joinable())
-    filer_.join();
-  filing_ = true;
-  // Every arrival waiting goes into the list in one write: a burst, or what came while the list
-  // was written last, costs the list's copy once, not once per message. Newest first in the box.
-  QVariantList records;
-  for (const Queued &q : std::as_const(queued_))
-    records.prepend(q.record);
-  const int earlier = earlierQueued_;
-  filer_ = std::thread([this, path = pcListPath(), records, earlier] {
-    const QString inBox = QStringLiteral("InBox");
-    const qsizetype count = records.size();
-    // An earlier run may have ended between the list's write and the queue's: the first of its
-    // arrivals it had filed then stand in front of the box, and are not filed again.
-    qsizetype filedBefore = 0;
-    for (qsizetype n = std::min<qsizetype>(earlier, count); n > 0 && filedBefore == 0; --n)
-      if (ListFile::startsWithAll(path, inBox, records.mid(count - n)))
-        filedBefore = n;
-    bool written = true, locked = false;
-    if (filedBefore < count) {
-      ListFile::PrependWay way = ListFile::PrependWay::Parsed;
-      // No wait here: the retry timer comes back, and the object can end meanwhile.
-      written = ListFile::prependAll(path, inBox, records.mid(0, count - filedBefore), 0, &way);
-      locked = !written && way == ListFile::PrependWay::Locked;
-    }
-    QMetaObject::invokeMethod(
-        this, [this, count, written, locked] { queuedFiled(int(count), written, locked); }, Qt::QueuedConnection);
-  });
+int SmsStore::queuedArrivals() const {
+  return queue_->size();
 }
 
 bool SmsStore::waitingForTheList() const {
-  return !filing_ && retry_->isActive() && retry_->interval() == kQueueRetryMs;
-}
-
-void SmsStore::queuedFiled(int count, bool written, bool locked) {
-  filing_ = false;
-  if (filer_.joinable())
-    filer_.join();
-  if (locked) {
-    retry_->start(kQueueRetryMs);
-    return;
-  }
-  if (!written) {
-    // A list too large or unreadable now, or a full disk: the arrivals stay in the queue on disk,
-    // announced once filed; tried again a while later and at the next start, never dropped.
-    qWarning("SMS: %d arrival(s) could not be filed in the PC list; kept to be tried again", count);
-    retry_->start(kFailedRetryMs);
-    return;
-  }
-  const QList<Queued> done = queued_.mid(0, count);
-  queued_.remove(0, count);
-  earlierQueued_ = 0;
-  saveQueue();
-  for (const Queued &q : done)
-    if (q.filed)
-      q.filed(q.stored);
-  fileQueued();
-}
-
-void SmsStore::saveQueue() {
-  const QString path = pcListPath() + QStringLiteral(".arrivals");
-  if (queued_.isEmpty()) {
-    QFile::remove(path);
-    return;
-  }
-  QVariantList records;
-  for (const Queued &q : std::as_const(queued_))
-    records << QVariantMap{{QStringLiteral("record"), q.record}, {QStringLiteral("position"), q.stored}};
-  if (!SafeFile::writeAtomically(path, Plist::toXml(records)))
-    qWarning("SMS: the queued arrivals could not be kept on disk");
-}
-
-void SmsStore::loadQueue() {
-  if (queueLoaded_)
-    return;
-  queueLoaded_ = true;
-  const QString path = pcListPath() + QStringLiteral(".arrivals");
-  QByteArray bytes;
-  if (SafeFile::readRegular(path, &bytes, SafeFile::kListMaxReadBytes) != SafeFile::ReadResult::Read)
-    return;
-  QVariant root;
-  if (!Plist::fromData(bytes, &root) || root.typeId() != QMetaType::QVariantList) {
-    SafeFile::setAside(path);
-    return;
-  }
-  // Left by an earlier run, so older than anything queued now; no one waits to announce them.
-  QList<Queued> earlier;
-  for (const QVariant &entry : root.toList()) {
-    const QVariantMap m = entry.toMap();
-    const QVariantMap record = m.value(QStringLiteral("record")).toMap();
-    if (!record.isEmpty())
-      earlier.append({record, m.value(QStringLiteral("position")).toInt(), {}});
-  }
-  // Read before anything is queued or filed in this run (queue and publish load it first).
-  Q_ASSERT(!filing_);
-  earlierQueued_ = int(earlier.size());
-  queued_ = earlier + queued_;
+  return queue_->waitingForTheList();
 }
 
 QString SmsStore::modemListDir() {
@@ -299,8 +188,8 @@ void SmsStore::seedPcList() {
 
 void SmsStore::publish() {
   followScenario();
-  loadQueue();
-  fileQueued();
+  queue_->loadEarlier();
+  queue_->fileQueued();
   writeStoreFile(kPositionSim);
   writeStoreFile(kPositionMe);
   seedPcList();
@@ -455,10 +344,7 @@ int SmsStore::storeArrival(int position, const QVariantMap &record, int parts, s
     // Kept on disk first (a record's worth of writing), so that the backend's end at any later
     // moment does not lose it; the list itself, which may be large, is written beside the
     // requests, behind the arrivals already waiting so that it keeps the order they came in.
-    loadQueue();
-    queued_.append({record, stored, std::move(filed)});
-    saveQueue();
-    fileQueued();
+    queue_->add(record, stored, std::move(filed));
     return kQueued;
   }
   QVariantMap *s = storeRef(stored);

@@ -7,9 +7,8 @@
 #include <QString>
 #include <QVariantMap>
 #include <functional>
-#include <thread>
 
-class QTimer;
+class PcArrivalQueue;
 
 // The simulated modem's message stores: the SIM and the device memory, each with a capacity and
 // the boxes "InBox", "OutBox" and "DraftBox" of full-form records. Once the SIM is ready it
@@ -84,7 +83,7 @@ public:
   static constexpr int kFullSimPosition = 2;
   static constexpr int kQueued = -2;
   // Arrivals waiting for the PC list's lock.
-  int queuedArrivals() const { return int(queued_.size()); }
+  int queuedArrivals() const;
   // The queue's filing met the list held by another writer and tries again in a moment.
   bool waitingForTheList() const;
   bool hasRoom(int position, int parts);
@@ -112,7 +111,6 @@ public:
 private:
   friend ModemPartOf<SmsStore>;
   explicit SmsStore(SimulatedModem &modem);
-  ~SmsStore() override;
   void followScenario();
   QVariantMap *storeRef(int position);
   bool writeStoreFile(int position);
@@ -130,25 +128,8 @@ private:
   };
   QHash<int, QList<Pending>> afterRequests_;
 
-  // Arrivals for the PC list waiting for its lock, oldest first.
-  struct Queued {
-    QVariantMap record;
-    int stored = 0;
-    std::function<void(int)> filed;
-  };
-  QList<Queued> queued_;
-  QTimer *retry_ = nullptr;
-  bool queueLoaded_ = false;
-  // The arrivals queued_ began with are being written into the list on `filer_`.
-  bool filing_ = false;
-  // How many of queued_, from the first, were read back from an earlier run's queue.
-  int earlierQueued_ = 0;
-  std::thread filer_;
-  // Starts filing every arrival that waits, in one write, unless a filing is under way.
-  void fileQueued();
-  void queuedFiled(int count, bool written, bool locked);
-  void saveQueue();
-  void loadQueue();
+  // Arrivals for the PC list on their way into it.
+  PcArrivalQueue *queue_ = nullptr;
   static QString pcListPath();
 
   QVariantMap baseScenario_;

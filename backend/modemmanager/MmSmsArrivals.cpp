@@ -8,7 +8,9 @@
 #include "SmsArrivalRecords.h"
 #include "SmsRecords.h"
 
-#include <QTimer>
+#include "PcArrivalQueue.h"
+
+#include <memory>
 
 using namespace MmSmsRecords;
 
@@ -18,8 +20,6 @@ constexpr uint16_t kClass0Minor = 99, kReportMinor = 100, kNewMinor = 101;
 constexpr int kSmsModule = 5;
 // ModemManager's modem state once enabled (MM_MODEM_STATE_ENABLED): the stores are read by then.
 constexpr int kModemEnabled = 6;
-// How long an arrival waits for the PC list's lock before it tries again later, and when.
-constexpr int kPcLockWaitMs = 250, kPcRetryMs = 200;
 
 // The stamp of a moment in its own zone, as the network gives it.
 QString stampOf(const QDateTime &when) {
@@ -28,7 +28,8 @@ QString stampOf(const QDateTime &when) {
 }
 } // namespace
 
-MmSmsArrivals::MmSmsArrivals(ModemManagerModem &modem) : MmArea(modem) {}
+MmSmsArrivals::MmSmsArrivals(ModemManagerModem &modem)
+    : MmArea(modem), queue_(new PcArrivalQueue([] { return MmSmsPcList::path(); }, this)) {}
 
 void MmSmsArrivals::deviceArrived() {
   // The areas are all made by now (not yet while this one was being made).
@@ -36,6 +37,9 @@ void MmSmsArrivals::deviceArrived() {
   if (listening_ || !s)
     return;
   listening_ = true;
+  // What an earlier run had taken and not yet put into the list.
+  queue_->loadEarlier();
+  queue_->fileQueued();
   connect(s, &MmSmsStore::messageAdded, this, &MmSmsArrivals::added);
   connect(s, &MmSmsStore::messageLoaded, this, &MmSmsArrivals::check);
   connect(s, &MmSmsStore::messageChanged, this, [this](const QString &path) { check(path); });
@@ -75,11 +79,34 @@ void MmSmsArrivals::held(const QString &path) {
   if (!hidden)
     return;
   // Read before, in a store the window does not list: kept on the PC, as read, without news.
-  if (!MmSmsPcList::prepend(InBox, SmsRecords::stored(record))) {
-    qWarning("SMS: a message held in the device could not be filed in the PC list");
+  fileOnPc(path, SmsRecords::stored(record), {});
+}
+
+void MmSmsArrivals::fileOnPc(const QString &path, const QVariantMap &record, std::function<void()> filed) {
+  // The modem's copy goes once the message is on disk, in the queue or the list, and not before:
+  // the backend may end at any moment in between and must find it again.
+  auto discarded = std::make_shared<bool>(false);
+  const auto discard = [this, path, discarded] {
+    if (*discarded)
+      return;
+    *discarded = true;
+    if (MmSmsStore *s = store())
+      s->discard(path);
+  };
+  const auto done = [discard, filed](int) {
+    discard();
+    if (filed)
+      filed();
+  };
+  // An earlier run took it and ended before the modem's copy went: it is filed once, from the
+  // queue that run left.
+  const QString id = identity(record);
+  if (queue_->takenEarlier([&id](const QVariantMap &r) { return identity(r) == id; }, done)) {
+    discard();
     return;
   }
-  s->discard(path);
+  if (queue_->add(record, kPositionPc, done))
+    discard();
 }
 
 void MmSmsArrivals::check(const QString &path) {
@@ -107,32 +134,21 @@ void MmSmsArrivals::check(const QString &path) {
 void MmSmsArrivals::announce(const QString &path, const QVariantMap &properties) {
   MmSmsStore *s = store();
   const QVariantMap record = s->recordOf(path);
-  int position = s->positionOf(properties);
+  const int position = s->positionOf(properties);
   // ModemManager files arrivals in its default storage whatever the network said: one the window
   // does not list goes to the PC, where it always looks.
   const bool hidden = position < 0 || !s->shows(position);
   if (s->keepsOnPc() || hidden) {
-    bool locked = false;
-    if (MmSmsPcList::prepend(InBox, SmsRecords::stored(record), &locked, kPcLockWaitMs)) {
-      position = kPositionPc;
-      s->discard(path);
-    } else if (locked) {
-      // Another writer holds the list (the program writing a large one): the message stays on
-      // the modem and is filed once the lock is free, announced then.
-      QTimer::singleShot(kPcRetryMs, this, [this, path, properties] {
-        // Unless it left the modem meanwhile.
-        if (store() && !store()->recordOf(path).isEmpty())
-          announce(path, properties);
-      });
-      return;
-    } else if (hidden) {
-      // Neither on the PC nor in a store it lists: the program could not show it where it looks.
-      qWarning("SMS: an arrival could not be filed in the PC list");
-      return;
-    }
+    // Written into the list beside the requests (it may hold a million messages), announced once
+    // it is there.
+    fileOnPc(path, SmsRecords::stored(record), [this, properties, record] { tell(properties, record, kPositionPc); });
+    return;
   }
-  if (position != kPositionPc)
-    s->publishStores();
+  s->publishStores();
+  tell(properties, record, position);
+}
+
+void MmSmsArrivals::tell(const QVariantMap &properties, const QVariantMap &record, int position) {
 
   const QString number = properties.value(QStringLiteral("Number")).toString();
   const QStringList cut = SmsRecords::cut(properties.value(QStringLiteral("Text")).toString());

@@ -4,8 +4,10 @@
 
 #include <QHash>
 #include <QSet>
+#include <functional>
 
 class MmSmsStore;
+class PcArrivalQueue;
 
 // Messages from the network (Messaging.Added with received=true), announced to the program as
 // the simulated modem announces them once the message is complete: a short message with one
@@ -15,7 +17,9 @@ class MmSmsStore;
 //
 // Where it stays: in the store ModemManager filed it in (the packages name the SIM, 1, or the
 // device, 4), or, when the user keeps arrivals on the PC or ModemManager holds it in no store,
-// first in the PC list's InBox and off the modem (position 0).
+// first in the PC list's InBox and off the modem (position 0). The list may hold a million
+// messages: it is written beside the requests (PcArrivalQueue), the modem's copy deleted once the
+// message is kept on disk, and the news sent once it is in the list.
 //
 // ModemManager also signals the messages it reads from the modem's stores while the modem is
 // being enabled; only messages signalled once the modem is enabled are news, and those found in
@@ -37,6 +41,11 @@ private:
   void held(const QString &path);
   void check(const QString &path);
   void announce(const QString &path, const QVariantMap &properties);
+  // Sends the news of a message kept at `position` (its 768/101 packages).
+  void tell(const QVariantMap &properties, const QVariantMap &record, int position);
+  // Puts a message of the modem's first in the PC list's InBox and then removes it from the modem;
+  // `filed` is called once it is in the list.
+  void fileOnPc(const QString &path, const QVariantMap &record, std::function<void()> filed);
   void announceReport(const QString &path, const QVariantMap &properties);
   void announceClass0(const QString &path, const QVariantMap &properties);
 
@@ -44,4 +53,6 @@ private:
   QSet<QString> waiting_;
   QHash<QString, quint8> references_;
   bool listening_ = false;
+  // Arrivals on their way into the PC list (shared with the simulated modem's store).
+  PcArrivalQueue *queue_ = nullptr;
 };

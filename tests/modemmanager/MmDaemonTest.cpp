@@ -1,13 +1,17 @@
 // The real-modem backend against ModemManager itself, not a fake of it (MmDaemonRoad): the
 // packages it sends as the daemon reads the card, the network and the stores, and runs USSD.
+#include "HeldFiling.h"
 #include "ListFile.h"
 #include "MmBackendFixture.h"
 #include "MmDaemonRoad.h"
 #include "MmSmsPcList.h"
+#include "MmSmsRecords.h"
 #include "MmUssd.h"
 #include "NetworkIdentity.h"
 #include "Plist.h"
+#include "SafeFile.h"
 #include "SmsArrivalRecords.h"
+#include "SmsRecords.h"
 #include "SmsSendRequest.h"
 #include "TestSupport.h"
 #include "UssdRecord.h"
@@ -367,6 +371,111 @@ TEST_F(MmDaemon, AnArrivalWhoseDeleteCouldHitAnotherMessageIsDeletedOnlyWhereItI
   })) << texts("SmsList_ME.plist", "InBox").join(" | ").toStdString()
       << " / " << texts("SmsList_Sim.plist", "InBox").join(" | ").toStdString();
   EXPECT_EQ(texts("SmsList_PC.plist", "InBox"), QStringList{"Kept on the card"}) << "on the PC once";
+}
+
+// The texts the PC list's arrival queue holds, oldest first.
+QStringList queuedTexts() {
+  QByteArray bytes;
+  QVariant root;
+  if (SafeFile::readRegular(MmSmsPcList::path() + ".arrivals", &bytes, SafeFile::kListMaxReadBytes) !=
+          SafeFile::ReadResult::Read ||
+      !Plist::fromData(bytes, &root))
+    return {};
+  QStringList out;
+  for (const QVariant &entry : root.toList())
+    out << entry.toMap().value("record").toMap().value("smsInfo").toMap().value("messagetext").toString();
+  return out;
+}
+
+// An arrival for the PC list is written into it on a thread of its own: while that write takes
+// long, the backend answers requests; the message is on disk in the queue beside the list before
+// the modem's copy goes, and told to the program only once it is in the list.
+TEST_F(MmDaemon, AnArrivalForThePcIsOnDiskBeforeItLeavesTheModemAndIsFiledWhileRequestsAreAnswered) {
+  HeldFiling filing;
+  readyForMessages();
+  road.network("sms +15550081 Filed beside the requests");
+  ASSERT_TRUE(waitUntil([&] { return filing.reached(); }, 30000)) << commands().toStdString() << log().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return erased().contains("ME 1 +15550081 Filed beside the requests"); }, 30000))
+      << "the modem's copy goes once the message is on disk: " << erased().join(" | ").toStdString();
+  EXPECT_EQ(queuedTexts(), QStringList{"Filed beside the requests"}) << "kept beside the list";
+  EXPECT_TRUE(texts("SmsList_PC.plist", "InBox").isEmpty()) << "the list's write is held";
+  EXPECT_EQ(count(768, 101), 0) << "no news before it is in the list";
+  // A request of the program's is answered while the write is under way.
+  const int imeis = count(5, 23);
+  request(5, 23);
+  EXPECT_TRUE(waitFor(5, 23, imeis + 1)) << "a request waited for the list's write";
+
+  filing.release();
+  ASSERT_TRUE(waitFor(768, 101, 1, 30000));
+  EXPECT_EQ(SmsArrivalRecord::decode(last(768, 101).payload()).position, 0) << "told as kept on the PC";
+  EXPECT_EQ(SmsArrivalRecord::decode(last(768, 101).payload()).number, "+15550081");
+  EXPECT_EQ(texts("SmsList_PC.plist", "InBox"), QStringList{"Filed beside the requests"});
+  EXPECT_TRUE(queuedTexts().isEmpty());
+  EXPECT_FALSE(QFile::exists(MmSmsPcList::path() + ".arrivals"));
+}
+
+// The backend ends in the middle of an arrival's list write, after the modem's copy went: the
+// next start files it from the queue, once, however often it starts again.
+TEST_F(MmDaemon, AnArrivalWhoseListWriteWasCutShortIsFiledOnceByTheNextStart) {
+  auto filing = std::make_unique<HeldFiling>();
+  readyForMessages();
+  road.network("sms +15550082 Kept over the end");
+  ASSERT_TRUE(waitUntil([&] { return filing->reached(); }, 30000)) << commands().toStdString() << log().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return erased().contains("ME 1 +15550082 Kept over the end"); }, 30000))
+      << erased().join(" | ").toStdString();
+  // Ended at the hold: its write never happens.
+  modem.reset();
+  EXPECT_EQ(queuedTexts(), QStringList{"Kept over the end"});
+  EXPECT_TRUE(texts("SmsList_PC.plist", "InBox").isEmpty());
+  filing.reset();
+
+  for (int start = 0; start < 2; ++start) {
+    const int told = count(768, 95);
+    makeModem();
+    ASSERT_TRUE(waitFor(768, 95, told + 1, 30000)) << log().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !QFile::exists(MmSmsPcList::path() + ".arrivals"); })) << "start " << start;
+    EXPECT_EQ(texts("SmsList_PC.plist", "InBox"), QStringList{"Kept over the end"}) << "start " << start;
+    EXPECT_TRUE(road.held() == QStringList{"SM 1 +15550001 Held on the SIM"}) << road.held().join(" | ").toStdString();
+    modem.reset();
+  }
+}
+
+// An earlier run took the message into its queue and ended before the modem's copy went: the
+// daemon shows it again as held in the modem's own store. It is filed once, told once, and taken
+// off the modem.
+TEST_F(MmDaemon, AMessageAnEarlierRunQueuedAndTheModemStillHoldsIsFiledOnce) {
+  const QVariantMap properties{{"Number", "+15550003"},
+                               {"Text", "Waiting in the modem"},
+                               {"Timestamp", "2024-03-01T11:00:00+00:00"},
+                               {"PduType", 1u},
+                               {"State", 3u},
+                               {"Storage", 2u}};
+  const QVariantMap record = SmsRecords::stored(MmSmsRecords::record(
+      properties, false, MmSmsRecords::timestamp(properties.value("Timestamp").toString()).toUTC()));
+  ASSERT_TRUE(SafeFile::writeAtomically(MmSmsPcList::path() + ".arrivals",
+                                        Plist::toXml(QVariantList{QVariantMap{{"record", record}, {"position", 0}}})));
+  ASSERT_EQ(queuedTexts(), QStringList{"Waiting in the modem"});
+
+  readyForMessages({"held-me"});
+  ASSERT_TRUE(waitUntil([&] { return texts("SmsList_PC.plist", "InBox").size() >= 2; }, 30000))
+      << texts("SmsList_PC.plist", "InBox").join(" | ").toStdString() << log().toStdString();
+  EXPECT_TRUE(waitUntil([&] { return road.held() == QStringList{"SM 1 +15550001 Held on the SIM"}; }, 30000))
+      << "moved off the modem: " << road.held().join(" | ").toStdString();
+  ASSERT_TRUE(waitFor(768, 101, 2, 30000)) << "news";
+  ASSERT_TRUE(settle());
+  QStringList filed = texts("SmsList_PC.plist", "InBox");
+  std::sort(filed.begin(), filed.end());
+  EXPECT_EQ(filed, QStringList({"Read in the modem before", "Waiting in the modem"})) << "each once";
+  QStringList told;
+  for (const UIMsg &m : sentWith(768, 101)) {
+    const SmsArrivalRecord r = SmsArrivalRecord::decode(m.payload());
+    told << r.number + " " + r.text + " " + QString::number(r.position);
+  }
+  // Nothing marks the other one read here: it is news too.
+  std::sort(told.begin(), told.end());
+  EXPECT_EQ(told, QStringList({"+15550003 Waiting in the modem 0", "+15550004 Read in the modem before 0"}))
+      << "each told once";
+  EXPECT_FALSE(QFile::exists(MmSmsPcList::path() + ".arrivals"));
 }
 
 void MmDaemon::readyForUssd() {

@@ -1,6 +1,7 @@
 // The program's window through the real backend and ModemManager itself (MmDaemonRoad): what a
 // user sees when a message arrives at a running modem, and when a connect reaches the daemon.
 #include "DialController.h"
+#include "HeldFiling.h"
 #include "ListFile.h"
 #include "MmDaemonRoad.h"
 #include "MmSmsRecords.h"
@@ -227,6 +228,43 @@ TEST_F(MmDaemonWindow, MessagesHeldInTheModemsOwnStoreAtTheStartAreShownOnThePc)
     ListFile::read(QDir(modemList()).filePath("SmsList_ME.plist"), &device);
     return device.value("InBox").toList().isEmpty();
   }));
+}
+
+// A message for the PC arrives while the list's write takes long (held here before the write):
+// the backend answers the program meanwhile, and the message shows in the PC's InBox and its
+// file once it is written, once.
+TEST_F(MmDaemonWindow, AnArrivalWhoseListWriteTakesLongIsShownOnThePcOnceWrittenAndTheBackendKeepsAnswering) {
+  HeldFiling filing;
+  ASSERT_TRUE(plugInAndLaunch());
+  ASSERT_TRUE(waitUntil([&] { return sms() && sms()->boxList(1, 0).size() == 1; }, 60000))
+      << road.commands().toStdString() << road.log().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return daemonRegistered(); }, 30000)) << "never registered";
+  const QString pcFile = QDir(modemList()).filePath("SmsList_PC.plist");
+  const auto filed = [&] {
+    QVariantMap dict;
+    ListFile::read(pcFile, &dict);
+    return texts(dict.value("InBox").toList()).count("Arrived during a long write");
+  };
+
+  // The daemon files it in the modem's own store, which the shipped settings do not list: it goes
+  // to the PC.
+  road.network("sms +15550083 Arrived during a long write");
+  ASSERT_TRUE(waitUntil([&] { return filing.reached(); }, 30000))
+      << road.commands().toStdString() << road.log().toStdString();
+  EXPECT_TRUE(settleThroughBackend()) << "the backend answers while the list is written";
+  EXPECT_EQ(filed(), 0);
+  EXPECT_EQ(sms()->arrivalState().announced, 0) << "no news before it is in the list";
+  EXPECT_FALSE(drawnInbox(0).contains("+15550083"));
+
+  filing.release();
+  ASSERT_TRUE(waitUntil([&] { return sms()->arrivalState().announced == 1; }, 30000));
+  EXPECT_EQ(sms()->revNewPos(), 0) << "announced in the PC's list";
+  EXPECT_TRUE(waitUntil([&] { return texts(sms()->boxList(0, 0)).contains("Arrived during a long write"); }));
+  EXPECT_EQ(drawnInbox(0).count("+15550083"), 1) << "the PC's InBox drawn";
+  EXPECT_EQ(filed(), 1) << "in the file once";
+  EXPECT_TRUE(waitUntil([&] { return road.held() == QStringList{"SM 1 +15550001 Held on the SIM"}; }, 30000))
+      << "off the modem: " << road.held().join(" | ").toStdString();
+  EXPECT_EQ(backend->process().state(), QProcess::Running) << "the backend was never ended";
 }
 
 // A send the modem refuses keeps its text as a PC draft on the daemon's road too; so does one the

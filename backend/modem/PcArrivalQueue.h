@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+#include <atomic>
+#include <functional>
+#include <thread>
+
+class QTimer;
+
+// Arrivals on their way into the PC list's InBox, for both modems of the backend (the simulated
+// one and the one driven through ModemManager). An arrival is first kept on disk beside the list
+// (`<list>.arrivals`, a few records at most), so that it survives the backend's end at any later
+// moment; the list itself, which may hold a million messages, is written on a thread of its own,
+// every arrival waiting at that moment in one write, in the order they came, so that the backend
+// keeps answering requests meanwhile. A list held by another writer is tried again every 200 ms;
+// one that cannot be written (too large or unreadable, a full disk) a minute later and at the
+// next start. A queue left by an earlier run is filed once loaded; the arrivals of it that the
+// list already begins with (the run ended between the list's write and the queue's) are not
+// filed twice.
+//
+// Tests hold every filing before its write while QEL_BACKEND_FILING_HOLD_FILE names a file that
+// does not exist yet (a list write that takes long), and see the hold reached by the file of that
+// name with ".reached" added.
+class PcArrivalQueue : public QObject {
+  Q_OBJECT
+public:
+  // `listPath` names the list file at the moment of each filing; empty when there is none.
+  explicit PcArrivalQueue(std::function<QString()> listPath, QObject *parent = nullptr);
+  // A write under way is let finish, so that the list is not left for the next run to redo; the
+  // arrivals it carries stay in the queue on disk if it is cut short.
+  ~PcArrivalQueue() override;
+
+  // Queues an arrival behind those waiting and starts filing. `filed` is called on this object's
+  // thread with `stored` once the record is in the list. Answers whether the queue, with the
+  // record, is on disk (it is queued anyway and filed while the backend runs).
+  bool add(const QVariantMap &record, int stored, std::function<void(int stored)> filed = {});
+  // Reads the queue an earlier run left, once, before anything of this run; files nothing.
+  void loadEarlier();
+  // Starts filing every arrival that waits, in one write, unless a filing is under way.
+  void fileQueued();
+
+  int size() const { return int(queued_.size()); }
+  // The filing met the list held by another writer and tries again in a moment.
+  bool waitingForTheList() const;
+  // Whether an earlier run's arrival for which `same` holds is still queued or was filed in this
+  // run: a message that run had taken and the modem still holds is not filed again. `filed`, when
+  // given, is called with that arrival's `stored` once it is in the list (at once if it is).
+  bool takenEarlier(const std::function<bool(const QVariantMap &record)> &same,
+                    std::function<void(int stored)> filed = {});
+
+private:
+  struct Queued {
+    QVariantMap record;
+    int stored = 0;
+    std::function<void(int)> filed;
+    bool earlier = false;
+  };
+  void queuedFiled(int count, bool written, bool locked);
+  bool save();
+  QString queuePath() const;
+
+  std::function<QString()> listPath_;
+  // Oldest first.
+  QList<Queued> queued_;
+  // An earlier run's arrivals filed in this run (their records and positions).
+  QList<QPair<QVariantMap, int>> earlierFiled_;
+  QTimer *retry_ = nullptr;
+  bool loaded_ = false;
+  // The arrivals queued_ began with are being written into the list on `filer_`.
+  bool filing_ = false;
+  std::thread filer_;
+  std::atomic<bool> ending_{false};
+};
