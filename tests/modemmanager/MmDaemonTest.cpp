@@ -465,7 +465,7 @@ TEST_F(MmDaemon, AMessageAnEarlierRunQueuedAndTheModemStillHoldsIsFiledOnce) {
   ASSERT_TRUE(settle());
   QStringList filed = texts("SmsList_PC.plist", "InBox");
   std::sort(filed.begin(), filed.end());
-  EXPECT_EQ(filed, QStringList({"Read in the modem before", "Waiting in the modem"})) << "each once";
+  EXPECT_EQ(filed.join(" | ").toStdString(), "Read in the modem before | Waiting in the modem") << "each once";
   QStringList told;
   for (const UIMsg &m : sentWith(768, 101)) {
     const SmsArrivalRecord r = SmsArrivalRecord::decode(m.payload());
@@ -473,7 +473,7 @@ TEST_F(MmDaemon, AMessageAnEarlierRunQueuedAndTheModemStillHoldsIsFiledOnce) {
   }
   // Nothing marks the other one read here: it is news too.
   std::sort(told.begin(), told.end());
-  EXPECT_EQ(told, QStringList({"+15550003 Waiting in the modem 0", "+15550004 Read in the modem before 0"}))
+  EXPECT_EQ(told.join(" | ").toStdString(), "+15550003 Waiting in the modem 0 | +15550004 Read in the modem before 0")
       << "each told once";
   EXPECT_FALSE(QFile::exists(MmSmsPcList::path() + ".arrivals"));
 }
