@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <csignal>
 
 namespace {
 
@@ -265,6 +266,41 @@ TEST_F(MmDaemonWindow, AnArrivalWhoseListWriteTakesLongIsShownOnThePcOnceWritten
   EXPECT_TRUE(waitUntil([&] { return road.held() == QStringList{"SM 1 +15550001 Held on the SIM"}; }, 30000))
       << "off the modem: " << road.held().join(" | ").toStdString();
   EXPECT_EQ(backend->process().state(), QProcess::Running) << "the backend was never ended";
+}
+
+// The backend is killed in the middle of an arrival's list write, after the modem's copy went:
+// started again, it files the message from the queue it left, and the window shows it once.
+TEST_F(MmDaemonWindow, AnArrivalWhoseBackendIsKilledDuringItsListWriteIsShownOnThePcOnceTheBackendIsBack) {
+  auto filing = std::make_unique<HeldFiling>();
+  ASSERT_TRUE(plugInAndLaunch());
+  ASSERT_TRUE(waitUntil([&] { return sms() && sms()->boxList(1, 0).size() == 1; }, 60000))
+      << road.commands().toStdString() << road.log().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return daemonRegistered(); }, 30000)) << "never registered";
+  const QString pcFile = QDir(modemList()).filePath("SmsList_PC.plist");
+  const auto filed = [&] {
+    QVariantMap dict;
+    ListFile::read(pcFile, &dict);
+    return texts(dict.value("InBox").toList()).count("Kept over a kill");
+  };
+
+  road.network("sms +15550084 Kept over a kill");
+  ASSERT_TRUE(waitUntil([&] { return filing->reached(); }, 30000))
+      << road.commands().toStdString() << road.log().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return road.held() == QStringList{"SM 1 +15550001 Held on the SIM"}; }, 30000))
+      << "off the modem once on disk: " << road.held().join(" | ").toStdString();
+  ::kill(pid_t(backend->process().processId()), SIGKILL);
+  ASSERT_TRUE(backend->process().waitForFinished(testsupport::kBusyCeilingMs));
+  EXPECT_EQ(filed(), 0) << "killed before the list's write";
+
+  filing.reset();
+  ASSERT_TRUE(backend->start());
+  ASSERT_TRUE(waitUntil([&] { return filed() == 1; }, 60000)) << road.log().toStdString();
+  EXPECT_TRUE(waitUntil([&] { return texts(sms()->boxList(0, 0)).contains("Kept over a kill"); }, 60000))
+      << texts(sms()->boxList(0, 0)).join(" | ").toStdString();
+  EXPECT_EQ(drawnInbox(0).count("+15550084"), 1) << "the PC's InBox drawn";
+  EXPECT_EQ(texts(sms()->boxList(0, 0)).count("Kept over a kill"), 1);
+  EXPECT_EQ(filed(), 1) << "in the file once";
+  EXPECT_FALSE(QFile::exists(pcFile + ".arrivals"));
 }
 
 // A send the modem refuses keeps its text as a PC draft on the daemon's road too; so does one the
