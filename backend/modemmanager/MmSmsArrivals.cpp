@@ -5,10 +5,9 @@
 #include "MmSmsRecords.h"
 #include "MmSmsStore.h"
 #include "ModemManagerModem.h"
+#include "PcArrivalQueue.h"
 #include "SmsArrivalRecords.h"
 #include "SmsRecords.h"
-
-#include "PcArrivalQueue.h"
 
 #include <memory>
 
@@ -149,7 +148,6 @@ void MmSmsArrivals::announce(const QString &path, const QVariantMap &properties)
 }
 
 void MmSmsArrivals::tell(const QVariantMap &properties, const QVariantMap &record, int position) {
-
   const QString number = properties.value(QStringLiteral("Number")).toString();
   const QStringList cut = SmsRecords::cut(properties.value(QStringLiteral("Text")).toString());
   // The stamp and the filed date name the same moment, so the program finds the message again.
