@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QList>
 #include <QString>
@@ -37,4 +38,17 @@ inline ThreadTimes mainThreadTimes(qint64 pid) {
   if (pid <= 0)
     return {};
   return schedOf(QStringLiteral("/proc/%1/task/%1/schedstat").arg(pid));
+}
+
+// The waits for a processor of every thread of `pid` (its main thread left out with
+// `butMain`), summed.
+inline qint64 threadsQueuedNs(qint64 pid, bool butMain = false) {
+  if (pid <= 0)
+    return 0;
+  qint64 sum = 0;
+  const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+  for (const QString &tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+    if (!butMain || tid.toLongLong() != pid)
+      sum += schedOf(tasks + QLatin1Char('/') + tid + QStringLiteral("/schedstat")).queued;
+  return sum;
 }

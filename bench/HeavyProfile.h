@@ -69,19 +69,21 @@ inline bool writePhoneBook(const QString &path, int groupCount = kContactGroups,
   return Plist::writeFile(path, groups);
 }
 
+// One stored part of a message with every field the program writes for one: an ordinary short
+// text from one of a thousand numbers.
 inline QVariantMap messagePart(int n, int seq) {
-  return {
-      {"messagetext", QStringLiteral("Message number %1, part %2: see you at the station at seven").arg(n).arg(seq)},
-      {"mobilephone", QStringLiteral("+1555%1").arg(n % 1000, 7, 10, QLatin1Char('0'))},
-      {"date", QDateTime::fromSecsSinceEpoch(1700000000 + n * 60, QTimeZone::utc())},
-      {"stat", n % 3 == 0 ? 0 : 1},
-      {"sca", QStringLiteral("+15550000000")},
-      {"pdu", QString()},
-      {"pid", 0},
-      {"dcs", 0},
-      {"index", n},
-      {"box", 0},
-      {"seqNum", seq}};
+  return {{"messagetext", seq <= 1 ? QStringLiteral("Bus number %1 leaves at seven").arg(n)
+                                   : QStringLiteral("so be at the stop by a quarter to")},
+          {"mobilephone", QStringLiteral("+1555%1").arg(n % 1000, 7, 10, QLatin1Char('0'))},
+          {"date", QDateTime::fromSecsSinceEpoch(1700000000 + qint64(n) * 60, QTimeZone::utc())},
+          {"stat", n % 3 == 0 ? 0 : 1},
+          {"sca", QStringLiteral("+15550000000")},
+          {"pdu", QString()},
+          {"pid", 0},
+          {"dcs", 0},
+          {"index", n},
+          {"box", 0},
+          {"seqNum", seq}};
 }
 
 // A stored message made of the parts `part` makes: one with sequence number 0, or `parts` long
@@ -104,13 +106,14 @@ template <typename PartOf> QVariantMap messageOf(int n, int parts, PartOf part) 
                                         {"date", first.value("date")},
                                         {"stat", first.value("stat")},
                                         {"refIndex", n % 256},
-                                        {"totalNum", 3}}},
+                                        {"totalNum", parts}}},
           {"smsInfo", stored}};
 }
 
-// One stored message; every fifth is long, with two or three stored parts.
+// One stored message, about 850 bytes of the list's text, so that a million stay well inside
+// the 1 GiB the program reads of a list; every twentieth is long, in two stored parts.
 inline QVariantMap message(int n) {
-  return messageOf(n, n % 5 != 0 ? 1 : 2 + n % 2, [n](int seq) { return messagePart(n, seq); });
+  return messageOf(n, n % 20 != 0 ? 1 : 2, [n](int seq) { return messagePart(n, seq); });
 }
 
 // A message list whose `key` array holds `count` records made by `recordOf(n)`, beside the boxes

@@ -12,6 +12,7 @@
 #include "BenchGoals.h"
 #include "BenchModemList.h"
 #include "BenchProc.h"
+#include "BenchReopen.h"
 #include "BenchXServer.h"
 #include "ListFile.h"
 #include "Plist.h"
@@ -81,20 +82,8 @@ public:
   // for the window's state, and a server starved by the machine's load is no step of the
   // program's), taken into the longest once the program answers at all.
   void ping() {
-    const ThreadTimes before = mainThreadTimes(pid_), xBefore = mainThreadTimes(xPid_);
-    QElapsedTimer clock;
-    clock.start();
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(
-        QDBusMessage::createMethodCall(ui_, QStringLiteral("/Application"),
-                                       QStringLiteral("org.qel.ConnectionManager.Application"),
-                                       QStringLiteral("Reopen")),
-        QDBus::Block, 600000);
-    const qint64 wall = clock.nsecsElapsed();
-    const ThreadTimes after = mainThreadTimes(pid_), xAfter = mainThreadTimes(xPid_);
-    const qint64 queued = std::max<qint64>(0, after.queued - before.queued);
-    const qint64 blocked = std::max<qint64>(0, wall - queued - std::max<qint64>(0, after.run - before.run));
-    const qint64 xQueued = std::min(blocked, std::max<qint64>(0, xAfter.queued - xBefore.queued));
-    if (reply.type() != QDBusMessage::ReplyMessage)
+    const ReopenTrip trip = askReopen(ui_, pid_, [this] { return mainThreadTimes(xPid_).queued; });
+    if (!trip.answered)
       return;
     // The first answer waited for the window to be built (the name is taken before it): the
     // program's start is timed by bench_startup; this one times what follows.
@@ -102,8 +91,8 @@ public:
       answered_ = true;
       return;
     }
-    const double own = double(std::max<qint64>(0, wall - queued - xQueued)) / 1e6;
-    longestWallMs_ = std::max(longestWallMs_, double(wall) / 1e6);
+    const double own = trip.ownMs;
+    longestWallMs_ = std::max(longestWallMs_, trip.wallMs());
     longestOwnMs_ = std::max(longestOwnMs_, own);
     if (ringing_)
       longestSinceRingMs_ = std::max(longestSinceRingMs_, own);

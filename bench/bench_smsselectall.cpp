@@ -10,6 +10,7 @@
 #include "BenchGoals.h"
 #include "BenchModemList.h"
 #include "BenchProc.h"
+#include "BenchReopen.h"
 #include "BenchXServer.h"
 #include "HeavyProfile.h"
 #include "ListFile.h"
@@ -90,19 +91,11 @@ public:
       sum += it.next().captured(1).toLongLong();
     return sum;
   }
-  // One reopen asked and answered: its round trip less the main thread's wait for a processor.
+  // One reopen asked and answered: its round trip less the main thread's wait for a processor;
+  // -1 unanswered.
   double pingOwnMs() const {
-    const qint64 queuedBefore = mainThreadTimes(pid()).queued;
-    QElapsedTimer clock;
-    clock.start();
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(
-        QDBusMessage::createMethodCall(ui_, QStringLiteral("/Application"),
-                                       QStringLiteral("org.qel.ConnectionManager.Application"),
-                                       QStringLiteral("Reopen")),
-        QDBus::Block, 600000);
-    const qint64 wall = clock.nsecsElapsed();
-    const qint64 queued = std::max<qint64>(0, mainThreadTimes(pid()).queued - queuedBefore);
-    return reply.type() == QDBusMessage::ReplyMessage ? double(wall - std::min(wall, queued)) / 1e6 : -1;
+    const ReopenTrip trip = askReopen(ui_, pid());
+    return trip.answered ? trip.ownMs : -1;
   }
 
 private:

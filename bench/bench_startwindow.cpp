@@ -18,6 +18,7 @@
 #include "BenchGoals.h"
 #include "BenchModemList.h"
 #include "BenchProc.h"
+#include "BenchReopen.h"
 #include "BenchXServer.h"
 #include "HeavyProfile.h"
 #include "Plist.h"
@@ -47,40 +48,6 @@
 namespace {
 
 constexpr int kCardFiles = 20000;
-
-// The waits for a processor of every thread of `pid` but its main thread, summed.
-qint64 otherThreadsQueuedNs(qint64 pid) {
-  if (pid <= 0)
-    return 0;
-  qint64 sum = 0;
-  const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
-  for (const QString &tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-    if (tid.toLongLong() != pid)
-      sum += schedOf(tasks + QLatin1Char('/') + tid + QStringLiteral("/schedstat")).queued;
-  return sum;
-}
-
-// The program's main thread (its thread id is the process id), and what the threads it may wait
-// on (the program's others, the backend's) have waited for a processor.
-struct Turn {
-  ThreadTimes main;
-  qint64 othersQueued = 0;
-};
-Turn turnOf(qint64 pid, qint64 backendPid) {
-  return {mainThreadTimes(pid),
-          otherThreadsQueuedNs(pid) + otherThreadsQueuedNs(backendPid) + mainThreadTimes(backendPid).queued};
-}
-
-// A round trip's own time: the wall-clock time less the main thread's wait for a processor and,
-// while it was blocked, the waits of the threads it may have waited on (up to the time blocked),
-// as BenchGoals' probe counts it inside a process. Work and the disk count whole.
-double ownMs(qint64 wallNs, const Turn &before, const Turn &after) {
-  const qint64 queued = std::max<qint64>(0, after.main.queued - before.main.queued);
-  const qint64 ran = std::max<qint64>(0, after.main.run - before.main.run);
-  const qint64 blocked = std::max<qint64>(0, wallNs - queued - ran);
-  const qint64 othersQueued = std::max<qint64>(0, after.othersQueued - before.othersQueued);
-  return double(std::max<qint64>(0, wallNs - queued - std::min(blocked, othersQueued))) / 1e6;
-}
 
 // Processor time the whole process has used, in clock ticks.
 qint64 processTicks(qint64 pid) {
@@ -143,25 +110,19 @@ Start timeOneStart(const QString &bundle, const QProcessEnvironment &env) {
           QDBusConnection::sessionBus().interface()->servicePid(env.value(QStringLiteral("QEL_BACKEND_BUS_NAME")));
       backendPid = be.isValid() ? qint64(be.value()) : 0;
     }
-    const Turn before = turnOf(pid, backendPid);
-    QElapsedTimer trip;
-    trip.start();
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(
-        QDBusMessage::createMethodCall(ui, QStringLiteral("/Application"),
-                                       QStringLiteral("org.qel.ConnectionManager.Application"),
-                                       QStringLiteral("Reopen")),
-        QDBus::Block, 600000);
-    const qint64 wall = trip.nsecsElapsed();
-    const Turn after = turnOf(pid, backendPid);
-    if (reply.type() == QDBusMessage::ReplyMessage) {
-      const double own = ownMs(wall, before, after);
+    // While the main thread is blocked it may wait on the program's other threads or the backend's.
+    const ReopenTrip trip =
+        askReopen(ui, pid, [pid, backendPid] { return threadsQueuedNs(pid, true) + threadsQueuedNs(backendPid); });
+    const qint64 wall = trip.wallNs;
+    if (trip.answered) {
+      const double own = trip.ownMs;
       if (!s.answered) {
         // The name is taken before the window is built: this answer waited for the window.
         s.answered = true;
         s.toWindowMs = double(clock.nsecsElapsed()) / 1e6;
         s.buildWaitMs = own;
         // The main thread's processor time until then: what building the window cost, whatever the load.
-        s.windowCpuMs = double(after.main.run) / 1e6;
+        s.windowCpuMs = double(trip.mainAfter.run) / 1e6;
         answeredAt = clock.elapsed();
         quietFrom = answeredAt;
         ticksAtQuietFrom = processTicks(pid);
