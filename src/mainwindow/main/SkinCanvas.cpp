@@ -21,8 +21,9 @@ void SkinCanvas::paintEvent(QPaintEvent *) {
   const qreal ratio = std::max<qreal>(1.0, background_.devicePixelRatio());
   // The picture without its title band, in device pixels.
   const int band = int(titleBandHeight_ * ratio);
-  const QPixmap picture =
-      QPixmap::fromImage(background_.copy(0, band, background_.width(), background_.height() - band));
+  if (picture_.isNull())
+    picture_ = QPixmap::fromImage(background_.copy(0, band, background_.width(), background_.height() - band));
+  const QPixmap &picture = picture_;
   if (size() == skinSize_ || borders_.isNull()) {
     p.drawPixmap(QRect(QPoint(0, 0), size() == skinSize_ ? skinSize_ : size()), picture);
     return;

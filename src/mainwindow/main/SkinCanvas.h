@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QMargins>
+#include <QPixmap>
 #include <QWidget>
 
 // The skinned content of the main window: the skin's window picture drawn from its bottom-left
@@ -29,6 +30,10 @@ protected:
 
 private:
   QImage background_;
+  // The picture without its title band, made at the first paint: every repaint of the window
+  // (a page shown, a hover) draws it, and making it anew each time copied and converted the
+  // whole picture on the main thread.
+  QPixmap picture_;
   QSize skinSize_;
   int titleBandHeight_ = 0;
   QMargins borders_;
