@@ -44,6 +44,7 @@ const QStringList kKinds = {QStringLiteral("missedCall"), QStringLiteral("recive
 const QString kMissedNumber = QStringLiteral("5550777");
 const QString kReceivedNumber = QStringLiteral("5550300");
 const QString kDialledNumber = QStringLiteral("5550100");
+const QString kContactName = QStringLiteral("Carol Example");
 
 class RecordPageArrivals : public ModemWindowFixture, public ::testing::WithParamInterface<bool> {
 protected:
@@ -82,6 +83,10 @@ protected:
                                {"calltime", QStringLiteral("00:01:%1").arg(i, 2, 10, QLatin1Char('0'))},
                                {"callType", kKinds.at(kind)}};
     Plist::writeFile(logPath(), records);
+    // A PC contact for the received calls' number: its rows are named.
+    const QVariantList group = {QVariantMap{{"groupname", "Friends"}},
+                                QVariantMap{{"username", kContactName}, {"mobilephone", kReceivedNumber}}};
+    Plist::writeFile(dir.filePath(QStringLiteral("ModemList/phoneBook.plist")), QVariantList{QVariant(group)});
   }
 
   bool control(const char *method, const QVariantList &args = {}) {
@@ -109,7 +114,7 @@ protected:
     parts.tabs->setCurrentIndex(NSTabViewExt::tabViewItemOfIdentifier(parts.tabs, QStringLiteral("Record")));
     return waitUntil([this] {
       return call()->isVoiceOverUsbEnabled() && call()->isSimReady() && !log()->isLoadingRecords() &&
-             page()->isVisible();
+             page()->isVisible() && log()->searchUser(kReceivedNumber) == kContactName;
     });
   }
 
@@ -251,7 +256,8 @@ TEST_P(RecordPageArrivals, ACallEndingWhileItsKindIsShownIsOneRowAtOnce) {
     expectPlaceKept(place, c.what);
     if (c.added) {
       const int last = model()->rowCount() - 1;
-      EXPECT_EQ(cell(last, 0), c.number.toStdString()) << c.what << ": the name is the number without a contact";
+      EXPECT_EQ(cell(last, 0), (c.number == kReceivedNumber ? kContactName : c.number).toStdString())
+          << c.what << ": the contact's name, or the number without one";
       EXPECT_EQ(cell(last, 1), c.number.toStdString()) << c.what;
       EXPECT_FALSE(cell(last, 2).empty()) << c.what;
       EXPECT_EQ(cell(last, 3).substr(0, 6), "00:00:") << c.what;
