@@ -9,8 +9,10 @@
 #include "CocoaExt.h"
 #include "CompoundCallController.h"
 #include "MainWindowFixture.h"
+#include "Neighbourhood.h"
 #include "NoWaitingAlertInHandlers.h"
 #include "NotificationTables.h"
+#include "PhonebookNeighbour.h"
 #include "Plist.h"
 #include "ShippedWording.h"
 #include "SimulatorControl.h"
@@ -346,6 +348,28 @@ TEST_P(RecordPageArrivals, AfterASwitchToGermanTheRowsAndThePlaceStayAndACallIsD
   const std::vector<std::string> drawn = drawnRows();
   showKind(0);
   EXPECT_TRUE(drawn == drawnRows());
+}
+
+// A phonebook that gains a name for a shown number (read again after someone wrote it): the rows
+// of that number are named where they are, the selection and place kept, the list not reset.
+TEST_P(RecordPageArrivals, ANameArrivingNamesTheShownRowsInPlace) {
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  showKind(0);
+  ASSERT_EQ(cell(0, 1), kMissedNumber.toStdString());
+  ASSERT_EQ(cell(0, 0), kMissedNumber.toStdString());
+  const auto place = choosePlace(20, 10);
+  QSignalSpy reset(model(), &QAbstractItemModel::modelReset);
+  QSignalSpy changed(model(), &QAbstractItemModel::dataChanged);
+  const QVariantList group = {QVariantMap{{"groupname", "Friends"}},
+                              QVariantMap{{"username", "Dave Example"}, {"mobilephone", kMissedNumber}}};
+  Plist::writeFile(dir.filePath(QStringLiteral("ModemList/phoneBook.plist")), QVariantList{QVariant(group)});
+  ASSERT_NE(Neighbourhood::phonebook(), nullptr);
+  Neighbourhood::phonebook()->reloadPCPhoneList();
+  ASSERT_TRUE(waitUntil([&] { return changed.count() > 0; })) << "the view is told to draw the names again";
+  EXPECT_EQ(cell(0, 0), "Dave Example");
+  EXPECT_EQ(reset.count(), 0);
+  expectPlaceKept(place, "a name arriving");
 }
 
 INSTANTIATE_TEST_SUITE_P(SamePhoneOnce, RecordPageArrivals, ::testing::Bool(),
