@@ -372,6 +372,29 @@ TEST_P(RecordPageArrivals, ANameArrivingNamesTheShownRowsInPlace) {
   expectPlaceKept(place, "a name arriving");
 }
 
+// An unplug while the page is open: the rows are the log's still, the selection kept; what needs
+// the modem is greyed, Delete is not.
+TEST_P(RecordPageArrivals, AnUnplugKeepsTheRowsAndTheSelection) {
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  showKind(2);
+  const std::vector<std::string> before = drawnRows();
+  view()->selectRow(3);
+  ASSERT_TRUE(page()->DialVoBtn->isEnabled());
+  const std::string chosen = recordOf(3);
+  QSignalSpy reset(model(), &QAbstractItemModel::modelReset);
+  backend->control(QStringLiteral("Unplug"));
+  ASSERT_TRUE(waitUntil([this] { return !call()->isDeviceOnline(); }));
+  ASSERT_TRUE(waitUntil([this] { return !page()->DialVoBtn->isEnabled(); }));
+  EXPECT_TRUE(drawnRows() == before);
+  EXPECT_EQ(reset.count(), 0);
+  const QList<int> rows = selectedRows();
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_EQ(recordOf(rows.first()), chosen);
+  EXPECT_FALSE(page()->SMSBtn->isEnabled());
+  EXPECT_TRUE(page()->deleteBtn->isEnabled());
+}
+
 INSTANTIATE_TEST_SUITE_P(SamePhoneOnce, RecordPageArrivals, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool> &info) {
                            return info.param ? std::string("OneRecordPerNumber") : std::string("EveryCall");
