@@ -19,6 +19,7 @@
 #include <QDebug>
 #include <QHeaderView>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
 #include <utility>
@@ -233,7 +234,11 @@ void CallRecordController::updateLanguages(const Notification &) {
     page->DialVoBtn->setToolTip(word(QStringLiteral("Dial voice call")));
   }
   loadSaveNumberBtnwithState(false);
-  reloadTable();
+  // The same rows in new words: the user's selection, order and place in the list stay.
+  if (page) {
+    page->model->refreshTexts();
+    page->fitColumnsToSample();
+  }
 }
 
 QString CallRecordController::searchUser(const QString &number) const {
@@ -254,7 +259,9 @@ void CallRecordController::addCallRecord(const QVariantMap &record) {
     return;
   }
   const bool once = settingDict().value(QStringLiteral("RecordSamePhoneOnce")).toBool();
-  const int removed = store_.add(record, once);
+  QVariant replaced;
+  const int removed = store_.add(record, once, &replaced);
+  showArrival(record, replaced);
   if (removed >= 0)
     notificationCenter->postNotificationName(QString::fromLatin1(kRemoveCallRecord), this,
                                              {{QString::fromLatin1(kRemoveCallRecord), removed}});
@@ -282,8 +289,79 @@ bool CallRecordController::saveLog() {
   return false;
 }
 
+void CallRecordController::showArrival(const QVariantMap &record, const QVariant &replaced) {
+  if (!page)
+    return;
+  const QString shown = kindOfRow(std::max(0, page->recordAtPos->checkedId()));
+  QTableView *view = page->callRecordView;
+  // The older record of the number is gone from the log: its row goes (the earliest row holding
+  // an equal record; equal records draw the same).
+  if (replaced.typeId() == QMetaType::QVariantMap &&
+      static_cast<const QVariantMap *>(replaced.constData())->value(kCallType).toString() == shown) {
+    const qsizetype row = currentRecordList_.indexOf(replaced);
+    if (row >= 0) {
+      currentRecordList_.removeAt(row);
+      page->model->removeRecordAt(int(row));
+      keepTopRow(int(row), -1);
+    }
+  }
+  if (record.value(kCallType).toString() == shown) {
+    const int row = shownRowFor(record);
+    currentRecordList_.insert(row, record);
+    page->model->insertRecord(row, record);
+    keepTopRow(row, 1);
+  }
+  // The selection moved with its rows; the remembered record and the buttons follow it.
+  if (view->selectionModel())
+    followSelection();
+}
+
+int CallRecordController::shownRowFor(const QVariantMap &record) const {
+  const int rows = int(currentRecordList_.size());
+  if (sortColumn_ < 1 || sortColumn_ > 3)
+    return rows;
+  const QString key = kColumns.at(sortColumn_);
+  QCollator collator;
+  collator.setCaseSensitivity(Qt::CaseInsensitive);
+  const QVariant value = record.value(key);
+  // After every row that does not sort after it, as the stable sort placed the rows of the log.
+  const auto sortsAfterNew = [&](const QVariant &shown) {
+    const QVariant other = shown.toMap().value(key);
+    if (key == kDate)
+      return value.toDateTime() < other.toDateTime();
+    return collator.compare(value.toString(), other.toString()) < 0;
+  };
+  int low = 0, high = rows;
+  while (low < high) {
+    const int middle = low + (high - low) / 2;
+    if (sortsAfterNew(currentRecordList_.at(middle)))
+      high = middle;
+    else
+      low = middle + 1;
+  }
+  return low;
+}
+
+void CallRecordController::keepTopRow(int changedRow, int rowsAdded) {
+  QTableView *view = page->callRecordView;
+  QScrollBar *bar = view->verticalScrollBar();
+  // At the start of the list the user sees its first rows, a new one among them.
+  if (bar->value() == 0)
+    return;
+  const int top = view->rowAt(0);
+  if (top < 0 || changedRow > top + (rowsAdded < 0 ? -1 : 0))
+    return;
+  // The bar's range follows the rows at the next layout: it is brought up to date first.
+  view->doItemsLayout();
+  const int step =
+      view->verticalScrollMode() == QAbstractItemView::ScrollPerItem ? 1 : view->verticalHeader()->defaultSectionSize();
+  bar->setValue(bar->value() + rowsAdded * step);
+}
+
 void CallRecordController::selectRecordPosition(QObject *) {
   const int row = page ? std::max(0, page->recordAtPos->checkedId()) : 0;
+  // A new list is in log order.
+  sortColumn_ = -1;
   // While the log is still read the page stays empty; it fills when the records are in.
   currentRecordList_ = store_.isLoading() ? QVariantList() : store_.recordsOfType(kindOfRow(row));
   reloadTable();
@@ -360,6 +438,7 @@ void CallRecordController::sortByColumn(int column) {
   for (const Key &k : keys)
     sorted.append(currentRecordList_.at(k.row));
   currentRecordList_ = sorted;
+  sortColumn_ = column;
   reloadTable();
 }
 

@@ -86,6 +86,14 @@ private:
   // Puts the calls that ended while the log was read into it, and writes them.
   void takeInArrivals();
   void reloadTable();
+  // A call that ended while the page shows its kind: its row alone is drawn (and the row of the
+  // older record it replaced taken away), the user's selection and first row on screen kept.
+  void showArrival(const QVariantMap &record, const QVariant &replaced);
+  // Where `record` goes in the shown rows: at the end in log order, else after the rows that do
+  // not sort after it in the column the rows were sorted by.
+  int shownRowFor(const QVariantMap &record) const;
+  // Puts the first row on screen back where it was after a row above it came or went.
+  void keepTopRow(int changedRow, int rowsAdded);
   QString cellText(const QVariantMap &record, int column) const;
   void followSelection();
   void sortByColumn(int column);
@@ -99,6 +107,8 @@ private:
   bool saveFailing_ = false;
   QTimer saveRetry_;
   QVariantList currentRecordList_;
+  // The column the shown rows were sorted by; -1 while they are in log order.
+  int sortColumn_ = -1;
   QVariantMap recordListItem_;
   bool dataCardOnLine_ = false;
   bool simCardReady_ = false;

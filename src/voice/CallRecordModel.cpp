@@ -1,5 +1,7 @@
 #include "CallRecordModel.h"
 
+#include <algorithm>
+
 CallRecordModel::CallRecordModel(int columns, QObject *parent)
     : QAbstractTableModel(parent), columns_(columns), header_(columns) {}
 
@@ -7,6 +9,21 @@ void CallRecordModel::setRecords(const QVariantList &records) {
   beginResetModel();
   records_ = records;
   endResetModel();
+}
+
+void CallRecordModel::insertRecord(int row, const QVariant &record) {
+  row = std::clamp(row, 0, int(records_.size()));
+  beginInsertRows(QModelIndex(), row, row);
+  records_.insert(row, record);
+  endInsertRows();
+}
+
+void CallRecordModel::removeRecordAt(int row) {
+  if (row < 0 || row >= records_.size())
+    return;
+  beginRemoveRows(QModelIndex(), row, row);
+  records_.removeAt(row);
+  endRemoveRows();
 }
 
 void CallRecordModel::refreshTexts() {

@@ -8,7 +8,7 @@
 
 // The rows of the Record page: the records of the shown kind, in table order. A cell's text is
 // made when the view asks for it, so a row costs nothing until it is on screen and a new list
-// is one reset, whatever its length.
+// is one reset, whatever its length; a call that ends while it is shown is one row.
 class CallRecordModel : public QAbstractTableModel {
   Q_OBJECT
 public:
@@ -22,6 +22,10 @@ public:
   // Shows `records` in their order.
   void setRecords(const QVariantList &records);
   const QVariantList &records() const { return records_; }
+  // One record shown more, at `row`, or one fewer: the view moves its selection with the rows
+  // and asks for no other row.
+  void insertRecord(int row, const QVariant &record);
+  void removeRecordAt(int row);
   // The cells' texts changed (a name came in, the wording changed): the shown rows are asked again.
   void refreshTexts();
 

@@ -160,7 +160,7 @@ bool CallRecordStore::saveInPlace() {
   return true;
 }
 
-int CallRecordStore::add(const QVariantMap &record, bool sameNumberOnce) {
+int CallRecordStore::add(const QVariantMap &record, bool sameNumberOnce, QVariant *replaced) {
   settle();
   int removed = -1;
   if (sameNumberOnce) {
@@ -181,6 +181,8 @@ int CallRecordStore::add(const QVariantMap &record, bool sameNumberOnce) {
           blanks_.append({offsets_.takeAt(i), records_.at(i)});
         else
           wholeChanged_ = true;
+        if (replaced)
+          *replaced = records_.at(i);
         records_.removeAt(i);
         removed = i;
         break;

@@ -50,8 +50,8 @@ public:
     return records_;
   }
   // Appends `record`. With `sameNumberOnce`, first removes the earliest record of the same number
-  // and the same missed-ness; answers its index, or -1.
-  int add(const QVariantMap &record, bool sameNumberOnce);
+  // and the same missed-ness; answers its index, or -1, and gives the record removed in `replaced`.
+  int add(const QVariantMap &record, bool sameNumberOnce, QVariant *replaced = nullptr);
   // Removes every record equal to `record`.
   void removeEqual(const QVariantMap &record);
   // Removes every record equal to one of `records`, in one pass over the log.
