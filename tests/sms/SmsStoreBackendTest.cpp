@@ -136,9 +136,13 @@ TEST_F(SmsStoreBackend, TheScenarioListsAreWrittenAnnouncedAndReadBack) {
   EXPECT_EQ(backend->control("DeliverSms", {QString("+1"), QString("no room"), 4}).value(0).toInt(), 1);
   EXPECT_EQ(backend->control("DeliverSms", {QString("+1"), QString("room"), 1}).value(0).toInt(), 1);
   ASSERT_TRUE(testsupport::waitUntil([&] { return counts.last() == QList<quint32>{30, 2, 4, 4}; }));
-  service->loadBoxinPCList();
-  EXPECT_EQ(service->pcList(InBox).value(0).toMap().value("smsInfo").toMap().value("messagetext").toString(),
-            QStringLiteral("no room"));
+  // The PC list is written beside the backend's answers: the message is there once filed.
+  const auto firstPcText = [&] {
+    service->loadBoxinPCList();
+    return service->pcList(InBox).value(0).toMap().value("smsInfo").toMap().value("messagetext").toString();
+  };
+  ASSERT_TRUE(testsupport::waitUntil([&] { return firstPcText() == QStringLiteral("no room"); }))
+      << firstPcText().toStdString();
 }
 
 TEST_F(SmsStoreBackend, TheProgramAndTheBackendWritingOnePcListLoseNothing) {
