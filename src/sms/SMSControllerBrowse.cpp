@@ -63,6 +63,8 @@ void SMSController::didClickTableColumn(const QString &columnId) {
     if (position == AT_ME)
       messagesFromME_.insert(smsBoxNames().at(box), me);
   }
+  // The rows in another order: the table is filled anew.
+  tableShows_ = {};
   reloadTable();
   sortFlags_.insert(columnId, !ascending);
 }
@@ -77,6 +79,8 @@ void SMSController::searchSMS() {
   currentSMSRecord_.clear();
   if (page)
     page->messageText->clear();
+  // A search asked for shows its finds from no selection.
+  tableShows_ = {};
   reloadTable();
 }
 
