@@ -27,7 +27,7 @@ protected:
       inBox << full(QStringLiteral("message number %1").arg(i),
                     QStringLiteral("+4930%1").arg(i, 6, 10, QLatin1Char('0')), i % 60, i % 4 == 0 ? 0 : 1);
     pcList = {{"InBox", inBox},
-              {"OutBox", QVariantList{}},
+              {"OutBox", QVariantList{full("sent long ago", "+15550180", 1)}},
               {"DraftBox", QVariantList{}},
               {"DeletedBox", QVariantList{}},
               {"ImportantBox", QVariantList{}},
@@ -128,7 +128,8 @@ protected:
 };
 
 // Each road that used to fill the whole table again: a message arriving on the SIM, a delivery
-// report, a switch of language, and a send that finishes into the OutBox.
+// report, a switch of language, a message deleted from another box, the device's going and
+// coming, and a send that finishes into the OutBox.
 TEST_F(SmsTableKeepsView, ChangesElsewhereLeaveTheRowsSelectionAndScrollPositionOfTheBoxShown) {
   if (!start())
     GTEST_SKIP() << "no session bus";
@@ -158,6 +159,19 @@ TEST_F(SmsTableKeepsView, ChangesElsewhereLeaveTheRowsSelectionAndScrollPosition
   EXPECT_EQ(unread, c()->tableModel()->context().unreadWord);
   EXPECT_EQ(unread,
             WordingOperation::getDisplayWordingValueByWordingKey(QStringLiteral("SMS_tableColumnStat_NewSmsState")));
+
+  // Another part of the program takes a message out of the PC's OutBox.
+  c()->deleteSMSPCList(Notification{QStringLiteral("DeleteSMSInPCList"), nullptr, {{"box", "OutBox"}, {"index", 0}}});
+  ASSERT_TRUE(fileBox("SmsList_PC.plist", "OutBox").isEmpty());
+  expectKept(before, "a message deleted from another box");
+
+  // The device goes and comes back: the program lets go of the selection then, not of the rows.
+  backend->control("Unplug", {});
+  ASSERT_TRUE(testsupport::waitUntil([&] { return c()->getNetCardStatus() != 12; }));
+  expectKept(before, "the device unplugged", false);
+  backend->control("Plug", {});
+  ASSERT_TRUE(testsupport::waitUntil([&] { return c()->getNetCardStatus() == 12 && quiet(); }));
+  expectKept(before, "the device plugged in again", false);
 
   c()->newMessage();
   c()->messageWindow()->sendMessageTo->setText(QStringLiteral("+15550183"));
