@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QMargins>
 #include <QPointer>
+#include <QSet>
 #include <QUrl>
 #include <QVariantMap>
 #include <functional>
@@ -462,6 +463,10 @@ public:
   // How many records `now` has in front of the messages `shown` holds, -1 when it is not those
   // messages in that order (the `chosen` rows and, in a long list, some spread over it compared).
   static qsizetype addedInFrontOf(const QVariantList &shown, const QVariantList &now, const QList<int> &chosen);
+  // The records the table's `rows` show, and the rows that show them selected again (the first
+  // current and in sight) after the rows were put in another order.
+  QSet<const void *> recordsAt(const QList<int> &rows) const;
+  void selectRecords(const QSet<const void *> &records);
   void setMsgBoxInfo();
 
   // ---- sorting, search and text display (SMSControllerBrowse.cpp) ----

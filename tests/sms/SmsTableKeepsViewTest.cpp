@@ -184,6 +184,43 @@ TEST_F(SmsTableKeepsView, ChangesElsewhereLeaveTheRowsSelectionAndScrollPosition
   expectKept(before, "a send finishes", false);
 }
 
+// A sort puts the rows in another order: the message chosen stays chosen where it goes, in sight,
+// shown in the text view, whichever way the column is sorted.
+TEST_F(SmsTableKeepsView, ASortKeepsTheChosenMessageChosenWhereItGoes) {
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(ready());
+  ASSERT_TRUE(showPage());
+  chooseARowFarDown();
+  const QString chosenNumber = QStringLiteral("+4930%1").arg(kChosen, 6, 10, QLatin1Char('0'));
+  const int number = int(SmsTableModel::columnIds().indexOf(QStringLiteral("mobilephone")));
+  // By date the message moves; by number, first up then down, it comes back and moves again.
+  QList<int> places;
+  for (const char *column : {"date", "date", "mobilephone", "mobilephone"}) {
+    SCOPED_TRACE(column);
+    c()->didClickTableColumn(QLatin1String(column));
+    ASSERT_TRUE(layoutSettled(parts.window));
+    ASSERT_EQ(table()->rowCount(), kRows);
+    int at = -1;
+    for (int row = 0; row < kRows && at < 0; ++row)
+      if (table()->data(table()->index(row, number), Qt::DisplayRole).toString() == chosenNumber)
+        at = row;
+    ASSERT_GE(at, 0);
+    places << at;
+    const Seen now = seen();
+    EXPECT_EQ(now.selected, QList<int>{at}) << shown(now);
+    EXPECT_EQ(now.current, at);
+    EXPECT_TRUE(now.text.contains(QStringLiteral("message number %1").arg(kChosen))) << shown(now);
+    EXPECT_TRUE(view()->viewport()->rect().intersects(view()->visualRect(table()->index(at, number))));
+    EXPECT_EQ(SmsRecord::number(c()->currentSMSRecord()), chosenNumber);
+  }
+  ASSERT_EQ(places.size(), 4);
+  EXPECT_NE(places.at(0), kChosen);
+  EXPECT_NE(places.at(1), places.at(0));
+  EXPECT_EQ(places.at(2), kChosen);
+  EXPECT_EQ(places.at(3), kRows - 1 - kChosen);
+}
+
 // Choosing the box again, or another, still starts it from its top with nothing selected.
 TEST_F(SmsTableKeepsView, ChoosingTheBoxAgainStartsItFromItsTop) {
   if (!start())
