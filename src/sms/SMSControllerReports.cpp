@@ -209,7 +209,6 @@ void SMSController::readDeliveryReportBox() {
 
 void SMSController::startReadingDeliveryReportBox() {
   // Before any report comes: a report kept beside the box is written with those kept before.
-  reportsAsideLoaded_ = false;
   loadReportsAside();
   // Held until the window has been drawn once, as the message lists are.
   reportRead_.start([path = deliveryReportBoxPath()] { return readReportBoxFile(path); }, this,
