@@ -140,6 +140,7 @@ TEST_F(LargeReportBox, AReportDuringTheReadDoesNotWaitForIt) {
   ASSERT_EQ(c()->deliveryReports().size(), size_t(kReports) + 1);
   EXPECT_EQ(c()->deliveryReports().front().receiveMobilephone(), QStringLiteral("+15550072"));
   expectPutAtTheEnd(before, file, {QStringLiteral("+15550072")});
+  EXPECT_FALSE(QFileInfo::exists(asidePath())) << "the box holds the report; nothing waits beside it";
   report.number = QStringLiteral("+15550073");
   c()->receiveReport(report);
   expectPutAtTheEnd(before, file, {QStringLiteral("+15550073"), QStringLiteral("+15550072")});
@@ -158,6 +159,7 @@ TEST_F(LargeReportBox, AReportHeldDuringTheReadIsWrittenBeforeTheEnd) {
   ASSERT_EQ(boxBytes(), before);
   c()->saveBeforeQuit();
   expectPutAtTheEnd(before, file, {QStringLiteral("+15550074")});
+  EXPECT_FALSE(QFileInfo::exists(asidePath())) << "the box holds the report; nothing waits beside it";
 }
 
 // A report that comes while the box is read is on disk at once, beside the box, and not only in
