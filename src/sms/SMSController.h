@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QMargins>
 #include <QPointer>
+#include <QSet>
 #include <QUrl>
 #include <QVariantMap>
 #include <functional>
@@ -455,8 +456,17 @@ public:
   // The device-lock road of the tab: opens the unlock window and names the module that asked;
   // the builder wires it to the device-status side.
   std::function<void()> openUnlockDeviceWindow;
-  // Fills the table with the current position and box and refreshes the counters.
+  // Fills the table with the current position and box and refreshes the counters. When the
+  // table shows that box already and the list is the same messages (new ones in front allowed),
+  // the rows are taken without a reset: selection, current row and scroll position stay.
   void reloadTable();
+  // How many records `now` has in front of the messages `shown` holds, -1 when it is not those
+  // messages in that order (the `chosen` rows and, in a long list, some spread over it compared).
+  static qsizetype addedInFrontOf(const QVariantList &shown, const QVariantList &now, const QList<int> &chosen);
+  // The records the table's `rows` show, and the rows that show them selected again (the first
+  // current and in sight) after the rows were put in another order.
+  QSet<const void *> recordsAt(const QList<int> &rows) const;
+  void selectRecords(const QSet<const void *> &records);
   void setMsgBoxInfo();
 
   // ---- sorting, search and text display (SMSControllerBrowse.cpp) ----
@@ -679,6 +689,14 @@ private:
   QList<int> selectedRows_;
   QHash<QString, bool> sortFlags_;
   QPair<int, int> shownChoice_{-1, -1};
+  // What the table's rows are: position, box and search words when they were filled.
+  struct TableShows {
+    int position = -1;
+    int box = -1;
+    QString search;
+    bool operator==(const TableShows &) const = default;
+  };
+  TableShows tableShows_;
   mutable QHash<qint64, QString> dateTexts_;
   struct SearchIndex {
     int box = -1;
@@ -841,6 +859,14 @@ private:
   // Reports that came while the box was being read, newest first: shown at once, written once
   // the read is in.
   std::vector<QELMessageDeliveryReport> heldReports_;
+  // Reports the box does not hold yet are kept beside it until it does ("<box>.arrived", written
+  // whole at each, small): a run that ends before the box's read is in loses none, and the next
+  // takes them in. These are an earlier run's, newest first, read once before the box is.
+  std::vector<QELMessageDeliveryReport> reportsAside_;
+  bool reportsAsideLoaded_ = false;
+  static QString reportsAsidePath(const QString &box);
+  void loadReportsAside();
+  bool writeReportsAside() const;
   static ReportBoxRead readReportBoxFile(const QString &path);
   void takeReportBoxRead(ReportBoxRead read);
   HeldRead<ReportBoxRead> reportRead_;

@@ -207,9 +207,12 @@ void SMSController::receiveReport(const SmsDeliveryReportRecord &report) {
                                date);
     r.setStatus(0);
     if (reportRead_.pending() && !reportRead_.ended()) {
-      // The box is still being read beside the window: the report is shown now and written
-      // once the read is in, rather than the window waiting for the read.
+      // The box is still being read beside the window: the report is shown now and kept beside
+      // the box at once, rather than the window waiting for the read; the box takes it when the
+      // read is in.
       heldReports_.insert(heldReports_.begin(), r);
+      if (!writeReportsAside())
+        qWarning("SMS: a delivery report could not be kept beside the box; it is written once the box is read");
       arrival_.deliveryReportArray.insert(arrival_.deliveryReportArray.begin(), r);
     } else {
       settleDeliveryReports();

@@ -13,8 +13,10 @@
 #include <QFutureWatcher>
 #include <QHash>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QPointer>
 #include <QPromise>
+#include <QSet>
 #include <QStringMatcher>
 #include <QThread>
 #include <QThreadPool>
@@ -45,6 +47,8 @@ void SMSController::didClickTableColumn(const QString &columnId) {
                              ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
     header->setSortIndicatorShown(true);
   }
+  // The messages chosen stay chosen where the new order puts them.
+  const QSet<const void *> chosen = recordsAt(selectedRows_);
   const int box = getCurrentBox();
   if (box == InBox || box == OutBox || box == DraftBox) {
     // The store's own list is put in order, so a later search or reload keeps it.
@@ -63,8 +67,60 @@ void SMSController::didClickTableColumn(const QString &columnId) {
     if (position == AT_ME)
       messagesFromME_.insert(smsBoxNames().at(box), me);
   }
+  // The rows in another order: the table is filled anew.
+  tableShows_ = {};
   reloadTable();
+  selectRecords(chosen);
   sortFlags_.insert(columnId, !ascending);
+}
+
+namespace {
+// What a record's rows share: a sort moves the records, each copy sharing its map, and never
+// changes one. A record with no fields has nothing to share.
+const void *sharedRecord(const QVariant &row) {
+  if (row.typeId() != QMetaType::QVariantMap)
+    return nullptr;
+  const QVariantMap &map = *static_cast<const QVariantMap *>(row.constData());
+  return map.isEmpty() ? nullptr : static_cast<const void *>(&map.constBegin().value());
+}
+} // namespace
+
+QSet<const void *> SMSController::recordsAt(const QList<int> &rows) const {
+  QSet<const void *> records;
+  const QVariantList &shown = tableModel_->rows();
+  for (int row : rows)
+    if (row >= 0 && row < shown.size())
+      if (const void *record = sharedRecord(shown.at(row)))
+        records.insert(record);
+  return records;
+}
+
+void SMSController::selectRecords(const QSet<const void *> &records) {
+  if (records.isEmpty() || !page)
+    return;
+  QItemSelection selection;
+  int first = -1;
+  const QVariantList &shown = tableModel_->rows();
+  const int last = tableModel_->columnCount() - 1;
+  qsizetype found = 0;
+  for (qsizetype row = 0; row < shown.size() && found < records.size(); ++row) {
+    if (!records.contains(sharedRecord(shown.at(row))))
+      continue;
+    ++found;
+    if (first < 0)
+      first = int(row);
+    // Neighbouring rows make one range: a selection of every row stays one.
+    if (!selection.isEmpty() && selection.last().bottom() == row - 1)
+      selection.last() = QItemSelectionRange(selection.last().topLeft(), tableModel_->index(int(row), last));
+    else
+      selection.select(tableModel_->index(int(row), 0), tableModel_->index(int(row), last));
+  }
+  if (first < 0)
+    return;
+  QItemSelectionModel *model = page->msgBoxList->selectionModel();
+  model->setCurrentIndex(tableModel_->index(first, 0), QItemSelectionModel::NoUpdate);
+  model->select(selection, QItemSelectionModel::ClearAndSelect);
+  page->msgBoxList->scrollTo(tableModel_->index(first, 0));
 }
 
 QString SMSController::searchKey() const {
@@ -77,6 +133,8 @@ void SMSController::searchSMS() {
   currentSMSRecord_.clear();
   if (page)
     page->messageText->clear();
+  // A search asked for shows its finds from no selection.
+  tableShows_ = {};
   reloadTable();
 }
 

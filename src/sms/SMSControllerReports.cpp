@@ -78,6 +78,22 @@ Plist::ListRead readBoxList(const QString &path, QVariantList *out, bool *marked
   *out = PlistArrayFile::newestFirst(root.toList(), marked);
   return Plist::ListRead::Read;
 }
+
+QELMessageDeliveryReport reportOfRecord(const QVariantMap &m) {
+  // The shown date is the table's to make, from the date itself.
+  QELMessageDeliveryReport r(m.value(QStringLiteral("messagetext")).toString(), m.value(QStringLiteral("RESULT")),
+                             QString(), m.value(QStringLiteral("username")).toString(),
+                             m.value(QStringLiteral("mobilephone")).toString(),
+                             m.value(QStringLiteral("date")).toDateTime());
+  r.setStatus(m.value(QStringLiteral("stat"), 0).toInt());
+  return r;
+}
+
+// One report as another, whatever was done with it since (read, named).
+bool sameReport(const QELMessageDeliveryReport &a, const QELMessageDeliveryReport &b) {
+  return a.receiveMobilephone() == b.receiveMobilephone() && a.reportText() == b.reportText() &&
+         a.result().toInt() == b.result().toInt() && a.date() == b.date();
+}
 } // namespace
 
 QString SMSController::deliveryReportBoxPath() {
@@ -110,16 +126,48 @@ SMSController::ReportBoxRead SMSController::readReportBoxFile(const QString &pat
     if (item.typeId() != QMetaType::QVariantMap)
       continue;
     // Read in place: a copy of every report's map costs more than the look-ups on a long box.
-    const QVariantMap &m = *static_cast<const QVariantMap *>(item.constData());
-    // The shown date is the table's to make, from the date itself.
-    QELMessageDeliveryReport r(m.value(QStringLiteral("messagetext")).toString(), m.value(QStringLiteral("RESULT")),
-                               QString(), m.value(QStringLiteral("username")).toString(),
-                               m.value(QStringLiteral("mobilephone")).toString(),
-                               m.value(QStringLiteral("date")).toDateTime());
-    r.setStatus(m.value(QStringLiteral("stat"), 0).toInt());
-    read.reports.push_back(std::move(r));
+    read.reports.push_back(reportOfRecord(*static_cast<const QVariantMap *>(item.constData())));
   }
   return read;
+}
+
+QString SMSController::reportsAsidePath(const QString &box) {
+  return box + QStringLiteral(".arrived");
+}
+
+void SMSController::loadReportsAside() {
+  if (reportsAsideLoaded_)
+    return;
+  reportsAsideLoaded_ = true;
+  reportsAside_.clear();
+  const QString box = deliveryReportBoxPath();
+  if (box.isEmpty())
+    return;
+  const QString path = reportsAsidePath(box);
+  if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
+    return;
+  QVariant root;
+  if (Plist::readList(path, &root) != Plist::ListRead::Read || root.typeId() != QMetaType::QVariantList) {
+    // Kept for whoever wants it back; never written over.
+    qWarning("the delivery reports kept beside the box could not be read; moved to %s",
+             qPrintable(setDamagedReportBoxAside(path)));
+    return;
+  }
+  for (const QVariant &item : root.toList())
+    if (item.typeId() == QMetaType::QVariantMap)
+      reportsAside_.push_back(reportOfRecord(item.toMap()));
+}
+
+bool SMSController::writeReportsAside() const {
+  const QString box = deliveryReportBoxPath();
+  if (box.isEmpty())
+    return false;
+  const QELMessageModelManager *manager = QELMessageModelManager::sharedQELMessageModelManagerInstance();
+  QVariantList out;
+  for (const auto *list : {&heldReports_, &reportsAside_})
+    for (const QELMessageDeliveryReport &r : *list)
+      out.append(manager->deliveryReportFileStructWithQELMessageDeliveryReport(r));
+  return Plist::writeFile(reportsAsidePath(box), out);
 }
 
 void SMSController::takeReportBoxRead(ReportBoxRead read) {
@@ -127,14 +175,31 @@ void SMSController::takeReportBoxRead(ReportBoxRead read) {
   knownReportBoxes().remove(path);
   if (read.identity.size >= 0 && !path.isEmpty())
     knownReportBoxes().insert(path, {read.identity, read.marked});
+  loadReportsAside();
+  // Reports kept beside the box by a run that ended may be in the box already: that run put them
+  // at its end and ended before it took the side file away. They are then its newest.
+  std::vector<QELMessageDeliveryReport> aside = std::exchange(reportsAside_, {});
+  const size_t newest = std::min(read.reports.size(), aside.size());
+  std::erase_if(aside, [&](const QELMessageDeliveryReport &r) {
+    return std::any_of(read.reports.begin(), read.reports.begin() + qsizetype(newest),
+                       [&r](const QELMessageDeliveryReport &inBox) { return sameReport(r, inBox); });
+  });
   arrival_.deliveryReportArray = std::move(read.reports);
-  if (heldReports_.empty())
-    return;
   // Reports that came while the box was read go in front of it, and to the file as their own
-  // records.
-  std::vector<QELMessageDeliveryReport> held = std::exchange(heldReports_, {});
-  arrival_.deliveryReportArray.insert(arrival_.deliveryReportArray.begin(), held.begin(), held.end());
-  addToDeliveryReportBox(held);
+  // records; the side file goes once the box holds them.
+  std::vector<QELMessageDeliveryReport> pending = std::exchange(heldReports_, {});
+  pending.insert(pending.end(), aside.begin(), aside.end());
+  const QString asidePath = path.isEmpty() ? QString() : reportsAsidePath(path);
+  if (!pending.empty()) {
+    arrival_.deliveryReportArray.insert(arrival_.deliveryReportArray.begin(), pending.begin(), pending.end());
+    if (!addToDeliveryReportBox(pending)) {
+      // Still beside the box for the next start.
+      reportsAside_ = std::move(pending);
+      return;
+    }
+  }
+  if (!asidePath.isEmpty() && QFileInfo::exists(asidePath))
+    QFile::remove(asidePath);
 }
 
 void SMSController::readDeliveryReportBox() {
@@ -143,6 +208,8 @@ void SMSController::readDeliveryReportBox() {
 }
 
 void SMSController::startReadingDeliveryReportBox() {
+  // Before any report comes: a report kept beside the box is written with those kept before.
+  loadReportsAside();
   // Held until the window has been drawn once, as the message lists are.
   reportRead_.start([path = deliveryReportBoxPath()] { return readReportBoxFile(path); }, this,
                     [this] {

@@ -86,7 +86,21 @@ void SMSController::reloadTable() {
     return SmsService::sharedSmsService()->searchMultiPhoneNumber(numbers);
   };
   context.dateText = [this](const QDateTime &date) { return shownDate(date); };
-  tableModel_->setContext(context);
+  // A search of a large box may find nothing yet: its index is still being made (the bar shows
+  // it, and the table is filled again when it is in).
+  searchWaitsForIndex_ = false;
+  const TableShows shows{context.position, context.box, isSearchMode() ? searchKey() : QString()};
+  const QVariantList rows = currentBoxList();
+  // The box on view is the one the rows were filled with, and the list the same messages: a
+  // change elsewhere (another box or store, a send, a report, the device, the language) leaves
+  // the user's rows, selection and scroll position as they are.
+  qsizetype added =
+      shows == tableShows_ && !searchWaitsForIndex_ ? addedInFrontOf(tableModel_->rows(), rows, selectedRows_) : -1;
+  // A large selection still being read goes by its rows' places: they may not move under it.
+  if (added > 0 && readsPending())
+    added = -1;
+  tableShows_ = shows;
+  tableModel_->setContext(context, added >= 0);
   if (page) {
     // The widest date this language and format write: each month's name on a two-digit day and
     // hour; the longest number a message comes from; the state words.
@@ -100,12 +114,20 @@ void SMSController::reloadTable() {
                       {column("date"), dates}},
                      column("username"));
   }
-  // A search of a large box may find nothing yet: its index is still being made (the bar shows
-  // it, and the table is filled again when it is in).
-  searchWaitsForIndex_ = false;
-  tableModel_->setRows(currentBoxList());
   if (page)
     page->setLoading(SmsService::sharedSmsService()->pcListsPending() || searchWaitsForIndex_);
+  if (added >= 0) {
+    tableModel_->replaceRowsKeepingView(rows, int(added));
+    QList<int> kept;
+    for (int row : std::as_const(selectedRows_))
+      if (row + added < rows.size())
+        kept << int(row + added);
+    selectedRows_ = kept;
+    currentSMSRecord_ = selectedRows_.isEmpty() ? QVariantMap() : rows.at(selectedRows_.first()).toMap();
+    setMsgBoxInfo();
+    return;
+  }
+  tableModel_->setRows(rows);
   // A reset model has no selection, and the view says nothing of it: when a message was chosen,
   // the selection step runs here, so no removed message stays in the text view, in the current
   // record or behind Call and the buttons.
@@ -113,6 +135,33 @@ void SMSController::reloadTable() {
     selectionDidChange({});
   selectedRows_.clear();
   setMsgBoxInfo();
+}
+
+qsizetype SMSController::addedInFrontOf(const QVariantList &shown, const QVariantList &now, const QList<int> &chosen) {
+  if (shown.isSharedWith(now))
+    return 0;
+  const qsizetype added = now.size() - shown.size();
+  if (added < 0 || shown.isEmpty())
+    return shown.isEmpty() && now.isEmpty() ? 0 : -1;
+  const auto same = [&](qsizetype at) {
+    const QVariantMap a = shown.at(at).toMap();
+    const QVariantMap b = now.at(at + added).toMap();
+    return SmsRecord::number(a) == SmsRecord::number(b) && SmsRecord::text(a) == SmsRecord::text(b) &&
+           SmsRecord::date(a) == SmsRecord::date(b);
+  };
+  // Beyond a few thousand rows, some spread over the list stand for all: comparing each of a
+  // hundred thousand rows on every change elsewhere would hold the window.
+  constexpr qsizetype kAll = 4096, kLooks = 64;
+  // The rows the user chose must be the messages they were.
+  const qsizetype chosenStep = chosen.size() <= kLooks ? 1 : chosen.size() / kLooks;
+  for (qsizetype i = 0; i < chosen.size(); i += chosenStep)
+    if (const int row = chosen.at(i); row < 0 || row >= shown.size() || !same(row))
+      return -1;
+  const qsizetype step = shown.size() <= kAll ? 1 : shown.size() / kLooks;
+  for (qsizetype at = 0; at < shown.size(); at += step)
+    if (!same(at))
+      return -1;
+  return same(shown.size() - 1) ? added : -1;
 }
 
 // The counters count the whole lists of the position, whatever a search shows.
@@ -153,6 +202,8 @@ void SMSController::msgBoxSelect() {
   }
   initSetMenuItemsState();
   currentSMSRecord_.clear();
+  // A box chosen (again) starts with no selection, at its top.
+  tableShows_ = {};
   reloadTable();
   if (page)
     page->msgBoxList->scrollToTop();

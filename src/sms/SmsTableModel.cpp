@@ -36,7 +36,11 @@ const QStringList &SmsTableModel::columnIds() {
   return ids;
 }
 
-void SmsTableModel::setContext(const Context &context) {
+void SmsTableModel::setContext(const Context &context, bool keepRows) {
+  if (keepRows) {
+    context_ = context;
+    return;
+  }
   beginResetModel();
   context_ = context;
   endResetModel();

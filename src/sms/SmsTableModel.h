@@ -40,7 +40,9 @@ public:
   // The column identifiers in view order.
   static const QStringList &columnIds();
 
-  void setContext(const Context &context);
+  // A new context resets the view, unless `keepRows`: the rows are the same records (words or
+  // faces may differ; the caller hands them over next) and the view keeps its selection.
+  void setContext(const Context &context, bool keepRows = false);
   const Context &context() const { return context_; }
   // Replaces the rows; the view is reset.
   void setRows(const QVariantList &rows);

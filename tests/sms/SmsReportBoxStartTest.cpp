@@ -27,6 +27,8 @@ protected:
     SmsService::setLoadsPcListsInBackground(false);
   }
   QString boxPath() const { return modemList() + QStringLiteral("/smsReportsBoxData.plist"); }
+  // Where reports that came while the box was read wait for it.
+  QString asidePath() const { return boxPath() + QStringLiteral(".arrived"); }
   QByteArray boxBytes() const {
     QFile f(boxPath());
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -138,6 +140,7 @@ TEST_F(LargeReportBox, AReportDuringTheReadDoesNotWaitForIt) {
   ASSERT_EQ(c()->deliveryReports().size(), size_t(kReports) + 1);
   EXPECT_EQ(c()->deliveryReports().front().receiveMobilephone(), QStringLiteral("+15550072"));
   expectPutAtTheEnd(before, file, {QStringLiteral("+15550072")});
+  EXPECT_FALSE(QFileInfo::exists(asidePath())) << "the box holds the report; nothing waits beside it";
   report.number = QStringLiteral("+15550073");
   c()->receiveReport(report);
   expectPutAtTheEnd(before, file, {QStringLiteral("+15550073"), QStringLiteral("+15550072")});
@@ -156,6 +159,78 @@ TEST_F(LargeReportBox, AReportHeldDuringTheReadIsWrittenBeforeTheEnd) {
   ASSERT_EQ(boxBytes(), before);
   c()->saveBeforeQuit();
   expectPutAtTheEnd(before, file, {QStringLiteral("+15550074")});
+  EXPECT_FALSE(QFileInfo::exists(asidePath())) << "the box holds the report; nothing waits beside it";
+}
+
+// A report that comes while the box is read is on disk at once, beside the box, and not only in
+// memory until the read is in: a run that ends then (killed, crashed: the controller goes without
+// the read's end and without the end's save) loses none, and the next start puts it into the box
+// once.
+TEST_F(LargeReportBox, AReportDuringTheReadOutlivesARunThatEndsBeforeTheReadIsIn) {
+  writeBox();
+  const QByteArray before = boxBytes();
+  const ListFile::Identity file = ListFile::identityOf(boxPath());
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(c()->deliveryReportsLoading());
+  c()->receiveReport(reportFor(QStringLiteral("+15550075"), 1));
+  c()->receiveReport(reportFor(QStringLiteral("+15550076"), 3));
+  ASSERT_TRUE(c()->deliveryReportsLoading());
+  QVariant aside;
+  ASSERT_EQ(Plist::readList(asidePath(), &aside), Plist::ListRead::Read) << "the reports are kept only in memory";
+  ASSERT_EQ(aside.toList().size(), 2);
+  EXPECT_EQ(aside.toList().at(0).toMap().value("mobilephone").toString(), QStringLiteral("+15550076"));
+  EXPECT_EQ(aside.toList().at(1).toMap().value("mobilephone").toString(), QStringLiteral("+15550075"));
+  EXPECT_EQ(boxBytes(), before);
+  SmsStuck::TearDown();
+  ASSERT_EQ(boxBytes(), before);
+
+  // The next start: the box takes them at its end, each once, and the side file goes.
+  ASSERT_TRUE(start());
+  parts.window->show();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !c()->deliveryReportsLoading(); }, 120000));
+  ASSERT_EQ(c()->deliveryReports().size(), size_t(kReports) + 2);
+  EXPECT_EQ(c()->deliveryReports().front().receiveMobilephone(), QStringLiteral("+15550076"));
+  expectPutAtTheEnd(before, file, {QStringLiteral("+15550076"), QStringLiteral("+15550075")});
+  EXPECT_FALSE(QFileInfo::exists(asidePath()));
+  choose(AT_PC, DELIVERY_REPORTBOX);
+  ASSERT_EQ(table()->rowCount(), kReports + 2);
+}
+
+// A run that put the kept reports into the box and ended before it took the side file away: the
+// next start finds them in both and puts none in twice; one kept that the box lacks still goes in.
+TEST_F(LargeReportBox, AReportKeptBesideTheBoxAndInItIsNotPutInTwice) {
+  writeBox();
+  const QDateTime when(QDate(2026, 12, 12), QTime(9, 0), QTimeZone::utc());
+  const auto keptReport = [&](const QString &number, int minutes) {
+    return QVariantMap{{"messagetext", QStringLiteral("Successful to send message(s) to:") + number},
+                       {"mobilephone", number},
+                       {"RESULT", 1},
+                       {"stat", 0},
+                       {"username", QString()},
+                       {"date", when.addSecs(60 * minutes)}};
+  };
+  ListFile::Identity file = ListFile::identityOf(boxPath());
+  ASSERT_TRUE(PlistArrayFile::append(boxPath(), {PlistArrayFile::laterMark(), keptReport("+15550077", 0)}, file));
+  const QByteArray before = boxBytes();
+  file = ListFile::identityOf(boxPath());
+  ASSERT_TRUE(Plist::writeFile(asidePath(), QVariantList{keptReport("+15550078", 1), keptReport("+15550077", 0)}));
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  parts.window->show();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !c()->deliveryReportsLoading(); }, 120000));
+  const auto &reports = c()->deliveryReports();
+  ASSERT_EQ(reports.size(), size_t(kReports) + 2);
+  EXPECT_EQ(reports.at(0).receiveMobilephone(), QStringLiteral("+15550078"));
+  EXPECT_EQ(reports.at(1).receiveMobilephone(), QStringLiteral("+15550077"));
+  EXPECT_FALSE(QFileInfo::exists(asidePath()));
+  QVariant onDisk;
+  ASSERT_EQ(Plist::readList(boxPath(), &onDisk), Plist::ListRead::Read);
+  const QVariantList box = PlistArrayFile::newestFirst(onDisk.toList());
+  ASSERT_EQ(box.size(), kReports + 2);
+  EXPECT_EQ(box.at(0).toMap().value("mobilephone").toString(), QStringLiteral("+15550078"));
+  EXPECT_EQ(box.at(1).toMap().value("mobilephone").toString(), QStringLiteral("+15550077"));
+  EXPECT_TRUE(boxBytes().startsWith(before.chopped(18))) << "the box was written whole";
 }
 
 } // namespace

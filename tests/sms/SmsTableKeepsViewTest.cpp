@@ -1,0 +1,240 @@
+// A long box on view while the program changes something else: the user's rows, selection,
+// current row and scroll position stay, and the rows drawn are the messages they were.
+#include "SmsTabFixture.h"
+
+#include "Language.h"
+#include "NotificationCenter.h"
+#include "SmsRecord.h"
+#include "SmsSendWindows.h"
+#include "WordingOperation.h"
+
+#include <QItemSelectionModel>
+#include <QTabWidget>
+#include <QTableView>
+
+namespace {
+
+class SmsTableKeepsView : public SmsStuck {
+protected:
+  static constexpr int kRows = 3000;
+  static constexpr int kChosen = 2400;
+
+  void SetUp() override {
+    smsSettings.insert("isHaveDeliveryReportBox", true);
+    QVariantList inBox;
+    inBox.reserve(kRows);
+    for (int i = 0; i < kRows; ++i)
+      inBox << full(QStringLiteral("message number %1").arg(i),
+                    QStringLiteral("+4930%1").arg(i, 6, 10, QLatin1Char('0')), i % 60, i % 4 == 0 ? 0 : 1);
+    pcList = {{"InBox", inBox},
+              {"OutBox", QVariantList{full("sent long ago", "+15550180", 1)}},
+              {"DraftBox", QVariantList{}},
+              {"DeletedBox", QVariantList{}},
+              {"ImportantBox", QVariantList{}},
+              {"BroadCastBox", QVariantList{}}};
+  }
+  void TearDown() override {
+    SmsStuck::TearDown();
+    if (tokensBefore.isEmpty())
+      WordGlobe::reset();
+    else
+      Word_Globe_Init(tokensBefore);
+  }
+  QString tokensBefore = WordGlobe::currentTokenListPath();
+
+  QTableView *view() const { return page()->msgBoxList; }
+
+  // The main window at its smallest size, on the SMS tab.
+  bool showPage() {
+    parts.window->resize(800, 547);
+    parts.window->show();
+    for (QWidget *w = page()->parentWidget(); w; w = w->parentWidget())
+      if (auto *tabs = qobject_cast<QTabWidget *>(w)) {
+        tabs->setCurrentIndex(tabs->indexOf(page()));
+        break;
+      }
+    return testsupport::waitUntil([&] { return page()->isVisible(); }) && layoutSettled(parts.window);
+  }
+
+  // What the user sees of the table.
+  struct Seen {
+    QList<int> selected;
+    int current = -1;
+    int scroll = -1;
+    QString text;
+    bool operator==(const Seen &) const = default;
+  };
+  Seen seen() const {
+    Seen s;
+    for (const QModelIndex &index : view()->selectionModel()->selectedRows())
+      s.selected << index.row();
+    s.current = view()->currentIndex().row();
+    s.scroll = view()->verticalScrollBar()->value();
+    s.text = page()->messageText->toPlainText();
+    return s;
+  }
+  static std::string shown(const Seen &s) {
+    QStringList rows;
+    for (int r : s.selected)
+      rows << QString::number(r);
+    return QStringLiteral("selected [%1] current %2 scroll %3 text \"%4\"")
+        .arg(rows.join(','))
+        .arg(s.current)
+        .arg(s.scroll)
+        .arg(s.text)
+        .toStdString();
+  }
+
+  // The PC InBox on view, the user's row clicked far down and scrolled to the middle.
+  Seen chooseARowFarDown() {
+    choose(AT_PC, InBox);
+    EXPECT_EQ(table()->rowCount(), kRows);
+    const QModelIndex chosen = table()->index(kChosen, 0);
+    view()->selectionModel()->setCurrentIndex(chosen, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view()->scrollTo(chosen, QAbstractItemView::PositionAtCenter);
+    EXPECT_TRUE(layoutSettled(parts.window));
+    const Seen before = seen();
+    EXPECT_EQ(before.selected, QList<int>{kChosen});
+    EXPECT_GT(before.scroll, 0);
+    EXPECT_TRUE(before.text.contains(QStringLiteral("message number %1").arg(kChosen))) << before.text.toStdString();
+    return before;
+  }
+
+  // After a change elsewhere the view is as the user left it, drawing the same messages, and the
+  // row chosen is in sight and is the one the message text and the buttons speak of. A send's end
+  // lets go of the selection on purpose (`selected`: false); the rest stays even then.
+  void expectKept(const Seen &before, const char *road, bool selected = true) {
+    SCOPED_TRACE(road);
+    ASSERT_TRUE(layoutSettled(parts.window));
+    const Seen now = seen();
+    Seen expected = before;
+    if (!selected) {
+      expected.selected.clear();
+      expected.text.clear();
+    }
+    EXPECT_EQ(now, expected) << shown(now) << "\n  was " << shown(before);
+    ASSERT_EQ(table()->rowCount(), kRows);
+    const int number = int(SmsTableModel::columnIds().indexOf(QStringLiteral("mobilephone")));
+    const QString chosenNumber = QStringLiteral("+4930%1").arg(kChosen, 6, 10, QLatin1Char('0'));
+    EXPECT_EQ(table()->data(table()->index(kChosen, number), Qt::DisplayRole).toString(), chosenNumber);
+    const QRect row = view()->visualRect(table()->index(kChosen, number));
+    EXPECT_TRUE(view()->viewport()->rect().intersects(row)) << "the chosen row went out of sight";
+    if (!selected)
+      return;
+    EXPECT_EQ(SmsRecord::number(c()->currentSMSRecord()), chosenNumber);
+    EXPECT_TRUE(page()->deleteBtn->isEnabled());
+    EXPECT_TRUE(page()->replyBtn->isEnabled());
+  }
+};
+
+// Each road that used to fill the whole table again: a message arriving on the SIM, a delivery
+// report, a switch of language, a message deleted from another box, the device's going and
+// coming, and a send that finishes into the OutBox.
+TEST_F(SmsTableKeepsView, ChangesElsewhereLeaveTheRowsSelectionAndScrollPositionOfTheBoxShown) {
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(ready());
+  ASSERT_TRUE(showPage());
+  c()->sendState().delayMs = 20;
+  const Seen before = chooseARowFarDown();
+
+  const auto simBefore = c()->boxList(AT_SIM, InBox).size();
+  backend->control("DeliverSms", {QString("+15550181"), QString("on the card"), AT_SIM});
+  ASSERT_TRUE(testsupport::waitUntil([&] { return c()->boxList(AT_SIM, InBox).size() == simBefore + 1; }));
+  expectKept(before, "a message arrives on the SIM");
+
+  const size_t reportsBefore = c()->deliveryReports().size();
+  backend->control("DeliverReport", {QString("+15550182"), 1});
+  ASSERT_TRUE(testsupport::waitUntil([&] { return c()->deliveryReports().size() == reportsBefore + 1; }));
+  expectKept(before, "a delivery report");
+
+  // German while the window runs: the rows are worded anew where they are.
+  const int state = int(SmsTableModel::columnIds().indexOf(QStringLiteral("stat")));
+  const QString unreadBefore = table()->data(table()->index(0, state), Qt::DisplayRole).toString();
+  ASSERT_TRUE(Word_Globe_Init(testsupport::sourcePath(QStringLiteral("resources/German.lproj/LanguageTokenList.txt"))));
+  c()->updateLanguages(Notification());
+  expectKept(before, "a switch to German");
+  const QString unread = table()->data(table()->index(0, state), Qt::DisplayRole).toString();
+  EXPECT_NE(unread, unreadBefore);
+  EXPECT_EQ(unread, c()->tableModel()->context().unreadWord);
+  EXPECT_EQ(unread,
+            WordingOperation::getDisplayWordingValueByWordingKey(QStringLiteral("SMS_tableColumnStat_NewSmsState")));
+
+  // Another part of the program takes a message out of the PC's OutBox.
+  c()->deleteSMSPCList(Notification{QStringLiteral("DeleteSMSInPCList"), nullptr, {{"box", "OutBox"}, {"index", 0}}});
+  ASSERT_TRUE(fileBox("SmsList_PC.plist", "OutBox").isEmpty());
+  expectKept(before, "a message deleted from another box");
+
+  // The device goes and comes back: the program lets go of the selection then, not of the rows.
+  backend->control("Unplug", {});
+  ASSERT_TRUE(testsupport::waitUntil([&] { return c()->getNetCardStatus() != 12; }));
+  expectKept(before, "the device unplugged", false);
+  backend->control("Plug", {});
+  ASSERT_TRUE(testsupport::waitUntil([&] { return c()->getNetCardStatus() == 12 && quiet(); }));
+  expectKept(before, "the device plugged in again", false);
+
+  c()->newMessage();
+  c()->messageWindow()->sendMessageTo->setText(QStringLiteral("+15550183"));
+  c()->setStringForSMSEditor(QStringLiteral("sent while the InBox is shown"));
+  c()->messageWindow()->SendMessageBtn->click();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !c()->sendState().running; }));
+  ASSERT_TRUE(testsupport::waitUntil(
+      [&] { return texts("SmsList_PC.plist", "OutBox").contains("sent while the InBox is shown"); }));
+  c()->sendingWindow()->cancelSendBtn->click();
+  expectKept(before, "a send finishes", false);
+}
+
+// A sort puts the rows in another order: the message chosen stays chosen where it goes, in sight,
+// shown in the text view, whichever way the column is sorted.
+TEST_F(SmsTableKeepsView, ASortKeepsTheChosenMessageChosenWhereItGoes) {
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(ready());
+  ASSERT_TRUE(showPage());
+  chooseARowFarDown();
+  const QString chosenNumber = QStringLiteral("+4930%1").arg(kChosen, 6, 10, QLatin1Char('0'));
+  const int number = int(SmsTableModel::columnIds().indexOf(QStringLiteral("mobilephone")));
+  // By date the message moves; by number, first up then down, it comes back and moves again.
+  QList<int> places;
+  for (const char *column : {"date", "date", "mobilephone", "mobilephone"}) {
+    SCOPED_TRACE(column);
+    c()->didClickTableColumn(QLatin1String(column));
+    ASSERT_TRUE(layoutSettled(parts.window));
+    ASSERT_EQ(table()->rowCount(), kRows);
+    int at = -1;
+    for (int row = 0; row < kRows && at < 0; ++row)
+      if (table()->data(table()->index(row, number), Qt::DisplayRole).toString() == chosenNumber)
+        at = row;
+    ASSERT_GE(at, 0);
+    places << at;
+    const Seen now = seen();
+    EXPECT_EQ(now.selected, QList<int>{at}) << shown(now);
+    EXPECT_EQ(now.current, at);
+    EXPECT_TRUE(now.text.contains(QStringLiteral("message number %1").arg(kChosen))) << shown(now);
+    EXPECT_TRUE(view()->viewport()->rect().intersects(view()->visualRect(table()->index(at, number))));
+    EXPECT_EQ(SmsRecord::number(c()->currentSMSRecord()), chosenNumber);
+  }
+  ASSERT_EQ(places.size(), 4);
+  EXPECT_NE(places.at(0), kChosen);
+  EXPECT_NE(places.at(1), places.at(0));
+  EXPECT_EQ(places.at(2), kChosen);
+  EXPECT_EQ(places.at(3), kRows - 1 - kChosen);
+}
+
+// Choosing the box again, or another, still starts it from its top with nothing selected.
+TEST_F(SmsTableKeepsView, ChoosingTheBoxAgainStartsItFromItsTop) {
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(ready());
+  ASSERT_TRUE(showPage());
+  chooseARowFarDown();
+  c()->msgBoxSelect();
+  ASSERT_TRUE(layoutSettled(parts.window));
+  const Seen now = seen();
+  EXPECT_TRUE(now.selected.isEmpty()) << shown(now);
+  EXPECT_EQ(now.scroll, 0);
+  EXPECT_TRUE(now.text.isEmpty());
+  EXPECT_FALSE(page()->deleteBtn->isEnabled());
+}
+
+} // namespace
