@@ -4,6 +4,7 @@
 #include "MmMessagingProxy.h"
 #include "MmNames.h"
 #include "MmObjectWatch.h"
+#include "MmSmsArrivals.h"
 #include "MmSmsPcList.h"
 #include "MmSmsProxy.h"
 #include "ModemManagerModem.h"
@@ -720,7 +721,11 @@ void MmSmsStore::onCopy(const UIMsg &msg) {
     return;
   }
   if (destination == kPositionPc) {
-    answer(MmSmsPcList::prepend(box, SmsRecords::stored(record)));
+    // Answered once the list is written; other requests meanwhile.
+    if (MmSmsArrivals *arrivals = modem().area<MmSmsArrivals>())
+      arrivals->fileForRequest(box, SmsRecords::stored(record), answer);
+    else
+      answer(false);
     return;
   }
   // ModemManager writes only messages to send into a store: a received one cannot go there, and
