@@ -22,7 +22,7 @@ class QTimer;
 // list already begins with (the run ended between the list's write and the queue's) are not
 // filed twice.
 //
-// Tests hold every filing before its write while QEL_BACKEND_FILING_HOLD_FILE names a file that
+// Tests hold every filing (and every other write, addWrite) before its write while QEL_BACKEND_FILING_HOLD_FILE names a file that
 // does not exist yet (a list write that takes long), and see the hold reached by the file of that
 // name with ".reached" added.
 class PcArrivalQueue : public QObject {
