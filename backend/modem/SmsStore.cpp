@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QTimeZone>
+#include <memory>
 
 namespace {
 constexpr uint16_t kSmsMajor = 768;
@@ -452,14 +453,32 @@ int SmsStore::copyRecord(int sourcePosition, int box, int index, int destination
   const QString key = boxName(box);
   if (key.isEmpty() || index < 0 || sourcePosition == destination)
     return false;
-  QVariantMap record;
   if (sourcePosition == 0) {
-    QVariantMap dict;
-    ListFile::read(listFile(kPcListName), &dict);
-    record = dict.value(key).toList().value(index).toMap();
-  } else if (QVariantMap *s = storeRef(sourcePosition)) {
-    record = s->value(key).toList().value(index).toMap();
+    // The PC list may hold a million messages: it is read on the filing's thread, in turn with
+    // the writes, and the copy answered from there.
+    auto found = std::make_shared<QVariantMap>();
+    queue_->addWrite(
+        [found, key, index](const QString &path) {
+          QVariantMap dict;
+          ListFile::read(path, &dict);
+          *found = dict.value(key).toList().value(index).toMap();
+          return true;
+        },
+        [this, found, box, destination, filed](bool) {
+          const int copied = copyFound(*found, box, destination, filed);
+          if (copied != kCopyQueued && filed)
+            filed(copied != 0);
+        });
+    return kCopyQueued;
   }
+  QVariantMap record;
+  if (QVariantMap *s = storeRef(sourcePosition))
+    record = s->value(key).toList().value(index).toMap();
+  return copyFound(record, box, destination, std::move(filed));
+}
+
+int SmsStore::copyFound(QVariantMap record, int box, int destination, std::function<void(bool)> filed) {
+  const QString key = boxName(box);
   // A flat PC draft has no message parts a modem store could hold.
   if (record.isEmpty() || (destination != 0 && !record.contains(QStringLiteral("smsInfo"))))
     return false;

@@ -84,17 +84,17 @@ protected:
     const std::optional<QByteArray> payload = draft.encode();
     return payload && center->sendMessageModuleID(5, 768, 94, 0, 0, *payload);
   }
-  // The SIM's first InBox message copied to the PC list.
-  bool copySimToPc() {
+  // The first InBox message of one store copied to another (0 the PC list, 1 the SIM).
+  bool copy(quint32 from, quint32 to) {
     QByteArray words;
-    for (quint32 w : {1u, 0u, 0u, 0u})
+    for (quint32 w : {from, 0u, 0u, to})
       words += QByteArray(reinterpret_cast<const char *>(&w), 4);
     return center->sendMessageModuleID(5, 768, 93, 0, 0, words);
   }
 
-  QStringList texts(const QString &box) const {
+  QStringList texts(const QString &box, const char *file = "SmsList_PC.plist") const {
     QVariantMap dict;
-    ListFile::read(pcPath(), &dict);
+    ListFile::read(listPath(file), &dict);
     QStringList out;
     for (const QVariant &r : dict.value(box).toList()) {
       const QVariantMap m = r.toMap();
@@ -104,12 +104,13 @@ protected:
   }
 };
 
-// The three writes held as by a long list: the backend answers the card's reload meanwhile (an
+// The writes held as by a long list (and a copy from it, which reads it): the backend answers the card's reload meanwhile (an
 // answer the old code gave only after the list was written, well past the program's limit), the
 // requests themselves once their records are in the list, in the order they came.
 TEST_F(RequestWrites, AreMadeBesideTheRequestsAndAnsweredOnceInTheList) {
   HeldFiling filing;
-  ASSERT_TRUE(Plist::writeFile(pcPath(), QVariantMap{{"InBox", QVariantList{}}}));
+  ASSERT_TRUE(Plist::writeFile(
+      pcPath(), QVariantMap{{"InBox", QVariantList{records::single("kept on the PC", "+15550100", 1)}}}));
   if (!launchSupervised())
     GTEST_SKIP() << "no session bus";
   ASSERT_TRUE(testsupport::waitUntil([&] { return answered(95) >= 1; }));
@@ -118,7 +119,9 @@ TEST_F(RequestWrites, AreMadeBesideTheRequestsAndAnsweredOnceInTheList) {
 
   ASSERT_TRUE(send("+15550102", "went out"));
   ASSERT_TRUE(testsupport::waitUntil([&] { return filing.reached(); })) << "the OutBox's write is held";
-  ASSERT_TRUE(copySimToPc());
+  // Read from the PC list in turn: not on the thread that answers either.
+  ASSERT_TRUE(copy(0, 1));
+  ASSERT_TRUE(copy(1, 0));
   ASSERT_TRUE(saveDraft("+15550103", "kept for later"));
   ASSERT_TRUE(center->sendMessageModuleID(5, 768, 114, 0, 0, {}));
   ASSERT_TRUE(testsupport::waitUntil([&] { return answered(114) == 1; })) << "a request waited for the list";
@@ -129,12 +132,13 @@ TEST_F(RequestWrites, AreMadeBesideTheRequestsAndAnsweredOnceInTheList) {
   EXPECT_TRUE(QFile::exists(pcPath() + ".arrivals")) << "the sent message and the copy are kept on disk";
 
   filing.release();
-  ASSERT_TRUE(testsupport::waitUntil([&] { return answered(91) && answered(93) && answered(94); }));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return answered(91) && answered(93) == 2 && answered(94); }));
   EXPECT_EQ(answers.value(91), QList<int>{0});
-  EXPECT_EQ(answers.value(93), QList<int>{0});
+  EXPECT_EQ(answers.value(93), (QList<int>{0, 0}));
   EXPECT_EQ(answers.value(94), QList<int>{0});
   EXPECT_EQ(texts("OutBox"), QStringList{"went out"});
-  EXPECT_EQ(texts("InBox"), QStringList{"kept on the SIM"});
+  EXPECT_EQ(texts("InBox"), (QStringList{"kept on the SIM", "kept on the PC"}));
+  EXPECT_EQ(texts("InBox", "SmsList_Sim.plist").value(0), "kept on the PC") << "copied from the PC";
   EXPECT_EQ(texts("DraftBox"), QStringList{"kept for later"});
   EXPECT_FALSE(QFile::exists(pcPath() + ".arrivals"));
   EXPECT_EQ(center->restartCount(), 0);
