@@ -432,6 +432,8 @@ TEST_F(MmDaemon, TheListWritesOfRequestsAreMadeBesideTheRequestsAndAnsweredOnceD
   draft.recipients = "+15550111";
   draft.text = "A draft behind them";
   request(768, 94, *draft.encode(), 0, 5);
+  // The sent message, once in the PC's OutBox, copied to the SIM: the list is read in turn too.
+  request(768, 93, Payload::u32(0) + Payload::u32(1) + Payload::u32(0) + Payload::u32(1), 0, 5);
   const int imeis = count(5, 23);
   request(5, 23);
   EXPECT_TRUE(waitFor(5, 23, imeis + 1)) << "a request waited for the list's write";
@@ -444,8 +446,10 @@ TEST_F(MmDaemon, TheListWritesOfRequestsAreMadeBesideTheRequestsAndAnsweredOnceD
   ASSERT_TRUE(waitFor(768, 91, 1, 30000));
   ASSERT_TRUE(waitFor(768, 93, 1, 30000));
   ASSERT_TRUE(waitFor(768, 94, 1, 30000));
+  ASSERT_TRUE(waitFor(768, 93, 2, 30000));
   EXPECT_EQ(SmsSendResult::fromPackage(last(768, 91)).ok, 1);
-  EXPECT_EQ(last(768, 93).result, 0);
+  for (const UIMsg &copied : sentWith(768, 93))
+    EXPECT_EQ(copied.result, 0);
   EXPECT_EQ(last(768, 94).result, 0);
   EXPECT_EQ(texts("SmsList_PC.plist", "OutBox"), QStringList{"Sent while the list is long"});
   EXPECT_EQ(texts("SmsList_PC.plist", "InBox"), QStringList{"Held on the SIM"});
