@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -15,6 +16,11 @@ namespace {
 constexpr int kQueueRetryMs = 200;
 // How often arrivals that could not be written into the list (not for a lock) are tried again.
 constexpr int kFailedRetryMs = 60000;
+// The boxes a queued record may go to (a queue file names no other key of the list).
+const QStringList kBoxes = {QStringLiteral("InBox"),       QStringLiteral("OutBox"),
+                            QStringLiteral("DraftBox"),    QStringLiteral("DELIVERY_REPORTBOX"),
+                            QStringLiteral("DeletedBox"),  QStringLiteral("ImportantBox"),
+                            QStringLiteral("BroadCastBox")};
 
 // A test's hold of the filing (see the header). False when the queue ended during it: the
 // filing is cut short there, as by the backend's end in the middle of a long write.
@@ -51,10 +57,35 @@ QString PcArrivalQueue::queuePath() const {
 
 bool PcArrivalQueue::add(const QVariantMap &record, int stored, std::function<void(int)> filed) {
   loadEarlier();
-  queued_.append({record, stored, std::move(filed), false});
+  Queued q;
+  q.record = record;
+  q.stored = stored;
+  q.filed = std::move(filed);
+  queued_.append(q);
   const bool kept = save();
   fileQueued();
   return kept;
+}
+
+bool PcArrivalQueue::addTo(const QString &box, const QVariantMap &record, std::function<void(bool)> done) {
+  loadEarlier();
+  Queued q;
+  q.record = record;
+  q.box = box;
+  q.done = std::move(done);
+  queued_.append(q);
+  const bool kept = save();
+  fileQueued();
+  return kept;
+}
+
+void PcArrivalQueue::addWrite(std::function<bool(const QString &)> write, std::function<void(bool)> done) {
+  loadEarlier();
+  Queued q;
+  q.write = std::move(write);
+  q.done = std::move(done);
+  queued_.append(q);
+  fileQueued();
 }
 
 void PcArrivalQueue::fileQueued() {
@@ -65,17 +96,30 @@ void PcArrivalQueue::fileQueued() {
   filing_ = true;
   // Every arrival waiting goes into the list in one write: a burst, or what came while the list
   // was written last, costs the list's copy once, not once per message. Newest first in the box.
+  if (const auto write = queued_.first().write) {
+    filer_ = std::thread([this, path = listPath_(), write] {
+      if (!holdIfAsked(ending_))
+        return;
+      const bool written = !path.isEmpty() && write(path);
+      QMetaObject::invokeMethod(
+          this, [this, written] { writeDone(written); }, Qt::QueuedConnection);
+    });
+    return;
+  }
+  // One box per write: those waiting in front for the same box, in the order they came.
+  const QString inBox = queued_.first().box;
   QVariantList records;
   qsizetype earlier = 0;
   for (const Queued &q : std::as_const(queued_)) {
+    if (q.write || q.box != inBox)
+      break;
     records.prepend(q.record);
     if (q.earlier)
       ++earlier;
   }
-  filer_ = std::thread([this, path = listPath_(), records, earlier] {
+  filer_ = std::thread([this, path = listPath_(), records, earlier, inBox] {
     if (!holdIfAsked(ending_))
       return;
-    const QString inBox = QStringLiteral("InBox");
     const qsizetype count = records.size();
     // An earlier run may have ended between the list's write and the queue's: the first of its
     // arrivals it had filed then stand in front of the box, and are not filed again.
@@ -108,6 +152,10 @@ void PcArrivalQueue::queuedFiled(int count, bool written, bool locked) {
     return;
   }
   if (!written) {
+    // Those who wait on the write hear of it once; the records stay queued.
+    for (qsizetype i = 0; i < count && i < queued_.size(); ++i)
+      if (auto done = std::exchange(queued_[i].done, {}))
+        done(false);
     // A list too large or unreadable now, or a full disk: the arrivals stay in the queue on disk,
     // announced once filed; tried again a while later and at the next start, never dropped.
     qWarning("SMS: %d arrival(s) could not be filed in the PC list; kept to be tried again", count);
@@ -117,12 +165,26 @@ void PcArrivalQueue::queuedFiled(int count, bool written, bool locked) {
   const QList<Queued> done = queued_.mid(0, count);
   queued_.remove(0, count);
   for (const Queued &q : done)
-    if (q.earlier)
+    if (q.earlier && q.box == QLatin1String("InBox"))
       earlierFiled_.append({q.record, q.stored});
   save();
-  for (const Queued &q : done)
+  for (const Queued &q : done) {
     if (q.filed)
       q.filed(q.stored);
+    if (q.done)
+      q.done(true);
+  }
+  fileQueued();
+}
+
+void PcArrivalQueue::writeDone(bool written) {
+  filing_ = false;
+  if (filer_.joinable())
+    filer_.join();
+  // Not tried again: the one who asked keeps it and hears how it went.
+  const Queued done = queued_.takeFirst();
+  if (done.done)
+    done.done(written);
   fileQueued();
 }
 
@@ -130,7 +192,7 @@ bool PcArrivalQueue::takenEarlier(const std::function<bool(const QVariantMap &)>
                                   std::function<void(int)> filed) {
   loadEarlier();
   for (Queued &q : queued_)
-    if (q.earlier && !q.filed && same(q.record)) {
+    if (q.earlier && !q.filed && q.box == QLatin1String("InBox") && same(q.record)) {
       q.filed = std::move(filed);
       return true;
     }
@@ -147,11 +209,17 @@ bool PcArrivalQueue::save() {
   const QString path = queuePath();
   if (path.isEmpty())
     return false;
-  if (queued_.isEmpty())
-    return QFile::remove(path) || !QFileInfo::exists(path);
   QVariantList records;
-  for (const Queued &q : std::as_const(queued_))
-    records << QVariantMap{{QStringLiteral("record"), q.record}, {QStringLiteral("position"), q.stored}};
+  for (const Queued &q : std::as_const(queued_)) {
+    if (q.write)
+      continue;
+    QVariantMap entry{{QStringLiteral("record"), q.record}, {QStringLiteral("position"), q.stored}};
+    if (q.box != QLatin1String("InBox"))
+      entry.insert(QStringLiteral("box"), q.box);
+    records << entry;
+  }
+  if (records.isEmpty())
+    return QFile::remove(path) || !QFileInfo::exists(path);
   if (SafeFile::writeAtomically(path, Plist::toXml(records)))
     return true;
   qWarning("SMS: the queued arrivals could not be kept on disk");
@@ -176,8 +244,15 @@ void PcArrivalQueue::loadEarlier() {
   for (const QVariant &entry : root.toList()) {
     const QVariantMap m = entry.toMap();
     const QVariantMap record = m.value(QStringLiteral("record")).toMap();
-    if (!record.isEmpty())
-      earlier.append({record, m.value(QStringLiteral("position")).toInt(), {}, true});
+    const QString box = m.value(QStringLiteral("box"), QStringLiteral("InBox")).toString();
+    if (record.isEmpty() || !kBoxes.contains(box))
+      continue;
+    Queued q;
+    q.record = record;
+    q.stored = m.value(QStringLiteral("position")).toInt();
+    q.earlier = true;
+    q.box = box;
+    earlier.append(q);
   }
   // Read before anything is queued or filed in this run (add and the owners' starts load it first).
   Q_ASSERT(!filing_);

@@ -10,7 +10,8 @@
 
 class QTimer;
 
-// Arrivals on their way into the PC list's InBox, for both modems of the backend (the simulated
+// Arrivals on their way into the PC list's InBox (and the records the backend files there for a
+// request, see addTo), for both modems of the backend (the simulated
 // one and the one driven through ModemManager). An arrival is first kept on disk beside the list
 // (`<list>.arrivals`, a few records at most), so that it survives the backend's end at any later
 // moment; the list itself, which may hold a million messages, is written on a thread of its own,
@@ -21,7 +22,7 @@ class QTimer;
 // list already begins with (the run ended between the list's write and the queue's) are not
 // filed twice.
 //
-// Tests hold every filing before its write while QEL_BACKEND_FILING_HOLD_FILE names a file that
+// Tests hold every filing (and every other write, addWrite) before its write while QEL_BACKEND_FILING_HOLD_FILE names a file that
 // does not exist yet (a list write that takes long), and see the hold reached by the file of that
 // name with ".reached" added.
 class PcArrivalQueue : public QObject {
@@ -37,6 +38,15 @@ public:
   // thread with `stored` once the record is in the list. Answers whether the queue, with the
   // record, is on disk (it is queued anyway and filed while the backend runs).
   bool add(const QVariantMap &record, int stored, std::function<void(int stored)> filed = {});
+  // A record the backend puts first in another box of the list for a request (a sent message in
+  // the OutBox, a copy to the PC), kept on disk and filed in turn with the arrivals as they are.
+  // `done` is called on this object's thread once: true when it is in the list, false when the
+  // list could not be written now (the record stays queued and is filed later).
+  bool addTo(const QString &box, const QVariantMap &record, std::function<void(bool written)> done);
+  // Another write of the list for a request (a draft put at the end of its box), run in turn on
+  // the filing's thread and not kept on disk: the program keeps what it asked for until answered.
+  // `write` gets the list's path; `done` hears on this object's thread whether it wrote.
+  void addWrite(std::function<bool(const QString &path)> write, std::function<void(bool written)> done);
   // Reads the queue an earlier run left, once, before anything of this run; files nothing.
   void loadEarlier();
   // Starts filing every arrival that waits, in one write, unless a filing is under way.
@@ -57,8 +67,12 @@ private:
     int stored = 0;
     std::function<void(int)> filed;
     bool earlier = false;
+    QString box = QStringLiteral("InBox");
+    std::function<void(bool)> done;
+    std::function<bool(const QString &)> write;
   };
   void queuedFiled(int count, bool written, bool locked);
+  void writeDone(bool written);
   bool save();
   QString queuePath() const;
 

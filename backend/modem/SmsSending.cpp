@@ -15,10 +15,6 @@ constexpr int kMajor = 768, kMinorSend = 91, kMinorDraft = 94, kMinorCentre = 11
 constexpr int kModuleSms = 5;
 constexpr int kStatSent = 3;
 
-QString pcListPath() {
-  return SmsStore::listFile(QStringLiteral("SmsList_PC.plist"));
-}
-
 int partsOf(const QString &text) {
   const int parts = getInputPackNum(reinterpret_cast<const char16_t *>(text.utf16()), unsigned(text.size()), {});
   return qBound(1, parts, SmsSendResult::kMaxParts);
@@ -93,13 +89,18 @@ void SmsSending::handleSend(const SmsSendRequest &request) {
       modem_.send(kMajor, kMinorProgress, 0, 0, SmsSendProgress{i + 1, parts, request.number}.encode(), kModuleSms);
     results.append(i >= failed);
   }
-  if (request.saveInBox && failed == 0)
-    fileInOutBox(request, parts);
-  if (request.returnResult)
-    modem_.send(kMajor, kMinorSend, 1, 0, SmsSendResult::payload(results), kModuleSms);
+  auto answer = [this, results, returnResult = request.returnResult](bool) {
+    if (returnResult)
+      modem_.send(kMajor, kMinorSend, 1, 0, SmsSendResult::payload(results), kModuleSms);
+  };
+  // The result follows the OutBox's write, so that the program finds the message there when it
+  // hears of it; the write, which may copy a large list, goes beside the requests.
+  if (request.saveInBox && failed == 0 && fileInOutBox(request, parts, answer))
+    return;
+  answer(true);
 }
 
-bool SmsSending::fileInOutBox(const SmsSendRequest &request, int parts) {
+bool SmsSending::fileInOutBox(const SmsSendRequest &request, int parts, std::function<void(bool)> done) {
   const QDateTime now = QDateTime::currentDateTimeUtc();
   QVariantMap summary{{QStringLiteral("mobilephone"), request.number},
                       {QStringLiteral("username"), request.number},
@@ -128,12 +129,13 @@ bool SmsSending::fileInOutBox(const SmsSendRequest &request, int parts) {
               {QStringLiteral("concatSmsInfo"), summary},
               {QStringLiteral("smsInfo"), list}};
   }
-  return ListFile::update(pcListPath(), [&](QVariantMap &dict) {
-    QVariantList outBox = dict.value(QStringLiteral("OutBox")).toList();
-    outBox.prepend(record);
-    dict.insert(QStringLiteral("OutBox"), outBox);
-    return true;
-  });
+  SmsStore *store = SmsStore::of(modem_);
+  if (!store)
+    return false;
+  // Kept on disk beside the list first: a message that went out is in the OutBox even when the
+  // backend ends before the list's write.
+  store->fileOnPc(QStringLiteral("OutBox"), record, std::move(done));
+  return true;
 }
 
 void SmsSending::handleDraft(const QByteArray &payload) {
@@ -151,13 +153,25 @@ void SmsSending::handleDraft(const QByteArray &payload) {
     modem_.send(kMajor, kMinorDraft, 1, UIMsg::kResultFailure, {}, kModuleSms);
     return;
   }
-  const bool written = ListFile::update(pcListPath(), [&](QVariantMap &dict) {
-    QVariantList drafts = dict.value(QStringLiteral("DraftBox")).toList();
-    drafts.append(record);
-    dict.insert(QStringLiteral("DraftBox"), drafts);
-    return true;
-  });
-  modem_.send(kMajor, kMinorDraft, 1, written ? 0 : SmsDraftRequest::kResultNotWritten, {}, kModuleSms);
+  auto answer = [this](bool written) {
+    modem_.send(kMajor, kMinorDraft, 1, written ? 0 : SmsDraftRequest::kResultNotWritten, {}, kModuleSms);
+  };
+  SmsStore *store = SmsStore::of(modem_);
+  if (!store) {
+    answer(false);
+    return;
+  }
+  // At the end of the box the whole list is written: beside the requests, answered once done.
+  store->writeOnPc(
+      [record](const QString &path) {
+        return ListFile::update(path, [&](QVariantMap &dict) {
+          QVariantList drafts = dict.value(QStringLiteral("DraftBox")).toList();
+          drafts.append(record);
+          dict.insert(QStringLiteral("DraftBox"), drafts);
+          return true;
+        });
+      },
+      answer);
 }
 
 void SmsSending::handleCentre() {

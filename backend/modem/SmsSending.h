@@ -8,6 +8,7 @@
 #include <QPair>
 #include <QString>
 #include <QVariantList>
+#include <functional>
 
 struct SmsSendRequest;
 
@@ -16,10 +17,12 @@ struct SmsSendRequest;
 // 768/91, a send request: the modem splits the text into parts with the program's own codec,
 // pushes the progress 768/113 (u16 current part at 0, u16 total at 2, the number from 4) before
 // each part of a long text, files the message in the PC OutBox when the request asks for it
-// and every part went out (the locked writer), and answers with one result word per part
-// (every part goes out unless told otherwise). A request that asks for no result gets none.
+// and every part went out (kept on disk and written beside the requests, SmsStore::fileOnPc),
+// and answers with one result word per part (every part goes out unless told otherwise) once
+// it is filed. A request that asks for no result gets none.
 // 768/94, a draft: stored flat at the end of the PC DraftBox ("stat" "" for one part, "n/n"
-// for n parts); the reply is type 1 with result 0, or 0xFF for a request it cannot read.
+// for n parts), written beside the requests; the reply, once written, is type 1 with result 0
+// (2 when the list could not be written), or 0xFF for a request it cannot read.
 // 768/110 (any module): the scenario's "SMSC" text in 32 bytes, or result 0xFF without one.
 class SmsSending : public ModemPartOf<SmsSending> {
   Q_OBJECT
@@ -46,7 +49,8 @@ private:
   void handleSend(const SmsSendRequest &request);
   void handleDraft(const QByteArray &payload);
   void handleCentre();
-  bool fileInOutBox(const SmsSendRequest &request, int parts);
+  // Queues the sent message for the PC OutBox; `done` hears once whether the list was written.
+  bool fileInOutBox(const SmsSendRequest &request, int parts, std::function<void(bool written)> done);
 
   QVariantList requests_;
   QHash<QString, int> failures_;

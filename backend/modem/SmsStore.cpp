@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QTimeZone>
+#include <memory>
 
 namespace {
 constexpr uint16_t kSmsMajor = 768;
@@ -73,17 +74,24 @@ SmsStore::SmsStore(SimulatedModem &modem) : ModemPartOf(modem) {
     }
   });
   modem_.on(kSmsMajor, kCopyMinor, [this](const UIMsg &msg) {
-    bool ok = false;
+    const QByteArray echo = msg.payload().left(16);
+    auto answer = [this, echo](bool ok) {
+      modem_.send(kSmsMajor, kCopyMinor, 1, ok ? 0 : kFail, echo, kSmsModule);
+      if (ok)
+        sendCounts();
+    };
+    int copied = 0;
     if (!takeFailure(kCopyMinor) && msg.dataLength >= 16) {
       const quint32 source = Payload::u32At(msg, 0), box = Payload::u32At(msg, 4), index = Payload::u32At(msg, 8),
                     destination = Payload::u32At(msg, 12);
-      ok = source <= quint32(kPositionMe) && destination <= quint32(kPositionMe) && box <= 6 &&
-           index <= quint32(kMaxCapacity) && copyRecord(int(source), int(box), int(index), int(destination));
+      if (source <= quint32(kPositionMe) && destination <= quint32(kPositionMe) && box <= 6 &&
+          index <= quint32(kMaxCapacity))
+        copied = copyRecord(int(source), int(box), int(index), int(destination), answer);
     }
     requestHandled(kCopyMinor);
-    modem_.send(kSmsMajor, kCopyMinor, 1, ok ? 0 : kFail, msg.payload().left(16), kSmsModule);
-    if (ok)
-      sendCounts();
+    // A copy to the PC list is answered once the list is written; other requests meanwhile.
+    if (copied != kCopyQueued)
+      answer(copied != 0);
   });
   modem_.on(kSmsMajor, kAutoDeleteMinor, [this](const UIMsg &) {
     const bool ok = !takeFailure(kAutoDeleteMinor) && deleteOldestReadSimMessage();
@@ -433,29 +441,51 @@ bool SmsStore::deleteRecord(int position, int box, int index) {
   return true;
 }
 
-bool SmsStore::copyRecord(int sourcePosition, int box, int index, int destination) {
+void SmsStore::fileOnPc(const QString &box, const QVariantMap &record, std::function<void(bool)> done) {
+  queue_->addTo(box, record, std::move(done));
+}
+
+void SmsStore::writeOnPc(std::function<bool(const QString &)> write, std::function<void(bool)> done) {
+  queue_->addWrite(std::move(write), std::move(done));
+}
+
+int SmsStore::copyRecord(int sourcePosition, int box, int index, int destination, std::function<void(bool)> filed) {
   const QString key = boxName(box);
   if (key.isEmpty() || index < 0 || sourcePosition == destination)
     return false;
-  QVariantMap record;
   if (sourcePosition == 0) {
-    QVariantMap dict;
-    ListFile::read(listFile(kPcListName), &dict);
-    record = dict.value(key).toList().value(index).toMap();
-  } else if (QVariantMap *s = storeRef(sourcePosition)) {
-    record = s->value(key).toList().value(index).toMap();
+    // The PC list may hold a million messages: it is read on the filing's thread, in turn with
+    // the writes, and the copy answered from there.
+    auto found = std::make_shared<QVariantMap>();
+    queue_->addWrite(
+        [found, key, index](const QString &path) {
+          QVariantMap dict;
+          ListFile::read(path, &dict);
+          *found = dict.value(key).toList().value(index).toMap();
+          return true;
+        },
+        [this, found, box, destination, filed](bool) {
+          const int copied = copyFound(*found, box, destination, filed);
+          if (copied != kCopyQueued && filed)
+            filed(copied != 0);
+        });
+    return kCopyQueued;
   }
+  QVariantMap record;
+  if (QVariantMap *s = storeRef(sourcePosition))
+    record = s->value(key).toList().value(index).toMap();
+  return copyFound(record, box, destination, std::move(filed));
+}
+
+int SmsStore::copyFound(QVariantMap record, int box, int destination, std::function<void(bool)> filed) {
+  const QString key = boxName(box);
   // A flat PC draft has no message parts a modem store could hold.
   if (record.isEmpty() || (destination != 0 && !record.contains(QStringLiteral("smsInfo"))))
     return false;
   record = SmsRecords::stored(record);
   if (destination == 0) {
-    return ListFile::update(listFile(kPcListName), [&](QVariantMap &dict) {
-      QVariantList list = dict.value(key).toList();
-      list.prepend(record);
-      dict.insert(key, list);
-      return true;
-    });
+    fileOnPc(key, record, std::move(filed));
+    return kCopyQueued;
   }
   QVariantMap *target = storeRef(destination);
   if (!target || box > 2 ||

@@ -97,8 +97,19 @@ public:
 
   // ---- managing stored messages ----
   bool deleteRecord(int position, int box, int index);
-  // Answers whether the copy was made.
-  bool copyRecord(int sourcePosition, int box, int index, int destination);
+  // Answers whether the copy was made. A copy to the PC list is kept on disk beside it and written
+  // there in turn with the arrivals, and a copy from it read there (never on the thread that
+  // answers requests): it answers kCopyQueued then, and `filed` hears whether it was made.
+  int copyRecord(int sourcePosition, int box, int index, int destination, std::function<void(bool written)> filed = {});
+  static constexpr int kCopyQueued = 2;
+  // The rest of a copy once its source record is found.
+  int copyFound(QVariantMap record, int box, int destination, std::function<void(bool written)> filed);
+  // A record put first in `box` of the PC list for a request, in turn with the arrivals; `done`
+  // hears once whether the list was written (the record stays queued on disk when not).
+  void fileOnPc(const QString &box, const QVariantMap &record, std::function<void(bool written)> done);
+  // Another write of the PC list for a request (a draft), in turn with the filings, beside the
+  // requests; `done` hears whether it wrote.
+  void writeOnPc(std::function<bool(const QString &path)> write, std::function<void(bool written)> done);
   bool deleteOldestReadSimMessage();
   void failRequests(int minor, int count);
   void afterRequests(int minor, int count, std::function<void()> action);

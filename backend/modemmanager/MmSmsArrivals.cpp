@@ -196,3 +196,18 @@ void MmSmsArrivals::announceClass0(const QString &path, const QVariantMap &prope
   // A class-0 message is for the screen only.
   store()->discard(path);
 }
+
+void MmSmsArrivals::fileForRequest(int box, const QVariantMap &record, std::function<void(bool)> done) {
+  const QString name = MmSmsPcList::boxName(box);
+  if (name.isEmpty()) {
+    if (done)
+      done(false);
+    return;
+  }
+  queue_->loadEarlier();
+  queue_->addTo(name, record, std::move(done));
+}
+
+void MmSmsArrivals::writeForRequest(std::function<bool()> write, std::function<void(bool)> done) {
+  queue_->addWrite([write = std::move(write)](const QString &) { return write(); }, std::move(done));
+}

@@ -3,6 +3,7 @@
 #include "MmMessagingProxy.h"
 #include "MmNames.h"
 #include "MmObjectWatch.h"
+#include "MmSmsArrivals.h"
 #include "MmSmsPcList.h"
 #include "MmSmsProxy.h"
 #include "MmSmsRecords.h"
@@ -65,10 +66,18 @@ void MmSmsSending::deviceLeft() {
 }
 
 void MmSmsSending::answer(const SmsSendRequest &request, int partCount, bool sent) {
-  if (sent && request.saveInBox)
-    MmSmsPcList::prepend(OutBox, sentRecord(request));
-  if (request.returnResult)
-    modem().send(kSmsMajor, kSendMinor, 1, 0, SmsSendResult::payload(QList<bool>(partCount, sent)), kSmsModule);
+  auto result = [this, returnResult = request.returnResult, partCount, sent](bool) {
+    if (returnResult)
+      modem().send(kSmsMajor, kSendMinor, 1, 0, SmsSendResult::payload(QList<bool>(partCount, sent)), kSmsModule);
+  };
+  // The result follows the OutBox's write (the program finds the message there when it hears of
+  // it); the write, which may copy a large list, goes beside the requests, kept on disk first.
+  MmSmsArrivals *arrivals = modem().area<MmSmsArrivals>();
+  if (sent && request.saveInBox && arrivals) {
+    arrivals->fileForRequest(OutBox, sentRecord(request), result);
+    return;
+  }
+  result(true);
 }
 
 void MmSmsSending::refusedBySystem(const QDBusError &error) {
@@ -173,6 +182,12 @@ void MmSmsSending::onDraft(const QByteArray &payload) {
       {QStringLiteral("mobilephone"), draft->recipients},
       {QStringLiteral("date"), QDateTime::currentDateTimeUtc()},
       {QStringLiteral("stat"), partCount > 1 ? QStringLiteral("%1/%1").arg(partCount) : QString()}};
-  const bool ok = MmSmsPcList::appendDraft(record);
-  modem().send(kSmsMajor, kDraftMinor, 1, ok ? 0 : SmsDraftRequest::kResultNotWritten, {}, kSmsModule);
+  auto answer = [this](bool ok) {
+    modem().send(kSmsMajor, kDraftMinor, 1, ok ? 0 : SmsDraftRequest::kResultNotWritten, {}, kSmsModule);
+  };
+  // At the end of the box the whole list is written: beside the requests, answered once done.
+  if (MmSmsArrivals *arrivals = modem().area<MmSmsArrivals>())
+    arrivals->writeForRequest([record] { return MmSmsPcList::appendDraft(record); }, answer);
+  else
+    answer(false);
 }

@@ -4,6 +4,7 @@
 #include "MmMessagingProxy.h"
 #include "MmNames.h"
 #include "MmObjectWatch.h"
+#include "MmSmsArrivals.h"
 #include "MmSmsPcList.h"
 #include "MmSmsProxy.h"
 #include "ModemManagerModem.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QTimer>
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 using namespace MmSmsRecords;
@@ -707,29 +709,51 @@ void MmSmsStore::onCopy(const UIMsg &msg) {
   }
   const int source = int(Payload::u32At(msg, 0)), box = int(Payload::u32At(msg, 4)),
             index = int(Payload::u32At(msg, 8)), destination = int(Payload::u32At(msg, 12));
-  QVariantMap record;
+  auto carryOn = [this, answer, source, box, destination](const QVariantMap &record) {
+    if (record.isEmpty() || source == destination) {
+      answer(false);
+      return;
+    }
+    if (destination == kPositionPc) {
+      // Answered once the list is written; other requests meanwhile.
+      if (MmSmsArrivals *arrivals = modem().area<MmSmsArrivals>())
+        arrivals->fileForRequest(box, SmsRecords::stored(record), answer);
+      else
+        answer(false);
+      return;
+    }
+    // ModemManager writes only messages to send into a store: a received one cannot go there, and
+    // a flat PC draft carries no message a store could take.
+    if (!isModemStore(destination) || (box != OutBox && box != DraftBox) ||
+        !record.contains(QStringLiteral("smsInfo"))) {
+      answer(false);
+      return;
+    }
+    copyIntoStore(record, destination, answer);
+  };
   if (source == kPositionPc) {
-    record = MmSmsPcList::recordAt(box, index);
-  } else if (isModemStore(source) && box >= InBox && box <= DraftBox) {
+    // The PC list may hold a million messages: read on the filing's thread, in turn with its writes.
+    MmSmsArrivals *arrivals = modem().area<MmSmsArrivals>();
+    if (!arrivals || source == destination) {
+      answer(false);
+      return;
+    }
+    auto found = std::make_shared<QVariantMap>();
+    arrivals->writeForRequest(
+        [found, box, index] {
+          *found = MmSmsPcList::recordAt(box, index);
+          return true;
+        },
+        [found, carryOn](bool) { carryOn(*found); });
+    return;
+  }
+  QVariantMap record;
+  if (isModemStore(source) && box >= InBox && box <= DraftBox) {
     const QStringList paths = listing(source, box);
     if (index >= 0 && index < paths.size())
       record = recordOf(paths.at(index));
   }
-  if (record.isEmpty() || source == destination) {
-    answer(false);
-    return;
-  }
-  if (destination == kPositionPc) {
-    answer(MmSmsPcList::prepend(box, SmsRecords::stored(record)));
-    return;
-  }
-  // ModemManager writes only messages to send into a store: a received one cannot go there, and
-  // a flat PC draft carries no message a store could take.
-  if (!isModemStore(destination) || (box != OutBox && box != DraftBox) || !record.contains(QStringLiteral("smsInfo"))) {
-    answer(false);
-    return;
-  }
-  copyIntoStore(record, destination, answer);
+  carryOn(record);
 }
 
 void MmSmsStore::copyIntoStore(const QVariantMap &record, int destination, std::function<void(bool)> done) {

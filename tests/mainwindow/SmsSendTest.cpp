@@ -1,6 +1,7 @@
 // Writing and sending against the simulated modem: a run to several recipients with a failing
 // one, a long message in parts, Cancel in the pause, the device removed during a run, drafts
 // opened, sent and saved again, and the registration messages.
+#include "../modemmanager/HeldFiling.h"
 #include "MainWindowFixture.h"
 #include "NotificationTables.h"
 #include "Plist.h"
@@ -106,6 +107,45 @@ TEST_F(SmsSend, ThreeRecipientsOneFailingGiveTheCountsAndTwoSentMessages) {
   EXPECT_EQ(int(pcBox("OutBox").size()), outBefore + 2);
   sms()->sendingWindow()->cancelSendBtn->click();
   EXPECT_FALSE(sms()->sendingWindow()->isVisible());
+}
+
+// The OutBox's write of a sent message takes long (a list of a million messages): the run waits
+// for the send's result, which comes once the message is in the list, and the PC's OutBox then
+// draws it.
+TEST_F(SmsSend, ASentMessageIsDrawnInTheOutBoxOnceItsLongWriteIsDone) {
+  HeldFiling filing;
+  if (!launch(QStringLiteral("sms-lists")))
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(ready());
+  sms()->sendState().delayMs = 20;
+  const int outBefore = int(pcBox("OutBox").size());
+  write(QStringLiteral("444"), QStringLiteral("Filed while the list is written"));
+  sms()->messageWindow()->SendMessageBtn->click();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return filing.reached(); })) << "the OutBox's write is held";
+  EXPECT_TRUE(sms()->sendState().running) << "the result waits for the message to be in the OutBox";
+  EXPECT_EQ(int(pcBox("OutBox").size()), outBefore);
+
+  filing.release();
+  ASSERT_TRUE(runOver());
+  EXPECT_EQ(resultText(), counts(1, 0, 0));
+  ASSERT_EQ(int(pcBox("OutBox").size()), outBefore + 1);
+  EXPECT_EQ(pcBox("OutBox").first().toMap().value("concatSmsInfo").toMap().value("mobilephone").toString(), "444");
+  sms()->sendingWindow()->cancelSendBtn->click();
+
+  choose(0, 1);
+  ASSERT_EQ(sms()->getCurrentPosition(), int(AT_PC));
+  ASSERT_EQ(sms()->getCurrentBox(), int(OutBox));
+  SmsTableModel *table = sms()->tableModel();
+  const int phoneColumn = int(SmsTableModel::columnIds().indexOf(QStringLiteral("mobilephone")));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return table->rowCount() == outBefore + 1; }));
+  int row = -1;
+  for (int r = 0; r < table->rowCount() && row < 0; ++r)
+    if (table->data(table->index(r, phoneColumn), Qt::DisplayRole).toString() == QStringLiteral("444"))
+      row = r;
+  ASSERT_GE(row, 0) << "no row drawn for the sent message";
+  sms()->page->msgBoxList->clearSelection();
+  sms()->page->msgBoxList->selectRow(row);
+  EXPECT_EQ(sms()->page->messageText->toPlainText(), QStringLiteral("Filed while the list is written"));
 }
 
 TEST_F(SmsSend, ALongMessageGoesInPartsAndAFailedPartIsAFailure) {

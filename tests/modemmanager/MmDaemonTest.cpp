@@ -11,6 +11,7 @@
 #include "Plist.h"
 #include "SafeFile.h"
 #include "SmsArrivalRecords.h"
+#include "SmsDraftRequest.h"
 #include "SmsRecords.h"
 #include "SmsSendRequest.h"
 #include "TestSupport.h"
@@ -411,6 +412,51 @@ TEST_F(MmDaemon, AnArrivalForThePcIsOnDiskBeforeItLeavesTheModemAndIsFiledWhileR
   EXPECT_EQ(SmsArrivalRecord::decode(last(768, 101).payload()).number, "+15550081");
   EXPECT_EQ(texts("SmsList_PC.plist", "InBox"), QStringList{"Filed beside the requests"});
   EXPECT_TRUE(queuedTexts().isEmpty());
+  EXPECT_FALSE(QFile::exists(MmSmsPcList::path() + ".arrivals"));
+}
+
+// The PC list's writes for the program's requests (a sent message filed in the OutBox, a copy of
+// the SIM's message to the PC, a draft) go on the filing's thread in turn: while they take long,
+// other requests are answered; each request is answered once its record is in the list.
+TEST_F(MmDaemon, TheListWritesOfRequestsAreMadeBesideTheRequestsAndAnsweredOnceDone) {
+  HeldFiling filing;
+  readyForMessages();
+  SmsSendRequest send;
+  send.number = "+15550110";
+  send.text = "Sent while the list is long";
+  send.saveInBox = true;
+  request(768, 91, *send.encode(), 0, 5);
+  ASSERT_TRUE(waitUntil([&] { return filing.reached(); }, 60000)) << commands().toStdString() << log().toStdString();
+  request(768, 93, Payload::u32(1) + Payload::u32(0) + Payload::u32(0) + Payload::u32(0), 0, 5);
+  SmsDraftRequest draft;
+  draft.recipients = "+15550111";
+  draft.text = "A draft behind them";
+  request(768, 94, *draft.encode(), 0, 5);
+  // The sent message, once in the PC's OutBox, copied to the SIM: the list is read in turn too.
+  request(768, 93, Payload::u32(0) + Payload::u32(1) + Payload::u32(0) + Payload::u32(1), 0, 5);
+  const int imeis = count(5, 23);
+  request(5, 23);
+  EXPECT_TRUE(waitFor(5, 23, imeis + 1)) << "a request waited for the list's write";
+  EXPECT_EQ(count(768, 91), 0) << "the send is answered once its message is in the OutBox";
+  EXPECT_EQ(count(768, 93), 0);
+  EXPECT_EQ(count(768, 94), 0);
+  EXPECT_TRUE(texts("SmsList_PC.plist", "OutBox").isEmpty());
+
+  filing.release();
+  ASSERT_TRUE(waitFor(768, 91, 1, 30000));
+  ASSERT_TRUE(waitFor(768, 93, 1, 30000));
+  ASSERT_TRUE(waitFor(768, 94, 1, 30000));
+  ASSERT_TRUE(waitFor(768, 93, 2, 30000));
+  EXPECT_EQ(SmsSendResult::fromPackage(last(768, 91)).ok, 1);
+  for (const UIMsg &copied : sentWith(768, 93))
+    EXPECT_EQ(copied.result, 0);
+  EXPECT_EQ(last(768, 94).result, 0);
+  EXPECT_EQ(texts("SmsList_PC.plist", "OutBox"), QStringList{"Sent while the list is long"});
+  EXPECT_EQ(texts("SmsList_PC.plist", "InBox"), QStringList{"Held on the SIM"});
+  QVariantMap dict;
+  ListFile::read(MmSmsPcList::path(), &dict);
+  ASSERT_EQ(dict.value("DraftBox").toList().size(), 1);
+  EXPECT_EQ(dict.value("DraftBox").toList().first().toMap().value("messagetext").toString(), "A draft behind them");
   EXPECT_FALSE(QFile::exists(MmSmsPcList::path() + ".arrivals"));
 }
 
