@@ -243,15 +243,15 @@ TEST_F(ListFiles, APrependCopiesTheRestOfAFileThisModuleWroteAndGivesWhatAParsed
   } cases[] = {
       {"written by this module",
        throughThisModule({{key, two}, {QStringLiteral("OutBox"), two}}),
-       {Way::Copied, Way::Copied, Way::Copied}},
+       {Way::Copied, Way::InPlace, Way::InPlace}},
       {"a long box before the InBox",
        throughThisModule({{key, two}, {QStringLiteral("DeletedBox"), many}}),
-       {Way::Copied, Way::Copied}},
+       {Way::Copied, Way::InPlace}},
       {"written by another writer",
        [&](const QString &p) {
          ASSERT_TRUE(Plist::writeFile(p, QVariantMap{{key, two}}));
        },
-       {Way::Inserted, Way::Copied}},
+       {Way::Inserted, Way::InPlace}},
       {"changed by another writer since",
        [&](const QString &p) {
          throughThisModule({{key, two}})(p);
@@ -269,7 +269,7 @@ TEST_F(ListFiles, APrependCopiesTheRestOfAFileThisModuleWroteAndGivesWhatAParsed
          writeRaw(p, "<?xml version=\"1.0\"?>\n<plist version=\"1.0\">\n<dict>\n<key>InBox</key>\n<array>\n"
                      "<string>old</string>\n</array>\n</dict>\n</plist>\n");
        },
-       {Way::Inserted, Way::Inserted}},
+       {Way::Inserted, Way::InPlace}},
       {"the record of the last write lost",
        [&](const QString &p) {
          throughThisModule({{key, two}})(p);
@@ -277,7 +277,7 @@ TEST_F(ListFiles, APrependCopiesTheRestOfAFileThisModuleWroteAndGivesWhatAParsed
          ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
          lock.resize(0);
        },
-       {Way::Inserted, Way::Copied}},
+       {Way::Inserted, Way::InPlace}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
@@ -469,16 +469,20 @@ TEST_F(ListFiles, AChangeThatKeepsTheLengthIsWrittenWhereTheFileLies) {
     const char *what;
     std::function<void(const QString &)> write;
     bool otherName;
+    ListFile::PrependWay next; // of an element put in front afterwards
   } cases[] = {
-      {"indented by the plist writer", [&](const QString &p) { Plist::writeFile(p, original); }, false},
+      {"indented by the plist writer", [&](const QString &p) { Plist::writeFile(p, original); }, false,
+       ListFile::PrependWay::Copied},
       {"with elements this module put in front",
        [&](const QString &p) {
          Plist::writeFile(p, original);
          ListFile::prepend(p, key, message(100, 0));
          ListFile::prepend(p, key, message(101, 0));
        },
-       false},
-      {"with another name", [&](const QString &p) { Plist::writeFile(p, original); }, true},
+       false, ListFile::PrependWay::InPlace},
+      // Changed only through a new file of its own: its room is never written into.
+      {"with another name", [&](const QString &p) { Plist::writeFile(p, original); }, true,
+       ListFile::PrependWay::Copied},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
@@ -517,10 +521,11 @@ TEST_F(ListFiles, AChangeThatKeepsTheLengthIsWrittenWhereTheFileLies) {
       ASSERT_EQ(ListFile::read(link, &linked), ListFile::ReadState::Read);
       EXPECT_EQ(linked, original);
     }
-    // An element put in front afterwards still goes the copying way and is told.
+    // An element put in front afterwards still goes the quick way (into the room the prepends
+    // left) and is told.
     ListFile::PrependWay way = ListFile::PrependWay::Parsed;
     ASSERT_TRUE(ListFile::prepend(p, key, message(200, 0), 5000, &way));
-    EXPECT_EQ(way, ListFile::PrependWay::Copied);
+    EXPECT_EQ(way, c.next);
     ListFile::Prepended told;
     EXPECT_TRUE(ListFile::lastPrepend(p, &told));
   }
