@@ -91,8 +91,11 @@ constexpr char kOldPrependTag[] = "prepend1";
 // are not whole.
 constexpr char kPendingTag[] = "pending1";
 
-// An element written where the file lies stays within one page: a cut write leaves whole pages.
+// An element written where the file lies stays within one page when it can: a cut write then
+// leaves it whole or not there. The lock file's word tells one cut short from a whole one anyway.
 constexpr qint64 kPage = 4096;
+// The most written where the file lies at once (several arrivals filed together).
+constexpr qint64 kMostInPlace = 1024 * 1024;
 // The blank room left in front of an array whenever the file is copied anyway.
 qint64 roomFor(qint64 fileSize) {
   return std::max<qint64>(64 * 1024, fileSize / 16);
@@ -206,7 +209,7 @@ bool parsePendingLine(const QByteArray &text, Pending *p) {
       return false;
   }
   *p = {quint64(v[0]), v[1], v[2], v[3], quint64(v[4])};
-  return p->at >= 0 && p->length > 0 && p->length <= kPage;
+  return p->at >= 0 && p->length > 0 && p->length <= kMostInPlace;
 }
 
 // The lock file's line as it lies, read with or without the lock.
@@ -592,7 +595,7 @@ qsizetype headOfOurs(int fd, int lockFd, const QByteArray &key, ListFile::Identi
 // a file), -1: the write failed (the lock file's word is left for the next to settle).
 int roomPrepend(const QString &path, int lockFd, const QByteArray &key, const QByteArray &text,
                 ListFile::Prepended *done) {
-  if (text.size() > kPage)
+  if (text.size() > kMostInPlace)
     return 0;
   const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0)
@@ -633,7 +636,7 @@ int roomPrepend(const QString &path, int lockFd, const QByteArray &key, const QB
   // (the blanks after it are white space between elements).
   const qint64 length = text.size();
   qint64 at = roomEnd - length;
-  if (at / kPage != (roomEnd - 1) / kPage)
+  if (length <= kPage && at / kPage != (roomEnd - 1) / kPage)
     at = (roomEnd / kPage) * kPage - length;
   if (at < start || roomEnd >= file.size)
     return finish(0);

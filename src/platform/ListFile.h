@@ -59,10 +59,11 @@ bool update(const QString &path, const std::function<bool(QVariantMap &)> &chang
 // array's start tag: the new file is that head, the element, and the old rest copied as it lies.
 // Whenever the file is copied, blank room (spaces, which every reader skips) is left just after
 // the array's start tag, about a sixteenth of the list: later elements are written into the end
-// of that room where the file lies, a page at most, and synced; the file is not copied and the
-// lock is held a moment whatever the list's size. An element in the room never crosses a page
-// boundary, and the lock file says where it goes before it is written, so that one cut short
-// (the power gone mid-write) is blanked again by the next writer or reader under the lock.
+// of that room where the file lies and synced; the file is not copied and the lock is held a
+// moment whatever the list's size. An element of a page or less in the room does not cross a
+// page boundary, and the lock file says where the bytes go (with their checksum) before they are
+// written, so that any cut short (the power gone mid-write) is blanked again by the next writer
+// or reader under the lock: the list reads as before it, and the writer's queue still holds it.
 // `way`, when given, tells which way went.
 enum class PrependWay {
   Copied,   // the head read, the rest copied unread

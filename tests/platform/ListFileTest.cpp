@@ -543,8 +543,8 @@ QVariant longMessage(int n, int length) {
 
 // Elements put in front one at a time change the list where it lies: the same file, the same
 // size, no byte changed outside the element told, which sits within one page. Only when the room
-// in front of the array is used up (or an element is larger than a page) is the file copied,
-// and the copy leaves room again. Every file on the way reads as a parsed update gives.
+// in front of the array is used up is the file copied, and the copy leaves room again. Every file on the way reads as a
+// parsed update gives.
 TEST_F(ListFiles, AnElementPutInFrontGoesIntoTheRoomWhereTheFileLiesUntilItIsUsedUp) {
   const QString key = QStringLiteral("InBox");
   QVariantList box;
@@ -601,11 +601,13 @@ TEST_F(ListFiles, AnElementPutInFrontGoesIntoTheRoomWhereTheFileLiesUntilItIsUse
   EXPECT_EQ(ways.first(), Way::Copied);
   EXPECT_GE(shortestRun, 16) << "a room takes many elements";
 
-  // An element larger than a page is not written where the file lies.
+  // An element larger than a page (or several filed together) goes there too while it fits.
   Way way = Way::Parsed;
   const QVariant large = longMessage(7000, 6000);
+  const ListFile::Identity before = ListFile::identityOf(path());
   ASSERT_TRUE(ListFile::prepend(path(), key, large, 5000, &way));
-  EXPECT_EQ(way, Way::Copied);
+  EXPECT_EQ(way, Way::InPlace);
+  EXPECT_EQ(ListFile::identityOf(path()).inode, before.inode);
   box.prepend(large);
   want.insert(key, box);
   QVariantMap got;
