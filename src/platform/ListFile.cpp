@@ -647,8 +647,13 @@ int roomPrepend(const QString &path, int lockFd, const QByteArray &key, const QB
     recordWrite(lockFd, nullptr);
     return finish(0);
   }
-  if (!writeSpansInPlace(fd, {{qsizetype(at), text}}, file.mtimeNs))
+  if (!writeSpansInPlace(fd, {{qsizetype(at), text}}, file.mtimeNs)) {
+    // Told as not written: the caller files it again, so what went in is taken out now. When
+    // even that fails, the word stays for the next one under the lock.
+    if (writeSpansInPlace(fd, {{qsizetype(at), QByteArray(text.size(), ' ')}}, file.mtimeNs))
+      recordPlainWrite(lockFd, path);
     return finish(-1);
+  }
   done->before = file;
   done->at = at;
   done->length = length;
