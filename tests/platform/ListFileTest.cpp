@@ -10,8 +10,11 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -713,6 +716,63 @@ TEST_F(ListFiles, AnElementCutShortInTheRoomIsBlankedAndAWholeOneKept) {
       EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.damaged-*")}).isEmpty());
     }
   }
+}
+
+// A reader that comes while an element is being written into the room (the writer holds the lock,
+// its word says where the bytes go, half of them there) waits for the writer and reads the list
+// with the element whole: never the half-written text taken for a damaged list.
+TEST_F(ListFiles, AReaderDuringAnInPlaceWriteReadsTheListOnceTheWriterIsDone) {
+  const QString key = QStringLiteral("InBox");
+  QVariantList box;
+  for (int n = 0; n < 20; ++n)
+    box << longMessage(n, 50);
+  ASSERT_TRUE(ListFile::update(path(), [&](QVariantMap &d) {
+    d.insert(key, box);
+    return true;
+  }));
+  ASSERT_TRUE(ListFile::prepend(path(), key, longMessage(100, 50)));
+  box.prepend(longMessage(100, 50));
+  const QByteArray before = fileBytes(path());
+  const QVariant added = longMessage(101, 1800);
+  ListFile::PrependWay way = ListFile::PrependWay::Parsed;
+  ASSERT_TRUE(ListFile::prepend(path(), key, added, 5000, &way));
+  ASSERT_EQ(way, ListFile::PrependWay::InPlace);
+  ListFile::Prepended told;
+  ASSERT_TRUE(ListFile::lastPrepend(path(), &told));
+  const QByteArray after = fileBytes(path());
+  const QByteArray element = after.mid(told.at, told.length);
+
+  // The writer: the lock held, its word written, the first half of the element in the file.
+  const int lockFd = ::open(QFile::encodeName(path() + QStringLiteral(".lock")).constData(), O_RDWR);
+  ASSERT_GE(lockFd, 0);
+  ASSERT_EQ(::flock(lockFd, LOCK_EX), 0);
+  const ListFile::Identity id = ListFile::identityOf(path());
+  QByteArray word = "pending1 " + QByteArray::number(qint64(id.inode)) + ' ' + QByteArray::number(id.size) + ' ' +
+                    QByteArray::number(told.at) + ' ' + QByteArray::number(told.length) + ' ' +
+                    QByteArray::number(qint64(fnv1a(element)));
+  word += ' ' + QByteArray::number(fnv1a(word)) + '\n';
+  ASSERT_EQ(::pwrite(lockFd, word.constData(), size_t(word.size()), 0), word.size());
+  ASSERT_EQ(::ftruncate(lockFd, word.size()), 0);
+  const int fd = ::open(QFile::encodeName(path()).constData(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  const QByteArray blanks = before.mid(told.at, told.length);
+  ASSERT_EQ(::pwrite(fd, blanks.constData(), size_t(blanks.size()), told.at), blanks.size());
+  ASSERT_EQ(::pwrite(fd, element.constData(), size_t(element.size() / 2), told.at), element.size() / 2);
+
+  QVariantMap got;
+  ListFile::ReadState state = ListFile::ReadState::Missing;
+  std::thread reader([&] { state = ListFile::read(path(), &got); });
+  // The writer ends its write and lets go of the lock.
+  ASSERT_EQ(::pwrite(fd, element.constData(), size_t(element.size()), told.at), element.size());
+  ::close(fd);
+  ASSERT_EQ(::ftruncate(lockFd, 0), 0);
+  ::flock(lockFd, LOCK_UN);
+  ::close(lockFd);
+  reader.join();
+  EXPECT_EQ(state, ListFile::ReadState::Read);
+  const QVariantMap want{{key, QVariantList{added} + box}};
+  EXPECT_EQ(got, want);
+  EXPECT_TRUE(reports.isEmpty());
 }
 
 } // namespace
