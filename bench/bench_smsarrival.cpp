@@ -3,8 +3,9 @@
 // the running program does), the backend holds a PC list of N messages, a message arrives and the
 // user's request follows 0.3 s later.
 // Timed: the request's round trip, as the user's click waits for it, and the time until the
-// message is in the list file. Goals: the request answered within 100 ms on a machine at rest;
-// the backend never restarted; the message in the file once.
+// message is in the list file; counted: the bytes the backend wrote to the disk for it. Goals:
+// the request answered within 100 ms on a machine at rest; the backend never restarted; the
+// message in the file once; a tenth of the list written at most.
 #include "BenchGoals.h"
 #include "Bundle.h"
 #include "BusNames.h"
@@ -28,6 +29,9 @@
 #include <benchmark/benchmark.h>
 
 namespace {
+
+// A list from which on its copy is what an arrival's disk work is made of.
+constexpr qint64 kCopyCosts = 32 * 1000 * 1000;
 
 void sizes(benchmark::internal::Benchmark *b) {
   b->Arg(1000)->Arg(10000)->Arg(100000);
@@ -90,16 +94,37 @@ struct Backend {
     m.setArguments({QStringLiteral("+15550100"), text, 0});
     return QDBusConnection::sessionBus().asyncCall(m);
   }
-  // The text of the InBox's first record: the file's head read alone.
+  // The text of the InBox's first record: the file's head read alone, and the blank room in
+  // front of the array passed over.
   QString firstText() const {
     QFile f(pcPath());
     if (!f.open(QIODevice::ReadOnly))
       return {};
-    const QByteArray head = f.read(64 * 1024);
-    const qsizetype at =
-        head.indexOf("<string>", head.indexOf("<key>messagetext</key>", head.indexOf("<key>InBox</key>")));
+    QByteArray head = f.read(64 * 1024);
+    qsizetype array = head.indexOf("<array>", head.indexOf("<key>InBox</key>"));
+    if (array < 0)
+      return {};
+    qint64 from = array + 7;
+    for (;;) {
+      if (!f.seek(from))
+        return {};
+      head = f.read(1024 * 1024);
+      qsizetype blanks = 0;
+      while (blanks < head.size() && head.at(blanks) == ' ')
+        ++blanks;
+      if (blanks < head.size() || head.isEmpty())
+        break;
+      from += blanks;
+    }
+    const qsizetype at = head.indexOf("<string>", head.indexOf("<key>messagetext</key>"));
     const qsizetype end = head.indexOf("</string>", at);
     return at < 0 || end < 0 ? QString() : QString::fromUtf8(head.mid(at + 8, end - at - 8));
+  }
+  // Delivers one message and waits until it is filed: false when it is not.
+  bool deliverAndFile(const QString &text) {
+    QDBusPendingCall call = deliver(text);
+    call.waitForFinished();
+    return waitFor([&] { return firstText() == text; }, 600000);
   }
 };
 
@@ -124,9 +149,19 @@ void BM_ArrivalWithRequest(benchmark::State &state) {
   }
   const benchgoals::Baseline baseline;
   const qint64 pid = backend.center->serverProcessId();
-  double worstRequest = 0, filed = 0;
+  // The first arrival into a list another writer wrote copies it once (and leaves room in front
+  // of the box for those after it): told apart from the arrivals timed.
+  const qint64 started = writtenToDisk(pid);
+  if (!backend.deliverAndFile(QStringLiteral("the first arrival at the bench"))) {
+    benchgoals::workMissing(state, "the first message was not filed");
+    return;
+  }
+  const qint64 firstWritten = writtenToDisk(pid) - started;
+  const qint64 listBytes = QFileInfo(backend.pcPath()).size();
+  double worstRequest = 0, filed = 0, worstWritten = 0;
   int round = 0, unanswered = 0;
   for (auto _ : state) {
+    const qint64 written = writtenToDisk(pid);
     const QString text = QStringLiteral("arrival %1 at the bench").arg(++round);
     QElapsedTimer clock;
     clock.start();
@@ -145,10 +180,19 @@ void BM_ArrivalWithRequest(benchmark::State &state) {
       return;
     }
     filed += double(clock.nsecsElapsed()) / 1e6;
+    worstWritten = std::max(worstWritten, double(writtenToDisk(pid) - written));
   }
   state.counters["request_ms"] = worstRequest;
   state.counters["filed_ms"] = benchmark::Counter(filed, benchmark::Counter::kAvgIterations);
-  state.counters["list_bytes"] = double(QFileInfo(backend.pcPath()).size());
+  state.counters["list_bytes"] = double(listBytes);
+  state.counters["first_arrival_written_bytes"] = double(firstWritten);
+  state.counters["written_per_arrival_bytes"] = worstWritten;
+  // A lone arrival costs about its own record on the disk, not the list: a tenth of the list at
+  // most once the list is large enough for its copy to be what costs. (The kernel counts a page
+  // written into a file it read ahead as its whole block of cached pages, up to a MiB: smaller
+  // lists would measure that.)
+  if (started >= 0 && listBytes >= kCopyCosts)
+    benchgoals::atMost(state, "arrival: share of the list written per arrival", worstWritten / double(listBytes), 0.1);
   benchgoals::atMost(state, "arrival: requests left unanswered", unanswered, 0);
   benchgoals::atMost(state, "arrival: backend restarts",
                      backend.center->restartCount() + (backend.center->serverProcessId() != pid ? 1 : 0), 0);
@@ -158,8 +202,8 @@ BENCHMARK(BM_ArrivalWithRequest)->Apply(sizes)->Unit(benchmark::kMillisecond)->I
 
 // A burst of messages into the PC list, as a network hands over what it held for a phone that was
 // off: timed until the last is in the list, and the bytes the backend had written to the disk for
-// them. Goal: the burst costs the list's copy at most twice (the first arrival's write, and one for
-// all that came meanwhile), not once per message.
+// them. Goal: the burst costs about its own records, a tenth of the list at most (the room in front
+// of the box, used up, is made again with one copy now and then), not a copy per message.
 void BM_ArrivalBurst(benchmark::State &state) {
   constexpr int kBurst = 10;
   const int messages = int(state.range(0));
@@ -169,6 +213,11 @@ void BM_ArrivalBurst(benchmark::State &state) {
     return;
   }
   const qint64 pid = backend.center->serverProcessId();
+  // As the backend finds the list after its first arrival, which made room in front of the box.
+  if (!backend.deliverAndFile(QStringLiteral("the first arrival at the bench"))) {
+    benchgoals::workMissing(state, "the first message was not filed");
+    return;
+  }
   const qint64 listBytes = QFileInfo(backend.pcPath()).size();
   double worstCopies = 0, filed = 0;
   int round = 0;
@@ -200,10 +249,10 @@ void BM_ArrivalBurst(benchmark::State &state) {
   state.counters["filed_ms"] = benchmark::Counter(filed, benchmark::Counter::kAvgIterations);
   state.counters["list_copies_per_burst"] = worstCopies;
   state.counters["written_per_arrival_bytes"] = worstCopies * double(listBytes) / kBurst;
-  // A small list's copy is some pages: the queue's own writes weigh as much, and the goal is for
-  // lists where the copy is what costs.
-  if (listBytes >= 1000000)
-    benchgoals::atMost(state, "burst of 10: copies of the list written", worstCopies, 2.5);
+  // A small list's copy is some pages: the queue's own writes, and the kernel's count of a page
+  // written in place, weigh as much, and the goal is for lists where the copy is what costs.
+  if (listBytes >= kCopyCosts)
+    benchgoals::atMost(state, "burst of 10: copies of the list written", worstCopies, 0.1);
 }
 BENCHMARK(BM_ArrivalBurst)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
 

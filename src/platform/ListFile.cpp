@@ -80,9 +80,26 @@ private:
 ListFile::ReportHandler g_reportHandler;
 
 // The record of a prepend, one line in the lock file: a tag, the identities before and after,
-// where the bytes went and how many, the key in hexadecimal, and a checksum of all that (a
-// reader takes no lock and may meet a line half written).
-constexpr char kPrependTag[] = "prepend1";
+// where the bytes went and how many, where the array starts and its room ends, the key in
+// hexadecimal, and a checksum of all that (a reader takes no lock and may meet a line half
+// written). The first form (no start, no room) is still read: the bytes went in at the start.
+constexpr char kPrependTag[] = "prepend2";
+constexpr char kOldPrependTag[] = "prepend1";
+// The word left before an element is written into the room where the file lies: the file (inode
+// and size), where and how many bytes, and their checksum. Synced before the element is written:
+// whoever finds it still there (the writer cut short) checks the bytes and blanks them if they
+// are not whole.
+constexpr char kPendingTag[] = "pending1";
+
+// An element written where the file lies stays within one page when it can: a cut write then
+// leaves it whole or not there. The lock file's word tells one cut short from a whole one anyway.
+constexpr qint64 kPage = 4096;
+// The most written where the file lies at once (several arrivals filed together).
+constexpr qint64 kMostInPlace = 1024 * 1024;
+// The blank room left in front of an array whenever the file is copied anyway.
+qint64 roomFor(qint64 fileSize) {
+  return std::max<qint64>(64 * 1024, fileSize / 16);
+}
 
 quint64 fnv1a(QByteArrayView bytes) {
   quint64 h = 14695981039346656037ull;
@@ -96,7 +113,7 @@ quint64 fnv1a(QByteArrayView bytes) {
 QByteArray prependLine(const ListFile::Prepended &p) {
   QByteArray line = QByteArray(kPrependTag);
   for (qint64 v : {p.before.size, p.before.mtimeNs, qint64(p.before.inode), p.after.size, p.after.mtimeNs,
-                   qint64(p.after.inode), p.at, p.length})
+                   qint64(p.after.inode), p.at, p.length, p.start, p.roomEnd})
     line += ' ' + QByteArray::number(v);
   line += ' ' + p.key.toUtf8().toHex();
   return line + ' ' + QByteArray::number(fnv1a(line)) + '\n';
@@ -110,10 +127,12 @@ bool parsePrependLine(const QByteArray &text, ListFile::Prepended *p) {
   if (sum < 0 || line.mid(sum + 1) != QByteArray::number(fnv1a(QByteArrayView(line).first(sum))))
     return false;
   const QList<QByteArray> f = line.first(sum).split(' ');
-  if (f.size() != 10 || f.at(0) != kPrependTag)
+  const bool old = f.size() == 10 && f.at(0) == kOldPrependTag;
+  if (!old && (f.size() != 12 || f.at(0) != kPrependTag))
     return false;
-  qint64 v[8];
-  for (int i = 0; i < 8; ++i) {
+  const int numbers = old ? 8 : 10;
+  qint64 v[10];
+  for (int i = 0; i < numbers; ++i) {
     bool ok = false;
     v[i] = f.at(i + 1).toLongLong(&ok);
     if (!ok)
@@ -123,7 +142,9 @@ bool parsePrependLine(const QByteArray &text, ListFile::Prepended *p) {
   p->after = {v[3], v[4], quint64(v[5])};
   p->at = v[6];
   p->length = v[7];
-  p->key = QString::fromUtf8(QByteArray::fromHex(f.at(9)));
+  p->start = old ? v[6] : v[8];
+  p->roomEnd = old ? -1 : v[9];
+  p->key = QString::fromUtf8(QByteArray::fromHex(f.at(numbers + 1)));
   return true;
 }
 
@@ -141,18 +162,125 @@ void recordWrite(int lockFd, const ListFile::Prepended *p) {
   [[maybe_unused]] const int cut = ::ftruncate(lockFd, line.size());
 }
 
-// The same for a write that put no element in front: the file as it is now.
-void recordPlainWrite(int lockFd, const QString &path) {
+// The same for a write that put no element in front: the file as it is now. `room`, when given,
+// is a record whose array and room the write left where they were (elements changed in place).
+void recordPlainWrite(int lockFd, const QString &path, const ListFile::Prepended *room = nullptr) {
   ListFile::Prepended p;
+  if (room) {
+    p.key = room->key;
+    p.start = room->start;
+    p.roomEnd = room->roomEnd;
+  }
   p.after = ListFile::identityOf(path);
   recordWrite(lockFd, p.after.size >= 0 ? &p : nullptr);
 }
 
-// What the lock file says the last write through this module left, read under the lock.
-bool recordedWrite(int lockFd, ListFile::Prepended *out) {
+// An element about to be written into a file where it lies.
+struct Pending {
+  quint64 inode = 0;
+  qint64 size = -1;
+  qint64 at = -1;
+  qint64 length = 0;
+  quint64 sum = 0;
+};
+
+QByteArray pendingLine(const Pending &p) {
+  QByteArray line = QByteArray(kPendingTag);
+  for (qint64 v : {qint64(p.inode), p.size, p.at, p.length, qint64(p.sum)})
+    line += ' ' + QByteArray::number(v);
+  return line + ' ' + QByteArray::number(fnv1a(line)) + '\n';
+}
+
+bool parsePendingLine(const QByteArray &text, Pending *p) {
+  if (!text.endsWith('\n'))
+    return false;
+  const QByteArray line = text.chopped(1);
+  const qsizetype sum = line.lastIndexOf(' ');
+  if (sum < 0 || line.mid(sum + 1) != QByteArray::number(fnv1a(QByteArrayView(line).first(sum))))
+    return false;
+  const QList<QByteArray> f = line.first(sum).split(' ');
+  if (f.size() != 6 || f.at(0) != kPendingTag)
+    return false;
+  qint64 v[5];
+  for (int i = 0; i < 5; ++i) {
+    bool ok = false;
+    v[i] = f.at(i + 1).toLongLong(&ok);
+    if (!ok)
+      return false;
+  }
+  *p = {quint64(v[0]), v[1], v[2], v[3], quint64(v[4])};
+  return p->at >= 0 && p->length > 0 && p->length <= kMostInPlace;
+}
+
+// The lock file's line as it lies, read with or without the lock.
+QByteArray lockLine(int lockFd) {
   char buffer[1024];
   const ssize_t n = lockFd < 0 ? -1 : ::pread(lockFd, buffer, sizeof buffer, 0);
-  return n > 0 && parsePrependLine(QByteArray(buffer, qsizetype(n)), out);
+  return n > 0 ? QByteArray(buffer, qsizetype(n)) : QByteArray();
+}
+
+// Writes each span's bytes at its offset of the open file, moves the file's time on past
+// `mtimeNs` and syncs it. The file keeps its length and every other byte: a reader meets the old
+// text or the new in each span, never a shorter file.
+bool writeSpansInPlace(int fd, const QList<QPair<qsizetype, QByteArray>> &spans, qint64 mtimeNs) {
+  for (const auto &[at, text] : spans) {
+    for (qsizetype done = 0; done < text.size();) {
+      const ssize_t n = ::pwrite(fd, text.constData() + done, size_t(text.size() - done), off_t(at + done));
+      if (n < 0 && errno == EINTR)
+        continue;
+      if (n <= 0) {
+        qWarning() << "list file: a change could not be written in place:" << std::strerror(errno);
+        return false;
+      }
+      done += n;
+    }
+  }
+  // The time always moves on: two changes within one tick of the file system's clock would
+  // leave the file's identity as it was, and a reader that knows the file by it would take
+  // the second for no change.
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  qint64 ns = qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+  ns = std::max(ns, mtimeNs + 1);
+  const timespec times[2] = {{0, UTIME_OMIT}, {time_t(ns / 1000000000), long(ns % 1000000000)}};
+  if (::futimens(fd, times) != 0 || ::fdatasync(fd) != 0) {
+    qWarning() << "list file: a change written in place could not be synced:" << std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+// Under the lock: an element a writer began to write into the file where it lies and did not
+// finish (killed, the power gone) is blanked when its bytes are not whole, so the list reads as
+// before it; a whole one stays. The arrival it carried is still in its writer's queue.
+void settlePending(const QString &path, int lockFd) {
+  Pending p;
+  if (!parsePendingLine(lockLine(lockFd), &p))
+    return;
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0 || quint64(st.st_ino) != p.inode || qint64(st.st_size) != p.size ||
+      p.at + p.length > p.size) {
+    if (fd >= 0)
+      ::close(fd);
+    recordWrite(lockFd, nullptr);
+    return;
+  }
+  QByteArray bytes(qsizetype(p.length), Qt::Uninitialized);
+  const bool whole = ::pread(fd, bytes.data(), size_t(p.length), off_t(p.at)) == p.length && fnv1a(bytes) == p.sum;
+  if (!whole) {
+    qWarning().noquote() << "list file" << path << "holds an element cut short at" << p.at << "- blanked";
+    writeSpansInPlace(fd, {{qsizetype(p.at), QByteArray(qsizetype(p.length), ' ')}},
+                      qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
+  }
+  ::close(fd);
+  recordPlainWrite(lockFd, path);
+}
+
+// What the lock file says the last write through this module left, read under the lock.
+bool recordedWrite(int lockFd, ListFile::Prepended *out) {
+  const QByteArray line = lockLine(lockFd);
+  return !line.isEmpty() && parsePrependLine(line, out);
 }
 
 void report(const QString &path, ListFile::ReadState state, const QString &keptAs) {
@@ -236,7 +364,28 @@ ReadState read(const QString &path, QVariantMap *out) {
 
 ReadState read(const QString &path, QVariantMap *out, const std::function<void(const QByteArray &)> &beforeParse) {
   QString keptAs;
-  const ReadState state = readBytes(path, out, &keptAs, beforeParse);
+  // An element being written into the room in front of an array (or one whose writer was cut
+  // short) is waited for, or settled, before the list is read.
+  const QByteArray lockPath = QFile::encodeName(path + QStringLiteral(".lock"));
+  const int lockFd = ::open(lockPath.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  Pending pending;
+  const bool written = lockFd >= 0 && parsePendingLine(lockLine(lockFd), &pending);
+  if (lockFd >= 0)
+    ::close(lockFd);
+  if (written) {
+    FileLock lock(path, 5000);
+    if (lock.locked())
+      settlePending(path, lock.fd());
+  }
+  ReadState state = readBytes(path, out, &keptAs, beforeParse);
+  if (state == ReadState::Damaged && keptAs.isEmpty()) {
+    // Read while an element was written into it where it lies: read again once the writer is done.
+    FileLock lock(path, 5000);
+    if (lock.locked()) {
+      settlePending(path, lock.fd());
+      state = readBytes(path, out, &keptAs, beforeParse);
+    }
+  }
   // A list the read set aside was told of then.
   if (isUnread(state) && keptAs.isEmpty()) {
     qWarning().noquote() << "list file" << path << describe(state);
@@ -328,31 +477,7 @@ public:
   // keeps its length and every other byte: a reader meets the old text or the new in each
   // span, never a shorter file.
   bool writeInPlace(const QList<QPair<qsizetype, QByteArray>> &spans) {
-    for (const auto &[at, text] : spans) {
-      for (qsizetype done = 0; done < text.size();) {
-        const ssize_t n = ::pwrite(fd_, text.constData() + done, size_t(text.size() - done), off_t(at + done));
-        if (n < 0 && errno == EINTR)
-          continue;
-        if (n <= 0) {
-          qWarning() << "list file: a change could not be written in place:" << std::strerror(errno);
-          return false;
-        }
-        done += n;
-      }
-    }
-    // The time always moves on: two changes within one tick of the file system's clock would
-    // leave the file's identity as it was, and a reader that knows the file by it would take
-    // the second for no change.
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    qint64 ns = qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-    ns = std::max(ns, identity_.mtimeNs + 1);
-    const timespec times[2] = {{0, UTIME_OMIT}, {time_t(ns / 1000000000), long(ns % 1000000000)}};
-    if (::futimens(fd_, times) != 0 || ::fdatasync(fd_) != 0) {
-      qWarning() << "list file: a change written in place could not be synced:" << std::strerror(errno);
-      return false;
-    }
-    return true;
+    return writeSpansInPlace(fd_, spans, identity_.mtimeNs);
   }
 
 private:
@@ -377,6 +502,7 @@ bool update(const QString &path, const std::function<bool(QVariantMap &)> &chang
     qWarning().noquote() << "list file" << path << "not written:" << lock.whyNot();
     return false;
   }
+  settlePending(path, lock.fd());
   const bool written = updateLocked(path, change, state);
   if (written)
     recordPlainWrite(lock.fd(), path);
@@ -396,18 +522,82 @@ const QByteArray &writtenPrologue() {
   return prologue;
 }
 
-// The prepend of a file this module wrote last and nobody changed since (the lock file's record
-// names it) whose head is exactly as this module writes it: only the head is read and walked, up
-// to the array's start tag; the new file is the head, the element, and the old file's rest copied
-// as it lies. 1: written (`done` tells where the element went), 0: not such a file, -1: the write
-// failed.
-int copyingPrepend(const QString &path, int lockFd, const QByteArray &key, const QByteArray &element,
-                   ListFile::Prepended *done) {
-  ListFile::Prepended last;
+// Reads the open file's bytes [from, from + size) into `out` (appended); false when it cannot.
+bool readAt(int fd, qint64 from, qint64 size, QByteArray *out) {
+  const qsizetype had = out->size();
+  out->resize(had + qsizetype(size));
+  for (qint64 got = 0; got < size;) {
+    const ssize_t n = ::pread(fd, out->data() + had + got, size_t(size - got), off_t(from + got));
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0) {
+      out->resize(had);
+      return false;
+    }
+    got += n;
+  }
+  return true;
+}
+
+// How many blanks (the room) the open file holds from `from` on, read a piece at a time.
+qint64 blanksFrom(int fd, qint64 from, qint64 fileSize) {
+  qint64 at = from;
+  QByteArray piece;
+  for (qint64 want = 4096; at < fileSize; want = std::min<qint64>(want * 4, 1 << 20)) {
+    piece.clear();
+    if (!readAt(fd, at, std::min(want, fileSize - at), &piece))
+      return -1;
+    for (char c : std::as_const(piece)) {
+      if (c != ' ')
+        return at - from;
+      ++at;
+    }
+  }
+  return at - from;
+}
+
+// The head of a file this module wrote last and nobody changed since (the lock file's record
+// names it), exactly as this module writes it, read a piece at a time up to the array's start
+// tag: the offset just after it, -1 when the file is not such a one. `file` gets the file as
+// it is, `last` the record.
+qsizetype headOfOurs(int fd, int lockFd, const QByteArray &key, ListFile::Identity *file, ListFile::Prepended *last,
+                     QByteArray *head) {
   const QByteArray &prologue = writtenPrologue();
-  if (prologue.isEmpty() || !recordedWrite(lockFd, &last))
+  if (prologue.isEmpty() || !recordedWrite(lockFd, last))
+    return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || qint64(st.st_size) > SafeFile::kListMaxReadBytes)
+    return -1;
+  *file = {qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, quint64(st.st_ino)};
+  if (!(*file == last->after))
+    return -1;
+  // The boxes before the array are usually short.
+  head->clear();
+  qsizetype at = -1;
+  for (qint64 want = 64 * 1024; at < 0; want *= 4) {
+    const qint64 size = std::min(want, file->size);
+    if (head->size() < size && !readAt(fd, head->size(), size - head->size(), head))
+      return -1;
+    if (!head->startsWith(prologue))
+      return -1;
+    bool emptyArray = false;
+    qsizetype missingAt = -1;
+    at = insertionPoint(*head, key, &emptyArray, &missingAt, true);
+    if (at < 0 && size == file->size)
+      return -1;
+  }
+  return at;
+}
+
+// The prepend into the room in front of the array of a file this module wrote last and nobody
+// changed since: `text` (a line break and the elements) is written into the end of the room where
+// the file lies, within one page. 1: written (`done` tells where), 0: no room for it (or not such
+// a file), -1: the write failed (the lock file's word is left for the next to settle).
+int roomPrepend(const QString &path, int lockFd, const QByteArray &key, const QByteArray &text,
+                ListFile::Prepended *done) {
+  if (text.size() > kMostInPlace)
     return 0;
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0)
     return 0;
   const auto finish = [fd](int answer) {
@@ -415,44 +605,94 @@ int copyingPrepend(const QString &path, int lockFd, const QByteArray &key, const
     return answer;
   };
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || qint64(st.st_size) > SafeFile::kListMaxReadBytes)
+  // A file with other names is changed only through a new file of its own.
+  if (::fstat(fd, &st) != 0 || st.st_nlink != 1)
     return finish(0);
-  const ListFile::Identity file{qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
-                                quint64(st.st_ino)};
-  if (!(file == last.after))
-    return finish(0);
-  // The head is read a piece at a time until the array's start tag is in it: the boxes before
-  // the array are usually short.
-  QByteArray head;
-  qsizetype at = -1;
-  for (qint64 want = 64 * 1024; at < 0; want *= 4) {
-    const qint64 size = std::min(want, file.size);
-    if (head.size() < size) {
-      const qsizetype had = head.size();
-      head.resize(qsizetype(size));
-      for (qsizetype got = had; got < size;) {
-        const ssize_t n = ::pread(fd, head.data() + got, size_t(size - got), off_t(got));
-        if (n < 0 && errno == EINTR)
-          continue;
-        if (n <= 0)
-          return finish(0);
-        got += n;
-      }
+  ListFile::Identity file;
+  ListFile::Prepended last;
+  qint64 start = -1, roomEnd = -1;
+  // The last write's record tells where the array and its room are: only they are looked at.
+  if (recordedWrite(lockFd, &last) && last.key.toUtf8() == key && last.start > 0 && last.roomEnd >= last.start) {
+    file = {qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, quint64(st.st_ino)};
+    QByteArray around;
+    if (file == last.after && last.roomEnd < file.size && readAt(fd, last.start - 7, 7, &around) &&
+        around == "<array>" && readAt(fd, last.roomEnd - 1, 2, &around) &&
+        around.endsWith(last.roomEnd > last.start ? " \n" : ">\n")) {
+      start = last.start;
+      roomEnd = last.roomEnd;
     }
-    if (!head.startsWith(prologue))
+  }
+  if (start < 0) {
+    QByteArray head;
+    start = headOfOurs(fd, lockFd, key, &file, &last, &head);
+    if (start < 0)
       return finish(0);
-    bool emptyArray = false;
-    qsizetype missingAt = -1;
-    at = insertionPoint(head, key, &emptyArray, &missingAt, true);
-    if (at < 0 && size == file.size)
+    const qint64 blanks = blanksFrom(fd, start, file.size);
+    if (blanks < 0)
       return finish(0);
+    roomEnd = start + blanks;
+  }
+  // At the room's end, or, when that would cross a page, ending at the page boundary before it
+  // (the blanks after it are white space between elements).
+  const qint64 length = text.size();
+  qint64 at = roomEnd - length;
+  if (length <= kPage && at / kPage != (roomEnd - 1) / kPage)
+    at = (roomEnd / kPage) * kPage - length;
+  if (at < start || roomEnd >= file.size)
+    return finish(0);
+  Pending pending{file.inode, file.size, at, length, fnv1a(text)};
+  const QByteArray word = pendingLine(pending);
+  if (::pwrite(lockFd, word.constData(), size_t(word.size()), 0) != word.size() ||
+      ::ftruncate(lockFd, word.size()) != 0 || ::fdatasync(lockFd) != 0) {
+    recordWrite(lockFd, nullptr);
+    return finish(0);
+  }
+  if (!writeSpansInPlace(fd, {{qsizetype(at), text}}, file.mtimeNs)) {
+    // Told as not written: the caller files it again, so what went in is taken out now. When
+    // even that fails, the word stays for the next one under the lock.
+    if (writeSpansInPlace(fd, {{qsizetype(at), QByteArray(text.size(), ' ')}}, file.mtimeNs))
+      recordPlainWrite(lockFd, path);
+    return finish(-1);
   }
   done->before = file;
   done->at = at;
+  done->length = length;
+  done->start = start;
+  done->roomEnd = at;
+  return finish(1);
+}
+
+// The prepend of a file this module wrote last and nobody changed since (the lock file's record
+// names it) whose head is exactly as this module writes it: only the head is read and walked, up
+// to the array's start tag; the new file is the head, fresh room, the element, and the old file's
+// rest (less the blanks of its room) copied as it lies. 1: written (`done` tells where the
+// element went), 0: not such a file, -1: the write failed.
+int copyingPrepend(const QString &path, int lockFd, const QByteArray &key, const QByteArray &element,
+                   ListFile::Prepended *done) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0)
+    return 0;
+  const auto finish = [fd](int answer) {
+    ::close(fd);
+    return answer;
+  };
+  ListFile::Identity file;
+  ListFile::Prepended last;
+  QByteArray head;
+  const qsizetype at = headOfOurs(fd, lockFd, key, &file, &last, &head);
+  const qint64 blanks = at < 0 ? -1 : blanksFrom(fd, at, file.size);
+  if (blanks < 0)
+    return finish(0);
+  const qint64 room = roomFor(file.size);
+  done->before = file;
+  done->start = at;
+  done->at = at + room;
+  done->roomEnd = done->at;
   done->length = element.size() + 1;
   // Forgotten first: a reader never takes the record for a file it does not describe.
   recordWrite(lockFd, nullptr);
-  if (!SafeFile::writeAtomically(path, head.left(at) + '\n' + element, fd, at))
+  if (!SafeFile::writeAtomically(path, head.left(at) + QByteArray(qsizetype(room), ' ') + '\n' + element, fd,
+                                 at + blanks))
     return finish(-1);
   return finish(1);
 }
@@ -495,6 +735,7 @@ bool prependAll(const QString &path, const QString &key, const QVariantList &val
       *way = PrependWay::Locked;
     return false;
   }
+  settlePending(path, lock.fd());
   const auto parsed = [&] {
     recordWrite(lock.fd(), nullptr);
     const bool written = updateLocked(
@@ -515,6 +756,17 @@ bool prependAll(const QString &path, const QString &key, const QVariantList &val
   if (element.isEmpty() || keyBytes.contains('<') || keyBytes.contains('&'))
     return parsed();
   Prepended done;
+  done.key = key;
+  if (const int written = roomPrepend(path, lock.fd(), keyBytes, '\n' + element, &done)) {
+    if (written < 0)
+      return false;
+    if (way)
+      *way = PrependWay::InPlace;
+    done.after = identityOf(path);
+    recordWrite(lock.fd(), &done);
+    return true;
+  }
+  done = {};
   done.key = key;
   if (const int copied = copyingPrepend(path, lock.fd(), keyBytes, element, &done)) {
     if (copied < 0)
@@ -537,9 +789,16 @@ bool prependAll(const QString &path, const QString &key, const QVariantList &val
   if (at >= 0 && emptyArray) {
     bytes.replace(at, qsizetype(sizeof("<array/>") - 1), "<array>\n" + element + "\n</array>");
   } else if (at >= 0) {
-    bytes.insert(at, "\n" + element);
+    // Fresh room in front, in place of the old room's blanks.
+    qsizetype blanks = 0;
+    while (at + blanks < bytes.size() && bytes.at(at + blanks) == ' ')
+      ++blanks;
+    const qint64 room = roomFor(bytes.size());
+    bytes.replace(at, blanks, QByteArray(qsizetype(room), ' ') + '\n' + element);
     done.key = key;
-    done.at = at;
+    done.start = at;
+    done.at = at + room;
+    done.roomEnd = done.at;
     done.length = element.size() + 1;
   } else if (missingAt >= 0) {
     bytes.insert(missingAt, "<key>" + keyBytes + "</key>\n<array>\n" + element + "\n</array>\n");
@@ -581,6 +840,7 @@ bool replace(const QString &path, const QString &key, const QList<Replacement> &
     qWarning().noquote() << "list file" << path << "not written:" << lock.whyNot();
     return finish(false);
   }
+  settlePending(path, lock.fd());
   result.before = identityOf(path);
   if (fitting.mayChange && !fitting.mayChange(result.before)) {
     result.deferred = true;
@@ -702,7 +962,8 @@ bool replace(const QString &path, const QString &key, const QList<Replacement> &
     }
     if (!file.writeInPlace(spans))
       return finish(false);
-    recordPlainWrite(lock.fd(), path);
+    // The elements kept their lengths: every array and its room are where they were.
+    recordPlainWrite(lock.fd(), path, ours ? &last : nullptr);
     result.after = identityOf(path);
     return finish(true);
   }
@@ -780,8 +1041,14 @@ bool startsWithAll(const QString &path, const QString &key, const QVariantList &
     return false;
   bool emptyArray = false;
   qsizetype missingAt = -1;
-  const qsizetype at = insertionPoint(file.bytes(), key.toUtf8(), &emptyArray, &missingAt, true);
-  return at >= 0 && !emptyArray && QByteArrayView(file.bytes()).sliced(at).startsWith('\n' + element);
+  qsizetype at = insertionPoint(file.bytes(), key.toUtf8(), &emptyArray, &missingAt, true);
+  if (at < 0 || emptyArray)
+    return false;
+  // Through the blank room in front of the array: the first element stands after it.
+  const QByteArray &bytes = file.bytes();
+  while (at < bytes.size() && bytes.at(at) == ' ')
+    ++at;
+  return QByteArrayView(bytes).sliced(at).startsWith('\n' + element);
 }
 
 QString lastSetAsidePath() {

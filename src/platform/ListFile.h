@@ -57,12 +57,20 @@ bool update(const QString &path, const std::function<bool(QVariantMap &)> &chang
 // A file this module wrote last and nobody changed since (the lock file records every write's
 // result), whose head up to the array is exactly as this module writes it, is not read past the
 // array's start tag: the new file is that head, the element, and the old rest copied as it lies.
+// Whenever the file is copied, blank room (spaces, which every reader skips) is left just after
+// the array's start tag, about a sixteenth of the list: later elements are written into the end
+// of that room where the file lies and synced; the file is not copied and the lock is held a
+// moment whatever the list's size. An element of a page or less in the room does not cross a
+// page boundary, and the lock file says where the bytes go (with their checksum) before they are
+// written, so that any cut short (the power gone mid-write) is blanked again by the next writer
+// or reader under the lock: the list reads as before it, and the writer's queue still holds it.
 // `way`, when given, tells which way went.
 enum class PrependWay {
   Copied,   // the head read, the rest copied unread
   Inserted, // the text read whole and walked, the element put into it
   Parsed,   // parsed and written whole (or not written)
   Locked,   // the lock was not had within `lockTimeoutMs`: nothing written
+  InPlace,  // written into the room in front of the array where the file lies
 };
 bool prepend(const QString &path, const QString &key, const QVariant &value, int lockTimeoutMs = 5000,
              PrependWay *way = nullptr);
@@ -92,13 +100,19 @@ Identity identityOf(const QString &path);
 
 // What the last prepend() into a file did, as it left it beside the file (in its lock file): the
 // file it changed, the file it wrote, the array's key and the bytes it put in (a line break and
-// the element, or the elements each after a line break) at `at`. Every other write of the file
-// through this module forgets it (it records only the file it wrote, `at` -1).
+// the element, or the elements each after a line break) at `at` of the new file. `start` is
+// where the array's content begins (just after its start tag), the same in both files; the text
+// after it moved by the files' difference in size (none when the bytes went into the room in
+// front of the array). Every other write of the file through this module forgets it (it
+// records only the file it wrote, `at` -1).
 struct Prepended {
   Identity before, after;
   QString key;
   qint64 at = -1;
   qint64 length = 0;
+  qint64 start = -1;
+  // Where the blank room in front of the array ends (the element's place), -1 when not known.
+  qint64 roomEnd = -1;
 };
 // The last prepend() into `path` while the file is still the one it wrote; false otherwise (none
 // recorded, another write since, a record that does not read whole).

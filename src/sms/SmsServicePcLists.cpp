@@ -326,7 +326,7 @@ int SmsService::readPcInBoxArrivalNow() {
   // front of the InBox, that element is all that is read. Without that word only a full read
   // can tell, and that is done beside the main thread.
   ListFile::Prepended told;
-  if (!ListFile::lastPrepend(path, &told) || told.key != QLatin1String("InBox") || told.at != at ||
+  if (!ListFile::lastPrepend(path, &told) || told.key != QLatin1String("InBox") || told.start != at ||
       !(told.before == ListFile::Identity{pcPrint_.size, pcPrint_.mtimeNs, pcPrint_.inode}) ||
       !(told.after == ListFile::Identity{before.size, before.mtimeNs, before.inode}) ||
       told.length >= (qint64(1) << 24))
@@ -414,7 +414,8 @@ bool SmsService::takePcPrepend(const QString &path) {
                    {counts.first + SmsRecord::unreadCount(added), counts.second + SmsRecord::smsNumberInBox(added)});
   // The InBox's start moves with what was put in before it.
   PcListPrint print = fileIdentity(path);
-  print.at = pcPrint_.at < 0 ? -1 : pcPrint_.at + (told.at <= pcPrint_.at ? told.length : 0);
+  const qint64 grown = told.after.size - told.before.size; // nothing when it went into the room
+  print.at = pcPrint_.at < 0 ? -1 : pcPrint_.at + (told.start <= pcPrint_.at ? grown : 0);
   pcPrint_ = print;
   tellWriterPrint();
   return true;

@@ -10,8 +10,11 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -243,15 +246,15 @@ TEST_F(ListFiles, APrependCopiesTheRestOfAFileThisModuleWroteAndGivesWhatAParsed
   } cases[] = {
       {"written by this module",
        throughThisModule({{key, two}, {QStringLiteral("OutBox"), two}}),
-       {Way::Copied, Way::Copied, Way::Copied}},
+       {Way::Copied, Way::InPlace, Way::InPlace}},
       {"a long box before the InBox",
        throughThisModule({{key, two}, {QStringLiteral("DeletedBox"), many}}),
-       {Way::Copied, Way::Copied}},
+       {Way::Copied, Way::InPlace}},
       {"written by another writer",
        [&](const QString &p) {
          ASSERT_TRUE(Plist::writeFile(p, QVariantMap{{key, two}}));
        },
-       {Way::Inserted, Way::Copied}},
+       {Way::Inserted, Way::InPlace}},
       {"changed by another writer since",
        [&](const QString &p) {
          throughThisModule({{key, two}})(p);
@@ -269,7 +272,7 @@ TEST_F(ListFiles, APrependCopiesTheRestOfAFileThisModuleWroteAndGivesWhatAParsed
          writeRaw(p, "<?xml version=\"1.0\"?>\n<plist version=\"1.0\">\n<dict>\n<key>InBox</key>\n<array>\n"
                      "<string>old</string>\n</array>\n</dict>\n</plist>\n");
        },
-       {Way::Inserted, Way::Inserted}},
+       {Way::Inserted, Way::InPlace}},
       {"the record of the last write lost",
        [&](const QString &p) {
          throughThisModule({{key, two}})(p);
@@ -277,7 +280,7 @@ TEST_F(ListFiles, APrependCopiesTheRestOfAFileThisModuleWroteAndGivesWhatAParsed
          ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
          lock.resize(0);
        },
-       {Way::Inserted, Way::Copied}},
+       {Way::Inserted, Way::InPlace}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
@@ -469,16 +472,20 @@ TEST_F(ListFiles, AChangeThatKeepsTheLengthIsWrittenWhereTheFileLies) {
     const char *what;
     std::function<void(const QString &)> write;
     bool otherName;
+    ListFile::PrependWay next; // of an element put in front afterwards
   } cases[] = {
-      {"indented by the plist writer", [&](const QString &p) { Plist::writeFile(p, original); }, false},
+      {"indented by the plist writer", [&](const QString &p) { Plist::writeFile(p, original); }, false,
+       ListFile::PrependWay::Copied},
       {"with elements this module put in front",
        [&](const QString &p) {
          Plist::writeFile(p, original);
          ListFile::prepend(p, key, message(100, 0));
          ListFile::prepend(p, key, message(101, 0));
        },
-       false},
-      {"with another name", [&](const QString &p) { Plist::writeFile(p, original); }, true},
+       false, ListFile::PrependWay::InPlace},
+      // Changed only through a new file of its own: its room is never written into.
+      {"with another name", [&](const QString &p) { Plist::writeFile(p, original); }, true,
+       ListFile::PrependWay::Copied},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
@@ -517,13 +524,255 @@ TEST_F(ListFiles, AChangeThatKeepsTheLengthIsWrittenWhereTheFileLies) {
       ASSERT_EQ(ListFile::read(link, &linked), ListFile::ReadState::Read);
       EXPECT_EQ(linked, original);
     }
-    // An element put in front afterwards still goes the copying way and is told.
+    // An element put in front afterwards still goes the quick way (into the room the prepends
+    // left) and is told.
     ListFile::PrependWay way = ListFile::PrependWay::Parsed;
     ASSERT_TRUE(ListFile::prepend(p, key, message(200, 0), 5000, &way));
-    EXPECT_EQ(way, ListFile::PrependWay::Copied);
+    EXPECT_EQ(way, c.next);
     ListFile::Prepended told;
     EXPECT_TRUE(ListFile::lastPrepend(p, &told));
   }
+}
+
+QByteArray fileBytes(const QString &p) {
+  QFile f(p);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QVariant longMessage(int n, int length) {
+  return QVariantMap{{QStringLiteral("messagetext"), QStringLiteral("%1 ").arg(n) + QString(length, QLatin1Char('x'))},
+                     {QStringLiteral("stat"), 0}};
+}
+
+// Elements put in front one at a time change the list where it lies: the same file, the same
+// size, no byte changed outside the element told, which sits within one page. Only when the room
+// in front of the array is used up is the file copied, and the copy leaves room again. Every file on the way reads as a
+// parsed update gives.
+TEST_F(ListFiles, AnElementPutInFrontGoesIntoTheRoomWhereTheFileLiesUntilItIsUsedUp) {
+  const QString key = QStringLiteral("InBox");
+  QVariantList box;
+  for (int n = 0; n < 2000; ++n)
+    box << longMessage(n, 100);
+  QVariantMap want{{key, box}, {QStringLiteral("OutBox"), QVariantList{longMessage(9999, 10)}}};
+  ASSERT_TRUE(ListFile::update(path(), [&](QVariantMap &d) {
+    d = want;
+    return true;
+  }));
+  using Way = ListFile::PrependWay;
+  QList<Way> ways;
+  int inPlaceRun = 0, shortestRun = 1 << 30;
+  qint64 start = -1;
+  for (int i = 0; i < 200 && ways.count(Way::Copied) < 3; ++i) {
+    const QVariant added = longMessage(5000 + i, 1500);
+    const QByteArray was = fileBytes(path());
+    const ListFile::Identity before = ListFile::identityOf(path());
+    Way way = Way::Parsed;
+    ASSERT_TRUE(ListFile::prepend(path(), key, added, 5000, &way)) << i;
+    ways << way;
+    ListFile::Prepended told;
+    ASSERT_TRUE(ListFile::lastPrepend(path(), &told)) << i;
+    EXPECT_EQ(told.before, before);
+    if (start < 0)
+      start = told.start;
+    EXPECT_EQ(told.start, start) << "the array starts where it did";
+    const QByteArray now = fileBytes(path());
+    if (way == Way::InPlace) {
+      ++inPlaceRun;
+      EXPECT_EQ(ListFile::identityOf(path()).inode, before.inode);
+      EXPECT_EQ(now.size(), was.size());
+      EXPECT_EQ(told.at / 4096, (told.at + told.length - 1) / 4096) << "within one page";
+      EXPECT_EQ(now.left(told.at), was.left(told.at));
+      EXPECT_EQ(now.mid(told.at + told.length), was.mid(told.at + told.length));
+      EXPECT_EQ(was.mid(told.at, told.length), QByteArray(told.length, ' ')) << "written into blank room";
+    } else {
+      EXPECT_EQ(way, Way::Copied) << i;
+      if (i > 0)
+        shortestRun = std::min(shortestRun, inPlaceRun);
+      inPlaceRun = 0;
+      EXPECT_GE(told.at - told.start, 64 * 1024) << "fresh room in front";
+    }
+    QVariant element;
+    ASSERT_TRUE(Plist::fromData("<plist version=\"1.0\">" + now.mid(told.at, told.length) + "</plist>", &element));
+    EXPECT_EQ(element, added);
+    box.prepend(added);
+    want.insert(key, box);
+    QVariantMap got;
+    ASSERT_EQ(ListFile::read(path(), &got), ListFile::ReadState::Read);
+    ASSERT_EQ(got, want) << i;
+  }
+  ASSERT_EQ(ways.count(Way::Copied), 3) << "the room is used up and made again";
+  EXPECT_EQ(ways.first(), Way::Copied);
+  EXPECT_GE(shortestRun, 16) << "a room takes many elements";
+
+  // An element larger than a page (or several filed together) goes there too while it fits.
+  Way way = Way::Parsed;
+  const QVariant large = longMessage(7000, 6000);
+  const ListFile::Identity before = ListFile::identityOf(path());
+  ASSERT_TRUE(ListFile::prepend(path(), key, large, 5000, &way));
+  EXPECT_EQ(way, Way::InPlace);
+  EXPECT_EQ(ListFile::identityOf(path()).inode, before.inode);
+  box.prepend(large);
+  want.insert(key, box);
+  QVariantMap got;
+  ASSERT_EQ(ListFile::read(path(), &got), ListFile::ReadState::Read);
+  EXPECT_EQ(got, want);
+  EXPECT_TRUE(reports.isEmpty());
+}
+
+quint64 fnv1a(QByteArrayView bytes) {
+  quint64 h = 14695981039346656037ull;
+  for (char c : bytes) {
+    h ^= quint64(uchar(c));
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+// An element whose writer was cut short while writing it into the room (killed, or the power
+// gone with some of its sectors on the disk and some not) is blanked by whoever meets the file
+// next, a reader or a writer: the list reads as before it, nothing is set aside as damaged, and
+// the arrival, still in its writer's queue, is filed once. One that was written whole stays.
+TEST_F(ListFiles, AnElementCutShortInTheRoomIsBlankedAndAWholeOneKept) {
+  const QString key = QStringLiteral("InBox");
+  const struct {
+    const char *what;
+    std::function<bool(int sector, int sectors)> written; // which of the element's sectors reached the file
+  } cases[] = {
+      {"none of it", [](int, int) { return false; }},
+      {"its first sector", [](int s, int) { return s == 0; }},
+      {"all but its first sector", [](int s, int) { return s > 0; }},
+      {"all but its last sector", [](int s, int n) { return s < n - 1; }},
+      {"all of it", [](int, int) { return true; }},
+  };
+  for (const auto &c : cases) {
+    for (const bool readerFirst : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (readerFirst ? ", met by a reader" : ", met by a writer"));
+      QFile::remove(path());
+      QFile::remove(path() + QStringLiteral(".lock"));
+      QVariantList box;
+      for (int n = 0; n < 20; ++n)
+        box << longMessage(n, 50);
+      ASSERT_TRUE(ListFile::update(path(), [&](QVariantMap &d) {
+        d.insert(key, box);
+        return true;
+      }));
+      const QVariant first = longMessage(100, 50), cut = longMessage(101, 1800);
+      ListFile::PrependWay way = ListFile::PrependWay::Parsed;
+      ASSERT_TRUE(ListFile::prepend(path(), key, first, 5000, &way));
+      ASSERT_EQ(way, ListFile::PrependWay::Copied);
+      box.prepend(first);
+      const QByteArray before = fileBytes(path());
+      ASSERT_TRUE(ListFile::prepend(path(), key, cut, 5000, &way));
+      ASSERT_EQ(way, ListFile::PrependWay::InPlace);
+      ListFile::Prepended told;
+      ASSERT_TRUE(ListFile::lastPrepend(path(), &told));
+      const QByteArray after = fileBytes(path());
+      const QByteArray element = after.mid(told.at, told.length);
+      // The file as the cut left it: each 512-byte sector of the element old or new.
+      QByteArray torn = after;
+      const qint64 firstSector = told.at / 512, lastSector = (told.at + told.length - 1) / 512;
+      const int sectors = int(lastSector - firstSector + 1);
+      ASSERT_GE(sectors, 3);
+      for (int sector = 0; sector < sectors; ++sector) {
+        if (c.written(sector, sectors))
+          continue;
+        const qint64 from = std::max<qint64>(told.at, (firstSector + sector) * 512);
+        const qint64 to = std::min<qint64>(told.at + told.length, (firstSector + sector + 1) * 512);
+        torn.replace(from, to - from, before.mid(from, to - from));
+      }
+      const bool whole = torn == after;
+      {
+        QFile f(path());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite)); // in place: the same file
+        ASSERT_EQ(f.write(torn), torn.size());
+      }
+      const ListFile::Identity id = ListFile::identityOf(path());
+      QByteArray word = "pending1 " + QByteArray::number(qint64(id.inode)) + ' ' + QByteArray::number(id.size) + ' ' +
+                        QByteArray::number(told.at) + ' ' + QByteArray::number(told.length) + ' ' +
+                        QByteArray::number(qint64(fnv1a(element)));
+      word += ' ' + QByteArray::number(fnv1a(word)) + '\n';
+      {
+        QFile lock(path() + QStringLiteral(".lock"));
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(lock.write(word), word.size());
+      }
+      QVariantMap want{{key, whole ? QVariantList{cut} + box : box}};
+      if (readerFirst) {
+        QVariantMap got;
+        ASSERT_EQ(ListFile::read(path(), &got), ListFile::ReadState::Read);
+        EXPECT_EQ(got, want);
+        EXPECT_EQ(ListFile::identityOf(path()).inode, id.inode) << "repaired where it lies";
+      }
+      // The filer asks before filing again what it may have filed already.
+      EXPECT_EQ(ListFile::startsWith(path(), key, cut), whole);
+      if (!ListFile::startsWith(path(), key, cut)) {
+        ASSERT_TRUE(ListFile::prepend(path(), key, cut));
+      }
+      QVariantMap got;
+      ASSERT_EQ(ListFile::read(path(), &got), ListFile::ReadState::Read);
+      const QVariantMap filed{{key, QVariantList{cut} + box}};
+      EXPECT_EQ(got, filed) << "filed once";
+      EXPECT_TRUE(reports.isEmpty());
+      EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.damaged-*")}).isEmpty());
+    }
+  }
+}
+
+// A reader that comes while an element is being written into the room (the writer holds the lock,
+// its word says where the bytes go, half of them there) waits for the writer and reads the list
+// with the element whole: never the half-written text taken for a damaged list.
+TEST_F(ListFiles, AReaderDuringAnInPlaceWriteReadsTheListOnceTheWriterIsDone) {
+  const QString key = QStringLiteral("InBox");
+  QVariantList box;
+  for (int n = 0; n < 20; ++n)
+    box << longMessage(n, 50);
+  ASSERT_TRUE(ListFile::update(path(), [&](QVariantMap &d) {
+    d.insert(key, box);
+    return true;
+  }));
+  ASSERT_TRUE(ListFile::prepend(path(), key, longMessage(100, 50)));
+  box.prepend(longMessage(100, 50));
+  const QByteArray before = fileBytes(path());
+  const QVariant added = longMessage(101, 1800);
+  ListFile::PrependWay way = ListFile::PrependWay::Parsed;
+  ASSERT_TRUE(ListFile::prepend(path(), key, added, 5000, &way));
+  ASSERT_EQ(way, ListFile::PrependWay::InPlace);
+  ListFile::Prepended told;
+  ASSERT_TRUE(ListFile::lastPrepend(path(), &told));
+  const QByteArray after = fileBytes(path());
+  const QByteArray element = after.mid(told.at, told.length);
+
+  // The writer: the lock held, its word written, the first half of the element in the file.
+  const int lockFd = ::open(QFile::encodeName(path() + QStringLiteral(".lock")).constData(), O_RDWR);
+  ASSERT_GE(lockFd, 0);
+  ASSERT_EQ(::flock(lockFd, LOCK_EX), 0);
+  const ListFile::Identity id = ListFile::identityOf(path());
+  QByteArray word = "pending1 " + QByteArray::number(qint64(id.inode)) + ' ' + QByteArray::number(id.size) + ' ' +
+                    QByteArray::number(told.at) + ' ' + QByteArray::number(told.length) + ' ' +
+                    QByteArray::number(qint64(fnv1a(element)));
+  word += ' ' + QByteArray::number(fnv1a(word)) + '\n';
+  ASSERT_EQ(::pwrite(lockFd, word.constData(), size_t(word.size()), 0), word.size());
+  ASSERT_EQ(::ftruncate(lockFd, word.size()), 0);
+  const int fd = ::open(QFile::encodeName(path()).constData(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  const QByteArray blanks = before.mid(told.at, told.length);
+  ASSERT_EQ(::pwrite(fd, blanks.constData(), size_t(blanks.size()), told.at), blanks.size());
+  ASSERT_EQ(::pwrite(fd, element.constData(), size_t(element.size() / 2), told.at), element.size() / 2);
+
+  QVariantMap got;
+  ListFile::ReadState state = ListFile::ReadState::Missing;
+  std::thread reader([&] { state = ListFile::read(path(), &got); });
+  // The writer ends its write and lets go of the lock.
+  ASSERT_EQ(::pwrite(fd, element.constData(), size_t(element.size()), told.at), element.size());
+  ::close(fd);
+  ASSERT_EQ(::ftruncate(lockFd, 0), 0);
+  ::flock(lockFd, LOCK_UN);
+  ::close(lockFd);
+  reader.join();
+  EXPECT_EQ(state, ListFile::ReadState::Read);
+  const QVariantMap want{{key, QVariantList{added} + box}};
+  EXPECT_EQ(got, want);
+  EXPECT_TRUE(reports.isEmpty());
 }
 
 } // namespace

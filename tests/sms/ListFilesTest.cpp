@@ -110,8 +110,11 @@ TEST_F(ListFiles, APrependIsRecordedUntilTheFileIsWrittenAnotherWay) {
   QFile now(path);
   ASSERT_TRUE(now.open(QIODevice::ReadOnly));
   const QByteArray text = now.readAll();
-  // The file is the old text with exactly the recorded bytes put in at the recorded place.
-  EXPECT_EQ(text.left(told.at) + text.mid(told.at + told.length), oldText);
+  // The file is the old text with exactly the recorded bytes put in at the recorded place, after
+  // blank room in front of the array.
+  EXPECT_EQ(text.left(told.start) + text.mid(told.at + told.length), oldText);
+  EXPECT_GT(told.at, told.start);
+  EXPECT_EQ(text.mid(told.start, told.at - told.start), QByteArray(told.at - told.start, ' '));
   EXPECT_TRUE(text.mid(told.at, told.length).startsWith("\n<dict>"));
 
   struct Case {

@@ -118,6 +118,19 @@ TEST_F(ArrivalIntoLargeList, RequestsAreAnsweredWhileArrivalsAreWrittenAndEveryA
   EXPECT_EQ(center->restartCount(), 0);
   EXPECT_EQ(center->serverProcessId(), pid);
   EXPECT_FALSE(QFile::exists(pcPath() + ".arrivals"));
+
+  // The list has room in front of the box now: a lone arrival is written where the file lies,
+  // the same file of the same size, not a copy of the list.
+  const ListFile::Identity held = ListFile::identityOf(pcPath());
+  QDBusPendingCall lone = deliverAsync(QStringLiteral("+17770"), QStringLiteral("a lone arrival"));
+  lone.waitForFinished();
+  EXPECT_EQ(QDBusPendingReply<int>(lone).value(), 1);
+  ASSERT_TRUE(
+      testsupport::waitUntil([&] { return inBoxTexts().value(QStringLiteral("a lone arrival")) == 1; }, 120000));
+  const ListFile::Identity now = ListFile::identityOf(pcPath());
+  EXPECT_EQ(now.inode, held.inode);
+  EXPECT_EQ(now.size, held.size);
+  EXPECT_EQ(inBoxTexts().size(), kListSize + kBurst + 1);
 }
 
 TEST_F(ArrivalIntoLargeList, ABackendEndedInTheMiddleOfTheListsWriteFilesTheMessageWhenItIsBack) {

@@ -2,6 +2,7 @@
 // the list is still being read (its table waits with a busy bar), the table then holds every
 // message, and a message the modem files on the PC comes in as one row in front, the chosen row
 // and the scroll position kept.
+#include "ListFile.h"
 #include "MainController.h"
 #include "MainWindowBuilder.h"
 #include "PackageLink.h"
@@ -126,6 +127,25 @@ TEST_F(LargePcList, OpensAfterTheWindowAndTakesAnArrivalAsOneRow) {
   EXPECT_EQ(table->verticalScrollBar()->value(), scrolled);
   EXPECT_EQ(g_SMSController->boxList(AT_PC, InBox).size(), kLarge + 1);
   EXPECT_EQ(SmsRecord::number(g_SMSController->boxList(AT_PC, InBox).first().toMap()), QStringLiteral("+15559999"));
+
+  // The first arrival left room in front of the box: the next is written where the file lies
+  // (the same file, the same size), drawn as one more row, and the file holds it first.
+  const QString pcList = listPath("SmsList_PC.plist");
+  const ListFile::Identity held = ListFile::identityOf(pcList);
+  ASSERT_EQ(backend->control("DeliverSms", {QString("+15558888"), QString("one more"), 0}).value(0).toInt(), 1);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return g_SMSController->arrivalState().announced == 2; }, 60000));
+  ASSERT_EQ(rows(), kLarge + 2);
+  EXPECT_EQ(resets, 0);
+  EXPECT_EQ(table->model()->index(0, 1).data().toString(), QStringLiteral("+15558888"));
+  EXPECT_EQ(table->model()->index(1, 1).data().toString(), QStringLiteral("+15559999"));
+  const ListFile::Identity now = ListFile::identityOf(pcList);
+  EXPECT_EQ(now.inode, held.inode);
+  EXPECT_EQ(now.size, held.size);
+  QVariantMap dict;
+  ASSERT_EQ(ListFile::read(pcList, &dict), ListFile::ReadState::Read);
+  const QVariantList inBox = dict.value("InBox").toList();
+  ASSERT_EQ(inBox.size(), kLarge + 2);
+  EXPECT_EQ(SmsRecord::text(inBox.first().toMap()), QStringLiteral("one more"));
 }
 
 } // namespace

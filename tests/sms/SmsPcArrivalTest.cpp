@@ -59,6 +59,42 @@ TEST_F(PcArrival, RecordsPutInFrontAreTakenOneByOneAndEqualAFreshLoad) {
   expectSameAsFreshLoad("after a reload");
 }
 
+// Arrivals written into the room in front of the InBox where the file lies, and the one that
+// finds the room used up and copies the list with new room, are each taken alone; so is one after
+// a draft put first in a box that stands before the InBox, either way.
+TEST_F(PcArrival, ArrivalsIntoTheRoomAndAfterItIsMadeAgainAreTakenAlone) {
+  writeList(50);
+  startService();
+  using Way = ListFile::PrependWay;
+  QList<Way> inBoxWays, draftWays;
+  int arrivals = 0;
+  // Until the InBox's room is made (the first arrival) and made again.
+  const auto copies = [&] { return inBoxWays.size() - inBoxWays.count(Way::InPlace); };
+  for (int i = 0; i < 300 && copies() < 2; ++i) {
+    const bool draft = i % 5 == 4;
+    const QString text = QString(1500, QLatin1Char('m')) + QString::number(i);
+    Way way = Way::Parsed;
+    if (draft) {
+      const QVariantList inBox = service->pcList(InBox);
+      ASSERT_TRUE(ListFile::prepend(pcPath(), "DraftBox", records::flatDraft(text, "+1888;", "0"), 5000, &way));
+      draftWays << way;
+      service->loadBoxinPCList();
+      EXPECT_TRUE(service->pcList(InBox).isSharedWith(inBox)) << i << ": the InBox was not read again";
+    } else {
+      ASSERT_TRUE(ListFile::prepend(pcPath(), "InBox", records::single(text, "+1444", 0), 5000, &way));
+      inBoxWays << way;
+      ++arrivals;
+      EXPECT_EQ(service->takePcInBoxArrival(), 1) << i;
+    }
+    expectSameAsFreshLoad(qPrintable(QStringLiteral("after prepend %1").arg(i)));
+  }
+  EXPECT_EQ(service->pcList(InBox).size(), 50 + arrivals);
+  EXPECT_EQ(copies(), 2) << "an arrival met the room used up";
+  EXPECT_GE(inBoxWays.count(Way::InPlace), 10);
+  EXPECT_EQ(inBoxWays.last(), Way::Copied);
+  EXPECT_GE(draftWays.count(Way::InPlace), 1);
+}
+
 // Without the writer's word (another build's writer, a word lost) only a full read can tell what
 // changed; after it the next word counts again.
 TEST_F(PcArrival, WithoutTheWritersWordTheListIsReadWhole) {
