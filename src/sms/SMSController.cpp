@@ -167,10 +167,10 @@ void SMSController::loadCommonBundle() {
 }
 
 void SMSController::updateLanguages(const Notification &) {
-  dateTexts_.clear();
-  searchIndex_ = {};
+  // A long box's index and texts are freed beside the window.
+  letGoOfSearchIndexTexts();
   ++searchIndexEpoch_;
-  searchIndexJob_.reset();
+  letGoOfSearchIndexJob(std::exchange(searchIndexJob_, {}));
   Init_SMS_Wording();
   // The editor outlives a change of language; its caption is worded here, not by the skin.
   if (send_.messageWindow)

@@ -514,6 +514,9 @@ public:
   // Tests: a box indexed with more than `from` records has its index's text walked for a key
   // beside the main thread (negative: the shipped bound).
   static void setSearchBesideForTesting(qsizetype from);
+  // Tests: the indexed records and dates' texts freed on the main thread so far (an index of a
+  // long box is let go of beside it: freeing a million records' texts held the window 100 ms).
+  static qsizetype searchIndexFreedOnMainThreadForTesting();
   // Shows the current record's text in the tab's text view, with links when configured.
   void displayMessageText();
   void openLink(const QUrl &url);
@@ -699,6 +702,12 @@ private:
   TableShows tableShows_;
   mutable QHash<qint64, QString> dateTexts_;
   struct SearchIndex {
+    SearchIndex() = default;
+    SearchIndex(const SearchIndex &) = default;
+    SearchIndex(SearchIndex &&) noexcept = default;
+    SearchIndex &operator=(const SearchIndex &) = default;
+    SearchIndex &operator=(SearchIndex &&other) noexcept;
+    ~SearchIndex();
     int box = -1;
     quint64 generation = 0;
     QString text;               // each record's fields, then kEnd
@@ -719,6 +728,10 @@ private:
   mutable std::shared_ptr<SearchIndexJob> searchIndexJob_;
   // Stops the build under way: it lets go of the box and ends (takeBuiltSearchIndex takes nothing).
   void cancelSearchIndexBuild();
+  // A build replaced: its result, when it has one, is freed beside the main thread.
+  static void letGoOfSearchIndexJob(std::shared_ptr<SearchIndexJob> job);
+  // The index and the dates' texts made anew (a change of language): the old ones go beside it.
+  void letGoOfSearchIndexTexts();
   // Language and date format changes make the dates' texts anew: a build begun before is not
   // taken.
   quint64 searchIndexEpoch_ = 0;

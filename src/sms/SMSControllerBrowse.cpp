@@ -252,6 +252,26 @@ QThreadPool &indexPool() {
 // Holds of the build taken on the main thread (holdSearchIndexBuild).
 std::atomic<int> g_indexHolds{0};
 
+// Index records and dates' texts freed on the main thread (searchIndexFreedOnMainThreadForTesting).
+std::atomic<qsizetype> g_indexFreedOnMain{0};
+
+bool onMainThread() {
+  const QCoreApplication *app = QCoreApplication::instance();
+  return app && QThread::currentThread() == app->thread();
+}
+
+void countFreedHere(qsizetype entries) {
+  if (entries > 0 && onMainThread())
+    g_indexFreedOnMain += entries;
+}
+
+// An index or dates' texts no longer wanted: freed on the builds' threads. Each record's texts and
+// number are blocks of their own, and a million of them took the main thread 60-100 ms to free.
+template <typename T> void letGoBeside(T &&held) {
+  auto box = std::make_shared<std::decay_t<T>>(std::forward<T>(held));
+  indexPool().start([box = std::move(box)]() mutable { box.reset(); });
+}
+
 // An index of more records than this has its text walked for a key beside the main thread: the
 // walk of fifty thousand records' text takes a keystroke's time.
 constexpr qsizetype kSearchBesideFrom = 50000;
@@ -267,9 +287,39 @@ IndexKnobs &indexKnobs() {
 }
 } // namespace
 
+SMSController::SearchIndex::~SearchIndex() {
+  countFreedHere(starts.size());
+}
+
+SMSController::SearchIndex &SMSController::SearchIndex::operator=(SearchIndex &&other) noexcept {
+  // What this index held is freed here.
+  countFreedHere(starts.size());
+  box = other.box;
+  generation = other.generation;
+  text = std::move(other.text);
+  starts = std::move(other.starts);
+  numberAt = std::move(other.numberAt);
+  numbers = std::move(other.numbers);
+  number = std::move(other.number);
+  size0 = other.size0;
+  shift0 = other.shift0;
+  return *this;
+}
+
+qsizetype SMSController::searchIndexFreedOnMainThreadForTesting() {
+  return g_indexFreedOnMain.load();
+}
+
 struct SMSController::SearchIndexJob {
   // The index, and the dates' texts made for it with those known before.
   struct Built {
+    Built() = default;
+    Built(SearchIndex &&index, QHash<qint64, QString> &&dates) : index(std::move(index)), dates(std::move(dates)) {}
+    Built(const Built &) = default;
+    Built(Built &&) noexcept = default;
+    Built &operator=(const Built &) = default;
+    Built &operator=(Built &&) noexcept = default;
+    ~Built() { countFreedHere(dates.size()); }
     SearchIndex index;
     QHash<qint64, QString> dates;
   };
@@ -415,7 +465,7 @@ bool SMSController::extendSearchIndex(int box, qsizetype limit) const {
   const QVariantList held = service->pcList(box);
   SearchIndex &index = searchIndex_;
   if (!indexHolds(box)) {
-    index = {};
+    letGoBeside(std::exchange(index, {}));
     index.box = box;
     index.generation = service->pcListsGeneration();
     index.size0 = held.size();
@@ -497,7 +547,22 @@ void SMSController::startSearchIndexBuild(int box) const {
       self->takeBuiltSearchIndex(job);
   });
   job->watcher->setFuture(job->future);
-  searchIndexJob_ = std::move(job);
+  letGoOfSearchIndexJob(std::exchange(searchIndexJob_, std::move(job)));
+}
+
+void SMSController::letGoOfSearchIndexTexts() {
+  letGoBeside(std::exchange(dateTexts_, {}));
+  letGoBeside(std::exchange(searchIndex_, {}));
+}
+
+void SMSController::letGoOfSearchIndexJob(std::shared_ptr<SearchIndexJob> job) {
+  if (!job)
+    return;
+  // The watcher belongs to this thread; the build's result, which a build ended but not yet taken
+  // holds (a whole index of the box), goes beside it.
+  job->watcher.reset();
+  job->future.cancel();
+  letGoBeside(std::move(job));
 }
 
 void SMSController::cancelSearchIndexBuild() {
@@ -522,7 +587,7 @@ void SMSController::takeBuiltSearchIndex(const std::shared_ptr<SearchIndexJob> &
   }
   SearchIndex &built = result.index;
   if (job->epoch == searchIndexEpoch_ && result.dates.size() > dateTexts_.size())
-    dateTexts_ = std::move(result.dates);
+    letGoBeside(std::exchange(dateTexts_, std::move(result.dates)));
   // Taken when it is of the lists as they are (only arrivals put in front since) and further
   // than the index held.
   const qsizetype held = service->pcList(job->box).size();
@@ -531,7 +596,10 @@ void SMSController::takeBuiltSearchIndex(const std::shared_ptr<SearchIndexJob> &
                        held == built.size0 + (service->pcPlaceShift(job->box) - built.shift0) &&
                        built.starts.size() == built.size0;
   if (current && (searchIndex_.box != job->box || held - built.starts.size() < unindexedRecords(job->box)))
-    searchIndex_ = std::move(built);
+    letGoBeside(std::exchange(searchIndex_, std::move(built)));
+  // What was not taken goes beside this thread too.
+  if (!result.index.starts.isEmpty() || !result.dates.isEmpty())
+    letGoBeside(std::move(result));
   if (searchWaitsForIndex_) {
     // The search shown waits for this index: the table is filled again, with the field's key
     // now (a later Return's wins); one that still waits starts the build it needs.

@@ -366,6 +366,34 @@ protected:
   }
 };
 
+// An index no longer wanted is freed beside the window, not on it: the index a build of the list
+// read again replaces, a build replaced before it ended, and the index and the dates' texts at a
+// change of language (a million records' texts took the window 60-100 ms to free).
+TEST_F(PcSearchDuringBuild, AnIndexNoLongerWantedIsFreedBesideTheWindow) {
+  writeList(300);
+  startTab();
+  letTheBuildEnd();
+  const qsizetype before = SMSController::searchIndexFreedOnMainThreadForTesting();
+  // Replaced by the index of the list read again.
+  reloadChangedByAnotherWriter(1);
+  letTheBuildEnd();
+  // A build held, replaced by the build of a later read.
+  reloadChangedByAnotherWriter(2);
+  reloadChangedByAnotherWriter(3);
+  letTheBuildEnd();
+  search("message changed 3");
+  expectWalkShown("message changed 3", "after the builds");
+  EXPECT_EQ(SMSController::searchIndexFreedOnMainThreadForTesting(), before);
+  sms->updateLanguages(Notification());
+  EXPECT_EQ(SMSController::searchIndexFreedOnMainThreadForTesting(), before);
+  // The search still finds what a walk finds, with an index made anew.
+  page.SearchSMS_item->clear();
+  search("message changed 3");
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !sms->searchWaitsForIndex(); }));
+  expectWalkShown("message changed 3", "after a change of language");
+  EXPECT_EQ(SMSController::searchIndexFreedOnMainThreadForTesting(), before);
+}
+
 // In a large box the index's text is walked for the key beside the main thread too: a Return
 // finds nothing at once and shows the loading bar, then the table holds what a plain walk finds;
 // the same key again is answered at once, another key is walked again.
