@@ -56,24 +56,25 @@ QString PcArrivalQueue::queuePath() const {
 }
 
 bool PcArrivalQueue::add(const QVariantMap &record, int stored, std::function<void(int)> filed) {
-  loadEarlier();
   Queued q;
   q.record = record;
   q.stored = stored;
   q.filed = std::move(filed);
-  queued_.append(q);
-  const bool kept = save();
-  fileQueued();
-  return kept;
+  return enqueue(std::move(q));
 }
 
 bool PcArrivalQueue::addTo(const QString &box, const QVariantMap &record, std::function<void(bool)> done) {
-  loadEarlier();
   Queued q;
   q.record = record;
   q.box = box;
   q.done = std::move(done);
-  queued_.append(q);
+  return enqueue(std::move(q));
+}
+
+bool PcArrivalQueue::enqueue(Queued q) {
+  // An earlier run's arrivals stand in front of this one.
+  loadEarlier();
+  queued_.append(std::move(q));
   const bool kept = save();
   fileQueued();
   return kept;

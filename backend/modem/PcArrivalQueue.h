@@ -22,9 +22,9 @@ class QTimer;
 // list already begins with (the run ended between the list's write and the queue's) are not
 // filed twice.
 //
-// Tests hold every filing (and every other write, addWrite) before its write while QEL_BACKEND_FILING_HOLD_FILE names a file that
-// does not exist yet (a list write that takes long), and see the hold reached by the file of that
-// name with ".reached" added.
+// Tests hold every filing (and every other write, addWrite) before its write while QEL_BACKEND_FILING_HOLD_FILE names a
+// file that does not exist yet (a list write that takes long), and see the hold reached by the file of that name with
+// ".reached" added.
 class PcArrivalQueue : public QObject {
   Q_OBJECT
 public:
@@ -71,6 +71,8 @@ private:
     std::function<void(bool)> done;
     std::function<bool(const QString &)> write;
   };
+  // Keeps `q` on disk behind the others and starts filing.
+  bool enqueue(Queued q);
   void queuedFiled(int count, bool written, bool locked);
   void writeDone(bool written);
   bool save();

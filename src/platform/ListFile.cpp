@@ -755,30 +755,27 @@ bool prependAll(const QString &path, const QString &key, const QVariantList &val
   // Only a plain key names the array directly in the text.
   if (element.isEmpty() || keyBytes.contains('<') || keyBytes.contains('&'))
     return parsed();
+  // Each text-level way answers 1 written, -1 failed, 0 not for this file; what it put in is
+  // left beside the file, so that a reader that holds the file as it was takes just that.
+  int taken = 0;
+  const auto tryWay = [&](PrependWay thisWay, const auto &write) {
+    Prepended done;
+    done.key = key;
+    taken = write(&done);
+    if (taken > 0) {
+      if (way)
+        *way = thisWay;
+      done.after = identityOf(path);
+      recordWrite(lock.fd(), &done);
+    }
+    return taken != 0;
+  };
+  if (tryWay(PrependWay::InPlace,
+             [&](Prepended *done) { return roomPrepend(path, lock.fd(), keyBytes, '\n' + element, done); }) ||
+      tryWay(PrependWay::Copied,
+             [&](Prepended *done) { return copyingPrepend(path, lock.fd(), keyBytes, element, done); }))
+    return taken > 0;
   Prepended done;
-  done.key = key;
-  if (const int written = roomPrepend(path, lock.fd(), keyBytes, '\n' + element, &done)) {
-    if (written < 0)
-      return false;
-    if (way)
-      *way = PrependWay::InPlace;
-    done.after = identityOf(path);
-    recordWrite(lock.fd(), &done);
-    return true;
-  }
-  done = {};
-  done.key = key;
-  if (const int copied = copyingPrepend(path, lock.fd(), keyBytes, element, &done)) {
-    if (copied < 0)
-      return false;
-    if (way)
-      *way = PrependWay::Copied;
-    // A reader that holds the file as it was takes the one element from there.
-    done.after = identityOf(path);
-    recordWrite(lock.fd(), &done);
-    return true;
-  }
-  done = {};
   if (SafeFile::readRegular(path, &bytes, SafeFile::kListMaxReadBytes) != SafeFile::ReadResult::Read ||
       bytes.startsWith("bplist"))
     return parsed();
