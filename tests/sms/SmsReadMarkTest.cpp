@@ -301,7 +301,8 @@ TEST_F(ReadMarksBeside, ArrivalsWhileTheWriterIsBusyNeitherWaitForItNorResetTheT
   QObject::connect(model, &QAbstractItemModel::modelReset, [&] { ++resets; });
   QTableView *view = page.msgBoxList;
   QScrollBar *scroll = view->verticalScrollBar();
-  ASSERT_GT(scroll->maximum(), 40);
+  // The view lays its rows out after the model has them.
+  ASSERT_TRUE(testsupport::waitUntil([&] { return scroll->maximum() > 40; })) << scroll->maximum();
   scroll->setValue(40);
 
   SmsService::setPcWriterGateForTesting([gate = gate] { gate->pass(); });

@@ -11,6 +11,7 @@
 #include <QItemSelectionModel>
 #include <QTabWidget>
 #include <QTableView>
+#include <algorithm>
 
 namespace {
 
@@ -62,7 +63,11 @@ protected:
     int current = -1;
     int scroll = -1;
     QString text;
-    bool operator==(const Seen &) const = default;
+    // Element by element: Qt's own list comparison hands two empty lists' null and non-null
+    // buffers to memcmp, which the sanitizer build rejects.
+    bool operator==(const Seen &o) const {
+      return std::ranges::equal(selected, o.selected) && current == o.current && scroll == o.scroll && text == o.text;
+    }
   };
   Seen seen() const {
     Seen s;
