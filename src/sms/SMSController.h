@@ -318,8 +318,12 @@ public:
     return arrival_.deliveryReportArray;
   }
   bool isPcDeliveryReportBox() const;
-  // The reports as rows of the message table: flat records, newest first.
+  // The reports as rows of the message table: flat records, newest first. Made once and kept:
+  // a new report puts one row in front; a change to reports already held makes them again.
   QVariantList deliveryReportRows() const;
+  // How many report rows were made since the start: a new report with the box on view makes one.
+  qint64 deliveryReportRowsMade() const { return reportRowsMade_; }
+  // One cell of the report at `row` of the box (newest first); the row alone is made for it.
   QVariant setSmsTableValueOfDeliveryReport(const QString &column, int row) const;
   // Marks the report at table row `row` read, in the file at once.
   void readDeliveryReportAt(int row);
@@ -872,6 +876,18 @@ private:
   // Reports that came while the box was being read, newest first: shown at once, written once
   // the read is in.
   std::vector<QELMessageDeliveryReport> heldReports_;
+  // The rows of deliveryReportArray as the table shows them, once made (reportRowsKept_); each
+  // row's "index" counts from the oldest report, so a report put in front moves none of them.
+  mutable QVariantList reportRows_;
+  mutable bool reportRowsKept_ = false;
+  mutable qint64 reportRowsMade_ = 0;
+  // Puts a new report in front of the box held, and of the table when it shows the box as held.
+  void putReportInFront(const QELMessageDeliveryReport &report);
+  // The reports held changed other than by one in front: their rows are made again when asked.
+  void forgetReportRows() {
+    reportRows_ = QVariantList();
+    reportRowsKept_ = false;
+  }
   // Reports the box does not hold yet are kept beside it until it does ("<box>.arrived", written
   // whole at each, small): a run that ends before the box's read is in loses none, and the next
   // takes them in. These are an earlier run's, newest first, read once before the box is.

@@ -213,10 +213,10 @@ void SMSController::receiveReport(const SmsDeliveryReportRecord &report) {
       heldReports_.insert(heldReports_.begin(), r);
       if (!writeReportsAside())
         qWarning("SMS: a delivery report could not be kept beside the box; it is written once the box is read");
-      arrival_.deliveryReportArray.insert(arrival_.deliveryReportArray.begin(), r);
+      putReportInFront(r);
     } else {
       settleDeliveryReports();
-      arrival_.deliveryReportArray.insert(arrival_.deliveryReportArray.begin(), r);
+      putReportInFront(r);
       addToDeliveryReportBox({r});
     }
     loadSmsList();

@@ -72,6 +72,7 @@ void SMSController::bindArrivalPage() {
   // reads the message lists.
   if (smsSwitch("isHaveDeliveryReportBox")) {
     arrival_.deliveryReportArray.clear();
+    forgetReportRows();
     if (SmsService::loadsPcListsInBackground())
       startReadingDeliveryReportBox();
     else

@@ -185,6 +185,7 @@ void SMSController::takeReportBoxRead(ReportBoxRead read) {
                        [&r](const QELMessageDeliveryReport &inBox) { return sameReport(r, inBox); });
   });
   arrival_.deliveryReportArray = std::move(read.reports);
+  forgetReportRows();
   // Reports that came while the box was read go in front of it, and to the file as their own
   // records; the side file goes once the box holds them.
   std::vector<QELMessageDeliveryReport> pending = std::exchange(heldReports_, {});
@@ -281,17 +282,58 @@ bool SMSController::addToDeliveryReportBox(const std::vector<QELMessageDeliveryR
   return writeToDeliveryReportBoxWithQelMessageDeliveryReportArray(arrival_.deliveryReportArray);
 }
 
+namespace {
+// The table's row of a report; `age` is its place counted from the oldest report.
+QVariantMap reportRowOf(const QELMessageDeliveryReport &r, qsizetype age) {
+  QVariantMap row = QELMessageModelManager::sharedQELMessageModelManagerInstance()
+                        ->deliveryReportFileStructWithQELMessageDeliveryReport(r);
+  row.insert(QStringLiteral("username"), SMSController::lookupName(r.receiveMobilephone()));
+  row.insert(QStringLiteral("index"), int(age));
+  return row;
+}
+} // namespace
+
 QVariantList SMSController::deliveryReportRows() const {
-  const QELMessageModelManager *manager = QELMessageModelManager::sharedQELMessageModelManagerInstance();
-  QVariantList rows;
-  int index = 0;
-  for (const QELMessageDeliveryReport &r : arrival_.deliveryReportArray) {
-    QVariantMap row = manager->deliveryReportFileStructWithQELMessageDeliveryReport(r);
-    row.insert(QStringLiteral("username"), lookupName(r.receiveMobilephone()));
-    row.insert(QStringLiteral("index"), index++);
-    rows.append(row);
+  if (!reportRowsKept_) {
+    const auto &reports = arrival_.deliveryReportArray;
+    QVariantList rows;
+    rows.reserve(qsizetype(reports.size()));
+    for (size_t i = 0; i < reports.size(); ++i)
+      rows.append(reportRowOf(reports[i], qsizetype(reports.size() - 1 - i)));
+    reportRowsMade_ += qint64(reports.size());
+    reportRows_ = std::move(rows);
+    reportRowsKept_ = true;
   }
-  return rows;
+  return reportRows_;
+}
+
+void SMSController::putReportInFront(const QELMessageDeliveryReport &report) {
+  auto &reports = arrival_.deliveryReportArray;
+  // The table shows the box as held (not sorted, not searched): the row goes in front and the
+  // others stay where the user sees them. The model lets go of its rows meanwhile, so the kept
+  // rows take the new one in place rather than as a copy of the whole box.
+  const bool shownAsHeld =
+      reportRowsKept_ && isPcDeliveryReportBox() && !isSearchMode() && tableModel_->rows().isSharedWith(reportRows_);
+  // Made before the model lets go: nothing may ask it in between, and a name is looked up here.
+  const QVariantMap row = reportRowsKept_ ? reportRowOf(report, qsizetype(reports.size())) : QVariantMap();
+  if (shownAsHeld)
+    tableModel_->beginPrependRow();
+  reports.insert(reports.begin(), report);
+  if (reportRowsKept_) {
+    reportRows_.prepend(row);
+    ++reportRowsMade_;
+  }
+  if (!shownAsHeld)
+    return;
+  // The view moves its selection down with the rows; the controller's rows follow the same way
+  // whether or not the view tells of it.
+  const QList<int> selected = selectedRows_;
+  tableModel_->endPrependRow(reportRows_);
+  selectedRows_.clear();
+  for (int row : selected)
+    selectedRows_ << row + 1;
+  if (!selectedRows_.isEmpty() && selectedRows_.first() < reportRows_.size())
+    currentSMSRecord_ = reportRows_.at(selectedRows_.first()).toMap();
 }
 
 bool SMSController::isPcDeliveryReportBox() const {
@@ -299,21 +341,25 @@ bool SMSController::isPcDeliveryReportBox() const {
 }
 
 QVariant SMSController::setSmsTableValueOfDeliveryReport(const QString &column, int row) const {
-  const QVariantList rows = deliveryReportRows();
-  if (row < 0 || row >= rows.size())
+  const auto &reports = arrival_.deliveryReportArray;
+  if (row < 0 || size_t(row) >= reports.size())
     return {};
-  return SmsTableModel::reportCellText(rows.at(row).toMap(), column, tableModel_->context());
+  if (reportRowsKept_)
+    return SmsTableModel::reportCellText(reportRows_.at(row).toMap(), column, tableModel_->context());
+  return SmsTableModel::reportCellText(reportRowOf(reports[size_t(row)], qsizetype(reports.size()) - 1 - row), column,
+                                       tableModel_->context());
 }
 
-// The report a table row shows: rows carry their place in the report array, whatever order a
-// sort gave them.
+// The report a table row shows: rows carry their place counted from the oldest report, whatever
+// order a sort gave them.
 int SMSController::reportIndexOfRow(int row) const {
-  const QVariantList rows = tableModel_->rows();
+  const QVariantList &rows = tableModel_->rows();
   if (row < 0 || row >= rows.size())
     return -1;
   bool ok = false;
-  const int index = rows.at(row).toMap().value(QStringLiteral("index")).toInt(&ok);
-  return ok && index >= 0 && index < int(arrival_.deliveryReportArray.size()) ? index : -1;
+  const int age = rows.at(row).toMap().value(QStringLiteral("index")).toInt(&ok);
+  const int count = int(arrival_.deliveryReportArray.size());
+  return ok && age >= 0 && age < count ? count - 1 - age : -1;
 }
 
 void SMSController::readDeliveryReportAt(int row) {
@@ -323,13 +369,26 @@ void SMSController::readDeliveryReportAt(int row) {
   if (index < 0 || reports.at(size_t(index)).status().toInt() != 0)
     return;
   reports[size_t(index)].setStatus(1);
-  writeToDeliveryReportBoxWithQelMessageDeliveryReportArray(reports);
   // The row's state word follows at once; the selection stays.
-  QVariantList rows = tableModel_->rows();
-  QVariantMap shown = rows.at(row).toMap();
-  shown.insert(QStringLiteral("stat"), 1);
-  rows[row] = shown;
-  tableModel_->updateRows(rows);
+  const bool shownAsHeld = reportRowsKept_ && tableModel_->rows().isSharedWith(reportRows_);
+  if (reportRowsKept_) {
+    // The table lets go of the kept rows while the one changes, so they are not copied for it.
+    if (shownAsHeld)
+      (void)tableModel_->takeRowsForChange();
+    QVariantMap kept = reportRows_.at(index).toMap();
+    kept.insert(QStringLiteral("stat"), 1);
+    reportRows_[index] = kept;
+  }
+  if (shownAsHeld) {
+    tableModel_->putBackChangedRows(reportRows_, row, row);
+  } else {
+    QVariantList rows = tableModel_->rows();
+    QVariantMap shown = rows.at(row).toMap();
+    shown.insert(QStringLiteral("stat"), 1);
+    rows[row] = shown;
+    tableModel_->updateRows(rows);
+  }
+  writeToDeliveryReportBoxWithQelMessageDeliveryReportArray(reports);
 }
 
 void SMSController::deleteDeliveryReport() {
@@ -349,6 +408,7 @@ void SMSController::deleteDeliveryReport() {
   std::sort(doomed.begin(), doomed.end(), std::greater<>());
   for (int index : doomed)
     reports.erase(reports.begin() + index);
+  forgetReportRows();
   writeToDeliveryReportBoxWithQelMessageDeliveryReportArray(reports);
   if (page)
     page->messageText->clear();

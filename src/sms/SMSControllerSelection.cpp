@@ -90,6 +90,9 @@ void SMSController::reloadTable() {
   // it, and the table is filled again when it is in).
   searchWaitsForIndex_ = false;
   const TableShows shows{context.position, context.box, isSearchMode() ? searchKey() : QString()};
+  // The report rows are kept only while the box is on view: a long box's rows are no small thing.
+  if (!isPcDeliveryReportBox())
+    forgetReportRows();
   const QVariantList rows = currentBoxList();
   // The box on view is the one the rows were filled with, and the list the same messages: a
   // change elsewhere (another box or store, a send, a report, the device, the language) leaves

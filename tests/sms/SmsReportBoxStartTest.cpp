@@ -1,12 +1,21 @@
 // A long reports box at start: read beside the window, and a new report put in as its own bytes.
+#include "Language.h"
 #include "ListFile.h"
+#include "NotificationCenter.h"
 #include "PlistArrayFile.h"
 #include "PlistList.h"
 #include "SmsArrivalRecords.h"
+#include "SmsRecord.h"
 #include "SmsTabFixture.h"
 #include "StallWatch.h"
+#include "WordingOperation.h"
 
 #include <QElapsedTimer>
+#include <QItemSelectionModel>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
 #include <algorithm>
 
@@ -231,6 +240,116 @@ TEST_F(LargeReportBox, AReportKeptBesideTheBoxAndInItIsNotPutInTwice) {
   EXPECT_EQ(box.at(0).toMap().value("mobilephone").toString(), QStringLiteral("+15550078"));
   EXPECT_EQ(box.at(1).toMap().value("mobilephone").toString(), QStringLiteral("+15550077"));
   EXPECT_TRUE(boxBytes().startsWith(before.chopped(18))) << "the box was written whole";
+}
+
+// Mend: with the box on view, every report made a row of every report again (and named each) on
+// the main thread. A report is now one row put in front: no reset, the user's row stays chosen
+// and in sight, and the new row is worded as the window is, in English and after a switch to
+// German; reading it marks that one row.
+TEST_F(LargeReportBox, AReportWithTheBoxOnViewIsOneRowInFront) {
+  writeBox();
+  const QString tokensBefore = WordGlobe::currentTokenListPath();
+  const auto restoreWords = qScopeGuard([&] {
+    if (tokensBefore.isEmpty())
+      WordGlobe::reset();
+    else
+      Word_Globe_Init(tokensBefore);
+  });
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  parts.window->resize(800, 547);
+  parts.window->show();
+  for (QWidget *w = page()->parentWidget(); w; w = w->parentWidget())
+    if (auto *tabs = qobject_cast<QTabWidget *>(w)) {
+      tabs->setCurrentIndex(tabs->indexOf(page()));
+      break;
+    }
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !c()->deliveryReportsLoading(); }, 120000));
+  ASSERT_TRUE(ready());
+  choose(AT_PC, DELIVERY_REPORTBOX);
+  ASSERT_EQ(table()->rowCount(), kReports);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return page()->isVisible(); }));
+  QTableView *view = page()->msgBoxList;
+  const int phone = int(SmsTableModel::columnIds().indexOf(QStringLiteral("mobilephone")));
+  const int state = int(SmsTableModel::columnIds().indexOf(QStringLiteral("stat")));
+  const int date = int(SmsTableModel::columnIds().indexOf(QStringLiteral("date")));
+
+  // The user's report far down, in sight.
+  int chosen = kReports / 2;
+  const QString chosenNumber = cell(chosen, "mobilephone");
+  view->selectionModel()->setCurrentIndex(table()->index(chosen, 0),
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  view->scrollTo(table()->index(chosen, 0), QAbstractItemView::PositionAtCenter);
+  ASSERT_TRUE(layoutSettled(parts.window));
+
+  QSignalSpy resets(table(), &QAbstractItemModel::modelReset);
+  QSignalSpy inserted(table(), &QAbstractItemModel::rowsInserted);
+  const auto arrive = [&](const QString &number, const char *road) {
+    SCOPED_TRACE(road);
+    resets.clear();
+    inserted.clear();
+    const qint64 made = c()->deliveryReportRowsMade();
+    const int rows = table()->rowCount();
+    backend->control("DeliverReport", {number, 1});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return table()->rowCount() == rows + 1; }));
+    ASSERT_TRUE(layoutSettled(parts.window));
+    EXPECT_EQ(c()->deliveryReportRowsMade() - made, 1) << "rows made for one report";
+    EXPECT_EQ(resets.count(), 0);
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted.at(0).at(1).toInt(), 0);
+    EXPECT_EQ(inserted.at(0).at(2).toInt(), 0);
+    ++chosen;
+    QList<int> selected;
+    for (const QModelIndex &index : view->selectionModel()->selectedRows())
+      selected << index.row();
+    EXPECT_EQ(selected, QList<int>{chosen});
+    EXPECT_EQ(view->currentIndex().row(), chosen);
+    EXPECT_EQ(cell(chosen, "mobilephone"), chosenNumber);
+    EXPECT_EQ(SmsRecord::number(c()->currentSMSRecord()), chosenNumber);
+    EXPECT_TRUE(view->viewport()->rect().intersects(view->visualRect(table()->index(chosen, phone))))
+        << "the chosen row went out of sight";
+    EXPECT_EQ(cell(0, "mobilephone"), number);
+    EXPECT_EQ(cell(0, "username"), number) << "no contact has the number";
+    EXPECT_EQ(cell(0, "stat"),
+              WordingOperation::getDisplayWordingValueByWordingKey(QStringLiteral("SMS_tableColumnStat_NewSmsState")));
+    EXPECT_EQ(table()->data(table()->index(0, date), Qt::DisplayRole).toString(),
+              c()->tableModel()->context().dateText(c()->deliveryReports().at(0).date()));
+    EXPECT_FALSE(cell(0, "date").isEmpty());
+  };
+  arrive(QStringLiteral("+15550091"), "in English");
+  const QString englishNew = cell(0, "stat");
+
+  // German while the window runs: the rows are worded anew where they are, none made again.
+  const qint64 madeBefore = c()->deliveryReportRowsMade();
+  ASSERT_TRUE(Word_Globe_Init(testsupport::sourcePath(QStringLiteral("resources/German.lproj/LanguageTokenList.txt"))));
+  c()->updateLanguages(Notification());
+  ASSERT_TRUE(layoutSettled(parts.window));
+  EXPECT_EQ(c()->deliveryReportRowsMade(), madeBefore);
+  EXPECT_NE(cell(0, "stat"), englishNew);
+  EXPECT_EQ(view->currentIndex().row(), chosen);
+  arrive(QStringLiteral("+15550092"), "in German");
+  EXPECT_EQ(cell(1, "stat"), cell(0, "stat"));
+
+  // The new report read: its row says so, and so do the box held and its file.
+  view->scrollToTop();
+  const qint64 madeBeforeRead = c()->deliveryReportRowsMade();
+  view->selectionModel()->setCurrentIndex(table()->index(0, 0),
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return c()->deliveryReports().at(0).status().toInt() == 1; }));
+  EXPECT_EQ(c()->deliveryReports().at(1).status().toInt(), 0);
+  EXPECT_NE(cell(0, "stat"), cell(1, "stat"));
+  EXPECT_EQ(cell(0, "stat"),
+            c()->tableModel()->context().showReadStatus ? c()->tableModel()->context().readWord : QString());
+  EXPECT_EQ(c()->deliveryReportRowsMade(), madeBeforeRead);
+  EXPECT_TRUE(view->viewport()->rect().intersects(view->visualRect(table()->index(0, state))));
+  QVariant onDisk;
+  ASSERT_EQ(Plist::readList(boxPath(), &onDisk), Plist::ListRead::Read);
+  const QVariantList box = PlistArrayFile::newestFirst(onDisk.toList());
+  ASSERT_EQ(box.size(), kReports + 2);
+  EXPECT_EQ(box.at(0).toMap().value("mobilephone").toString(), QStringLiteral("+15550092"));
+  EXPECT_EQ(box.at(0).toMap().value("stat").toInt(), 1);
+  EXPECT_EQ(box.at(1).toMap().value("mobilephone").toString(), QStringLiteral("+15550091"));
+  EXPECT_EQ(box.at(1).toMap().value("stat").toInt(), 0);
 }
 
 } // namespace
