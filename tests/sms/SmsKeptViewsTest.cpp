@@ -433,16 +433,7 @@ protected:
     smsSettings.insert("positionOrder", QVariantMap{{"AT_PC", 0}, {"AT_SIM", 1}, {"AT_ME", 2}});
   }
   // The main window at the smallest size it is shown at, on the SMS tab.
-  bool showPageAtDefaultSize() {
-    parts.window->resize(800, 547);
-    parts.window->show();
-    for (QWidget *w = page()->parentWidget(); w; w = w->parentWidget())
-      if (auto *tabs = qobject_cast<QTabWidget *>(w)) {
-        tabs->setCurrentIndex(tabs->indexOf(page()));
-        break;
-      }
-    return testsupport::waitUntil([&] { return page()->isVisible(); });
-  }
+  bool showPageAtDefaultSize() { return showOnSmsTab(); }
 };
 
 TEST_F(SmsKeptWidths, NoNameOrCountIsCutInThePositionAndBoxLists) {

@@ -257,13 +257,7 @@ TEST_F(LargeReportBox, AReportWithTheBoxOnViewIsOneRowInFront) {
   });
   if (!start())
     GTEST_SKIP() << "no session bus";
-  parts.window->resize(800, 547);
-  parts.window->show();
-  for (QWidget *w = page()->parentWidget(); w; w = w->parentWidget())
-    if (auto *tabs = qobject_cast<QTabWidget *>(w)) {
-      tabs->setCurrentIndex(tabs->indexOf(page()));
-      break;
-    }
+  ASSERT_TRUE(showOnSmsTab());
   ASSERT_TRUE(testsupport::waitUntil([&] { return !c()->deliveryReportsLoading(); }, 120000));
   ASSERT_TRUE(ready());
   choose(AT_PC, DELIVERY_REPORTBOX);

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSet>
+#include <QTabWidget>
 #include <QTextBrowser>
 #include <QTimeZone>
 #include <QtEndian>
@@ -98,6 +99,17 @@ protected:
 
   SMSController *c() const { return g_SMSController; }
   SMSPage *page() const { return c()->page; }
+  // The main window at the smallest size it is shown at, on the SMS tab.
+  bool showOnSmsTab() {
+    parts.window->resize(800, 547);
+    parts.window->show();
+    for (QWidget *w = page()->parentWidget(); w; w = w->parentWidget())
+      if (auto *tabs = qobject_cast<QTabWidget *>(w)) {
+        tabs->setCurrentIndex(tabs->indexOf(page()));
+        break;
+      }
+    return testsupport::waitUntil([&] { return page()->isVisible(); });
+  }
   SmsTableModel *table() const { return c()->tableModel(); }
   bool ready() const {
     return testsupport::waitUntil(

@@ -46,16 +46,7 @@ protected:
   QTableView *view() const { return page()->msgBoxList; }
 
   // The main window at its smallest size, on the SMS tab.
-  bool showPage() {
-    parts.window->resize(800, 547);
-    parts.window->show();
-    for (QWidget *w = page()->parentWidget(); w; w = w->parentWidget())
-      if (auto *tabs = qobject_cast<QTabWidget *>(w)) {
-        tabs->setCurrentIndex(tabs->indexOf(page()));
-        break;
-      }
-    return testsupport::waitUntil([&] { return page()->isVisible(); }) && layoutSettled(parts.window);
-  }
+  bool showPage() { return showOnSmsTab() && layoutSettled(parts.window); }
 
   // What the user sees of the table.
   struct Seen {
