@@ -110,23 +110,37 @@ quint64 fnv1a(QByteArrayView bytes) {
   return h;
 }
 
-QByteArray prependLine(const ListFile::Prepended &p) {
-  QByteArray line = QByteArray(kPrependTag);
-  for (qint64 v : {p.before.size, p.before.mtimeNs, qint64(p.before.inode), p.after.size, p.after.mtimeNs,
-                   qint64(p.after.inode), p.at, p.length, p.start, p.roomEnd})
-    line += ' ' + QByteArray::number(v);
-  line += ' ' + p.key.toUtf8().toHex();
+// The lock file's lines end in a checksum of the rest, so that a line cut short by a crash is
+// never taken for a record.
+QByteArray sealedLine(const QByteArray &line) {
   return line + ' ' + QByteArray::number(fnv1a(line)) + '\n';
 }
 
-bool parsePrependLine(const QByteArray &text, ListFile::Prepended *p) {
+// The fields of a sealed line whose checksum holds; false for any other text.
+bool sealedFields(const QByteArray &text, QList<QByteArray> *fields) {
   if (!text.endsWith('\n'))
     return false;
   const QByteArray line = text.chopped(1);
   const qsizetype sum = line.lastIndexOf(' ');
   if (sum < 0 || line.mid(sum + 1) != QByteArray::number(fnv1a(QByteArrayView(line).first(sum))))
     return false;
-  const QList<QByteArray> f = line.first(sum).split(' ');
+  *fields = line.first(sum).split(' ');
+  return true;
+}
+
+QByteArray prependLine(const ListFile::Prepended &p) {
+  QByteArray line = QByteArray(kPrependTag);
+  for (qint64 v : {p.before.size, p.before.mtimeNs, qint64(p.before.inode), p.after.size, p.after.mtimeNs,
+                   qint64(p.after.inode), p.at, p.length, p.start, p.roomEnd})
+    line += ' ' + QByteArray::number(v);
+  line += ' ' + p.key.toUtf8().toHex();
+  return sealedLine(line);
+}
+
+bool parsePrependLine(const QByteArray &text, ListFile::Prepended *p) {
+  QList<QByteArray> f;
+  if (!sealedFields(text, &f))
+    return false;
   const bool old = f.size() == 10 && f.at(0) == kOldPrependTag;
   if (!old && (f.size() != 12 || f.at(0) != kPrependTag))
     return false;
@@ -188,18 +202,12 @@ QByteArray pendingLine(const Pending &p) {
   QByteArray line = QByteArray(kPendingTag);
   for (qint64 v : {qint64(p.inode), p.size, p.at, p.length, qint64(p.sum)})
     line += ' ' + QByteArray::number(v);
-  return line + ' ' + QByteArray::number(fnv1a(line)) + '\n';
+  return sealedLine(line);
 }
 
 bool parsePendingLine(const QByteArray &text, Pending *p) {
-  if (!text.endsWith('\n'))
-    return false;
-  const QByteArray line = text.chopped(1);
-  const qsizetype sum = line.lastIndexOf(' ');
-  if (sum < 0 || line.mid(sum + 1) != QByteArray::number(fnv1a(QByteArrayView(line).first(sum))))
-    return false;
-  const QList<QByteArray> f = line.first(sum).split(' ');
-  if (f.size() != 6 || f.at(0) != kPendingTag)
+  QList<QByteArray> f;
+  if (!sealedFields(text, &f) || f.size() != 6 || f.at(0) != kPendingTag)
     return false;
   qint64 v[5];
   for (int i = 0; i < 5; ++i) {
