@@ -30,7 +30,7 @@ public:
   bool restartDaemon() {
     if (!stopProcess(daemon_))
       return false;
-    return startDaemon().isEmpty() && setProfile();
+    return startDaemon().isEmpty() && setProfile().isEmpty();
   }
   QString startDaemon() {
     MmFakeService &fake = *fake_;
@@ -58,8 +58,8 @@ public:
   }
   // The daemon makes a modem of the responder's socket, probed by its generic plug-in. Options
   // are the responder's ("locked": the card wants its PIN; "held-me": the modem's own store holds
-  // messages from before).
-  bool plugIn(const QStringList &options = {}) {
+  // messages from before). Answers what went wrong, empty when the daemon took the modem.
+  QString plugIn(const QStringList &options = {}) {
     responder_.setWorkingDirectory(work_.path());
     responder_.setProcessChannelMode(QProcess::SeparateChannels);
     const QStringList args = QStringList{testsupport::sourcePath(QStringLiteral("tests/modemmanager/at_responder.py")),
@@ -67,16 +67,26 @@ public:
                              options;
     responder_.start(QStringLiteral("python3"), args);
     // The interpreter's start is slow beside the other daemon tests at the start of a run.
-    if (!responder_.waitForReadyRead(testsupport::kBusyCeilingMs))
-      return false;
+    if (!testsupport::waitUntil([&] {
+          return commands().contains(QLatin1String("listening")) || responder_.state() == QProcess::NotRunning;
+        }) ||
+        !commands().contains(QLatin1String("listening")))
+      return QStringLiteral("the AT responder did not start listening (%1): %2")
+          .arg(responder_.errorString(), QString::fromLocal8Bit(responder_.readAllStandardError()));
     return setProfile();
   }
-  bool setProfile() {
+  // Answers the daemon's refusal or the bus's error, empty when the daemon took the modem.
+  QString setProfile() {
     QDBusMessage call = QDBusMessage::createMethodCall(
         QLatin1String(MmFakeService::kService), QLatin1String(MmFakeService::kManagerPath),
         QStringLiteral("org.freedesktop.ModemManager1.Test"), QStringLiteral("SetProfile"));
     call << QStringLiteral("qel") << QStringLiteral("generic") << QStringList{QStringLiteral("modem")};
-    return fake_->bus().call(call).type() == QDBusMessage::ReplyMessage;
+    // The bus's own 25 s is shorter than what the rest of these tests allow a busy machine.
+    const QDBusMessage reply = fake_->bus().call(call, QDBus::Block, testsupport::kBusyCeilingMs);
+    if (reply.type() == QDBusMessage::ReplyMessage)
+      return {};
+    return QStringLiteral("the daemon took no modem of the responder: %1 %2\n%3")
+        .arg(reply.errorName(), reply.errorMessage(), log());
   }
   // What the modem's stores hold: "<store> <index> <number> <text>" each ("SM" the SIM, "ME" the
   // modem's own).

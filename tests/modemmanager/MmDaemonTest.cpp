@@ -44,9 +44,9 @@ protected:
   }
   QString log() const { return road.log(); }
   bool plugIn(const QStringList &options = {}) {
-    const bool ok = road.plugIn(options);
-    EXPECT_TRUE(ok) << "the AT responder did not start, or the daemon took no modem of it";
-    return ok;
+    const QString why = road.plugIn(options);
+    EXPECT_TRUE(why.isEmpty()) << why.toStdString();
+    return why.isEmpty();
   }
   QByteArray fileText(uint16_t minor) const { return Payload::text(last(7, minor), 0, 511).toLatin1(); }
   void expectCardAndNetwork();

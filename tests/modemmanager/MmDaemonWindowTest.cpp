@@ -60,8 +60,8 @@ protected:
   QString modemList() const { return dir.filePath(QStringLiteral("ModemList")); }
   // The modem plugged in and the window up on it, its card read and its network found.
   bool plugInAndLaunch(const QStringList &options = {}) {
-    if (!road.plugIn(options)) {
-      ADD_FAILURE() << "the AT responder did not start, or the daemon took no modem of it";
+    if (const QString why = road.plugIn(options); !why.isEmpty()) {
+      ADD_FAILURE() << why.toStdString();
       return false;
     }
     if (!launchReal()) {
@@ -78,8 +78,9 @@ protected:
   DialController *dial() const { return g_DialController; }
   // The daemon has enabled the modem and found its network: before that it makes no message.
   bool daemonRegistered() const {
-    const QDBusMessage reply = fake->call(kModemPath, "org.freedesktop.DBus.Properties", "Get",
-                                          {QStringLiteral("org.freedesktop.ModemManager1.Modem"), QStringLiteral("State")});
+    const QDBusMessage reply =
+        fake->call(kModemPath, "org.freedesktop.DBus.Properties", "Get",
+                   {QStringLiteral("org.freedesktop.ModemManager1.Modem"), QStringLiteral("State")});
     return reply.arguments().value(0).value<QDBusVariant>().variant().toInt() >= 8;
   }
   QVariantList simInbox() const {
@@ -164,8 +165,8 @@ TEST_F(MmDaemonWindow, AnArrivalTheModemKeptOnTheSimShowsOnThePcOnlyAfterTheDaem
       << road.commands().toStdString() << road.log().toStdString();
   ASSERT_TRUE(waitUntil([&] { return daemonRegistered(); }, 30000)) << "never registered";
   // The user keeps arrivals on the PC (the window's code 2).
-  ASSERT_TRUE(
-      answerHandled(768, 97, [&] { center->sendMessageModuleID(3, 768, 97, 0, 0, QByteArray("\x02\x00\x00\x00", 4)); }));
+  ASSERT_TRUE(answerHandled(768, 97,
+                            [&] { center->sendMessageModuleID(3, 768, 97, 0, 0, QByteArray("\x02\x00\x00\x00", 4)); }));
   road.network("sms-in SM +15550006 Kept on the card");
   ASSERT_TRUE(waitUntil([&] { return sms()->arrivalState().announced == 1; }, 30000))
       << road.commands().toStdString() << road.log().toStdString();
