@@ -2,9 +2,11 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QList>
 #include <QString>
+#include <unistd.h>
 
 // What /proc says of a program a benchmark started, read from outside it.
 
@@ -52,3 +54,38 @@ inline qint64 threadsQueuedNs(qint64 pid, bool butMain = false) {
       sum += schedOf(tasks + QLatin1Char('/') + tid + QStringLiteral("/schedstat")).queued;
   return sum;
 }
+
+// A process's time on a processor so far (user and system, all its threads), in clock ticks.
+inline qint64 processTicks(qint64 pid) {
+  QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!f.open(QIODevice::ReadOnly))
+    return 0;
+  const QByteArray text = f.readAll();
+  // Fields after the command's closing parenthesis: state is the 3rd field, utime the 14th.
+  const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+  return fields.value(11).toLongLong() + fields.value(12).toLongLong();
+}
+
+// Tells when a process has come to rest: a whole second in which it used under a twentieth of a
+// processor (what it does beside its window, such as indexing a list it read, is done).
+class RestWatch {
+public:
+  explicit RestWatch(qint64 pid) : pid_(pid) { restart(); }
+  void restart() {
+    clock_.start();
+    ticks_ = processTicks(pid_);
+  }
+  // Asked often; each second's use is judged on its own.
+  bool rested() {
+    if (clock_.elapsed() < 1000)
+      return false;
+    const qint64 ticks = processTicks(pid_);
+    const bool quiet = double(ticks - ticks_) / double(sysconf(_SC_CLK_TCK)) < 0.05 * double(clock_.elapsed()) / 1000.0;
+    restart();
+    return quiet;
+  }
+
+private:
+  qint64 pid_ = 0, ticks_ = 0;
+  QElapsedTimer clock_;
+};

@@ -3,10 +3,11 @@
 // with its main window on an Xvfb of its own, its pages and the simulated modem, on the SMS page.
 // Driven from outside as a user drives it: once the program notes that the list is in, a click on
 // a row of the table and Ctrl+A (xdotool); the program notes when every read mark is written. The
-// process's resident memory (/proc/<pid>/status) is read before the click and after the writes,
-// and the file must hold every message read. Goal: memory after within 1.1x of before. Meanwhile
-// the program's D-Bus name is asked to reopen its window every 20 ms: the longest round trip less
-// the main thread's wait for a processor is said beside it.
+// process's resident memory (/proc/<pid>/status) is read at rest before the click (the list's
+// search index built) and at rest after the writes, and the file must hold every message read.
+// Goal: memory after within 1.1x of before. Meanwhile the program's D-Bus name is asked to reopen
+// its window every 20 ms: the longest round trip less the main thread's wait for a processor is
+// said beside it.
 #include "BenchGoals.h"
 #include "BenchModemList.h"
 #include "BenchProc.h"
@@ -174,6 +175,14 @@ void BM_SelectAllInTheWindow(benchmark::State &state) {
       benchgoals::workMissing(state, "no window of the program");
       return;
     }
+    // Memory is compared at rest, before and after: the list's search index, which the program
+    // builds once the list is in, is there in both.
+    RestWatch rest(program.pid());
+    if (pingUntil(
+            program, [&] { return rest.rested(); }, 600000) < 0) {
+      benchgoals::workMissing(state, "the program did not come to rest with the list in");
+      return;
+    }
     const qsizetype logAt = program.log().size();
     const double rssBefore = program.rssMb();
     xdotool(x.display(), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::fromLatin1(window)});
@@ -187,6 +196,13 @@ void BM_SelectAllInTheWindow(benchmark::State &state) {
       benchgoals::workMissing(state, "the read marks were not written");
       return;
     }
+    rest.restart();
+    const double settling = pingUntil(
+        program, [&] { return rest.rested(); }, 600000);
+    if (settling < 0) {
+      benchgoals::workMissing(state, "the program did not come to rest after the read marks");
+      return;
+    }
     const double rssAfter = program.rssMb();
     if (messages <= 100000 && unreadInFile(listPath) != 0) {
       benchgoals::workMissing(state, "the file still holds unread messages");
@@ -195,7 +211,7 @@ void BM_SelectAllInTheWindow(benchmark::State &state) {
     before = rssBefore;
     after = std::max(after, rssAfter);
     peak = std::max(peak, program.peakMb());
-    selectAllStall = std::max(selectAllStall, stall);
+    selectAllStall = std::max({selectAllStall, stall, settling});
   }
   state.counters["rss_before_MB"] = before;
   state.counters["rss_after_MB"] = after;

@@ -49,17 +49,6 @@ namespace {
 
 constexpr int kCardFiles = 20000;
 
-// Processor time the whole process has used, in clock ticks.
-qint64 processTicks(qint64 pid) {
-  QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-  if (!f.open(QIODevice::ReadOnly))
-    return 0;
-  const QByteArray text = f.readAll();
-  // Fields after the command's closing parenthesis: state is the 3rd field, utime the 14th.
-  const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-  return fields.value(11).toLongLong() + fields.value(12).toLongLong();
-}
-
 struct Start {
   bool answered = false, rested = false;
   double toWindowMs = 0, windowCpuMs = 0, toRestMs = 0, buildWaitMs = 0, longestOwnMs = 0, longestWallMs = 0, rssMb = 0,

@@ -53,27 +53,42 @@ void letGo(std::vector<QVariantList> lists) {
   qsizetype records = 0;
   for (const QVariantList &list : lists)
     records += list.size();
+  letGoOf(std::make_shared<std::vector<QVariantList>>(std::move(lists)), records, records >= kHandBackFrom);
+}
+
+void letGoOf(std::shared_ptr<void> held, qsizetype records, bool handBack) {
   // Freeing costs the main thread about 4 ms per 1,000 records: a few thousand are let go where
-  // they are, more beside it (handed back to the system when they were many).
+  // they are, more beside it (handed back to the system when asked).
   if (records < 2000)
     return;
-  const bool many = records >= kHandBackFrom;
   if (!QCoreApplication::instance()) {
-    static auto *const leftForTheEnd = new std::vector<QVariantList>;
-    for (QVariantList &list : lists)
-      leftForTheEnd->push_back(std::move(list));
+    static auto *const leftForTheEnd = new std::vector<std::shared_ptr<void>>;
+    leftForTheEnd->push_back(std::move(held));
     return;
   }
-  auto held = std::make_shared<std::vector<QVariantList>>(std::move(lists));
   ++lettingGo();
-  QThreadPool::globalInstance()->start([held, many] {
-    held->clear();
+  lettingGoPool().start([held = std::move(held), handBack]() mutable {
+    held.reset();
 #ifdef __GLIBC__
-    if (many)
+    if (handBack)
       malloc_trim(0);
+#else
+    Q_UNUSED(handBack);
 #endif
     --lettingGo();
   });
+}
+
+QThreadPool &lettingGoPool() {
+  // One thread, so that things are let go of in the order they were handed over: memory is
+  // handed back, and said to be, after everything let go before it. Never destroyed: a task may
+  // still run as the program ends.
+  static QThreadPool *const pool = [] {
+    auto *made = new QThreadPool;
+    made->setMaxThreadCount(1);
+    return made;
+  }();
+  return *pool;
 }
 
 std::atomic<int> &lettingGo() {
@@ -84,10 +99,10 @@ std::atomic<int> &lettingGo() {
 void handBackFreedMemory(qsizetype written) {
 #ifdef __GLIBC__
   if (QCoreApplication::instance())
-    QThreadPool::globalInstance()->start([written] {
+    lettingGoPool().start([written] {
       malloc_trim(0);
-      qInfo().noquote() << QStringLiteral("SMS: %1 changed messages written to the PC list, memory handed back")
-                               .arg(written);
+      qInfo().noquote()
+          << QStringLiteral("SMS: %1 changed messages written to the PC list, memory handed back").arg(written);
     });
 #else
   Q_UNUSED(written);
@@ -128,23 +143,10 @@ bool sameHeld(const QVariantMap &a, const QVariantMap &b) {
   return a.isSharedWith(b) || storedForm(a) == storedForm(b);
 }
 
-QVariant packedForm(const QVariantMap &record) {
-  QByteArray bytes;
-  bytes.reserve(1024);
-  QDataStream out(&bytes, QIODevice::WriteOnly);
-  out.setVersion(QDataStream::Qt_6_0);
-  out << record;
-  return bytes;
-}
-
 QVariantMap heldForm(const QVariant &was) {
-  if (was.typeId() != QMetaType::QByteArray)
-    return was.toMap();
-  QDataStream in(was.toByteArray());
-  in.setVersion(QDataStream::Qt_6_0);
-  QVariantMap record;
-  in >> record;
-  return record;
+  if (was.metaType() == QMetaType::fromType<PackedRecord>())
+    return static_cast<const PackedRecord *>(was.constData())->unpacked();
+  return was.toMap();
 }
 } // namespace smsservice
 

@@ -3,14 +3,17 @@
 // SmsServicePcWrites.cpp): the PC boxes, a record's stored form, letting go of long lists, and
 // the writer of changed records. Not for use outside the service.
 #include "ListFile.h"
+#include "PackedRecords.h"
 #include "SmsRecord.h"
 #include "SmsService.h"
 
+#include <QThreadPool>
 #include <QVariantList>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -31,10 +34,16 @@ std::function<void()> &writerGate();
 // done beside the main thread; once the program's event loop is gone nothing waits for it, and
 // the memory goes back with the process, whole.
 void letGo(std::vector<QVariantList> lists);
+// The same for anything else that holds `records` records; `handBack` hands what was freed back
+// to the system afterwards.
+void letGoOf(std::shared_ptr<void> held, qsizetype records, bool handBack);
+// Where letGo, letGoOf and handBackFreedMemory do their work, one task after another.
+QThreadPool &lettingGoPool();
 // How many lists are being let go of now.
 std::atomic<int> &lettingGo();
 // Memory freed by a large piece of work (`written` records changed in the file) handed back to
-// the system, beside the main thread, and noted in the program log.
+// the system, beside the main thread, once what was let go of before is, and noted in the
+// program log.
 void handBackFreedMemory(qsizetype written);
 // Lists this long leave enough freed behind them to hand back; the walk that does it holds every
 // heap's lock in turn, the window's too, so shorter ones are not worth it.
@@ -47,10 +56,7 @@ using SmsRecord::storedForm;
 // them.
 ListFile::Fitting fileFitting();
 bool sameHeld(const QVariantMap &a, const QVariantMap &b);
-// What a record changed where it lies was, kept until the file holds the change: packed into one
-// block of bytes (a record's maps are many small blocks, and thousands of them freed at once hold
-// the heap the window allocates from while they are handed back), and the record again.
-QVariant packedForm(const QVariantMap &record);
+// What a changed record was: the map itself, or packed (PackedRecords).
 QVariantMap heldForm(const QVariant &was);
 
 } // namespace smsservice
@@ -171,7 +177,10 @@ struct SmsService::PcWriter {
       if (tell)
         tell();
       job = Job();
-      changes.clear();
+      // Let go of whole, its array too, before the lock: freeing the array last sets the
+      // allocator sorting through every record just freed (most of a second at a million), and
+      // the window waits on this lock for what was written.
+      changes = QList<ListFile::Replacement>();
       g.lock();
       busy = false;
       idle.notify_all();

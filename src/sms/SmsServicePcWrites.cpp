@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QThread>
+#include <algorithm>
 #include <functional>
 
 using namespace smsservice;
@@ -60,6 +61,7 @@ int SmsService::changePcRecordsInPlace(int box, const QList<int> &places,
   SentChange sent;
   sent.box = box;
   QPair<int, int> counts = pcCounts_.value(box);
+  PackedRecords packer;
   for (int at : places) {
     if (at < 0 || at >= list->size() || list->at(at).typeId() != QMetaType::QVariantMap ||
         !applies(*static_cast<const QVariantMap *>(list->at(at).constData())))
@@ -82,7 +84,7 @@ int SmsService::changePcRecordsInPlace(int box, const QList<int> &places,
     auto *record = static_cast<QVariantMap *>(slot.data());
     const bool wasUnread = SmsRecord::isUnread(*record);
     const int wasParts = SmsRecord::storedParts(*record);
-    QVariant was = packedForm(*record);
+    QVariant was = packer.pack(*record);
     change(*record);
     counts.first += int(SmsRecord::isUnread(*record)) - int(wasUnread);
     counts.second += SmsRecord::storedParts(*record) - wasParts;
@@ -157,14 +159,20 @@ void SmsService::takePcWrites() {
     done.swap(writer_->done);
   }
   qsizetype let = 0;
+  // What the written changes held (at a million records, hundreds of megabytes of packed records
+  // going back to the system) is let go of beside the main thread.
+  auto letting = std::make_shared<QList<SentChange>>();
   for (const PcWriter::Done &d : std::as_const(done)) {
     // A read under way started before this change was written may not hold it: kept for it.
-    if (!pcLoad_)
-      sent_.removeIf([&](const SentChange &c) {
-        const bool written = c.seq <= d.seq;
-        let += written ? c.records.size() : 0;
-        return written;
-      });
+    if (!pcLoad_) {
+      const auto firstKept =
+          std::stable_partition(sent_.begin(), sent_.end(), [&](const SentChange &c) { return c.seq <= d.seq; });
+      for (auto it = sent_.begin(); it != firstKept; ++it) {
+        let += it->records.size();
+        letting->append(std::move(*it));
+      }
+      sent_.erase(sent_.begin(), firstKept);
+    }
     const ListFile::Identity held{pcPrint_.size, pcPrint_.mtimeNs, pcPrint_.inode};
     if (!d.written) {
       // The lists hold a change the file has not: read whole at the next load.
@@ -181,6 +189,7 @@ void SmsService::takePcWrites() {
   }
   if (!done.isEmpty())
     tellWriterPrint();
+  letGoOf(std::move(letting), let, false);
   // A large change written (select all over a long box): what it and its write used is handed
   // back once nothing more is to be written.
   // Counted over the writes of one pass, whose slices are written a few at a time.

@@ -4,6 +4,7 @@
 // loaded whole.
 #include "SmsPcListFixture.h"
 #include "SmsRecord.h"
+#include "TestSupport.h"
 
 #include <QFile>
 #include <QItemSelectionModel>
