@@ -19,27 +19,22 @@ TEST(PackedRecords, EveryCopyGivesTheRecordBackWholeAfterThePackerIsGone) {
   concat.insert("smsInfo",
                 QVariantList{QVariantMap{{"messagetext", "first"}, {"stat", 0}},
                              QVariantMap{{"messagetext", QString::fromUtf8("zweite Hälfte ✓")}, {"stat", 0}}});
-  const QList<QVariantMap> records = {
-      single("+15550001", "short"),
-      concat,
-      QVariantMap(),
-      // Larger than a block: it gets one of its own, and the next record a new one after it.
-      single("+15550003", QString(700000, QChar('x'))),
-      single("+15550004", "after the large one"),
-  };
+  const QList<QVariantMap> records = {single("+15550001", "short"), concat, QVariantMap()};
+  // Larger than a block: it gets one of its own, and the records after it a new one.
+  const QVariantMap large = single("+15550003", QString(700000, QChar('x')));
   QVariantList copies;
+  QList<QVariantMap> expected;
   {
     smsservice::PackedRecords packer;
-    // Enough small records to fill more than one block.
-    for (int round = 0; round < 3000; ++round)
-      for (const QVariantMap &record : records)
-        copies.append(QVariant(packer.pack(record)));
+    // Enough small records to fill more than one block, the large one among them.
+    for (int round = 0; round < 12000; ++round) {
+      const QVariantMap &record = round == 2000 ? large : records.at(round % records.size());
+      copies.append(QVariant(packer.pack(record)));
+      expected.append(record);
+    }
   }
-  ASSERT_EQ(copies.size(), 3000 * records.size());
-  for (qsizetype i = 0; i < copies.size(); ++i) {
-    const QVariantMap &expected = records.at(i % records.size());
-    ASSERT_EQ(smsservice::heldForm(copies.at(i)), expected) << "copy " << i;
-  }
+  for (qsizetype i = 0; i < copies.size(); ++i)
+    ASSERT_EQ(smsservice::heldForm(copies.at(i)), expected.at(i)) << "copy " << i;
   // A record kept as a map (not packed) is given back as it is.
   EXPECT_EQ(smsservice::heldForm(QVariant(records.first())), records.first());
 }
