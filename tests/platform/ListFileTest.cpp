@@ -544,6 +544,16 @@ QVariant longMessage(int n, int length) {
                      {QStringLiteral("stat"), 0}};
 }
 
+// A list whose `key` box holds twenty long messages, written to `path`; the box in `box`.
+bool writeLongBox(const QString &path, const QString &key, QVariantList *box) {
+  for (int n = 0; n < 20; ++n)
+    *box << longMessage(n, 50);
+  return ListFile::update(path, [&](QVariantMap &d) {
+    d.insert(key, *box);
+    return true;
+  });
+}
+
 // Elements put in front one at a time change the list where it lies: the same file, the same
 // size, no byte changed outside the element told, which sits within one page. Only when the room
 // in front of the array is used up is the file copied, and the copy leaves room again. Every file on the way reads as a
@@ -650,12 +660,7 @@ TEST_F(ListFiles, AnElementCutShortInTheRoomIsBlankedAndAWholeOneKept) {
       QFile::remove(path());
       QFile::remove(path() + QStringLiteral(".lock"));
       QVariantList box;
-      for (int n = 0; n < 20; ++n)
-        box << longMessage(n, 50);
-      ASSERT_TRUE(ListFile::update(path(), [&](QVariantMap &d) {
-        d.insert(key, box);
-        return true;
-      }));
+      ASSERT_TRUE(writeLongBox(path(), key, &box));
       const QVariant first = longMessage(100, 50), cut = longMessage(101, 1800);
       ListFile::PrependWay way = ListFile::PrependWay::Parsed;
       ASSERT_TRUE(ListFile::prepend(path(), key, first, 5000, &way));
@@ -724,12 +729,7 @@ TEST_F(ListFiles, AnElementCutShortInTheRoomIsBlankedAndAWholeOneKept) {
 TEST_F(ListFiles, AReaderDuringAnInPlaceWriteReadsTheListOnceTheWriterIsDone) {
   const QString key = QStringLiteral("InBox");
   QVariantList box;
-  for (int n = 0; n < 20; ++n)
-    box << longMessage(n, 50);
-  ASSERT_TRUE(ListFile::update(path(), [&](QVariantMap &d) {
-    d.insert(key, box);
-    return true;
-  }));
+  ASSERT_TRUE(writeLongBox(path(), key, &box));
   ASSERT_TRUE(ListFile::prepend(path(), key, longMessage(100, 50)));
   box.prepend(longMessage(100, 50));
   const QByteArray before = fileBytes(path());
