@@ -818,7 +818,7 @@ private:
     bool atFront;
   };
   QList<PendingPcWrite> pendingPcWrites_;
-  // The first kept record is being written beside the main thread.
+  // A record is being put first beside the main thread (the first kept one, or one just come).
   bool pcRetryBeside_ = false;
   // A record put first in `box` is in the file: the service takes it, the shown box follows.
   void pcRecordPutFirst(int box);

@@ -59,22 +59,27 @@ bool SMSController::storeInPcList(int box, const QVariantMap &record, bool atFro
 
 void SMSController::storeFirstInPcListBeside(int box, const QVariantMap &record) {
   retryPcWrites();
-  if (!pendingPcWrites_.isEmpty()) {
+  // One write beside at a time: a record that came while another is on its way waits behind it,
+  // and one that fails goes back in front of those, so the box keeps the order they came in.
+  if (!pendingPcWrites_.isEmpty() || pcRetryBeside_) {
     pendingPcWrites_.append({box, record, true});
     startSaveRetry();
     return;
   }
+  pcRetryBeside_ = true;
   const QPointer<SMSController> self(this);
   SmsService::sharedSmsService()->prependToPcBoxBeside(box, record, [self, box, record](bool written) {
     if (!self)
       return;
+    self->pcRetryBeside_ = false;
     if (!written) {
-      self->pendingPcWrites_.append({box, record, true});
+      self->pendingPcWrites_.prepend({box, record, true});
       self->saySaveFailed();
       self->startSaveRetry();
       return;
     }
     self->pcRecordPutFirst(box);
+    self->retryPcWrites();
   });
 }
 
