@@ -229,6 +229,47 @@ TEST_F(ProgramTest, EveryOrderlyEndingRemovesTheRuntimeEntries) {
   }
 }
 
+// An operator's mini window (UIConfig "MiniUI" in a copy of the ModemList folder): the strip the
+// program shows carries its buttons and signal picture, drawn, not an empty band.
+TEST_F(ProgramTest, TheMiniWindowsStripIsDrawnWithItsButtons) {
+  QTemporaryDir own;
+  const QString modemList = own.filePath("ModemList");
+  QDir().mkpath(modemList);
+  QVariantMap settings;
+  ASSERT_TRUE(Plist::readDictionary(testsupport::buildBundlePath() + "/Resources/ModemList/settings.plist", &settings));
+  QVariantMap ui = settings.value("UIConfig").toMap();
+  ui.insert("MiniUI", true);
+  settings.insert("UIConfig", ui);
+  ASSERT_TRUE(Plist::writeFile(modemList + "/settings.plist", settings));
+  QProcess p;
+  prepare(p);
+  QProcessEnvironment env = p.processEnvironment();
+  env.insert("QEL_MODEMLIST_DIR", modemList);
+  p.setProcessEnvironment(env);
+  const QString shot = own.filePath("mini.png");
+  p.start(program(), {"--screenshot", shot});
+  ASSERT_TRUE(p.waitForFinished(30000));
+  EXPECT_EQ(p.exitCode(), 0);
+  const QImage image = QImage(shot).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(image.isNull());
+  ASSERT_LT(image.height(), 200) << "the mini window is a strip";
+  // The strip's band below the menu bar: its picture is a dark gradient, the buttons' pictures and
+  // titles are light. Light pixels in many separate places along the band are the buttons.
+  const int top = image.height() / 3, bottom = image.height() - 4;
+  QList<int> lightColumns;
+  for (int x = 0; x < image.width(); ++x)
+    for (int y = top; y < bottom; ++y)
+      if (qGray(image.pixel(x, y)) > 160) {
+        lightColumns << x;
+        break;
+      }
+  int groups = 0;
+  for (int i = 0; i < lightColumns.size(); ++i)
+    if (i == 0 || lightColumns[i] > lightColumns[i - 1] + 4)
+      ++groups;
+  EXPECT_GE(groups, 10) << "light marks in " << groups << " places of the strip";
+}
+
 // A logout ends the program with SIGTERM in the middle of a call: the call is in the log
 // afterwards, as a quit or an unplug would have left it.
 TEST_F(ProgramTest, ASigtermDuringACallLeavesTheCallInTheLog) {

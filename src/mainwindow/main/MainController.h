@@ -171,6 +171,8 @@ public:
   // The skin places the toolbar's buttons anew (their titles changed) and the overflow is fitted
   // again; the bar itself stays where the window's size put it.
   void placeToolbarButtonsAgain();
+  // Set while the toolbar's buttons are placed again: the resizes that makes are not new sizes.
+  bool placingToolbar_ = false;
   QList<QAbstractButton *> toolbarButtonsInMore() const;
   QToolButton *toolbarMoreButton() const { return toolbarMore_; }
   QWidget *toolbarView() const { return toolbarView_; }

@@ -15,6 +15,7 @@
 
 #include <QDebug>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidgetAction>
@@ -172,6 +173,7 @@ void MainController::placeToolbarButtonsAgain() {
   // The skin's own place for the bar is that of a window of the skin's size: in a larger window
   // it put the bar narrow and down behind the pages, every button in the "more" menu.
   const QRect place = toolbarView_->geometry();
+  const QScopedValueRollback<bool> placing(placingToolbar_, true);
   qelSkinManager->updateItem(toolbarView_);
   toolbarView_->setGeometry(place);
   fitToolbarButtons();
