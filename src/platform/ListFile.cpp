@@ -7,6 +7,8 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
+#include <limits>
 
 using namespace ListFileInternal;
 using namespace ListFileText;
@@ -64,7 +66,7 @@ bool update(const QString &path, const std::function<bool(QVariantMap &)> &chang
     qWarning().noquote() << "list file" << path << "not written:" << lock.whyNot();
     return false;
   }
-  settlePending(path, lock.fd());
+  settleWords(path, lock.fd());
   const bool written = updateLocked(path, change, state);
   if (written)
     recordPlainWrite(lock.fd(), path);
@@ -88,9 +90,10 @@ bool replace(const QString &path, const QString &key, const QList<Replacement> &
   FileLock lock(path, lockTimeoutMs);
   if (!lock.locked()) {
     qWarning().noquote() << "list file" << path << "not written:" << lock.whyNot();
+    result.locked = lock.heldByOther();
     return finish(false);
   }
-  settlePending(path, lock.fd());
+  settleWords(path, lock.fd());
   result.before = identityOf(path);
   if (fitting.mayChange && !fitting.mayChange(result.before)) {
     result.deferred = true;
@@ -108,14 +111,21 @@ bool replace(const QString &path, const QString &key, const QList<Replacement> &
             return compared(list.at(i)) == was;
           });
           result.found = 0;
+          QList<qsizetype> gone;
           for (qsizetype c = 0; c < changes.size(); ++c) {
             if (at.at(c) < 0)
               continue;
-            list[at.at(c)] = writtenOf(list.at(at.at(c)), changes.at(c).value);
+            if (changes.at(c).value.isValid())
+              list[at.at(c)] = writtenOf(list.at(at.at(c)), changes.at(c).value);
+            else
+              gone.append(at.at(c));
             ++result.found;
           }
           if (result.found == 0)
             return false;
+          std::sort(gone.begin(), gone.end(), std::greater<>());
+          for (qsizetype i : gone)
+            list.removeAt(i);
           dict.insert(key, list);
           return true;
         },
@@ -160,12 +170,18 @@ bool replace(const QString &path, const QString &key, const QList<Replacement> &
     }
     return it->isValid() && compared(*it) == was;
   });
-  // Each element's new text, in the order of the text.
+  // Each element's new text, in the order of the text; an element taken out has none.
   QList<QPair<qsizetype, QByteArray>> edits;
+  QSet<qsizetype> takenOut;
   bool sameLength = true;
   for (qsizetype c = 0; c < changes.size(); ++c) {
     if (at.at(c) < 0)
       return parsed(); // not near its place: the whole array tells
+    if (!changes.at(c).value.isValid()) {
+      takenOut.insert(at.at(c));
+      edits.append({at.at(c), QByteArray()});
+      continue;
+    }
     const QVariant old = seen.value(at.at(c));
     const QVariant written = writtenOf(old, changes.at(c).value);
     const auto [from, to] = ranges.at(at.at(c));
@@ -190,27 +206,43 @@ bool replace(const QString &path, const QString &key, const QList<Replacement> &
   std::sort(edits.begin(), edits.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
   result.found = int(edits.size());
   result.inPlace = true;
-  if (sameLength && file.writable()) {
+  // In place: each changed element keeps its length, and one taken out is blanked (spaces, which
+  // every reader skips between elements). The lock file's word names every span first, so a
+  // writer cut short is finished by the next one; a change too large for the word (or a file that
+  // cannot be written where it lies) is written whole.
+  QList<QPair<qsizetype, QByteArray>> spans;
+  bool inPlace = sameLength && file.writable();
+  for (const auto &[index, element] : edits) {
+    if (!inPlace)
+      break;
+    const auto [from, to] = ranges.at(index);
+    if (takenOut.contains(index)) {
+      spans.append({from, QByteArray(to - from, ' ')});
+      continue;
+    }
+    const QByteArrayView was = QByteArrayView(bytes).sliced(from, element.size());
+    qsizetype i = 0;
+    while (i < element.size()) {
+      if (element.at(i) == was.at(i)) {
+        ++i;
+        continue;
+      }
+      qsizetype j = i;
+      while (j < element.size() && element.at(j) != was.at(j))
+        ++j;
+      spans.append({from + i, element.mid(i, j - i)});
+      i = j;
+    }
+  }
+  // Read marks alone, too many for the word, are written as before: each span is a few bytes
+  // within a page, which no cut leaves half written.
+  const bool worded = inPlace && !spansLine(file.identity(), spans).isEmpty();
+  if (inPlace && !worded && !takenOut.isEmpty())
+    inPlace = false;
+  if (inPlace) {
     // Forgotten first: a reader never takes the record of a prepend for a file it does not describe.
     recordWrite(lock.fd(), nullptr);
-    QList<QPair<qsizetype, QByteArray>> spans;
-    for (const auto &[index, element] : edits) {
-      const qsizetype from = ranges.at(index).first;
-      const QByteArrayView was = QByteArrayView(bytes).sliced(from, element.size());
-      qsizetype i = 0;
-      while (i < element.size()) {
-        if (element.at(i) == was.at(i)) {
-          ++i;
-          continue;
-        }
-        qsizetype j = i;
-        while (j < element.size() && element.at(j) != was.at(j))
-          ++j;
-        spans.append({from + i, element.mid(i, j - i)});
-        i = j;
-      }
-    }
-    if (!file.writeInPlace(spans))
+    if (!(worded ? file.writeInPlaceWithWord(lock.fd(), spans) : file.writeInPlace(spans)))
       return finish(false);
     // The elements kept their lengths: every array and its room are where they were.
     recordPlainWrite(lock.fd(), path, ours ? &last : nullptr);
@@ -237,6 +269,106 @@ bool replace(const QString &path, const QString &key, const QList<Replacement> &
   if (!SafeFile::writeAtomically(path, out))
     return finish(false);
   recordPlainWrite(lock.fd(), path);
+  result.after = identityOf(path);
+  return finish(true);
+}
+
+bool append(const QString &path, const QString &key, const QVariantList &values, Replaced *done, int lockTimeoutMs) {
+  Replaced result;
+  const auto finish = [&](bool written) {
+    if (done)
+      *done = result;
+    return written;
+  };
+  if (path.isEmpty() || key.isEmpty() || values.isEmpty() ||
+      std::any_of(values.begin(), values.end(), [](const QVariant &v) { return !v.isValid(); }) || !mayWrite(path))
+    return finish(false);
+  FileLock lock(path, lockTimeoutMs);
+  if (!lock.locked()) {
+    qWarning().noquote() << "list file" << path << "not written:" << lock.whyNot();
+    result.locked = lock.heldByOther();
+    return finish(false);
+  }
+  settleWords(path, lock.fd());
+  result.before = identityOf(path);
+  const auto parsed = [&] {
+    recordWrite(lock.fd(), nullptr);
+    result.inPlace = false;
+    result.growth.clear();
+    const bool written = updateLocked(
+        path,
+        [&](QVariantMap &dict) {
+          dict.insert(key, dict.value(key).toList() + values);
+          return true;
+        },
+        nullptr);
+    if (written)
+      recordPlainWrite(lock.fd(), path);
+    result.found = written ? int(values.size()) : 0;
+    result.after = identityOf(path);
+    return finish(written);
+  };
+  const QByteArray keyBytes = key.toUtf8();
+  const QByteArray text = elementsXml(values);
+  if (text.isEmpty() || keyBytes.contains('<') || keyBytes.contains('&'))
+    return parsed();
+  MappedList file(path);
+  if (!file.ok() || file.bytes().startsWith("bplist"))
+    return parsed();
+  const QByteArray &bytes = file.bytes();
+  Prepended last;
+  const bool ours =
+      recordedWrite(lock.fd(), &last) && last.after == file.identity() && bytes.startsWith(writtenPrologue());
+  bool emptyArray = false;
+  qsizetype missingAt = -1;
+  qsizetype start = ours ? insertionPoint(bytes, keyBytes, &emptyArray, &missingAt, true) : -1;
+  if (start < 0) {
+    // An empty or missing array, or a file not known to be ours: the whole text is walked.
+    emptyArray = false;
+    missingAt = -1;
+    start = insertionPoint(bytes, keyBytes, &emptyArray, &missingAt);
+  }
+  qsizetype at = -1, skip = 0;
+  QByteArray put;
+  if (start >= 0 && emptyArray) {
+    at = start;
+    skip = qsizetype(sizeof("<array/>") - 1);
+    put = "<array>\n" + text + "\n</array>";
+  } else if (start >= 0) {
+    QList<QPair<qsizetype, qsizetype>> ranges;
+    if (!elementRanges(bytes, start, std::numeric_limits<qsizetype>::max(), &ranges))
+      return parsed();
+    at = ranges.isEmpty() ? start : ranges.last().second;
+    // Behind the room of an array that has none: the room stays just after the start tag.
+    while (ranges.isEmpty() && at < bytes.size() && bytes.at(at) == ' ')
+      ++at;
+    put = '\n' + text;
+  } else if (missingAt >= 0) {
+    at = missingAt;
+    put = "<key>" + keyBytes + "</key>\n<array>\n" + text + "\n</array>\n";
+  } else {
+    return parsed(); // not plainly one of ours: the parser decides, and sets a damaged file aside
+  }
+  const qint64 grown = put.size() - skip;
+  // Forgotten first: a reader never takes the record of a prepend for a file it does not describe.
+  recordWrite(lock.fd(), nullptr);
+  if (!SafeFile::writeAtomically(path, bytes.left(at) + put, file.fd(), at + skip))
+    return finish(false);
+  file.close();
+  // An array and its room behind the new text moved by its length.
+  Prepended room;
+  const bool roomKnown = ours && last.start > 0 && last.roomEnd >= last.start;
+  if (roomKnown) {
+    room = last;
+    if (at + skip <= last.start) {
+      room.start += grown;
+      room.roomEnd += grown;
+    }
+  }
+  recordPlainWrite(lock.fd(), path, roomKnown ? &room : nullptr);
+  result.found = int(values.size());
+  result.inPlace = true;
+  result.growth.append({at, grown});
   result.after = identityOf(path);
   return finish(true);
 }

@@ -60,6 +60,8 @@ public:
   FileLock(const FileLock &) = delete;
   FileLock &operator=(const FileLock &) = delete;
   bool locked() const { return locked_; }
+  // Not had because another writer held it (not for want of a lock file).
+  bool heldByOther() const { return !locked_ && openError_ == 0; }
   int fd() const { return fd_; }
   // Why the lock was not taken, for the log: the lock file could not be opened (a folder this
   // user may not write, say), or another writer holds it.
@@ -86,6 +88,13 @@ constexpr char kOldPrependTag[] = "prepend1";
 // whoever finds it still there (the writer cut short) checks the bytes and blanks them if they
 // are not whole.
 constexpr char kPendingTag[] = "pending1";
+// The word left before elements are changed or blanked where the file lies: the file (inode and
+// size) and each span's offset and bytes (a blank span by its length). Synced before the spans
+// are written: whoever finds it still there writes them all again, so the file ends as the
+// writer meant it whatever was written when it was cut short.
+constexpr char kSpansTag[] = "spans1";
+// The longest such word: a change in place that needs more is written whole instead.
+constexpr qsizetype kMostInWord = 4 * 1024 * 1024;
 
 // An element written where the file lies stays within one page when it can: a cut write then
 // leaves it whole or not there. The lock file's word tells one cut short from a whole one anyway.
@@ -131,6 +140,26 @@ void settlePending(const QString &path, int lockFd);
 // What the lock file says the last write through this module left, read under the lock.
 bool recordedWrite(int lockFd, ListFile::Prepended *out);
 
+// The spans of a change written in place, as the lock file's word names them.
+struct SpansWord {
+  quint64 inode = 0;
+  qint64 size = -1;
+  QList<QPair<qsizetype, QByteArray>> spans;
+};
+// The word for `spans` of `file`; empty when it would be longer than kMostInWord.
+QByteArray spansLine(const ListFile::Identity &file, const QList<QPair<qsizetype, QByteArray>> &spans);
+bool parseSpansLine(const QByteArray &text, SpansWord *out);
+// Under the lock: the word left, synced, then the spans written into the open file `fd` where it
+// lies. False, with the file as it was, when the word would be too long or cannot be left.
+bool writeSpansWithWord(int fd, int lockFd, const ListFile::Identity &file,
+                        const QList<QPair<qsizetype, QByteArray>> &spans);
+// Under the lock: spans a writer cut short left are written again whole.
+void settleSpans(const QString &path, int lockFd);
+// Every word a writer cut short left (settleSpans, settlePending).
+void settleWords(const QString &path, int lockFd);
+// Whether the lock file's line is a word a writer left before writing where the file lies.
+bool hasWordToSettle(const QByteArray &line);
+
 // Tells the report handler about a list that could not be read.
 void report(const QString &path, ListFile::ReadState state, const QString &keptAs);
 // `keptAs` gets where a list went that the parse set aside (one too costly to read, or one whose
@@ -147,6 +176,8 @@ bool mayWrite(const QString &path);
 // The text this module's writer puts before the root dictionary: the XML declaration, the
 // document type and the <plist> start tag, each on its own line.
 const QByteArray &writtenPrologue();
+// The text of `values` as they stand in an array, one after the other: empty when one has none.
+QByteArray elementsXml(const QVariantList &values);
 
 // A list file where it lies: mapped for reading (a large list is not read into memory to change
 // a few of its elements), and, when it may be, changed in place a few bytes at a time.
@@ -195,6 +226,11 @@ public:
   bool writeInPlace(const QList<QPair<qsizetype, QByteArray>> &spans) {
     return writeSpansInPlace(fd_, spans, identity_.mtimeNs);
   }
+  // The same with the lock file's word left first (writeSpansWithWord).
+  bool writeInPlaceWithWord(int lockFd, const QList<QPair<qsizetype, QByteArray>> &spans) {
+    return writeSpansWithWord(fd_, lockFd, identity_, spans);
+  }
+  int fd() const { return fd_; }
 
 private:
   int fd_ = -1;

@@ -123,11 +123,25 @@ bool parsePendingLine(const QByteArray &text, Pending *p) {
 
 // The lock file's line as it lies, read with or without the lock.
 QByteArray lockLine(int lockFd) {
-  char buffer[1024];
-  const ssize_t n = lockFd < 0 ? -1 : ::pread(lockFd, buffer, sizeof buffer, 0);
-  return n > 0 ? QByteArray(buffer, qsizetype(n)) : QByteArray();
+  if (lockFd < 0)
+    return {};
+  // Mostly one short line; a word of spans written in place may run to a few megabytes.
+  QByteArray text;
+  constexpr qsizetype kPiece = 64 * 1024;
+  while (text.size() <= kMostInWord) {
+    const qsizetype had = text.size();
+    text.resize(had + kPiece);
+    const ssize_t n = ::pread(lockFd, text.data() + had, size_t(kPiece), off_t(had));
+    if (n < 0 && errno == EINTR) {
+      text.resize(had);
+      continue;
+    }
+    text.resize(had + std::max<qsizetype>(0, qsizetype(n)));
+    if (n < kPiece)
+      break;
+  }
+  return text;
 }
-
 // Writes each span's bytes at its offset of the open file, moves the file's time on past
 // `mtimeNs` and syncs it. The file keeps its length and every other byte: a reader meets the old
 // text or the new in each span, never a shorter file.
@@ -190,6 +204,104 @@ void settlePending(const QString &path, int lockFd) {
 bool recordedWrite(int lockFd, ListFile::Prepended *out) {
   const QByteArray line = lockLine(lockFd);
   return !line.isEmpty() && parsePrependLine(line, out);
+}
+
+QByteArray spansLine(const ListFile::Identity &file, const QList<QPair<qsizetype, QByteArray>> &spans) {
+  QByteArray line = QByteArray(kSpansTag) + ' ' + QByteArray::number(file.inode) + ' ' + QByteArray::number(file.size);
+  for (const auto &[at, bytes] : spans) {
+    line += ' ' + QByteArray::number(at) + ':';
+    // A blanked element is said by its length alone.
+    if (!bytes.isEmpty() && std::all_of(bytes.begin(), bytes.end(), [](char c) { return c == ' '; }))
+      line += 'b' + QByteArray::number(bytes.size());
+    else
+      line += bytes.toHex();
+    if (line.size() > kMostInWord)
+      return {};
+  }
+  return sealedLine(line);
+}
+
+bool parseSpansLine(const QByteArray &text, SpansWord *out) {
+  if (!text.startsWith(kSpansTag))
+    return false;
+  QList<QByteArray> f;
+  if (!sealedFields(text, &f) || f.size() < 3 || f.at(0) != kSpansTag)
+    return false;
+  bool ok1 = false, ok2 = false;
+  out->inode = f.at(1).toULongLong(&ok1);
+  out->size = f.at(2).toLongLong(&ok2);
+  if (!ok1 || !ok2)
+    return false;
+  out->spans.clear();
+  for (qsizetype i = 3; i < f.size(); ++i) {
+    const QByteArray &field = f.at(i);
+    const qsizetype colon = field.indexOf(':');
+    bool ok = false;
+    const qint64 at = colon > 0 ? field.left(colon).toLongLong(&ok) : -1;
+    if (!ok || at < 0)
+      return false;
+    const QByteArray rest = field.mid(colon + 1);
+    QByteArray bytes;
+    if (rest.startsWith('b')) {
+      const qint64 length = rest.mid(1).toLongLong(&ok);
+      if (!ok || length <= 0 || length > out->size)
+        return false;
+      bytes = QByteArray(qsizetype(length), ' ');
+    } else {
+      bytes = QByteArray::fromHex(rest);
+      if (bytes.size() * 2 != rest.size() || bytes.isEmpty())
+        return false;
+    }
+    if (at + bytes.size() > out->size)
+      return false;
+    out->spans.append({qsizetype(at), bytes});
+  }
+  return true;
+}
+
+bool writeSpansWithWord(int fd, int lockFd, const ListFile::Identity &file,
+                        const QList<QPair<qsizetype, QByteArray>> &spans) {
+  const QByteArray word = spansLine(file, spans);
+  if (word.isEmpty())
+    return false;
+  if (::pwrite(lockFd, word.constData(), size_t(word.size()), 0) != word.size() ||
+      ::ftruncate(lockFd, word.size()) != 0 || ::fdatasync(lockFd) != 0) {
+    recordWrite(lockFd, nullptr);
+    return false;
+  }
+  return writeSpansInPlace(fd, spans, file.mtimeNs);
+}
+
+void settleSpans(const QString &path, int lockFd) {
+  SpansWord word;
+  if (!parseSpansLine(lockLine(lockFd), &word))
+    return;
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0 || quint64(st.st_ino) != word.inode || qint64(st.st_size) != word.size) {
+    if (fd >= 0)
+      ::close(fd);
+    recordWrite(lockFd, nullptr);
+    return;
+  }
+  // Each span was to hold its bytes, every one of them a whole element or blanks: written again
+  // whole, the file is as the writer meant it, whichever of them it had written.
+  qWarning().noquote() << "list file" << path << "was changed in place by a writer cut short - finished";
+  const bool done = writeSpansInPlace(fd, word.spans, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
+  ::close(fd);
+  if (done)
+    recordPlainWrite(lockFd, path);
+}
+
+void settleWords(const QString &path, int lockFd) {
+  settleSpans(path, lockFd);
+  settlePending(path, lockFd);
+}
+
+bool hasWordToSettle(const QByteArray &line) {
+  Pending pending;
+  SpansWord spans;
+  return parsePendingLine(line, &pending) || parseSpansLine(line, &spans);
 }
 
 } // namespace ListFileInternal

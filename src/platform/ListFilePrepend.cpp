@@ -21,6 +21,19 @@ const QByteArray &writtenPrologue() {
   return prologue;
 }
 
+QByteArray elementsXml(const QVariantList &values) {
+  QByteArray text;
+  for (const QVariant &value : values) {
+    const QByteArray element = elementXml(value);
+    if (element.isEmpty())
+      return {};
+    if (!text.isEmpty())
+      text += '\n';
+    text += element;
+  }
+  return text;
+}
+
 } // namespace ListFileInternal
 
 namespace {
@@ -200,20 +213,6 @@ int copyingPrepend(const QString &path, int lockFd, const QByteArray &key, const
   return finish(1);
 }
 
-// The text of `values` as they stand in an array, one after the other: empty when one has none.
-QByteArray elementsXml(const QVariantList &values) {
-  QByteArray text;
-  for (const QVariant &value : values) {
-    const QByteArray element = elementXml(value);
-    if (element.isEmpty())
-      return {};
-    if (!text.isEmpty())
-      text += '\n';
-    text += element;
-  }
-  return text;
-}
-
 } // namespace
 
 namespace ListFile {
@@ -238,7 +237,7 @@ bool prependAll(const QString &path, const QString &key, const QVariantList &val
       *way = PrependWay::Locked;
     return false;
   }
-  settlePending(path, lock.fd());
+  settleWords(path, lock.fd());
   const auto parsed = [&] {
     recordWrite(lock.fd(), nullptr);
     const bool written = updateLocked(

@@ -101,21 +101,20 @@ ReadState read(const QString &path, QVariantMap *out, const std::function<void(c
   // short) is waited for, or settled, before the list is read.
   const QByteArray lockPath = QFile::encodeName(path + QStringLiteral(".lock"));
   const int lockFd = ::open(lockPath.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  Pending pending;
-  const bool written = lockFd >= 0 && parsePendingLine(lockLine(lockFd), &pending);
+  const bool written = lockFd >= 0 && hasWordToSettle(lockLine(lockFd));
   if (lockFd >= 0)
     ::close(lockFd);
   if (written) {
     FileLock lock(path, 5000);
     if (lock.locked())
-      settlePending(path, lock.fd());
+      settleWords(path, lock.fd());
   }
   ReadState state = readBytes(path, out, &keptAs, beforeParse);
   if (state == ReadState::Damaged && keptAs.isEmpty()) {
     // Read while an element was written into it where it lies: read again once the writer is done.
     FileLock lock(path, 5000);
     if (lock.locked()) {
-      settlePending(path, lock.fd());
+      settleWords(path, lock.fd());
       state = readBytes(path, out, &keptAs, beforeParse);
     }
   }
