@@ -330,10 +330,14 @@ bool append(const QString &path, const QString &key, const QVariantList &values,
   }
   qsizetype at = -1, skip = 0;
   QByteArray put;
+  // Blank room is left behind the elements whenever the file is copied for them: the next ones
+  // go into it where the file lies.
+  const QByteArray room(qsizetype(std::max<qint64>(kEndRoom, bytes.size() / 64)), ' ');
+  const bool roomKnown = ours && last.start > 0 && last.roomEnd >= last.start;
   if (start >= 0 && emptyArray) {
     at = start;
     skip = qsizetype(sizeof("<array/>") - 1);
-    put = "<array>\n" + text + "\n</array>";
+    put = "<array>\n" + text + room + "\n</array>";
   } else if (start >= 0) {
     QList<QPair<qsizetype, qsizetype>> ranges;
     if (!elementRanges(bytes, start, std::numeric_limits<qsizetype>::max(), &ranges))
@@ -343,9 +347,24 @@ bool append(const QString &path, const QString &key, const QVariantList &values,
     while (ranges.isEmpty() && at < bytes.size() && bytes.at(at) == ' ')
       ++at;
     put = '\n' + text;
+    qsizetype blanks = 0;
+    while (!ranges.isEmpty() && at + blanks < bytes.size() && bytes.at(at + blanks) == ' ')
+      ++blanks;
+    if (file.writable() && blanks >= put.size()) {
+      // Into the room behind the last element: the lock file names the bytes first.
+      recordWrite(lock.fd(), nullptr);
+      if (!file.writeInPlaceWithWord(lock.fd(), {{at, put}}))
+        return finish(false);
+      recordPlainWrite(lock.fd(), path, roomKnown ? &last : nullptr);
+      result.found = int(values.size());
+      result.inPlace = true;
+      result.after = identityOf(path);
+      return finish(true);
+    }
+    put += room;
   } else if (missingAt >= 0) {
     at = missingAt;
-    put = "<key>" + keyBytes + "</key>\n<array>\n" + text + "\n</array>\n";
+    put = "<key>" + keyBytes + "</key>\n<array>\n" + text + room + "\n</array>\n";
   } else {
     return parsed(); // not plainly one of ours: the parser decides, and sets a damaged file aside
   }
@@ -356,16 +375,15 @@ bool append(const QString &path, const QString &key, const QVariantList &values,
     return finish(false);
   file.close();
   // An array and its room behind the new text moved by its length.
-  Prepended room;
-  const bool roomKnown = ours && last.start > 0 && last.roomEnd >= last.start;
+  Prepended front;
   if (roomKnown) {
-    room = last;
+    front = last;
     if (at + skip <= last.start) {
-      room.start += grown;
-      room.roomEnd += grown;
+      front.start += grown;
+      front.roomEnd += grown;
     }
   }
-  recordPlainWrite(lock.fd(), path, roomKnown ? &room : nullptr);
+  recordPlainWrite(lock.fd(), path, roomKnown ? &front : nullptr);
   result.found = int(values.size());
   result.inPlace = true;
   result.growth.append({at, grown});

@@ -172,8 +172,10 @@ bool replace(const QString &path, const QString &key, const QList<Replacement> &
 // Puts `values` at the end of the array under `key` (made when missing) of the file's dictionary,
 // under the lock like update(), without parsing the list: the file's text up to the array's end
 // and the elements are written and the rest copied as it lies (by the kernel); a file that is not
-// plainly one this module wrote goes the parsed way. `done` tells the files before and after and,
-// when the text went in, where it went (`growth`, so that `moved` tells where text after it is).
+// plainly one this module wrote goes the parsed way. Blank room (about a sixty-fourth of the list)
+// is left behind the elements so put: later ones go into it where the file lies (the lock file
+// naming their bytes first, as for replace()). `done` tells the files before and after and, when
+// the text went in, where it went (`growth`, so that `moved` tells where text after it is).
 bool append(const QString &path, const QString &key, const QVariantList &values, Replaced *done = nullptr,
             int lockTimeoutMs = 5000);
 

@@ -101,6 +101,8 @@ constexpr qsizetype kMostInWord = 4 * 1024 * 1024;
 constexpr qint64 kPage = 4096;
 // The most written where the file lies at once (several arrivals filed together).
 constexpr qint64 kMostInPlace = 1024 * 1024;
+// The least blank room left behind an array's last element when elements are put at its end.
+constexpr qint64 kEndRoom = 64 * 1024;
 // The blank room left in front of an array whenever the file is copied anyway.
 inline qint64 roomFor(qint64 fileSize) {
   return std::max<qint64>(64 * 1024, fileSize / 16);

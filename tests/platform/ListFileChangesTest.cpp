@@ -181,6 +181,13 @@ TEST_F(ListFileChanges, ElementsPutAtAnArraysEndReadAsAParsedUpdateGives) {
     EXPECT_EQ(done.found, 2);
     want.insert(c.key, want.value(c.key).toList() + added);
     EXPECT_EQ(readBack(), want);
+    // The next ones go into the room left behind them, where the file lies.
+    const ListFile::Identity copied = ListFile::identityOf(path());
+    ASSERT_TRUE(ListFile::append(path(), c.key, {msg(4002)}, &done));
+    EXPECT_EQ(done.after.inode, copied.inode);
+    EXPECT_EQ(done.after.size, copied.size);
+    want.insert(c.key, want.value(c.key).toList() + QVariantList{msg(4002)});
+    EXPECT_EQ(readBack(), want);
     ListFile::PrependWay way = ListFile::PrependWay::Parsed;
     ASSERT_TRUE(ListFile::prepend(path(), kIn, msg(5000), 5000, &way));
     EXPECT_EQ(way, ListFile::PrependWay::InPlace);
