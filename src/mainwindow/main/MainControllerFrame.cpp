@@ -124,6 +124,8 @@ void MainController::fitToolbarButtons() {
     more->setToolTip(word(QStringLiteral("More")));
     more->setAutoRaise(true);
     more->setPopupMode(QToolButton::InstantPopup);
+    // Reached by Tab, not taken by a click: a page chosen from its menu leaves no focus frame on it.
+    more->setFocusPolicy(Qt::TabFocus);
     // The glyph stays white on the dark bar in every state: the style's own pressed and hover
     // panels are light, and the glyph vanished into them once the menu had been used.
     more->setStyleSheet(QStringLiteral("QToolButton { color: white; font-size: 18px; background: transparent; "
