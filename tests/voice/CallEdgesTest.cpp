@@ -112,6 +112,10 @@ TEST_F(CallEdges, ACallRingingWhileAQuestionIsOpenIsAnsweredOrRefusedFromTheTip)
     EXPECT_TRUE(tip()->hangup->isVisible());
     EXPECT_FALSE(tip()->ok->isVisible());
     EXPECT_TRUE(question.isVisible()) << "the question stays, for the user to answer after";
+    // A dialog's frame: a short title of its own and a close button, no minimise or maximise.
+    EXPECT_EQ(tip()->windowTitle(), Map_Name_Item_of_IndexString(QStringLiteral("Call")));
+    EXPECT_FALSE(tip()->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(tip()->windowFlags() & Qt::WindowCloseButtonHint);
     QTest::mouseClick(road.answer ? tip()->answer : tip()->hangup, Qt::LeftButton);
     if (road.answer) {
       ASSERT_TRUE(waitUntil([&] { return onlyCaller(number, 0); })) << "the click reached the tip's Answer";
