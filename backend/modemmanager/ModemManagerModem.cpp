@@ -130,10 +130,14 @@ void ModemManagerModem::fetchObjects() {
       return;
     QDBusPendingReply<MmManagedObjects> reply = *w;
     // No ModemManager (or one that cannot list its objects) is the same as no modem for the user;
-    // only a service nobody runs (nor the bus can start) is told as such.
+    // only a service nobody runs (nor the bus can start) is told as such, and a bus that cannot
+    // be reached at all (no system bus in a container) is told as that, not as a running service.
+    const QDBusError::ErrorType error = reply.isError() ? reply.error().type() : QDBusError::NoError;
+    busReachable_ = bus_.isConnected() && error != QDBusError::Disconnected && error != QDBusError::NoServer;
     serviceRunning_ =
-        !reply.isError() || (reply.error().type() != QDBusError::ServiceUnknown &&
-                             reply.error().name() != QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"));
+        busReachable_ &&
+        (!reply.isError() || (error != QDBusError::ServiceUnknown &&
+                              reply.error().name() != QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")));
     takeObjects(reply.isError() ? MmManagedObjects{} : reply.value());
     // The service came back without a modem: the program hears "no device" again, now without
     // the service's absence.
@@ -265,6 +269,8 @@ void ModemManagerModem::tellLeft() {
   toldPresent_ = false;
   toldServiceRunning_ = serviceRunning_;
   forAreas([](MmArea *a) { a->deviceLeft(); });
-  if (!serviceRunning_)
+  if (!busReachable_)
+    tellWhyFailed(ActionFailureLayout::kSystemBusUnreachable);
+  else if (!serviceRunning_)
     tellWhyFailed(ActionFailureLayout::kModemServiceNotRunning);
 }
