@@ -36,8 +36,9 @@ TEST(PlainTextLabels, TextIsShownAsWrittenUnlessRichTextIsAskedFor) {
     label.setText(c.text);
     label.show();
     EXPECT_EQ(label.textFormat(), c.shown);
-    if (c.shown == Qt::PlainText)
+    if (c.shown == Qt::PlainText) {
       EXPECT_LT(label.sizeHint().height(), 2 * label.fontMetrics().height());
+    }
   }
   QMessageBox box(QMessageBox::Information, QStringLiteral("Note"), QStringLiteral("<h1>BIG</h1>"));
   box.show();

@@ -363,9 +363,10 @@ TEST_F(ConfigFixture, NoSettingsFolderIsMadeInAnotherUsersHomeAndTheUserIsToldWh
     for (const QString &part : c.told)
       EXPECT_TRUE(told.contains(part)) << told.toStdString() << " lacks " << part.toStdString();
     EXPECT_FALSE(told.contains("no folder")) << told.toStdString();
-    if (!c.leftFolder)
+    if (!c.leftFolder) {
       EXPECT_EQ(QDir(home).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList())
           << "made in their home";
+    }
     cm.getConfiguration().insert(kCMSavedPinKey, "1234");
     EXPECT_FALSE(cm.writeToFile());
   }
