@@ -24,9 +24,12 @@ protected:
 namespace PlainTextLabels {
 
 void install(QCoreApplication *app) {
-  if (!app || app->findChild<PlainTextRule *>(QString(), Qt::FindDirectChildrenOnly))
+  static const QString kName = QStringLiteral("qelPlainTextLabels");
+  if (!app || app->findChild<QObject *>(kName, Qt::FindDirectChildrenOnly))
     return;
-  app->installEventFilter(new PlainTextRule(app));
+  auto *rule = new PlainTextRule(app);
+  rule->setObjectName(kName);
+  app->installEventFilter(rule);
 }
 
 } // namespace PlainTextLabels
