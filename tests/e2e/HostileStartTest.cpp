@@ -43,6 +43,7 @@ protected:
   // Started, its backend up and the program answering, then ended by SIGTERM.
   void startAnswerAndEnd(QProcess &p, QByteArray *terminal) {
     p.start(program());
+    ASSERT_TRUE(p.waitForStarted());
     QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
     const bool started =
         testsupport::waitUntil([&] { return p.state() != QProcess::Running || bus->isServiceRegistered(be).value(); });
