@@ -91,15 +91,19 @@ TEST_F(MmDeviceLife, WithNoSystemBusThePageSaysTheBusCannotBeReached) {
   const std::pair<const char *, QByteArray> environment[] = {
       {"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + QFile::encodeName(dir.filePath("no-system-bus"))},
       {"QEL_MODEM", "modemmanager"}};
-  QList<std::pair<const char *, std::optional<QByteArray>>> saved;
+  // The backend is started with the environment as it is when the program asks for it.
+  struct Saved {
+    QList<std::pair<const char *, std::optional<QByteArray>>> values;
+    ~Saved() {
+      for (const auto &[name, value] : values)
+        value ? qputenv(name, *value) : qunsetenv(name);
+    }
+  } saved;
   for (const auto &[name, value] : environment) {
-    saved.append({name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt});
+    saved.values.append({name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt});
     qputenv(name, value);
   }
-  const bool launched = launchReal();
-  for (const auto &[name, value] : saved)
-    value ? qputenv(name, *value) : qunsetenv(name);
-  if (!launched)
+  if (!launchReal())
     GTEST_SKIP() << "no session bus";
   auto *hint = parts.window->findChild<QLabel *>(QStringLiteral("tfdDisplayModemStartUpProcess_"));
   ASSERT_NE(hint, nullptr);
