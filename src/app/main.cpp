@@ -7,6 +7,7 @@
 #include "ListFileNotices.h"
 #include "ModemAppearanceWatch.h"
 #include "PBController.h"
+#include "PlainTextLabels.h"
 #include "SmsService.h"
 #include "WebContentProbe.h"
 
@@ -39,6 +40,8 @@ int main(int argc, char **argv) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("connection-manager"));
+  // Text from the modem, the SIM and the network is never read as markup.
+  PlainTextLabels::install(&app);
   DesktopIdentity::apply(Bundle::mainBundle());
 
   QCommandLineParser parser;

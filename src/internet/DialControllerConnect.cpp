@@ -688,9 +688,11 @@ void DialController::dealWithMsgOfActionFailure(const Notification &notification
   if (!QELMsgCenter::getMsgPackage(&msg, notification))
     return;
   const ActionFailureLayout::Failure failure = ActionFailureLayout::decode(msg.payload());
-  if (failure.reason == ActionFailureLayout::kModemServiceNotRunning) {
+  if (failure.reason == ActionFailureLayout::kModemServiceNotRunning ||
+      failure.reason == ActionFailureLayout::kSystemBusUnreachable) {
     // Said right after "no device": while none is there, the hint says what to start.
     modemServiceAbsent_ = true;
+    systemBusUnreachable_ = failure.reason == ActionFailureLayout::kSystemBusUnreachable;
     if (!connectBtnEnabled_)
       setModemAndSimStateString(noDeviceHintKey());
     return;
@@ -793,6 +795,7 @@ void DialController::saveDialRecord() {
 
 void DialController::deviceRemoved(const Notification &) {
   modemServiceAbsent_ = false;
+  systemBusUnreachable_ = false;
   setDeviceStatus(true);
   dealWithMsgOfDeviceOffline();
   for (QLineEdit *field : {m_TelephoneNumber.data(), m_Username.data(), m_Password.data()})

@@ -330,6 +330,48 @@ TEST_F(ConfigFixture, APerUserFolderOfAnotherUserOrLinkedToOneIsRefused) {
   }
 }
 
+// A run with another user's home (root under sudo -E) makes no settings folder there: that user
+// could neither use nor remove it. The run starts from the shipped settings and says whose folder
+// it is and what to do; a folder of another user left from such a run is told as theirs, with the
+// way to get it back, never as "no folder".
+TEST_F(ConfigFixture, NoSettingsFolderIsMadeInAnotherUsersHomeAndTheUserIsToldWhose) {
+  QTemporaryDir place;
+  const QString home = QDir::cleanPath(place.filePath("home"));
+  QDir().mkpath(home);
+  QDir().mkpath(inResources());
+  const QString readOnly = QDir::cleanPath(inResources());
+  const auto theirs = [&](const QString &p) { return QDir::cleanPath(p).startsWith(home); };
+  struct Case {
+    const char *name;
+    bool leftFolder; // a folder from an earlier such run stands there
+    QStringList told;
+  };
+  const QString user = home + "/.local/share/qel/ModemList";
+  for (const Case &c : {Case{"first run", false, {"was not made", home, "4242", "sudo without -E"}},
+                        Case{"left by an earlier run", true, {"belongs to 4242", "sudo chown -R", user}}}) {
+    SCOPED_TRACE(c.name);
+    if (c.leftFolder)
+      QDir().mkpath(user);
+    auto loc = ConfigManager::locationsForBundle(bundle(), user);
+    loc.installedTree = true;
+    loc.ownerOf = [&](const QString &p) {
+      return theirs(p) ? 4242u : QDir::cleanPath(p) == readOnly ? 0u : uint(::geteuid());
+    };
+    ConfigManager cm(loc);
+    EXPECT_TRUE(cm.modemListPath().isEmpty()) << "the installed tree is never worked in";
+    const QString told = cm.folderProblem();
+    for (const QString &part : c.told)
+      EXPECT_TRUE(told.contains(part)) << told.toStdString() << " lacks " << part.toStdString();
+    EXPECT_FALSE(told.contains("no folder")) << told.toStdString();
+    if (!c.leftFolder) {
+      EXPECT_EQ(QDir(home).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList())
+          << "made in their home";
+    }
+    cm.getConfiguration().insert(kCMSavedPinKey, "1234");
+    EXPECT_FALSE(cm.writeToFile());
+  }
+}
+
 // The user's own copy and the files holding the PIN are the user's alone, whatever the umask.
 TEST_F(ConfigFixture, TheUsersFoldersAndSecretsArePrivateWhateverTheUmask) {
   const mode_t oldMask = ::umask(0);

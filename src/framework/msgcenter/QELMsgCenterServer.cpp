@@ -67,8 +67,11 @@ bool QELMsgCenter::launchServer() {
   // ... play the operator's servers where this program looks for them ...
   env.insert(QString::fromLatin1(OperatorAddress::kVariable), OperatorAddress::base().toString());
   // ... and work on the same configuration files.
+  // A folder this program refused (another user's, named in its own environment) is not handed on.
   if (ConfigManager *config = ConfigManager::sharedConfigManager(); config && !config->modemListPath().isEmpty())
     env.insert(QString::fromLatin1(kModemListDirVariable), config->modemListPath());
+  else
+    env.remove(QString::fromLatin1(kModemListDirVariable));
   // ... and drive the modem this user or this installation chose.
   BackendModem::applyTo(env, Bundle::mainBundle());
   process->setProcessEnvironment(env);
