@@ -130,6 +130,23 @@ void SMSController::reloadTable() {
     setMsgBoxInfo();
     return;
   }
+  // Messages taken out of the box shown (a delete, a move): their rows go, the others stay where
+  // the user sees them.
+  QList<int> removed;
+  if (shows == tableShows_ && !searchWaitsForIndex_ && !readsPending() &&
+      takenOutOf(tableModel_->rows(), rows, &removed)) {
+    tableModel_->removeRowsKeepingView(rows, removed);
+    QList<int> kept;
+    for (int row : std::as_const(selectedRows_)) {
+      const auto behind = std::lower_bound(removed.cbegin(), removed.cend(), row);
+      if (behind == removed.cend() || *behind != row)
+        kept << row - int(behind - removed.cbegin());
+    }
+    selectedRows_ = kept;
+    currentSMSRecord_ = selectedRows_.isEmpty() ? QVariantMap() : rows.at(selectedRows_.first()).toMap();
+    setMsgBoxInfo();
+    return;
+  }
   tableModel_->setRows(rows);
   // A reset model has no selection, and the view says nothing of it: when a message was chosen,
   // the selection step runs here, so no removed message stays in the text view, in the current
@@ -165,6 +182,26 @@ qsizetype SMSController::addedInFrontOf(const QVariantList &shown, const QVarian
     if (!same(at))
       return -1;
   return same(shown.size() - 1) ? added : -1;
+}
+
+bool SMSController::takenOutOf(const QVariantList &shown, const QVariantList &now, QList<int> *removed) {
+  removed->clear();
+  if (now.size() >= shown.size() || shown.isSharedWith(now))
+    return false;
+  // By identity: a record both lists hold is the very same map (shared), so no field is compared.
+  const auto same = [](const QVariant &a, const QVariant &b) {
+    return a.typeId() == QMetaType::QVariantMap && b.typeId() == QMetaType::QVariantMap &&
+           static_cast<const QVariantMap *>(a.constData())
+               ->isSharedWith(*static_cast<const QVariantMap *>(b.constData()));
+  };
+  qsizetype j = 0;
+  for (qsizetype i = 0; i < shown.size(); ++i) {
+    if (j < now.size() && same(shown.at(i), now.at(j)))
+      ++j;
+    else
+      removed->append(int(i));
+  }
+  return j == now.size() && removed->size() == shown.size() - now.size();
 }
 
 // The counters count the whole lists of the position, whatever a search shows.
