@@ -304,11 +304,13 @@ void DialController::sendDialConnectMsg(bool connectNow) {
 
 void DialController::getConnectPppOption() {
   if (qelMsgCenter)
-    qelMsgCenter->sendMessageModuleID(kModule, kDialMajor, kDialPppOption, 0, 0);
+    qelMsgCenter->postMessageModuleID(kModule, kDialMajor, kDialPppOption, 0, 0);
 }
 
+// The poll's requests are not waited for: the answers come as packages, and a backend slowed by
+// a busy machine neither holds the window at every tick nor counts as dead.
 void DialController::getConnectStatus() {
-  if (qelMsgCenter && qelMsgCenter->sendMessageModuleID(kModule, kDialMajor, kDialStatus, 0, 0))
+  if (qelMsgCenter && qelMsgCenter->postMessageModuleID(kModule, kDialMajor, kDialStatus, 0, 0))
     ++statusRepliesOwed_;
   getConnectPppOption();
   checkRecordLimit();

@@ -83,6 +83,7 @@ bool QELMsgCenter::launchServer() {
   }
   qelMsgServer_ = process;
   backendAlive_ = true;
+  probing_ = false;
   connect(process, &QProcess::finished, this, [this, process](int code, QProcess::ExitStatus status) {
     // A backend that was killed left its folders; no later one may come to remove them.
     BackendFolders::removeLeftByEndedProcesses();
@@ -158,9 +159,22 @@ void QELMsgCenter::onPeerOwnerChanged(const QString &oldOwner, const QString &ne
     qInfo() << "QELMsgCenter: a backend is on the bus again as" << newOwner;
 }
 
+void QELMsgCenter::onAnswerLate() {
+  // On a busy machine the backend's answer can take longer than a send waits: that is no sign of
+  // death. Its bus connection is asked whether the process runs at all, without waiting.
+  ++lateAnswers_;
+  if (probing_ || !link_)
+    return;
+  probing_ = true;
+  qInfo() << "QELMsgCenter: the backend answers late; asking whether it runs";
+  link_->probePeer(policy_.answerCeilingMs);
+}
+
 void QELMsgCenter::onPeerNotAnswering() {
-  // The backend answers every call at once: one that lets a call time out is stuck. Sending on
-  // would freeze the window for a second each time, so it is ended and started again.
+  // Nothing of the backend's process answered for the whole ceiling: it is stuck (stopped, or
+  // its bus connection wedged). Sending on would only pile up calls, so it is ended and started
+  // again.
+  probing_ = false;
   if (!supervising_ || !qelMsgServer_ || qelMsgServer_->state() == QProcess::NotRunning) {
     qWarning() << "QELMsgCenter: the backend does not answer";
     return;
