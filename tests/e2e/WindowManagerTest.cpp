@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -19,6 +20,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -422,6 +424,92 @@ TEST_F(WindowManagerTest, TheRuvozBandShowsNoEmptyBoxWhenTheOperatorPageFails) {
   hangUp();
   QString box;
   EXPECT_TRUE(testsupport::waitUntil([&] { return (box = lightBox()).isEmpty(); })) << qPrintable(box);
+}
+
+// A quit (Ctrl+Q) or SIGTERM (as at logout) while the PC list is read, at each of ten points of the
+// read of a list of 10,000 and of 100,000 messages, is no damage: the list stays as it is, with no
+// mark of a cut read beside it and nothing set aside, and the next start shows every message.
+TEST_F(WindowManagerTest, AQuitOrSigtermWhileTheListIsReadLeavesEveryMessage) {
+  const QString modemList = home.filePath("ModemList");
+  QDir().mkpath(modemList);
+  const QString list = modemList + "/SmsList_PC.plist";
+  QTemporaryDir runtime;
+  QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  const auto start = [&](QProcess &p, const QString &hold, int point) {
+    prepare(p);
+    QProcessEnvironment env = p.processEnvironment();
+    env.insert("XDG_RUNTIME_DIR", runtime.path());
+    if (!hold.isEmpty()) {
+      env.insert("QEL_LIST_READ_HOLD_FILE", hold);
+      env.insert("QEL_LIST_READ_HOLD_AT", QString::number(point));
+      env.insert("QEL_LIST_READ_HOLD_LIST", "SmsList_PC.plist");
+    }
+    p.setProcessEnvironment(env);
+    p.start(program());
+  };
+  const auto fileBytes = [&] {
+    QFile f(list);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  for (const int count : {10000, 100000}) {
+    QVariantList inBox;
+    for (int i = 0; i < count; ++i) {
+      const QDateTime date = QDateTime::fromSecsSinceEpoch(1700000000 + qint64(i) * 60, QTimeZone::utc());
+      const QString number = QStringLiteral("+1555%1").arg(i % 1000, 7, 10, QLatin1Char('0'));
+      inBox << QVariantMap{
+          {"concatSmsFlag", false},
+          {"concatSmsInfo", QVariantMap{{"mobilephone", number}, {"date", date}, {"stat", 1}}},
+          {"smsInfo", QVariantMap{{"mobilephone", number},
+                                  {"messagetext", QStringLiteral("Bus number %1 leaves at seven").arg(i)},
+                                  {"date", date},
+                                  {"stat", 1}}}};
+    }
+    ASSERT_TRUE(Plist::writeFile(list, QVariantMap{{"InBox", inBox}}));
+    inBox.clear();
+    const QByteArray written = fileBytes();
+    for (int point = 0; point < 10; ++point) {
+      for (const bool bySignal : {false, true}) {
+        SCOPED_TRACE(std::to_string(count) + " messages, point " + std::to_string(point) +
+                     (bySignal ? ", SIGTERM" : ", Ctrl+Q"));
+        const QString hold = runtime.filePath(QStringLiteral("hold-%1-%2-%3").arg(count).arg(point).arg(bySignal));
+        QProcess p;
+        const auto end = qScopeGuard([&] { stop(p); });
+        start(p, hold, point);
+        QString id;
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] {
+              return p.state() == QProcess::NotRunning ||
+                     (QFile::exists(hold + ".reached") && !(id = mainWindowId()).isEmpty());
+            },
+            120000));
+        ASSERT_EQ(p.state(), QProcess::Running) << "the program ended before the read came to its point";
+        if (bySignal)
+          p.terminate();
+        else
+          typeInto(id, "ctrl+q");
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0);
+        EXPECT_FALSE(QFile::exists(list + ".reading")) << "the read's mark stayed";
+        EXPECT_TRUE(fileBytes() == written) << "the list changed";
+        ASSERT_TRUE(QDir(modemList).entryList({"*.damaged-*"}).isEmpty());
+      }
+    }
+    // The next start shows every message.
+    QFile::remove(runtime.filePath("qel-connection-manager/program.log"));
+    QProcess p;
+    const auto end = qScopeGuard([&] { stop(p); });
+    start(p, {}, -1);
+    const QByteArray shown = QStringLiteral("SMS: the PC lists are in, %1 messages in the InBox").arg(count).toUtf8();
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] {
+          QFile log(runtime.filePath("qel-connection-manager/program.log"));
+          return p.state() == QProcess::NotRunning || (log.open(QIODevice::ReadOnly) && log.readAll().contains(shown));
+        },
+        120000));
+    EXPECT_EQ(p.state(), QProcess::Running);
+    EXPECT_TRUE(QDir(modemList).entryList({"*.damaged-*"}).isEmpty());
+  }
 }
 
 } // namespace

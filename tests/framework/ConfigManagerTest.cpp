@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
@@ -393,6 +394,47 @@ TEST_F(ConfigFixture, TheUsersFoldersAndSecretsArePrivateWhateverTheUmask) {
   EXPECT_EQ(mode(user + "/sound"), 0700);
   EXPECT_EQ(mode(root.filePath("data/qel")), 0700);
   EXPECT_EQ(mode(user + "/settings.plist"), 0600);
+}
+
+// The start saves the settings many times over, mostly unchanged: a write that would put the same
+// text into the same private file leaves the file as it is (no new file synced on the window's
+// thread). A change, another writer's file in its place, or a file open to others is written.
+TEST_F(ConfigFixture, AnUnchangedSettingsFileIsNotWrittenAgain) {
+  auto cm = make({{"Main", QVariantMap{{"k", 1}}}});
+  const QString path = cm->configFilePathOfKey(kCMSettingFile);
+  ASSERT_TRUE(cm->writeToFile()); // the shipped file's own text and mode become the program's
+  const auto identity = [&] {
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return std::make_tuple(quint64(st.st_ino), qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec));
+  };
+  const auto written = identity();
+  for (int i = 0; i < 3; ++i)
+    EXPECT_TRUE(cm->writeToFile());
+  EXPECT_EQ(identity(), written) << "an unchanged dictionary wrote the file again";
+  // Read by a fresh manager: the file as read is the one its writes compare with.
+  ConfigManager again(ConfigManager::locationsForBundle(bundle()));
+  EXPECT_TRUE(again.writeToFile());
+  EXPECT_EQ(identity(), written);
+
+  cm->setConfigurationByModuleKeyAndValue("Main", "k", 2);
+  ASSERT_TRUE(cm->writeToFile());
+  EXPECT_NE(identity(), written) << "a change was not written";
+  QVariantMap onDisk;
+  ASSERT_TRUE(Plist::readDictionary(path, &onDisk));
+  EXPECT_EQ(onDisk.value("Main").toMap().value("k").toInt(), 2);
+
+  // Another writer put the old text back: the manager's own is written again.
+  ASSERT_TRUE(
+      Plist::writeFile(path, QVariantMap{{"Main", QVariantMap{{"k", 1}}}}, ConfigManager::kPrivateFilePermissions));
+  ASSERT_TRUE(cm->writeToFile());
+  ASSERT_TRUE(Plist::readDictionary(path, &onDisk));
+  EXPECT_EQ(onDisk.value("Main").toMap().value("k").toInt(), 2);
+
+  // A file opened to others since is made private again by a write.
+  QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ReadOther);
+  ASSERT_TRUE(cm->writeToFile());
+  EXPECT_FALSE(QFile::permissions(path) & QFileDevice::ReadOther);
 }
 
 TEST_F(ConfigFixture, SettingsFileIsPrivate) {

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -428,8 +429,13 @@ bool ConfigManager::writeToFile() {
   // anything of the user's.
   if (QFileInfo(path).isSymLink())
     qWarning() << "ConfigManager:" << path << "is a symbolic link; replacing the link, not its target";
+  const QByteArray text = Plist::toXml(settingDict_);
+  if (!writePending_ && !text.isEmpty() && fileIsHeld(path, text))
+    return true;
   // The file may hold the saved PIN: it is readable by the user only.
-  const bool ok = Plist::writeFile(path, settingDict_, kPrivateFilePermissions);
+  const bool ok =
+      !text.isEmpty() && SafeFile::writeAtomically(path, text, QFileDevice::Permissions(kPrivateFilePermissions));
+  held_ = ok ? heldFileOf(path, text) : HeldFile();
   if (!ok) {
     writeFailed(path);
   } else if (writePending_) {
@@ -443,6 +449,27 @@ bool ConfigManager::writeToFile() {
   if (ok && synchronousEnabled())
     postSettingsChanged();
   return ok;
+}
+
+ConfigManager::HeldFile ConfigManager::heldFileOf(const QString &path, QByteArray text) {
+  HeldFile held;
+  struct stat st {};
+  // Only a plain file of the user's alone: any other is written again, and so made private.
+  if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 077) != 0 ||
+      st.st_uid != ::getuid())
+    return held;
+  held.size = qint64(st.st_size);
+  held.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  held.inode = quint64(st.st_ino);
+  held.text = std::move(text);
+  return held;
+}
+
+bool ConfigManager::fileIsHeld(const QString &path, const QByteArray &text) const {
+  if (held_.size < 0 || held_.text != text)
+    return false;
+  const HeldFile now = heldFileOf(path, {});
+  return now.size == held_.size && now.mtimeNs == held_.mtimeNs && now.inode == held_.inode;
 }
 
 void ConfigManager::writeFailed(const QString &path) {
@@ -534,7 +561,9 @@ void ConfigManager::loadSettings(bool atStart) {
   }
   // Only a regular file of sane size is read (Plist::readFile): a FIFO, a device or a link to
   // one is as unreadable as a damaged file.
-  if (present && !Plist::readDictionary(path, &loaded)) {
+  const HeldFile before = present ? heldFileOf(path, {}) : HeldFile();
+  const bool readFromFile = present && Plist::readDictionary(path, &loaded);
+  if (present && !readFromFile) {
     if (atStart) {
       // Never let the next write replace a file we could not read: keep it for the user. The
       // rename moves a link itself, never what it points at.
@@ -554,6 +583,10 @@ void ConfigManager::loadSettings(bool atStart) {
       return;
     }
   }
+  // What the file holds now, as this manager would write it: writing that again changes nothing.
+  held_ = readFromFile ? heldFileOf(path, Plist::toXml(loaded)) : HeldFile();
+  if (held_.size != before.size || held_.mtimeNs != before.mtimeNs || held_.inode != before.inode)
+    held_ = HeldFile(); // replaced while it was read
   settingDict_.swap(loaded);
   // Run-time data lives in memory first; a reload must not roll it back to the file's copy.
   if (runtime.isValid())
