@@ -630,8 +630,16 @@ void PBPage::renameGroup() {
   form->addRow(buttons);
   // OK checks the name; a refused name keeps the sheet open.
   connect(buttons, &QDialogButtonBox::accepted, &sheet, [&] {
-    if (controller_->renameGroup(row, newName->text()))
+    if (controller_->renameGroup(row, newName->text())) {
       sheet.accept();
+      return;
+    }
+    // The refusal's warning is answered: the sheet takes the keyboard back (a window manager
+    // gives it to the main window), the refused name chosen for typing over.
+    sheet.raise();
+    sheet.activateWindow();
+    newName->setFocus();
+    newName->selectAll();
   });
   connect(buttons, &QDialogButtonBox::rejected, &sheet, &QDialog::reject);
   const ModalQuestion question{QStringLiteral("wndPBRenameGroup"), oldName->text(), QString(), word("OK"),
