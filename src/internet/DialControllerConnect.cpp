@@ -112,6 +112,16 @@ void DialController::DialOption(QObject *sender) {
   if (!wantsConnect && connectStatus_ == kConnected) {
     if (!allowUserDisconnect())
       return;
+    // The link dropped while the question was up: the user's OK still stands for "down", so the
+    // automatic reconnect that the drop set going does not bring it back.
+    if (connectStatus_ != kConnected && connectStatus_ != kConnecting) {
+      setManualDisconnect(true);
+      autoReconnectTimer_.stop();
+      reconnectAfterDisconnectTimer_.stop();
+      if (sender)
+        setHadDoManualDisconnect(true);
+      return;
+    }
     if (!dialDisconnectWhenRoamForDidoro())
       return;
     warnLimitFlag = false;

@@ -635,8 +635,16 @@ void PBPage::renameGroup() {
   form->addRow(buttons);
   // OK checks the name; a refused name keeps the sheet open.
   connect(buttons, &QDialogButtonBox::accepted, sheet.get(), [this, row, newName, dialog = sheet.get()] {
-    if (controller_->renameGroup(row, newName->text()))
+    if (controller_->renameGroup(row, newName->text())) {
       dialog->accept();
+      return;
+    }
+    // The refusal's warning is answered: the sheet takes the keyboard back (a window manager
+    // gives it to the main window), the refused name chosen for typing over.
+    dialog->raise();
+    dialog->activateWindow();
+    newName->setFocus();
+    newName->selectAll();
   });
   connect(buttons, &QDialogButtonBox::rejected, sheet.get(), &QDialog::reject);
   const ModalQuestion question{QStringLiteral("wndPBRenameGroup"), oldName->text(), QString(), word("OK"),

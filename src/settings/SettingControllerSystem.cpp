@@ -357,14 +357,23 @@ void SettingController::showCurrentLanguage() {
   initLanguageStateInMenu();
 }
 
+namespace {
+// The language a menu item stands for: its native name, kept apart from the title a mnemonic
+// may have been put into.
+QString nativeOf(const QAction *item) {
+  const QString kept = item->data().toString();
+  return kept.isEmpty() ? QString(item->text()).remove(u'&') : kept;
+}
+} // namespace
+
 void SettingController::initLanguageStateInMenu() {
   const QString current = EnglishToNative(currentLanguage());
   if (!menuLanguageFirst || !menuLanguageSecond)
     return;
-  if (menuLanguageFirst->text() == current) {
+  if (nativeOf(menuLanguageFirst) == current) {
     menuLanguageFirst->setChecked(true);
     menuLanguageSecond->setChecked(false);
-  } else if (menuLanguageSecond->text() == current) {
+  } else if (nativeOf(menuLanguageSecond) == current) {
     menuLanguageSecond->setChecked(true);
     menuLanguageFirst->setChecked(false);
   }
@@ -383,7 +392,7 @@ void SettingController::changeLanguageToFirst(QObject *) {
   menuLanguageFirst->setChecked(true);
   if (menuLanguageSecond)
     menuLanguageSecond->setChecked(false);
-  changeLanguageby(menuLanguageFirst->text());
+  changeLanguageby(nativeOf(menuLanguageFirst));
 }
 
 void SettingController::changeLanguageToSecond(QObject *) {
@@ -392,7 +401,7 @@ void SettingController::changeLanguageToSecond(QObject *) {
   menuLanguageSecond->setChecked(true);
   if (menuLanguageFirst)
     menuLanguageFirst->setChecked(false);
-  changeLanguageby(menuLanguageSecond->text());
+  changeLanguageby(nativeOf(menuLanguageSecond));
 }
 
 void SettingController::changeLanguageby(const QString &native) {

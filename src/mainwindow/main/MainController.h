@@ -584,6 +584,8 @@ private:
   bool bWinWillClose_ = false;
   int wndFlag_ = 1;
   bool terminating_ = false;
+  // Device removals seen so far: a question they closed was not answered by the user.
+  int deviceRemovals_ = 0;
   std::unique_ptr<BlockedCloseWatcher> blockedCloseWatcher_;
   // The quit's own rules and its end (no hiding in place of it).
   bool quitApplication();

@@ -210,14 +210,16 @@ bool MainController::quitKeepsUnsavedChanges() {
     waiting << word(QStringLiteral("the messages on this computer"));
   if (waiting.isEmpty())
     return false;
-  // As the message editor does for a draft it could not save: the user decides, Cancel keeps
-  // the program (and its retries) running.
+  // As the message editor does for a draft it could not save: the user decides. Cancel, the safe
+  // choice, keeps the program (and its retries) running: it is what Return and Escape answer, and
+  // what a question closed by the device's removal means.
+  const int removals = deviceRemovals_;
   const int answer = NSRunAlertPanelExt(
       word(QStringLiteral("Warning")),
       word(QStringLiteral("Your changes to %1 could not be saved yet (is the disk full?). Quit and lose them?"))
           .arg(waiting.join(QStringLiteral(", "))),
-      word(QStringLiteral("Quit")), word(QStringLiteral("Cancel")));
-  return answer != ModalQuestions::kDefaultAnswer;
+      word(QStringLiteral("Cancel")), word(QStringLiteral("Quit")), AlertEscape::Default);
+  return answer != ModalQuestions::kAlternateAnswer || deviceRemovals_ != removals;
 }
 
 bool MainController::requestTerminate() {
