@@ -7,6 +7,7 @@
 #include "NSViewExt.h"
 #include "ViewPlacement.h"
 #include "WindowManners.h"
+#include "WordGlobe.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -168,6 +169,10 @@ void beginSystemAlertPanel(const QString &title, const QString &message, const Q
       });
   if (!shown || scripted)
     delete box;
+}
+
+QString questionTitle() {
+  return Map_Name_Item_of_IndexString(QStringLiteral("Confirm"));
 }
 
 int NSRunAlertPanelExt(const QString &title, const QString &message, const QString &defaultButton,
