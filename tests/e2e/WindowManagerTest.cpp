@@ -477,7 +477,12 @@ TEST_F(WindowManagerTest, WindowsThatComeByThemselvesLeaveTheKeysInTheEditor) {
   ASSERT_TRUE(testsupport::waitUntil([&] {
     return simulator("DeliverSms", {"+15550101", "before the letters", -1}).arguments().value(0).toInt() > 0;
   }));
-  ASSERT_TRUE(testsupport::waitUntil([&] { return !shownWindows("^Message received$").isEmpty(); }));
+  QString note;
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !(note = shownWindows("^Message received$").value(0)).isEmpty(); }));
+  // Its OK, bottom right, is one click (it also goes by itself after a while).
+  const QRect n = screenRect(note);
+  clickAt(n.bottomRight() - QPoint(50, 24));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !viewable(note); }));
   run(display, "xdotool", {"windowactivate", "--sync", editor});
   ASSERT_TRUE(testsupport::waitUntil([&] { return activeWindow() == editor; }));
   type("+15550100");
