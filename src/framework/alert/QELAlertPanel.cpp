@@ -8,6 +8,7 @@
 #include "OwnedDialog.h"
 #include "ViewPlacement.h"
 #include "WindowManners.h"
+#include "WordGlobe.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -173,6 +174,10 @@ void beginSystemAlertPanel(const QString &title, const QString &message, const Q
       });
   if (!shown || scripted)
     delete box;
+}
+
+QString questionTitle() {
+  return Map_Name_Item_of_IndexString(QStringLiteral("Confirm"));
 }
 
 int NSRunAlertPanelExt(const QString &title, const QString &message, const QString &defaultButton,
