@@ -467,6 +467,9 @@ public:
   // How many records `now` has in front of the messages `shown` holds, -1 when it is not those
   // messages in that order (the `chosen` rows and, in a long list, some spread over it compared).
   static qsizetype addedInFrontOf(const QVariantList &shown, const QVariantList &now, const QList<int> &chosen);
+  // The rows of `shown` whose records `now` no longer holds, when `now` is `shown` with some taken
+  // out (the same records, by identity, in the same order); false otherwise.
+  static bool takenOutOf(const QVariantList &shown, const QVariantList &now, QList<int> *removed);
   // The records the table's `rows` show, and the rows that show them selected again (the first
   // current and in sight) after the rows were put in another order.
   QSet<const void *> recordsAt(const QList<int> &rows) const;

@@ -116,6 +116,20 @@ int SMSController::movePcRecords(const QString &path, int sourceBox, const QVari
   const QString sourceKey = smsBoxNames().value(sourceBox);
   if (path.isEmpty() || sourceKey.isEmpty() || records.isEmpty())
     return 0;
+  // The PC list the service holds: taken out of the held lists at once, the file changed beside
+  // the main thread where it lies.
+  SmsService *service = SmsService::sharedSmsService();
+  if (path == SmsListFiles::pathOfPosition(AT_PC)) {
+    const int taken =
+        service->takePcRecords(sourceBox, records, destinations, [sourceBox](const QVariantMap &stored, int dest) {
+          QVariantList one{stored};
+          if (sourceBox != DeletedBox)
+            setPreLocationAndStateToDeletdArray(one, sourceBox, dest);
+          return one.first().toMap();
+        });
+    if (taken >= 0)
+      return taken;
+  }
   int moved = 0;
   const bool written = ListFile::update(path, [&](QVariantMap &dict) {
     moved = 0;
@@ -191,7 +205,7 @@ QVariantList SMSController::getSelectedMessages() const {
   const QVariantList shown = tableModel_->rows();
   QVariantList selected;
   const int position = getCurrentPosition(), box = getCurrentBox();
-  const bool shifted = position == AT_PC && SmsService::sharedSmsService()->pcPlaceShift(box) != 0;
+  const bool shifted = position == AT_PC && SmsService::sharedSmsService()->pcPlacesMoved(box);
   for (qsizetype i = selectedRows_.size() - 1; i >= 0; --i) {
     if (selectedRows_.at(i) >= shown.size())
       continue;

@@ -115,8 +115,13 @@ void SMSController::reloadTable() {
   // A large selection still being read goes by its rows' places: they may not move under it.
   if (added > 0 && readsPending())
     added = -1;
+  // Messages taken out of the box shown (a delete, a move): their rows go, the others stay where
+  // the user sees them.
+  QList<int> removed;
+  const bool takenOut = added < 0 && insertedAt.isEmpty() && sameBox && !readsPending() &&
+                        takenOutOf(tableModel_->rows(), rows, &removed);
   tableShows_ = shows;
-  tableModel_->setContext(context, added >= 0 || !insertedAt.isEmpty());
+  tableModel_->setContext(context, added >= 0 || !insertedAt.isEmpty() || takenOut);
   if (page) {
     // The widest date this language and format write: each month's name on a two-digit day and
     // hour; the longest number a message comes from; the state words.
@@ -149,6 +154,19 @@ void SMSController::reloadTable() {
     for (int row : std::as_const(selectedRows_))
       if (row + added < rows.size())
         kept << int(row + added);
+    selectedRows_ = kept;
+    currentSMSRecord_ = selectedRows_.isEmpty() ? QVariantMap() : rows.at(selectedRows_.first()).toMap();
+    setMsgBoxInfo();
+    return;
+  }
+  if (takenOut) {
+    tableModel_->removeRowsKeepingView(rows, removed);
+    QList<int> kept;
+    for (int row : std::as_const(selectedRows_)) {
+      const auto behind = std::lower_bound(removed.cbegin(), removed.cend(), row);
+      if (behind == removed.cend() || *behind != row)
+        kept << row - int(behind - removed.cbegin());
+    }
     selectedRows_ = kept;
     currentSMSRecord_ = selectedRows_.isEmpty() ? QVariantMap() : rows.at(selectedRows_.first()).toMap();
     setMsgBoxInfo();
@@ -198,6 +216,26 @@ qsizetype SMSController::addedInFrontOf(const QVariantList &shown, const QVarian
     if (!same(at))
       return -1;
   return same(shown.size() - 1) ? added : -1;
+}
+
+bool SMSController::takenOutOf(const QVariantList &shown, const QVariantList &now, QList<int> *removed) {
+  removed->clear();
+  if (now.size() >= shown.size() || shown.isSharedWith(now))
+    return false;
+  // By identity: a record both lists hold is the very same map (shared), so no field is compared.
+  const auto same = [](const QVariant &a, const QVariant &b) {
+    return a.typeId() == QMetaType::QVariantMap && b.typeId() == QMetaType::QVariantMap &&
+           static_cast<const QVariantMap *>(a.constData())
+               ->isSharedWith(*static_cast<const QVariantMap *>(b.constData()));
+  };
+  qsizetype j = 0;
+  for (qsizetype i = 0; i < shown.size(); ++i) {
+    if (j < now.size() && same(shown.at(i), now.at(j)))
+      ++j;
+    else
+      removed->append(int(i));
+  }
+  return j == now.size() && removed->size() == shown.size() - now.size();
 }
 
 // The counters count the whole lists of the position, whatever a search shows.

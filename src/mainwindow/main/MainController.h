@@ -450,7 +450,13 @@ public:
   Q_INVOKABLE void freshStatusViewWhenDialStatusChanged() override;
   void freshStatusViewToStaticViewAccorindToDialStatus(int status);
   void freshStatusViewWhenInitialController();
+  // The item's clicks: the left click brings the window back (or, while the item animates, opens
+  // the inbox); the menu is the item's context menu whatever it shows.
+  void settleStatusItemClicks(bool animating);
   Q_INVOKABLE void gotoSMSUIOfCompleteWnd(QObject *sender = nullptr);
+  // A click on the still image: a window hidden to the status area (or minimised) comes back, as
+  // a new launch brings it; with a window on screen the item's menu pops up.
+  Q_INVOKABLE void statusItemClicked(QObject *sender = nullptr);
   // Whether position 0 (PC) or 1 (SIM) holds unread messages, as the message service last
   // counted them.
   static bool hasNewSMSInPos(int position);
