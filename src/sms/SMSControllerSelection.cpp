@@ -172,8 +172,8 @@ void SMSController::reloadTable() {
     setMsgBoxInfo();
     return;
   }
-  // The same box on view with its messages changed otherwise (the order of a sort made again):
-  // the messages the user chose stay chosen, at the scroll position the user left.
+  // The same box on view with its messages changed (one deleted, the order of a sort made
+  // again): the messages the user chose stay chosen, at the scroll position the user left.
   if (sameBox && !readsPending() && !selectedRows_.isEmpty()) {
     if (reselectMessages(rows)) {
       setMsgBoxInfo();

@@ -93,6 +93,23 @@ void SmsTableModel::replaceRowsKeepingView(const QVariantList &rows, int addedIn
     emit dataChanged(index(addedInFront, 0), index(int(rows_.size()) - 1, columnCount() - 1));
 }
 
+void SmsTableModel::insertRowsKeepingView(const QVariantList &rows, const QList<qsizetype> &places) {
+  if (places.isEmpty() || rows.size() != rows_.size() + places.size()) {
+    setRows(rows);
+    return;
+  }
+  // One at a time, lowest first: the rows before each place are already those of `rows`.
+  for (qsizetype i = 0; i < places.size(); ++i) {
+    const int at = int(places.at(i));
+    beginInsertRows({}, at, at);
+    if (i + 1 == places.size())
+      rows_ = rows;
+    else
+      rows_.insert(at, rows.at(at));
+    endInsertRows();
+  }
+}
+
 void SmsTableModel::removeRowsKeepingView(const QVariantList &rows, QList<int> removed) {
   std::sort(removed.begin(), removed.end());
   removed.erase(std::unique(removed.begin(), removed.end()), removed.end());
@@ -118,23 +135,6 @@ void SmsTableModel::removeRowsKeepingView(const QVariantList &rows, QList<int> r
   }
   // The list the owner holds, not a copy of it.
   rows_ = rows;
-}
-
-void SmsTableModel::insertRowsKeepingView(const QVariantList &rows, const QList<qsizetype> &places) {
-  if (places.isEmpty() || rows.size() != rows_.size() + places.size()) {
-    setRows(rows);
-    return;
-  }
-  // One at a time, lowest first: the rows before each place are already those of `rows`.
-  for (qsizetype i = 0; i < places.size(); ++i) {
-    const int at = int(places.at(i));
-    beginInsertRows({}, at, at);
-    if (i + 1 == places.size())
-      rows_ = rows;
-    else
-      rows_.insert(at, rows.at(at));
-    endInsertRows();
-  }
 }
 
 void SmsTableModel::updateRows(const QVariantList &rows) {
