@@ -300,7 +300,8 @@ bool ConfigManager::initPathDict() {
     }
   }
   if (found.isEmpty()) {
-    qWarning() << "Can not find ModemList path!!!";
+    qWarning() << "ConfigManager: no settings folder can be used; the run starts from the shipped settings and "
+                  "keeps no changes";
     return false;
   }
   modemListPath_ = found;
