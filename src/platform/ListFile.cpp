@@ -273,7 +273,8 @@ bool replace(const QString &path, const QString &key, const QList<Replacement> &
   return finish(true);
 }
 
-bool append(const QString &path, const QString &key, const QVariantList &values, Replaced *done, int lockTimeoutMs) {
+bool append(const QString &path, const QString &key, const QVariantList &values, Replaced *done, int lockTimeoutMs,
+            const std::function<bool(const Identity &file)> &mayChange) {
   Replaced result;
   const auto finish = [&](bool written) {
     if (done)
@@ -291,6 +292,10 @@ bool append(const QString &path, const QString &key, const QVariantList &values,
   }
   settleWords(path, lock.fd());
   result.before = identityOf(path);
+  if (mayChange && !mayChange(result.before)) {
+    result.deferred = true;
+    return finish(false);
+  }
   const auto parsed = [&] {
     recordWrite(lock.fd(), nullptr);
     result.inPlace = false;

@@ -176,8 +176,9 @@ bool replace(const QString &path, const QString &key, const QList<Replacement> &
 // is left behind the elements so put: later ones go into it where the file lies (the lock file
 // naming their bytes first, as for replace()). `done` tells the files before and after and, when
 // the text went in, where it went (`growth`, so that `moved` tells where text after it is).
+// `mayChange`, as for replace(), may leave the file as it is for now (`deferred`).
 bool append(const QString &path, const QString &key, const QVariantList &values, Replaced *done = nullptr,
-            int lockTimeoutMs = 5000);
+            int lockTimeoutMs = 5000, const std::function<bool(const Identity &file)> &mayChange = {});
 
 // The path a damaged file was last moved to by this process, empty when none.
 QString lastSetAsidePath();

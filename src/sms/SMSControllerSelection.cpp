@@ -102,8 +102,13 @@ void SMSController::reloadTable() {
   // A large selection still being read goes by its rows' places: they may not move under it.
   if (added > 0 && readsPending())
     added = -1;
+  // Messages taken out of the box shown (a delete, a move): their rows go, the others stay where
+  // the user sees them.
+  QList<int> removed;
+  const bool takenOut = added < 0 && shows == tableShows_ && !searchWaitsForIndex_ && !readsPending() &&
+                        takenOutOf(tableModel_->rows(), rows, &removed);
   tableShows_ = shows;
-  tableModel_->setContext(context, added >= 0);
+  tableModel_->setContext(context, added >= 0 || takenOut);
   if (page) {
     // The widest date this language and format write: each month's name on a two-digit day and
     // hour; the longest number a message comes from; the state words.
@@ -130,11 +135,7 @@ void SMSController::reloadTable() {
     setMsgBoxInfo();
     return;
   }
-  // Messages taken out of the box shown (a delete, a move): their rows go, the others stay where
-  // the user sees them.
-  QList<int> removed;
-  if (shows == tableShows_ && !searchWaitsForIndex_ && !readsPending() &&
-      takenOutOf(tableModel_->rows(), rows, &removed)) {
+  if (takenOut) {
     tableModel_->removeRowsKeepingView(rows, removed);
     QList<int> kept;
     for (int row : std::as_const(selectedRows_)) {
