@@ -115,7 +115,7 @@ bool replace(const QString &path, const QString &key, const QList<Replacement> &
           for (qsizetype c = 0; c < changes.size(); ++c) {
             if (at.at(c) < 0)
               continue;
-            if (changes.at(c).value.isValid())
+            if (!changes.at(c).remove)
               list[at.at(c)] = writtenOf(list.at(at.at(c)), changes.at(c).value);
             else
               gone.append(at.at(c));
@@ -177,7 +177,7 @@ bool replace(const QString &path, const QString &key, const QList<Replacement> &
   for (qsizetype c = 0; c < changes.size(); ++c) {
     if (at.at(c) < 0)
       return parsed(); // not near its place: the whole array tells
-    if (!changes.at(c).value.isValid()) {
+    if (changes.at(c).remove) {
       takenOut.insert(at.at(c));
       edits.append({at.at(c), QByteArray()});
       continue;

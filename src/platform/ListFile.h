@@ -81,12 +81,12 @@ bool prependAll(const QString &path, const QString &key, const QVariantList &val
                 PrependWay *way = nullptr);
 
 // One element of an array changed in a field or two (a message read, its state): where the
-// caller last saw it, what it held then, and what it holds now. No `value` (an invalid QVariant):
-// the element is taken out.
+// caller last saw it, what it held then, and what it holds now; or, `remove`, taken out.
 struct Replacement {
   qsizetype at = -1;
   QVariant was;
   QVariant value;
+  bool remove = false;
 };
 
 // A file as it lies: every writer here replaces a list whole, so another inode, size or time is

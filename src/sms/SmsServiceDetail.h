@@ -149,9 +149,7 @@ struct SmsService::PcWriter {
       changes.reserve(job.records.size());
       for (qsizetype i = 0; i < job.records.size(); ++i)
         changes.append({job.places.value(i, -1), smsservice::storedForm(smsservice::heldForm(job.records.at(i).first)),
-                        job.records.at(i).second.isEmpty()
-                            ? QVariant()
-                            : QVariant(smsservice::storedForm(job.records.at(i).second))});
+                        smsservice::storedForm(job.records.at(i).second), job.records.at(i).second.isEmpty()});
       Done d;
       d.seq = job.seq;
       ListFile::Fitting fitting = smsservice::fileFitting();
