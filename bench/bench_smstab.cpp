@@ -631,8 +631,8 @@ void BM_ReadOneOnClick(benchmark::State &state) {
 }
 BENCHMARK(BM_ReadOneOnClick)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// Delete in the PC InBox as the tab does it once the question is answered: `count` rows spread
-// over the box taken out and into the DeletedBox. Timed is the main thread from the delete to the
+// Delete in the PC InBox as the tab does it once the question is answered: one row in the middle,
+// or a block of `count` rows, taken out and into the DeletedBox. Timed is the main thread from the delete to the
 // table's rows (the write goes on beside it: `write_ms`). Goals: the main thread never stalls over
 // 100 ms, the table loses just those rows (no reset), and the file holds the delete.
 void BM_DeleteOnPc(benchmark::State &state, int count) {
@@ -648,8 +648,9 @@ void BM_DeleteOnPc(benchmark::State &state, int count) {
     state.PauseTiming();
     const int rows = t.sms->tableModel()->rowCount();
     QItemSelection chosen;
+    // One row, or a block chosen with Shift as a user takes a thousand.
     for (int i = 0; i < count; ++i) {
-      const int row = int((qint64(i) * rows) / count + 1) % rows;
+      const int row = count == 1 ? (rows / 2 + 1) % rows : i + 1;
       chosen.select(t.sms->tableModel()->index(row, 0), t.sms->tableModel()->index(row, 0));
     }
     t.page.msgBoxList->selectionModel()->select(chosen,
@@ -667,8 +668,12 @@ void BM_DeleteOnPc(benchmark::State &state, int count) {
     state.PauseTiming();
     written += waitForWrites(*t.service);
     if (t.sms->tableModel()->rowCount() != rows - int(selected.size()) || selected.size() != count ||
-        ListFile::identityOf(t.pcPath()) == before)
+        ListFile::identityOf(t.pcPath()) == before) {
+      std::printf("  %lld of %d chosen, %d rows of %d left\n", qint64(selected.size()), count,
+                  t.sms->tableModel()->rowCount(), rows);
       benchgoals::workMissing(state, "the messages were not deleted");
+      break;
+    }
     state.ResumeTiming();
   }
   QObject::disconnect(connection);
