@@ -84,10 +84,11 @@ private:
 constexpr char kPrependTag[] = "prepend2";
 constexpr char kOldPrependTag[] = "prepend1";
 // The word left before an element is written into the room where the file lies: the file (inode
-// and size), where and how many bytes, and their checksum. Synced before the element is written:
-// whoever finds it still there (the writer cut short) checks the bytes and blanks them if they
-// are not whole.
-constexpr char kPendingTag[] = "pending1";
+// and size), where and how many bytes, their checksum and the bytes themselves. Synced before the
+// element is written: whoever finds it still there (the writer cut short) checks the bytes and
+// blanks them only when they are that element torn (each byte its own or the room's blank); bytes
+// that are anything else are not the writer's to blank, and stay.
+constexpr char kPendingTag[] = "pending2";
 // The word left before elements are changed or blanked where the file lies: the file (inode and
 // size) and each span's offset and bytes (a blank span by its length). Synced before the spans
 // are written: whoever finds it still there writes them all again, so the file ends as the
@@ -125,6 +126,7 @@ struct Pending {
   qint64 at = -1;
   qint64 length = 0;
   quint64 sum = 0;
+  QByteArray bytes; // what was to be written there
 };
 
 QByteArray pendingLine(const Pending &p);
@@ -136,8 +138,9 @@ QByteArray lockLine(int lockFd);
 // text or the new in each span, never a shorter file.
 bool writeSpansInPlace(int fd, const QList<QPair<qsizetype, QByteArray>> &spans, qint64 mtimeNs);
 // Under the lock: an element a writer began to write into the file where it lies and did not
-// finish (killed, the power gone) is blanked when its bytes are not whole, so the list reads as
-// before it; a whole one stays. The arrival it carried is still in its writer's queue.
+// finish (killed, the power gone) is blanked when its bytes are torn, so the list reads as before
+// it; a whole one stays, and so do bytes that are not that element at all. The arrival it carried
+// is still in its writer's queue.
 void settlePending(const QString &path, int lockFd);
 // What the lock file says the last write through this module left, read under the lock.
 bool recordedWrite(int lockFd, ListFile::Prepended *out);

@@ -103,12 +103,15 @@ QByteArray pendingLine(const Pending &p) {
   QByteArray line = QByteArray(kPendingTag);
   for (qint64 v : {qint64(p.inode), p.size, p.at, p.length, qint64(p.sum)})
     line += ' ' + QByteArray::number(v);
+  line += ' ' + p.bytes.toHex();
   return sealedLine(line);
 }
 
 bool parsePendingLine(const QByteArray &text, Pending *p) {
+  if (!text.startsWith(kPendingTag))
+    return false;
   QList<QByteArray> f;
-  if (!sealedFields(text, &f) || f.size() != 6 || f.at(0) != kPendingTag)
+  if (!sealedFields(text, &f) || f.size() != 7 || f.at(0) != kPendingTag)
     return false;
   qint64 v[5];
   for (int i = 0; i < 5; ++i) {
@@ -117,8 +120,9 @@ bool parsePendingLine(const QByteArray &text, Pending *p) {
     if (!ok)
       return false;
   }
-  *p = {quint64(v[0]), v[1], v[2], v[3], quint64(v[4])};
-  return p->at >= 0 && p->length > 0 && p->length <= kMostInPlace;
+  *p = {quint64(v[0]), v[1], v[2], v[3], quint64(v[4]), QByteArray::fromHex(f.at(6))};
+  return p->at >= 0 && p->length > 0 && p->length <= kMostInPlace && p->bytes.size() == p->length &&
+         f.at(6).size() == 2 * p->length && fnv1a(p->bytes) == p->sum;
 }
 
 // The lock file's line as it lies, read with or without the lock.
@@ -190,11 +194,23 @@ void settlePending(const QString &path, int lockFd) {
     return;
   }
   QByteArray bytes(qsizetype(p.length), Qt::Uninitialized);
-  const bool whole = ::pread(fd, bytes.data(), size_t(p.length), off_t(p.at)) == p.length && fnv1a(bytes) == p.sum;
-  if (!whole) {
+  const bool read = ::pread(fd, bytes.data(), size_t(p.length), off_t(p.at)) == p.length;
+  // Torn: each byte the element's own or the room's blank it was written over, and not all of
+  // them either. Anything else there (another element, text the word never named) is no write of
+  // this word's and is never blanked.
+  bool torn = read && bytes != p.bytes;
+  bool blank = true;
+  for (qsizetype i = 0; torn && i < bytes.size(); ++i) {
+    torn = bytes.at(i) == p.bytes.at(i) || bytes.at(i) == ' ';
+    blank = blank && bytes.at(i) == ' ';
+  }
+  if (torn && !blank) {
     qWarning().noquote() << "list file" << path << "holds an element cut short at" << p.at << "- blanked";
     writeSpansInPlace(fd, {{qsizetype(p.at), QByteArray(qsizetype(p.length), ' ')}},
                       qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
+  } else if (read && !torn && bytes != p.bytes) {
+    qWarning().noquote() << "list file" << path << "- the lock file named bytes at" << p.at
+                         << "that are not the element it was written for; left as they are";
   }
   ::close(fd);
   recordPlainWrite(lockFd, path);

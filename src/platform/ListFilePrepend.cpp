@@ -156,7 +156,7 @@ int roomPrepend(const QString &path, int lockFd, const QByteArray &key, const QB
     at = (roomEnd / kPage) * kPage - length;
   if (at < start || roomEnd >= file.size)
     return finish(0);
-  Pending pending{file.inode, file.size, at, length, fnv1a(text)};
+  Pending pending{file.inode, file.size, at, length, fnv1a(text), text};
   const QByteArray word = pendingLine(pending);
   if (::pwrite(lockFd, word.constData(), size_t(word.size()), 0) != word.size() ||
       ::ftruncate(lockFd, word.size()) != 0 || ::fdatasync(lockFd) != 0) {

@@ -435,7 +435,7 @@ bool SMSController::alertBeforeSaveToPosition(int position) {
   const QString question =
       Map_Name_Item_of_IndexString(QStringLiteral("Are you sure you will save the message(s) to ") +
                                    QLatin1String(names.value(position, "PC")) + QStringLiteral("?"));
-  const int answer = NSRunAlertPanelExt(word("Warning"), question, word("OK"),
+  const int answer = NSRunAlertPanelExt(questionTitle(), question, word("OK"),
                                         getControlWordingValueByKey(QStringLiteral("Cancel"), kSmsModule));
   if (answer == 0)
     return true;
@@ -634,7 +634,7 @@ void SMSController::deleteMessage(QObject *) {
   }
   if (chainRunning() || tableModel_->rowCount() == 0)
     return;
-  if (NSRunAlertPanelExt(word("Warning"), word("Are you sure you want to delete the message(s)?"), word("OK"),
+  if (NSRunAlertPanelExt(questionTitle(), word("Are you sure you want to delete the message(s)?"), word("OK"),
                          getControlWordingValueByKey(QStringLiteral("Cancel"), kSmsModule)) != 1)
     return;
   if (selectedRows_.isEmpty())
@@ -666,7 +666,7 @@ void SMSController::moveToImportantBox(QObject *) {
   const int position = getCurrentPosition(), box = getCurrentBox();
   if (chainRunning() || tableModel_->rowCount() == 0 || !isPcOrCard(position) || box == ImportantBox)
     return;
-  if (NSRunAlertPanelExt(word("Warning"), word("Are you sure you want to move the message(s) to the important box?"),
+  if (NSRunAlertPanelExt(questionTitle(), word("Are you sure you want to move the message(s) to the important box?"),
                          word("OK"), word("Cancel")) != 1 ||
       selectedRows_.isEmpty())
     return;
@@ -687,7 +687,7 @@ void SMSController::recoverMessage(QObject *) {
   if (chainRunning() || tableModel_->rowCount() == 0 || getCurrentPosition() != AT_PC ||
       (box != DeletedBox && box != ImportantBox))
     return;
-  if (NSRunAlertPanelExt(word("Warning"), word("Are you sure you want to recover the message(s)?"), word("OK"),
+  if (NSRunAlertPanelExt(questionTitle(), word("Are you sure you want to recover the message(s)?"), word("OK"),
                          word("Cancel")) != 1 ||
       selectedRows_.isEmpty())
     return;

@@ -120,6 +120,23 @@ void SmsTableModel::removeRowsKeepingView(const QVariantList &rows, QList<int> r
   rows_ = rows;
 }
 
+void SmsTableModel::insertRowsKeepingView(const QVariantList &rows, const QList<qsizetype> &places) {
+  if (places.isEmpty() || rows.size() != rows_.size() + places.size()) {
+    setRows(rows);
+    return;
+  }
+  // One at a time, lowest first: the rows before each place are already those of `rows`.
+  for (qsizetype i = 0; i < places.size(); ++i) {
+    const int at = int(places.at(i));
+    beginInsertRows({}, at, at);
+    if (i + 1 == places.size())
+      rows_ = rows;
+    else
+      rows_.insert(at, rows.at(at));
+    endInsertRows();
+  }
+}
+
 void SmsTableModel::updateRows(const QVariantList &rows) {
   if (rows.size() != rows_.size()) {
     setRows(rows);

@@ -60,6 +60,9 @@ public:
   // were: told as rows removed, a run at a time, so the view keeps its scroll position and the
   // selection of the rows that stay. Many runs apart reset the view.
   void removeRowsKeepingView(const QVariantList &rows, QList<int> removed);
+  // The rows with new ones put in at `places` (rising, in `rows`), the others as they were: the
+  // view keeps its selection (moved with its rows) and scroll position.
+  void insertRowsKeepingView(const QVariantList &rows, const QList<qsizetype> &places);
   // The rows let go of while their holder changes records in place (the list is then not copied
   // for the change), and taken back: nothing may ask the model in between. Rows `first` to
   // `last` are told as changed.
