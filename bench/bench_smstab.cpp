@@ -28,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QItemSelectionModel>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -629,6 +630,63 @@ void BM_ReadOneOnClick(benchmark::State &state) {
   benchgoals::stallAtMost(state, "read mark: longest main-thread stall, ms", probe, 16, baseline);
 }
 BENCHMARK(BM_ReadOneOnClick)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Delete in the PC InBox as the tab does it once the question is answered: one row in the middle,
+// or a block of `count` rows, taken out and into the DeletedBox. Timed is the main thread from the delete to the
+// table's rows (the write goes on beside it: `write_ms`). Goals: the main thread never stalls over
+// 100 ms, the table loses just those rows (no reset), and the file holds the delete.
+void BM_DeleteOnPc(benchmark::State &state, int count) {
+  PageTab &t = pageTab(int(state.range(0)));
+  t.reset();
+  const benchgoals::Baseline baseline;
+  benchgoals::StallProbe probe;
+  int resets = 0;
+  const auto connection =
+      QObject::connect(t.sms->tableModel(), &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+  double written = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const int rows = t.sms->tableModel()->rowCount();
+    QItemSelection chosen;
+    // One row, or a block chosen with Shift as a user takes a thousand.
+    for (int i = 0; i < count; ++i) {
+      const int row = count == 1 ? (rows / 2 + 1) % rows : i + 1;
+      chosen.select(t.sms->tableModel()->index(row, 0), t.sms->tableModel()->index(row, 0));
+    }
+    t.page.msgBoxList->selectionModel()->select(chosen,
+                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QCoreApplication::processEvents();
+    const QVariantList selected = t.sms->getSelectedMessages();
+    const ListFile::Identity before = ListFile::identityOf(t.pcPath());
+    state.ResumeTiming();
+    probe.run(
+        [&] {
+          SMSController::movePcRecords(t.pcPath(), InBox, selected, QList<int>(selected.size(), DeletedBox));
+          t.sms->reFreshPCBox();
+        },
+        benchgoals::afterTurns(3));
+    state.PauseTiming();
+    written += waitForWrites(*t.service);
+    if (t.sms->tableModel()->rowCount() != rows - int(selected.size()) || selected.size() != count ||
+        ListFile::identityOf(t.pcPath()) == before) {
+      std::printf("  %lld of %d chosen, %d rows of %d left\n", qint64(selected.size()), count,
+                  t.sms->tableModel()->rowCount(), rows);
+      benchgoals::workMissing(state, "the messages were not deleted");
+      break;
+    }
+    state.ResumeTiming();
+  }
+  QObject::disconnect(connection);
+  state.counters["resets"] = resets;
+  state.counters["write_ms"] = benchmark::Counter(written, benchmark::Counter::kAvgIterations);
+  state.counters["own_stall_ms"] = probe.ownMs();
+  state.counters["load"] = loadAverage();
+  if (resets > 0)
+    benchgoals::workMissing(state, "the table was reset");
+  benchgoals::stallAtMost(state, "delete: longest main-thread stall, ms", probe, 100, baseline);
+}
+BENCHMARK_CAPTURE(BM_DeleteOnPc, one, 1)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_DeleteOnPc, thousand, 1000)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // A message arrives right after one was read (its write beside the main thread may be under way:
 // the backend waits for the file's lock). Timed is the main thread from the package to the

@@ -115,7 +115,7 @@ bool replace(const QString &path, const QString &key, const QList<Replacement> &
           for (qsizetype c = 0; c < changes.size(); ++c) {
             if (at.at(c) < 0)
               continue;
-            if (changes.at(c).value.isValid())
+            if (!changes.at(c).remove)
               list[at.at(c)] = writtenOf(list.at(at.at(c)), changes.at(c).value);
             else
               gone.append(at.at(c));
@@ -177,7 +177,7 @@ bool replace(const QString &path, const QString &key, const QList<Replacement> &
   for (qsizetype c = 0; c < changes.size(); ++c) {
     if (at.at(c) < 0)
       return parsed(); // not near its place: the whole array tells
-    if (!changes.at(c).value.isValid()) {
+    if (changes.at(c).remove) {
       takenOut.insert(at.at(c));
       edits.append({at.at(c), QByteArray()});
       continue;
@@ -273,7 +273,8 @@ bool replace(const QString &path, const QString &key, const QList<Replacement> &
   return finish(true);
 }
 
-bool append(const QString &path, const QString &key, const QVariantList &values, Replaced *done, int lockTimeoutMs) {
+bool append(const QString &path, const QString &key, const QVariantList &values, Replaced *done, int lockTimeoutMs,
+            const std::function<bool(const Identity &file)> &mayChange) {
   Replaced result;
   const auto finish = [&](bool written) {
     if (done)
@@ -291,6 +292,10 @@ bool append(const QString &path, const QString &key, const QVariantList &values,
   }
   settleWords(path, lock.fd());
   result.before = identityOf(path);
+  if (mayChange && !mayChange(result.before)) {
+    result.deferred = true;
+    return finish(false);
+  }
   const auto parsed = [&] {
     recordWrite(lock.fd(), nullptr);
     result.inPlace = false;

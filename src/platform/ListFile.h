@@ -81,12 +81,12 @@ bool prependAll(const QString &path, const QString &key, const QVariantList &val
                 PrependWay *way = nullptr);
 
 // One element of an array changed in a field or two (a message read, its state): where the
-// caller last saw it, what it held then, and what it holds now. No `value` (an invalid QVariant):
-// the element is taken out.
+// caller last saw it, what it held then, and what it holds now; or, `remove`, taken out.
 struct Replacement {
   qsizetype at = -1;
   QVariant was;
   QVariant value;
+  bool remove = false;
 };
 
 // A file as it lies: every writer here replaces a list whole, so another inode, size or time is
@@ -176,8 +176,9 @@ bool replace(const QString &path, const QString &key, const QList<Replacement> &
 // is left behind the elements so put: later ones go into it where the file lies (the lock file
 // naming their bytes first, as for replace()). `done` tells the files before and after and, when
 // the text went in, where it went (`growth`, so that `moved` tells where text after it is).
+// `mayChange`, as for replace(), may leave the file as it is for now (`deferred`).
 bool append(const QString &path, const QString &key, const QVariantList &values, Replaced *done = nullptr,
-            int lockTimeoutMs = 5000);
+            int lockTimeoutMs = 5000, const std::function<bool(const Identity &file)> &mayChange = {});
 
 // The path a damaged file was last moved to by this process, empty when none.
 QString lastSetAsidePath();

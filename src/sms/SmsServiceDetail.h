@@ -149,24 +149,9 @@ struct SmsService::PcWriter {
       changes.reserve(job.records.size());
       for (qsizetype i = 0; i < job.records.size(); ++i)
         changes.append({job.places.value(i, -1), smsservice::storedForm(smsservice::heldForm(job.records.at(i).first)),
-                        job.records.at(i).second.isEmpty()
-                            ? QVariant()
-                            : QVariant(smsservice::storedForm(job.records.at(i).second))});
+                        smsservice::storedForm(job.records.at(i).second), job.records.at(i).second.isEmpty()});
       Done d;
       d.seq = job.seq;
-      // A move's records go into their boxes first: a write cut short between the two leaves a
-      // message twice, never nowhere.
-      bool appendsWritten = true;
-      for (const auto &[key, values] : std::as_const(job.appends)) {
-        ListFile::Replaced r;
-        appendsWritten = retried(
-            [&](ListFile::Replaced *out) { return ListFile::append(job.path, key, values, out, kLockTryMs); }, &r);
-        d.appended.append(r);
-        if (!appendsWritten)
-          break;
-        std::lock_guard<std::mutex> held(lock);
-        lastAfter = r.after;
-      }
       ListFile::Fitting fitting = smsservice::fileFitting();
       bool waited = false;
       fitting.mayChange = [this, &waited](const ListFile::Identity &now) {
@@ -175,12 +160,12 @@ struct SmsService::PcWriter {
       };
       if (const std::function<void()> gate = smsservice::writerGate())
         gate();
-      const auto replaceNow = [&](ListFile::Replaced *out) {
-        return ListFile::replace(job.path, job.key, changes, out, fitting, kLockTryMs);
-      };
-      d.written = appendsWritten && retried(replaceNow, &d.replaced);
-      if (d.replaced.deferred) {
-        // Until the service has taken what the other writer put in (or a moment has passed).
+      // Each write waits (once, a moment) while the file holds what another writer filed that the
+      // service has not taken yet: a write in between would make that arrival cost a full read.
+      const auto deferring = [&](const std::function<bool(ListFile::Replaced *)> &write, ListFile::Replaced *out) {
+        bool written = retried(write, out);
+        if (!out->deferred)
+          return written;
         {
           std::unique_lock<std::mutex> held(lock);
           const ListFile::Identity was = known;
@@ -191,9 +176,44 @@ struct SmsService::PcWriter {
           writing = true;
         }
         waited = true;
-        d.replaced = {};
-        d.written = retried(replaceNow, &d.replaced);
+        return retried(write, out);
+      };
+      // A move's records go into their boxes first: a write cut short between the two leaves a
+      // message twice, never nowhere. What they did is handed back at once, so that an arrival
+      // filed meanwhile is still taken as one record.
+      bool appendsWritten = true;
+      if (!job.appends.isEmpty()) {
+        Done step;
+        for (const auto &[key, values] : std::as_const(job.appends)) {
+          ListFile::Replaced r;
+          appendsWritten = deferring(
+              [&](ListFile::Replaced *out) {
+                return ListFile::append(job.path, key, values, out, kLockTryMs, fitting.mayChange);
+              },
+              &r);
+          if (!appendsWritten)
+            break;
+          if (step.replaced.after.size >= 0 || step.replaced.before.size >= 0)
+            step.appended.append(step.replaced);
+          step.replaced = r;
+          waited = false;
+          std::lock_guard<std::mutex> held(lock);
+          lastAfter = r.after;
+        }
+        if (appendsWritten) {
+          step.written = true;
+          {
+            std::lock_guard<std::mutex> held(lock);
+            done.append(step);
+          }
+          if (const auto tell = told)
+            tell();
+        }
       }
+      const auto replaceNow = [&](ListFile::Replaced *out) {
+        return ListFile::replace(job.path, job.key, changes, out, fitting, kLockTryMs);
+      };
+      d.written = appendsWritten && deferring(replaceNow, &d.replaced);
       g.lock();
       done.append(d);
       writing = false;

@@ -120,10 +120,11 @@ int SmsService::takePcRecords(int box, const QVariantList &records, const QList<
   QList<int> intoOrder;
   for (qsizetype i = 0; i < records.size(); ++i) {
     const QVariantMap wanted = records.at(i).toMap();
-    const qsizetype place = pcPlaceOf(box, wanted);
+    // Its "index" as held, or its place where the tab gave it so (getSelectedMessages).
+    const qsizetype place = pcPlaceOf(box, wanted), given = wanted.value(kIndex, -1).toInt();
     qsizetype at = -1;
     for (qsizetype d = 0; d <= 64 && at < 0; ++d)
-      for (qsizetype c : {place + d, place - d})
+      for (qsizetype c : {given + d, place + d, place - d, given - d})
         if (at < 0 && c >= 0 && c < list->size() && !taken.contains(c) && sameHeld(list->at(c).toMap(), wanted))
           at = c;
     if (at < 0)

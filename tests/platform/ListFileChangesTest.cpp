@@ -93,7 +93,7 @@ TEST_F(ListFileChanges, ElementsTakenOutAreBlankedWhereTheFileLies) {
     QVariantList box = want.value(kIn).toList();
     QList<ListFile::Replacement> changes;
     for (qsizetype at : c.gone)
-      changes.append({at, box.at(at), QVariant()});
+      changes.append({at, box.at(at), QVariant(), true});
     for (qsizetype at : c.readMark) {
       changes.append({at, box.at(at), msg(at == 6 ? 5 : 0, 1)});
       box[at] = msg(at == 6 ? 5 : 0, 1);
@@ -141,7 +141,7 @@ TEST_F(ListFileChanges, ElementsTakenOutOfAFileThatCannotBeChangedWhereItLiesGoA
   box.prepend(msg(3000));
   box.prepend(msg(3001));
   ListFile::Replaced done;
-  ASSERT_TRUE(ListFile::replace(path(), kIn, {{10, box.at(12), QVariant()}}, &done));
+  ASSERT_TRUE(ListFile::replace(path(), kIn, {{10, box.at(12), QVariant(), true}}, &done));
   box.removeAt(12);
   want.insert(kIn, box);
   EXPECT_EQ(readBack(), want);
@@ -219,7 +219,8 @@ TEST_F(ListFileChanges, AChangeInPlaceCutShortIsFinishedByTheNextReaderOrWriter)
       const QByteArray before = listBytes(path());
       const QByteArray lockBefore = listBytes(path() + QStringLiteral(".lock"));
       ASSERT_TRUE(ListFile::replace(
-          path(), kIn, {{3, box.at(3), QVariant()}, {9, box.at(9), msg(7, 1)}, {20, box.at(20), QVariant()}}));
+          path(), kIn,
+          {{3, box.at(3), QVariant(), true}, {9, box.at(9), msg(7, 1)}, {20, box.at(20), QVariant(), true}}));
       const QByteArray after = listBytes(path());
       ASSERT_EQ(after.size(), before.size());
       box[9] = msg(7, 1);
@@ -287,7 +288,7 @@ TEST_F(ListFileChanges, AWriteRefusedForTheLockSaysSo) {
   ASSERT_EQ(::flock(lockFd, LOCK_EX), 0);
   const QByteArray before = listBytes(path());
   ListFile::Replaced done;
-  EXPECT_FALSE(ListFile::replace(path(), kIn, {{1, box.at(1), QVariant()}}, &done, {}, 50));
+  EXPECT_FALSE(ListFile::replace(path(), kIn, {{1, box.at(1), QVariant(), true}}, &done, {}, 50));
   EXPECT_TRUE(done.locked);
   ListFile::Replaced appended;
   EXPECT_FALSE(ListFile::append(path(), kDeleted, {msg(1)}, &appended, 50));
@@ -295,7 +296,7 @@ TEST_F(ListFileChanges, AWriteRefusedForTheLockSaysSo) {
   EXPECT_EQ(listBytes(path()), before);
   ::flock(lockFd, LOCK_UN);
   ::close(lockFd);
-  ASSERT_TRUE(ListFile::replace(path(), kIn, {{1, box.at(1), QVariant()}}, &done, {}, 50));
+  ASSERT_TRUE(ListFile::replace(path(), kIn, {{1, box.at(1), QVariant(), true}}, &done, {}, 50));
   EXPECT_FALSE(done.locked);
 }
 

@@ -1,0 +1,181 @@
+// Messages deleted or moved out of a PC box: out of the held lists and the table's rows at once,
+// the file changed beside the window where it lies, and a write the lock refused tried again
+// rather than the list read whole.
+#include "SmsPcListFixture.h"
+#include "SmsRecord.h"
+#include "TestSupport.h"
+
+#include <QItemSelectionModel>
+#include <QTableView>
+#include <atomic>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+class TakeOut : public SmsPcListFixture {
+protected:
+  void writeList(int count) {
+    SmsPcListFixture::writeList(count, [](int i) { return i % 3 == 0; },
+                                {{"DeletedBox", QVariantList{records::single("deleted before", "+1444", 1)}},
+                                 {"OutBox", QVariantList{records::single("sent", "+1999", 1)}}});
+  }
+  // The records held at `places` of `box` moved to `to` (-1: gone), as the tab does it.
+  int take(int box, const QList<int> &places, int to) {
+    QVariantList chosen;
+    const QVariantList list = service->pcList(box);
+    for (int at : places)
+      chosen << list.value(at);
+    return SMSController::movePcRecords(pcPath(), box, chosen, QList<int>(chosen.size(), to));
+  }
+  void arrive(int n) {
+    ASSERT_TRUE(ListFile::prepend(pcPath(), "InBox", arrivalRecord(n)));
+    EXPECT_EQ(service->takePcInBoxArrival(), 1) << "arrival " << n << " is one record";
+  }
+  int read(const QList<int> &places) {
+    QList<QPair<QVariantMap, QVariantMap>> changes;
+    const QVariantList list = service->pcList(InBox);
+    for (int at : places) {
+      QVariantMap record = list.value(at).toMap();
+      const QVariantMap held = record;
+      if (SMSController::readNewMessage(record))
+        changes.append({held, record});
+    }
+    return service->changePcRecords(InBox, changes);
+  }
+};
+
+// d: one into the DeletedBox, D: five spread over the box, g: one gone for good from the
+// DeletedBox, i: one into the ImportantBox, r: a read mark, a: an arrival, w: the writes done.
+TEST_F(TakeOut, DeletesMovesReadsAndArrivalsInAnyOrderEqualAFreshLoad) {
+  const char *const runs[] = {"d", "da", "ad", "dDa", "rdra", "dwga", "idgad", "DDDw", "adadad", "dgigdg"};
+  for (const char *run : runs) {
+    SCOPED_TRACE(run);
+    writeList(60);
+    startService();
+    int n = 0, k = 0;
+    for (const char *step = run; *step; ++step) {
+      const int size = int(service->pcList(InBox).size());
+      switch (*step) {
+      case 'd':
+        EXPECT_EQ(take(InBox, {(7 * ++k) % size}, DeletedBox), 1);
+        break;
+      case 'D':
+        EXPECT_EQ(take(InBox, {1, 9, 10, 30, size - 1}, DeletedBox), 5);
+        break;
+      case 'g':
+        EXPECT_EQ(take(DeletedBox, {0}, -1), 1);
+        break;
+      case 'i':
+        EXPECT_EQ(take(InBox, {2}, ImportantBox), 1);
+        break;
+      case 'r':
+        EXPECT_GT(read({3 * k, 3 * k + 1, 3 * k + 2}), 0);
+        ++k;
+        break;
+      case 'a':
+        arrive(++n);
+        break;
+      case 'w':
+        service->waitForPcWrites();
+        break;
+      }
+      EXPECT_EQ(service->pcList(InBox).size(), size -
+                                                   (*step == 'd' || *step == 'i' ? 1
+                                                    : *step == 'D'               ? 5
+                                                                                 : 0) +
+                                                   (*step == 'a' ? 1 : 0))
+          << "held at once";
+    }
+    expectSameAsFreshLoad(run);
+    arrive(++n);
+    expectSameAsFreshLoad(std::string(run) + " and one more arrival");
+  }
+}
+
+// Taken out of a long box and put into one that has room behind its records, the file is changed
+// where it lies: the same file, the same length.
+TEST_F(TakeOut, ADeleteIsWrittenWhereTheListLies) {
+  writeList(400);
+  startService();
+  // The first delete into the DeletedBox copies the list once, leaving room behind its records.
+  ASSERT_EQ(take(InBox, {5}, DeletedBox), 1);
+  service->waitForPcWrites();
+  const ListFile::Identity before = ListFile::identityOf(pcPath());
+  for (int i = 0; i < 5; ++i)
+    ASSERT_EQ(take(InBox, {10 * i + 3}, DeletedBox), 1);
+  ASSERT_EQ(take(InBox, {40, 41, 42}, -1), 3);
+  ASSERT_EQ(take(DeletedBox, {1}, -1), 1);
+  service->waitForPcWrites();
+  const ListFile::Identity after = ListFile::identityOf(pcPath());
+  EXPECT_EQ(after.inode, before.inode);
+  EXPECT_EQ(after.size, before.size);
+  expectSameAsFreshLoad("deletes in place");
+}
+
+// Another writer holds the list's lock for longer than a write waits for it: the writer tries
+// again until it is free. The change gets into the file, the lists are not read whole again and
+// the next arrival is still one record.
+TEST_F(TakeOut, AWriteRefusedForTheLockIsTriedAgainNotAnsweredByAWholeRead) {
+  writeList(80);
+  startService();
+  static std::atomic<int> refused{0};
+  refused = 0;
+  const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
+    if (m.contains(QStringLiteral("locked by another writer")))
+      ++refused;
+  });
+  const int lockFd = ::open(QFile::encodeName(pcPath() + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT, 0600);
+  ASSERT_GE(lockFd, 0);
+  ASSERT_EQ(::flock(lockFd, LOCK_EX), 0);
+  const quint64 generation = service->pcListsGeneration();
+  EXPECT_GT(read({0, 3}), 0);
+  ASSERT_EQ(take(InBox, {10}, DeletedBox), 1);
+  EXPECT_TRUE(testsupport::waitUntil([] { return refused > 0; })) << "the writer met the lock";
+  ::flock(lockFd, LOCK_UN);
+  ::close(lockFd);
+  service->waitForPcWrites();
+  qInstallMessageHandler(previous);
+  // Taken out at once (one generation), never read again.
+  EXPECT_EQ(service->pcListsGeneration(), generation + 1);
+  expectSameAsFreshLoad("after the lock was let go of");
+  arrive(1);
+  EXPECT_EQ(service->pcListsGeneration(), generation + 1);
+}
+
+// In the tab: deleting rows of the PC InBox removes those rows (no reset): the others keep their
+// places, the table, the lists and the file agree once the write is in.
+TEST_F(TakeOut, DeletedRowsAreRemovedFromTheTableWithoutAReset) {
+  writeList(120);
+  startTab();
+  SmsTableModel *model = sms->tableModel();
+  ASSERT_EQ(model->rowCount(), 120);
+  int resets = 0, removed = 0;
+  QObject::connect(model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+  QObject::connect(model, &QAbstractItemModel::rowsRemoved,
+                   [&](const QModelIndex &, int first, int last) { removed += last - first + 1; });
+  const QVariantMap sixth = model->rows().at(6).toMap();
+  QTableView *view = page.msgBoxList;
+  const QList<QList<int>> selections = {{5}, {7, 8, 9}, {0, 50, 100}};
+  int rows = 120;
+  for (const QList<int> &chosen : selections) {
+    view->clearSelection();
+    for (int row : chosen)
+      view->selectionModel()->select(model->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const QVariantList selected = sms->getSelectedMessages();
+    ASSERT_EQ(selected.size(), chosen.size());
+    SMSController::movePcRecords(pcPath(), InBox, selected, QList<int>(selected.size(), DeletedBox));
+    sms->reFreshPCBox();
+    rows -= int(chosen.size());
+    EXPECT_EQ(model->rowCount(), rows);
+  }
+  EXPECT_EQ(resets, 0);
+  EXPECT_EQ(removed, 7);
+  EXPECT_EQ(SmsRecord::text(model->rows().at(4).toMap()), SmsRecord::text(sixth))
+      << "row 6 moved up by the two in front";
+  expectTableIsTheFile("after three deletes");
+  EXPECT_EQ(service->pcList(DeletedBox).size(), 8);
+}
+
+} // namespace
