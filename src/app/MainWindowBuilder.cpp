@@ -236,6 +236,8 @@ void buildWindowModels(MainController *main, QMainWindow *window) {
 
   auto *broadcast = new QDialog(window);
   broadcast->setObjectName(QStringLiteral("wndBroadcastReport"));
+  // It comes by itself: in front, but the keys stay where the user types until a click.
+  broadcast->setAttribute(Qt::WA_ShowWithoutActivating);
   broadcast->setWindowTitle(Map_Name_Item_of_IndexString(QStringLiteral("Broadcast message")));
   auto *broadcastText = new QLabel(broadcast);
   broadcastText->setWordWrap(true);

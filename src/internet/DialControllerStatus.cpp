@@ -80,6 +80,8 @@ bool DialController::isConnectBtnEnabled() const {
 }
 
 QString DialController::noDeviceHintKey() const {
+  if (systemBusUnreachable_)
+    return QStringLiteral("Dial_SystemBusUnreachable");
   return modemServiceAbsent_ ? QStringLiteral("Dial_ModemServiceNotRunning")
                              : QStringLiteral("Dial_tfdDeviceNotDetected");
 }

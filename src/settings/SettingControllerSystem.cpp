@@ -13,6 +13,7 @@
 #include "MainWindowNeighbour.h"
 #include "ModalQuestions.h"
 #include "Neighbourhood.h"
+#include "OwnedDialog.h"
 #include "PanelSettingsFile.h"
 #include "PhonebookNeighbour.h"
 #include "Platform.h"
@@ -256,15 +257,17 @@ void SettingController::browseSoundFile(int type) {
   if (type < 0 || type > 3)
     return;
   const PanelSettingsFile privateSettings;
-  QFileDialog panel(wndMain);
-  panel.setOption(QFileDialog::DontUseNativeDialog);
-  panel.setFileMode(QFileDialog::ExistingFile);
-  panel.setWindowTitle(word(QStringLiteral("Select one or more audio files.")));
-  panel.setNameFilter(soundFileFilter());
-  const int answer = ModalQuestions::runDialog(&panel, {QStringLiteral("openPanel"), panel.windowTitle(), QString(),
-                                                        word(QStringLiteral("OK")), word(QStringLiteral("Cancel"))});
-  if (answer == QDialog::Accepted && !panel.selectedFiles().isEmpty())
-    takeSoundFile(type, panel.selectedFiles().constFirst());
+  // The settings window may be deleted while the panel waits: it takes the panel along.
+  OwnedDialog<QFileDialog> panel(wndMain);
+  panel->setOption(QFileDialog::DontUseNativeDialog);
+  panel->setFileMode(QFileDialog::ExistingFile);
+  panel->setWindowTitle(word(QStringLiteral("Select one or more audio files.")));
+  panel->setNameFilter(soundFileFilter());
+  const int answer =
+      ModalQuestions::runDialog(panel.get(), {QStringLiteral("openPanel"), panel->windowTitle(), QString(),
+                                              word(QStringLiteral("OK")), word(QStringLiteral("Cancel"))});
+  if (answer == QDialog::Accepted && panel && !panel->selectedFiles().isEmpty())
+    takeSoundFile(type, panel->selectedFiles().constFirst());
 }
 
 void SettingController::playSoundOfType(int type) {

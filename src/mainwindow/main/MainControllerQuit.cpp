@@ -70,8 +70,14 @@ bool MainController::eventFilter(QObject *watched, QEvent *event) {
   // Sent before the window system's activation hands the focus out.
   if (onMainWindow && event->type() == QEvent::WindowActivate)
     focusShownPageIfUnheld();
-  if (watched == toolbarView_ && event->type() == QEvent::Resize)
-    fitToolbarButtons();
+  if (watched == toolbarView_ && event->type() == QEvent::Resize) {
+    // The mini window's strip is the window's whole content: its buttons are placed on it as it
+    // is now (placed at another size, they were left above its top, out of sight).
+    if (skinVariant_ == QLatin1String("Mini") && !placingToolbar_)
+      placeToolbarButtonsAgain();
+    else
+      fitToolbarButtons();
+  }
   return QELUIController::eventFilter(watched, event);
 }
 
