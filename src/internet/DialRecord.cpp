@@ -168,13 +168,6 @@ QVariant DialRecord::amount(Form form, double kb, const QString &key) const {
   return {};
 }
 
-namespace {
-// What one record may hold, whatever its file says: a petabyte each way and ten years online.
-// A damaged or hand-made record stays within what the totals, the limits and the page can show.
-constexpr double kMaxRecordKB = 1e12;
-constexpr qint64 kMaxRecordSeconds = qint64(10) * 366 * 24 * 3600;
-} // namespace
-
 void DialRecord::setAmount(const QVariant &value, const QString &key, double *kb, Form *form) {
   extra.remove(key);
   if (!value.isValid()) {
@@ -183,11 +176,11 @@ void DialRecord::setAmount(const QVariant &value, const QString &key, double *kb
     return;
   }
   if (value.typeId() == QMetaType::QString && isHundredthsText(value.toString(), kb)) {
-    *kb = std::clamp(*kb, -kMaxRecordKB, kMaxRecordKB);
+    *kb = boundedKB(*kb);
     *form = Form::Hundredths;
     return;
   }
-  *kb = std::clamp(recordAmountValue(value), -kMaxRecordKB, kMaxRecordKB);
+  *kb = boundedKB(recordAmountValue(value));
   *form = Form::Extra;
   extra.insert(key, value);
 }
@@ -275,7 +268,8 @@ DialRecord DialRecord::fromMap(const QVariantMap &map) {
     } else if (key == kRecordConnectTime && (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int ||
                                              v.typeId() == QMetaType::Double || v.typeId() == QMetaType::QString)) {
       // A text or a real reads as its integer value, as the sums read it.
-      r.connectTime = qint64(std::clamp(recordAmountValue(v), double(-kMaxRecordSeconds), double(kMaxRecordSeconds)));
+      r.connectTime =
+          qint64(std::clamp(recordAmountValue(v), double(-DialRecord::kMaxSeconds), double(DialRecord::kMaxSeconds)));
       r.hasConnectTime = true;
     } else if (key == kRecordReceiveByte) {
       r.setReceiveByte(v);

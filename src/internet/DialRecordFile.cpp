@@ -204,12 +204,12 @@ private:
         r->connectName = sharedName(tb, te, value.toString());
         r->hasName = true;
       } else if (keyIs(kb, ke, kRecordConnectTime) && value.typeId() == QMetaType::LongLong) {
-        r->connectTime = value.toLongLong();
+        r->connectTime = DialRecord::boundedSeconds(value.toLongLong());
         r->hasConnectTime = true;
       } else if ((keyIs(kb, ke, kRecordReceiveByte) || keyIs(kb, ke, kRecordSendByte)) && !isDate) {
         const bool receive = keyIs(kb, ke, kRecordReceiveByte);
         if (isText && value.typeId() == QMetaType::Double) {
-          (receive ? r->receiveKB : r->sendKB) = value.toDouble();
+          (receive ? r->receiveKB : r->sendKB) = DialRecord::boundedKB(value.toDouble());
           (receive ? r->receiveForm : r->sendForm) = DialRecord::Form::Hundredths;
         } else if (receive) {
           r->setReceiveByte(value);

@@ -350,6 +350,8 @@ public:
     int written = 0, notFit = 0;
   };
   QList<CopyTally> copyTally_;
+  // The tally is an import's (the notice says "imported"); a move's is told from the operation.
+  bool tallyIsImport_ = false;
   // Counts a pending record's answer against its contact (written or left out).
   void tallyCopyRecord(const PBContactRecord &record, bool written, bool notFit);
   // Says what a copy the user let fit did, once its last answer is in (then forgets it).

@@ -158,6 +158,7 @@ void PBController::restorePhonebookFile(const QString &path) {
     // Counted by contact as a copy to the SIM is, and said the same way once the last write is
     // answered: how many came in whole, without some of their numbers, or not at all.
     copyTally_.clear();
+    tallyIsImport_ = true;
     for (const QVariant &entry : entries) {
       const PBContactRecord source = entry.toMap();
       if (entry.typeId() != QMetaType::QVariantMap || source.value(PBKey::kUserName).toString().isEmpty()) {

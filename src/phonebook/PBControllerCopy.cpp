@@ -82,6 +82,7 @@ void PBController::moveAndDelcont(const QString &destination) {
 void PBController::startCopy() {
   clearAddUserList();
   copyTally_.clear();
+  tallyIsImport_ = false;
   moveSources_.clear();
   moveDeletes_.clear();
   const QString dest = getMoveDestName();
@@ -149,17 +150,21 @@ void PBController::tellCopyNotFit() {
       ++none;
   }
   copyTally_.clear();
+  const bool imported = std::exchange(tallyIsImport_, false);
+  const bool moved = !imported && phonebookOperate_ == kPBOperationMove;
   if (part + none == 0)
     return;
   // What the user agreed to: as many as fit. Said once the last answer is in, without waiting
-  // (the answers of the modem end a batch).
+  // (the answers of the modem end a batch), in the words of what was done: a move says that what
+  // did not fit stayed where it was.
+  const char *const wholeOnly[] = {"%1 contact(s) copied; %2 did not fit and were not copied.", "PB_MovedNotFit",
+                                   "PB_ImportedNotFit"};
+  const char *const withParts[] = {
+      "%1 contact(s) copied; %2 copied without the numbers that did not fit; %3 did not fit and were not copied.",
+      "PB_MovedPartlyNotFit", "PB_ImportedPartlyNotFit"};
+  const int kind = imported ? 2 : moved ? 1 : 0;
   const QString text =
-      part == 0 ? word("%1 contact(s) copied; %2 did not fit and were not copied.").arg(whole).arg(none)
-                : word("%1 contact(s) copied; %2 copied without the numbers that did not fit; %3 did not fit and "
-                       "were not copied.")
-                      .arg(whole)
-                      .arg(part)
-                      .arg(none);
+      part == 0 ? word(wholeOnly[kind]).arg(whole).arg(none) : word(withParts[kind]).arg(whole).arg(part).arg(none);
   NSBeginAlertPanelExt(QString(), text, word("OK"));
 }
 

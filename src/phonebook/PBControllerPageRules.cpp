@@ -222,6 +222,8 @@ void PBController::showTabViewSelectedPCGrpList(int row) {
     selectedRows_.clear();
     m_PcContact.clear();
     pcContactRow_ = -1;
+    // The details are of no contact now, also when the group chosen has none to deselect.
+    controls_.details = word("There is not contact selected");
     controls_.addUser = controls_.deleteGroup = true;
     controls_.deleteUser = false;
     // A chosen group takes a message as a whole.

@@ -97,6 +97,9 @@ PBPage::PBPage(PBController *controller, QWidget *parent, PBSource *source)
   setProperty("itemIdentifier", QStringLiteral("Phonebook"));
   savePosition = new QComboBox(this);
   savePosition->setObjectName(QStringLiteral("savePosition"));
+  // A store offered later (the memory card's, once a card is in) or renamed by a language
+  // switch is shown whole: the list's width follows its names, not the ones of its first show.
+  savePosition->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   searchField = new QLineEdit(this);
   searchField->setObjectName(QStringLiteral("searchField"));
   searchField->setPlaceholderText(word("Search"));

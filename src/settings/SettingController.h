@@ -633,6 +633,8 @@ private:
   bool codeRefusedBySystem_ = false;
   // The last Change PIN was refused for a wrong old PIN: the tries that follow may warn.
   bool changePinRefused_ = false;
+  // The Read button asked for these reads: only they are told.
+  bool callForwardReadAsked_ = false, callWaitReadAsked_ = false, callBarReadAsked_ = false;
   // The wording of a code's failure: `usual`, or the system's refusal told just before.
   QString codeFailureKey(const QString &usual);
   // A refused code's warning, one at a time; what follows it (the tries' warning, the sheet

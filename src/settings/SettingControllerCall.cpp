@@ -8,6 +8,7 @@
 
 #include <QtEndian>
 #include <cstring>
+#include <utility>
 
 using namespace settingsupport;
 
@@ -130,8 +131,10 @@ void endCallApply(SettingController *c, bool confirmed, auto &asked, auto restor
 }
 
 // The end of a read chain, read through or broken off: said once, and the buttons come back.
-void endCallRead(SettingController *c, bool &reading, bool &finished, const QString &key) {
-  if (endReadChain(reading, finished))
+void endCallRead(SettingController *c, bool &reading, bool &finished, bool &asked, const QString &key) {
+  // Told only for a read the user asked for with Read: the first read, and whatever the network
+  // answers by itself (after a replug, before or after the PIN), stay silent.
+  if (endReadChain(reading, finished) && std::exchange(asked, false))
     tellCall(key);
   enableCallButtonsWhenFinished(c);
 }
@@ -216,12 +219,16 @@ void SettingController::readCallSettingStatues(QObject *) {
   enable(btnCallSettingApply_, false);
   enable(btnReadCallSetStatus_, false);
   const QString tab = currentCallTab(this);
-  if (tab == QLatin1String("CallForward"))
+  if (tab == QLatin1String("CallForward")) {
+    callForwardReadAsked_ = true;
     readCallForwardSetting();
-  else if (tab == QLatin1String("CallWaiting"))
+  } else if (tab == QLatin1String("CallWaiting")) {
+    callWaitReadAsked_ = true;
     readCallWaitSetting();
-  else if (tab == QLatin1String("CallBarring"))
+  } else if (tab == QLatin1String("CallBarring")) {
+    callBarReadAsked_ = true;
     readCallBarSetting();
+  }
 }
 
 void SettingController::setCallForward(QObject *) {
@@ -380,7 +387,7 @@ void SettingController::continueReadCallForwardSetting(int status, const QString
     }
     // The last condition: the read chain ends.
     checkCallForwardBtnState();
-    endCallRead(this, callForwardRead_, callForwardReadFinsihed_,
+    endCallRead(this, callForwardRead_, callForwardReadFinsihed_, callForwardReadAsked_,
                 QStringLiteral("Read Call Forwarding Status Successful!"));
     return;
   }
@@ -390,9 +397,12 @@ void SettingController::dealWithMsgOfReadCallForwardSetting(const Notification &
   UIMsg msg;
   if (!QELMsgCenter::getMsgPackage(&msg, n) || msg.moduleId != kModuleSetting)
     return;
+  // Neither a read nor an Apply waits for it: an answer of an earlier insertion, nothing to go on.
+  if (!callForwardRead_ && callForwardAsked_.isEmpty())
+    return;
   if (msg.result >= 0xFF) {
     if (callForwardRead_) {
-      if (endReadChain(callForwardRead_, callForwardReadFinsihed_))
+      if (endReadChain(callForwardRead_, callForwardReadFinsihed_) && std::exchange(callForwardReadAsked_, false))
         tellCall(QStringLiteral("Read Call Forwarding Status Failed!"));
       resetCallForwardStates();
       enableCallButtonsWhenFinished(this);
@@ -456,11 +466,12 @@ void SettingController::dealWithMsgOfReadCallWaitSetting(const Notification &n) 
       if ((cls == kVoiceClass || cls == kAnyClass) && btnCallWaitSetting_)
         btnCallWaitSetting_->setChecked(msg.wordAt(base) != 0);
     }
-    if (callWaitReadFinsihed_)
+    if (callWaitReadFinsihed_ && callWaitReadAsked_)
       tellCall(QStringLiteral("Read Call Waiting Status Successful!"));
-  } else if (callWaitReadFinsihed_) {
+  } else if (callWaitReadFinsihed_ && callWaitReadAsked_) {
     tellCall(QStringLiteral("Read Call Waiting Status Failed!"));
   }
+  callWaitReadAsked_ = false;
   callWaitReadFinsihed_ = true;
   enableCallButtonsWhenFinished(this);
 }
@@ -551,7 +562,8 @@ void SettingController::readCallBarSettingSuccess(int status) {
       sendCallBarSetWithMode(2, rows[i + 1].box->property("tag").toInt());
       return;
     }
-    endCallRead(this, callBarRead_, callBarReadFinsihed_, QStringLiteral("Read Call Barring Status Successful!"));
+    endCallRead(this, callBarRead_, callBarReadFinsihed_, callBarReadAsked_,
+                QStringLiteral("Read Call Barring Status Successful!"));
     return;
   }
 }
@@ -562,7 +574,8 @@ void SettingController::dealWithMsgOfReadCallBarSetting(const Notification &n) {
     return;
   if (msg.result >= 0xFF) {
     if (callBarRead_)
-      endCallRead(this, callBarRead_, callBarReadFinsihed_, QStringLiteral("Read Call Barring Status Failed!"));
+      endCallRead(this, callBarRead_, callBarReadFinsihed_, callBarReadAsked_,
+                  QStringLiteral("Read Call Barring Status Failed!"));
     else // A failed read-back of an Apply: the controls show the last state read.
       endCallBarApply(false);
     return;

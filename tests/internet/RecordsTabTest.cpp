@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QFileDialog>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -183,6 +184,26 @@ TEST_F(RecordsTab, DeletingInThePeriodViewTouchesBothFilesAndNothingElse) {
   EXPECT_EQ(back[0].toMap().value("connectname").toString(), "in2");
   EXPECT_EQ(records->gettotalTime(), 1 + 4 + 8);
   EXPECT_FALSE(tab->btnDelete->isEnabled()); // deselected
+  // The totals on screen stay the period's (the limits count the whole file).
+  EXPECT_EQ(records->totalDataText(), "4.00 KB");
+  EXPECT_EQ(tab->labelTotalData->text(), "4.00 KB");
+  EXPECT_EQ(tab->labelTotalTime->text(), "00:00:04");
+}
+
+// A records file written by hand or damaged holds figures no connection makes: each record is
+// read within a petabyte each way and ten years online, so the totals show figures, not "inf" or
+// forty digits, and the limits count something sane.
+TEST_F(RecordsTab, RecordsBeyondAnyConnectionAreReadWithinBounds) {
+  QVariantMap huge = record("huge", "2024-01-10T10:00:00Z", 0, "1e308", "0");
+  huge.insert("connecttime", qint64(1) << 62);
+  huge.insert("receivebyte", 1e308);
+  writeRecords({huge, record("small", "2024-01-11T10:00:00Z", 60, "1.00", "0")});
+  start();
+  EXPECT_FALSE(records->totalDataText().contains("inf")) << records->totalDataText().toStdString();
+  EXPECT_LE(records->totalDataText().size(), 20) << records->totalDataText().toStdString();
+  EXPECT_LE(records->gettotalTime(), qint64(11) * 366 * 24 * 3600);
+  EXPECT_GT(records->gettotalTime(), 60);
+  EXPECT_LE(tab->labelTotalTime->text().size(), 12) << tab->labelTotalTime->text().toStdString();
 }
 
 TEST_F(RecordsTab, DeleteAllAsksThenEmptiesBothFilesAndStoresTheResetTime) {

@@ -169,8 +169,10 @@ INSTANTIATE_TEST_SUITE_P(
         ApplyCase{"NoTime", true, true, "0", "0", "Please set the time limit.", "0", true, QVariant(), QVariant()},
         ApplyCase{"NoData", true, false, "0", "0", "Please set the data volume limit.", "0", true, QVariant(),
                   QVariant()},
+        // The megabytes typed with a comma are the ones stored (not their whole part).
         ApplyCase{"DataLimitStaysOpen", true, false, "2,5", "12,5",
-                  "Settings OK\nMeters will be reset in 1 day\nData-Volume Limit: 12 MB", "0", true, QVariant(), 12},
+                  "Settings OK\nMeters will be reset in 1 day\nData-Volume Limit: 12.5 MB", "0", true, QVariant(),
+                  12.5},
         ApplyCase{"NoResetOption", false, true, "1,5", "0",
                   "You have choose a null record period to disable the record", "1,5", false, QVariant(), QVariant()}),
     [](const ::testing::TestParamInfo<ApplyCase> &info) { return std::string(info.param.name); });

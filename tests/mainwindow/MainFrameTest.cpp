@@ -9,6 +9,7 @@
 #include "NSButtonExt.h"
 #include "QELUIManager.h"
 #include "SMSController.h"
+#include "SettingController.h"
 #include "ShippedWording.h"
 #include "WordGlobe.h"
 
@@ -385,9 +386,30 @@ TEST_F(MainFrame, TheToolsMenuOpensTheSignalDetailsAndThePrepaidGuideFollowsItsP
   for (QAction *a : tools->actions())
     items << a->objectName();
   EXPECT_EQ(items, QStringList({"Signal details...", "Diagnostics..."}));
+  // The Language menu offers the two languages by their own names, the one in use ticked; the
+  // other switches the words and is stored.
   QMenu *language = main()->menuBar->findChild<QMenu *>("Language");
   ASSERT_NE(language, nullptr);
-  EXPECT_FALSE(language->menuAction()->isEnabled()) << "nothing fills it yet";
+  EXPECT_TRUE(language->menuAction()->isEnabled());
+  EXPECT_TRUE(language->menuAction()->isVisible());
+  QStringList languages;
+  for (QAction *a : language->actions())
+    languages << a->data().toString();
+  ASSERT_EQ(languages, QStringList({"English", "Deutsch"}));
+  {
+    const testsupport::WordsPutBack words;
+    QAction *english = language->actions()[0], *german = language->actions()[1];
+    ASSERT_TRUE(
+        Word_Globe_Init(testsupport::sourcePath(QStringLiteral("resources/English.lproj/LanguageTokenList.txt"))));
+    config->getConfiguration().insert("CurrentLanguage", "English");
+    g_SettingController->initLanguageStateInMenu();
+    EXPECT_TRUE(english->isChecked());
+    EXPECT_FALSE(german->isChecked());
+    german->trigger();
+    // The choice is stored for the words to be loaded from (the menu then ticks the language
+    // whose words are on screen).
+    EXPECT_EQ(config->getConfiguration().value("CurrentLanguage").toString(), "German");
+  }
 
   // The signal details: the window comes forward with its worded rows and OK closes it.
   tools->actions().first()->trigger();

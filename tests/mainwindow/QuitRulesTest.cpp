@@ -196,12 +196,11 @@ TEST_F(QuitRules, QuitWithChangesTheDiskRefusedAsksBeforeDroppingThem) {
     bool asked, quits;
   };
   // Cancel is the question's default button (Return), and Escape's answer too: the safe choice.
-  const Case cases[] = {{"Cancel (Return) keeps the program and the changes", ModalQuestions::kDefaultAnswer, false,
-                         true, false},
-                        {"Escape keeps them too", ModalQuestions::kEscapeKey, false, true, false},
-                        {"Quit lets them go", ModalQuestions::kAlternateAnswer, false, true, true},
-                        {"room again: saved on the way, nothing asked", ModalQuestions::kDefaultAnswer, true, false,
-                         true}};
+  const Case cases[] = {
+      {"Cancel (Return) keeps the program and the changes", ModalQuestions::kDefaultAnswer, false, true, false},
+      {"Escape keeps them too", ModalQuestions::kEscapeKey, false, true, false},
+      {"Quit lets them go", ModalQuestions::kAlternateAnswer, false, true, true},
+      {"room again: saved on the way, nothing asked", ModalQuestions::kDefaultAnswer, true, false, true}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     rebuild();

@@ -3,10 +3,8 @@
 #include "MmFakeService.h"
 #include "TestSupport.h"
 
-#include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDBusObjectPath>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -77,36 +75,16 @@ public:
           .arg(responder_.errorString(), QString::fromLocal8Bit(responder_.readAllStandardError()));
     return setProfile();
   }
-  // The modem is pulled out and plugged in again: the responder ends, its port going with it as
-  // the device's does, and a new one (a card as it is at power-on, with `options`) is taken once
-  // the daemon has let the old modem go. Answers what went wrong, empty when the daemon took it.
+  // The modem is pulled out and plugged in again: the responder ends, and a new one (a card as it
+  // is at power-on, with `options`) is taken by the daemon, started anew as a system's is for a
+  // device it has not seen (this daemon keeps a virtual modem whose port went). Answers what
+  // went wrong, empty when the daemon took it.
   QString replug(const QStringList &options = {}) {
-    if (!stopProcess(responder_))
-      return QStringLiteral("the AT responder did not end");
-    if (!testsupport::waitUntil([&] { return modemCount() == 0; }))
-      return QStringLiteral("the daemon kept the unplugged modem: ") + log();
+    if (!stopProcess(responder_) || !stopProcess(daemon_))
+      return QStringLiteral("the AT responder or the daemon did not end");
+    if (const QString why = startDaemon(); !why.isEmpty())
+      return why;
     return plugIn(options);
-  }
-  // The modems the daemon lists.
-  int modemCount() const {
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QLatin1String(MmFakeService::kService), QStringLiteral("/org/freedesktop/ModemManager1"),
-        QStringLiteral("org.freedesktop.DBus.ObjectManager"), QStringLiteral("GetManagedObjects"));
-    const QDBusMessage reply = fake_->bus().call(call, QDBus::Block, testsupport::kBusyCeilingMs);
-    if (reply.type() != QDBusMessage::ReplyMessage)
-      return -1;
-    const QDBusArgument arg = reply.arguments().value(0).value<QDBusArgument>();
-    int n = 0;
-    arg.beginMap();
-    while (!arg.atEnd()) {
-      QDBusObjectPath path;
-      arg.beginMapEntry();
-      arg >> path;
-      arg.endMapEntry();
-      ++n;
-    }
-    arg.endMap();
-    return n;
   }
   // Answers the daemon's refusal or the bus's error, empty when the daemon took the modem.
   QString setProfile() {

@@ -332,15 +332,14 @@ TEST_F(PhonebookFilesTest, ASimImportWritesOneRecordPerNumberUntilTheSimIsFull) 
   EXPECT_EQ(pb->phonebookOperate(), kPBOperationNone);
   // Once the last write is answered the user hears what came in and what did not fit, as after a
   // copy to the SIM.
-  EXPECT_EQ(alerts(), QStringList{word("%1 contact(s) copied; %2 did not fit and were not copied.").arg(1).arg(2)});
+  EXPECT_EQ(alerts(), QStringList{word("PB_ImportedNotFit").arg(1).arg(2)});
 }
 
 // Cut short in the middle of a contact: one comes in whole, one without the number that did not
 // fit, the rest not at all; a SIM already full takes nothing and says so at once.
 TEST_F(PhonebookFilesTest, ASimImportThatFillsTheSimSaysWhatWasWrittenLostAndLeftOut) {
-  const QString partly = word("%1 contact(s) copied; %2 copied without the numbers that did not fit; %3 did not fit "
-                              "and were not copied.");
-  const QString none = word("%1 contact(s) copied; %2 did not fit and were not copied.");
+  const QString partly = word("PB_ImportedPartlyNotFit");
+  const QString none = word("PB_ImportedNotFit");
   const struct {
     const char *what;
     int used;

@@ -198,11 +198,11 @@ TEST_F(PhonebookPageRoadTest, MoveOfFivePcContactsToThreeFreeSimRecordsKeepsTheT
   QVariant file;
   ASSERT_TRUE(Plist::readFile(dir.filePath(QStringLiteral("ModemList/phoneBook.plist")), &file));
   EXPECT_EQ(sortedNames(file.toList().value(0).toList().mid(1)), (QStringList{"P4", "P5"}));
-  // Mend: the notice says what was copied and what did not fit, and nothing failed.
+  // Mend: the notice says what was moved and that what did not fit stayed, and nothing failed.
   int failures = 0, told = 0;
   for (const ModalQuestion &q : answers->asked()) {
     failures += q.message == word("The operation failed!");
-    told += q.message == word("%1 contact(s) copied; %2 did not fit and were not copied.").arg(3).arg(2);
+    told += q.message == word("PB_MovedNotFit").arg(3).arg(2);
   }
   EXPECT_EQ(failures, 0);
   EXPECT_EQ(told, 1) << [&] {

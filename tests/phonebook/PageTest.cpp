@@ -349,3 +349,22 @@ TEST_F(PBFixture, LongNumbersAndNamesShowWholeInTheContactTable) {
   }
   c.setPage(nullptr);
 }
+
+namespace {
+// Choosing a group with no contacts leaves no contact in the details pane: the previous group's
+// contact goes with its group.
+TEST_F(PBFixture, AnEmptyGroupChosenShowsNoContactsDetails) {
+  PBController &c = start({group(QStringLiteral("Family"), {contact("Al", "0301")}), group(QStringLiteral("Empty"))});
+  PBPage page(&c);
+  c.groupSelectionChanged(c.groupIndexWithName(QStringLiteral("Family")));
+  c.contactSelectionChanged({0});
+  ASSERT_TRUE(page.details->toPlainText().contains(QStringLiteral("0301")))
+      << page.details->toPlainText().toStdString();
+  c.groupSelectionChanged(c.groupIndexWithName(QStringLiteral("Empty")));
+  EXPECT_EQ(page.contactTable->model()->rowCount(), 0);
+  EXPECT_FALSE(page.details->toPlainText().contains(QStringLiteral("0301")))
+      << page.details->toPlainText().toStdString();
+  EXPECT_EQ(page.details->toPlainText(), Map_Name_Item_of_IndexString(QStringLiteral("There is not contact selected")));
+  c.setPage(nullptr);
+}
+} // namespace

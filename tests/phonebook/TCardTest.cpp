@@ -239,9 +239,11 @@ TEST_F(TCardTest, TheCardsStoreIsOfferedOnlyWhileACardIsThere) {
   pb->selectSavePos(kSaveInSIM);
   EXPECT_FALSE(copyOffered());
 
-  // It comes back.
+  // It comes back, and the store list is wide enough to name it whole.
   ASSERT_TRUE(QDir().rename(card() + "-out", card()));
   ASSERT_TRUE(testsupport::waitUntil([&] { return offered(page); }, 10 * PBPage::kCardCheckMs));
+  EXPECT_GT(page.savePosition->sizeHint().width(), page.savePosition->fontMetrics().horizontalAdvance(sdCard))
+      << "the list is as wide as when the card's store was not in it";
   EXPECT_EQ(cardEntries(), 1);
   EXPECT_TRUE(copyOffered());
   page.showStore(kSaveInTCard);

@@ -1,6 +1,7 @@
 // The Call page against the simulated modem: the first read, forwarding, waiting and barring
 // applied one service at a time and read back.
 #include "CompoundCallController.h"
+#include "PackageModem.h"
 #include "Plist.h"
 #include "SettingFixture.h"
 #include "SimulatorControl.h"
@@ -266,6 +267,28 @@ TEST_F(CallPage, FirstReadFailuresStaySilentLaterOnesAlert) {
   settings()->btnReadCallSetStatus_->click();
   EXPECT_TRUE(waitAsked(word("Read Call Waiting Status Successful!")));
   EXPECT_TRUE(settings()->btnCallWaitSetting_->isChecked());
+}
+
+// What the network answers by itself after the first read (a replug's reads, a late answer) is
+// shown on the page but not told: only a read the user asked for with Read gets its notice.
+TEST_F(CallPage, AnswersNobodyAskedForAreNotTold) {
+  if (!launch())
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(waitFirstRead());
+  for (const quint8 result : {quint8(0), quint8(0xFF)}) {
+    UIMsg waiting = PackageModem::makePackage(2307, 160, 1, result, QByteArray(4, '\0'), 3);
+    backend->control(QStringLiteral("Inject"), {waiting.encode()});
+    UIMsg forward = PackageModem::makePackage(2307, 162, 1, result, QByteArray(4, '\0'), 3);
+    backend->control(QStringLiteral("Inject"), {forward.encode()});
+  }
+  ASSERT_TRUE(settle());
+  for (const char *key : {"Read Call Waiting Status Successful!", "Read Call Waiting Status Failed!",
+                          "Read Call Forwarding Status Successful!", "Read Call Forwarding Status Failed!"})
+    EXPECT_EQ(askedCount(word(key)), 0) << key;
+  // Asked for, it is told.
+  showTab(1);
+  settings()->btnReadCallSetStatus_->click();
+  EXPECT_TRUE(waitAsked(word("Read Call Waiting Status Successful!")));
 }
 
 // Call waiting switched off on the page: during a call the network offers no second call (the

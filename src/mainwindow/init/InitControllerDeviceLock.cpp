@@ -89,14 +89,26 @@ void InitController::openUnlockDeviceWindow(QWidget *window) {
     sheet->setParent(host, sheet->windowFlags());
   }
   sheet->openBlank();
+  // Back after a warning, the sheet takes the keyboard (a window manager gives it to the window).
+  sheet->raise();
+  sheet->activateWindow();
 }
 
 void InitController::unlockDeviceOK(QObject *) {
   UnlockDeviceSheet *sheet = unlockDeviceSheet();
   const QString code = sheet->code->text();
   if (!isValidDeviceUnlockCode(code)) {
-    // The sheet stays for another try.
-    warnFromHandler(QStringLiteral("The unlock device code must be 4 digitals"));
+    // The sheet stays for another try, emptied, and has the keyboard again once the warning is
+    // answered.
+    sheet->askAgain();
+    const QPointer<UnlockDeviceSheet> guard(sheet);
+    warnFromHandler(QStringLiteral("The unlock device code must be 4 digitals"), [guard] {
+      if (!guard || !guard->isVisible())
+        return;
+      guard->raise();
+      guard->activateWindow();
+      guard->askAgain();
+    });
     return;
   }
   if (qelMsgCenter)
