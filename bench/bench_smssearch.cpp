@@ -109,6 +109,50 @@ void BM_SearchOnReturn(benchmark::State &state) {
 }
 BENCHMARK(BM_SearchOnReturn)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// A key every message holds (each one's number begins "+1555"): every row is found, and the table
+// shows the whole box again. Goal: the same 100 ms as a rare key, with every row shown.
+void BM_SearchKeyEveryMessageHolds(benchmark::State &state) {
+  const int messages = int(state.range(0));
+  SearchTab tab;
+  if (!tab.start(messages)) {
+    benchgoals::workMissing(state, "the tab did not fill");
+    return;
+  }
+  const benchgoals::Baseline baseline;
+  benchgoals::StallProbe probe;
+  // Two keys in turn, each held by every message, so nothing found before is taken again.
+  const QString keys[] = {QStringLiteral("+1555"), QStringLiteral("1555")};
+  int round = 0;
+  double shown = 0;
+  for (auto _ : state) {
+    const QString key = keys[round++ % 2];
+    // From a table of a few rows, so that the one of every row is this search's (not timed).
+    state.PauseTiming();
+    tab.page->SearchSMS_item->setText(QStringLiteral("number 7"));
+    QTest::keyClick(tab.page->SearchSMS_item, Qt::Key_Return);
+    QElapsedTimer waited;
+    waited.start();
+    while ((tab.sms->searchWaitsForIndex() || tab.sms->tableModel()->rowCount() == messages) &&
+           waited.elapsed() < 120000)
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    state.ResumeTiming();
+    QElapsedTimer clock;
+    clock.start();
+    const bool in = probe.run(
+        [&] {
+          tab.page->SearchSMS_item->setText(key);
+          QTest::keyClick(tab.page->SearchSMS_item, Qt::Key_Return);
+        },
+        [&] { return !tab.sms->searchWaitsForIndex() && tab.sms->tableModel()->rowCount() == messages; });
+    shown += double(clock.nsecsElapsed()) / 1e6;
+    if (!in || tab.sms->tableModel()->rowCount() != messages)
+      benchgoals::workMissing(state, "not every message was found");
+  }
+  state.counters["shown_ms"] = benchmark::Counter(shown, benchmark::Counter::kAvgIterations);
+  benchgoals::stallAtMost(state, "search for a key every message holds: longest stall, ms", probe, 100, baseline);
+}
+BENCHMARK(BM_SearchKeyEveryMessageHolds)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(4);
+
 } // namespace
 
 int main(int argc, char **argv) {

@@ -13,6 +13,7 @@
 #include "BenchProc.h"
 #include "BenchReopen.h"
 #include "BenchXServer.h"
+#include "BusNames.h"
 #include "HeavyProfile.h"
 #include "ListFile.h"
 #include "SmsRecord.h"
@@ -23,6 +24,7 @@
 #include <QDBusMessage>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -54,7 +56,8 @@ public:
     ui_ = testsupport::uniqueBusName(QStringLiteral("benchui"));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QEL_UI_BUS_NAME"), ui_);
-    env.insert(QStringLiteral("QEL_BACKEND_BUS_NAME"), testsupport::uniqueBusName(QStringLiteral("benchbe")));
+    be_ = testsupport::uniqueBusName(QStringLiteral("benchbe"));
+    env.insert(QStringLiteral("QEL_BACKEND_BUS_NAME"), be_);
     env.insert(QStringLiteral("QEL_BUNDLE_DIR"), testsupport::buildBundlePath());
     env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_);
@@ -92,6 +95,14 @@ public:
       sum += it.next().captured(1).toLongLong();
     return sum;
   }
+  // A message from the network, filed on the PC by the simulated modem.
+  bool deliverToPc(const QString &from, const QString &text) const {
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(be_, QLatin1String(BusNames::kSimulatorPath),
+                                       QLatin1String(BusNames::kSimulatorInterface), QStringLiteral("DeliverSms"));
+    call.setArguments({from, text, 0});
+    return QDBusConnection::sessionBus().call(call, QDBus::Block, 20000).type() == QDBusMessage::ReplyMessage;
+  }
   // One reopen asked and answered: its round trip less the main thread's wait for a processor;
   // -1 unanswered.
   double pingOwnMs() const {
@@ -100,7 +111,7 @@ public:
   }
 
 private:
-  QString runtime_, ui_;
+  QString runtime_, ui_, be_;
   QProcess process_;
 };
 
@@ -129,7 +140,9 @@ qsizetype unreadInFile(const QString &path) {
   return SmsRecord::unreadCount(dict.value(QStringLiteral("InBox")).toList());
 }
 
-void BM_SelectAllInTheWindow(benchmark::State &state) {
+// `afterArrival`: before the select all, a message arrives on the PC and the user reads it (a
+// click on its row), as users meet it; memory is then compared 30 s after the writes, at rest.
+void selectAllInTheWindow(benchmark::State &state, bool afterArrival) {
   if (!QDBusConnection::sessionBus().isConnected()) {
     state.SkipWithError("no session bus");
     return;
@@ -186,19 +199,53 @@ void BM_SelectAllInTheWindow(benchmark::State &state) {
     const qsizetype logAt = program.log().size();
     const double rssBefore = program.rssMb();
     xdotool(x.display(), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::fromLatin1(window)});
+    qsizetype toWrite = unread;
+    double arrivalStall = 0;
+    if (afterArrival) {
+      // The arrival is filed in front of the InBox (the file grows), and the table shows it first.
+      const qint64 sizeBefore = QFileInfo(listPath).size();
+      if (!program.deliverToPc(QStringLiteral("+15550777"), QStringLiteral("arrived before the select all"))) {
+        benchgoals::workMissing(state, "the modem took no arrival");
+        return;
+      }
+      arrivalStall = pingUntil(
+          program, [&] { return QFileInfo(listPath).size() > sizeBefore; }, 600000);
+      rest.restart();
+      if (arrivalStall < 0 || pingUntil(
+                                  program, [&] { return rest.rested(); }, 600000) < 0) {
+        benchgoals::workMissing(state, "the arrival was not filed");
+        return;
+      }
+      // The user reads it: a click on its row, the first.
+      const qsizetype readAt = program.log().size();
+      xdotool(x.display(),
+              {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::fromLatin1(window),
+               QStringLiteral("390"), QStringLiteral("218"), QStringLiteral("click"), QStringLiteral("1")});
+      if (pingUntil(
+              program, [&] { return program.writtenSince(readAt) >= 1; }, 600000) < 0) {
+        benchgoals::workMissing(state, "the arrival's read mark was not written");
+        return;
+      }
+      toWrite += 1;
+    }
     // The table's first row: below the tool bar and the table's header, right of the folder tree.
     xdotool(x.display(), {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::fromLatin1(window),
                           QStringLiteral("390"), QStringLiteral("218"), QStringLiteral("click"), QStringLiteral("1")});
     xdotool(x.display(), {QStringLiteral("key"), QStringLiteral("ctrl+a")});
-    const double stall = pingUntil(
-        program, [&] { return program.writtenSince(logAt) >= unread; }, 3600000);
+    double stall = pingUntil(
+        program, [&] { return program.writtenSince(logAt) >= toWrite; }, 3600000);
+    if (stall >= 0)
+      stall = std::max(stall, arrivalStall);
     if (stall < 0) {
       benchgoals::workMissing(state, "the read marks were not written");
       return;
     }
     rest.restart();
+    QElapsedTimer sinceWritten;
+    sinceWritten.start();
+    // At rest, and (after an arrival) 30 s after the writes, as a user looks again later.
     const double settling = pingUntil(
-        program, [&] { return rest.rested(); }, 600000);
+        program, [&] { return rest.rested() && (!afterArrival || sinceWritten.elapsed() >= 30000); }, 600000);
     if (settling < 0) {
       benchgoals::workMissing(state, "the program did not come to rest after the read marks");
       return;
@@ -217,7 +264,18 @@ void BM_SelectAllInTheWindow(benchmark::State &state) {
   state.counters["rss_after_MB"] = after;
   state.counters["peak_rss_MB"] = peak;
   state.counters["select_all_stall_ms"] = selectAllStall;
-  benchgoals::atMost(state, "select all: resident memory after / before", after / std::max(before, 1.0), 1.10);
+  benchgoals::atMost(state,
+                     afterArrival ? "select all after an arrival and a read mark: memory 30 s after / before"
+                                  : "select all: resident memory after / before",
+                     after / std::max(before, 1.0), 1.10);
+}
+
+void BM_SelectAllInTheWindow(benchmark::State &state) {
+  selectAllInTheWindow(state, false);
+}
+
+void BM_SelectAllAfterAnArrivalAndAReadMark(benchmark::State &state) {
+  selectAllInTheWindow(state, true);
 }
 
 void sizes(benchmark::internal::Benchmark *b) {
@@ -226,6 +284,7 @@ void sizes(benchmark::internal::Benchmark *b) {
     b->Arg(1000000);
 }
 BENCHMARK(BM_SelectAllInTheWindow)->Apply(sizes)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectAllAfterAnArrivalAndAReadMark)->Apply(sizes)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

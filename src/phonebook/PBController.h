@@ -591,7 +591,10 @@ protected:
 
 private:
   // The PC list changed: the lookup's index is rebuilt on its next use.
-  void pcChanged() { pcLookupDirty_ = true; }
+  void pcChanged() {
+    pcLookupDirty_ = true;
+    ++pcGeneration_;
+  }
   void simChanged() { simLookupDirty_ = true; }
   void loadListFromFile();
   // The PC file's groups and how its read went.
@@ -751,6 +754,19 @@ private:
   bool pcLookupDirty_ = true;
   bool simLookupDirty_ = true;
   int pcContactCount_ = 0;
+  // The PC lookup of the start-up read, built beside the window (a long phonebook's index is
+  // hundreds of milliseconds of work); taken when it is of the groups as they still are.
+  struct PcLookup {
+    QHash<QString, QString> names;
+    int contacts = 0;
+  };
+  static PcLookup buildPcLookup(const QVariantList &groups, int threshold);
+  void takePcLookup();
+  HeldRead<PcLookup> pcLookupBuild_;
+  quint64 pcGeneration_ = 0;
+  quint64 pcLookupBuildGeneration_ = 0;
+  // The start-up read's news to those who show names waits for that lookup.
+  bool contactsNewsAfterLookup_ = false;
 
   // SIM and device memory.
   PBContactList m_SimPhoneList;

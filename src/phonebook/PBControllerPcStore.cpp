@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <sys/stat.h>
+#include <utility>
 
 namespace {
 QVariantList groupAt(const QVariantList &groups, int g) {
@@ -112,6 +113,17 @@ void PBController::settlePcRead() {
     QTimer::singleShot(0, this, [this, state] { tellPcFileUnreadable(state); });
   }
   finishPcLoad();
+  // The lookup of names for numbers over a long phonebook is built beside the window; names shown
+  // meanwhile come from the contacts in hand, and are looked up again once it is in.
+  pcLookupBuildGeneration_ = pcGeneration_;
+  pcLookupBuild_.start([groups = m_PcPhoneList, threshold = m_threshold] { return buildPcLookup(groups, threshold); },
+                       this,
+                       [this] {
+                         takePcLookup();
+                         if (std::exchange(contactsNewsAfterLookup_, false))
+                           emit contactsArrived();
+                       },
+                       false);
   // The page is refreshed once the step that needed the contacts is done, not in its middle.
   QTimer::singleShot(0, this, [this] { pcStoreArrived(); });
 }
@@ -124,8 +136,12 @@ void PBController::pcStoreArrived() {
   page().reloadContactTableAndDeselect();
   SetConpacityShow();
   setMoveMenu();
-  // Names other pages showed while the contacts were read are looked up again.
-  emit contactsArrived();
+  // Names other pages showed while the contacts were read are looked up again (once the lookup
+  // being built beside the window is in).
+  if (pcLookupBuild_.pending() && !pcLookupBuild_.ended())
+    contactsNewsAfterLookup_ = true;
+  else
+    emit contactsArrived();
   // The modem's packages that waited for the file, in their order.
   runPutOffPackages();
 }

@@ -188,15 +188,32 @@ void indexList(const QVariantList &list, int from, int threshold, QHash<QString,
 }
 } // namespace
 
-void PBController::rebuildPcLookup() {
-  pcLookup_.clear();
-  pcContactCount_ = 0;
-  for (const QVariant &g : pcGroups()) {
+PBController::PcLookup PBController::buildPcLookup(const QVariantList &groups, int threshold) {
+  PcLookup lookup;
+  for (const QVariant &g : groups) {
     const QVariantList group = g.toList();
-    indexList(group, 1, m_threshold, pcLookup_);
-    pcContactCount_ += std::max(0, int(group.size()) - 1);
+    indexList(group, 1, threshold, lookup.names);
+    lookup.contacts += std::max(0, int(group.size()) - 1);
   }
+  return lookup;
+}
+
+void PBController::rebuildPcLookup() {
+  PcLookup built = buildPcLookup(pcGroups(), m_threshold);
+  pcLookup_ = std::move(built.names);
+  pcContactCount_ = built.contacts;
   pcLookupDirty_ = false;
+}
+
+void PBController::takePcLookup() {
+  if (!pcLookupBuild_.pending())
+    return;
+  PcLookup built = pcLookupBuild_.take();
+  if (pcLookupDirty_ && pcLookupBuildGeneration_ == pcGeneration_) {
+    pcLookup_ = std::move(built.names);
+    pcContactCount_ = built.contacts;
+    pcLookupDirty_ = false;
+  }
 }
 
 void PBController::rebuildSimLookup() {
@@ -206,6 +223,8 @@ void PBController::rebuildSimLookup() {
 }
 
 QString PBController::searchNameAtPhoneBook(const QString &number) {
+  // A build beside the window is waited for only by one who needs the name now.
+  takePcLookup();
   if (pcLookupDirty_)
     rebuildPcLookup();
   if (simLookupDirty_)
@@ -226,8 +245,11 @@ QString PBController::searchNameAtPhoneBook(const QString &number) {
 }
 
 QString PBController::nameFromContactsInHand(const QString &number) {
-  // The PC contacts still being read are not waited for: the SIM's, when read, answer alone.
-  if (!pcRead_.pending())
+  // The PC contacts still being read (or their lookup still being built) are not waited for: the
+  // SIM's, when read, answer alone.
+  if (pcLookupBuild_.ended())
+    takePcLookup();
+  if (!pcRead_.pending() && !pcLookupBuild_.pending())
     return searchNameAtPhoneBook(number);
   if (simLookupDirty_)
     rebuildSimLookup();
