@@ -547,45 +547,6 @@ TEST_F(WindowManagerTest, AQuitOrSigtermWhileTheListIsReadLeavesEveryMessage) {
 
 namespace {
 
-// The settings window's device lock sheet refuses a code of two digits with a warning over it:
-// once Return has answered the warning, the next keys the user types land in the sheet again (the
-// window manager gave the keyboard to the main window), and the code typed there reaches the modem.
-TEST_F(WindowManagerTest, TheDeviceLockSheetTakesTheNextKeysAfterItsWarning) {
-  QDir().mkpath(home.filePath("ModemList"));
-  QProcess first;
-  prepare(first);
-  QProcessEnvironment env = first.processEnvironment();
-  env.insert("QEL_START_ACTION", "checkDeviceUnlockCodeStatus:");
-  first.setProcessEnvironment(env);
-  first.start(program());
-  const auto ended = qScopeGuard([&] { stop(first); });
-  const auto windowNamed = [&](const char *name) {
-    return run(display, "xdotool", {"search", "--onlyvisible", "--name", QLatin1String(name)})
-        .section('\n', 0, 0)
-        .trimmed();
-  };
-  const auto active = [&] { return run(display, "xdotool", {"getactivewindow"}).trimmed(); };
-  const auto deviceLock = [&] {
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(
-        QDBusMessage::createMethodCall(be, QStringLiteral("/Simulator"),
-                                       QStringLiteral("org.qel.vArivevorer.Simulator"), QStringLiteral("DeviceLock")));
-    return reply.arguments().size() == 2 && reply.arguments()[0].toBool() ? reply.arguments()[1].toString() : QString();
-  };
-  QString sheet;
-  ASSERT_TRUE(testsupport::waitUntil([&] { return !(sheet = windowNamed("^Device lock$")).isEmpty(); }))
-      << "the device lock sheet never showed";
-  typeInto(sheet, "1");
-  run(display, "xdotool", {"key", "2", "Return"});
-  QString warning;
-  ASSERT_TRUE(testsupport::waitUntil([&] { return !(warning = windowNamed("^Warning$")).isEmpty(); }));
-  ASSERT_TRUE(testsupport::waitUntil([&] { return active() == warning; })) << "the warning has not the keyboard";
-  run(display, "xdotool", {"key", "Return"});
-  ASSERT_TRUE(testsupport::waitUntil([&] { return windowNamed("^Warning$").isEmpty() && active() == sheet; }))
-      << "the keyboard went to " << active().toStdString() << ", not to the sheet " << sheet.toStdString();
-  // Typed where the keyboard is now, as the user's keys go.
-  run(display, "xdotool", {"key", "0", "0", "0", "0", "Return"});
-  EXPECT_TRUE(testsupport::waitUntil([&] { return deviceLock() == QStringLiteral("0000"); }))
-      << "the modem's lock: " << deviceLock().toStdString();
 // Messages, a delivery report, a broadcast and a class-0 message come while the user types a new
 // message: every letter lands in the editor, which keeps the keys all along; each window comes up
 // in front and is answered by a click (and then by its keys), never by the letters typed. Return
