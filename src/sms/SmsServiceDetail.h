@@ -184,7 +184,10 @@ struct SmsService::PcWriter {
       bool appendsWritten = true;
       if (!job.appends.isEmpty()) {
         Done step;
-        for (const auto &[key, values] : std::as_const(job.appends)) {
+        for (const auto &append : std::as_const(job.appends)) {
+          // Named, not bound: a lambda may not capture a structured binding in every compiler here.
+          const auto &key = append.first;
+          const auto &values = append.second;
           ListFile::Replaced r;
           appendsWritten = deferring(
               [&](ListFile::Replaced *out) {
