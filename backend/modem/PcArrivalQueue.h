@@ -53,6 +53,10 @@ public:
   void fileQueued();
 
   int size() const { return int(queued_.size()); }
+  // Told, whenever it changes after a filing, how many arrivals for the InBox wait unfiled because
+  // the list could not be written (0 once they are in), and whether the queue holding them is on
+  // disk (a full disk takes the queue's file too: then only this run holds them).
+  void setOnUnfiled(std::function<void(int waiting, bool kept)> told) { onUnfiled_ = std::move(told); }
   // The filing met the list held by another writer and tries again in a moment.
   bool waitingForTheList() const;
   // Whether an earlier run's arrival for which `same` holds is still queued or was filed in this
@@ -89,4 +93,11 @@ private:
   bool filing_ = false;
   std::thread filer_;
   std::atomic<bool> ending_{false};
+  // The queue's last save went to disk.
+  bool kept_ = true;
+  // What onUnfiled_ was last told.
+  int toldWaiting_ = 0;
+  bool toldKept_ = true;
+  std::function<void(int, bool)> onUnfiled_;
+  void tellUnfiled(bool failed);
 };

@@ -99,6 +99,9 @@ bool MainController::windowShouldClose(QObject *sender) {
 void MainController::quitTerminal(QObject *) {
   if (terminating_)
     return;
+  // Asked before the open windows are cancelled: the editor's Cancel would take the typing along.
+  if (!settleTypingBeforeQuit())
+    return;
   if (!cancelOpenQuestions()) {
     quitApplication();
     return;
@@ -132,6 +135,9 @@ bool MainController::cancelOpenQuestions() {
 
 void MainController::closeButtonWhileBlocked() {
   if (terminating_ || !closeButtonEnabled_)
+    return;
+  ConfigService *config = ConfigService::sharedConfigService();
+  if (!(config && config->doNotCloseApp()) && !settleTypingBeforeQuit())
     return;
   cancelOpenQuestions();
   QPointer<MainController> self(this);
@@ -189,6 +195,11 @@ bool MainController::quitRefusedBySelectionOrCall() {
   return false;
 }
 
+bool MainController::settleTypingBeforeQuit() {
+  MessagesNeighbour *messages = Neighbourhood::messages();
+  return !messages || messages->settleTypingBeforeQuit();
+}
+
 bool MainController::quitKeepsUnsavedChanges() {
   QStringList waiting;
   if (ConfigManager *manager = ConfigManager::sharedConfigManager();
@@ -243,7 +254,7 @@ bool MainController::appShouldClose() {
           QStringLiteral("OK"));
     return false;
   }
-  if (quitRefusedBySelectionOrCall() || quitKeepsUnsavedChanges())
+  if (quitRefusedBySelectionOrCall() || !settleTypingBeforeQuit() || quitKeepsUnsavedChanges())
     return false;
   if (ConfigService::readBool(QStringLiteral("specialSoftVersion"), QStringLiteral("ZUDE_ZEZ"))) {
     const int answer = NSRunAlertPanelExt(word(QStringLiteral("Warning")), word(QStringLiteral("Close the software?")),
