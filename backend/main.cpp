@@ -22,6 +22,7 @@
 
 namespace {
 int g_signalFd[2] = {-1, -1};
+QSocketNotifier *g_termNotifier = nullptr;
 
 void onTerm(int) {
   const char c = 1;
@@ -61,6 +62,18 @@ QString scenarioName(const QStringList &args, bool *named) {
   *named = false;
   return QStringLiteral("default");
 }
+// SIGTERM ends the loop once the packages the program was told we took are handled, so that a
+// program that sends and then ends us has what it sent carried out.
+void endWithServer(BackendServer &server) {
+  if (!g_termNotifier)
+    return;
+  QObject::disconnect(g_termNotifier, nullptr, nullptr, nullptr);
+  QObject::connect(g_termNotifier, &QSocketNotifier::activated, &server, [&server] {
+    g_termNotifier->setEnabled(false); // the byte stays unread: it would fire at every turn
+    server.quitAfterTaken();
+  });
+}
+
 // Tests hold the backend here, its name owned and its loop not yet running, as a start slowed by a
 // busy machine would: packages arrive both before and after the loop starts.
 int runLoop(QCoreApplication &app) {
@@ -78,6 +91,7 @@ int runModemManager(QCoreApplication &app) {
   BackendServer server(&modem, BusNames::backendBusName(), BusNames::uiBusName());
   if (qEnvironmentVariableIsSet("QEL_BACKEND_PERSIST"))
     server.setExitWhenProgramLeaves(false);
+  endWithServer(server);
   // Reached through the backend's name: on the connection that owns it.
   QDBusConnection session = server.connection();
   VoiceDataService voice(BusNames::backendBusName());
@@ -95,8 +109,8 @@ int main(int argc, char **argv) {
 
   // SIGTERM ends the event loop cleanly; nothing else runs inside the handler.
   if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalFd) == 0) {
-    auto *notifier = new QSocketNotifier(g_signalFd[1], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+    g_termNotifier = new QSocketNotifier(g_signalFd[1], QSocketNotifier::Read, &app);
+    QObject::connect(g_termNotifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
     std::signal(SIGTERM, onTerm);
     std::signal(SIGINT, onTerm);
   }
@@ -128,6 +142,7 @@ int main(int argc, char **argv) {
   BackendServer server(&modem, BusNames::backendBusName(), BusNames::uiBusName());
   if (qEnvironmentVariableIsSet("QEL_BACKEND_PERSIST"))
     server.setExitWhenProgramLeaves(false);
+  endWithServer(server);
   SimulatorControl control(&modem, &server);
   // The operator's servers are optional: a port someone else holds leaves the modem working.
   OperatorServer operatorServer(&modem);

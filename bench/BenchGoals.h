@@ -2,19 +2,17 @@
 // What the benchmarks guard: each states its goals, and a run that misses one, or whose work did
 // not happen, ends with a non-zero status (main answers benchgoals::status()).
 //
-// The main thread's stalls are measured in wall-clock time: a timer on it is served every
-// millisecond, and the longest time between two of its turns is what a user would see frozen.
-// On a busy machine part of that is time the thread waited for a processor (other programs',
-// not ours): the kernel counts it (/proc/thread-self/schedstat), and the goals are checked
-// against the stall less that wait. While the thread is blocked, the time the program's other
-// threads waited for a processor meanwhile is taken off too (up to the time blocked): a lock held
-// by a thread the machine has not run yet. A lock held for work that runs, or the disk, counts
-// whole.
-// That own time is held to the goal with one fixed margin (`kStallMargin`), whatever the load:
-// the load is already taken off by the kernel's count, so it cannot fail a goal, and a margin
-// that does not grow with the load keeps a real fault (a pass over a whole list, a wait on a
-// worker) failing at any load. Goals that compare two sizes or a before and after take both from
-// the same run.
+// The main thread's stalls are found in wall-clock time: a timer on it is served every
+// millisecond, and a time between two of its turns is what a user would see frozen. What a stall
+// goal holds is the main thread's own running time in such a gap, as the kernel counts it
+// (/proc/thread-self/schedstat: the time it ran on a processor), to the goal itself, with no
+// margin: the work the program did while the window did not answer. A busy machine stretches the
+// gap (the thread waits for a processor, or for a thread or process the machine has not run yet)
+// but not the work, so load alone cannot fail a goal, and a real fault (a pass over a whole list
+// on the main thread) fails it at any load. Said beside each goal: the gap as the clock saw it,
+// the time the thread waited for a processor in it, and the time it was blocked (a lock, the
+// disk, another process), for a reader to tell a busy machine, or a wait on the disk, from the
+// program's work. Goals that compare two sizes or a before and after take both from the same run.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -79,9 +77,8 @@ inline bool atMost(benchmark::State &state, const char *what, double value, doub
   return met;
 }
 
-// A stall goal's fixed margin: the own time of the main thread may reach twice the goal (a turn
-// of the event loop, a repaint, a page fault of a machine at rest), never more.
-constexpr double kStallMargin = 2.0;
+// A stall goal holds the main thread's running time to the goal itself: no margin.
+constexpr double kStallMargin = 1.0;
 
 // The limit a stall goal of `goalMs` is held to.
 inline double stallLimit(double goalMs) {
@@ -91,7 +88,7 @@ inline double stallLimit(double goalMs) {
 // The same machine at this moment, said beside each stall goal so that a reader can tell a busy
 // machine: a bare main-thread step (a fixed piece of the work the lists cost: small maps made,
 // read and let go of) timed in wall-clock time, the median of several, and the longest gap of an
-// idle event loop. Neither moves the limit: it is the goal times `kStallMargin`.
+// idle event loop. Neither moves the limit: it is the goal.
 class Baseline {
 public:
   static constexpr double kRestStepMs = 0.7;
@@ -148,13 +145,19 @@ private:
   qint64 idleGapNs_ = 0;
 };
 
-// A stall of the main thread's own time `valueMs` against a goal of `goalMs`, held to
-// `stallLimit`; said either way, and a miss fails the run.
-inline bool ownStallAtMost(benchmark::State &state, const char *what, double valueMs, double goalMs) {
+// A stall of the main thread's running time `valueMs` against a goal of `goalMs`, held to it;
+// said either way, and a miss fails the run. `queuedMs`, when given, is the time the thread
+// waited for a processor in that stall, said beside it.
+inline bool ownStallAtMost(benchmark::State &state, const char *what, double valueMs, double goalMs,
+                           double queuedMs = -1) {
   const double limit = stallLimit(goalMs);
   const bool met = valueMs <= limit;
-  std::printf("  goal %-52s %10.2f <= %10.2f  %s (goal %.0f ms x %.1f)\n", what, valueMs, limit, met ? "met" : "MISSED",
-              goalMs, kStallMargin);
+  std::printf("  goal %-52s %10.2f <= %10.2f  %s (main thread running, ms)\n", what, valueMs, limit,
+              met ? "met" : "MISSED");
+  if (queuedMs >= 0) {
+    std::printf("       ... and waiting for a processor meanwhile: %.2f ms\n", queuedMs);
+    state.counters["stall_queued_ms"] = queuedMs;
+  }
   std::fflush(stdout);
   if (!met) {
     failedFlag() = true;
@@ -165,11 +168,11 @@ inline bool ownStallAtMost(benchmark::State &state, const char *what, double val
 
 // The same, with the machine's bare step said beside it (see `Baseline`).
 inline bool stallAtMost(benchmark::State &state, const char *what, double valueMs, double restMs,
-                        const Baseline &baseline) {
+                        const Baseline &baseline, double queuedMs = -1) {
   std::printf("  (bare step %.2f ms, %.1fx the machine at rest; idle gap %.1f ms)\n", baseline.stepMs(),
               baseline.slowdown(), baseline.idleGapMs());
   state.counters["bare_step_ms"] = baseline.stepMs();
-  return ownStallAtMost(state, what, valueMs, restMs);
+  return ownStallAtMost(state, what, valueMs, restMs, queuedMs);
 }
 
 // Resident memory of the process, in kB.
@@ -291,15 +294,18 @@ public:
     turn();
     return !timedOut;
   }
-  // The longest stall seen, in ms: as a user sees it, and less the time the thread waited for a
-  // processor.
+  // The longest stall as the clock saw it, in ms.
   double wallMs() const { return double(wall_) / 1e6; }
+  // The stall in which the main thread ran longest: its running time (what the goal holds), and
+  // in the same gap the time it waited for a processor and the time it was blocked (a lock, the
+  // disk, another process).
   double ownMs() const { return double(own_) / 1e6; }
-  // Of the longest stall less the wait for a processor: the time the thread ran, and the time it
-  // was blocked (a lock, the disk).
-  double ownRunMs() const { return double(ownRun_) / 1e6; }
-  double ownBlockedMs() const { return double(own_ - ownRun_) / 1e6; }
-  void reset() { wall_ = own_ = ownRun_ = 0; }
+  double ownRunMs() const { return ownMs(); }
+  double ownQueuedMs() const { return double(ownQueued_) / 1e6; }
+  double ownBlockedMs() const { return double(ownBlocked_) / 1e6; }
+  // Of that time blocked, what the program's other threads waited for a processor meanwhile.
+  double ownBlockedOnQueuedMs() const { return double(ownHeldByQueued_) / 1e6; }
+  void reset() { wall_ = own_ = ownQueued_ = ownBlocked_ = ownHeldByQueued_ = 0; }
 
 private:
   void turn() {
@@ -307,17 +313,17 @@ private:
     const SchedTimes sched = schedTimes(fd_);
     const qint64 gap = now - last_;
     wall_ = std::max(wall_, gap);
-    const qint64 queued = std::max<qint64>(0, sched.queued - lastSched_.queued),
-                 ran = std::max<qint64>(0, sched.run - lastSched_.run);
-    // Blocked while the program's other threads waited for a processor: a lock held by one the
-    // machine has not run yet (on a busy machine even a moment's hold becomes hundreds of ms).
-    // A lock held for work that runs, or for the disk, still counts whole.
+    const qint64 queued = std::clamp<qint64>(sched.queued - lastSched_.queued, 0, gap),
+                 ran = std::clamp<qint64>(sched.run - lastSched_.run, 0, gap);
     const qint64 blocked = std::max<qint64>(0, gap - queued - ran);
+    // Blocked while the program's other threads waited for a processor: a lock held by one the
+    // machine has not run yet (said, not held: on a busy machine a moment's hold grows long).
     const qint64 heldByQueued = std::min(blocked, others_.sinceLast());
-    const qint64 own = gap - queued - heldByQueued;
-    if (own > own_) {
-      own_ = own;
-      ownRun_ = std::clamp<qint64>(ran, 0, own);
+    if (ran > own_) {
+      own_ = ran;
+      ownQueued_ = queued;
+      ownBlocked_ = blocked;
+      ownHeldByQueued_ = heldByQueued;
     }
     last_ = now;
     lastSched_ = sched;
@@ -326,19 +332,20 @@ private:
   QElapsedTimer clock_;
   SchedTimes lastSched_;
   OthersQueued others_;
-  qint64 last_ = 0, wall_ = 0, own_ = 0, ownRun_ = 0;
+  qint64 last_ = 0, wall_ = 0, own_ = 0, ownQueued_ = 0, ownBlocked_ = 0, ownHeldByQueued_ = 0;
 };
 
-// The longest stall a probe saw, less the time the thread waited for a processor, held to a goal
-// of `restMs` as `stallAtMost` holds it; what the stall was made of is said with it.
+// The main thread's longest running time in one stall a probe saw, held to a goal of `restMs` as
+// `stallAtMost` holds it; what the stall was made of is said with it.
 inline bool stallAtMost(benchmark::State &state, const char *what, const StallProbe &probe, double restMs,
                         const Baseline &baseline) {
-  std::printf("  stall of %.2f ms: %.2f ms running, %.2f ms blocked (%.2f ms as the clock saw the longest)\n",
-              probe.ownMs(), probe.ownRunMs(), probe.ownBlockedMs(), probe.wallMs());
+  std::printf("  stall: %.2f ms running, %.2f ms waiting for a processor, %.2f ms blocked (%.2f of it while the "
+              "program's other threads waited for one); %.2f ms as the clock saw the longest\n",
+              probe.ownMs(), probe.ownQueuedMs(), probe.ownBlockedMs(), probe.ownBlockedOnQueuedMs(), probe.wallMs());
   state.counters["own_stall_ms"] = probe.ownMs();
   state.counters["stall_ms"] = probe.wallMs();
   state.counters["stall_blocked_ms"] = probe.ownBlockedMs();
-  return stallAtMost(state, what, probe.ownMs(), restMs, baseline);
+  return stallAtMost(state, what, probe.ownMs(), restMs, baseline, probe.ownQueuedMs());
 }
 
 // For StallProbe::run: done once the event loop has turned `turns` times after the step, so that
@@ -350,8 +357,9 @@ inline std::function<bool()> afterTurns(int turns) {
 
 // The longest time between two turns of the main thread's event loop since it was made, as a
 // 1 ms timer on that thread sees it, and the time since it was made. `stop` takes the gap the
-// last step left, up to the next turn, into account. `longest` is the thread's own time (less
-// its wait for a processor, as StallProbe counts it), `longestWall` the clock's.
+// last step left, up to the next turn, into account. `longest` is the thread's running time in
+// the gap it ran longest in (what a stall goal holds, as StallProbe counts it), `longestQueued`
+// its wait for a processor in that gap, `longestWall` the clock's longest gap.
 class LoopGaps {
 public:
   LoopGaps() : fd_(::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC)) {
@@ -368,6 +376,7 @@ public:
   LoopGaps &operator=(const LoopGaps &) = delete;
   qint64 elapsed() const { return clock_.elapsed(); }
   qint64 longest() const { return longestOwn_ / 1000000; }
+  double longestQueuedMs() const { return double(longestOwnQueued_) / 1e6; }
   qint64 longestWall() const { return longestWall_ / 1000000; }
   void stop() {
     note();
@@ -379,9 +388,13 @@ private:
     const qint64 now = clock_.nsecsElapsed();
     const SchedTimes sched = schedTimes(fd_);
     const qint64 gap = now - last_;
-    const qint64 queued = std::max<qint64>(0, sched.queued - lastSched_.queued);
+    const qint64 queued = std::clamp<qint64>(sched.queued - lastSched_.queued, 0, gap),
+                 ran = std::clamp<qint64>(sched.run - lastSched_.run, 0, gap);
     longestWall_ = std::max(longestWall_, gap);
-    longestOwn_ = std::max(longestOwn_, gap - std::min(gap, queued));
+    if (ran > longestOwn_) {
+      longestOwn_ = ran;
+      longestOwnQueued_ = queued;
+    }
     last_ = now;
     lastSched_ = sched;
   }
@@ -389,7 +402,7 @@ private:
   QElapsedTimer clock_;
   QTimer timer_;
   SchedTimes lastSched_;
-  qint64 last_ = 0, longestWall_ = 0, longestOwn_ = 0;
+  qint64 last_ = 0, longestWall_ = 0, longestOwn_ = 0, longestOwnQueued_ = 0;
 };
 
 // Ends one pass of a start beside the window: the last gap taken, the pass timed, the object made

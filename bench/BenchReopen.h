@@ -10,16 +10,20 @@
 #include <functional>
 
 // A reopen of the program's window asked on its D-Bus name, as a user's click waits for the main
-// thread: the round trip less what the load made it wait, by the kernel's counts. Taken off are
-// the main thread's wait for a processor and, only of the time it was blocked, the waits of the
-// threads it may have been waiting on (`othersQueuedNs`: their summed waits so far, e.g. the X
-// server's or the program's other threads'); its own work, a lock held for work and the disk
-// count whole.
+// thread. The goal holds the main thread's own running time during the round trip (the kernel's
+// count of the time it ran on a processor): what the program made the click wait for, whatever
+// the load. Said beside it: the round trip as the clock saw it, the main thread's wait for a
+// processor, and the rest, the time it was blocked (a lock, the disk, another process), of which
+// the waits of the threads it may have been waiting on (`othersQueuedNs`: their summed waits so
+// far, e.g. the X server's or the program's other threads') are told apart.
 struct ReopenTrip {
   bool answered = false;
   qint64 wallNs = 0;
-  double ownMs = 0;
-  ThreadTimes mainAfter; // the main thread's times once answered
+  double ownMs = 0;             // the main thread's running time during the round trip
+  double queuedMs = 0;          // its wait for a processor
+  double blockedMs = 0;         // neither running nor waiting for a processor
+  double blockedOnQueuedMs = 0; // of that, what the named threads waited for a processor meanwhile
+  ThreadTimes mainAfter;        // the main thread's times once answered
   double wallMs() const { return double(wallNs) / 1e6; }
 };
 
@@ -36,11 +40,14 @@ inline ReopenTrip askReopen(const QString &uiName, qint64 pid, const std::functi
   trip.wallNs = clock.nsecsElapsed();
   trip.mainAfter = mainThreadTimes(pid);
   const qint64 othersAfter = othersQueuedNs ? othersQueuedNs() : 0;
-  const qint64 queued = std::max<qint64>(0, trip.mainAfter.queued - before.queued);
-  const qint64 ran = std::max<qint64>(0, trip.mainAfter.run - before.run);
+  const qint64 queued = std::clamp<qint64>(trip.mainAfter.queued - before.queued, 0, trip.wallNs);
+  const qint64 ran = std::clamp<qint64>(trip.mainAfter.run - before.run, 0, trip.wallNs);
   const qint64 blocked = std::max<qint64>(0, trip.wallNs - queued - ran);
   const qint64 othersQueued = std::max<qint64>(0, othersAfter - othersBefore);
   trip.answered = reply.type() == QDBusMessage::ReplyMessage;
-  trip.ownMs = double(std::max<qint64>(0, trip.wallNs - queued - std::min(blocked, othersQueued))) / 1e6;
+  trip.ownMs = double(ran) / 1e6;
+  trip.queuedMs = double(queued) / 1e6;
+  trip.blockedMs = double(blocked) / 1e6;
+  trip.blockedOnQueuedMs = double(std::min(blocked, othersQueued)) / 1e6;
   return trip;
 }

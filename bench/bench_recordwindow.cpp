@@ -93,7 +93,10 @@ public:
     }
     const double own = trip.ownMs;
     longestWallMs_ = std::max(longestWallMs_, trip.wallMs());
-    longestOwnMs_ = std::max(longestOwnMs_, own);
+    if (own > longestOwnMs_) {
+      longestOwnMs_ = own;
+      longestOwnQueuedMs_ = trip.queuedMs;
+    }
     if (ringing_)
       longestSinceRingMs_ = std::max(longestSinceRingMs_, own);
   }
@@ -122,26 +125,30 @@ public:
   void ringing() { ringing_ = true; }
   double longestSinceRingMs() const { return longestSinceRingMs_; }
   double longestOwnMs() const { return longestOwnMs_; }
+  double longestOwnQueuedMs() const { return longestOwnQueuedMs_; }
   double longestWallMs() const { return longestWallMs_; }
 
 private:
   QString ui_, be_;
   qint64 pid_, xPid_;
   bool answered_ = false, ringing_ = false;
-  double longestOwnMs_ = 0, longestWallMs_ = 0, longestSinceRingMs_ = 0;
+  double longestOwnMs_ = 0, longestOwnQueuedMs_ = 0, longestWallMs_ = 0, longestSinceRingMs_ = 0;
 };
 
 // One run of the program on the ModemList folder, opening `startPage` (none: the window's own
 // first page), until a missed call rang into it is in the log file and a second has passed.
 struct Run {
   const char *missing = nullptr; // the work that did not happen
-  double own = 0, wall = 0, sinceRing = 0, rssMb = 0, peakMb = 0;
+  double own = 0, ownQueued = 0, wall = 0, sinceRing = 0, rssMb = 0, peakMb = 0;
   qint64 sizeBefore = 0, sizeAfter = 0;
   quint64 inodeBefore = 0, inodeAfter = 0;
 
   // The worst of the runs so far, figure by figure.
   void keepWorst(const Run &run) {
-    own = std::max(own, run.own);
+    if (run.own >= own) {
+      own = run.own;
+      ownQueued = run.ownQueued;
+    }
     wall = std::max(wall, run.wall);
     sinceRing = std::max(sinceRing, run.sinceRing);
     rssMb = std::max(rssMb, run.rssMb);
@@ -245,6 +252,7 @@ Run runProgram(const XServer &x, const QTemporaryDir &home, const QString &modem
   run.sizeAfter = QFileInfo(logPath).size();
   run.inodeAfter = ListFile::identityOf(logPath).inode;
   run.own = observer.longestOwnMs();
+  run.ownQueued = observer.longestOwnQueuedMs();
   run.wall = observer.longestWallMs();
   run.sinceRing = observer.longestSinceRingMs();
   return run;
@@ -294,7 +302,8 @@ void BM_RecordPageInTheWindow(benchmark::State &state) {
     worst.keepWorst(run);
   }
   worst.report(state);
-  benchgoals::ownStallAtMost(state, "Record page and a missed call: longest stall, own (ms)", worst.own, 100);
+  benchgoals::ownStallAtMost(state, "Record page and a missed call: longest stall, own (ms)", worst.own, 100,
+                             worst.ownQueued);
 }
 
 // A start on a 40 MB call log with no page of the log open, the log keeping one record per number
@@ -360,7 +369,8 @@ void BM_StartWithLongLogInTheWindow(benchmark::State &state) {
     }
   }
   worst.report(state);
-  benchgoals::ownStallAtMost(state, "start on a 40 MB log and a missed call: longest stall, own (ms)", worst.own, 100);
+  benchgoals::ownStallAtMost(state, "start on a 40 MB log and a missed call: longest stall, own (ms)", worst.own, 100,
+                             worst.ownQueued);
 }
 BENCHMARK(BM_StartWithLongLogInTheWindow)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 

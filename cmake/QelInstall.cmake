@@ -41,12 +41,11 @@ function(qel_installed_info_plist out)
   file(CONFIGURE OUTPUT ${out} CONTENT "${info}" @ONLY)
 endfunction()
 
-function(qel_install_bundle)
-  set(bundle ${QEL_INSTALL_BUNDLE_DIR})
-
-  # Whatever the build puts into the bundle (the program, its backend, helper programs, plug-ins)
-  # goes to the same place in the installed one. The sample plug-ins exist for the tests only.
+# The targets whose output goes into the bundle (the program, its backend, helper programs,
+# plug-ins): what an installed tree holds. The sample plug-ins exist for the tests only.
+function(qel_bundle_targets out)
   qel_collect_targets(${CMAKE_SOURCE_DIR} targets)
+  set(bundled)
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
     if(type STREQUAL "EXECUTABLE")
@@ -60,8 +59,33 @@ function(qel_install_bundle)
       continue()
     endif()
     cmake_path(IS_PREFIX QEL_BUNDLE_DIR "${dir}" NORMALIZE inside)
-    if(NOT inside)
-      continue()
+    if(inside)
+      list(APPEND bundled ${target})
+    endif()
+  endforeach()
+  set(${out} ${bundled} PARENT_SCOPE)
+endfunction()
+
+# `cmake --build build --target program_bundle` builds what the program needs to run from the
+# build tree (the bundle's targets and its resources), none of the tests and benchmarks: what
+# ./run builds, so that a fresh machine shows the window without compiling the test programs.
+function(qel_program_bundle_target)
+  qel_bundle_targets(bundled)
+  add_custom_target(program_bundle)
+  add_dependencies(program_bundle ${bundled} bundle_resources)
+endfunction()
+
+function(qel_install_bundle)
+  set(bundle ${QEL_INSTALL_BUNDLE_DIR})
+
+  # Whatever the build puts into the bundle goes to the same place in the installed one.
+  qel_bundle_targets(bundled)
+  foreach(target IN LISTS bundled)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      get_target_property(dir ${target} RUNTIME_OUTPUT_DIRECTORY)
+    else()
+      get_target_property(dir ${target} LIBRARY_OUTPUT_DIRECTORY)
     endif()
     file(RELATIVE_PATH rel ${QEL_BUNDLE_DIR} ${dir})
     install(TARGETS ${target} RUNTIME DESTINATION ${bundle}/${rel} LIBRARY DESTINATION ${bundle}/${rel})

@@ -4,12 +4,14 @@
 #include "Plist.h"
 #include "SafeFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 // How often an arrival that met the PC list's lock held by another writer tries again.
@@ -21,6 +23,33 @@ const QStringList kBoxes = {QStringLiteral("InBox"),       QStringLiteral("OutBo
                             QStringLiteral("DraftBox"),    QStringLiteral("DELIVERY_REPORTBOX"),
                             QStringLiteral("DeletedBox"),  QStringLiteral("ImportantBox"),
                             QStringLiteral("BroadCastBox")};
+
+// This run's own queue file while files of earlier runs stand beside it: "<queue>.later-<n>".
+const QString kLaterTag = QStringLiteral(".later-");
+
+// The queue files left beside `queue` (itself, then its later ones in order), oldest first; `last`
+// gets the highest later number.
+QStringList queueFilesOf(const QString &queue, int *last) {
+  *last = 0;
+  QStringList files;
+  const QFileInfo info(queue);
+  if (info.exists() || info.isSymLink())
+    files << queue;
+  QList<QPair<int, QString>> later;
+  const QString stem = info.fileName() + kLaterTag;
+  for (const QString &name : QDir(info.absolutePath()).entryList({stem + QStringLiteral("*")}, QDir::Files)) {
+    bool ok = false;
+    const int n = name.mid(stem.size()).toInt(&ok);
+    if (ok && n > 0)
+      later.append({n, info.absoluteDir().filePath(name)});
+  }
+  std::sort(later.begin(), later.end());
+  for (const auto &[n, file] : std::as_const(later)) {
+    files << file;
+    *last = std::max(*last, n);
+  }
+  return files;
+}
 
 // A test's hold of the filing (see the header). False when the queue ended during it: the
 // filing is cut short there, as by the backend's end in the middle of a long write.
@@ -91,7 +120,30 @@ void PcArrivalQueue::addWrite(std::function<bool(const QString &)> write, std::f
 }
 
 void PcArrivalQueue::fileQueued() {
-  if (filing_ || queued_.isEmpty())
+  if (filing_)
+    return;
+  if (earlier_ == Earlier::Loading) {
+    // The earlier queue is read first, on the filing's thread: a long one never holds the
+    // backend's answers.
+    if (filer_.joinable())
+      filer_.join();
+    filing_ = true;
+    filer_ = std::thread([this, files = earlierFiles_] {
+      if (!holdIfAsked(ending_))
+        return;
+      QList<Queued> earlier;
+      for (const QString &file : files) {
+        if (ending_)
+          return;
+        earlier += readQueueFile(file);
+      }
+      QMetaObject::invokeMethod(
+          this, [this, earlier = std::move(earlier)]() mutable { earlierRead(std::move(earlier)); },
+          Qt::QueuedConnection);
+    });
+    return;
+  }
+  if (queued_.isEmpty())
     return;
   if (filer_.joinable())
     filer_.join();
@@ -125,10 +177,15 @@ void PcArrivalQueue::fileQueued() {
     const qsizetype count = records.size();
     // An earlier run may have ended between the list's write and the queue's: the first of its
     // arrivals it had filed then stand in front of the box, and are not filed again.
+    // The first one alone is looked at for each length: the whole run only where it matches (a
+    // long queue is not written out once for each length).
     qsizetype filedBefore = 0;
-    for (qsizetype n = std::min<qsizetype>(earlier, count); n > 0 && filedBefore == 0; --n)
-      if (ListFile::startsWithAll(path, inBox, records.mid(count - n)))
+    for (qsizetype n = std::min<qsizetype>(earlier, count); n > 0 && filedBefore == 0 && !ending_; --n)
+      if (ListFile::startsWith(path, inBox, records.at(count - n)) &&
+          (n == 1 || ListFile::startsWithAll(path, inBox, records.mid(count - n))))
         filedBefore = n;
+    if (ending_)
+      return;
     bool written = true, locked = false;
     if (filedBefore < count) {
       ListFile::PrependWay way = ListFile::PrependWay::Parsed;
@@ -167,10 +224,15 @@ void PcArrivalQueue::queuedFiled(int count, bool written, bool locked) {
   }
   const QList<Queued> done = queued_.mid(0, count);
   queued_.remove(0, count);
-  for (const Queued &q : done)
+  bool earlierFiled = false;
+  for (const Queued &q : done) {
+    earlierFiled = earlierFiled || q.earlier;
     if (q.earlier && q.box == QLatin1String("InBox"))
       earlierFiled_.append({q.record, q.stored});
+  }
   kept_ = save();
+  if (earlierFiled)
+    settleEarlierFiles(true);
   tellUnfiled(false);
   for (const Queued &q : done) {
     if (q.filed)
@@ -195,6 +257,8 @@ void PcArrivalQueue::writeDone(bool written) {
 bool PcArrivalQueue::takenEarlier(const std::function<bool(const QVariantMap &)> &same,
                                   std::function<void(int)> filed) {
   loadEarlier();
+  if (earlier_ != Earlier::Loaded)
+    return false;
   for (Queued &q : queued_)
     if (q.earlier && !q.filed && q.box == QLatin1String("InBox") && same(q.record)) {
       q.filed = std::move(filed);
@@ -224,12 +288,13 @@ void PcArrivalQueue::tellUnfiled(bool failed) {
 }
 
 bool PcArrivalQueue::save() {
-  const QString path = queuePath();
+  const QString path = ownFile_.isEmpty() ? queuePath() : ownFile_;
   if (path.isEmpty())
     return false;
+  // This run's own: the earlier runs' stay in their files until they are filed.
   QVariantList records;
   for (const Queued &q : std::as_const(queued_)) {
-    if (q.write)
+    if (q.write || q.earlier)
       continue;
     QVariantMap entry{{QStringLiteral("record"), q.record}, {QStringLiteral("position"), q.stored}};
     if (q.box != QLatin1String("InBox"))
@@ -245,21 +310,52 @@ bool PcArrivalQueue::save() {
 }
 
 void PcArrivalQueue::loadEarlier() {
-  if (loaded_)
+  if (earlier_ != Earlier::NotLoaded)
     return;
-  loaded_ = true;
-  const QString path = queuePath();
+  const QString queue = queuePath();
+  int last = 0;
+  earlierFiles_ = queue.isEmpty() ? QStringList() : queueFilesOf(queue, &last);
+  if (earlierFiles_.isEmpty()) {
+    ownFile_ = queue;
+    earlier_ = Earlier::Loaded;
+    return;
+  }
+  ownFile_ = queue + kLaterTag + QString::number(last + 1);
+  earlier_ = Earlier::Loading;
+  fileQueued();
+}
+
+void PcArrivalQueue::whenEarlierLoaded(std::function<void()> then) {
+  loadEarlier();
+  if (earlier_ == Earlier::Loaded)
+    then();
+  else
+    afterEarlier_.append(std::move(then));
+}
+
+QList<PcArrivalQueue::Queued> PcArrivalQueue::readQueueFile(const QString &path) {
   QByteArray bytes;
-  if (path.isEmpty() || SafeFile::readRegular(path, &bytes, SafeFile::kListMaxReadBytes) != SafeFile::ReadResult::Read)
-    return;
-  QVariant root;
-  if (!Plist::fromData(bytes, &root) || root.typeId() != QMetaType::QVariantList) {
+  switch (SafeFile::readRegular(path, &bytes, SafeFile::kListMaxReadBytes)) {
+  case SafeFile::ReadResult::Read:
+    break;
+  case SafeFile::ReadResult::TooLarge:
+  case SafeFile::ReadResult::NotAFile:
+    // Never to be read: kept for the user, out of the way of every later start.
     SafeFile::setAside(path);
-    return;
+    return {};
+  default:
+    return {};
+  }
+  QVariant root;
+  if (!Plist::fromData(std::move(bytes), &root) || root.typeId() != QMetaType::QVariantList) {
+    SafeFile::setAside(path);
+    return {};
   }
   // Left by an earlier run, so older than anything queued now; no one waits to announce them.
   QList<Queued> earlier;
-  for (const QVariant &entry : root.toList()) {
+  const QVariantList entries = root.toList();
+  root = QVariant();
+  for (const QVariant &entry : entries) {
     const QVariantMap m = entry.toMap();
     const QVariantMap record = m.value(QStringLiteral("record")).toMap();
     const QString box = m.value(QStringLiteral("box"), QStringLiteral("InBox")).toString();
@@ -272,7 +368,54 @@ void PcArrivalQueue::loadEarlier() {
     q.box = box;
     earlier.append(q);
   }
-  // Read before anything is queued or filed in this run (add and the owners' starts load it first).
-  Q_ASSERT(!filing_);
+  return earlier;
+}
+
+void PcArrivalQueue::earlierRead(QList<Queued> earlier) {
+  filing_ = false;
+  if (filer_.joinable())
+    filer_.join();
+  earlier_ = Earlier::Loaded;
   queued_ = earlier + queued_;
+  if (earlier.isEmpty())
+    settleEarlierFiles(false);
+  for (const auto &then : std::exchange(afterEarlier_, {}))
+    then();
+  fileQueued();
+}
+
+void PcArrivalQueue::settleEarlierFiles(bool someFiled) {
+  if (earlier_ != Earlier::Loaded || earlierFiles_.isEmpty())
+    return;
+  QVariantList remaining;
+  for (const Queued &q : std::as_const(queued_)) {
+    if (!q.earlier || q.write)
+      continue;
+    QVariantMap entry{{QStringLiteral("record"), q.record}, {QStringLiteral("position"), q.stored}};
+    if (q.box != QLatin1String("InBox"))
+      entry.insert(QStringLiteral("box"), q.box);
+    remaining << entry;
+  }
+  if (remaining.isEmpty()) {
+    for (const QString &file : std::as_const(earlierFiles_))
+      QFile::remove(file);
+    earlierFiles_.clear();
+    // This run's own file takes the queue's name again: a rename, so that its records are never
+    // in two files at once.
+    const QString queue = queuePath();
+    if (!queue.isEmpty() && ownFile_ != queue &&
+        (!QFileInfo::exists(ownFile_) ||
+         ::rename(QFile::encodeName(ownFile_).constData(), QFile::encodeName(queue).constData()) == 0))
+      ownFile_ = queue;
+    return;
+  }
+  if (!someFiled)
+    return;
+  // Some of them are in the list now (one box of several): the rest are kept alone, so that a
+  // next start does not file those again.
+  if (!SafeFile::writeAtomically(earlierFiles_.first(), Plist::toXml(remaining)))
+    return;
+  for (qsizetype i = 1; i < earlierFiles_.size(); ++i)
+    QFile::remove(earlierFiles_.at(i));
+  earlierFiles_ = earlierFiles_.mid(0, 1);
 }

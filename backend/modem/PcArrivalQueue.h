@@ -22,8 +22,15 @@ class QTimer;
 // list already begins with (the run ended between the list's write and the queue's) are not
 // filed twice.
 //
-// Tests hold every filing (and every other write, addWrite) before its write while QEL_BACKEND_FILING_HOLD_FILE names a
-// file that does not exist yet (a list write that takes long), and see the hold reached by the file of that name with
+// That earlier queue may be long (a run that could not file for days): it is read on the filing's
+// thread, never before the backend answers, and stays in its own file(s) until it is filed, while
+// this run keeps its own arrivals in a file of its own beside it ("<queue>.later-<n>"), renamed to
+// the queue's name once the earlier ones are in the list. A next start takes every one of those
+// files, oldest first.
+//
+// Tests hold every filing (and every other write, addWrite, and the earlier queue's read) before its write while
+// QEL_BACKEND_FILING_HOLD_FILE names a file that does not exist yet (a list write that takes long), and see the hold
+// reached by the file of that name with
 // ".reached" added.
 class PcArrivalQueue : public QObject {
   Q_OBJECT
@@ -47,12 +54,18 @@ public:
   // the filing's thread and not kept on disk: the program keeps what it asked for until answered.
   // `write` gets the list's path; `done` hears on this object's thread whether it wrote.
   void addWrite(std::function<bool(const QString &path)> write, std::function<void(bool written)> done);
-  // Reads the queue an earlier run left, once, before anything of this run; files nothing.
+  // Starts reading the queue an earlier run left, once, before anything of this run is queued:
+  // on the filing's thread; the records come in front of this run's. Files nothing itself.
   void loadEarlier();
+  // Whether the earlier run's queue is read (or there was none); `then` runs once it is (at once
+  // when it is).
+  bool earlierLoaded() const { return earlier_ == Earlier::Loaded; }
+  void whenEarlierLoaded(std::function<void()> then);
   // Starts filing every arrival that waits, in one write, unless a filing is under way.
   void fileQueued();
 
-  int size() const { return int(queued_.size()); }
+  // What waits to be filed; an earlier run's queue still being read counts as one.
+  int size() const { return int(queued_.size()) + (earlier_ == Earlier::Loading ? 1 : 0); }
   // Told, whenever it changes after a filing, how many arrivals for the InBox wait unfiled because
   // the list could not be written (0 once they are in), and whether the queue holding them is on
   // disk (a full disk takes the queue's file too: then only this run holds them).
@@ -62,6 +75,7 @@ public:
   // Whether an earlier run's arrival for which `same` holds is still queued or was filed in this
   // run: a message that run had taken and the modem still holds is not filed again. `filed`, when
   // given, is called with that arrival's `stored` once it is in the list (at once if it is).
+  // Known only once the earlier queue is read (whenEarlierLoaded).
   bool takenEarlier(const std::function<bool(const QVariantMap &record)> &same,
                     std::function<void(int stored)> filed = {});
 
@@ -79,8 +93,12 @@ private:
   bool enqueue(Queued q);
   void queuedFiled(int count, bool written, bool locked);
   void writeDone(bool written);
+  void earlierRead(QList<Queued> earlier);
+  // The earlier run's files once their records are filed (or some of them).
+  void settleEarlierFiles(bool someFiled);
   bool save();
   QString queuePath() const;
+  static QList<Queued> readQueueFile(const QString &path);
 
   std::function<QString()> listPath_;
   // Oldest first.
@@ -88,7 +106,13 @@ private:
   // An earlier run's arrivals filed in this run (their records and positions).
   QList<QPair<QVariantMap, int>> earlierFiled_;
   QTimer *retry_ = nullptr;
-  bool loaded_ = false;
+  enum class Earlier { NotLoaded, Loading, Loaded };
+  Earlier earlier_ = Earlier::NotLoaded;
+  QList<std::function<void()>> afterEarlier_;
+  // The files the earlier runs left, oldest first, and this run's own (the queue's name, or a
+  // later one while earlier files stand).
+  QStringList earlierFiles_;
+  QString ownFile_;
   // The arrivals queued_ began with are being written into the list on `filer_`.
   bool filing_ = false;
   std::thread filer_;

@@ -88,6 +88,12 @@ void MmSmsArrivals::held(const QString &path) {
 }
 
 void MmSmsArrivals::fileOnPc(const QString &path, const QVariantMap &record, std::function<void()> filed) {
+  // Whether an earlier run took it is known once that run's queue is read (beside the requests);
+  // the modem keeps its copy meanwhile.
+  if (!queue_->earlierLoaded()) {
+    queue_->whenEarlierLoaded([this, path, record, filed] { fileOnPc(path, record, filed); });
+    return;
+  }
   // The modem's copy goes once the message is on disk, in the queue or the list, and not before:
   // the backend may end at any moment in between and must find it again.
   auto discarded = std::make_shared<bool>(false);

@@ -22,6 +22,7 @@
 
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
+#include <QTimer>
 
 namespace {
 constexpr int kPatienceMs = 3000;
@@ -123,23 +124,35 @@ void ModemManagerModem::serviceVanished() {
 
 void ModemManagerModem::fetchObjects() {
   const int generation = ++fetchGeneration_;
-  auto *call = new QDBusPendingCallWatcher(objects_->GetManagedObjects(), this);
-  connect(call, &QDBusPendingCallWatcher::finished, this, [this, generation](QDBusPendingCallWatcher *w) {
-    w->deleteLater();
+  // No ModemManager (or one that cannot list its objects) is the same as no modem for the user;
+  // only a service nobody runs (nor the bus can start) is told as such, and a bus that cannot be
+  // reached at all (no system bus in a container) is told as that, not as a running service.
+  const auto take = [this, generation](const QDBusPendingReply<MmManagedObjects> &reply, bool busReachable) {
     if (generation != fetchGeneration_)
       return;
-    QDBusPendingReply<MmManagedObjects> reply = *w;
-    // No ModemManager (or one that cannot list its objects) is the same as no modem for the user;
-    // only a service nobody runs (nor the bus can start) is told as such.
+    busReachable_ = busReachable;
     serviceRunning_ =
-        !reply.isError() || (reply.error().type() != QDBusError::ServiceUnknown &&
-                             reply.error().name() != QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"));
-    takeObjects(reply.isError() ? MmManagedObjects{} : reply.value());
+        busReachable_ &&
+        (!reply.isError() || (reply.error().type() != QDBusError::ServiceUnknown &&
+                              reply.error().name() != QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")));
+    takeObjects(reply.isError() || !busReachable_ ? MmManagedObjects{} : reply.value());
     // The service came back without a modem: the program hears "no device" again, now without
     // the service's absence.
     if (settled_ && !hasModem())
       tellLeft();
     settle();
+  };
+  if (!bus_.isConnected()) {
+    // A call on a connection that never was is not answered at all: the look ends here.
+    QTimer::singleShot(0, this, [take] { take(QDBusPendingReply<MmManagedObjects>(), false); });
+    return;
+  }
+  auto *call = new QDBusPendingCallWatcher(objects_->GetManagedObjects(), this);
+  connect(call, &QDBusPendingCallWatcher::finished, this, [take](QDBusPendingCallWatcher *w) {
+    w->deleteLater();
+    const QDBusPendingReply<MmManagedObjects> reply = *w;
+    const QDBusError::ErrorType error = reply.isError() ? reply.error().type() : QDBusError::NoError;
+    take(reply, error != QDBusError::Disconnected && error != QDBusError::NoServer);
   });
 }
 
@@ -265,6 +278,8 @@ void ModemManagerModem::tellLeft() {
   toldPresent_ = false;
   toldServiceRunning_ = serviceRunning_;
   forAreas([](MmArea *a) { a->deviceLeft(); });
-  if (!serviceRunning_)
+  if (!busReachable_)
+    tellWhyFailed(ActionFailureLayout::kSystemBusUnreachable);
+  else if (!serviceRunning_)
     tellWhyFailed(ActionFailureLayout::kModemServiceNotRunning);
 }

@@ -106,5 +106,7 @@ private:
   // of it with the last "no device": without the service no modem can ever show, and the user is
   // told what to start rather than only that no device is there.
   bool serviceRunning_ = true;
+  // False when the bus the service lives on cannot be reached at all: nothing can run there.
+  bool busReachable_ = true;
   bool toldServiceRunning_ = true;
 };

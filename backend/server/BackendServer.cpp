@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
 
 namespace {
 constexpr int kReceivedLimit = 10000;
@@ -9,6 +12,10 @@ constexpr int kReceivedLimit = 10000;
 
 BackendServer::BackendServer(Modem *modem, QString ownName, QString programName, QObject *parent)
     : QObject(parent), modem_(modem), link_(std::move(ownName), programName, PackageLink::ownSessionConnection()) {
+  link_.answerOnOwnThread([this](const QByteArray &bytes) {
+    keep(bytes);
+    holdAnswerIfAsked();
+  });
   connect(&link_, &PackageLink::packageReceived, this, &BackendServer::onPackage);
   connect(modem_, &Modem::packageOut, this, [this](const UIMsg &m) { link_.sendNoReply(m.encode()); });
   watcher_.setConnection(link_.connection());
@@ -16,6 +23,12 @@ BackendServer::BackendServer(Modem *modem, QString ownName, QString programName,
   watcher_.setWatchMode(QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration);
   connect(&watcher_, &QDBusServiceWatcher::serviceRegistered, this, &BackendServer::onProgramRegistered);
   connect(&watcher_, &QDBusServiceWatcher::serviceUnregistered, this, &BackendServer::onProgramUnregistered);
+}
+
+BackendServer::~BackendServer() {
+  // A held answer lets go, so that the answering thread can end.
+  ending_ = true;
+  link_.close();
 }
 
 bool BackendServer::start() {
@@ -32,13 +45,28 @@ bool BackendServer::inject(const QByteArray &bytes) {
   return link_.sendNoReply(bytes);
 }
 
-void BackendServer::onPackage(const QByteArray &bytes) {
-  if (received_.size() >= kReceivedLimit)
-    received_.removeFirst();
+void BackendServer::keep(const QByteArray &bytes) {
   qsizetype end = bytes.size();
   while (end > 0 && bytes.at(end - 1) == '\0')
     --end;
+  QMutexLocker lock(&receivedLock_);
+  if (received_.size() >= kReceivedLimit)
+    received_.removeFirst();
   received_.append({bytes.left(end), bytes.size()});
+}
+
+void BackendServer::holdAnswerIfAsked() {
+  static const QString hold = qEnvironmentVariable("QEL_BACKEND_ANSWER_HOLD_FILE");
+  if (hold.isEmpty() || QFileInfo::exists(hold))
+    return;
+  QFile reached(hold + QStringLiteral(".reached"));
+  if (reached.open(QIODevice::WriteOnly))
+    reached.close();
+  while (!ending_ && !QFileInfo::exists(hold))
+    QThread::msleep(2);
+}
+
+void BackendServer::onPackage(const QByteArray &bytes) {
   UIMsg msg;
   if (UIMsg::decode(bytes, &msg))
     modem_->handle(msg);
@@ -46,7 +74,18 @@ void BackendServer::onPackage(const QByteArray &bytes) {
     qWarning() << "vArivevorer: ignoring a package of" << bytes.size() << "bytes";
 }
 
+void BackendServer::clearReceived() {
+  QMutexLocker lock(&receivedLock_);
+  received_.clear();
+}
+
+void BackendServer::quitAfterTaken() {
+  ending_ = true; // a held answer lets go
+  link_.afterTaken([] { QCoreApplication::quit(); });
+}
+
 QByteArrayList BackendServer::received() const {
+  QMutexLocker lock(&receivedLock_);
   QByteArrayList packages;
   packages.reserve(received_.size());
   for (const Kept &kept : received_)
@@ -63,5 +102,5 @@ void BackendServer::onProgramUnregistered() {
   emit programLeft();
   // A backend whose program is gone would only linger: end with it.
   if (programSeen_ && exitWhenProgramLeaves_)
-    QCoreApplication::quit();
+    quitAfterTaken();
 }

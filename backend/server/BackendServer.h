@@ -5,14 +5,21 @@
 
 #include <QByteArrayList>
 #include <QDBusServiceWatcher>
+#include <QMutex>
 #include <QObject>
+#include <atomic>
 
 // Puts a modem on the bus: packages from the program go to the modem, the modem's packages go
-// to the program as calls that are not waited for, so neither side ever blocks the other.
+// to the program as calls that are not waited for, so neither side ever blocks the other. The
+// program's calls are answered on a thread of their own the moment they come, whatever the
+// modem is doing (a list written, ModemManager asked), and handed to the modem in their order.
+// QEL_BACKEND_ANSWER_HOLD_FILE holds every answer until that file exists (a backend slowed down
+// by a busy machine), with ".reached" added once one waits.
 class BackendServer : public QObject {
   Q_OBJECT
 public:
   BackendServer(Modem *modem, QString ownName, QString programName, QObject *parent = nullptr);
+  ~BackendServer() override;
 
   bool start();
   // The connection that owns the backend's name: what is reached through that name lives there.
@@ -21,14 +28,18 @@ public:
   bool inject(const QByteArray &bytes);
   // What the program sent, oldest first, byte for byte (the simulator's control reads it).
   QByteArrayList received() const;
-  void clearReceived() { received_.clear(); }
+  void clearReceived();
   void setExitWhenProgramLeaves(bool on) { exitWhenProgramLeaves_ = on; }
+  // Ends the event loop once every package the program was told we took has been handled.
+  void quitAfterTaken();
 
 signals:
   void programLeft();
 
 private:
   void onPackage(const QByteArray &bytes);
+  void keep(const QByteArray &bytes);
+  void holdAnswerIfAsked();
   void onProgramRegistered();
   void onProgramUnregistered();
 
@@ -41,7 +52,10 @@ private:
     QByteArray head;
     qsizetype size;
   };
+  // Kept on the answering thread, read on the main one.
+  mutable QMutex receivedLock_;
   QList<Kept> received_;
+  std::atomic<bool> ending_{false};
   bool programSeen_ = false;
   bool exitWhenProgramLeaves_ = true;
 };

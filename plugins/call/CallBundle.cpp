@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
 
@@ -57,6 +58,7 @@ protected:
     hangup->setObjectName(QStringLiteral("CallBundleHangup"));
     connect(hangup, &QPushButton::clicked, this, [this] { bridge_->post(QStringLiteral("hostHangupCall")); });
     auto *mute = new QCheckBox(view_);
+    mute_ = mute;
     mute->setObjectName(QStringLiteral("CallBundleMute"));
     connect(mute, &QCheckBox::toggled, this,
             [this](bool on) { bridge_->post(on ? QStringLiteral("MuteBtnDown") : QStringLiteral("MuteBtnUp")); });
@@ -126,6 +128,11 @@ protected:
       // the place of the one it was opened for.
       if (const QString number = state.value(QStringLiteral("CallNumber")).toString(); number_ && !number.isEmpty())
         number_->setText(number);
+      // A call's mute ends with it: the box shows what the microphone does.
+      if (mute_) {
+        const QSignalBlocker quiet(mute_);
+        mute_->setChecked(state.value(QStringLiteral("Muted")).toBool());
+      }
     });
     bridge_->observe(QStringLiteral("incomingCall"), [this](const QVariantMap &info) {
       if (number_)
@@ -186,6 +193,7 @@ private:
   QPointer<QPushButton> dial_;
   QPointer<QPushButton> answer_;
   QPointer<QPushButton> hangup_;
+  QPointer<QCheckBox> mute_;
   QVariantMap state_;            // the last call state the controller told
   const char *endKey_ = nullptr; // the ending shown, until the next state
 };

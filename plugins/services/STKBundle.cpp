@@ -130,7 +130,9 @@ private:
   void build() {
     view_ = new QWidget;
     view_->setObjectName(QStringLiteral("STKBundleView"));
+    // Every text here comes from the SIM: shown as written, never as markup.
     title_ = new QLabel(view_);
+    title_->setTextFormat(Qt::PlainText);
     title_->setObjectName(QStringLiteral("STKBundleTitle"));
     QFont bold = title_->font();
     bold.setBold(true);
@@ -158,6 +160,7 @@ private:
 
     alert_ = panel(view_, QStringLiteral("STKBundleAlert"));
     alertText_ = new QLabel(alert_);
+    alertText_->setTextFormat(Qt::PlainText);
     alertText_->setObjectName(QStringLiteral("STKBundleAlertText"));
     alertText_->setWordWrap(true);
     alertOK_ = new QPushButton(QStringLiteral("OK"), alert_);
@@ -179,11 +182,14 @@ private:
 
     inputPanel_ = panel(view_, QStringLiteral("STKBundleInputPanel"));
     inputTitle_ = new QLabel(inputPanel_);
+    inputTitle_->setTextFormat(Qt::PlainText);
     inputTitle_->setObjectName(QStringLiteral("STKBundleInputTitle"));
     inputTitle_->setWordWrap(true);
     minLabel_ = new QLabel(inputPanel_);
+    minLabel_->setTextFormat(Qt::PlainText);
     minLabel_->setObjectName(QStringLiteral("STKBundleMinLength"));
     maxLabel_ = new QLabel(inputPanel_);
+    maxLabel_->setTextFormat(Qt::PlainText);
     maxLabel_->setObjectName(QStringLiteral("STKBundleMaxLength"));
     input_ = new QLineEdit(inputPanel_);
     input_->setObjectName(QStringLiteral("STKBundleInput"));
@@ -213,6 +219,7 @@ private:
 
     info_ = panel(view_, QStringLiteral("STKBundleInformation"));
     infoText_ = new QLabel(info_);
+    infoText_->setTextFormat(Qt::PlainText);
     infoText_->setObjectName(QStringLiteral("STKBundleInformationText"));
     infoText_->setWordWrap(true);
     infoClose_ = new QPushButton(QStringLiteral("OK"), info_);

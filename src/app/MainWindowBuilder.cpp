@@ -15,6 +15,7 @@
 #include "InitService.h"
 #include "InitStatusView.h"
 #include "InternetPage.h"
+#include "LanguageOperation.h"
 #include "MMSController.h"
 #include "MainController.h"
 #include "MenuKeys.h"
@@ -40,6 +41,7 @@
 #include "WLANPage.h"
 #include "WordGlobe.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -69,7 +71,7 @@ QMenu *addMenu(QMenuBar *bar, const char *englishTitle) {
 // Application, File, Edit, Operation, Window and Help menus. Hide, Hide Others and Show All
 // mean nothing on this desktop and are left out. Every item acts; the worded titles and their
 // Alt mnemonics come from MainController::Init_UIMenu.
-void buildMenus(QMenuBar *bar, MainController *main, InitController *init) {
+void buildMenus(QMenuBar *bar, MainController *main, InitController *init, SettingController *settings) {
   auto on = [main](QAction *item, auto &&react) { QObject::connect(item, &QAction::triggered, main, react); };
   QMenu *app = addMenu(bar, "Connection Manager");
   on(addItem(app, "About..."), [main] { main->showAboutBox(); });
@@ -153,10 +155,29 @@ void buildMenus(QMenuBar *bar, MainController *main, InitController *init) {
                    [init] { init->openRssiLacCiWindow(); });
   QObject::connect(addItem(tools, "Diagnostics..."), &QAction::triggered, init,
                    [init] { init->showDiagInfo(nullptr); });
-  // "Language" stays disabled until something fills it.
+  // "Language": the first two languages this build offers, by their own names (never worded),
+  // the one in use ticked; with fewer than two there is nothing to choose and the menu goes.
   QMenu *language = operation->addMenu(QStringLiteral("Language"));
   language->setObjectName(QStringLiteral("Language"));
-  language->menuAction()->setEnabled(false);
+  const QStringList offered = LanguageOperation::sharedLanguageOperation()->getSupportLanguageArray();
+  language->menuAction()->setVisible(offered.size() >= 2);
+  if (offered.size() >= 2) {
+    QActionGroup *choice = new QActionGroup(language);
+    QPointer<QAction> *items[] = {&settings->menuLanguageFirst, &settings->menuLanguageSecond};
+    for (int i = 0; i < 2; ++i) {
+      const QString native = SettingController::EnglishToNative(offered[i]);
+      QAction *item = language->addAction(native.isEmpty() ? offered[i] : native);
+      item->setData(item->text());
+      item->setCheckable(true);
+      choice->addAction(item);
+      *items[i] = item;
+    }
+    QObject::connect(settings->menuLanguageFirst, &QAction::triggered, settings,
+                     [settings] { settings->changeLanguageToFirst(); });
+    QObject::connect(settings->menuLanguageSecond, &QAction::triggered, settings,
+                     [settings] { settings->changeLanguageToSecond(); });
+    settings->initLanguageStateInMenu();
+  }
   QMenu *pin = operation->addMenu(QStringLiteral("PIN Operations"));
   pin->setObjectName(QStringLiteral("PIN Operations"));
   init->labelPINEnter_ = addItem(pin, "Enter PIN");
@@ -215,6 +236,8 @@ void buildWindowModels(MainController *main, QMainWindow *window) {
 
   auto *broadcast = new QDialog(window);
   broadcast->setObjectName(QStringLiteral("wndBroadcastReport"));
+  // It comes by itself: in front, but the keys stay where the user types until a click.
+  broadcast->setAttribute(Qt::WA_ShowWithoutActivating);
   broadcast->setWindowTitle(Map_Name_Item_of_IndexString(QStringLiteral("Broadcast message")));
   auto *broadcastText = new QLabel(broadcast);
   broadcastText->setWordWrap(true);
@@ -320,7 +343,7 @@ MainWindowBuilder::Parts MainWindowBuilder::build(QELMsgCenter *center, QELUIMan
   auto *wlan = new WLANController(owner);
   auto *customerLog = new CustomerLogController(owner);
 
-  buildMenus(window->menuBar(), main, init);
+  buildMenus(window->menuBar(), main, init, settings);
 
   QList<QELUIController *> controllers = {main,      init,       dial, settings,      call,
                                           phonebook, callRecord, wlan, smsController, customerLog};

@@ -7,6 +7,8 @@
 #include "ListFileNotices.h"
 #include "ModemAppearanceWatch.h"
 #include "PBController.h"
+#include "PlainTextLabels.h"
+#include "PlistList.h"
 #include "SmsService.h"
 #include "WebContentProbe.h"
 
@@ -22,8 +24,11 @@
 namespace {
 int g_signalFd[2] = {-1, -1};
 
-// Only an async-signal-safe write happens here; the work runs on the main loop.
+// Only async-signal-safe calls happen here; the work runs on the main loop. A list being read
+// when the program is told to end is no list that crashed its read: its mark goes at once, so
+// that even a kill that follows (a logout that does not wait) leaves nothing to set aside.
 void SignalHandler(int) {
+  Plist::releaseListReadMarks();
   const char c = 1;
   [[maybe_unused]] auto n = ::write(g_signalFd[0], &c, 1);
 }
@@ -39,6 +44,8 @@ int main(int argc, char **argv) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("connection-manager"));
+  // Text from the modem, the SIM and the network is never read as markup.
+  PlainTextLabels::install(&app);
   DesktopIdentity::apply(Bundle::mainBundle());
 
   QCommandLineParser parser;
@@ -96,5 +103,9 @@ int main(int argc, char **argv) {
   } else {
     startWindow();
   }
-  return app.exec();
+  const int status = app.exec();
+  // The loop is over: reads still under way beside it end with the program, which is no crash of
+  // theirs. (At exit as well, but the statics that go first may take their time.)
+  Plist::releaseListReadMarks();
+  return status;
 }

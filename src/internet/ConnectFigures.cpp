@@ -61,7 +61,8 @@ double graphPoint(double bytesPerSecond, const Units &units) {
 }
 
 QString recordKB(double bytes) {
-  return wordedNumber(QStringLiteral("%0.2f"), {bytes / 1024});
+  // The records file's figure: always with a point, whatever the language.
+  return fillNumberPattern(QStringLiteral("%0.2f"), {bytes / 1024});
 }
 
 QString idleDataText(const Units &units) {

@@ -203,6 +203,7 @@ void DialController::updateLanguages(const Notification &) {
 void DialController::devicePlugin(const Notification &) {
   // The service's hint ends with the modem it missed, even when the modem came before any
   // "no device" from the running service: the device's own start-up words stand instead.
+  systemBusUnreachable_ = false;
   if (std::exchange(modemServiceAbsent_, false)) {
     stateHint_.clear();
     if (!modemStartUpProcessStateChanged_ && !connectBtnEnabled_ && tfdDisplayModemStartUpProcess_)

@@ -915,6 +915,8 @@ private:
   // The backend found the modem service not running: "no device" says so, and what to start,
   // until the device comes or the backend tells "no device" again.
   bool modemServiceAbsent_ = false;
+  // The same for a system bus the backend cannot reach: no modem service can run there.
+  bool systemBusUnreachable_ = false;
   QString noDeviceHintKey() const;
   QString ruvozDeviceStatus_;
   bool manualDisconnect_ = false;

@@ -112,6 +112,16 @@ void DialController::DialOption(QObject *sender) {
   if (!wantsConnect && connectStatus_ == kConnected) {
     if (!allowUserDisconnect())
       return;
+    // The link dropped while the question was up: the user's OK still stands for "down", so the
+    // automatic reconnect that the drop set going does not bring it back.
+    if (connectStatus_ != kConnected && connectStatus_ != kConnecting) {
+      setManualDisconnect(true);
+      autoReconnectTimer_.stop();
+      reconnectAfterDisconnectTimer_.stop();
+      if (sender)
+        setHadDoManualDisconnect(true);
+      return;
+    }
     if (!dialDisconnectWhenRoamForDidoro())
       return;
     warnLimitFlag = false;
@@ -304,11 +314,13 @@ void DialController::sendDialConnectMsg(bool connectNow) {
 
 void DialController::getConnectPppOption() {
   if (qelMsgCenter)
-    qelMsgCenter->sendMessageModuleID(kModule, kDialMajor, kDialPppOption, 0, 0);
+    qelMsgCenter->postMessageModuleID(kModule, kDialMajor, kDialPppOption, 0, 0);
 }
 
+// The poll's requests are not waited for: the answers come as packages, and a backend slowed by
+// a busy machine neither holds the window at every tick nor counts as dead.
 void DialController::getConnectStatus() {
-  if (qelMsgCenter && qelMsgCenter->sendMessageModuleID(kModule, kDialMajor, kDialStatus, 0, 0))
+  if (qelMsgCenter && qelMsgCenter->postMessageModuleID(kModule, kDialMajor, kDialStatus, 0, 0))
     ++statusRepliesOwed_;
   getConnectPppOption();
   checkRecordLimit();
@@ -688,9 +700,11 @@ void DialController::dealWithMsgOfActionFailure(const Notification &notification
   if (!QELMsgCenter::getMsgPackage(&msg, notification))
     return;
   const ActionFailureLayout::Failure failure = ActionFailureLayout::decode(msg.payload());
-  if (failure.reason == ActionFailureLayout::kModemServiceNotRunning) {
+  if (failure.reason == ActionFailureLayout::kModemServiceNotRunning ||
+      failure.reason == ActionFailureLayout::kSystemBusUnreachable) {
     // Said right after "no device": while none is there, the hint says what to start.
     modemServiceAbsent_ = true;
+    systemBusUnreachable_ = failure.reason == ActionFailureLayout::kSystemBusUnreachable;
     if (!connectBtnEnabled_)
       setModemAndSimStateString(noDeviceHintKey());
     return;
@@ -793,6 +807,7 @@ void DialController::saveDialRecord() {
 
 void DialController::deviceRemoved(const Notification &) {
   modemServiceAbsent_ = false;
+  systemBusUnreachable_ = false;
   setDeviceStatus(true);
   dealWithMsgOfDeviceOffline();
   for (QLineEdit *field : {m_TelephoneNumber.data(), m_Username.data(), m_Password.data()})

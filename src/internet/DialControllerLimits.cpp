@@ -389,7 +389,7 @@ void DialController::runVolumeLimitWaring(const QString &wordingKey) {
 
 void DialController::timeLimitForVavu() {
   const qint64 used = currentTotalSeconds();
-  const qint64 limit = qint64(record(QStringLiteral("LimitSetValue")).toInt() * 3600.0);
+  const qint64 limit = qint64(record(QStringLiteral("LimitSetValue")).toDouble() * 3600.0);
   if (used > limit && warnLimitExceedFlag) {
     if (recordOn(QStringLiteral("WarningForLimit100"))) {
       warnLimitExceedFlag = false;

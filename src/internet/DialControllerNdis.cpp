@@ -28,7 +28,8 @@ void DialController::NDISDialConnect() {
   setManualDisconnect(false);
   apnCycleEnd();
   apnCycleStart();
-  warnLimitFlag = true;
+  // Every warning and the limit's own disconnect are this connection's, as on the dial-up road.
+  resetLimitFlagsForConnect();
   if (text_reachLimitsInfo)
     text_reachLimitsInfo->hide();
   m_notified = false;

@@ -80,6 +80,8 @@ bool DialController::isConnectBtnEnabled() const {
 }
 
 QString DialController::noDeviceHintKey() const {
+  if (systemBusUnreachable_)
+    return QStringLiteral("Dial_SystemBusUnreachable");
   return modemServiceAbsent_ ? QStringLiteral("Dial_ModemServiceNotRunning")
                              : QStringLiteral("Dial_tfdDeviceNotDetected");
 }
@@ -203,8 +205,9 @@ void DialController::setPSDomainStatus(bool ps) {
     setConnectStateForDidoro(false);
     return;
   }
+  // The greyed Connect says why: the network offers no packet data now.
   if (connectStatus_ == kDisconnected && m_ConnectState)
-    m_ConnectState->clear();
+    m_ConnectState->setText(dontCheck ? QString() : word(QStringLiteral("Dial_NoPacketService")));
   if (connectBtnEnabled_ && connectStatus_ == kDisconnected) {
     if (!dontCheck)
       setConnectBtnEnable(false);

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QTimeZone>
+#include <algorithm>
 
 const QStringList &RecordFileHeaderKeys() {
   static const QStringList keys{kRecordConnectName, kRecordStartTime,   kRecordDisconnectTime,
@@ -167,6 +168,13 @@ QVariant DialRecord::amount(Form form, double kb, const QString &key) const {
   return {};
 }
 
+namespace {
+// What one record may hold, whatever its file says: a petabyte each way and ten years online.
+// A damaged or hand-made record stays within what the totals, the limits and the page can show.
+constexpr double kMaxRecordKB = 1e12;
+constexpr qint64 kMaxRecordSeconds = qint64(10) * 366 * 24 * 3600;
+} // namespace
+
 void DialRecord::setAmount(const QVariant &value, const QString &key, double *kb, Form *form) {
   extra.remove(key);
   if (!value.isValid()) {
@@ -175,10 +183,11 @@ void DialRecord::setAmount(const QVariant &value, const QString &key, double *kb
     return;
   }
   if (value.typeId() == QMetaType::QString && isHundredthsText(value.toString(), kb)) {
+    *kb = std::clamp(*kb, -kMaxRecordKB, kMaxRecordKB);
     *form = Form::Hundredths;
     return;
   }
-  *kb = recordAmountValue(value);
+  *kb = std::clamp(recordAmountValue(value), -kMaxRecordKB, kMaxRecordKB);
   *form = Form::Extra;
   extra.insert(key, value);
 }
@@ -266,7 +275,7 @@ DialRecord DialRecord::fromMap(const QVariantMap &map) {
     } else if (key == kRecordConnectTime && (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int ||
                                              v.typeId() == QMetaType::Double || v.typeId() == QMetaType::QString)) {
       // A text or a real reads as its integer value, as the sums read it.
-      r.connectTime = qint64(recordAmountValue(v));
+      r.connectTime = qint64(std::clamp(recordAmountValue(v), double(-kMaxRecordSeconds), double(kMaxRecordSeconds)));
       r.hasConnectTime = true;
     } else if (key == kRecordReceiveByte) {
       r.setReceiveByte(v);

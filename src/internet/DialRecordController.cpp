@@ -227,7 +227,8 @@ void DialRecordController::getTotalDataAndTime() {
   const RecordSums sums = store_.totals();
   totalDataKB = sums.dataKB();
   totalTimes = sums.seconds;
-  showTotals(sums);
+  // The limits count the whole file; a period on screen keeps its own totals beside its rows.
+  showTotals(FLAG_ShowPeriodRecord ? shownSums() : sums);
   if (ConfigService::readValue(QStringLiteral("Record"), QStringLiteral("Record_ResetStartTime")).isValid())
     gettotalTimeForET();
 }
@@ -378,15 +379,19 @@ void DialRecordController::ShowItem(const DialRecordList &periodRecords) {
   recordList_ = periodRecords;
   if (viewDialRecordTab_)
     viewDialRecordTab_->btnReset->setEnabled(!recordList_.isEmpty());
+  showTotals(shownSums());
+  reloadTable();
+  FLAG_ShowPeriodRecord = true;
+}
+
+RecordSums DialRecordController::shownSums() const {
   RecordSums sums;
   for (const DialRecord &r : recordList_) {
     sums.receiveKB += r.receiveKB;
     sums.sendKB += r.sendKB;
     sums.seconds += r.connectTime;
   }
-  showTotals(sums);
-  reloadTable();
-  FLAG_ShowPeriodRecord = true;
+  return sums;
 }
 
 void DialRecordController::refreshStatistics() {

@@ -221,6 +221,8 @@ private:
   QDate today() const;
   RecordFieldFormats fieldFormats() const;
   void reloadTable();
+  // The totals of the rows on screen (a period's).
+  RecordSums shownSums() const;
   void showTotals(const RecordSums &sums);
   void setCountingModeButtons(bool fifteenMinutes);
   void chooseCountingMode(bool fifteenMinutes);

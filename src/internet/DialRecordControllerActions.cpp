@@ -7,6 +7,7 @@
 #include "DialRecordTab.h"
 #include "ModalQuestions.h"
 #include "NSTableViewExt.h"
+#include "OwnedDialog.h"
 #include "PanelSettingsFile.h"
 #include "QELAlertPanel.h"
 #include "QelFileManager.h"
@@ -132,20 +133,21 @@ void DialRecordController::saveRecord(QObject *) {
   if (type.isEmpty())
     type = QStringLiteral("txt");
   const PanelSettingsFile privateSettings;
-  QFileDialog panel(viewDialRecordTab_ ? viewDialRecordTab_->window() : nullptr);
-  panel.setObjectName(QStringLiteral("saveRecordPanel"));
-  panel.setAcceptMode(QFileDialog::AcceptSave);
-  panel.setFileMode(QFileDialog::AnyFile);
-  panel.setOption(QFileDialog::DontUseNativeDialog, true);
-  panel.setDefaultSuffix(type);
-  panel.setNameFilter(QStringLiteral("*.") + type);
-  panel.setDirectory(QDir::homePath());
-  panel.selectFile(QStringLiteral("dialRecord.") + type);
+  // The window may be deleted while the panel waits: it takes the panel along.
+  OwnedDialog<QFileDialog> panel(viewDialRecordTab_ ? viewDialRecordTab_->window() : nullptr);
+  panel->setObjectName(QStringLiteral("saveRecordPanel"));
+  panel->setAcceptMode(QFileDialog::AcceptSave);
+  panel->setFileMode(QFileDialog::AnyFile);
+  panel->setOption(QFileDialog::DontUseNativeDialog, true);
+  panel->setDefaultSuffix(type);
+  panel->setNameFilter(QStringLiteral("*.") + type);
+  panel->setDirectory(QDir::homePath());
+  panel->selectFile(QStringLiteral("dialRecord.") + type);
   const ModalQuestion question{QStringLiteral("saveRecordPanel"), word("Save Record"), type, word("OK"),
                                word("Cancel")};
-  if (ModalQuestions::runDialog(&panel, question) != QDialog::Accepted)
+  if (ModalQuestions::runDialog(panel.get(), question) != QDialog::Accepted || !panel)
     return;
-  QString path = panel.selectedFiles().value(0);
+  QString path = panel->selectedFiles().value(0);
   if (path.isEmpty())
     return;
   // The panel requires its type: a name without it gets it.

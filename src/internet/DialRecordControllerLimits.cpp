@@ -80,10 +80,6 @@ bool boolOf(const QVariantMap &module, const QString &key) {
 bool digit(QChar c) {
   return c >= u'0' && c <= u'9';
 }
-bool digitOrComma(QChar c) {
-  return digit(c) || c == u',';
-}
-
 bool decimalMark(QChar c) {
   return c == u'.' || c == u',';
 }
@@ -102,6 +98,34 @@ QString decimalText(const QString &text, int length) {
     }
   }
   return out;
+}
+
+// A limit field's figure: digits with one decimal mark, a point or a comma ("1,5" and "1.5" are
+// both one and a half); 0 for an empty field.
+double limitValue(const QString &text) {
+  return doubleValue(QString(text).replace(u',', u'.'));
+}
+
+// The figure typed with the language's own decimal mark, whichever mark the keyboard gave.
+QString localeDecimalText(const QString &text, int length) {
+  return decimalText(text, length)
+      .replace(u'.', WordGlobe::locale().decimalPoint())
+      .replace(u',', WordGlobe::locale().decimalPoint());
+}
+
+// A limit as the fields show it: up to two places, with the language's decimal mark.
+QString shownLimit(double value) {
+  QString text = QString::number(value, 'f', 2);
+  while (text.contains(u'.') && (text.endsWith(u'0') || text.endsWith(u'.')))
+    text.chop(1);
+  return text.replace(u'.', WordGlobe::locale().decimalPoint());
+}
+
+// What the settings file keeps of a limit: a whole number as an integer, as it always did; a
+// fraction as a real.
+QVariant storedLimit(double value) {
+  const double rounded = std::round(value * 100) / 100;
+  return rounded == std::floor(rounded) ? QVariant(qint64(rounded)) : QVariant(rounded);
 }
 
 void setChecked(QAbstractButton *button, const QVariant &value) {
@@ -218,7 +242,7 @@ void DialRecordController::controlTextDidChange(QLineEdit *field) {
     text = decimalText(field->text(), 6);
   } else if ((w && field == w->limit.data.field) ||
              (p && (field == p->limit.data.field || field == p->limit.time.field))) {
-    text = trimString(field->text(), digitOrComma, 6);
+    text = localeDecimalText(field->text(), 6);
   } else if (w && (field == w->limitForET.data.field || field == w->limitForET.time.field)) {
     text = trimString(field->text(), digit, 6);
   } else if (w && field == w->timeLimitForMMLable_) {
@@ -278,7 +302,7 @@ bool DialRecordController::chosenLimitIsSet(const LimitChoice &choice, double ho
     alert(QStringLiteral("Warning"), QStringLiteral("Please set the time limit."), QStringLiteral("OK"));
     return false;
   }
-  if (choice.isData() && intValue(choice.data.field->text()) == 0) {
+  if (choice.isData() && limitValue(choice.data.field->text()) <= 0) {
     alert(QStringLiteral("Warning"), QStringLiteral("Please set the data volume limit."), QStringLiteral("OK"));
     return false;
   }
@@ -330,7 +354,7 @@ void DialRecordController::setRecordLimit() {
   QVariantMap values;
   if (w->limit.isData()) {
     values.insert(QStringLiteral("recordLimitState"), true);
-    values.insert(QStringLiteral("recordDataLimit"), intValue(w->limit.data.field->text()));
+    values.insert(QStringLiteral("recordDataLimit"), storedLimit(limitValue(w->limit.data.field->text())));
   } else if (w->limit.isTime()) {
     values.insert(QStringLiteral("recordLimitState"), false);
     values.insert(QStringLiteral("recordTimeLimit"), doubleValue(w->limit.time.field->text().replace(u',', u'.')));
@@ -347,11 +371,11 @@ QString DialRecordController::changedRecordLimit() {
   const QVariantMap module = recordModule();
   const bool typeChanged = w->limit.isData() != boolOf(module, QStringLiteral("recordLimitState"));
   if (w->limit.isData()) {
-    const int mb = intValue(w->limit.data.field->text());
+    const double mb = storedLimit(limitValue(w->limit.data.field->text())).toDouble();
     const QVariant stored = module.value(QStringLiteral("recordDataLimit"));
-    if (!typeChanged && stored.isValid() && stored.toInt() == mb)
+    if (!typeChanged && stored.isValid() && stored.toDouble() == mb)
       return {};
-    return word(QStringLiteral("Data-Volume Limit:")) + u' ' + QString::number(mb) + u' ' + word(QStringLiteral("MB"));
+    return word(QStringLiteral("Data-Volume Limit:")) + u' ' + shownLimit(mb) + u' ' + word(QStringLiteral("MB"));
   }
   if (w->limit.isTime()) {
     const double hours = doubleValue(w->limit.time.field->text().replace(u',', u'.'));
@@ -405,7 +429,7 @@ void DialRecordController::loadDefaultRecordSetting() {
   // A field takes input only while its option can be chosen (no reset period: both are off).
   w->limit.choose(boolOf(module, QStringLiteral("recordLimitState")));
   if (module.contains(QStringLiteral("recordDataLimit")))
-    w->limit.data.field->setText(QString::number(intValue(module.value(QStringLiteral("recordDataLimit")).toString())));
+    w->limit.data.field->setText(shownLimit(std::max(0.0, module.value(QStringLiteral("recordDataLimit")).toDouble())));
   if (module.contains(QStringLiteral("recordTimeLimit")))
     w->limit.time.field->setText(shownRecordTimeLimit(module.value(QStringLiteral("recordTimeLimit")).toDouble()));
   if (module.contains(QStringLiteral("recordLimitWarn")))
@@ -550,7 +574,7 @@ void DialRecordController::loadDataAndTimeRecordLimit() {
   const QVariantMap module = recordModule();
   const int type = module.value(QStringLiteral("LimitSetType")).toInt();
   p->limit.choose(type == 0);
-  const QString value = QString::number(module.value(QStringLiteral("LimitSetValue")).toInt());
+  const QString value = shownLimit(std::max(0.0, module.value(QStringLiteral("LimitSetValue")).toDouble()));
   p->limit.data.field->setText(type == 0 ? value : QStringLiteral("0"));
   p->limit.time.field->setText(type == 0 ? QStringLiteral("0") : value);
   p->checkDataVolumeSet_->setChecked(storedLimitOn(module));
@@ -597,8 +621,8 @@ void DialRecordController::selectRecordResetRadio(QObject *) {
 void DialRecordController::volumeLimitSet(QObject *) {
   VolumeLimitPage *p = volumeLimitPage();
   const bool data = !p->limit.isTime();
+  // The other kind's figure stays in its field: chosen again, it is what the user typed.
   p->limit.choose(data);
-  (data ? p->limit.time.field : p->limit.data.field)->setText(QStringLiteral("0"));
   showLimitSwitch();
 }
 
@@ -608,7 +632,7 @@ bool DialRecordController::storedLimitOn(const QVariantMap &module) {
   if (boolOf(module, QStringLiteral("DataLimitSet")))
     return true;
   return module.value(QStringLiteral("LimitSetType")).toInt() != 0 &&
-         module.value(QStringLiteral("LimitSetValue")).toInt() > 0;
+         module.value(QStringLiteral("LimitSetValue")).toDouble() > 0;
 }
 
 void DialRecordController::showLimitSwitch() {
@@ -618,13 +642,9 @@ void DialRecordController::showLimitSwitch() {
 }
 
 void DialRecordController::dataVolumeLimitSet(QObject *sender) {
-  VolumeLimitPage *p = volumeLimitPage();
-  auto *box = qobject_cast<QAbstractButton *>(sender);
-  if (box && !box->isChecked()) {
-    // Off is no limit of either kind.
-    p->limit.data.field->setText(QStringLiteral("0"));
-    p->limit.time.field->setText(QStringLiteral("0"));
-  }
+  Q_UNUSED(sender)
+  // Off is no limit of either kind (Apply stores none); the figures stay in their fields for the
+  // box ticked again.
   showLimitSwitch();
 }
 
@@ -638,7 +658,7 @@ bool DialRecordController::checkLimitValue() {
   // Switched off, the limit needs no value.
   if (!p->checkDataVolumeSet_->isChecked())
     return true;
-  if (const QLineEdit *field = p->limit.chosenField(); field && intValue(field->text()) != 0)
+  if (const QLineEdit *field = p->limit.chosenField(); field && storedLimit(limitValue(field->text())).toDouble() > 0)
     return true;
   alert(QStringLiteral("Warning!"), QStringLiteral("Please set the volume limit."), QStringLiteral("OK"));
   return false;
@@ -684,7 +704,7 @@ bool DialRecordController::limitSettingsIsChanged() const {
   if (row != module.value(QStringLiteral("LimitSetType")).toInt())
     return true;
   const QLineEdit *field = row == 1 ? p->limit.time.field : p->limit.data.field;
-  return intValue(field->text()) != module.value(QStringLiteral("LimitSetValue")).toInt();
+  return storedLimit(limitValue(field->text())).toDouble() != module.value(QStringLiteral("LimitSetValue")).toDouble();
 }
 
 bool DialRecordController::warningSettingsIsChanged() const {
@@ -752,7 +772,8 @@ void DialRecordController::saveLimitSettings() {
   const int row = std::max(0, p->limit.group->checkedId());
   const bool on = p->checkDataVolumeSet_->isChecked();
   // Off stores no value: a time limit counts by its value alone.
-  const int value = on ? intValue((row == 1 ? p->limit.time.field : p->limit.data.field)->text()) : 0;
+  const QVariant value =
+      on ? storedLimit(limitValue((row == 1 ? p->limit.time.field : p->limit.data.field)->text())) : QVariant(0);
   storeRecord({{QStringLiteral("LimitSetType"), row},
                {QStringLiteral("LimitSetValue"), value},
                {QStringLiteral("DataLimitSet"), on}});
@@ -796,17 +817,17 @@ void DialRecordController::showLimitSummary() {
   if (setLimitOpensVolumeLimit()) {
     // The limit of the page the button opens, as the connection counts it: a data limit only
     // while its box is ticked.
-    const int value = module.value(QStringLiteral("LimitSetValue")).toInt();
+    const double value = module.value(QStringLiteral("LimitSetValue")).toDouble();
     if (storedLimitOn(module) && value > 0)
-      text = QString::number(value) + u' ' +
+      text = shownLimit(value) + u' ' +
              word(module.value(QStringLiteral("LimitSetType")).toInt() == 0 ? QStringLiteral("MB")
                                                                             : QStringLiteral("Hours"));
   } else if (boolOf(module, QStringLiteral("IfSetRecordResetFrequence")) ||
              boolOf(module, QStringLiteral("IfSetRecordResetEveryDays"))) {
     if (boolOf(module, QStringLiteral("recordLimitState"))) {
-      const int mb = module.value(QStringLiteral("recordDataLimit")).toInt();
+      const double mb = module.value(QStringLiteral("recordDataLimit")).toDouble();
       if (mb > 0)
-        text = QString::number(mb) + u' ' + word(QStringLiteral("MB"));
+        text = shownLimit(mb) + u' ' + word(QStringLiteral("MB"));
     } else {
       const double hours = module.value(QStringLiteral("recordTimeLimit")).toDouble();
       if (hours > 0)

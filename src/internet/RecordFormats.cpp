@@ -9,7 +9,7 @@
 namespace {
 
 // One printf conversion of a number, done by Qt.
-QString convert(QChar conversion, const QString &flags, int width, int precision, double value) {
+QString convert(QChar conversion, const QString &flags, int width, int precision, double value, QChar mark) {
   const bool leftAlign = flags.contains(u'-');
   const bool zeroPad = flags.contains(u'0') && !leftAlign;
   QString body;
@@ -21,6 +21,8 @@ QString convert(QChar conversion, const QString &flags, int width, int precision
     } else {
       negative = std::signbit(value) && value != 0;
       body = QString::number(std::fabs(value), 'f', precision < 0 ? 6 : std::min(precision, 30));
+      if (mark != u'.')
+        body.replace(u'.', mark);
     }
   } else {
     // Integer conversions take the value's integer part, as a cast would.
@@ -47,7 +49,7 @@ QString convert(QChar conversion, const QString &flags, int width, int precision
 
 } // namespace
 
-QString fillNumberPattern(const QString &pattern, const QList<double> &values) {
+QString fillNumberPattern(const QString &pattern, const QList<double> &values, QChar decimalMark) {
   QString out;
   int next = 0;
   const int n = int(pattern.size());
@@ -80,7 +82,7 @@ QString fillNumberPattern(const QString &pattern, const QList<double> &values) {
       ++j;
     if (j < n && QStringLiteral("diufF").contains(pattern[j])) {
       if (next < values.size())
-        out.append(convert(pattern[j], flags, width, precision, values[next]));
+        out.append(convert(pattern[j], flags, width, precision, values[next], decimalMark));
       ++next;
       i = j;
       continue;
@@ -91,7 +93,8 @@ QString fillNumberPattern(const QString &pattern, const QList<double> &values) {
 }
 
 QString wordedNumber(const QString &key, const QList<double> &values) {
-  return fillNumberPattern(Map_Name_Item_of_IndexString(key), values);
+  // Shown figures take the decimal mark of the words' language ("1,67 MB" in German).
+  return fillNumberPattern(Map_Name_Item_of_IndexString(key), values, WordGlobe::locale().decimalPoint().front());
 }
 
 QString durationText(qint64 t) {

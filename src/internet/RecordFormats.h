@@ -11,8 +11,8 @@
 // translation may change them: they are filled here, conversion by conversion, and never handed
 // to printf. Taken: %d %i %u %ld %lld %f %F with the flags "0", "-", "+", " ", a width and a
 // precision, and "%%"; any other "%" stays as it stands. Values are used in order; a conversion
-// without a value is left out.
-QString fillNumberPattern(const QString &pattern, const QList<double> &values);
+// without a value is left out. A real's decimal point is `decimalMark`.
+QString fillNumberPattern(const QString &pattern, const QList<double> &values, QChar decimalMark = u'.');
 // The worded format of `key`, filled with `values`.
 QString wordedNumber(const QString &key, const QList<double> &values);
 

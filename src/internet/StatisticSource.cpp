@@ -3,7 +3,9 @@
 #include "ConfigService.h"
 #include "DialRecordController.h"
 #include "NodeOutlineModel.h"
+#include "RecordClock.h"
 #include "RecordFormats.h"
+#include "RecordResetRules.h"
 #include "TransferSource.h"
 #include "WordGlobe.h"
 
@@ -85,10 +87,24 @@ void statisticSource::reloadStatistic() {
 void statisticSource::displayLastResetTime() {
   const QVariant last = ConfigService::readValue(QStringLiteral("Record"), QStringLiteral("recordLastResetTime"));
   Node *row = top()->childAt(0);
-  if (last.typeId() == QMetaType::QDateTime && last.toDateTime().isValid())
+  if (last.typeId() == QMetaType::QDateTime && last.toDateTime().isValid()) {
     row->setValue(formatStringFromDate(last.toDateTime().toLocalTime()));
-  else
-    row->setValue(QStringLiteral("00:00:00"));
+    return;
+  }
+  // A Records period just applied has no reset of its own yet: the meters count from its start.
+  const auto recordOn = [](const char *key) {
+    return ConfigService::readValue(QStringLiteral("Record"), QLatin1String(key)).toBool();
+  };
+  if (recordOn("IfSetRecordResetFrequence") || recordOn("IfSetRecordResetEveryDays")) {
+    const QDateTime start = RecordResetRules::parseCalendarDate(
+        ConfigService::readValue(QStringLiteral("Record"), QStringLiteral("recordResetStartTime")).toString(),
+        RecordResetRules::kDatePattern, RecordClock::zone());
+    if (start.isValid()) {
+      row->setValue(formatStringFromDate(start.toLocalTime()));
+      return;
+    }
+  }
+  row->setValue(QStringLiteral("00:00:00"));
 }
 
 QString statisticSource::autoSwitchStatisticData(double v) {

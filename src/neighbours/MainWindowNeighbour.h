@@ -104,10 +104,16 @@ public:
   virtual bool isSavingPin() const = 0;
   virtual void setSavingPin(bool on) = 0;
   virtual void forgetSavedPin() = 0;
+  // Whether a PIN is kept on this computer now (for any card).
+  virtual bool hasSavedPin() const = 0;
   virtual void cardPinChanged(const QString &newPin) = 0;
   // The last-chance warning when exactly one PIN (pinAlert) or PUK try is left; `then` runs
   // when it is dismissed (not when the device went meanwhile), or at once without a warning.
   virtual void alertWithPinOrPukLeftTimes(int tries, bool pinAlert, std::function<void()> then) = 0;
+  // The settings window's PUK sheet was cancelled and the blocked card treated as gone: the
+  // card still waits for its PUK, so the menu item that asks for it stays within reach, and a
+  // PUK accepted there brings the device back.
+  virtual void pukEntryCancelled() = 0;
 
   // Identity: the SIM's own number, the modem firmware version, the IMSI and ICCID (empty when
   // unknown), the home MCC followed by the MNC, and whether the SIM's home network is one whose

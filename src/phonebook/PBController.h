@@ -269,6 +269,11 @@ public:
   PBContactRecord tcardContact() const { return m_TCardContact; }
   // Deletes the contacts at these rows of the list.
   void deleteUserFromTCard(QList<int> rows);
+  // The card's contact `record` (a moved source) goes, file and key entry.
+  bool deleteTCardContact(const PBContactRecord &record);
+  PBContactRecord getUserFromTCard(int row) const {
+    return row < 0 ? PBContactRecord() : m_TCardPhoneList.value(row).toMap();
+  }
   int getTCardUserNumber() const { return int(m_TCardPhoneList.size()); }
   const PBContactList &getTCardUserList() const { return m_TCardPhoneList; }
   void clearTCardUserList() { m_TCardPhoneList.clear(); }
@@ -295,6 +300,7 @@ public:
   void showTabViewSelectedPCUserList(int row);
   void showTabViewSelectedUSIMUserList(int row);
   void showTabViewSelectedMEUserList(int row);
+  void showTabViewSelectedTCardUserList(int row);
   bool showSelectedContact(int store, int row, int storeCount, PBContactRecord (PBController::*contactAt)(int) const,
                            PBContactRecord *shown);
   void showTabViewSelectedPCGrpList(int row);

@@ -164,6 +164,11 @@ bool PBController::editUser() {
       return false;
     setDialogStore(kSaveInME, -1);
     break;
+  case kSaveInTCard:
+    if (m_TCardContact.isEmpty())
+      return false;
+    setDialogStore(kSaveInTCard, -1);
+    break;
   default:
     return false;
   }
@@ -177,7 +182,10 @@ bool PBController::editUser() {
 PBContactRecord PBController::dialogRecord() const {
   PBContactRecord record;
   if (phonebookOperate_ == kPBOperationEdit)
-    record = dialogStore_ == kSaveInSIM ? m_SimContact : dialogStore_ == kSaveInME ? m_MeContact : m_PcContact;
+    record = dialogStore_ == kSaveInSIM     ? m_SimContact
+             : dialogStore_ == kSaveInME    ? m_MeContact
+             : dialogStore_ == kSaveInTCard ? m_TCardContact
+                                            : m_PcContact;
   if (!dialogNumber_.isEmpty())
     record.insert(PBKey::kMobilePhone, dialogNumber_);
   else if (savePhoneNumberFromSMS_ && Neighbourhood::messages())
@@ -279,6 +287,12 @@ void PBController::contactIsEdited(const PBContactRecord &fields) {
   case kSaveInME:
     contactIsEditedInME(fields);
     break;
+  case kSaveInTCard:
+    // A file the card did not take leaves the contact as it was, and says so.
+    if (!editUserItemInTCard(fields))
+      popupAlertOk(QStringLiteral("PB_CardWriteFailed"));
+    m_TCardContact.clear();
+    break;
   default:
     break;
   }
@@ -306,8 +320,12 @@ void PBController::deleteCurrectSelectedUser() {
   case kSaveInTCard:
     deleteUserFromTCard(selectedRows_);
     selectedRows_.clear();
+    m_TCardContact.clear();
+    SetMutexButton(false, false, false);
     page().reloadContactTableAndDeselect();
     SetConpacityShow();
+    controls_.details = word(QStringLiteral("There is not contact selected"));
+    buttonControl(!isSearching(), false, false, false, false, false);
     break;
   default:
     break;

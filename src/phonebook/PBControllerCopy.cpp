@@ -203,8 +203,6 @@ bool PBController::canCopyContacts() {
 }
 
 void PBController::filterCopyContacts() {
-  if (lastSelectSavePos_ == kSaveInTCard && !isSearching())
-    return;
   const PBContactList list = shownContacts();
   const bool moving = phonebookOperate_ == kPBOperationMove;
   for (int row : selectedRows_) {
@@ -458,6 +456,8 @@ void PBController::finishMoveSources(const PBContactRecord &record, bool written
   } else if (s.store == kSaveInSIM || s.store == kSaveInME) {
     moveDeleteStorage_ = s.store == kSaveInSIM ? kStorageSIM : kStorageME;
     moveDeletes_ << s.record.value(PBKey::kIndex).toInt();
+  } else if (s.store == kSaveInTCard) {
+    deleteTCardContact(s.record);
   }
 }
 

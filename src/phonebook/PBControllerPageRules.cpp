@@ -131,6 +131,9 @@ void PBController::contactSelectionChanged(QList<int> rows) {
   case kSaveInME:
     showTabViewSelectedMEUserList(rows.first());
     break;
+  case kSaveInTCard:
+    showTabViewSelectedTCardUserList(rows.first());
+    break;
   default:
     break;
   }
@@ -165,7 +168,7 @@ Rule ruleFor(int store, bool search, qsizetype n) {
     r.e = some;
     r.f = one;
     break;
-  default: // the device memory
+  default: // the device memory and the memory card
     r.b = some;
     r.c = one;
     break;
@@ -199,6 +202,10 @@ void PBController::showTabViewSelectedUSIMUserList(int row) {
 
 void PBController::showTabViewSelectedMEUserList(int row) {
   showSelectedContact(kSaveInME, row, getMeUserNumber(), &PBController::getUserFromMe, &m_MeContact);
+}
+
+void PBController::showTabViewSelectedTCardUserList(int row) {
+  showSelectedContact(kSaveInTCard, row, getTCardUserNumber(), &PBController::getUserFromTCard, &m_TCardContact);
 }
 
 void PBController::groupSelectionChanged(int row) {
@@ -254,6 +261,10 @@ void PBController::addUsimMeTcardMenuItem() {
   case kSaveInME:
     addMoveMenuItem(sim, true, simInitFinished_);
     addMoveMenuItem(card, isShowTCard_, tcardInitFinished_);
+    break;
+  case kSaveInTCard:
+    addMoveMenuItem(sim, true, simInitFinished_);
+    addMoveMenuItem(me, hasMePosition_, meInitFinished_);
     break;
   default:
     break;
@@ -354,6 +365,9 @@ void PBController::setContactInfo() {
   } else if (lastSelectSavePos_ == kSaveInME && !m_MeContact.isEmpty()) {
     record = m_MeContact;
     head = word("Data Card");
+  } else if (lastSelectSavePos_ == kSaveInTCard && !m_TCardContact.isEmpty()) {
+    record = m_TCardContact;
+    head = word("SD Card");
   } else {
     controls_.details.clear();
     return;
@@ -641,6 +655,6 @@ void PBController::updateLanguages(const Notification &) {
 
 void PBController::tabViewItemDidChange(const Notification &) {
   // The rows chosen before the tab was left are shown again for the store on screen.
-  if (!selectedRows_.isEmpty() && lastSelectSavePos_ != kSaveInTCard)
+  if (!selectedRows_.isEmpty())
     contactSelectionChanged(selectedRows_);
 }

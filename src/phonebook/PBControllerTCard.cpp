@@ -352,3 +352,17 @@ void PBController::deleteUserFromTCard(QList<int> rows) {
   for (int i = int(deleted.size()) - 1; i >= 0; --i)
     m_TCardPhoneList.removeAt(deleted.at(i));
 }
+
+bool PBController::deleteTCardContact(const PBContactRecord &record) {
+  settleCardRead();
+  const int fileNumber = record.value(PBKey::kFileNameNumber, -1).toInt();
+  for (int row = 0; row < m_TCardPhoneList.size(); ++row) {
+    if (m_TCardPhoneList.at(row).toMap().value(PBKey::kFileNameNumber).toInt() != fileNumber)
+      continue;
+    if (!deleteRecordFromPBFolder(fileNumber, getTCardUserNumber() - 1))
+      return false;
+    m_TCardPhoneList.removeAt(row);
+    return true;
+  }
+  return false;
+}

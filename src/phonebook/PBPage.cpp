@@ -4,6 +4,7 @@
 #include "FilePanels.h"
 #include "ModalQuestions.h"
 #include "NodeOutlineModel.h"
+#include "OwnedDialog.h"
 #include "PBContactDialog.h"
 #include "PBContactTableModel.h"
 #include "PBController.h"
@@ -19,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QHeaderView>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStyle>
@@ -594,14 +596,16 @@ void PBPage::openContactDialog(bool bringForward) {
     return;
   if (bringForward)
     controller_->notifyChangeTabViewItem(QStringLiteral("Phonebook"));
-  PBContactDialog dialog(controller_, controller_->dialogRecord(), this);
+  // The page may be deleted while the dialog waits (its window closing): it takes the dialog along.
+  OwnedDialog<PBContactDialog> dialog(controller_, controller_->dialogRecord(), this);
   // With the call page the dialog is a free window; otherwise a sheet on the main window.
   if (!controller_->hasModuleWith(QStringLiteral("Call")))
-    dialog.setWindowModality(Qt::WindowModal);
+    dialog->setWindowModality(Qt::WindowModal);
   const ModalQuestion question{QStringLiteral("wndPhonebookNewUser"), QString(), QString(), word("OK"), word("Cancel")};
-  ModalQuestions::runDialog(&dialog, question);
-  if (dialog.result() != QDialog::Accepted)
-    controller_->canceladduser();
+  QPointer<PBController> controller = controller_;
+  ModalQuestions::runDialog(dialog.get(), question);
+  if ((!dialog || dialog->result() != QDialog::Accepted) && controller)
+    controller->canceladduser();
 }
 
 void PBPage::deleteSelectedContacts() {
@@ -615,29 +619,40 @@ void PBPage::renameGroup() {
   const int row = controller_->currentGroupIndex();
   if (row < 0)
     return;
-  QDialog sheet(this);
-  sheet.setObjectName(QStringLiteral("wndPBRenameGroup"));
-  sheet.setWindowModality(Qt::WindowModal);
-  auto *form = new QFormLayout(&sheet);
+  // The page may be deleted while the sheet waits (its window closing): it takes the sheet along.
+  OwnedDialog<QDialog> sheet(this);
+  sheet->setObjectName(QStringLiteral("wndPBRenameGroup"));
+  sheet->setWindowModality(Qt::WindowModal);
+  auto *form = new QFormLayout(sheet.get());
   auto *oldName = new QLineEdit(
-      PBGroupNames::shown(controller_->getPCUserByIndex(row, -1).value(PBKey::kGroupName).toString()), &sheet);
+      PBGroupNames::shown(controller_->getPCUserByIndex(row, -1).value(PBKey::kGroupName).toString()), sheet.get());
   oldName->setReadOnly(true);
-  auto *newName = new QLineEdit(&sheet);
+  auto *newName = new QLineEdit(sheet.get());
   newName->setObjectName(QStringLiteral("newGroupNameField"));
   form->addRow(word("Group"), oldName);
   form->addRow(word("Rename Group"), newName);
-  auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &sheet);
+  auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, sheet.get());
   form->addRow(buttons);
   // OK checks the name; a refused name keeps the sheet open.
-  connect(buttons, &QDialogButtonBox::accepted, &sheet, [&] {
-    if (controller_->renameGroup(row, newName->text()))
-      sheet.accept();
+  connect(buttons, &QDialogButtonBox::accepted, sheet.get(), [this, row, newName, dialog = sheet.get()] {
+    if (controller_->renameGroup(row, newName->text())) {
+      dialog->accept();
+      return;
+    }
+    // The refusal's warning is answered: the sheet takes the keyboard back (a window manager
+    // gives it to the main window), the refused name chosen for typing over.
+    dialog->raise();
+    dialog->activateWindow();
+    newName->setFocus();
+    newName->selectAll();
   });
-  connect(buttons, &QDialogButtonBox::rejected, &sheet, &QDialog::reject);
+  connect(buttons, &QDialogButtonBox::rejected, sheet.get(), &QDialog::reject);
   const ModalQuestion question{QStringLiteral("wndPBRenameGroup"), oldName->text(), QString(), word("OK"),
                                word("Cancel")};
-  ModalQuestions::runDialog(&sheet, question);
-  reloadGroupTable();
+  const QPointer<PBPage> self = this;
+  ModalQuestions::runDialog(sheet.get(), question);
+  if (self)
+    reloadGroupTable();
 }
 
 void PBPage::saveAs() {

@@ -26,6 +26,9 @@ enum Reason : quint32 {
   // device's "not there", with no request named; the next "not there" or the device's arrival
   // ends it.
   kModemServiceNotRunning = 2,
+  // No modem can be found: the system bus, where the modem service lives, cannot be reached (a
+  // container or a system without one). Sent as kModemServiceNotRunning is.
+  kSystemBusUnreachable = 3,
 };
 
 struct Failure {

@@ -81,7 +81,8 @@ bool prependAll(const QString &path, const QString &key, const QVariantList &val
                 PrependWay *way = nullptr);
 
 // One element of an array changed in a field or two (a message read, its state): where the
-// caller last saw it, what it held then, and what it holds now.
+// caller last saw it, what it held then, and what it holds now. No `value` (an invalid QVariant):
+// the element is taken out.
 struct Replacement {
   qsizetype at = -1;
   QVariant was;
@@ -134,6 +135,8 @@ struct Replaced {
   int found = 0;
   bool inPlace = false;
   bool deferred = false;
+  // Not written because another writer held the lock all the while: nothing was changed.
+  bool locked = false;
   QList<QPair<qint64, qint64>> growth;
   // Where the text at `offset` of the old file lies in the new one (-1 when not in place).
   qint64 moved(qint64 offset) const;
@@ -147,11 +150,13 @@ struct Replaced {
 // alone, and its text replaced by that of `value`; the rest of the file is copied as it is. A
 // file that is not plainly one this module wrote, or an element not found near its place, goes
 // the parsed way, where it is looked for in the whole array. An element found nowhere (the
-// message is gone) is left out. When every element keeps its length (a read mark), only the
-// bytes that differ are written into the file where it lies and synced, and its time moved on:
-// the file is not copied, and the lock is held for a moment whatever the list's size. Otherwise
-// a new file is written and renamed over it. Answers whether the file was written; `done`
-// tells how.
+// message is gone) is left out. When every element keeps its length (a read mark) or is taken
+// out (its text blanked: spaces, which every reader skips), only the bytes that differ are
+// written into the file where it lies and synced, and its time moved on: the file is not copied,
+// and the lock is held for a moment whatever the list's size. The lock file names those bytes
+// first (synced), so that a writer cut short is finished by the next one under the lock.
+// Otherwise a new file is written and renamed over it. Answers whether the file was written;
+// `done` tells how.
 // `compared`, when given, is how an element of the file is seen before it is compared with
 // `was`, and `written` what is written in its place (given the element found and `value`): a
 // reader that adds keys of its own to what it read compares and writes without them.
@@ -163,6 +168,16 @@ struct Fitting {
 };
 bool replace(const QString &path, const QString &key, const QList<Replacement> &changes, Replaced *done = nullptr,
              const Fitting &fitting = {}, int lockTimeoutMs = 5000);
+
+// Puts `values` at the end of the array under `key` (made when missing) of the file's dictionary,
+// under the lock like update(), without parsing the list: the file's text up to the array's end
+// and the elements are written and the rest copied as it lies (by the kernel); a file that is not
+// plainly one this module wrote goes the parsed way. Blank room (about a sixty-fourth of the list)
+// is left behind the elements so put: later ones go into it where the file lies (the lock file
+// naming their bytes first, as for replace()). `done` tells the files before and after and, when
+// the text went in, where it went (`growth`, so that `moved` tells where text after it is).
+bool append(const QString &path, const QString &key, const QVariantList &values, Replaced *done = nullptr,
+            int lockTimeoutMs = 5000);
 
 // The path a damaged file was last moved to by this process, empty when none.
 QString lastSetAsidePath();

@@ -40,9 +40,14 @@ public:
             QDBusError::AccessDenied, QStringLiteral("packages are taken only from %1").arg(link_->peerName())));
       return true;
     }
+    const QByteArray bytes = args.first().toByteArray();
+    if (link_->taken_)
+      link_->taken_(bytes);
+    // Handed on before the answer: on its own thread the receiver gets it queued, and the peer,
+    // once answered, may rely on it being in line.
+    emit link_->packageReceived(bytes);
     if (message.isReplyRequired())
       connection.send(message.createReply());
-    emit link_->packageReceived(args.first().toByteArray());
     return true;
   }
 
@@ -96,16 +101,52 @@ bool PackageLink::acceptsSender(const QString &sender) {
   // without asking the bus, so that a flood of strangers costs no round trip each.
   if (!sender.isEmpty() && sender == peerOwner())
     return true;
-  ++refusedSenders_;
-  if (refusedSenders_ == 1 || refusedSenders_ % 100 == 0)
+  const int refused = ++refusedSenders_;
+  if (refused == 1 || refused % 100 == 0)
     qWarning().noquote() << "PackageLink: refused a package from" << sender << "- only" << peerName_ << "("
-                         << (peerOwner().isEmpty() ? QStringLiteral("nobody") : peerOwner()) << ") may send;"
-                         << refusedSenders_ << "refused so far";
+                         << (peerOwner().isEmpty() ? QStringLiteral("nobody") : peerOwner()) << ") may send;" << refused
+                         << "refused so far";
   return false;
 }
 
 PackageLink::~PackageLink() {
   close();
+}
+
+void PackageLink::answerOnOwnThread(std::function<void(const QByteArray &)> taken) {
+  if (open_ || answerThread_)
+    return;
+  taken_ = std::move(taken);
+  answerThread_ = std::make_unique<QThread>();
+  answerThread_->setObjectName(QStringLiteral("qel-package-answers"));
+  // Calls are delivered to the thread of the object they are made on.
+  endpoint_->moveToThread(answerThread_.get());
+  answerWatcher_ = new QDBusServiceWatcher(peerName_, connection_, QDBusServiceWatcher::WatchForOwnerChange);
+  connect(answerWatcher_, &QDBusServiceWatcher::serviceOwnerChanged, answerWatcher_,
+          [this](const QString &name, const QString &, const QString &newOwner) {
+            if (name == peerName_)
+              setPeerOwner(newOwner);
+          });
+  answerWatcher_->moveToThread(answerThread_.get());
+  connect(answerThread_.get(), &QThread::finished, answerWatcher_, &QObject::deleteLater);
+  // One watcher only: two on different threads could set an older owner after a newer one.
+  disconnect(watcher_, nullptr, this, nullptr);
+  answerThread_->start();
+  setPeerOwner(queryPeerOwner());
+}
+
+void PackageLink::afterTaken(std::function<void()> then) {
+  if (!answerThread_) {
+    QMetaObject::invokeMethod(this, std::move(then), Qt::QueuedConnection);
+    return;
+  }
+  // Behind every call the answering thread holds, then behind what it handed on to this thread.
+  QMetaObject::invokeMethod(
+      endpoint_.get(),
+      [this, then = std::move(then)]() mutable {
+        QMetaObject::invokeMethod(this, std::move(then), Qt::QueuedConnection);
+      },
+      Qt::QueuedConnection);
 }
 
 bool PackageLink::open() {
@@ -128,11 +169,17 @@ bool PackageLink::open() {
 }
 
 void PackageLink::close() {
-  if (!open_)
-    return;
-  connection_.unregisterService(ownName_);
-  connection_.unregisterObject(QLatin1String(BusNames::kPackagePath));
-  open_ = false;
+  if (open_) {
+    connection_.unregisterService(ownName_);
+    connection_.unregisterObject(QLatin1String(BusNames::kPackagePath));
+    open_ = false;
+  }
+  if (answerThread_) {
+    answerThread_->quit();
+    answerThread_->wait();
+    answerThread_.reset();
+    answerWatcher_ = nullptr;
+  }
 }
 
 static QDBusMessage makeCall(const QString &peer, const QByteArray &package) {
@@ -160,13 +207,69 @@ int PackageLink::sendBlocking(const QByteArray &package, int timeoutMs) {
   const QString err = reply.errorName();
   if (err == QLatin1String("org.freedesktop.DBus.Error.NoReply") ||
       err == QLatin1String("org.freedesktop.DBus.Error.Timeout")) {
-    emit peerNotAnswering();
+    emit answerLate();
     return ErrTimeout;
   }
   if (err == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
       err == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
     return ErrNoPeer;
   return ErrFailed;
+}
+
+static bool isNoAnswer(const QString &err) {
+  return err == QLatin1String("org.freedesktop.DBus.Error.NoReply") ||
+         err == QLatin1String("org.freedesktop.DBus.Error.Timeout");
+}
+
+int PackageLink::sendQueued(const QByteArray &package, int ceilingMs) {
+  if (!connection_.isConnected())
+    return ErrNoPeer;
+  if (peerOwner().isEmpty()) {
+    setPeerOwner(queryPeerOwner());
+    if (peerOwner().isEmpty())
+      return ErrNoPeer;
+  }
+  ++answersOwed_;
+  if (!connection_.callWithCallback(makeCall(peerName_, package), this, SLOT(onQueuedAnswer(QDBusMessage)),
+                                    SLOT(onQueuedError(QDBusError, QDBusMessage)), ceilingMs)) {
+    --answersOwed_;
+    return ErrFailed;
+  }
+  return NoError;
+}
+
+void PackageLink::onQueuedAnswer(const QDBusMessage &) {
+  --answersOwed_;
+}
+
+void PackageLink::onQueuedError(const QDBusError &error, const QDBusMessage &) {
+  --answersOwed_;
+  if (isNoAnswer(error.name()))
+    emit peerNotAnswering();
+  else
+    qWarning().noquote() << "PackageLink: a package for" << peerName_ << "was not taken:" << error.name()
+                         << error.message();
+}
+
+void PackageLink::probePeer(int ceilingMs) {
+  if (!connection_.isConnected())
+    return;
+  // The peer's bus connection answers this itself, whatever its threads are busy with: only a
+  // process that does not run at all leaves it unanswered.
+  QDBusMessage ping = QDBusMessage::createMethodCall(
+      peerName_, QStringLiteral("/"), QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
+  ping.setAutoStartService(false);
+  connection_.callWithCallback(ping, this, SLOT(onProbeAnswer(QDBusMessage)),
+                               SLOT(onProbeError(QDBusError, QDBusMessage)), ceilingMs);
+}
+
+void PackageLink::onProbeAnswer(const QDBusMessage &) {
+  emit peerAnswered();
+}
+
+void PackageLink::onProbeError(const QDBusError &error, const QDBusMessage &) {
+  if (isNoAnswer(error.name()))
+    emit peerNotAnswering();
 }
 
 bool PackageLink::sendNoReply(const QByteArray &package) {

@@ -2,10 +2,14 @@
 
 #include <QByteArray>
 #include <QDBusConnection>
+#include <QDBusError>
+#include <QDBusMessage>
 #include <QDBusServiceWatcher>
 #include <QMutex>
 #include <QObject>
 #include <QString>
+#include <QThread>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -34,6 +38,16 @@ public:
   static QDBusConnection ownSessionConnection();
   ~PackageLink() override;
 
+  // Calls are answered on a thread of the link's own instead of the thread that made it, so that
+  // the peer never waits for whatever that thread is doing (the backend writes files and calls
+  // ModemManager on its main thread); packageReceived then reaches the making thread's receivers
+  // queued, in the order the calls came. `taken` runs on the answering thread for each package
+  // before the call is answered: whoever holds the answer sees what was taken. Before open().
+  void answerOnOwnThread(std::function<void(const QByteArray &)> taken = {});
+  // Runs `then` on this object's thread once every package taken so far has been handed on: an
+  // end asked for now comes after what the peer was told it was given.
+  void afterTaken(std::function<void()> then);
+
   // Registers the receiving object and claims the name. False when the bus is unreachable or
   // another process already owns the name.
   bool open();
@@ -45,8 +59,18 @@ public:
   QDBusConnection connection() const { return connection_; }
 
   // Waits for the peer to take the call, at most `timeoutMs`; never runs the event loop. Without
-  // an owner of the peer's name it answers ErrNoPeer at once; a time-out emits peerNotAnswering.
+  // an owner of the peer's name it answers ErrNoPeer at once. A time-out emits answerLate: the
+  // call is on its way and the peer may still take it, so it is not the peer's death.
   int sendBlocking(const QByteArray &package, int timeoutMs = 1000);
+  // Sends without waiting; the peer's answer comes back to this object's thread. ErrNoPeer at
+  // once without an owner of the peer's name; no answer within `ceilingMs` emits
+  // peerNotAnswering. Calls keep their order with those sent by sendBlocking.
+  int sendQueued(const QByteArray &package, int ceilingMs);
+  // Asks whether the peer's process answers the bus at all (not whether it has taken a package),
+  // without waiting: no answer within `ceilingMs` emits peerNotAnswering, an answer peerAnswered.
+  void probePeer(int ceilingMs);
+  // Queued calls whose answer has not come yet.
+  int answersOwed() const { return answersOwed_; }
   // Fire and forget: the peer's answer is not awaited.
   bool sendNoReply(const QByteArray &package);
 
@@ -64,11 +88,22 @@ signals:
   void packageReceived(const QByteArray &bytes);
   // The peer's name changed hands: `newOwner` empty means the peer has gone.
   void peerOwnerChanged(const QString &oldOwner, const QString &newOwner);
-  // A blocking send timed out: the peer holds its name but does not answer.
+  // A blocking send outlasted its wait: the peer has not taken the call yet.
+  void answerLate();
+  // The peer holds its name but left a queued call or a probe unanswered past its ceiling.
   void peerNotAnswering();
+  // A probe was answered: the peer's process is alive.
+  void peerAnswered();
+
+private slots:
+  void onQueuedAnswer(const QDBusMessage &reply);
+  void onQueuedError(const QDBusError &error, const QDBusMessage &call);
+  void onProbeAnswer(const QDBusMessage &reply);
+  void onProbeError(const QDBusError &error, const QDBusMessage &call);
 
 private:
   void onOwnerChanged(const QString &name, const QString &oldOwner, const QString &newOwner);
+  friend class PackageEndpoint;
   QString queryPeerOwner() const;
   void setPeerOwner(const QString &owner);
 
@@ -77,9 +112,15 @@ private:
   QDBusConnection connection_;
   std::unique_ptr<PackageEndpoint> endpoint_;
   QDBusServiceWatcher *watcher_ = nullptr;
+  // With answerOnOwnThread: the thread, and a watcher of the peer's owner living on it, so that
+  // a new owner is known there before the first call it makes (the bus tells in that order).
+  std::unique_ptr<QThread> answerThread_;
+  QDBusServiceWatcher *answerWatcher_ = nullptr;
+  std::function<void(const QByteArray &)> taken_;
+  std::atomic<int> answersOwed_{0};
   // Senders may call from any thread (the centre serialises them); the owner is read there too.
   mutable QMutex ownerLock_;
   QString peerOwner_;
-  int refusedSenders_ = 0;
+  std::atomic<int> refusedSenders_{0};
   bool open_ = false;
 };

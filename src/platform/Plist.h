@@ -49,6 +49,10 @@ qsizetype setLetGoFrom(qsizetype bytes);
 // Called by each guarded list read just before it parses (nullptr: nothing); a test's hook may
 // end the process there, as a crash in the parse would.
 void setWhileParsingList(void (*hook)());
+// Called at ten points of each guarded list read, with the list's path (nullptr: nothing): 0 just
+// before the parse, 1 to 9 as the reader passes each tenth of the text (a list in the program's
+// own form). A test's hook may count the reads, hold one there, or end the process.
+void setListReadPoint(void (*hook)(const QString &list, int point));
 int builtDepth(const QByteArray &data);
 } // namespace detail
 

@@ -22,4 +22,10 @@ ListRead readList(const QString &path, QVariant *out, QString *keptAs = nullptr)
 // `keptAs` gets where a list set aside went, and is emptied otherwise.
 bool fromListFile(const QString &path, QByteArray &&bytes, QVariant *out, QString *keptAs);
 
+// Takes away the marks of the reads under way in this process, as each read does when it ends:
+// called when the process ends in order (at exit, and from a SIGTERM handler: it is
+// async-signal-safe), since a read the program's end cuts off is no read that crashed. A mark
+// another process's read holds stays.
+void releaseListReadMarks();
+
 } // namespace Plist

@@ -2,12 +2,18 @@
 // whose read never ended is set aside by the next read instead of read again.
 #include "Plist.h"
 #include "PlistList.h"
+#include "PlistQuickXmlReader.h"
 #include "SafeFile.h"
 
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <atomic>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,6 +29,33 @@ QByteArray identityOf(const QByteArray &path) {
   return QByteArray::number(quint64(st.st_dev)) + ' ' + QByteArray::number(quint64(st.st_ino)) + ' ' +
          QByteArray::number(qint64(st.st_size)) + ' ' + QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.' +
          QByteArray::number(qint64(st.st_mtim.tv_nsec)) + '\n';
+}
+
+// The marks this process holds at this moment, so that an orderly end takes them away: a read that
+// ended because the program ended (a quit, SIGTERM at logout) is no read that crashed the parser.
+// Filled and emptied by the readers, walked by releaseListReadMarks, which may run in a signal
+// handler: only atomics and plain system calls there.
+enum SlotState : int { kFree, kFilling, kHeld, kReleased };
+struct HeldSlot {
+  std::atomic<int> state{kFree};
+  int fd = -1;
+  char path[PATH_MAX];
+};
+constexpr int kSlots = 32;
+HeldSlot g_held[kSlots];
+
+// Takes the mark away when this reader is the last one on it (a shared lock another reader holds
+// keeps it).
+void removeIfLast(int fd, const char *path) {
+  struct stat held {
+  }, named{};
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && ::stat(path, &named) == 0 &&
+      named.st_ino == held.st_ino && named.st_dev == held.st_dev)
+    ::unlink(path);
+}
+
+void releaseAtExit() {
+  Plist::releaseListReadMarks();
 }
 
 // The mark beside a list while it is parsed. Each reader holds a shared lock on it; one that can
@@ -72,28 +105,120 @@ public:
       ::close(fd_);
       fd_ = -1;
     }
+    if (fd_ >= 0)
+      hold();
   }
 
-  // The read ended: the last reader removes the mark.
+  // The read ended: the last reader removes the mark (unless the program's end took it already).
   void done() {
     if (fd_ < 0)
       return;
-    struct stat held {
-    }, named{};
-    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd_, &held) == 0 && ::stat(path_.constData(), &named) == 0 &&
-        named.st_ino == held.st_ino && named.st_dev == held.st_dev)
-      ::unlink(path_.constData());
+    if (slot_ < 0) {
+      removeIfLast(fd_, path_.constData());
+    } else {
+      int held = kHeld;
+      if (g_held[slot_].state.compare_exchange_strong(held, kFilling))
+        removeIfLast(fd_, path_.constData());
+      else
+        while (g_held[slot_].state.load() != kReleased)
+          sched_yield(); // the program's end is taking it away on another thread
+      g_held[slot_].state.store(kFree);
+      slot_ = -1;
+    }
     ::close(fd_);
     fd_ = -1;
   }
 
 private:
+  // Noted among the marks an orderly end takes away. A mark with no slot free is only ever
+  // taken away by its read.
+  void hold() {
+    static const bool atExit = std::atexit(releaseAtExit) == 0;
+    (void)atExit;
+    if (size_t(path_.size()) >= sizeof(HeldSlot::path))
+      return;
+    for (int i = 0; i < kSlots; ++i) {
+      int free = kFree;
+      if (!g_held[i].state.compare_exchange_strong(free, kFilling))
+        continue;
+      g_held[i].fd = fd_;
+      std::memcpy(g_held[i].path, path_.constData(), size_t(path_.size()) + 1);
+      slot_ = i;
+      g_held[i].state.store(kHeld);
+      return;
+    }
+  }
+
   QByteArray path_;
   int fd_ = -1;
+  int slot_ = -1;
 };
 
 // Tests stop a read in the middle of its parse, as a crash would.
 std::atomic<void (*)()> g_whileParsing{nullptr};
+std::atomic<void (*)(const QString &, int)> g_atPoint{nullptr};
+
+// A run held at a point of one list's read (QEL_LIST_READ_HOLD_FILE, _AT, _LIST; see
+// tests/README.md): "<hold>.reached" is made there, and the read waits until the hold file exists.
+struct ReadHold {
+  QString file;
+  QString list;
+  int point = -1;
+};
+const ReadHold &readHold() {
+  static const ReadHold hold = [] {
+    ReadHold h;
+    h.file = qEnvironmentVariable("QEL_LIST_READ_HOLD_FILE");
+    h.list = qEnvironmentVariable("QEL_LIST_READ_HOLD_LIST");
+    bool ok = false;
+    h.point = qEnvironmentVariableIntValue("QEL_LIST_READ_HOLD_AT", &ok);
+    if (h.file.isEmpty() || h.list.isEmpty() || !ok)
+      h.point = -1;
+    return h;
+  }();
+  return hold;
+}
+
+// The read on this thread: the list it reads and the next of its ten points.
+thread_local const QString *t_list = nullptr;
+thread_local int t_nextPoint = 0;
+
+void reachPoint(int point) {
+  if (auto hook = g_atPoint.load(); hook && t_list)
+    hook(*t_list, point);
+  const ReadHold &hold = readHold();
+  if (hold.point != point || !t_list || QFileInfo(*t_list).fileName() != hold.list || QFileInfo::exists(hold.file))
+    return;
+  QFile reached(hold.file + QStringLiteral(".reached"));
+  if (reached.open(QIODevice::WriteOnly))
+    reached.close();
+  while (!QFileInfo::exists(hold.file))
+    ::usleep(2000);
+}
+
+void passed(qsizetype at, qsizetype size) {
+  while (t_nextPoint < 10 && size > 0 && at * 10 >= qint64(t_nextPoint) * size)
+    reachPoint(t_nextPoint++);
+}
+
+// Tells the ten points of the parse on this thread while it lives.
+class PointsTold {
+public:
+  explicit PointsTold(const QString &list) {
+    if (!g_atPoint.load() && readHold().point < 0)
+      return;
+    t_list = &list;
+    t_nextPoint = 0;
+    Plist::impl::t_passed = passed;
+    reachPoint(t_nextPoint++);
+  }
+  ~PointsTold() {
+    Plist::impl::t_passed = nullptr;
+    t_list = nullptr;
+  }
+  PointsTold(const PointsTold &) = delete;
+  PointsTold &operator=(const PointsTold &) = delete;
+};
 
 } // namespace
 
@@ -103,7 +228,21 @@ namespace detail {
 void setWhileParsingList(void (*hook)()) {
   g_whileParsing.store(hook);
 }
+void setListReadPoint(void (*hook)(const QString &list, int point)) {
+  g_atPoint.store(hook);
+}
 } // namespace detail
+
+void releaseListReadMarks() {
+  for (HeldSlot &slot : g_held) {
+    int held = kHeld;
+    // A read ending at this moment takes its own mark away.
+    if (slot.state.compare_exchange_strong(held, kFilling)) {
+      removeIfLast(slot.fd, slot.path);
+      slot.state.store(kReleased);
+    }
+  }
+}
 
 bool fromListFile(const QString &path, QByteArray &&bytes, QVariant *out, QString *keptAs) {
   *out = QVariant();
@@ -122,7 +261,10 @@ bool fromListFile(const QString &path, QByteArray &&bytes, QVariant *out, QStrin
       mark.begin(identity);
     if (auto whileParsing = g_whileParsing.load())
       whileParsing();
-    parsed = parseData(std::move(held), out);
+    {
+      PointsTold points(path);
+      parsed = parseData(std::move(held), out);
+    }
     mark.done();
     if (parsed == Parsed::TooCostly)
       why = "it would take more memory than a list of its size may";

@@ -24,6 +24,9 @@ namespace Plist::impl {
 // verdict.)
 extern std::atomic<qsizetype> g_letGoFrom;
 uintptr_t dropStep();
+// A guarded list read on this thread is told how far the reader has come, between the items of an
+// array (Plist::detail::setListReadPoint); nullptr: nothing to tell.
+extern thread_local void (*t_passed)(qsizetype at, qsizetype size);
 
 // Reads the XML text that this program's writer makes (and most hand-written files) straight
 // into values, without libplist's tree between the bytes and the values: a large list then costs
@@ -226,6 +229,8 @@ private:
       if (build_)
         list.append(item);
       dropBehind();
+      if (build_ && t_passed)
+        t_passed(cursor_.position() - begin_, end_ - begin_);
     }
     if (build_)
       *out = list;

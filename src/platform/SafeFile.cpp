@@ -425,6 +425,24 @@ bool setAside(const QString &path, QString *target) {
   return true;
 }
 
+bool insideAnotherUsersFolder(const QString &path, uint *owner, QString *folder) {
+  if (path.isEmpty())
+    return false;
+  QByteArray at = QFile::encodeName(QDir::cleanPath(QDir(path).absolutePath()));
+  struct stat st {};
+  do {
+    const qsizetype slash = at.lastIndexOf('/');
+    at = slash > 0 ? at.left(slash) : QByteArray("/");
+  } while (at != "/" && ::stat(at.constData(), &st) != 0);
+  if (at == "/" && ::stat(at.constData(), &st) != 0)
+    return false;
+  if (owner)
+    *owner = st.st_uid;
+  if (folder)
+    *folder = QFile::decodeName(at);
+  return st.st_uid != ::geteuid() && st.st_uid != 0;
+}
+
 bool makeFolder(const QString &path, int mode) {
   if (path.isEmpty())
     return false;
@@ -432,6 +450,12 @@ bool makeFolder(const QString &path, int mode) {
   struct stat st {};
   if (::stat(full.constData(), &st) == 0)
     return S_ISDIR(st.st_mode);
+  uint owner = 0;
+  QString foreign;
+  if (insideAnotherUsersFolder(path, &owner, &foreign)) {
+    qWarning().noquote() << "SafeFile: not creating" << path << "- it would lie in" << foreign << "of user" << owner;
+    return false;
+  }
   // Create from the first missing component down.
   QList<QByteArray> missing;
   QByteArray at = full;
@@ -460,7 +484,7 @@ bool makePrivate(const QString &path, bool create) {
   // Opened without following a link and without blocking on a FIFO; the mode is set through
   // the descriptor, so it is the file looked at that changes.
   int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0 && errno == ENOENT && create)
+  if (fd < 0 && errno == ENOENT && create && !insideAnotherUsersFolder(path))
     fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0)
     return false;

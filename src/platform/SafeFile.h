@@ -53,8 +53,16 @@ ReadResult readRegular(const QString &path, QByteArray *out, qint64 maxBytes = k
 bool setAside(const QString &path, QString *target = nullptr);
 
 // Creates `path` and its missing parents; every folder created here gets `mode` (POSIX bits)
-// whatever the umask. True when `path` is a folder afterwards.
+// whatever the umask. True when `path` is a folder afterwards. Nothing is made inside a folder
+// of another user (see insideAnotherUsersFolder).
 bool makeFolder(const QString &path, int mode = 0700);
+
+// True when what would be made at `path` lands in another user's folder: the nearest folder on
+// the way to `path` that exists and can be looked at (`path` itself left out) belongs to neither
+// this user nor root. A run as root with a user's HOME (`sudo -E`) would leave root's files in
+// that user's home, which the user could then neither use nor remove. `*owner` gets that
+// folder's owner and `*folder` its path, when given.
+bool insideAnotherUsersFolder(const QString &path, uint *owner = nullptr, QString *folder = nullptr);
 
 // Takes group and other access away from a regular file of this user's at `path` (a symbolic
 // link, FIFO or anyone else's file is left alone); with `create`, a missing file is made empty

@@ -556,7 +556,7 @@ void SettingController::controlTextDidChange(QObject *field) {
     return;
   if (edit == MessageCenter) {
     setSmsPageButtonsEnabled(true);
-    const QString filtered = filterMessageCenter(edit->text());
+    const QString filtered = typedMessageCenter(edit->text());
     if (filtered != edit->text())
       edit->setText(filtered);
     return;

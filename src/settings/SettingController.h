@@ -357,6 +357,11 @@ public:
   void checkMessageCenter();
   // The centre field's filter: digits and "+" first, then at most 32 characters.
   static QString filterMessageCenter(const QString &text);
+  // The centre number as typed, its separators (blanks, dashes, brackets, slashes) left out and
+  // anything else kept, so that a letter is refused at Apply rather than dropped unseen.
+  static QString typedMessageCenter(const QString &text);
+  // A centre number the modem can take: digits, with one leading "+".
+  static bool isMessageCenterNumber(const QString &text);
   Q_INVOKABLE void MessageSetApply(QObject *sender = nullptr);
   Q_INVOKABLE void MessageSetCancel(QObject *sender = nullptr);
   Q_INVOKABLE void setSMSPageEdited(QObject *sender = nullptr);
@@ -626,6 +631,8 @@ private:
   QString sentNewPin_; // the new PIN of the change (or PUK unblock) the modem was asked for
   // The code just sent was refused by the system, not by the card: its failure answer says so.
   bool codeRefusedBySystem_ = false;
+  // The last Change PIN was refused for a wrong old PIN: the tries that follow may warn.
+  bool changePinRefused_ = false;
   // The wording of a code's failure: `usual`, or the system's refusal told just before.
   QString codeFailureKey(const QString &usual);
   // A refused code's warning, one at a time; what follows it (the tries' warning, the sheet

@@ -136,6 +136,27 @@ void endCallRead(SettingController *c, bool &reading, bool &finished, const QStr
   enableCallButtonsWhenFinished(c);
 }
 
+// A forwarding number as the network takes it: the blanks, dashes, brackets, slashes and dots a
+// number is often written with left out.
+QString dialNumber(const QString &typed) {
+  static const QString separators = QStringLiteral(" -()/.\t");
+  QString kept;
+  for (QChar c : typed)
+    if (!separators.contains(c))
+      kept.append(c);
+  return kept;
+}
+
+// Digits, "*" and "#", with one leading "+".
+bool isDialNumber(const QString &number) {
+  for (qsizetype i = 0; i < number.size(); ++i) {
+    const QChar c = number[i];
+    if (!(c >= u'0' && c <= u'9') && c != u'*' && c != u'#' && !(i == 0 && c == u'+'))
+      return false;
+  }
+  return !number.isEmpty();
+}
+
 QString currentCallTab(const SettingController *c) {
   if (!c->callSettingView_ || !c->callSettingView_->currentWidget())
     return QStringLiteral("CallForward");
@@ -153,11 +174,29 @@ void SettingController::callSettingApply(QObject *) {
     // Numbers that do not fit their field are refused before anything is sent.
     for (QLineEdit *field : {txdDivertWhenBusy_.data(), txdDivertWhenNotReachable_.data(),
                              txdDivertWhenNotAnswer_.data(), txdDivertAll_.data()})
-      if (field && field->text().toUtf8().size() > kNumberField - 1) {
+      if (field && dialNumber(field->text()).toUtf8().size() > kNumberField - 1) {
         runAlertPanel(QStringLiteral("The number is too long!"));
         enableCallButtonsWhenFinished(this);
         return;
       }
+    // A condition switched on needs a number the network can take; the field keeps what was typed.
+    const std::pair<QCheckBox *, QLineEdit *> ticked[] = {{btnDivertAll_, txdDivertAll_},
+                                                          {btnDivertWhenBusy_, txdDivertWhenBusy_},
+                                                          {btnDivertWhenNotReachable_, txdDivertWhenNotReachable_},
+                                                          {btnDivertWhenNotAnswer_, txdDivertWhenNotAnswer_}};
+    for (const auto &[box, field] : ticked) {
+      if (!box || !box->isChecked() || !box->isEnabled() || !field)
+        continue;
+      const QString number = dialNumber(field->text());
+      if (number.isEmpty() || !isDialNumber(number)) {
+        runAlertPanel(number.isEmpty() ? QStringLiteral("Setting_ForwardNeedsNumber")
+                                       : QStringLiteral("Setting_ForwardNotANumber"));
+        enableCallButtonsWhenFinished(this);
+        if (field->isEnabled())
+          field->setFocus();
+        return;
+      }
+    }
     callForwardAsked_.clear();
     sendCallForwardSetting();
   } else if (tab == QLatin1String("CallWaiting")) {
@@ -278,7 +317,7 @@ void SettingController::sendCallForwardSetting() {
     if (!r.box)
       continue;
     const int tag = r.box->property("tag").toInt();
-    const QString text = r.field ? r.field->text() : QString();
+    const QString text = r.field ? dialNumber(r.field->text()) : QString();
     const int state = r.box->isChecked() ? 1 : 0;
     if (state == *r.state && (state == 0 || text == *r.number))
       continue;

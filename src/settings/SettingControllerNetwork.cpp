@@ -258,7 +258,10 @@ void SettingController::setSearchNetModeForR27K(QObject *) {
 void SettingController::SetSearchNetClass(QObject *) {
   if (isRuvozUI()) {
     setMatrixFrequencySelectEnable(true);
-    return;
+    // The layout's save button applies the choice where its skin has one; without it the choice
+    // goes to the modem at once, as in the normal layout.
+    if (btnSaveNetAndFrequencyRuvoz)
+      return;
   }
   if (boolOf(settingDict(), QStringLiteral("Setting"), QStringLiteral("noNeedSendATWhenClickPreferMode")))
     return;
@@ -320,7 +323,8 @@ void SettingController::restoreCurrentBand() {
 void SettingController::ruvozUIInitNetworkSetting() {
   if (!isRuvozUI())
     return;
-  ruvozUISetNetSearchMode(m_MethodToSelectNet ? static_cast<QObject *>(m_MethodToSelectNet) : nullptr);
+  // Shown only: the start sends the automatic selection and the band itself.
+  ruvozUISetNetSearchMode(nullptr);
   SetNetFrequency(matrixFrequencySelect_);
   sendAutoNetSelectToBack();
 }
@@ -345,11 +349,14 @@ void SettingController::searchingNetworkUI(bool searching) {
   if (m_NetworkFindModeSeletion) {
     if (method == 1 && searching)
       m_NetworkFindModeSeletion->setEnabled(false);
+    else if (!searching && isRuvozUI())
+      // The alternative layout offers the mode (and the band) in manual selection only.
+      m_NetworkFindModeSeletion->setEnabled(method == 1);
     else if (method == 0 && !searching)
       m_NetworkFindModeSeletion->setEnabled(true);
   }
   enable(m_MethodToSelectNet, enabled);
-  enable(matrixFrequencySelect_, enabled);
+  setMatrixFrequencySelectEnable(enabled);
   for (const QPointer<QAbstractButton> &b : settingPageButtons)
     if (b)
       b->setEnabled(enabled);

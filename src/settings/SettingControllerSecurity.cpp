@@ -31,6 +31,20 @@ void tell(const QString &title, const QString &messageKey, std::function<void()>
                        });
 }
 
+// A refused entry's warning over a sheet that stays up: once it is answered the sheet has the
+// keyboard again (a window manager gives it back to the main window), emptied for the next try.
+void warnOver(CodeSheet *sheet, const QString &title, const QString &messageKey) {
+  const QPointer<CodeSheet> guard(sheet);
+  sheet->askAgain();
+  tell(title, messageKey, [guard] {
+    if (!guard || !guard->isVisible())
+      return;
+    guard->raise();
+    guard->activateWindow();
+    guard->askAgain();
+  });
+}
+
 QString checkCodes(const QString &puk, const QString &pin, const QString &newPin) {
   return DeviceCodes::pinPukProblem(puk, pin, newPin);
 }
@@ -69,7 +83,9 @@ void SettingController::tellWrongCode(const QString &title, const QString &wordi
   wrongCodeAlert_.tell(word(title), word(wordingKey), word(QStringLiteral("OK")));
 }
 
-void SettingController::afterWrongCodeAlert(std::function<void()> next) { wrongCodeAlert_.then(std::move(next)); }
+void SettingController::afterWrongCodeAlert(std::function<void()> next) {
+  wrongCodeAlert_.then(std::move(next));
+}
 
 void SettingController::refreshTries() {
   triesRefreshOnly_ = true;
@@ -269,8 +285,7 @@ void SettingController::ChangePinActiveStatusOK(QObject *) {
   const QString pin = sheet->field(0)->text();
   const QString problem = checkCodes(QString(), pin, QString());
   if (!problem.isNull()) {
-    runAlertPanel(problem);
-    sheet->field(0)->clear();
+    warnOver(sheet, QStringLiteral("Warning!"), problem);
     return;
   }
   sheet->end();
@@ -367,8 +382,7 @@ void SettingController::ChangePinOK(QObject *) {
 // A refused entry keeps the sheet up, emptied for another try; a taken one ends it.
 bool SettingController::codesTaken(CodeSheet *sheet, const QString &problem) {
   if (!problem.isNull()) {
-    runAlertPanel(problem);
-    sheet->askAgain();
+    warnOver(sheet, QStringLiteral("Warning!"), problem);
     return false;
   }
   sheet->end();
@@ -387,7 +401,9 @@ void SettingController::dealWithMsgOfChangePin(const Notification &n) {
   if (msg.result != 0) {
     const QString key = codeFailureKey(QStringLiteral("Incorrect PIN code!"));
     service->setNeedAlertLeftTimesFlag(key == QLatin1String("Incorrect PIN code!"));
-    tellWrongCode(QStringLiteral(" "), key);
+    // A warning, as on the lock's road; the tries that follow say when one is left.
+    changePinRefused_ = key == QLatin1String("Incorrect PIN code!");
+    tellWrongCode(QStringLiteral("Warning!"), key);
     return;
   }
   service->setNeedAlertLeftTimesFlag(false);
@@ -435,6 +451,12 @@ void SettingController::dealWithMsgOfCountPinPukRemain(const Notification &n) {
     afterWrongCodeAlert([self, pinTries] {
       if (self)
         self->setPinAutoValidationStatusWithLeftPinTimes(pinTries);
+    });
+  } else if (std::exchange(changePinRefused_, false) && pinTries == 1) {
+    // A wrong old PIN on Change PIN: before the last try the user is told, as on the lock's road.
+    afterWrongCodeAlert([pinTries] {
+      if (auto *device = Neighbourhood::deviceStatus())
+        device->alertWithPinOrPukLeftTimes(pinTries, true, {});
     });
   }
   if (pinTries <= 0) {
@@ -530,8 +552,11 @@ void SettingController::SendPukCheckout() {
 
 void SettingController::CheckoutPukCancel(QObject *) {
   pukSheet()->end();
-  // A blocked card is of no use: the controllers treat the device as gone.
+  // A blocked card is of no use: the controllers treat the device as gone. The card still
+  // waits for its PUK, and the device status keeps the way to it open.
   notifyDeviceRemoved();
+  if (auto *device = Neighbourhood::deviceStatus())
+    device->pukEntryCancelled();
 }
 
 void SettingController::dealWithMsgOfCheckoutPuk(const Notification &n) {
@@ -564,8 +589,9 @@ void SettingController::refreshSavedPinControls() {
     btnPinNumSavedInConfigFile_->setChecked(device && device->isSavingPin());
   if (btnPinNumSavedInConfigFile_)
     btnPinNumSavedInConfigFile_->setEnabled(device != nullptr);
+  // Nothing to remove before a PIN was really kept.
   if (btnRemovePinAutoCheckByICCID_)
-    btnRemovePinAutoCheckByICCID_->setEnabled(device != nullptr);
+    btnRemovePinAutoCheckByICCID_->setEnabled(device && device->hasSavedPin());
 }
 
 void SettingController::enableSavePinNum(QObject *sender) {
@@ -612,9 +638,8 @@ void SettingController::enableDeviceUnlockCodeOK(QObject *) {
   CodeSheet *sheet = unlockDeviceSheet();
   const QString code = sheet->field(0)->text();
   if (!DeviceCodes::isValidDeviceUnlockCode(code)) {
-    tell(QStringLiteral("Warning"), QStringLiteral("The unlock device code must be 4 digitals"));
     // Typed anew, not after the refused entry.
-    sheet->askAgain();
+    warnOver(sheet, QStringLiteral("Warning"), QStringLiteral("The unlock device code must be 4 digitals"));
     return;
   }
   const bool on = getDeviceUnlockCodeState();
@@ -664,13 +689,12 @@ void SettingController::modifyDeviceUnlockCodeOK(QObject *) {
   CodeSheet *sheet = modifyUnlockDeviceSheet();
   for (int i = 0; i < 3; ++i) {
     if (!DeviceCodes::isValidDeviceUnlockCode(sheet->field(i)->text())) {
-      tell(QStringLiteral("Warning"), QStringLiteral("The unlock device code must be 4 digitals"));
-      sheet->askAgain();
+      warnOver(sheet, QStringLiteral("Warning"), QStringLiteral("The unlock device code must be 4 digitals"));
       return;
     }
   }
   if (sheet->field(1)->text() != sheet->field(2)->text()) {
-    tell(QStringLiteral("Warning"), QStringLiteral("Please input same unlock code!"));
+    warnOver(sheet, QStringLiteral("Warning"), QStringLiteral("Please input same unlock code!"));
     return;
   }
   if (qelMsgCenter)

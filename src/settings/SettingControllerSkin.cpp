@@ -254,8 +254,10 @@ void SettingController::initRuvozSkin() {
             [this] { ruvozUISaveNetAndFrequencySetting(btnSaveNetAndFrequencyRuvoz); });
 }
 
-void SettingController::ruvozUISetNetSearchMode(QObject *) {
-  if (networkSelectMethodRow() == 0) {
+// `sender` is the user's choice; null when the page is only set up to show the mode.
+void SettingController::ruvozUISetNetSearchMode(QObject *sender) {
+  const bool automatic = networkSelectMethodRow() == 0;
+  if (automatic) {
     m_ManualSelectFlag = false;
     selectTag(matrixFrequencySelect_, 3);
     selectTag(m_NetworkFindModeSeletion, 3);
@@ -266,6 +268,13 @@ void SettingController::ruvozUISetNetSearchMode(QObject *) {
     enable(matrixFrequencySelect_, true);
     enable(m_NetworkFindModeSeletion, true);
   }
+  // Without the layout's save button each choice reaches the modem at once, as the band does:
+  // automatic brings the band and the mode back to their defaults there too.
+  if (!sender || btnSaveNetAndFrequencyRuvoz)
+    return;
+  if (automatic)
+    SetNetFrequency(matrixFrequencySelect_);
+  SetSearchNetMode(m_MethodToSelectNet);
 }
 
 void SettingController::ruvozUISetMatrixEnable(bool on) {

@@ -290,7 +290,30 @@ QString SettingController::filterMessageCenter(const QString &text) {
   return kept.left(kCentreWidth);
 }
 
+QString SettingController::typedMessageCenter(const QString &text) {
+  static const QString separators = QStringLiteral(" -()/.\t");
+  QString kept;
+  for (QChar c : text)
+    if (!separators.contains(c))
+      kept.append(c);
+  return kept.left(kCentreWidth);
+}
+
+bool SettingController::isMessageCenterNumber(const QString &text) {
+  for (qsizetype i = 0; i < text.size(); ++i)
+    if (!(text[i] >= u'0' && text[i] <= u'9') && !(i == 0 && text[i] == u'+'))
+      return false;
+  return true;
+}
+
 void SettingController::MessageSetApply(QObject *) {
+  // A centre with a letter in it is not sent in part: nothing is applied, and the field keeps
+  // what was typed for the user to mend.
+  if (MessageCenter && !isMessageCenterNumber(typedMessageCenter(MessageCenter->text()))) {
+    NSBeginAlertPanelExt(word(QStringLiteral("Warning")), word(QStringLiteral("Setting_CentreNotANumber")),
+                         word(QStringLiteral("OK")));
+    return;
+  }
   setSmsPageButtonsEnabled(false);
   if (MessageDeliveryReport) {
     const int row = MessageDeliveryReport->selectedIndex();
@@ -307,7 +330,7 @@ void SettingController::MessageSetApply(QObject *) {
     currentSetSMSPositionIndex_ = MessageStoreLoc->currentIndex();
   }
   if (MessageCenter)
-    REQMessageCenter(MessageCenter->text());
+    REQMessageCenter(filterMessageCenter(MessageCenter->text()));
   if (cboxMsgRouting_)
     setMessageRouting(indexOfMsgRoutingArray(cboxMsgRouting_->currentText()));
   if (cbxSingleLanguageSet_)

@@ -13,6 +13,7 @@
 #include "MainWindowNeighbour.h"
 #include "ModalQuestions.h"
 #include "Neighbourhood.h"
+#include "OwnedDialog.h"
 #include "PanelSettingsFile.h"
 #include "PhonebookNeighbour.h"
 #include "Platform.h"
@@ -256,15 +257,17 @@ void SettingController::browseSoundFile(int type) {
   if (type < 0 || type > 3)
     return;
   const PanelSettingsFile privateSettings;
-  QFileDialog panel(wndMain);
-  panel.setOption(QFileDialog::DontUseNativeDialog);
-  panel.setFileMode(QFileDialog::ExistingFile);
-  panel.setWindowTitle(word(QStringLiteral("Select one or more audio files.")));
-  panel.setNameFilter(soundFileFilter());
-  const int answer = ModalQuestions::runDialog(&panel, {QStringLiteral("openPanel"), panel.windowTitle(), QString(),
-                                                        word(QStringLiteral("OK")), word(QStringLiteral("Cancel"))});
-  if (answer == QDialog::Accepted && !panel.selectedFiles().isEmpty())
-    takeSoundFile(type, panel.selectedFiles().constFirst());
+  // The settings window may be deleted while the panel waits: it takes the panel along.
+  OwnedDialog<QFileDialog> panel(wndMain);
+  panel->setOption(QFileDialog::DontUseNativeDialog);
+  panel->setFileMode(QFileDialog::ExistingFile);
+  panel->setWindowTitle(word(QStringLiteral("Select one or more audio files.")));
+  panel->setNameFilter(soundFileFilter());
+  const int answer =
+      ModalQuestions::runDialog(panel.get(), {QStringLiteral("openPanel"), panel->windowTitle(), QString(),
+                                              word(QStringLiteral("OK")), word(QStringLiteral("Cancel"))});
+  if (answer == QDialog::Accepted && panel && !panel->selectedFiles().isEmpty())
+    takeSoundFile(type, panel->selectedFiles().constFirst());
 }
 
 void SettingController::playSoundOfType(int type) {
@@ -354,14 +357,23 @@ void SettingController::showCurrentLanguage() {
   initLanguageStateInMenu();
 }
 
+namespace {
+// The language a menu item stands for: its native name, kept apart from the title a mnemonic
+// may have been put into.
+QString nativeOf(const QAction *item) {
+  const QString kept = item->data().toString();
+  return kept.isEmpty() ? QString(item->text()).remove(u'&') : kept;
+}
+} // namespace
+
 void SettingController::initLanguageStateInMenu() {
   const QString current = EnglishToNative(currentLanguage());
   if (!menuLanguageFirst || !menuLanguageSecond)
     return;
-  if (menuLanguageFirst->text() == current) {
+  if (nativeOf(menuLanguageFirst) == current) {
     menuLanguageFirst->setChecked(true);
     menuLanguageSecond->setChecked(false);
-  } else if (menuLanguageSecond->text() == current) {
+  } else if (nativeOf(menuLanguageSecond) == current) {
     menuLanguageSecond->setChecked(true);
     menuLanguageFirst->setChecked(false);
   }
@@ -380,7 +392,7 @@ void SettingController::changeLanguageToFirst(QObject *) {
   menuLanguageFirst->setChecked(true);
   if (menuLanguageSecond)
     menuLanguageSecond->setChecked(false);
-  changeLanguageby(menuLanguageFirst->text());
+  changeLanguageby(nativeOf(menuLanguageFirst));
 }
 
 void SettingController::changeLanguageToSecond(QObject *) {
@@ -389,7 +401,7 @@ void SettingController::changeLanguageToSecond(QObject *) {
   menuLanguageSecond->setChecked(true);
   if (menuLanguageFirst)
     menuLanguageFirst->setChecked(false);
-  changeLanguageby(menuLanguageSecond->text());
+  changeLanguageby(nativeOf(menuLanguageSecond));
 }
 
 void SettingController::changeLanguageby(const QString &native) {

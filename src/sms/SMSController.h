@@ -487,11 +487,18 @@ public:
   // How many records `now` has in front of the messages `shown` holds, -1 when it is not those
   // messages in that order (the `chosen` rows and, in a long list, some spread over it compared).
   static qsizetype addedInFrontOf(const QVariantList &shown, const QVariantList &now, const QList<int> &chosen);
+  // The rows of `shown` whose records `now` no longer holds, when `now` is `shown` with some taken
+  // out (the same records, by identity, in the same order); false otherwise.
+  static bool takenOutOf(const QVariantList &shown, const QVariantList &now, QList<int> *removed);
   // The records the table's `rows` show, and the rows that show them selected again (the first
   // current and in sight) after the rows were put in another order.
   QSet<const void *> recordsAt(const QList<int> &rows) const;
   void selectRecords(const QSet<const void *> &records);
   void setMsgBoxInfo();
+  // The column the table's rows are sorted by (the header's arrow) and its direction; null
+  // column when the rows are in their store's order.
+  QString shownSortColumn() const { return shownSort_ ? shownSort_->column : QString(); }
+  bool shownSortAscending() const { return shownSort_ && shownSort_->ascending; }
 
   // ---- sorting, search and text display (SMSControllerBrowse.cpp) ----
   // A click on a column header: sorts the current box by that column, ascending and
@@ -715,6 +722,39 @@ private:
   QVariantMap currentSMSRecord_;
   QList<int> selectedRows_;
   QHash<QString, bool> sortFlags_;
+  // The sort the table shows: its box stays in that order through every load (an arrival, a
+  // report, a delete, the device's coming and going), until another box is chosen.
+  struct ShownSort {
+    QString column;
+    bool ascending = true;
+    int position = -1;
+    int box = -1;
+  };
+  std::optional<ShownSort> shownSort_;
+  // What the sorted list was made from: its store's list, told by its size and a few records'
+  // places and identities (held alive by the sorted list). A load that is that list with new
+  // records in front puts them into the order (a few comparisons each), the rest as it was; any
+  // other change sorts the list again. `inserted`: where the last ones went, in the sorted list
+  // that was `shownBefore`, for the table to take as inserted rows.
+  struct KeptOrder {
+    qsizetype size = -1;
+    QList<QPair<qsizetype, const void *>> looks;
+    QVariantList shownBefore;
+    QList<qsizetype> inserted;
+  };
+  KeptOrder keptOrder_;
+  bool sortsBox(int position, int box) const;
+  // `list`, a box of `position` in its store's order, put in the shown sort when it is that box;
+  // `sortedBefore` is the box as the sort held it before this load.
+  void keepShownOrder(int position, int box, QVariantList &list, const QVariantList &sortedBefore);
+  // The store's list the sorted one stands for now (records of both changed alike, a read mark).
+  void noteKeptOrder(const QVariantList &stored);
+  // The shown sort ends (another box chosen): the boxes go back to their store's order.
+  void dropShownSort();
+  // The table filled anew with the same box on view: the messages that were selected (found by
+  // number, date and text), the current one and the scroll position are taken over. False when
+  // none of the selected messages is left.
+  bool reselectMessages(const QVariantList &rows);
   QPair<int, int> shownChoice_{-1, -1};
   // What the table's rows are: position, box and search words when they were filled.
   struct TableShows {

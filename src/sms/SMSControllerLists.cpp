@@ -80,9 +80,11 @@ bool SMSController::insertPcArrival() {
     return true;
   }
   // The table shows the PC InBox in the file's order (not sorted, not searched): the new row
-  // goes in front and the others stay where the user sees them.
+  // goes in front and the others stay where the user sees them. Sorted, the new row goes where
+  // the order puts it (reloadTable).
+  const bool sorted = sortsBox(AT_PC, InBox);
   const bool inBoxShown = getCurrentPosition() == AT_PC && getCurrentBox() == InBox && !isSearchMode();
-  bool inFileOrder = inBoxShown && tableModel_->rows().size() == pcInBoxList_.size() &&
+  bool inFileOrder = !sorted && inBoxShown && tableModel_->rows().size() == pcInBoxList_.size() &&
                      pcInBoxList_.size() == service->pcList(InBox).size();
   // Rows that are the service's own list (never sorted: a sort works on a copy) are in file
   // order without a look at each.
@@ -95,7 +97,9 @@ bool SMSController::insertPcArrival() {
   // table's rows and the controller's copies let go of it first.
   if (inFileOrder)
     tableModel_->beginPrependRow();
-  pcInBoxList_ = QVariantList();
+  // A sorted InBox is a list of its own: it is what the new record is put into.
+  if (!sorted || pcInBoxList_.isSharedWith(service->pcList(InBox)))
+    pcInBoxList_ = QVariantList();
   allPcInBoxList_ = QVariantList();
   service->takeReadPcInBoxArrival();
   loadBoxinPCList();
@@ -130,7 +134,7 @@ void SMSController::pcListsLoaded() {
     page->setLoading(SmsService::sharedSmsService()->pcListsPending());
   const QVariantList shown = tableModel_->rows();
   const bool inBoxShown = getCurrentPosition() == AT_PC && getCurrentBox() == InBox && !isSearchMode() &&
-                          !shown.isEmpty() && shown.isSharedWith(pcInBoxList_);
+                          !shown.isEmpty() && shown.isSharedWith(pcInBoxList_) && !sortsBox(AT_PC, InBox);
   const int shiftBefore = SmsService::sharedSmsService()->pcPlaceShift(InBox);
   loadBoxinPCList();
   resetPCUnReadSMSNumNotification();
@@ -190,6 +194,9 @@ bool SMSController::keepViewOverNewPcInBox(const QVariantList &shown, int shiftB
 }
 
 void SMSController::loadBoxinPCList() {
+  // The sorted box as it was: what it holds now is put into the same order.
+  QVariantList *sortedList = shownSort_ ? listRef(AT_PC, shownSort_->box) : nullptr;
+  const QVariantList sortedBefore = sortedList && sortsBox(AT_PC, shownSort_->box) ? *sortedList : QVariantList();
   SmsService *service = SmsService::sharedSmsService();
   // The service parses the file only when it changed since the last load.
   service->loadBoxinPCList();
@@ -213,6 +220,8 @@ void SMSController::loadBoxinPCList() {
     deletedBoxList_ = service->pcList(DeletedBox);
     importantBoxList_ = service->pcList(ImportantBox);
   }
+  if (sortedList && sortsBox(AT_PC, shownSort_->box))
+    keepShownOrder(AT_PC, shownSort_->box, *sortedList, sortedBefore);
   buildSearchIndexWhenIdle();
 }
 
@@ -231,6 +240,9 @@ void SMSController::loadBoxinSIMList() {
   simInBoxList_ = namedList(dict.value(QStringLiteral("InBox")).toList());
   simOutBoxList_ = namedList(dict.value(QStringLiteral("OutBox")).toList());
   simDraftBoxList_ = namedList(dict.value(QStringLiteral("DraftBox")).toList());
+  if (shownSort_ && shownSort_->position == AT_SIM)
+    if (QVariantList *list = listRef(AT_SIM, shownSort_->box))
+      keepShownOrder(AT_SIM, shownSort_->box, *list, {});
   m_nSIM_Used = SmsRecord::smsNumberInBox(simInBoxList_) + SmsRecord::smsNumberInBox(simOutBoxList_) +
                 SmsRecord::smsNumberInBox(simDraftBoxList_);
   const bool full = isFullWithPosition(AT_SIM);
@@ -270,6 +282,12 @@ void SMSController::loadMessagesInPosition(int position) {
   messagesFromME_.clear();
   for (const char *box : {"InBox", "OutBox", "DraftBox"})
     messagesFromME_.insert(QLatin1String(box), namedList(dict.value(QLatin1String(box)).toList()));
+  if (shownSort_ && shownSort_->position == AT_ME && shownSort_->box >= InBox && shownSort_->box <= DraftBox) {
+    const QString key = smsBoxNames().at(shownSort_->box);
+    QVariantList list = messagesFromME_.value(key).toList();
+    keepShownOrder(AT_ME, shownSort_->box, list, {});
+    messagesFromME_.insert(key, list);
+  }
   modemUsed_ = getMessageNumWithPosition(AT_ME);
   if (isFullWithPosition(AT_ME))
     alertFullWithPosition(AT_ME, 0);

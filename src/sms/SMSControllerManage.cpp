@@ -116,6 +116,20 @@ int SMSController::movePcRecords(const QString &path, int sourceBox, const QVari
   const QString sourceKey = smsBoxNames().value(sourceBox);
   if (path.isEmpty() || sourceKey.isEmpty() || records.isEmpty())
     return 0;
+  // The PC list the service holds: taken out of the held lists at once, the file changed beside
+  // the main thread where it lies.
+  SmsService *service = SmsService::sharedSmsService();
+  if (path == SmsListFiles::pathOfPosition(AT_PC)) {
+    const int taken =
+        service->takePcRecords(sourceBox, records, destinations, [sourceBox](const QVariantMap &stored, int dest) {
+          QVariantList one{stored};
+          if (sourceBox != DeletedBox)
+            setPreLocationAndStateToDeletdArray(one, sourceBox, dest);
+          return one.first().toMap();
+        });
+    if (taken >= 0)
+      return taken;
+  }
   int moved = 0;
   const bool written = ListFile::update(path, [&](QVariantMap &dict) {
     moved = 0;
@@ -191,7 +205,7 @@ QVariantList SMSController::getSelectedMessages() const {
   const QVariantList shown = tableModel_->rows();
   QVariantList selected;
   const int position = getCurrentPosition(), box = getCurrentBox();
-  const bool shifted = position == AT_PC && SmsService::sharedSmsService()->pcPlaceShift(box) != 0;
+  const bool shifted = position == AT_PC && SmsService::sharedSmsService()->pcPlacesMoved(box);
   for (qsizetype i = selectedRows_.size() - 1; i >= 0; --i) {
     if (selectedRows_.at(i) >= shown.size())
       continue;
@@ -421,7 +435,7 @@ bool SMSController::alertBeforeSaveToPosition(int position) {
   const QString question =
       Map_Name_Item_of_IndexString(QStringLiteral("Are you sure you will save the message(s) to ") +
                                    QLatin1String(names.value(position, "PC")) + QStringLiteral("?"));
-  const int answer = NSRunAlertPanelExt(word("Warning"), question, word("OK"),
+  const int answer = NSRunAlertPanelExt(questionTitle(), question, word("OK"),
                                         getControlWordingValueByKey(QStringLiteral("Cancel"), kSmsModule));
   if (answer == 0)
     return true;
@@ -620,7 +634,7 @@ void SMSController::deleteMessage(QObject *) {
   }
   if (chainRunning() || tableModel_->rowCount() == 0)
     return;
-  if (NSRunAlertPanelExt(word("Warning"), word("Are you sure you want to delete the message(s)?"), word("OK"),
+  if (NSRunAlertPanelExt(questionTitle(), word("Are you sure you want to delete the message(s)?"), word("OK"),
                          getControlWordingValueByKey(QStringLiteral("Cancel"), kSmsModule)) != 1)
     return;
   if (selectedRows_.isEmpty())
@@ -652,7 +666,7 @@ void SMSController::moveToImportantBox(QObject *) {
   const int position = getCurrentPosition(), box = getCurrentBox();
   if (chainRunning() || tableModel_->rowCount() == 0 || !isPcOrCard(position) || box == ImportantBox)
     return;
-  if (NSRunAlertPanelExt(word("Warning"), word("Are you sure you want to move the message(s) to the important box?"),
+  if (NSRunAlertPanelExt(questionTitle(), word("Are you sure you want to move the message(s) to the important box?"),
                          word("OK"), word("Cancel")) != 1 ||
       selectedRows_.isEmpty())
     return;
@@ -673,7 +687,7 @@ void SMSController::recoverMessage(QObject *) {
   if (chainRunning() || tableModel_->rowCount() == 0 || getCurrentPosition() != AT_PC ||
       (box != DeletedBox && box != ImportantBox))
     return;
-  if (NSRunAlertPanelExt(word("Warning"), word("Are you sure you want to recover the message(s)?"), word("OK"),
+  if (NSRunAlertPanelExt(questionTitle(), word("Are you sure you want to recover the message(s)?"), word("OK"),
                          word("Cancel")) != 1 ||
       selectedRows_.isEmpty())
     return;

@@ -412,7 +412,7 @@ void SMSController::readDeliveryReportAt(int row) {
 void SMSController::deleteDeliveryReport() {
   if (!smsSwitch("isHaveDeliveryReportBox"))
     return;
-  if (NSRunAlertPanelExt(word("Warning"), word("Are you sure you want to delete the message(s)?"), word("OK"),
+  if (NSRunAlertPanelExt(questionTitle(), word("Are you sure you want to delete the message(s)?"), word("OK"),
                          word("Cancel")) != 1)
     return;
   if (selectedRows_.isEmpty() || !isPcDeliveryReportBox())

@@ -22,6 +22,7 @@
 #include <QHeaderView>
 #include <QTimer>
 #include <QtEndian>
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -47,7 +48,12 @@ int SMSController::getCurrentPosition() const {
 }
 
 QVariantList SMSController::currentBoxList() const {
-  const QVariantList list = boxList(getCurrentPosition(), getCurrentBox());
+  const int position = getCurrentPosition(), box = getCurrentBox();
+  QVariantList list = boxList(position, box);
+  // Drafts are added at the end of their list; the table lists them newest first, as it does
+  // every other box.
+  if (position == AT_PC && box == DraftBox && !sortsBox(position, box))
+    std::reverse(list.begin(), list.end());
   // A search gives a list of its own; the store's lists stay as they are.
   return isSearchMode() ? searchMessagesFromCurrentBox(list, searchKey()) : list;
 }
@@ -94,16 +100,28 @@ void SMSController::reloadTable() {
   if (!isPcDeliveryReportBox())
     forgetReportRows();
   const QVariantList rows = currentBoxList();
+  const bool sameBox = shows == tableShows_ && !searchWaitsForIndex_;
+  // Records put into the order of a sorted box (an arrival): the table takes them as rows
+  // inserted where they go, and the others keep their selection.
+  const QVariantList shownBefore = std::exchange(keptOrder_.shownBefore, {});
+  QList<qsizetype> insertedAt = std::exchange(keptOrder_.inserted, {});
+  if (!sameBox || !shows.search.isEmpty() || readsPending() || !tableModel_->rows().isSharedWith(shownBefore) ||
+      rows.size() != shownBefore.size() + insertedAt.size())
+    insertedAt.clear();
   // The box on view is the one the rows were filled with, and the list the same messages: a
   // change elsewhere (another box or store, a send, a report, the device, the language) leaves
   // the user's rows, selection and scroll position as they are.
-  qsizetype added =
-      shows == tableShows_ && !searchWaitsForIndex_ ? addedInFrontOf(tableModel_->rows(), rows, selectedRows_) : -1;
+  qsizetype added = sameBox && insertedAt.isEmpty() ? addedInFrontOf(tableModel_->rows(), rows, selectedRows_) : -1;
   // A large selection still being read goes by its rows' places: they may not move under it.
   if (added > 0 && readsPending())
     added = -1;
+  // Messages taken out of the box shown (a delete, a move): their rows go, the others stay where
+  // the user sees them.
+  QList<int> removed;
+  const bool takenOut = added < 0 && insertedAt.isEmpty() && sameBox && !readsPending() &&
+                        takenOutOf(tableModel_->rows(), rows, &removed);
   tableShows_ = shows;
-  tableModel_->setContext(context, added >= 0);
+  tableModel_->setContext(context, added >= 0 || !insertedAt.isEmpty() || takenOut);
   if (page) {
     // The widest date this language and format write: each month's name on a two-digit day and
     // hour; the longest number a message comes from; the state words.
@@ -119,6 +137,17 @@ void SMSController::reloadTable() {
   }
   if (page)
     page->setLoading(SmsService::sharedSmsService()->pcListsPending() || searchWaitsForIndex_);
+  if (!insertedAt.isEmpty()) {
+    tableModel_->insertRowsKeepingView(rows, insertedAt);
+    // Each selected row moves down by the rows put in before it.
+    for (int &row : selectedRows_)
+      for (qsizetype at : std::as_const(insertedAt))
+        if (at <= row)
+          ++row;
+    currentSMSRecord_ = selectedRows_.isEmpty() ? QVariantMap() : rows.at(selectedRows_.first()).toMap();
+    setMsgBoxInfo();
+    return;
+  }
   if (added >= 0) {
     tableModel_->replaceRowsKeepingView(rows, int(added));
     QList<int> kept;
@@ -130,7 +159,29 @@ void SMSController::reloadTable() {
     setMsgBoxInfo();
     return;
   }
-  tableModel_->setRows(rows);
+  if (takenOut) {
+    tableModel_->removeRowsKeepingView(rows, removed);
+    QList<int> kept;
+    for (int row : std::as_const(selectedRows_)) {
+      const auto behind = std::lower_bound(removed.cbegin(), removed.cend(), row);
+      if (behind == removed.cend() || *behind != row)
+        kept << row - int(behind - removed.cbegin());
+    }
+    selectedRows_ = kept;
+    currentSMSRecord_ = selectedRows_.isEmpty() ? QVariantMap() : rows.at(selectedRows_.first()).toMap();
+    setMsgBoxInfo();
+    return;
+  }
+  // The same box on view with its messages changed otherwise (the order of a sort made again):
+  // the messages the user chose stay chosen, at the scroll position the user left.
+  if (sameBox && !readsPending() && !selectedRows_.isEmpty()) {
+    if (reselectMessages(rows)) {
+      setMsgBoxInfo();
+      return;
+    }
+  } else {
+    tableModel_->setRows(rows);
+  }
   // A reset model has no selection, and the view says nothing of it: when a message was chosen,
   // the selection step runs here, so no removed message stays in the text view, in the current
   // record or behind Call and the buttons.
@@ -165,6 +216,26 @@ qsizetype SMSController::addedInFrontOf(const QVariantList &shown, const QVarian
     if (!same(at))
       return -1;
   return same(shown.size() - 1) ? added : -1;
+}
+
+bool SMSController::takenOutOf(const QVariantList &shown, const QVariantList &now, QList<int> *removed) {
+  removed->clear();
+  if (now.size() >= shown.size() || shown.isSharedWith(now))
+    return false;
+  // By identity: a record both lists hold is the very same map (shared), so no field is compared.
+  const auto same = [](const QVariant &a, const QVariant &b) {
+    return a.typeId() == QMetaType::QVariantMap && b.typeId() == QMetaType::QVariantMap &&
+           static_cast<const QVariantMap *>(a.constData())
+               ->isSharedWith(*static_cast<const QVariantMap *>(b.constData()));
+  };
+  qsizetype j = 0;
+  for (qsizetype i = 0; i < shown.size(); ++i) {
+    if (j < now.size() && same(shown.at(i), now.at(j)))
+      ++j;
+    else
+      removed->append(int(i));
+  }
+  return j == now.size() && removed->size() == shown.size() - now.size();
 }
 
 // The counters count the whole lists of the position, whatever a search shows.
@@ -270,12 +341,17 @@ void SMSController::netcardChanged(int status) {
     setMenuItemState(true, NewItem);
     SmsService::sharedSmsService()->setDelSimSmsList({});
     createNodeOfSimWhenSimCardvalid();
+    // A selection kept through the device's going gets the buttons a ready card offers.
+    if (!selectedRows_.isEmpty())
+      doWhenSMSSelectionDidChange(selectedRows_);
     return;
   }
   deleteNodeOfSimWhenSimCardInvalid();
   setButtonState(0);
-  if (page)
-    page->msgBoxList->clearSelection();
+  // The messages chosen stay chosen (the user did not choose otherwise); the buttons are those
+  // of no ready card.
+  if (!selectedRows_.isEmpty())
+    doWhenSMSSelectionDidChange(selectedRows_);
 }
 
 void SMSController::devicePlugin(const Notification &) {
@@ -323,6 +399,9 @@ void SMSController::deviceRemoved(const Notification &) {
   // result again.
   setSmsStateToNormalAfterSendSMSOverOnBackGround();
   refreshTreeCounts();
+  // The PC's messages the user chose are still chosen: the buttons follow them.
+  if (!selectedRows_.isEmpty())
+    doWhenSMSSelectionDidChange(selectedRows_);
 }
 
 void SMSController::updateInterface() {
@@ -427,7 +506,11 @@ void SMSController::doWhenSMSSelectionDidChange(const QList<int> &rows) {
           byIndex.insert(list->at(i).toMap().value(kIndex, INT_MIN).toInt(), i);
       return byIndex.value(index, -1);
     };
-    for (int row : rows) {
+    // A message of the modem's own stores is read when it is the one shown: selecting several
+    // (to delete or copy them) opens only the first.
+    const QList<int> opened =
+        SmsService::isSimOrMeWithPosition(position) && rows.size() > 1 ? QList<int>{rows.first()} : rows;
+    for (int row : opened) {
       const QVariantMap held = shown.at(row).toMap();
       QVariantMap record = held;
       if (!readNewMessage(record))
@@ -446,6 +529,9 @@ void SMSController::doWhenSMSSelectionDidChange(const QList<int> &rows) {
       if (position == AT_PC) {
         service->changePcRecords(InBox, pcChanges);
         allPcInBoxList_ = service->pcList(InBox);
+        // The sorted list changed its records where they lie, as the store's did.
+        if (sortsBox(AT_PC, InBox) && pcInBoxList_.size() == allPcInBoxList_.size())
+          noteKeptOrder(allPcInBoxList_);
       } else if (position == AT_TCARD) {
         markReadInListFile(SmsListFiles::pathOfPosition(position), changed);
       } else if (ready) {
@@ -454,6 +540,9 @@ void SMSController::doWhenSMSSelectionDidChange(const QList<int> &rows) {
       }
       // The rows keep their selection; only their state words and faces change.
       tableModel_->updateRows(shown);
+      // A sorted box and its rows stay one list: an arrival is then put into both at once.
+      if (sortsBox(position, box) && !isSearchMode() && list && list->size() == shown.size())
+        *list = shown;
       setMsgBoxInfo();
       messagesReadInList(changed);
     }

@@ -108,8 +108,6 @@ void SMSController::finishSendRun() {
     showSendingWindow(w->newSMSInfoText->text(), true, word("OK"));
     setDynamicControllersEnabledByKey(QStringLiteral("DrawerItems"), false);
   }
-  if (page)
-    page->msgBoxList->clearSelection();
   endRunKeepingDraftUnlessSent();
   clearSendSMSPara();
   setSmsStateToNormalAfterSendSMSOverOnBackGround();

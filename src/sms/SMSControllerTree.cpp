@@ -220,6 +220,7 @@ void SMSController::showChoice() {
     shownChoice_ = {position, box};
     page->msgBoxList->horizontalHeader()->setSortIndicatorShown(false);
     sortFlags_.clear();
+    dropShownSort();
   }
   fillSaveDestinations();
   if (g_SmsSource)

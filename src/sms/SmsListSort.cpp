@@ -33,21 +33,25 @@ int compare(const QVariant &a, const QVariant &b) {
   return 0;
 }
 
+// Whether value a comes before value b.
+bool before(const QVariant &a, const QVariant &b, bool ascending) {
+  const bool hasA = a.isValid() && !a.isNull(), hasB = b.isValid() && !b.isNull();
+  if (hasA != hasB)
+    return hasA; // missing values last
+  if (!hasA)
+    return false;
+  const int c = compare(a, b);
+  return ascending ? c < 0 : c > 0;
+}
+
 template <typename Value> void sortBy(QVariantList &records, bool ascending, Value value) {
   // The values are taken once per record, not once per comparison.
   QList<QPair<QVariant, QVariant>> keyed;
   keyed.reserve(records.size());
   for (const QVariant &r : records)
     keyed.append({value(r.toMap()), r});
-  std::stable_sort(keyed.begin(), keyed.end(), [ascending](const auto &a, const auto &b) {
-    const bool hasA = a.first.isValid() && !a.first.isNull(), hasB = b.first.isValid() && !b.first.isNull();
-    if (hasA != hasB)
-      return hasA; // missing values last
-    if (!hasA)
-      return false;
-    const int c = compare(a.first, b.first);
-    return ascending ? c < 0 : c > 0;
-  });
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [ascending](const auto &a, const auto &b) { return before(a.first, b.first, ascending); });
   for (qsizetype i = 0; i < keyed.size(); ++i)
     records[i] = keyed.at(i).second;
 }
@@ -68,6 +72,18 @@ void sortDraftList(QVariantList &records, const QString &key, bool ascending) {
   if (!knownKey(key, false))
     return;
   sortBy(records, ascending, [&key](const QVariantMap &r) { return r.value(key); });
+}
+
+qsizetype placeFor(const QVariantList &records, const QVariantMap &record, const QString &key, bool ascending,
+                   bool flat) {
+  if (!knownKey(key, !flat))
+    return 0;
+  const auto value = [&](const QVariantMap &r) { return flat ? r.value(key) : fullValue(r, key); };
+  const QVariant mine = value(record);
+  const auto at = std::lower_bound(records.cbegin(), records.cend(), mine, [&](const QVariant &r, const QVariant &v) {
+    return before(value(r.toMap()), v, ascending);
+  });
+  return at - records.cbegin();
 }
 
 void sortByIndexDescending(QVariantList &records) {

@@ -12,6 +12,11 @@ namespace SmsListSort {
 void sortBoxList(QVariantList &records, const QString &key, bool ascending);
 // Flat records (PC drafts): their own "mobilephone", "username" and "date".
 void sortDraftList(QVariantList &records, const QString &key, bool ascending);
+// Where `record` goes in `records`, already in that order: before the first record it does not
+// come after, so a record put in front of its list lands where a sort of the whole list puts it.
+// Costs a few comparisons, not a walk. `flat`: the rule of sortDraftList.
+qsizetype placeFor(const QVariantList &records, const QVariantMap &record, const QString &key, bool ascending,
+                   bool flat);
 // Largest "index" first.
 void sortByIndexDescending(QVariantList &records);
 

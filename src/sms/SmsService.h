@@ -103,6 +103,15 @@ public:
   // whole box costs no lasting memory. `changed` gets each record as changed. Answers how many.
   int changePcRecordsInPlace(int box, const QList<int> &places, const std::function<bool(const QVariantMap &)> &applies,
                              const std::function<void(QVariantMap &)> &change, QVariantList *changed = nullptr);
+  // Records of a PC box taken out of it (a delete, a move into another box): each as the lists
+  // hold it, with the box it goes to (-1: gone) and, for one moved, `moved` makes the record as
+  // it is stored there from its stored form. The held lists and counts change at once (the
+  // records behind those taken move up without being touched: pcPlaceOf); the file changes
+  // beside the main thread, the records blanked where it lies and those moved put at the end of
+  // their box. Answers how many records were taken; -1 when the lists held are not the file's
+  // (not read yet, another file): the caller changes the file itself then.
+  int takePcRecords(int box, const QVariantList &records, const QList<int> &destinations,
+                    const std::function<QVariantMap(const QVariantMap &stored, int destination)> &moved);
   // Until every change handed over is in the file (or failed) and the print follows it, and a
   // read made after them is in (for tests and benchmarks: the program never waits for the writer).
   void waitForPcWrites();
@@ -226,7 +235,11 @@ public:
   // being touched. The place in the box of a record held now is its "index" plus this shift; -1
   // for a record without one.
   int pcPlaceShift(int box) const { return box == InBox ? inBoxShift_ : 0; }
+  // Records taken out since (takePcRecords) move those behind them up: a place is the "index"
+  // plus the shift less the records taken out in front of it.
   int pcPlaceOf(int box, const QVariantMap &record) const;
+  // Whether a held record of `box` may stand anywhere but at its "index".
+  bool pcPlacesMoved(int box) const { return pcPlaceShift(box) != 0 || !takenOut_.value(box).isEmpty(); }
   // Counts the loads of the PC lists: within one, a box's records change only in their state,
   // and the InBox grows in front (pcPlaceShift).
   quint64 pcListsGeneration() const { return pcGeneration_; }
@@ -276,6 +289,11 @@ private:
   QHash<int, QPair<int, int>> pcCounts_;
   // Records put in front of the InBox since it was numbered.
   int inBoxShift_ = 0;
+  // The "index" of each record taken out of a box since it was numbered, in order.
+  QHash<int, QList<int>> takenOut_;
+  // Records taken out are being written: the lists are ahead of the file, which is not read for
+  // them (another writer's change is read once they are in).
+  bool takingOut_ = false;
   quint64 pcGeneration_ = 0;
   // What the PC lists were made from: the file's identity, and where its InBox's first record
   // goes, so an arrival its writer tells of is taken without reading the rest. `at` -1: no
@@ -332,6 +350,9 @@ private:
     int box = 0;
     QList<QPair<QVariant, QVariantMap>> records; // as held (the map, or packed: smsservice::heldForm), changed
     QList<qsizetype> places;                     // of each record in the box when it was changed
+    // Records put at the end of other boxes (as held), before the change: a move's other half.
+    // A record changed into an empty map is taken out.
+    QList<QPair<int, QVariantList>> appends;
   };
   std::shared_ptr<PcWriter> writer_;
   QList<SentChange> sent_;

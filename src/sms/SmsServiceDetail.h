@@ -7,6 +7,7 @@
 #include "SmsRecord.h"
 #include "SmsService.h"
 
+#include <QDebug>
 #include <QThreadPool>
 #include <QVariantList>
 #include <atomic>
@@ -67,13 +68,22 @@ struct SmsService::PcWriter {
   struct Job {
     quint64 seq = 0;
     QString path, key;
-    QList<QPair<QVariant, QVariantMap>> records;
+    QList<QPair<QVariant, QVariantMap>> records; // a record changed into an empty map is taken out
     QList<qsizetype> places;
+    QList<QPair<QString, QVariantList>> appends; // stored forms put at the end of these boxes first
   };
   struct Done {
     quint64 seq = 0;
     bool written = false;
+    QList<ListFile::Replaced> appended; // the writes of `appends`, before `replaced`
     ListFile::Replaced replaced;
+    // Where text at `offset` of the file before the first write is in the file after the last.
+    qint64 moved(qint64 offset) const {
+      for (const ListFile::Replaced &r : appended)
+        offset = offset < 0 ? -1 : r.moved(offset);
+      return offset < 0 ? -1 : replaced.moved(offset);
+    }
+    const ListFile::Identity &before() const { return appended.isEmpty() ? replaced.before : appended.first().before; }
   };
   std::mutex lock;
   std::condition_variable wake, idle;
@@ -124,7 +134,8 @@ struct SmsService::PcWriter {
       jobs.pop_front();
       // Changes of the same box handed over meanwhile (a large selection read a slice at a
       // time) go in with it: one pass over the file, not one per slice.
-      while (!jobs.empty() && jobs.front().path == job.path && jobs.front().key == job.key) {
+      while (!jobs.empty() && jobs.front().path == job.path && jobs.front().key == job.key &&
+             jobs.front().appends.isEmpty()) {
         job.records += jobs.front().records;
         job.places += jobs.front().places;
         job.seq = jobs.front().seq;
@@ -138,9 +149,24 @@ struct SmsService::PcWriter {
       changes.reserve(job.records.size());
       for (qsizetype i = 0; i < job.records.size(); ++i)
         changes.append({job.places.value(i, -1), smsservice::storedForm(smsservice::heldForm(job.records.at(i).first)),
-                        smsservice::storedForm(job.records.at(i).second)});
+                        job.records.at(i).second.isEmpty()
+                            ? QVariant()
+                            : QVariant(smsservice::storedForm(job.records.at(i).second))});
       Done d;
       d.seq = job.seq;
+      // A move's records go into their boxes first: a write cut short between the two leaves a
+      // message twice, never nowhere.
+      bool appendsWritten = true;
+      for (const auto &[key, values] : std::as_const(job.appends)) {
+        ListFile::Replaced r;
+        appendsWritten = retried(
+            [&](ListFile::Replaced *out) { return ListFile::append(job.path, key, values, out, kLockTryMs); }, &r);
+        d.appended.append(r);
+        if (!appendsWritten)
+          break;
+        std::lock_guard<std::mutex> held(lock);
+        lastAfter = r.after;
+      }
       ListFile::Fitting fitting = smsservice::fileFitting();
       bool waited = false;
       fitting.mayChange = [this, &waited](const ListFile::Identity &now) {
@@ -149,7 +175,10 @@ struct SmsService::PcWriter {
       };
       if (const std::function<void()> gate = smsservice::writerGate())
         gate();
-      d.written = ListFile::replace(job.path, job.key, changes, &d.replaced, fitting);
+      const auto replaceNow = [&](ListFile::Replaced *out) {
+        return ListFile::replace(job.path, job.key, changes, out, fitting, kLockTryMs);
+      };
+      d.written = appendsWritten && retried(replaceNow, &d.replaced);
       if (d.replaced.deferred) {
         // Until the service has taken what the other writer put in (or a moment has passed).
         {
@@ -163,7 +192,7 @@ struct SmsService::PcWriter {
         }
         waited = true;
         d.replaced = {};
-        d.written = ListFile::replace(job.path, job.key, changes, &d.replaced, fitting);
+        d.written = retried(replaceNow, &d.replaced);
       }
       g.lock();
       done.append(d);
@@ -191,6 +220,38 @@ struct SmsService::PcWriter {
         tell();
         g.lock();
       }
+    }
+  }
+  // Each try waits this long for the list's lock.
+  static constexpr int kLockTryMs = 1000;
+  // A write refused for the lock (the backend filing an arrival, another writer) is tried again
+  // after a pause, never given up for it while the program runs: the lists hold the change, and a
+  // write given up would cost a read of the whole list. At the end (the service waits for the
+  // writer) a lock another process never lets go of is waited for a few seconds only.
+  bool retried(const std::function<bool(ListFile::Replaced *)> &write, ListFile::Replaced *out) {
+    bool told = false;
+    std::chrono::steady_clock::time_point flushedSince{};
+    for (int pause = 20;; pause = std::min(pause * 2, 500)) {
+      *out = {};
+      if (write(out))
+        return true;
+      if (!out->locked)
+        return false;
+      if (!told) {
+        qInfo("SMS: the PC list is locked by another writer; the change is written once it is free");
+        told = true;
+      }
+      std::unique_lock<std::mutex> g(lock);
+      if (stop)
+        return false;
+      if (flushing > 0) {
+        const auto now = std::chrono::steady_clock::now();
+        if (flushedSince == std::chrono::steady_clock::time_point{})
+          flushedSince = now;
+        else if (now - flushedSince > std::chrono::seconds(5))
+          return false;
+      }
+      wake.wait_for(g, std::chrono::milliseconds(pause), [this] { return stop; });
     }
   }
   bool pending() {

@@ -96,7 +96,7 @@ void SmsService::loadBoxinPCList() {
   const QString path = SmsListFiles::pathOfPosition(AT_PC);
   takePcWrites();
   // The file the lists were last made from, by a load, an inserted arrival or a changed record.
-  if (pcListsLoaded_ && path == pcListsPath_ && fileIdentity(path).sameFile(pcPrint_))
+  if (pcListsLoaded_ && path == pcListsPath_ && (fileIdentity(path).sameFile(pcPrint_) || takingOut_))
     return;
   // A record put first in another box (a saved broadcast, a draft) is taken alone.
   if (takePcPrepend(path))
@@ -254,6 +254,7 @@ void SmsService::adoptPcLists(PcLists &&lists) {
     QTimer::singleShot(0, this, [old] { letGo(std::move(*old)); });
   pcPrint_ = lists.print;
   inBoxShift_ = 0;
+  takenOut_.clear();
   ++pcGeneration_;
   tellWriterPrint();
 }
@@ -261,7 +262,12 @@ void SmsService::adoptPcLists(PcLists &&lists) {
 int SmsService::pcPlaceOf(int box, const QVariantMap &record) const {
   bool ok = false;
   const int index = record.value(QStringLiteral("index")).toInt(&ok);
-  return ok ? index + pcPlaceShift(box) : -1;
+  if (!ok)
+    return -1;
+  const auto gone = takenOut_.constFind(box);
+  const int before =
+      gone == takenOut_.cend() ? 0 : int(std::lower_bound(gone->cbegin(), gone->cend(), index) - gone->cbegin());
+  return index + pcPlaceShift(box) - before;
 }
 
 void SmsService::tellWriterPrint() {
@@ -401,6 +407,7 @@ bool SmsService::takePcPrepend(const QString &path) {
   nameAndIndex(added, AT_PC, phoneSeparator_);
   list->prepend(added.first());
   // The others move one place on: each takes its number where it lies.
+  takenOut_.remove(box);
   const QString kIndex = QStringLiteral("index");
   for (qsizetype i = 1; i < list->size(); ++i) {
     QVariant &entry = (*list)[i];

@@ -27,7 +27,7 @@ int SmsService::changePcRecords(int box, const QList<QPair<QVariantMap, QVariant
   for (const auto &[held, changed] : changes) {
     bool ok = false;
     const int index = held.value(kIndex).toInt(&ok);
-    const qsizetype at = qsizetype(index) + pcPlaceShift(box);
+    const qsizetype at = pcPlaceOf(box, held);
     if (!ok || at < 0 || at >= list->size())
       continue;
     const QVariantMap current = list->at(at).toMap();
@@ -103,6 +103,96 @@ int SmsService::changePcRecordsInPlace(int box, const QList<int> &places,
   return handOverPcChange(path, std::move(sent));
 }
 
+int SmsService::takePcRecords(int box, const QVariantList &records, const QList<int> &destinations,
+                              const std::function<QVariantMap(const QVariantMap &, int)> &moved) {
+  QVariantList *list = pcListRef(box);
+  const QString path = SmsListFiles::pathOfPosition(AT_PC);
+  if (!list || path.isEmpty() || !pcListsLoaded_ || path != pcListsPath_)
+    return -1;
+  takePcWrites();
+  const QString kIndex = QStringLiteral("index");
+  // Each record where it is held now: at its place, else near it.
+  QList<qsizetype> places;
+  QSet<qsizetype> taken;
+  SentChange sent;
+  sent.box = box;
+  QHash<int, QVariantList> into;
+  QList<int> intoOrder;
+  for (qsizetype i = 0; i < records.size(); ++i) {
+    const QVariantMap wanted = records.at(i).toMap();
+    const qsizetype place = pcPlaceOf(box, wanted);
+    qsizetype at = -1;
+    for (qsizetype d = 0; d <= 64 && at < 0; ++d)
+      for (qsizetype c : {place + d, place - d})
+        if (at < 0 && c >= 0 && c < list->size() && !taken.contains(c) && sameHeld(list->at(c).toMap(), wanted))
+          at = c;
+    if (at < 0)
+      continue;
+    taken.insert(at);
+    const QVariantMap held = list->at(at).toMap();
+    sent.records.append({held, QVariantMap()});
+    sent.places.append(at);
+    const int to = destinations.value(int(i), -1);
+    if (to < 0 || to == box || !isPcBox(to) || !moved)
+      continue;
+    if (!into.contains(to))
+      intoOrder << to;
+    into[to].append(moved(storedForm(held), to));
+  }
+  if (taken.isEmpty())
+    return 0;
+  // The box without them, in one pass; those behind move up by the count taken in front of them.
+  QVariantList kept;
+  kept.reserve(list->size() - taken.size());
+  QList<int> &gone = takenOut_[box];
+  QPair<int, int> counts = pcCounts_.value(box);
+  QSet<int> goneIndexes;
+  for (qsizetype at = 0; at < list->size(); ++at) {
+    if (!taken.contains(at)) {
+      kept.append(list->at(at));
+      continue;
+    }
+    const QVariantMap record = list->at(at).toMap();
+    const int index = record.value(kIndex).toInt();
+    gone.insert(std::lower_bound(gone.begin(), gone.end(), index), index);
+    goneIndexes.insert(index);
+    counts.first -= int(SmsRecord::isUnread(record));
+    counts.second -= SmsRecord::storedParts(record);
+  }
+  if (box == InBox) {
+    // Room in front again for the arrivals put there one at a time.
+    kept.prepend(QVariant());
+    kept.removeFirst();
+    compactUnreadInPc();
+    unreadSMSListInPc_.removeIf(
+        [&](const QVariant &r) { return goneIndexes.contains(r.toMap().value(kIndex).toInt()); });
+  }
+  *list = std::move(kept);
+  pcCounts_.insert(box, counts);
+  for (int to : std::as_const(intoOrder)) {
+    QVariantList added = into.value(to);
+    nameAndIndex(added, AT_PC, phoneSeparator_);
+    QVariantList &target = *pcListRef(to);
+    // Numbered behind every record the box held: its place is the box's length.
+    const int first = int(target.size()) - pcPlaceShift(to) + int(takenOut_.value(to).size());
+    for (qsizetype i = 0; i < added.size(); ++i) {
+      QVariantMap record = added.at(i).toMap();
+      record.insert(kIndex, first + int(i));
+      added[i] = record;
+    }
+    target.append(added);
+    const QPair<int, int> was = pcCounts_.value(to);
+    pcCounts_.insert(to, {was.first + SmsRecord::unreadCount(added), was.second + SmsRecord::smsNumberInBox(added)});
+    sent.appends.append({to, added});
+  }
+  // Rows and selections made from the lists before go by places that moved.
+  ++pcGeneration_;
+  takingOut_ = true;
+  const int count = int(sent.records.size());
+  handOverPcChange(path, std::move(sent));
+  return count;
+}
+
 int SmsService::handOverPcChange(const QString &path, SentChange &&sent) {
   const int box = sent.box;
   if (!writer_) {
@@ -125,6 +215,12 @@ int SmsService::handOverPcChange(const QString &path, SentChange &&sent) {
   job.key = smsBoxNames().at(box);
   job.records = sent.records;
   job.places = sent.places;
+  for (const auto &[to, records] : std::as_const(sent.appends)) {
+    QVariantList stored;
+    for (const QVariant &r : records)
+      stored.append(storedForm(r.toMap()));
+    job.appends.append({smsBoxNames().at(to), stored});
+  }
   sent.seq = writer_->add(std::move(job));
   sent_.append(std::move(sent));
   return count;
@@ -180,15 +276,17 @@ void SmsService::takePcWrites() {
       pcPrint_ = {};
       continue;
     }
-    if (pcPrint_.size < 0 || !(d.replaced.before == held))
+    if (pcPrint_.size < 0 || !(d.before() == held))
       continue; // the lists come from another file: the next load tells
     pcPrint_.size = d.replaced.after.size;
     pcPrint_.mtimeNs = d.replaced.after.mtimeNs;
     pcPrint_.inode = d.replaced.after.inode;
-    pcPrint_.at = pcPrint_.at < 0 ? -1 : qsizetype(d.replaced.moved(pcPrint_.at));
+    pcPrint_.at = pcPrint_.at < 0 ? -1 : qsizetype(d.moved(pcPrint_.at));
   }
   if (!done.isEmpty())
     tellWriterPrint();
+  if (!writer_->pending())
+    takingOut_ = false;
   letGoOf(std::move(letting), let, false);
   // A large change written (select all over a long box): what it and its write used is handed
   // back once nothing more is to be written.
@@ -243,6 +341,23 @@ void SmsService::reapply(PcLists &lists, const QList<SentChange> &changes) {
     QPair<int, int> &counts = lists.counts[slot];
     BoxIndex &index = indexes[slot];
     QSet<qsizetype> taken;
+    QList<qsizetype> gone;
+    // A move's records are in their boxes before it is taken out of its own.
+    for (const auto &[to, added] : change.appends) {
+      const auto target = std::find(std::begin(kPcBoxes), std::end(kPcBoxes), to);
+      if (target == std::end(kPcBoxes))
+        continue;
+      const size_t at = size_t(target - std::begin(kPcBoxes));
+      QVariantList &into = lists.boxes[at];
+      for (const QVariant &r : added) {
+        QVariantMap record = r.toMap();
+        record.insert(kIndex, int(into.size()));
+        into.append(record);
+      }
+      lists.counts[at].first += SmsRecord::unreadCount(added);
+      lists.counts[at].second += SmsRecord::smsNumberInBox(added);
+      indexes[at] = {};
+    }
     for (qsizetype i = 0; i < change.records.size(); ++i) {
       const QVariantMap was = storedForm(heldForm(change.records.at(i).first));
       const qsizetype place = change.places.value(i, -1);
@@ -270,6 +385,14 @@ void SmsService::reapply(PcLists &lists, const QList<SentChange> &changes) {
       if (hit < 0)
         continue;
       const QVariantMap current = list.at(hit).toMap();
+      if (change.records.at(i).second.isEmpty()) {
+        // Taken out: once the change's other records are found.
+        counts.first -= int(SmsRecord::isUnread(current));
+        counts.second -= SmsRecord::storedParts(current);
+        taken.insert(hit);
+        gone.append(hit);
+        continue;
+      }
       QVariantMap record = change.records.at(i).second;
       record.insert(kIndex, int(hit));
       // Counted by what changed: a recount of a long box for each change is what froze the window.
@@ -280,5 +403,22 @@ void SmsService::reapply(PcLists &lists, const QList<SentChange> &changes) {
       list[hit] = record;
       taken.insert(hit);
     }
+    if (gone.isEmpty())
+      continue;
+    // The read numbered the box by place: those behind the records taken out take their new ones.
+    std::sort(gone.begin(), gone.end());
+    QVariantList kept;
+    kept.reserve(list.size() - gone.size());
+    for (qsizetype at = 0, g = 0; at < list.size(); ++at) {
+      if (g < gone.size() && gone.at(g) == at) {
+        ++g;
+        continue;
+      }
+      QVariantMap record = list.at(at).toMap();
+      record.insert(kIndex, int(kept.size()));
+      kept.append(record);
+    }
+    list = std::move(kept);
+    index = {};
   }
 }

@@ -93,6 +93,50 @@ void SmsTableModel::replaceRowsKeepingView(const QVariantList &rows, int addedIn
     emit dataChanged(index(addedInFront, 0), index(int(rows_.size()) - 1, columnCount() - 1));
 }
 
+void SmsTableModel::removeRowsKeepingView(const QVariantList &rows, QList<int> removed) {
+  std::sort(removed.begin(), removed.end());
+  removed.erase(std::unique(removed.begin(), removed.end()), removed.end());
+  // Each run told costs a move of the rows behind it.
+  constexpr int kMostRuns = 32;
+  QList<QPair<int, int>> runs;
+  for (int row : std::as_const(removed)) {
+    if (!runs.isEmpty() && runs.last().second + 1 == row)
+      runs.last().second = row;
+    else
+      runs.append({row, row});
+  }
+  if (removed.isEmpty() || removed.first() < 0 || removed.last() >= rows_.size() ||
+      rows.size() != rows_.size() - removed.size() || runs.size() > kMostRuns) {
+    setRows(rows);
+    return;
+  }
+  for (qsizetype r = runs.size() - 1; r >= 0; --r) {
+    const auto [first, last] = runs.at(r);
+    beginRemoveRows({}, first, last);
+    rows_.remove(first, last - first + 1);
+    endRemoveRows();
+  }
+  // The list the owner holds, not a copy of it.
+  rows_ = rows;
+}
+
+void SmsTableModel::insertRowsKeepingView(const QVariantList &rows, const QList<qsizetype> &places) {
+  if (places.isEmpty() || rows.size() != rows_.size() + places.size()) {
+    setRows(rows);
+    return;
+  }
+  // One at a time, lowest first: the rows before each place are already those of `rows`.
+  for (qsizetype i = 0; i < places.size(); ++i) {
+    const int at = int(places.at(i));
+    beginInsertRows({}, at, at);
+    if (i + 1 == places.size())
+      rows_ = rows;
+    else
+      rows_.insert(at, rows.at(at));
+    endInsertRows();
+  }
+}
+
 void SmsTableModel::updateRows(const QVariantList &rows) {
   if (rows.size() != rows_.size()) {
     setRows(rows);

@@ -56,6 +56,13 @@ public:
   // The view keeps its selection (moved down with its rows) and scroll position; any other shape
   // resets it.
   void replaceRowsKeepingView(const QVariantList &rows, int addedInFront);
+  // The rows with those at `removed` (rows of the model as it is) taken out, the others as they
+  // were: told as rows removed, a run at a time, so the view keeps its scroll position and the
+  // selection of the rows that stay. Many runs apart reset the view.
+  void removeRowsKeepingView(const QVariantList &rows, QList<int> removed);
+  // The rows with new ones put in at `places` (rising, in `rows`), the others as they were: the
+  // view keeps its selection (moved with its rows) and scroll position.
+  void insertRowsKeepingView(const QVariantList &rows, const QList<qsizetype> &places);
   // The rows let go of while their holder changes records in place (the list is then not copied
   // for the change), and taken back: nothing may ask the model in between. Rows `first` to
   // `last` are told as changed.

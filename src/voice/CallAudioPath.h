@@ -41,6 +41,7 @@ public:
   bool isRunning() const { return running_; }
 
   void setMicrophoneMuted(bool muted) { muted_ = muted; }
+  bool isMicrophoneMuted() const { return muted_; }
   void setVideoCall(bool video) { video_ = video; }
   bool blocksMapped() const { return blocks_.isMapped(); }
   bool hasAudioChannel() const { return grabber_.audioChannel() != nullptr; }

@@ -1,6 +1,7 @@
 #include "CallPage.h"
 
 #include <QButtonGroup>
+#include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -10,8 +11,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+// A dialog's frame: a title and a close button, no minimise or maximise that would leave its
+// title no room.
 CallTipWindow::CallTipWindow(QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus) {
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus | Qt::CustomizeWindowHint |
+                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("WindowOfIncomingCallTip"));
   setAttribute(Qt::WA_ShowWithoutActivating);
   setWindowTitle(QString());
@@ -38,6 +42,16 @@ CallTipWindow::CallTipWindow(QWidget *parent)
   grid->addWidget(answer, 3, 0);
   grid->addWidget(hangup, 3, 1);
   grid->addWidget(ok, 3, 2);
+}
+
+void CallTipWindow::closeEvent(QCloseEvent *event) {
+  // While it offers Answer and Hang up it is the only place its call shows: the call ends with
+  // Hang up, not with the window.
+  if (hangup->isVisibleTo(this)) {
+    event->ignore();
+    return;
+  }
+  QWidget::closeEvent(event);
 }
 
 CallEndSheet::CallEndSheet(QWidget *parent) : QDialog(parent, Qt::Sheet) {

@@ -30,6 +30,9 @@ public:
   QPushButton *answer = nullptr;
   QPushButton *hangup = nullptr;
   QPushButton *ok = nullptr;
+
+protected:
+  void closeEvent(QCloseEvent *event) override;
 };
 
 // The sheet shown for two seconds when a call ends.

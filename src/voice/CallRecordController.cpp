@@ -158,6 +158,9 @@ QString callLogPath() {
 } // namespace
 
 void CallRecordController::loadCallRecords() {
+  // The page shows the store's lists where they lie: it lets go of them while they are read again.
+  if (page)
+    page->model->showRecords(nullptr);
   store_.setPath(callLogPath());
   store_.load();
   recordsArrived();
@@ -167,6 +170,8 @@ void CallRecordController::initializeController() {
   // A long log takes a while to parse: it is read beside the window, once the window has been
   // drawn, and the page fills when it is in. Anything that needs the records earlier (a call
   // that ends) takes them at once.
+  if (page)
+    page->model->showRecords(nullptr);
   store_.setPath(callLogPath());
   store_.loadInBackground(
       this, [this] { recordsArrived(); }, true);
@@ -195,7 +200,7 @@ void CallRecordController::loadCommonBundle() {
   // The plug-in hears of the records once they are in.
   if (!store_.isLoading())
     notificationCenter->postNotificationName(QString::fromLatin1(kReadAllCallRecords), this,
-                                             {{QString::fromLatin1(kReadAllCallRecords), store_.records()}});
+                                             {{QString::fromLatin1(kReadAllCallRecords), store_.handOut()}});
 }
 
 void CallRecordController::takeInArrivals() {
@@ -203,8 +208,15 @@ void CallRecordController::takeInArrivals() {
     return;
   const bool once = settingDict().value(QStringLiteral("RecordSamePhoneOnce")).toBool();
   const QVariantList arrived = std::exchange(arrivedWhileReading_, {});
+  // The page shows the kinds' lists where they lie: it is told of the change as a whole.
+  if (page)
+    page->model->showRecords(nullptr);
   for (const QVariant &record : arrived)
     store_.add(record.toMap(), once);
+  sorted_.clear();
+  sortColumn_ = -1;
+  if (page)
+    reloadTable();
   saveLog();
 }
 
@@ -224,7 +236,7 @@ void CallRecordController::recordsArrived() {
   selectRecordPosition();
   if (bundleLoaded_)
     notificationCenter->postNotificationName(QString::fromLatin1(kReadAllCallRecords), this,
-                                             {{QString::fromLatin1(kReadAllCallRecords), store_.records()}});
+                                             {{QString::fromLatin1(kReadAllCallRecords), store_.handOut()}});
 }
 
 void CallRecordController::updateLanguages(const Notification &) {
@@ -259,8 +271,8 @@ void CallRecordController::addCallRecord(const QVariantMap &record) {
     return;
   }
   const bool once = settingDict().value(QStringLiteral("RecordSamePhoneOnce")).toBool();
-  QVariant replaced;
-  const int removed = store_.add(record, once, &replaced);
+  const CallRecordStore::Replacement replaced = once ? store_.replacementFor(record) : CallRecordStore::Replacement();
+  const int removed = replaced.index;
   showArrival(record, replaced);
   if (removed >= 0)
     notificationCenter->postNotificationName(QString::fromLatin1(kRemoveCallRecord), this,
@@ -289,35 +301,53 @@ bool CallRecordController::saveLog() {
   return false;
 }
 
-void CallRecordController::showArrival(const QVariantMap &record, const QVariant &replaced) {
-  if (!page)
-    return;
-  const QString shown = kindOfRow(std::max(0, page->recordAtPos->checkedId()));
-  QTableView *view = page->callRecordView;
-  // The older record of the number is gone from the log: its row goes (the earliest row holding
-  // an equal record; equal records draw the same).
-  if (replaced.typeId() == QMetaType::QVariantMap &&
-      static_cast<const QVariantMap *>(replaced.constData())->value(kCallType).toString() == shown) {
-    const qsizetype row = currentRecordList_.indexOf(replaced);
+// The store changes its lists between the model's announcements: the page's rows are the
+// store's list of the kind (or the rows sorted by a column), never a copy, so that a call costs
+// one row whatever the log's length.
+void CallRecordController::showArrival(const QVariantMap &record, const CallRecordStore::Replacement &replaced) {
+  const bool sorted = sortColumn_ >= 1;
+  const bool shownKind = page && !store_.isLoading();
+  // The older record of the number is gone from the log: its row goes.
+  if (replaced.index >= 0) {
+    qsizetype row = -1;
+    if (shownKind && replaced.kind == shownKind_)
+      row = sorted ? sorted_.indexOf(replaced.record) : replaced.kindRow;
+    if (row >= 0)
+      page->model->beginRemoveRecord(int(row));
+    store_.remove(replaced);
     if (row >= 0) {
-      currentRecordList_.removeAt(row);
-      page->model->removeRecordAt(int(row));
+      if (sorted)
+        sorted_.removeAt(row);
+      page->model->endRemoveRecord();
       keepTopRow(int(row), -1);
     }
   }
-  if (record.value(kCallType).toString() == shown) {
-    const int row = shownRowFor(record);
-    currentRecordList_.insert(row, record);
-    page->model->insertRecord(row, record);
+  int row = -1;
+  if (shownKind && record.value(kCallType).toString() == shownKind_)
+    row = sorted ? shownRowFor(record) : int(store_.kindList(shownKind_).size());
+  if (row >= 0)
+    page->model->beginInsertRecord(row);
+  store_.append(record);
+  if (row >= 0) {
+    if (sorted)
+      sorted_.insert(row, record);
+    page->model->endInsertRecord();
     keepTopRow(row, 1);
   }
   // The selection moved with its rows; the remembered record and the buttons follow it.
-  if (view->selectionModel())
+  if (page && page->callRecordView->selectionModel())
     followSelection();
 }
 
+const QVariantList &CallRecordController::currentRecordList() const {
+  static const QVariantList none;
+  if (sortColumn_ >= 1)
+    return sorted_;
+  return store_.isLoading() ? none : store_.kindList(shownKind_);
+}
+
 int CallRecordController::shownRowFor(const QVariantMap &record) const {
-  const int rows = int(currentRecordList_.size());
+  const int rows = int(sorted_.size());
   if (sortColumn_ < 1 || sortColumn_ > 3)
     return rows;
   const QString key = kColumns.at(sortColumn_);
@@ -334,7 +364,7 @@ int CallRecordController::shownRowFor(const QVariantMap &record) const {
   int low = 0, high = rows;
   while (low < high) {
     const int middle = low + (high - low) / 2;
-    if (sortsAfterNew(currentRecordList_.at(middle)))
+    if (sortsAfterNew(sorted_.at(middle)))
       high = middle;
     else
       low = middle + 1;
@@ -360,10 +390,11 @@ void CallRecordController::keepTopRow(int changedRow, int rowsAdded) {
 
 void CallRecordController::selectRecordPosition(QObject *) {
   const int row = page ? std::max(0, page->recordAtPos->checkedId()) : 0;
-  // A new list is in log order.
+  // A new list is in log order: the store's list of the kind, shown where it lies. While the log
+  // is still read the page stays empty; it fills when the records are in.
   sortColumn_ = -1;
-  // While the log is still read the page stays empty; it fills when the records are in.
-  currentRecordList_ = store_.isLoading() ? QVariantList() : store_.recordsOfType(kindOfRow(row));
+  sorted_.clear();
+  shownKind_ = kindOfRow(row);
   reloadTable();
 }
 
@@ -380,7 +411,7 @@ void CallRecordController::reloadTable() {
     const QSignalBlocker blocker(page->callRecordView->selectionModel());
     page->callRecordView->clearSelection();
     // One reset, whatever the length: the view asks only for the rows it shows.
-    page->model->setRecords(currentRecordList_);
+    page->model->showRecords(&currentRecordList());
   }
   recordListItem_.clear();
   page->fitColumnsToSample();
@@ -418,11 +449,12 @@ void CallRecordController::sortByColumn(int column) {
     QCollatorSortKey text;
     int row;
   };
+  const QVariantList &shown = currentRecordList();
   std::vector<Key> keys;
-  keys.reserve(size_t(currentRecordList_.size()));
+  keys.reserve(size_t(shown.size()));
   const QCollatorSortKey noText = collator.sortKey(QString());
-  for (int i = 0; i < currentRecordList_.size(); ++i) {
-    const QVariant value = currentRecordList_.at(i).toMap().value(key);
+  for (int i = 0; i < shown.size(); ++i) {
+    const QVariant value = shown.at(i).toMap().value(key);
     if (key == kDate)
       keys.push_back({value.toDateTime(), noText, i});
     else
@@ -436,8 +468,11 @@ void CallRecordController::sortByColumn(int column) {
   QVariantList sorted;
   sorted.reserve(keys.size());
   for (const Key &k : keys)
-    sorted.append(currentRecordList_.at(k.row));
-  currentRecordList_ = sorted;
+    sorted.append(shown.at(k.row));
+  // The view lets go of the old rows before the list it shows is replaced.
+  if (page)
+    page->model->showRecords(nullptr);
+  sorted_ = std::move(sorted);
   sortColumn_ = column;
   reloadTable();
 }
@@ -457,7 +492,7 @@ void CallRecordController::followSelection() {
     return;
   const QList<int> rows = selectedRows();
   if (!rows.isEmpty())
-    recordListItem_ = currentRecordList_.value(rows.last()).toMap();
+    recordListItem_ = currentRecordList().value(rows.last()).toMap();
   const bool one = rows.size() == 1;
   const bool any = !rows.isEmpty();
   page->DialBtn->setEnabled(one && simCardReady_);
@@ -480,12 +515,14 @@ void CallRecordController::deleteRecords(QObject *) {
     QVariantList doomed;
     doomed.reserve(rows.size());
     for (auto it = rows.crbegin(); it != rows.crend(); ++it)
-      doomed << currentRecordList_.value(*it);
+      doomed << currentRecordList().value(*it);
+    if (page)
+      page->model->showRecords(nullptr); // the rows it shows are about to change
     store_.removeEqual(doomed);
     saveLog();
     // The plug-in's list follows the log.
     notificationCenter->postNotificationName(QString::fromLatin1(kReadAllCallRecords), this,
-                                             {{QString::fromLatin1(kReadAllCallRecords), store_.records()}});
+                                             {{QString::fromLatin1(kReadAllCallRecords), store_.handOut()}});
   }
   selectRecordPosition();
 }
@@ -504,7 +541,7 @@ void CallRecordController::callSms(QObject *) {
   const QString separator = configured.isValid() ? configured.toString() : QStringLiteral(";");
   QString recipients;
   for (auto it = rows.crbegin(); it != rows.crend(); ++it)
-    recipients += currentRecordList_.value(*it).toMap().value(kMobilePhone).toString() + separator;
+    recipients += currentRecordList().value(*it).toMap().value(kMobilePhone).toString() + separator;
   if (page)
     page->sendMessageTo->setText(recipients);
   CallNeighbours::shared().replyMessage(recipients);
@@ -573,11 +610,13 @@ void CallRecordController::clearAllCallRecords(const Notification &) {
 }
 
 void CallRecordController::clearAllCallRecordsNow() {
+  if (page)
+    page->model->showRecords(nullptr);
   store_.clear();
   saveLog();
   selectRecordPosition();
   notificationCenter->postNotificationName(QString::fromLatin1(kClearAllCallRecordsSuccess), this,
-                                           {{QString::fromLatin1(kClearAllCallRecordsSuccess), store_.records()}});
+                                           {{QString::fromLatin1(kClearAllCallRecordsSuccess), store_.handOut()}});
 }
 
 void CallRecordController::initPhonebookReady(const Notification &) {

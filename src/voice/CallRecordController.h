@@ -53,7 +53,9 @@ public:
 
   // The log, with the calls that ended while it was read (this waits for the read).
   const QVariantList &recordList() const;
-  const QVariantList &currentRecordList() const { return currentRecordList_; }
+  // The rows the page shows: the log's list of the shown kind where it lies, or the rows sorted
+  // by a column.
+  const QVariantList &currentRecordList() const;
   const CallRecordStore &store() const { return store_; }
   // Loads the log again from its file, at once (tests; the controller reads it once at start,
   // beside the window).
@@ -88,7 +90,7 @@ private:
   void reloadTable();
   // A call that ended while the page shows its kind: its row alone is drawn (and the row of the
   // older record it replaced taken away), the user's selection and first row on screen kept.
-  void showArrival(const QVariantMap &record, const QVariant &replaced);
+  void showArrival(const QVariantMap &record, const CallRecordStore::Replacement &replaced);
   // Where `record` goes in the shown rows: at the end in log order, else after the rows that do
   // not sort after it in the column the rows were sorted by.
   int shownRowFor(const QVariantMap &record) const;
@@ -106,7 +108,9 @@ private:
   bool bundleLoaded_ = false;
   bool saveFailing_ = false;
   QTimer saveRetry_;
-  QVariantList currentRecordList_;
+  // The kind the page shows, and its rows sorted by a column (while sortColumn_ names one).
+  QString shownKind_ = CallRecordStore::kMissed;
+  QVariantList sorted_;
   // The column the shown rows were sorted by; -1 while they are in log order.
   int sortColumn_ = -1;
   QVariantMap recordListItem_;

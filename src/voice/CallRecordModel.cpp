@@ -5,34 +5,41 @@
 CallRecordModel::CallRecordModel(int columns, QObject *parent)
     : QAbstractTableModel(parent), columns_(columns), header_(columns) {}
 
-void CallRecordModel::setRecords(const QVariantList &records) {
+void CallRecordModel::showRecords(const QVariantList *records) {
   beginResetModel();
   records_ = records;
   endResetModel();
 }
 
-void CallRecordModel::insertRecord(int row, const QVariant &record) {
-  row = std::clamp(row, 0, int(records_.size()));
+const QVariantList &CallRecordModel::records() const {
+  static const QVariantList none;
+  return records_ ? *records_ : none;
+}
+
+void CallRecordModel::beginInsertRecord(int row) {
+  row = std::clamp(row, 0, rowCount());
   beginInsertRows(QModelIndex(), row, row);
-  records_.insert(row, record);
+}
+
+void CallRecordModel::endInsertRecord() {
   endInsertRows();
 }
 
-void CallRecordModel::removeRecordAt(int row) {
-  if (row < 0 || row >= records_.size())
-    return;
+void CallRecordModel::beginRemoveRecord(int row) {
   beginRemoveRows(QModelIndex(), row, row);
-  records_.removeAt(row);
+}
+
+void CallRecordModel::endRemoveRecord() {
   endRemoveRows();
 }
 
 void CallRecordModel::refreshTexts() {
-  if (!records_.isEmpty())
-    emit dataChanged(index(0, 0), index(int(records_.size()) - 1, columns_ - 1), {Qt::DisplayRole});
+  if (rowCount() > 0)
+    emit dataChanged(index(0, 0), index(rowCount() - 1, columns_ - 1), {Qt::DisplayRole});
 }
 
 int CallRecordModel::rowCount(const QModelIndex &parent) const {
-  return parent.isValid() ? 0 : int(records_.size());
+  return parent.isValid() || !records_ ? 0 : int(records_->size());
 }
 
 int CallRecordModel::columnCount(const QModelIndex &parent) const {
@@ -40,10 +47,10 @@ int CallRecordModel::columnCount(const QModelIndex &parent) const {
 }
 
 QVariant CallRecordModel::data(const QModelIndex &index, int role) const {
-  if (role != Qt::DisplayRole || !index.isValid() || index.row() >= records_.size() || !cellText_)
+  if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount() || !cellText_)
     return {};
   // Read in place: a copy of the record's map is not needed for one cell.
-  const QVariant &record = records_.at(index.row());
+  const QVariant &record = records_->at(index.row());
   if (record.typeId() != QMetaType::QVariantMap)
     return QString();
   return cellText_(*static_cast<const QVariantMap *>(record.constData()), index.column());

@@ -19,13 +19,17 @@ public:
 
   void setCellText(CellText text) { cellText_ = std::move(text); }
   const CellText &cellText() const { return cellText_; }
-  // Shows `records` in their order.
-  void setRecords(const QVariantList &records);
-  const QVariantList &records() const { return records_; }
+  // Shows `records` in their order, where they lie: the list is its owner's (the call log's list
+  // of a kind, or the rows sorted by a column), never copied, so that a row added to a long list
+  // costs one row. The owner changes the list only between the calls below; null shows no rows.
+  void showRecords(const QVariantList *records);
+  const QVariantList &records() const;
   // One record shown more, at `row`, or one fewer: the view moves its selection with the rows
-  // and asks for no other row.
-  void insertRecord(int row, const QVariant &record);
-  void removeRecordAt(int row);
+  // and asks for no other row. The owner inserts or removes it between the two calls.
+  void beginInsertRecord(int row);
+  void endInsertRecord();
+  void beginRemoveRecord(int row);
+  void endRemoveRecord();
   // The cells' texts changed (a name came in, the wording changed): the shown rows are asked again.
   void refreshTexts();
 
@@ -38,7 +42,7 @@ public:
 
 private:
   int columns_;
-  QVariantList records_;
+  const QVariantList *records_ = nullptr;
   CellText cellText_;
   // Per column: role -> value (the header's text, and the skin's font and colour).
   QList<QHash<int, QVariant>> header_;

@@ -54,6 +54,9 @@ CallRecordStore::FileRead CallRecordStore::readFile(const QString &path) {
     read.records << v;
     read.kinds[kindOf(v)] << v;
   }
+  // The plug-in's list is a list of its own: one that shared the store's would make the store copy
+  // the whole log at its next record, on the main thread.
+  read.handOut = QVariantList(read.records.cbegin(), read.records.cend());
   // Only a file that kept its identity through the read is the one these records came from (a
   // repaired one is written whole at the next change).
   if (const ListFile::Identity after = ListFile::identityOf(path); !repaired && after == before) {
@@ -72,7 +75,13 @@ QString CallRecordStore::kindOf(const QVariant &record) {
 
 void CallRecordStore::take(FileRead read) {
   records_ = std::move(read.records);
-  kinds_ = std::move(read.kinds);
+  // Each kind's list keeps its place: emptied or filled, never replaced.
+  for (auto &[kind, list] : kinds_)
+    list.clear();
+  for (auto &[kind, list] : read.kinds)
+    kinds_[kind] = std::move(list);
+  handOut_ = std::move(read.handOut);
+  handOutReady_ = handOut_.size() == records_.size();
   unreadable_ = read.unreadable;
   written_ = read.identity;
   offsets_ = std::move(read.offsets);
@@ -160,39 +169,95 @@ bool CallRecordStore::saveInPlace() {
   return true;
 }
 
-int CallRecordStore::add(const QVariantMap &record, bool sameNumberOnce, QVariant *replaced) {
+QVariantList CallRecordStore::handOut() const {
   settle();
-  int removed = -1;
-  if (sameNumberOnce) {
-    const QString number = record.value(QStringLiteral("mobilephone")).toString();
-    const bool missed = record.value(QStringLiteral("callType")).toString() == kMissed;
-    for (int i = 0; i < records_.size(); ++i) {
-      // Read in place, as kindOf does: a copy of every map costs more than the look-up on a long log.
-      if (records_.at(i).typeId() != QMetaType::QVariantMap)
-        continue;
-      const QVariantMap &r = *static_cast<const QVariantMap *>(records_.at(i).constData());
-      if (r.value(QStringLiteral("mobilephone")).toString() == number &&
-          (r.value(QStringLiteral("callType")).toString() == kMissed) == missed) {
-        kinds_[kindOf(records_.at(i))].removeOne(records_.at(i));
-        const qsizetype written = records_.size() - unsavedAdded_;
-        if (i >= written)
-          --unsavedAdded_; // never written: nothing to take out of the file
-        else if (!wholeChanged_ && offsetsKnown_ && offsets_.size() == written)
-          blanks_.append({offsets_.takeAt(i), records_.at(i)});
-        else
-          wholeChanged_ = true;
-        if (replaced)
-          *replaced = records_.at(i);
-        records_.removeAt(i);
-        removed = i;
+  if (handOutReady_) {
+    handOutReady_ = false;
+    return std::exchange(handOut_, {});
+  }
+  return QVariantList(records_.cbegin(), records_.cend());
+}
+
+const QVariantList &CallRecordStore::kindList(const QString &callType) const {
+  settle();
+  return kinds_[callType];
+}
+
+namespace {
+const QVariantMap &mapOf(const QVariant &record) {
+  return *static_cast<const QVariantMap *>(record.constData());
+}
+} // namespace
+
+CallRecordStore::Replacement CallRecordStore::replacementFor(const QVariantMap &record) const {
+  settle();
+  Replacement found;
+  const QString number = record.value(QStringLiteral("mobilephone")).toString();
+  const bool missed = record.value(QStringLiteral("callType")).toString() == kMissed;
+  for (int i = 0; i < records_.size(); ++i) {
+    // Read in place, as kindOf does: a copy of every map costs more than the look-up on a long log.
+    if (records_.at(i).typeId() != QMetaType::QVariantMap)
+      continue;
+    const QVariantMap &r = mapOf(records_.at(i));
+    if (r.value(QStringLiteral("mobilephone")).toString() != number ||
+        (r.value(QStringLiteral("callType")).toString() == kMissed) != missed)
+      continue;
+    found.index = i;
+    found.kind = kindOf(records_.at(i));
+    found.record = records_.at(i);
+    // The same record in its kind's list: the same map, found by identity, not by comparing maps.
+    const QVariantList &kind = kinds_[found.kind];
+    for (qsizetype row = 0; row < kind.size(); ++row) {
+      if (kind.at(row).typeId() == QMetaType::QVariantMap && mapOf(kind.at(row)).isSharedWith(r)) {
+        found.kindRow = row;
         break;
       }
     }
+    break;
   }
+  return found;
+}
+
+void CallRecordStore::remove(const Replacement &replacement) {
+  const int i = replacement.index;
+  if (i < 0 || i >= records_.size())
+    return;
+  QVariantList &kind = kinds_[replacement.kind];
+  if (replacement.kindRow >= 0 && replacement.kindRow < kind.size())
+    kind.removeAt(replacement.kindRow);
+  else
+    kind.removeOne(records_.at(i));
+  const qsizetype written = records_.size() - unsavedAdded_;
+  if (i >= written)
+    --unsavedAdded_; // never written: nothing to take out of the file
+  else if (!wholeChanged_ && offsetsKnown_ && offsets_.size() == written)
+    blanks_.append({offsets_.takeAt(i), records_.at(i)});
+  else
+    wholeChanged_ = true;
+  records_.removeAt(i);
+  handOutReady_ = false;
+}
+
+void CallRecordStore::append(const QVariantMap &record) {
+  settle();
   records_ << record;
-  kinds_[kindOf(records_.last())] << record;
+  kinds_[kindOf(records_.last())] << records_.last();
   ++unsavedAdded_;
-  return removed;
+  handOutReady_ = false;
+}
+
+int CallRecordStore::add(const QVariantMap &record, bool sameNumberOnce, QVariant *replaced) {
+  settle();
+  Replacement found;
+  if (sameNumberOnce)
+    found = replacementFor(record);
+  if (found.index >= 0) {
+    if (replaced)
+      *replaced = found.record;
+    remove(found);
+  }
+  append(record);
+  return found.index;
 }
 
 void CallRecordStore::removeEqual(const QVariantMap &record) {
@@ -202,6 +267,7 @@ void CallRecordStore::removeEqual(const QVariantMap &record) {
     kinds_[kindOf(doomed)].removeAll(doomed);
     wholeChanged_ = true;
     offsetsKnown_ = false;
+    handOutReady_ = false;
   }
 }
 
@@ -250,21 +316,25 @@ void CallRecordStore::removeEqual(const QVariantList &records) {
     return;
   for (const QString &kind : std::as_const(kinds))
     if (auto it = kinds_.find(kind); it != kinds_.end())
-      removeAllOf(*it, doomed);
+      removeAllOf(it->second, doomed);
   wholeChanged_ = true;
   offsetsKnown_ = false;
+  handOutReady_ = false;
 }
 
 void CallRecordStore::clear() {
   settle();
   records_.clear();
-  kinds_.clear();
+  for (auto &[kind, list] : kinds_)
+    list.clear();
   unsavedAdded_ = 0;
   wholeChanged_ = true;
   offsetsKnown_ = false;
+  handOutReady_ = false;
 }
 
 QVariantList CallRecordStore::recordsOfType(const QString &callType) const {
   settle();
-  return kinds_.value(callType);
+  const auto it = kinds_.find(callType);
+  return it == kinds_.end() ? QVariantList() : it->second;
 }

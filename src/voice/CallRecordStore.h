@@ -3,11 +3,11 @@
 #include "HeldRead.h"
 #include "ListFile.h"
 
-#include <QHash>
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
 #include <functional>
+#include <map>
 
 class QObject;
 
@@ -45,10 +45,31 @@ public:
   // and the file is as this store left it, else the whole log.
   bool save();
 
+  // The store's own lists: a caller keeps no copy of them (a copy shares their storage, and the
+  // next record added would then copy the whole log). Lists handed to others come from handOut().
   const QVariantList &records() const {
     settle();
     return records_;
   }
+  // The log as a list of its own, sharing no storage with the store, for a holder that keeps it
+  // (the plug-in's list): after a read, the copy made on the reading thread.
+  QVariantList handOut() const;
+  // The records of one kind, in log order. The list stays where it is for the store's life (it is
+  // emptied, never replaced), so a view may show it in place and be told of each change.
+  const QVariantList &kindList(const QString &callType) const;
+
+  // The record `record` replaces with "RecordSamePhoneOnce": the earliest of the same number and
+  // the same missed-ness. `index` -1: none.
+  struct Replacement {
+    int index = -1;
+    QString kind;
+    qsizetype kindRow = -1; // its row in kindList(kind)
+    QVariant record;
+  };
+  Replacement replacementFor(const QVariantMap &record) const;
+  // Takes the replaced record out (a view of its kind told before), then appends a new one.
+  void remove(const Replacement &replacement);
+  void append(const QVariantMap &record);
   // Appends `record`. With `sameNumberOnce`, first removes the earliest record of the same number
   // and the same missed-ness; answers its index, or -1, and gives the record removed in `replaced`.
   int add(const QVariantMap &record, bool sameNumberOnce, QVariant *replaced = nullptr);
@@ -68,10 +89,13 @@ public:
   bool lastSaveAppended() const { return lastSaveAppended_; }
 
 private:
+  using Kinds = std::map<QString, QVariantList>;
   struct FileRead {
     QVariantList records;
     // The records of each kind, in log order: sorted out on the reading thread.
-    QHash<QString, QVariantList> kinds;
+    Kinds kinds;
+    // The list handed out first (the plug-in's), copied on the reading thread.
+    QVariantList handOut;
     bool unreadable = false;
     bool tooLarge = false;
     // The file read, when it kept its identity through the read.
@@ -96,7 +120,11 @@ private:
   QString path_;
   QVariantList records_;
   // The records of each kind, kept with every change: a long log is not walked again to show one.
-  QHash<QString, QVariantList> kinds_;
+  // A map's entries stay where they are: a view shows a kind's list in place.
+  mutable Kinds kinds_;
+  // A copy of the log to hand out, while nothing changed since it was made.
+  mutable QVariantList handOut_;
+  mutable bool handOutReady_ = false;
   bool unreadable_ = false;
   QString setAsidePath_;
   // The file as this store last read or wrote it (size -1: not known), the records added since

@@ -14,6 +14,7 @@
 #include "STKController.h"
 #include "USSDContrller.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDateTime>
 
@@ -143,6 +144,25 @@ void CompoundCallController::registerMessages() {
 
 void CompoundCallController::initializeController() {
   toolbarItemsEnableChanged();
+  // Every orderly ending passes here, a logout's SIGTERM too: no call is lost with the program.
+  if (QCoreApplication *app = QCoreApplication::instance())
+    connect(app, &QCoreApplication::aboutToQuit, this, [this] { endCallsAtQuit(); });
+}
+
+void CompoundCallController::endCallsAtQuit() {
+  const bool callsUp = m_callStage != kIdle || !callerArray_.isEmpty();
+  if (!callsUp)
+    return;
+  // The modem hangs up while its backend still answers; the log does not wait for it.
+  if (m_callStage != kIdle && isDeviceOnline())
+    sendCommandOfHangupCall();
+  responseToCallDisconnected();
+  for (const QVariant &caller : std::as_const(callerArray_))
+    saveCallRecordWithCaller(caller.toMap());
+  callerArray_.clear();
+  // A log still read beside the window takes the calls in now, and they are written.
+  if (g_CallRecordController)
+    g_CallRecordController->callsStillUnsaved();
 }
 
 void CompoundCallController::loadCommonBundle() {

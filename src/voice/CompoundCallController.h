@@ -53,13 +53,16 @@ public:
     m_callStage = stage;
     if (stage != kWaiting)
       mainCallHeld_ = false;
+    // A microphone muted for one call is not muted for the next.
+    if (stage == kIdle)
+      releaseMute();
     publishCallState();
   }
   // The notification that tells the call plug-in the one call state both halves show: the stage,
   // the page's status words and what the page's buttons offer.
   static constexpr const char *kCallStateChanged = "callStateChanged";
   // The state as last told, for tests: "CallStage", "CallStatus", "CanDial", "CanAnswer",
-  // "CanHangup", "CallNumber".
+  // "CanHangup", "CallNumber", "Muted".
   QVariantMap callState() const;
   // A ringing or waiting call: Dial answers it (and says so).
   bool isAnswerable() const { return m_callStage == kIncoming || m_callStage == kWaiting; }
@@ -223,6 +226,10 @@ private:
   void changeCallWindow();
   void showMainCallAlone();
   void alertCallInProgress();
+  void releaseMute();
+  // Every call still up ends with the program (a logout's SIGTERM): the modem hangs up and each
+  // call is logged, as an unplug logs it.
+  void endCallsAtQuit();
 
   // Multi-call.
   void hangClickedWhenSupportMultipleCall();
@@ -234,6 +241,15 @@ private:
   // The page's one call left, in its +CLCC state.
   void showOneCallInState(int state);
   void setBtnStateWithDialBtn(bool dial, bool hangup, bool hold, bool multiple);
+  // Multi-call mode: the caller-list entry of the tip window's call (empty when the list does
+  // not hold it), and the tip following that caller's state.
+  QVariantMap tipCallerEntry() const;
+  void followTipCaller();
+  // The tip's call is the one waiting to be answered.
+  bool tipCallWaits() const;
+  void forgetTipCall();
+  // Single-call mode: the page's held call is released by its id once the caller list gives it.
+  bool releaseHeldFromList(const QList<CallPackages::CallerRecord> &callers);
 
   // Page.
   void changeNibLanguage();
@@ -247,6 +263,12 @@ private:
   // The page's mark of the calls missed since the user last looked at the log (also shown at a
   // ring with "PromptWhenIncomingCall").
   void showMissedCallMark();
+  void wordMissedCallMark();
+  // Shows the tip window above any open question, which does not block it: a ringing call is
+  // answered whatever else the user was asked.
+  void showTipWindow();
+  // A question is open (a modal window of the program's).
+  static bool questionOpen();
   void hideMissedCallMark();
   // Whether the toolbar offers the log now.
   bool recordPageOffered() const;
@@ -300,6 +322,11 @@ private:
   bool tipCallActive_ = false;
   // A call waits (kWaiting) beside the page's own call, which is on hold, not active.
   bool mainCallHeld_ = false;
+  // The page's held call hung up beside a waiting call: released by its id (CHLD 1x) when the
+  // caller list names it, so that the waiting call keeps waiting; an Answer given meanwhile is
+  // sent after the release.
+  QString releaseHeldOnList_;
+  bool answerAfterRelease_ = false;
   bool audioRunning_ = false;
   int m_callRecordType = kRecordNone;
   bool m_isdtmfEnabled = false;

@@ -166,7 +166,9 @@ void CompoundCallController::dealDialWithCallHoldConnectedStage() {
 }
 
 void CompoundCallController::dealDialWithCallWaitStage() {
-  if (supportMultipleCall() && !hasIncomingCallInTip_) {
+  // The call that waits is the page's unless it is the tip's: a third caller waits beside the
+  // tip's call, which the page's Answer leaves to the tip.
+  if (supportMultipleCall() && !tipCallWaits()) {
     sendCHLDCmdWithOption(2);
     setCallStage(kTwoParties);
     checkCallerState();
@@ -182,7 +184,12 @@ void CompoundCallController::dealDialWithCallWaitStage() {
 void CompoundCallController::answerIncomingCall() {
   stopSound(kSoundIncomingCall);
   m_isdtmfEnabled = true;
-  sendCommandOfAnswerCall();
+  // The held call beside it is still being released: the modem answers a waiting call only once
+  // it is alone on the line.
+  if (releaseHeldOnList_.isEmpty())
+    sendCommandOfAnswerCall();
+  else
+    answerAfterRelease_ = true;
   setCallStage(kAnswering);
   spinDialPrompt(QStringLiteral("Status:connect"));
   enableHangup(true);
@@ -238,14 +245,21 @@ void CompoundCallController::hangupInSingleMode() {
 // answered, a held tip call comes back.
 void CompoundCallController::hangupWaitingCallFromMainPage() {
   if (m_callStage == kWaiting && mainCallHeld_) {
-    // Held beside a waiting call: CHLD 0 would refuse the waiting call and CHLD 1 would keep the
-    // held one. Taking the waiting call first leaves the page's call the only one held.
-    sendCHLDCmdWithOption(2);
-    sendCHLDCmdWithOption(0);
-  } else {
-    const bool mainHeld = m_callStage == kTwoParties && tipCallActive_;
-    sendCHLDCmdWithOption(mainHeld ? 0 : 1);
+    // Held beside a waiting call: CHLD 0 would refuse the waiting call, CHLD 1 would answer it
+    // and CHLD 2 then 0 would connect it unasked. Only the held call goes, by its id, which the
+    // modem's caller list gives; the waiting call, alone now, rings on the page until the user
+    // answers it.
+    releaseHeldOnList_ = m_dialNumberString;
+    answerAfterRelease_ = false;
+    checkCallerState();
+    stopVoiceDataSequenceGrabbing();
+    saveCallRecordOfMainCall();
+    changeCallWindow();
+    showOneCallInState(5);
+    return;
   }
+  const bool mainHeld = m_callStage == kTwoParties && tipCallActive_;
+  sendCHLDCmdWithOption(mainHeld ? 0 : 1);
   saveCallRecordOfMainCall();
   if (connectTimeInCallTip_ == 0)
     connectTimeInCallTip_ = referenceSeconds();
@@ -273,6 +287,24 @@ void CompoundCallController::changeCallWindow() {
 // The tip window's Hang-up ends the call the tip shows: an unanswered waiting call or a held tip
 // call is released with CHLD 0, an active tip call with CHLD 1 (which brings the main call back).
 void CompoundCallController::incomingCallTipHangup(QObject *) {
+  if (!tipHoldsSecondCall_) {
+    // The page's own call ringing, offered in the tip while a question holds the page.
+    closeTipWindow();
+    if (m_callStage == kIncoming)
+      hangClicked(nullptr);
+    return;
+  }
+  if (supportMultipleCall()) {
+    const QVariantMap entry = tipCallerEntry();
+    if (!entry.isEmpty()) {
+      // Beside several callers only "1x" says which call goes: the tip's, whatever state the
+      // page's Answer, a swap or a third caller left it in. The list logs it as it leaves.
+      sendCHLDCmdWithOption(QStringLiteral("1%1").arg(entry.value(QStringLiteral("CallerID")).toInt()).toUInt());
+      checkCallerState();
+      forgetTipCall();
+      return;
+    }
+  }
   if (tipHoldsSecondCall_ && m_callStage != kWaiting && m_callStage != kTwoParties && m_callStage != kIdle) {
     // Refused while the page's own call is not yet up: the page's call goes on as it was.
     sendCHLDCmdWithOption(0);
@@ -299,6 +331,11 @@ void CompoundCallController::showMainCallAlone() {
 }
 
 void CompoundCallController::incomingCallTipAnswer(QObject *) {
+  if (!tipHoldsSecondCall_ && m_callStage == kIncoming) {
+    closeTipWindow();
+    selectDialCallStyle(nullptr);
+    return;
+  }
   if (m_callStage != kWaiting && m_callStage != kTwoParties)
     return;
   sendCHLDCmdWithOption(2);
@@ -455,6 +492,8 @@ void CompoundCallController::incomingCallEstablished() {
 void CompoundCallController::responseToCallDisconnected() {
   if (m_callStage == kIdle)
     return;
+  releaseHeldOnList_.clear();
+  answerAfterRelease_ = false;
   if (m_callStage == kIncoming)
     stopSound(kSoundIncomingCall);
   else

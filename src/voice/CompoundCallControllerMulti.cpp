@@ -76,7 +76,68 @@ void CompoundCallController::upDateCaller(const QList<CallPackages::CallerRecord
     }
   }
   applyStageFromCallers(checkDataCardCallState());
+  followTipCaller();
   reloadCallerTable();
+}
+
+QVariantMap CompoundCallController::tipCallerEntry() const {
+  if (!tipHoldsSecondCall_ || phoneNumberInCallTip_.isEmpty())
+    return {};
+  for (const QVariant &v : callerArray_) {
+    const QVariantMap entry = v.toMap();
+    if (entry.value(kPhoneNumber).toString() == phoneNumberInCallTip_)
+      return entry;
+  }
+  return {};
+}
+
+bool CompoundCallController::tipCallWaits() const {
+  if (!tipHoldsSecondCall_)
+    return false;
+  const QVariantMap entry = tipCallerEntry();
+  if (entry.isEmpty())
+    return connectTimeInCallTip_ == 0;
+  return entry.value(kCallerState).toInt() == 5;
+}
+
+void CompoundCallController::forgetTipCall() {
+  closeTipWindow();
+  tipHoldsSecondCall_ = false;
+  tipCallActive_ = false;
+  phoneNumberInCallTip_.clear();
+  connectTimeInCallTip_ = 0;
+  hasIncomingCallInTip_ = false;
+}
+
+// With several callers the page's Answer, Hold and a third caller change the tip's call too: the
+// tip shows it as the modem's list gives it, and its buttons act on that call alone.
+void CompoundCallController::followTipCaller() {
+  if (!tipHoldsSecondCall_ || !supportMultipleCall())
+    return;
+  const QVariantMap entry = tipCallerEntry();
+  if (entry.isEmpty()) {
+    // The list logs the caller that left; the tip has nothing left to show.
+    forgetTipCall();
+    return;
+  }
+  const int state = entry.value(kCallerState).toInt();
+  tipCallActive_ = state == 0;
+  if (state == 0 && connectTimeInCallTip_ == 0)
+    connectTimeInCallTip_ = referenceSeconds();
+  if (!page || !page->tipWindow)
+    return;
+  CallTipWindow *tip = page->tipWindow;
+  if (state == 5) {
+    tip->title->setText(word(QStringLiteral("Call Waiting")));
+    tip->answer->setEnabled(m_callStage == kWaiting);
+  } else if (state == 0) {
+    tip->title->setText(word(QStringLiteral("In use")));
+    tip->answer->setEnabled(false);
+  } else if (state == 1) {
+    tip->title->setText(word(QStringLiteral("Call holding")));
+    // Its Answer swaps two calls; beside more, which held call comes back is the caller table's.
+    tip->answer->setEnabled(callerArray_.size() == 2);
+  }
 }
 
 int CompoundCallController::checkDataCardCallState() const {
@@ -94,14 +155,8 @@ void CompoundCallController::applyStageFromCallers(int stage) {
   const int previous = m_callStage;
   setCallStage(stage);
   // After a join, a release or the end, the tip window's buttons would act on nothing.
-  if (stage != kWaiting && stage != kTwoParties && stage != kIncoming) {
-    closeTipWindow();
-    tipHoldsSecondCall_ = false;
-    tipCallActive_ = false;
-    phoneNumberInCallTip_.clear();
-    connectTimeInCallTip_ = 0;
-    hasIncomingCallInTip_ = false;
-  }
+  if (stage != kWaiting && stage != kTwoParties && stage != kIncoming)
+    forgetTipCall();
   if (stage == kIdle) {
     stopVoiceDataSequenceGrabbing();
     m_isdtmfEnabled = false;
@@ -222,7 +277,25 @@ void CompoundCallController::hangClickedWhenSupportMultipleCall() {
   }
 }
 
+bool CompoundCallController::releaseHeldFromList(const QList<CallPackages::CallerRecord> &callers) {
+  if (releaseHeldOnList_.isEmpty())
+    return false;
+  const QString number = std::exchange(releaseHeldOnList_, QString());
+  const bool answer = std::exchange(answerAfterRelease_, false);
+  const CallPackages::CallerRecord *held = nullptr;
+  for (const CallPackages::CallerRecord &r : callers)
+    if (r.state == 1 && (!held || r.number == number))
+      held = &r;
+  if (held)
+    sendCHLDCmdWithOption(QStringLiteral("1%1").arg(held->id).toUInt());
+  if (answer)
+    sendCommandOfAnswerCall();
+  return !callers.isEmpty();
+}
+
 void CompoundCallController::receiveCallerListInSingleMode(const QList<CallPackages::CallerRecord> &callers) {
+  if (releaseHeldFromList(callers))
+    return;
   if (callers.isEmpty()) {
     // With call waiting on, the end of the last call comes this way and not as a stage code:
     // tell it as the stage code would have (a waiting call is logged with it).

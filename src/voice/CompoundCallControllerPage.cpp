@@ -18,6 +18,7 @@
 
 #include <QButtonGroup>
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QIcon>
 #include <QMenu>
@@ -26,6 +27,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QToolButton>
+#include <QWindow>
 #include <cmath>
 
 namespace {
@@ -153,6 +155,9 @@ void CompoundCallController::changeNibLanguage() {
   page->hangup->setText(word(QStringLiteral("Hang up")));
   page->hold->setText(word(m_callStage == kHeld ? QStringLiteral("Resume") : QStringLiteral("Hold")));
   page->multipleCall->setText(word(QStringLiteral("Multiple Call")));
+  // The mark is worded whether or not its tab is in sight: hidden only when nothing was missed.
+  if (!page->missedCallMark->isHidden())
+    wordMissedCallMark();
   page->callerTable->setHorizontalHeaderLabels(
       {word(QStringLiteral("Name/Phone Number")), word(QStringLiteral("State"))});
   CallStyleSheet *styleSheet = page->selectDialCallStyleWin;
@@ -260,10 +265,17 @@ void CompoundCallController::showMissedCallMark() {
     if (!image.isNull())
       mark->setIcon(QIcon(QPixmap::fromImage(image)));
   }
+  wordMissedCallMark();
+  mark->show();
+}
+
+void CompoundCallController::wordMissedCallMark() {
+  if (!page)
+    return;
+  QPushButton *mark = page->missedCallMark;
   mark->setText(missedCalls_ > 0 ? fillWordedFormat(word(QStringLiteral("Missed calls: %d")), {missedCalls_})
                                  : word(QStringLiteral("Missed Call")));
   mark->setToolTip(word(QStringLiteral("Missed Call")));
-  mark->show();
 }
 
 bool CompoundCallController::recordPageOffered() const {
@@ -342,6 +354,7 @@ void CompoundCallController::publishCallState(bool force) {
       // The page's own call (a waiting call that took its place too); none while idle, where
       // the number is the user's to type.
       {QStringLiteral("CallNumber"), m_callStage != kIdle ? m_dialNumberString : QString()},
+      {QStringLiteral("Muted"), microPhoneIsMute_},
   };
   if (!force && state == publishedState_)
     return;
@@ -468,7 +481,7 @@ void CompoundCallController::announceWaitingCall() {
 }
 
 void CompoundCallController::promptIncomingCallOfNumber(const QString &number) {
-  bool sheetShown = false;
+  bool sheetShown = questionOpen();
   if (wndMain)
     for (const QDialog *d : wndMain->findChildren<QDialog *>())
       sheetShown = sheetShown || (d->isVisible() && d->isModal());
@@ -509,6 +522,16 @@ void CompoundCallController::doIncomingCallNotification(const QString &number) {
     tip->hangup->setEnabled(true);
     tip->ok->hide();
     tipCloseTimer_.stop();
+  } else if (!tipHoldsSecondCall_ && questionOpen() && (m_callStage == kIdle || m_callStage == kIncoming)) {
+    // A question holds the page's Answer and Hang up: the tip offers them itself, for as long as
+    // the call rings.
+    tip->title->setText(word(QStringLiteral("You have a incoming call.")));
+    tip->answer->show();
+    tip->hangup->show();
+    tip->answer->setEnabled(true);
+    tip->hangup->setEnabled(true);
+    tip->ok->hide();
+    tipCloseTimer_.stop();
   } else {
     tip->title->setText(word(m_callStage == kWaiting ? QStringLiteral("You have a waiting call.")
                                                      : QStringLiteral("You have a incoming call.")));
@@ -516,7 +539,29 @@ void CompoundCallController::doIncomingCallNotification(const QString &number) {
   }
   tip->number->setText(number);
   tip->name->setText(phonebookNameOf(number));
-  tip->setWindowTitle(QString());
+  tip->setWindowTitle(word(QStringLiteral("Call")));
+  showTipWindow();
+}
+
+bool CompoundCallController::questionOpen() {
+  return QGuiApplication::modalWindow() != nullptr;
+}
+
+void CompoundCallController::showTipWindow() {
+  CallTipWindow *tip = page->tipWindow;
+  // A window belonging to the open question is not blocked by it (nor by the ones under it): the
+  // tip is put above the newest question while one is open, and back beside the main window
+  // after.
+  QWindow *above = QGuiApplication::modalWindow();
+  if (!above && page->window() != tip)
+    above = page->window()->windowHandle();
+  tip->winId();
+  if (QWindow *handle = tip->windowHandle(); handle && handle->transientParent() != above) {
+    const bool shown = tip->isVisible();
+    if (shown)
+      tip->hide(); // a window's blocking is settled when it is shown
+    handle->setTransientParent(above);
+  }
   tip->show();
   tip->raise();
 }
@@ -593,16 +638,22 @@ void CompoundCallController::closeCallEndWindow() {
 
 // ---- audio-related requests of the plug-in ----
 
+void CompoundCallController::releaseMute() {
+  microPhoneIsMute_ = false;
+  if (audioPath_)
+    audioPath_->setMicrophoneMuted(false);
+}
+
 void CompoundCallController::setMuteBtnDownFromBundle(const Notification &) {
   microPhoneIsMute_ = true;
   if (audioPath_)
     audioPath_->setMicrophoneMuted(true);
+  publishCallState();
 }
 
 void CompoundCallController::setMuteBtnUpFromBundle(const Notification &) {
-  microPhoneIsMute_ = false;
-  if (audioPath_)
-    audioPath_->setMicrophoneMuted(false);
+  releaseMute();
+  publishCallState();
 }
 
 void CompoundCallController::setVolumeFromBundle(const Notification &n) {

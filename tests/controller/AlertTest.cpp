@@ -1,4 +1,5 @@
 #include "ControllerFixture.h"
+#include "FilePanels.h"
 #include "ModalQuestions.h"
 #include "NSButtonExt.h"
 #include "NotificationTables.h"
@@ -13,6 +14,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -123,6 +125,56 @@ TEST_F(AlertTest, TheSystemAlertsEscAndCloseButtonGiveTheQuestionsEscAnswer) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return answer != -1; }));
     EXPECT_EQ(answer, c.expected);
   }
+}
+
+// An alert comes up over the active window, which may be one on its way out (a box that deletes
+// itself on close). When that window is deleted while the alert waits, it takes the alert along:
+// the waiting call answers as a close of the alert would, and frees nothing it does not own. The
+// file panel sits over a window that may go the same way.
+TEST_F(AlertTest, AnAlertOverAWindowDeletedWhileItWaitsGoesWithIt) {
+  struct Case {
+    const char *name;
+    std::function<void()> ask;
+    int expected; // the answer of the alert's close; -1 for the file panel
+  };
+  int answer = -1;
+  QString path = QStringLiteral("untouched");
+  const QList<Case> cases = {
+      {"system alert keeps",
+       [&] { answer = runSystemAlertPanel("Warning", "Close the editor?", "Keep", "Discard", AlertEscape::Default); },
+       1},
+      {"system alert declines",
+       [&] { answer = runSystemAlertPanel("Warning", "Close the editor?", "Keep", "Discard", AlertEscape::Alternate); },
+       0},
+      {"file panel",
+       [&] {
+         path = FilePanels::run({QStringLiteral("openPanel"), false, QStringLiteral("plist"), QString()},
+                                QApplication::activeWindow(), FilePanelOptions());
+       },
+       -1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    auto *closing = new QDialog;
+    closing->setAttribute(Qt::WA_DeleteOnClose);
+    closing->show();
+    closing->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(closing, testsupport::kBusyCeilingMs));
+    const QPointer<QDialog> window(closing);
+    bool overTheWindow = false;
+    whenQuestionIsUp([&](QWidget *question) {
+      overTheWindow = question->parentWidget() == window;
+      window->close();
+    });
+    answer = -1;
+    c.ask();
+    EXPECT_EQ(answer, c.expected);
+    EXPECT_TRUE(overTheWindow);
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  }
+  EXPECT_EQ(path, QString()) << "the panel that went chose nothing";
+  EXPECT_EQ(ModalQuestions::openQuestionCount(), 0);
 }
 
 TEST_F(AlertTest, PanelWhoseSkinLacksTheWindowFallsBackToTheSystemAlert) {
@@ -398,6 +450,34 @@ TEST_F(SkinnedAlertTest, AnAlertWhileThePanelIsUpGetsASkinnedWindowOfItsOwn) {
   clickButton(panel->window(), "OK");
   EXPECT_EQ(answered, (QList<QString>{"Second 0", "First"}));
   EXPECT_EQ(ModalQuestions::openQuestionCount(), 0);
+}
+
+// An alert tells what the modem, the SIM or the network said: markup in it is shown as written,
+// in the skinned panel and in the system's alert alike.
+TEST_F(SkinnedAlertTest, MarkupInAnAlertIsShownAsWritten) {
+  const QString said = QStringLiteral("<h1>BIG</h1><img src=\"/nonexistent.png\">");
+  struct Case {
+    const char *name;
+    std::function<int()> ask;
+  };
+  const QList<Case> cases = {
+      {"skinned", [&] { return NSRunAlertPanelExt("Warning", said, "OK"); }},
+      {"system", [&] { return runSystemAlertPanel("Warning", said, "OK", QString(), AlertEscape::Default); }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    bool seen = false;
+    whenQuestionIsUp([&](QWidget *w) {
+      for (QLabel *label : w->findChildren<QLabel *>())
+        if (label->text() == said) {
+          seen = true;
+          EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        }
+      clickButton(w, "OK");
+    });
+    EXPECT_EQ(c.ask(), 1);
+    EXPECT_TRUE(seen) << "the message is not shown as written";
+  }
 }
 
 TEST_F(SkinnedAlertTest, DeviceRemovalClosesTheSkinnedPanelWithZero) {

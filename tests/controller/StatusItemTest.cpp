@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QImage>
 #include <QMouseEvent>
+#include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -107,6 +108,33 @@ TEST_F(StatusImagesFixture, SameNameRebuildsNothing) {
   QFile::remove(QDir(dir.path()).filePath("a2.PNG"));
   item.setAnimationImagesPath("a1");
   EXPECT_EQ(item.animationSequenceImages().size(), 2);
+}
+
+QStringList g_said;
+void keepMessage(QtMsgType, const QMessageLogContext &, const QString &text) {
+  g_said << text;
+}
+
+// The tray icon shows with its first picture, not before: one shown without a picture draws an
+// empty place and Qt says so on the terminal at every start. A picture that goes hides it again.
+TEST_F(StatusImagesFixture, TheTrayIconShowsOnlyWithAPicture) {
+  StatusBarView::setAssumeSystemTray(true);
+  g_said.clear();
+  const QtMessageHandler previous = qInstallMessageHandler(keepMessage);
+  {
+    StatusBarView item;
+    ASSERT_NE(item.statusItem(), nullptr);
+    EXPECT_FALSE(item.statusItem()->isVisible());
+    QImage still(16, 16, QImage::Format_ARGB32);
+    still.fill(Qt::red);
+    item.setImage(still);
+    EXPECT_TRUE(item.statusItem()->isVisible());
+    item.setImage(QImage());
+    EXPECT_FALSE(item.statusItem()->isVisible());
+  }
+  qInstallMessageHandler(previous);
+  StatusBarView::setAssumeSystemTray(false);
+  EXPECT_TRUE(g_said.filter("No Icon set").isEmpty()) << g_said.join('\n').toStdString();
 }
 
 TEST(StatusItemClick, MenuWinsOverTheAction) {

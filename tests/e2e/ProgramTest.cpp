@@ -2,7 +2,9 @@
 #include "Plist.h"
 #include "ProgramRun.h"
 #include "TestSupport.h"
+#include "UIMsg.h"
 
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -225,6 +227,122 @@ TEST_F(ProgramTest, EveryOrderlyEndingRemovesTheRuntimeEntries) {
     QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
     EXPECT_TRUE(testsupport::waitUntil([&] { return !bus->isServiceRegistered(be).value(); }));
   }
+}
+
+// An operator's mini window (UIConfig "MiniUI" in a copy of the ModemList folder): the strip the
+// program shows carries its buttons and signal picture, drawn, not an empty band.
+TEST_F(ProgramTest, TheMiniWindowsStripIsDrawnWithItsButtons) {
+  QTemporaryDir own;
+  const QString modemList = own.filePath("ModemList");
+  QDir().mkpath(modemList);
+  QVariantMap settings;
+  ASSERT_TRUE(Plist::readDictionary(testsupport::buildBundlePath() + "/Resources/ModemList/settings.plist", &settings));
+  QVariantMap ui = settings.value("UIConfig").toMap();
+  ui.insert("MiniUI", true);
+  settings.insert("UIConfig", ui);
+  ASSERT_TRUE(Plist::writeFile(modemList + "/settings.plist", settings));
+  QProcess p;
+  prepare(p);
+  QProcessEnvironment env = p.processEnvironment();
+  env.insert("QEL_MODEMLIST_DIR", modemList);
+  p.setProcessEnvironment(env);
+  const QString shot = own.filePath("mini.png");
+  p.start(program(), {"--screenshot", shot});
+  ASSERT_TRUE(p.waitForFinished(30000));
+  EXPECT_EQ(p.exitCode(), 0);
+  const QImage image = QImage(shot).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(image.isNull());
+  ASSERT_LT(image.height(), 200) << "the mini window is a strip";
+  // The strip's band below the menu bar: its picture is a dark gradient, the buttons' pictures and
+  // titles are light. Light pixels in many separate places along the band are the buttons.
+  const int top = image.height() / 3, bottom = image.height() - 4;
+  QList<int> lightColumns;
+  for (int x = 0; x < image.width(); ++x)
+    for (int y = top; y < bottom; ++y)
+      if (qGray(image.pixel(x, y)) > 160) {
+        lightColumns << x;
+        break;
+      }
+  int groups = 0;
+  for (int i = 0; i < lightColumns.size(); ++i)
+    if (i == 0 || lightColumns[i] > lightColumns[i - 1] + 4)
+      ++groups;
+  EXPECT_GE(groups, 10) << "light marks in " << groups << " places of the strip";
+}
+
+// A logout ends the program with SIGTERM in the middle of a call: the call is in the log
+// afterwards, as a quit or an unplug would have left it.
+TEST_F(ProgramTest, ASigtermDuringACallLeavesTheCallInTheLog) {
+  QTemporaryDir own;
+  QProcess p;
+  prepare(p);
+  QProcessEnvironment env = p.processEnvironment();
+  const QString modemList = own.filePath("ModemList");
+  QDir().mkpath(modemList);
+  env.insert("QEL_MODEMLIST_DIR", modemList);
+  env.insert("QEL_SCENARIO", "call-incoming"); // a caller rings once the card is ready
+  p.setProcessEnvironment(env);
+  p.start(program());
+  const auto callers = [this] {
+    QDBusMessage ask = QDBusMessage::createMethodCall(be, "/Simulator", "org.qel.vArivevorer.Simulator", "Callers");
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(ask, QDBus::Block, 3000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+      return -1;
+    const QDBusArgument list = reply.arguments().first().value<QDBusArgument>();
+    int count = 0;
+    list.beginArray();
+    while (!list.atEnd()) {
+      list.beginStructure();
+      int id = 0, direction = 0, state = 0;
+      QString number;
+      list >> id >> direction >> state >> number;
+      list.endStructure();
+      ++count;
+    }
+    list.endArray();
+    return count;
+  };
+  ASSERT_TRUE(testsupport::waitUntil([&] { return callers() == 1; })) << "the call rings";
+  // A marker behind the ring: a stage code that makes the program ask for the caller list. Once
+  // the modem has that question, the program has taken the ring in.
+  const auto simulator = [this](const char *method, const QVariantList &args = {}) {
+    QDBusMessage ask = QDBusMessage::createMethodCall(be, "/Simulator", "org.qel.vArivevorer.Simulator", method);
+    ask.setArguments(args);
+    return QDBusConnection::sessionBus().call(ask, QDBus::Block, 3000);
+  };
+  UIMsg marker;
+  marker.majorId = 2306;
+  marker.minorId = 147;
+  marker.setPayload(QByteArray("\x06\x00\x00\x00", 4));
+  ASSERT_EQ(simulator("Inject", {marker.encode()}).type(), QDBusMessage::ReplyMessage);
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    const QDBusMessage reply = simulator("Received");
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+      return false;
+    const QDBusArgument list = reply.arguments().first().value<QDBusArgument>();
+    bool asked = false;
+    list.beginArray();
+    while (!list.atEnd()) {
+      QByteArray bytes;
+      list >> bytes;
+      UIMsg m;
+      asked = asked || (UIMsg::decode(bytes, &m) && m.majorId == 2307 && m.minorId == 164);
+    }
+    list.endArray();
+    return asked;
+  })) << "the program took the ring in";
+  const QString log = modemList + "/callRecordData.plist";
+  EXPECT_FALSE(QFileInfo::exists(log));
+  p.terminate();
+  ASSERT_TRUE(p.waitForFinished(20000));
+  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(p.exitCode(), 0);
+  QVariant root;
+  ASSERT_TRUE(Plist::readFile(log, &root)) << "the call was logged";
+  const QVariantList records = root.toList();
+  ASSERT_EQ(records.size(), 1);
+  EXPECT_EQ(records.first().toMap().value("mobilephone").toString(), QStringLiteral("+15550123"));
+  EXPECT_EQ(records.first().toMap().value("callType").toString(), QStringLiteral("missedCall"));
 }
 
 // Under umask 0 every file the program writes in the user's folder is the user's alone, and so

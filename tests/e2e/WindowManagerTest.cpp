@@ -8,17 +8,21 @@
 #include <QColor>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDateTime>
+#include <QDBusMessage>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPoint>
 #include <QProcess>
+#include <QRect>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -177,6 +181,35 @@ protected:
     const QVariant model = settings.value("Main").toMap().value("Main_UIModel");
     return model.isValid() ? model.toInt() : -1;
   }
+  // A control of the simulated modem the program's backend drives.
+  QDBusMessage simulator(const char *method, const QVariantList &args = {}) const {
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(be, "/Simulator", "org.qel.vArivevorer.Simulator", QLatin1String(method));
+    call.setArguments(args);
+    return QDBusConnection::sessionBus().call(call, QDBus::Block, 10000);
+  }
+  // The windows on screen with this title (an anchored pattern).
+  QStringList shownWindows(const QString &title) const {
+    return run(display, "xdotool", {"search", "--onlyvisible", "--name", title}).split('\n', Qt::SkipEmptyParts);
+  }
+  QString activeWindow() const { return run(display, "xdotool", {"getactivewindow"}).trimmed(); }
+  // Where a window is on the screen, as the window manager placed it.
+  QRect screenRect(const QString &id) const {
+    const QString info = windowInfo(id);
+    const auto read = [&](const char *what) {
+      const auto m = QRegularExpression(QStringLiteral("%1:\\s*(-?\\d+)").arg(QLatin1String(what))).match(info);
+      return m.hasMatch() ? m.captured(1).toInt() : -10000;
+    };
+    return {read("Absolute upper-left X"), read("Absolute upper-left Y"), read("Width"), read("Height")};
+  }
+  // A click as the hand makes it: the pointer moves there, then presses.
+  void clickAt(const QPoint &at) const {
+    run(display, "xdotool", {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+  }
+  // Letters typed as the user types them, into whatever window has the keys.
+  void type(const QString &text) const { run(display, "xdotool", {"type", "--delay", "40", text}); }
+  void key(const char *keys) const { run(display, "xdotool", {"key", QLatin1String(keys)}); }
+
   // Where the window's inside is on the screen, after the window manager has done what was
   // asked of it until now: activating the window is a request it handles after those.
   QPoint placeOf(const QString &id) const {
@@ -422,6 +455,287 @@ TEST_F(WindowManagerTest, TheRuvozBandShowsNoEmptyBoxWhenTheOperatorPageFails) {
   hangUp();
   QString box;
   EXPECT_TRUE(testsupport::waitUntil([&] { return (box = lightBox()).isEmpty(); })) << qPrintable(box);
+}
+
+// A quit (Ctrl+Q) or SIGTERM (as at logout) while the PC list is read, at each of ten points of the
+// read of a list of 10,000 and of 100,000 messages, is no damage: the list stays as it is, with no
+// mark of a cut read beside it and nothing set aside, and the next start shows every message.
+TEST_F(WindowManagerTest, AQuitOrSigtermWhileTheListIsReadLeavesEveryMessage) {
+  const QString modemList = home.filePath("ModemList");
+  QDir().mkpath(modemList);
+  const QString list = modemList + "/SmsList_PC.plist";
+  QTemporaryDir runtime;
+  QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  const auto start = [&](QProcess &p, const QString &hold, int point) {
+    prepare(p);
+    QProcessEnvironment env = p.processEnvironment();
+    env.insert("XDG_RUNTIME_DIR", runtime.path());
+    if (!hold.isEmpty()) {
+      env.insert("QEL_LIST_READ_HOLD_FILE", hold);
+      env.insert("QEL_LIST_READ_HOLD_AT", QString::number(point));
+      env.insert("QEL_LIST_READ_HOLD_LIST", "SmsList_PC.plist");
+    }
+    p.setProcessEnvironment(env);
+    p.start(program());
+  };
+  const auto fileBytes = [&] {
+    QFile f(list);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  for (const int count : {10000, 100000}) {
+    QVariantList inBox;
+    for (int i = 0; i < count; ++i) {
+      const QDateTime date = QDateTime::fromSecsSinceEpoch(1700000000 + qint64(i) * 60, QTimeZone::utc());
+      const QString number = QStringLiteral("+1555%1").arg(i % 1000, 7, 10, QLatin1Char('0'));
+      inBox << QVariantMap{
+          {"concatSmsFlag", false},
+          {"concatSmsInfo", QVariantMap{{"mobilephone", number}, {"date", date}, {"stat", 1}}},
+          {"smsInfo", QVariantMap{{"mobilephone", number},
+                                  {"messagetext", QStringLiteral("Bus number %1 leaves at seven").arg(i)},
+                                  {"date", date},
+                                  {"stat", 1}}}};
+    }
+    ASSERT_TRUE(Plist::writeFile(list, QVariantMap{{"InBox", inBox}}));
+    inBox.clear();
+    const QByteArray written = fileBytes();
+    for (int point = 0; point < 10; ++point) {
+      for (const bool bySignal : {false, true}) {
+        SCOPED_TRACE(std::to_string(count) + " messages, point " + std::to_string(point) +
+                     (bySignal ? ", SIGTERM" : ", Ctrl+Q"));
+        const QString hold = runtime.filePath(QStringLiteral("hold-%1-%2-%3").arg(count).arg(point).arg(bySignal));
+        QProcess p;
+        const auto end = qScopeGuard([&] { stop(p); });
+        start(p, hold, point);
+        QString id;
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] {
+              return p.state() == QProcess::NotRunning ||
+                     (QFile::exists(hold + ".reached") && !(id = mainWindowId()).isEmpty());
+            },
+            120000));
+        ASSERT_EQ(p.state(), QProcess::Running) << "the program ended before the read came to its point";
+        if (bySignal)
+          p.terminate();
+        else
+          typeInto(id, "ctrl+q");
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0);
+        EXPECT_FALSE(QFile::exists(list + ".reading")) << "the read's mark stayed";
+        EXPECT_TRUE(fileBytes() == written) << "the list changed";
+        ASSERT_TRUE(QDir(modemList).entryList({"*.damaged-*"}).isEmpty());
+      }
+    }
+    // The next start shows every message.
+    QFile::remove(runtime.filePath("qel-connection-manager/program.log"));
+    QProcess p;
+    const auto end = qScopeGuard([&] { stop(p); });
+    start(p, {}, -1);
+    const QByteArray shown = QStringLiteral("SMS: the PC lists are in, %1 messages in the InBox").arg(count).toUtf8();
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] {
+          QFile log(runtime.filePath("qel-connection-manager/program.log"));
+          return p.state() == QProcess::NotRunning || (log.open(QIODevice::ReadOnly) && log.readAll().contains(shown));
+        },
+        120000));
+    EXPECT_EQ(p.state(), QProcess::Running);
+    EXPECT_TRUE(QDir(modemList).entryList({"*.damaged-*"}).isEmpty());
+  }
+}
+
+} // namespace
+
+namespace {
+
+// The settings window's device lock sheet refuses a code of two digits with a warning over it:
+// once Return has answered the warning, the next keys the user types land in the sheet again (the
+// window manager gave the keyboard to the main window), and the code typed there reaches the modem.
+TEST_F(WindowManagerTest, TheDeviceLockSheetTakesTheNextKeysAfterItsWarning) {
+  QDir().mkpath(home.filePath("ModemList"));
+  QProcess first;
+  prepare(first);
+  QProcessEnvironment env = first.processEnvironment();
+  env.insert("QEL_START_ACTION", "checkDeviceUnlockCodeStatus:");
+  first.setProcessEnvironment(env);
+  first.start(program());
+  const auto ended = qScopeGuard([&] { stop(first); });
+  const auto windowNamed = [&](const char *name) {
+    return run(display, "xdotool", {"search", "--onlyvisible", "--name", QLatin1String(name)})
+        .section('\n', 0, 0)
+        .trimmed();
+  };
+  const auto active = [&] { return run(display, "xdotool", {"getactivewindow"}).trimmed(); };
+  const auto deviceLock = [&] {
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(
+        QDBusMessage::createMethodCall(be, QStringLiteral("/Simulator"),
+                                       QStringLiteral("org.qel.vArivevorer.Simulator"), QStringLiteral("DeviceLock")));
+    return reply.arguments().size() == 2 && reply.arguments()[0].toBool() ? reply.arguments()[1].toString() : QString();
+  };
+  QString sheet;
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !(sheet = windowNamed("^Device lock$")).isEmpty(); }))
+      << "the device lock sheet never showed";
+  typeInto(sheet, "1");
+  run(display, "xdotool", {"key", "2", "Return"});
+  QString warning;
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !(warning = windowNamed("^Warning$")).isEmpty(); }));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return active() == warning; })) << "the warning has not the keyboard";
+  run(display, "xdotool", {"key", "Return"});
+  ASSERT_TRUE(testsupport::waitUntil([&] { return windowNamed("^Warning$").isEmpty() && active() == sheet; }))
+      << "the keyboard went to " << active().toStdString() << ", not to the sheet " << sheet.toStdString();
+  // Typed where the keyboard is now, as the user's keys go.
+  run(display, "xdotool", {"key", "0", "0", "0", "0", "Return"});
+  EXPECT_TRUE(testsupport::waitUntil([&] { return deviceLock() == QStringLiteral("0000"); }))
+      << "the modem's lock: " << deviceLock().toStdString();
+// Messages, a delivery report, a broadcast and a class-0 message come while the user types a new
+// message: every letter lands in the editor, which keeps the keys all along; each window comes up
+// in front and is answered by a click (and then by its keys), never by the letters typed. Return
+// typed with a class-0 window over a broadcast window goes into the text and closes neither.
+TEST_F(WindowManagerTest, WindowsThatComeByThemselvesLeaveTheKeysInTheEditor) {
+  QDir().mkpath(home.filePath("ModemList"));
+  QProcess program;
+  prepare(program);
+  QProcessEnvironment env = program.processEnvironment();
+  env.insert("QEL_START_ACTION", "newMessage");
+  program.setProcessEnvironment(env);
+  const auto end = qScopeGuard([&] { stop(program); });
+  program.start(this->program());
+  QString editor;
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    editor = shownWindows("^New Message$").value(0);
+    return !editor.isEmpty() && shownNormally(editor);
+  })) << "no editor";
+  // The modem's store is ready once an arrival is kept: the first one is the test's first note.
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    return simulator("DeliverSms", {"+15550101", "before the letters", -1}).arguments().value(0).toInt() > 0;
+  }));
+  QString note;
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !(note = shownWindows("^Message received$").value(0)).isEmpty(); }));
+  // Its OK, bottom right, is one click (it also goes by itself after a while).
+  const QRect n = screenRect(note);
+  clickAt(n.bottomRight() - QPoint(50, 24));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !viewable(note); }));
+  run(display, "xdotool", {"windowactivate", "--sync", editor});
+  ASSERT_TRUE(testsupport::waitUntil([&] { return activeWindow() == editor; }));
+  type("+15550100");
+  key("Tab");
+  QString typed;
+  const auto typeOn = [&](const QString &text) {
+    type(text);
+    typed += text;
+  };
+  typeOn("The quick brown fox ");
+
+  // Each comes up, and the keys stay in the editor.
+  const struct {
+    const char *what;
+    const char *method;
+    QVariantList args;
+    const char *title;
+    const char *next;
+  } arrivals[] = {
+      {"a message", "DeliverSms", {"+15550102", "hello there", -1}, "^Message received$", "jumps over "},
+      {"a delivery report", "DeliverReport", {"+15550100", 1}, "^Delivery Reports$", "the lazy dog "},
+      {"a broadcast", "Broadcast", {"+4930", "cell news"}, "^Broadcast message$", "while a broadcast "},
+      {"a class-0 message", "DeliverClass0", {"+15550103", "flash news"}, "^Message received$", "and a flash"},
+  };
+  for (const auto &arrival : arrivals) {
+    SCOPED_TRACE(arrival.what);
+    const QStringList before = shownWindows(QLatin1String(arrival.title));
+    simulator(arrival.method, arrival.args);
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+      const QStringList now = shownWindows(QLatin1String(arrival.title));
+      return std::any_of(now.cbegin(), now.cend(), [&](const QString &id) { return !before.contains(id); });
+    })) << "the window did not come up";
+    EXPECT_EQ(activeWindow(), editor) << "the window took the keys";
+    typeOn(QLatin1String(arrival.next));
+  }
+  // The class-0 window: the one with a text, over the broadcast window.
+  QString class0;
+  for (const QString &id : shownWindows("^Message received$"))
+    if (screenRect(id).height() > 200)
+      class0 = id;
+  ASSERT_FALSE(class0.isEmpty());
+  const QString broadcast = shownWindows("^Broadcast message$").value(0);
+  ASSERT_FALSE(broadcast.isEmpty());
+  key("Return");
+  typed += "\n";
+  typeOn("!");
+  EXPECT_TRUE(viewable(class0) && viewable(broadcast)) << "Return typed in the editor closed a window";
+  EXPECT_EQ(activeWindow(), editor);
+
+  // A click gives the class-0 window the keys: Return answers it, and the broadcast behind stays.
+  const QRect c0 = screenRect(class0);
+  clickAt(c0.center());
+  ASSERT_TRUE(testsupport::waitUntil([&] { return activeWindow() == class0; }));
+  key("Return");
+  EXPECT_TRUE(testsupport::waitUntil([&] { return !viewable(class0); })) << "Return did not answer the window clicked";
+  EXPECT_TRUE(viewable(broadcast));
+  // The report window's OK, bottom right, is one click.
+  const QString report = shownWindows("^Delivery Reports$").value(0);
+  ASSERT_FALSE(report.isEmpty());
+  const QRect r = screenRect(report);
+  clickAt(r.bottomRight() - QPoint(50, 24));
+  EXPECT_TRUE(testsupport::waitUntil([&] { return !viewable(report); })) << "a click on OK did not dismiss the report";
+
+  // What the editor holds goes out: every letter typed, in order.
+  run(display, "xdotool", {"windowactivate", "--sync", editor});
+  ASSERT_TRUE(testsupport::waitUntil([&] { return activeWindow() == editor; }));
+  key("Tab");
+  key("space");
+  QVariantList sent;
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    QVariant requests;
+    Plist::fromData(simulator("SentSms").arguments().value(0).toString().toUtf8(), &requests);
+    sent = requests.toList();
+    return !sent.isEmpty();
+  })) << "nothing was sent";
+  EXPECT_EQ(sent.first().toMap().value("number").toString(), QStringLiteral("+15550100"));
+  EXPECT_EQ(sent.first().toMap().value("text").toString(), typed);
+}
+
+// The same while the user types in another program's window: it keeps the keys.
+TEST_F(WindowManagerTest, WindowsThatComeByThemselvesLeaveTheKeysInAnotherProgram) {
+  if (QStandardPaths::findExecutable("xev").isEmpty())
+    GTEST_SKIP() << "xev is not installed";
+  QDir().mkpath(home.filePath("ModemList"));
+  QProcess program;
+  const auto end = qScopeGuard([&] { stop(program); });
+  ASSERT_FALSE(startFirst(program).isEmpty()) << "no main window";
+  // Another program's window, which tells of every key it gets.
+  QProcess other;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("DISPLAY", display);
+  other.setProcessEnvironment(env);
+  const auto endOther = qScopeGuard([&] { stop(other); });
+  other.start("xev", {"-event", "keyboard"});
+  QString elsewhere;
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    elsewhere = shownWindows("^Event Tester$").value(0);
+    return !elsewhere.isEmpty() && viewable(elsewhere);
+  }));
+  run(display, "xdotool", {"windowactivate", "--sync", elsewhere});
+  ASSERT_TRUE(testsupport::waitUntil([&] { return activeWindow() == elsewhere; }));
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    return simulator("DeliverSms", {"+15550102", "hello there", -1}).arguments().value(0).toInt() > 0;
+  }));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !shownWindows("^Message received$").isEmpty(); }));
+  EXPECT_EQ(activeWindow(), elsewhere);
+  simulator("DeliverClass0", {"+15550103", "flash news"});
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    const QStringList notes = shownWindows("^Message received$");
+    return std::any_of(notes.cbegin(), notes.cend(), [&](const QString &id) { return screenRect(id).height() > 200; });
+  }));
+  type("abc");
+  key("Return");
+  EXPECT_EQ(activeWindow(), elsewhere);
+  EXPECT_EQ(run(display, "xdotool", {"getwindowfocus"}).trimmed(), elsewhere);
+  // Every key went to the other program: four presses, Return among them.
+  QString told;
+  EXPECT_TRUE(testsupport::waitUntil([&] {
+    told += QString::fromLocal8Bit(other.readAllStandardOutput());
+    return told.count("KeyRelease event") >= 4 && told.contains("Return");
+  })) << told.toStdString();
+  EXPECT_EQ(told.count("KeyPress event"), 4) << told.toStdString();
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
@@ -330,6 +331,48 @@ TEST_F(ConfigFixture, APerUserFolderOfAnotherUserOrLinkedToOneIsRefused) {
   }
 }
 
+// A run with another user's home (root under sudo -E) makes no settings folder there: that user
+// could neither use nor remove it. The run starts from the shipped settings and says whose folder
+// it is and what to do; a folder of another user left from such a run is told as theirs, with the
+// way to get it back, never as "no folder".
+TEST_F(ConfigFixture, NoSettingsFolderIsMadeInAnotherUsersHomeAndTheUserIsToldWhose) {
+  QTemporaryDir place;
+  const QString home = QDir::cleanPath(place.filePath("home"));
+  QDir().mkpath(home);
+  QDir().mkpath(inResources());
+  const QString readOnly = QDir::cleanPath(inResources());
+  const auto theirs = [&](const QString &p) { return QDir::cleanPath(p).startsWith(home); };
+  struct Case {
+    const char *name;
+    bool leftFolder; // a folder from an earlier such run stands there
+    QStringList told;
+  };
+  const QString user = home + "/.local/share/qel/ModemList";
+  for (const Case &c : {Case{"first run", false, {"was not made", home, "4242", "sudo without -E"}},
+                        Case{"left by an earlier run", true, {"belongs to 4242", "sudo chown -R", user}}}) {
+    SCOPED_TRACE(c.name);
+    if (c.leftFolder)
+      QDir().mkpath(user);
+    auto loc = ConfigManager::locationsForBundle(bundle(), user);
+    loc.installedTree = true;
+    loc.ownerOf = [&](const QString &p) {
+      return theirs(p) ? 4242u : QDir::cleanPath(p) == readOnly ? 0u : uint(::geteuid());
+    };
+    ConfigManager cm(loc);
+    EXPECT_TRUE(cm.modemListPath().isEmpty()) << "the installed tree is never worked in";
+    const QString told = cm.folderProblem();
+    for (const QString &part : c.told)
+      EXPECT_TRUE(told.contains(part)) << told.toStdString() << " lacks " << part.toStdString();
+    EXPECT_FALSE(told.contains("no folder")) << told.toStdString();
+    if (!c.leftFolder) {
+      EXPECT_EQ(QDir(home).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList())
+          << "made in their home";
+    }
+    cm.getConfiguration().insert(kCMSavedPinKey, "1234");
+    EXPECT_FALSE(cm.writeToFile());
+  }
+}
+
 // The user's own copy and the files holding the PIN are the user's alone, whatever the umask.
 TEST_F(ConfigFixture, TheUsersFoldersAndSecretsArePrivateWhateverTheUmask) {
   const mode_t oldMask = ::umask(0);
@@ -351,6 +394,47 @@ TEST_F(ConfigFixture, TheUsersFoldersAndSecretsArePrivateWhateverTheUmask) {
   EXPECT_EQ(mode(user + "/sound"), 0700);
   EXPECT_EQ(mode(root.filePath("data/qel")), 0700);
   EXPECT_EQ(mode(user + "/settings.plist"), 0600);
+}
+
+// The start saves the settings many times over, mostly unchanged: a write that would put the same
+// text into the same private file leaves the file as it is (no new file synced on the window's
+// thread). A change, another writer's file in its place, or a file open to others is written.
+TEST_F(ConfigFixture, AnUnchangedSettingsFileIsNotWrittenAgain) {
+  auto cm = make({{"Main", QVariantMap{{"k", 1}}}});
+  const QString path = cm->configFilePathOfKey(kCMSettingFile);
+  ASSERT_TRUE(cm->writeToFile()); // the shipped file's own text and mode become the program's
+  const auto identity = [&] {
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return std::make_tuple(quint64(st.st_ino), qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec));
+  };
+  const auto written = identity();
+  for (int i = 0; i < 3; ++i)
+    EXPECT_TRUE(cm->writeToFile());
+  EXPECT_EQ(identity(), written) << "an unchanged dictionary wrote the file again";
+  // Read by a fresh manager: the file as read is the one its writes compare with.
+  ConfigManager again(ConfigManager::locationsForBundle(bundle()));
+  EXPECT_TRUE(again.writeToFile());
+  EXPECT_EQ(identity(), written);
+
+  cm->setConfigurationByModuleKeyAndValue("Main", "k", 2);
+  ASSERT_TRUE(cm->writeToFile());
+  EXPECT_NE(identity(), written) << "a change was not written";
+  QVariantMap onDisk;
+  ASSERT_TRUE(Plist::readDictionary(path, &onDisk));
+  EXPECT_EQ(onDisk.value("Main").toMap().value("k").toInt(), 2);
+
+  // Another writer put the old text back: the manager's own is written again.
+  ASSERT_TRUE(
+      Plist::writeFile(path, QVariantMap{{"Main", QVariantMap{{"k", 1}}}}, ConfigManager::kPrivateFilePermissions));
+  ASSERT_TRUE(cm->writeToFile());
+  ASSERT_TRUE(Plist::readDictionary(path, &onDisk));
+  EXPECT_EQ(onDisk.value("Main").toMap().value("k").toInt(), 2);
+
+  // A file opened to others since is made private again by a write.
+  QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ReadOther);
+  ASSERT_TRUE(cm->writeToFile());
+  EXPECT_FALSE(QFile::permissions(path) & QFileDevice::ReadOther);
 }
 
 TEST_F(ConfigFixture, SettingsFileIsPrivate) {

@@ -1,5 +1,6 @@
 #include "ConfigService.h"
 #include "ConfigManager.h"
+#include "OperatorAddress.h"
 #include "Plist.h"
 #include "SettingValue.h"
 #include "WordGlobe.h"
@@ -408,7 +409,7 @@ TEST_F(ConfigServiceFixture, PhoneBookInversionFollowsTheLoadedArabicWording) {
 }
 
 TEST(ConfigService, SoapRequestCarriesTheImsi) {
-  EXPECT_TRUE(ConfigService::getSoapServiceName().endsWith(":7002/SPBUUP/SPBService?WSDL"));
+  EXPECT_EQ(ConfigService::getSoapServiceName(), OperatorAddress::url(QStringLiteral("/SPBUUP/SPBService?WSDL")));
   EXPECT_TRUE(ConfigService::getSoapServiceName().startsWith("http://"));
   const QString request = ConfigService::getSoapServiceContent().arg("460011234567890");
   EXPECT_FALSE(request.contains('\n'));

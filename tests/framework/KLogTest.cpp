@@ -2,10 +2,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -176,4 +180,65 @@ TEST(KLog, ProgramMessagesGoToTheLogAndOnlyWarningsOnToTheTerminal) {
                   .match(logged)
                   .hasMatch())
       << logged.toStdString();
+}
+
+// The shared log is made on first use; a folder it cannot use or a planted link is said through
+// the program's message handler, which asks for the log itself. Making the log must not wait on
+// that question: the program would hang at its start for good. The making runs on a thread of
+// its own so that a hang fails the test instead of holding it.
+TEST(KLog, MakingTheSharedLogSaysWhatItCannotOpenWithoutHanging) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(QFile::link(dir.filePath("elsewhere"), dir.filePath("at_write.log")));
+  QTemporaryDir file;
+  const QString notAFolder = file.filePath("plain");
+  QFile plain(notAFolder);
+  ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+  plain.close();
+  const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR"), savedState = qgetenv("XDG_STATE_HOME");
+  KLog *before = KLog::sharedLogIfMade();
+  g_terminal.clear();
+  const QtMessageHandler original = qInstallMessageHandler(toTerminal);
+  KLog::installMessageHandler();
+  struct Case {
+    const char *name;
+    QString runtime, state;
+  };
+  // No usable folder at all (the log is off), and a folder whose first file is a planted link.
+  const QList<Case> cases = {{"no folder", notAFolder, notAFolder + "/state"},
+                             {"planted link", dir.path(), notAFolder}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool planted = c.runtime == dir.path();
+    // The folder the log would take under the runtime folder: the link is planted there.
+    if (planted) {
+      QDir().mkpath(dir.filePath("qel-connection-manager"));
+      QFile::setPermissions(dir.filePath("qel-connection-manager"),
+                            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+      ASSERT_TRUE(QFile::link(dir.filePath("elsewhere"), dir.filePath("qel-connection-manager/at_write.log")));
+    }
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(c.runtime));
+    qputenv("XDG_STATE_HOME", QFile::encodeName(c.state));
+    KLog::setSharedLog(nullptr);
+    std::atomic<KLog *> made{nullptr};
+    std::thread maker([&made] { made = KLog::sharedLog(); });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!made && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!made) {
+      maker.detach();
+      FAIL() << "making the shared log hangs";
+    }
+    maker.join();
+    EXPECT_EQ(KLog::sharedLog(), made.load()) << "made once";
+    EXPECT_FALSE(made.load()->filesOpen());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("elsewhere"))) << "written through the link";
+    KLog::setSharedLog(nullptr);
+    delete made.load();
+  }
+  qInstallMessageHandler(original);
+  KLog::setSharedLog(before);
+  qputenv("XDG_RUNTIME_DIR", savedRuntime);
+  qputenv("XDG_STATE_HOME", savedState);
+  EXPECT_TRUE(g_terminal.filter("no log folder").size() == 1) << g_terminal.join('\n').toStdString();
+  EXPECT_TRUE(g_terminal.filter("at_write.log").size() == 1) << g_terminal.join('\n').toStdString();
 }

@@ -10,6 +10,7 @@
 #include "TestSupport.h"
 
 #include <QCoreApplication>
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
@@ -17,6 +18,9 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtEndian>
 #include <csignal>
@@ -466,16 +470,71 @@ TEST_F(SupervisedBackend, AKilledBackendCountsAsARemovedDeviceAndIsStartedAgain)
   EXPECT_EQ(gaveUp, 0);
 }
 
-// A backend that holds its name but answers nothing (stopped) costs one time-out, no more: it
-// is ended and started again.
+// A backend that holds its name but whose process answers nothing (stopped) is ended and started
+// again once the ceiling has passed; the send that met it is on its way, not failed, and the
+// sends after it do not wait again.
 TEST_F(SupervisedBackend, AStuckBackendIsEndedAndStartedAgain) {
+  center->setRestartPolicy({10, 40, 5, 30000, 10000, 1500});
   ASSERT_TRUE(center->startMsgServer());
   ASSERT_TRUE(testsupport::waitUntil([&] { return handshakes == 1; }));
   ::kill(pid_t(center->serverProcessId()), SIGSTOP);
-  EXPECT_FALSE(center->sendMessageModuleID(kModuleInit, 3, 3, 0, 0));
+  EXPECT_TRUE(center->sendMessageModuleID(kModuleInit, 3, 3, 0, 0));
+  EXPECT_TRUE(center->sendMessageModuleID(kModuleInit, 3, 3, 0, 0));
+  EXPECT_EQ(center->lateAnswers(), 1) << "the second send went in line without a wait";
   ASSERT_TRUE(testsupport::waitUntil([&] { return handshakes == 2; }));
   EXPECT_EQ(center->restartCount(), 1);
   EXPECT_TRUE(center->sendMessageModuleID(kModuleInit, 3, 3, 0, 0));
+}
+
+// The backend's process runs but takes its calls late, as on a machine too busy to run it: the
+// send is not told as failed, nothing is ended or restarted, and the packages are taken in order
+// once it gets to them. (Its answers are held here until a file exists.)
+TEST_F(SupervisedBackend, ABackendThatAnswersLateIsNotEnded) {
+  QTemporaryDir dir;
+  const QString hold = dir.filePath(QStringLiteral("answer"));
+  qputenv("QEL_BACKEND_ANSWER_HOLD_FILE", hold.toUtf8());
+  const bool started = center->startMsgServer();
+  qunsetenv("QEL_BACKEND_ANSWER_HOLD_FILE");
+  ASSERT_TRUE(started);
+  // The backend greets the program by itself: its own packages are not held.
+  ASSERT_TRUE(testsupport::waitUntil([&] { return handshakes == 1; }));
+  const qint64 pid = center->serverProcessId();
+  int answered = 0;
+  QObject::connect(&link, &PackageLink::peerAnswered, &owner, [&answered] { ++answered; });
+
+  EXPECT_TRUE(center->sendMessageModuleID(kModuleInit, 3, 3, 0, 0)) << "a late answer is no failure";
+  EXPECT_TRUE(QFileInfo::exists(hold + QStringLiteral(".reached")));
+  EXPECT_TRUE(center->sendMessageModuleID(kModuleInit, 3, 4, 0, 0));
+  EXPECT_EQ(center->lateAnswers(), 1) << "while an answer is late, sends do not wait";
+  // The backend's process was asked whether it runs, and it does.
+  ASSERT_TRUE(testsupport::waitUntil([&] { return answered == 1; }));
+  EXPECT_EQ(center->serverProcessId(), pid);
+  EXPECT_EQ(center->restartCount(), 0);
+  EXPECT_EQ(removals, 0);
+
+  QFile(hold).open(QIODevice::WriteOnly);
+  const auto taken = [&] {
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(be, QLatin1String(BusNames::kSimulatorPath),
+                                       QLatin1String(BusNames::kSimulatorInterface), QStringLiteral("Received"));
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, testsupport::kBusyCeilingMs);
+    QByteArrayList packages;
+    if (!reply.arguments().isEmpty())
+      reply.arguments().first().value<QDBusArgument>() >> packages;
+    QList<int> minors;
+    for (const QByteArray &bytes : std::as_const(packages)) {
+      UIMsg m;
+      if (UIMsg::decode(bytes, &m) && m.majorId == 3)
+        minors << m.minorId;
+    }
+    return minors;
+  };
+  ASSERT_TRUE(testsupport::waitUntil([&] { return taken().size() == 2; }));
+  EXPECT_EQ(taken(), (QList<int>{3, 4}));
+  EXPECT_EQ(center->serverProcessId(), pid);
+  EXPECT_EQ(center->restartCount(), 0);
+  EXPECT_EQ(removals, 0);
+  EXPECT_EQ(gaveUp, 0);
 }
 
 TEST_F(SupervisedBackend, ABackendThatNeverComesUpIsTriedFiveTimesThenLeftAlone) {

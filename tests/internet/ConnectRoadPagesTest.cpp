@@ -471,3 +471,27 @@ TEST_F(ConnectRoadFixture, TheVolumeLimitWarnsOverNdisAsOverDialUp) {
     answers.reset();
   }
 }
+
+// Each NDIS connection is told of the limit anew, as each dial-up one is: the second connection,
+// past the limit from its start, warns again.
+TEST_F(ConnectRoadFixture, EachNdisConnectionWarnsOfTheVolumeLimit) {
+  NoWaitingAlertInHandlers noWaiting;
+  extraSettings.insert(QStringLiteral("ConnectType"), 1);
+  for (const auto &[key, value] : oneMbLimitWarnedAt80And100())
+    module(QStringLiteral("Record"), QLatin1String(key), value);
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  answerWith([](const ModalQuestion &) { return ModalQuestions::kDefaultAnswer; });
+  const QString reached = w("The preset limit on the data volume that is set on the modem has now reached.");
+  for (int connection = 1; connection <= 2; ++connection) {
+    SCOPED_TRACE(connection);
+    button()->click();
+    ASSERT_TRUE(waitStatus(DialController::kConnected));
+    backend->control(QStringLiteral("SetDataCounters"),
+                     {qulonglong(1000 * connection), qulonglong((3 << 20) + connection)});
+    EXPECT_TRUE(testsupport::waitUntil([&] { return askedMessages().count(reached) == connection; }))
+        << "asked: " << askedMessages().join(QStringLiteral(" | ")).toStdString();
+    button()->click();
+    ASSERT_TRUE(waitStatus(DialController::kDisconnected));
+  }
+}

@@ -6,6 +6,7 @@
 #include "RecordsFixture.h"
 
 #include "DialRecordTab.h"
+#include "Plist.h"
 #include "ShippedWording.h"
 #include "TestSupport.h"
 #include "WordGlobe.h"
@@ -23,6 +24,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cmath>
 #include <functional>
 #include <tuple>
 
@@ -98,7 +100,7 @@ TEST_F(UsageLimitsWindow, FiltersKeepDigitsAndOneDecimalMarkAndLeaveAnEmptiedFie
     const char *typed;
     const char *kept;
   };
-  const Case cases[] = {{w->limit.data.field, "12a,5", "12,5"},  {w->limit.data.field, "", ""},
+  const Case cases[] = {{w->limit.data.field, "12a,5", "12.5"},  {w->limit.data.field, "", ""},
                         {w->limit.time.field, "1,75h", "1,75"},  {w->limit.time.field, "0.5", "0.5"},
                         {w->limit.time.field, "1.2,5", "1.25"},  {w->limit.data.field, "12345678", "123456"},
                         {w->timeLimitForMMLable_, "75", "0"},    {w->timeLimitForMMLable_, "59", "59"},
@@ -588,6 +590,96 @@ TEST_F(UsageLimitsKeys, TheTimeLimitKeepsItsDecimalMarkInEnglishAndGerman) {
     EXPECT_DOUBLE_EQ(stored("recordTimeLimit").toDouble(), c.hours);
     EXPECT_EQ(field->text(), QLatin1String(c.shown));
     EXPECT_EQ(tab->labelLimit->text(), QLatin1String(c.shown) + u' ' + word(QStringLiteral("Hours")));
+  }
+}
+
+// Every limit figure is kept as typed, in English and in German: the Volume Limit page's time and
+// data fields and the records window's data field take a point or a comma as the language's own
+// decimal mark, the settings file holds the value typed (a whole one as an integer, as before),
+// and the page shows it again with the language's mark. The other kind's figure, and the figure
+// of a limit switched off and on again, stay in their fields.
+TEST_F(UsageLimitsKeys, LimitFiguresAreStoredAsTypedInEnglishAndGerman) {
+  const testsupport::WordsPutBack words;
+  enum Field { kPageTime, kPageData, kWindowData };
+  struct Case {
+    const char *language;
+    Field field;
+    const char *typed;
+    const char *kept; // in the field once typed
+    double stored;
+  };
+  const Case cases[] = {{"English", kPageTime, "1.5", "1.5", 1.5},      {"English", kPageData, "12,5", "12.5", 12.5},
+                        {"German", kPageTime, "1,5", "1,5", 1.5},       {"German", kPageTime, "0,5", "0,5", 0.5},
+                        {"German", kPageData, "2.25", "2,25", 2.25},    {"English", kPageData, "300", "300", 300},
+                        {"English", kWindowData, "12.5", "12.5", 12.5}, {"German", kWindowData, "7,5", "7,5", 7.5}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + c.typed);
+    ASSERT_TRUE(Word_Globe_Init(testsupport::sourcePath(
+        QStringLiteral("resources/%1.lproj/LanguageTokenList.txt").arg(QLatin1String(c.language)))));
+    QVariantMap onDisk;
+    const auto fromFile = [&](const char *key) {
+      onDisk.clear();
+      Plist::readDictionary(config->configFilePathOfKey(kCMSettingFile), &onDisk);
+      return onDisk.value("Record").toMap().value(QLatin1String(key));
+    };
+    if (c.field == kWindowData) {
+      beginCase({{"IfSetRecordResetEveryDays", true},
+                 {"recordResetPeriod", 6},
+                 {"recordResetStartTime", "2024-03-15 00:00:00"},
+                 {"recordLastResetTime", QDateTime(QDate(2024, 3, 8), QTime(0, 0), kLimitsZone).toUTC()},
+                 {"recordLimitState", true},
+                 {"recordDataLimit", 100}});
+      restart();
+      records->showSetLimit();
+      RecordSettingWindow *w = records->recordSettingWindow();
+      type(w->limit.data.field, QString::fromLatin1(c.typed));
+      EXPECT_EQ(w->limit.data.field->text(), QString::fromLatin1(c.kept));
+      ScriptedAnswers ok;
+      w->recordSettingApplyBtn->click();
+      EXPECT_DOUBLE_EQ(fromFile("recordDataLimit").toDouble(), c.stored);
+      restart();
+      records->showSetLimit();
+      EXPECT_EQ(records->recordSettingWindow()->limit.data.field->text(), QString::fromLatin1(c.kept));
+      continue;
+    }
+    beginCase({{"RecordResetFlag", false}, {"LimitSetType", 0}, {"LimitSetValue", 100}, {"DataLimitSet", true}});
+    restart();
+    VolumeLimitPage *page = records->volumeLimitPage();
+    records->loadRecordSetting();
+    page->show();
+    const bool time = c.field == kPageTime;
+    if (time)
+      page->limit.time.radio->click();
+    QLineEdit *field = time ? page->limit.time.field : page->limit.data.field;
+    QLineEdit *other = time ? page->limit.data.field : page->limit.time.field;
+    type(field, QString::fromLatin1(c.typed));
+    EXPECT_EQ(field->text(), QString::fromLatin1(c.kept));
+    // Neither the other kind nor the box switched off and on loses a figure.
+    const QString otherBefore = other->text();
+    (time ? page->limit.data.radio : page->limit.time.radio)->click();
+    (time ? page->limit.time.radio : page->limit.data.radio)->click();
+    page->checkDataVolumeSet_->click();
+    page->checkDataVolumeSet_->click();
+    EXPECT_EQ(field->text(), QString::fromLatin1(c.kept));
+    EXPECT_EQ(other->text(), otherBefore);
+    pressOnNextQuestion(Qt::Key_Return);
+    page->btnSetRecordApply_->click();
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+      return !said.isEmpty() && !QApplication::activeModalWidget() && ModalQuestions::openQuestionCount() == 0;
+    }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(said.size(), 1) << said.join(u'|').toStdString();
+    EXPECT_EQ(fromFile("LimitSetType").toInt(), time ? 1 : 0);
+    EXPECT_DOUBLE_EQ(fromFile("LimitSetValue").toDouble(), c.stored);
+    // A whole figure stays an integer in the file.
+    if (c.stored == std::floor(c.stored)) {
+      EXPECT_EQ(fromFile("LimitSetValue").typeId(), QMetaType::LongLong) << fromFile("LimitSetValue").typeName();
+    }
+    restart();
+    records->loadRecordSetting();
+    EXPECT_EQ(
+        (time ? records->volumeLimitPage()->limit.time.field : records->volumeLimitPage()->limit.data.field)->text(),
+        QString::fromLatin1(c.kept));
   }
 }
 

@@ -92,6 +92,39 @@ TEST_F(MiniRuvozSkins, TheMiniWindowPutsThePagesAndStatusIntoItsPopUpAndWinsOver
   EXPECT_FALSE(popup->isVisible());
 }
 
+// The strip's buttons are where the strip is, whatever size the window had when they were placed
+// (a language's wording places them again before the window is first laid out): each is on the
+// strip, and a click on it (through the window system, as the user's) brings its page up in the
+// pop-up window.
+TEST_F(MiniRuvozSkins, EachButtonOfTheMiniStripIsOnItAndOpensItsPage) {
+  prepare(true, false);
+  parts = MainWindowBuilder::build(nullptr, skin.get(), &owner);
+  ASSERT_EQ(main()->skinVariant(), "Mini");
+  NotificationCenter::defaultCenter().postNotificationName(QString::fromLatin1(kUpdateLanguage));
+  parts.window->show();
+  ASSERT_TRUE(layoutSettled(parts.window));
+  QWidget *strip = parts.window->centralWidget();
+  QList<NSFlickerButton *> buttons = strip->findChildren<NSFlickerButton *>(Qt::FindDirectChildrenOnly);
+  ASSERT_GE(buttons.size(), 8);
+  QWidget *signal = strip->findChild<QWidget *>("imageviewSingal");
+  ASSERT_NE(signal, nullptr);
+  EXPECT_TRUE(strip->rect().contains(signal->geometry())) << "the signal picture at " << signal->y();
+  for (NSFlickerButton *button : buttons) {
+    SCOPED_TRACE(button->objectName().toStdString());
+    if (!button->isVisible() || !button->isEnabled())
+      continue;
+    EXPECT_TRUE(strip->rect().contains(button->geometry()))
+        << "at " << button->x() << "," << button->y() << " on a strip of " << strip->height();
+    const QString identifier = button->itemIdentifier();
+    main()->closeMainPopupWindow();
+    parts.tabs->setCurrentIndex(identifier == QLatin1String("Internet") ? 1 : 0);
+    QTest::mouseClick(parts.window->windowHandle(), Qt::LeftButton, {},
+                      button->mapTo(parts.window, button->rect().center()));
+    EXPECT_TRUE(main()->wndMainPopup->isVisible()) << "the click brought the pop-up";
+    EXPECT_EQ(parts.tabs->currentWidget()->property("itemIdentifier").toString(), identifier);
+  }
+}
+
 TEST_F(MiniRuvozSkins, TheRuvozWindowHasFixedBandsAroundThePagesAndStartsOnTheHomePage) {
   prepare(false, true);
   parts = MainWindowBuilder::build(nullptr, skin.get(), &owner);

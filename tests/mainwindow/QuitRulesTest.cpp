@@ -199,9 +199,13 @@ TEST_F(QuitRules, QuitWithChangesTheDiskRefusedAsksBeforeDroppingThem) {
     bool roomAgain; // the disk takes writes again before the Quit
     bool asked, quits;
   };
-  const Case cases[] = {{"Cancel keeps the program and the changes", 0, false, true, false},
-                        {"Quit lets them go", 1, false, true, true},
-                        {"room again: saved on the way, nothing asked", 0, true, false, true}};
+  // Cancel is the question's default button (Return), and Escape's answer too: the safe choice.
+  const Case cases[] = {{"Cancel (Return) keeps the program and the changes", ModalQuestions::kDefaultAnswer, false,
+                         true, false},
+                        {"Escape keeps them too", ModalQuestions::kEscapeKey, false, true, false},
+                        {"Quit lets them go", ModalQuestions::kAlternateAnswer, false, true, true},
+                        {"room again: saved on the way, nothing asked", ModalQuestions::kDefaultAnswer, true, false,
+                         true}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     rebuild();
@@ -226,6 +230,11 @@ TEST_F(QuitRules, QuitWithChangesTheDiskRefusedAsksBeforeDroppingThem) {
         questions << q.message;
     if (c.asked) {
       ASSERT_EQ(questions.size(), 1);
+      for (const ModalQuestion &q : script.asked())
+        if (!q.alternateButton.isEmpty()) {
+          EXPECT_EQ(q.defaultButton, WordGlobe::word(QStringLiteral("Cancel")));
+          EXPECT_EQ(q.alternateButton, WordGlobe::word(QStringLiteral("Quit")));
+        }
       using WordGlobe::word;
       EXPECT_EQ(questions.first(), word(QStringLiteral("Your changes to %1 could not be saved yet (is the disk full?). "
                                                        "Quit and lose them?"))
@@ -293,8 +302,8 @@ TEST_F(QuitRules, QuitNamesEachStoreThatHoldsWhatTheDiskRefused) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     rebuild();
-    // The notices of the refused write take OK; the question takes Cancel.
-    ScriptedAnswers script([](const ModalQuestion &q) { return q.alternateButton.isEmpty() ? 1 : 0; });
+    // The notices of the refused write take OK; the question takes Cancel, its default button.
+    ScriptedAnswers script([](const ModalQuestion &) { return ModalQuestions::kDefaultAnswer; });
     const auto questions = [&script] {
       QStringList asked;
       for (const ModalQuestion &q : script.asked())

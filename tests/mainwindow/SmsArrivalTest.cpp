@@ -340,9 +340,10 @@ TEST_F(SmsArrival, PurchaseStepsOfferTheirButtonsAndSendTheChoice) {
 
 namespace {
 
-// An arrival's note takes the keyboard: it is the active window with its OK focused, Return
-// answers OK and Escape closes it, as its buttons do.
-TEST_F(SmsArrival, TheArrivalNoteTakesTheKeys) {
+// An arrival's note comes up in front without taking the keys from the window the user types
+// in; once the user brings it forward (a click), its OK has the focus, Return answers it and
+// Escape closes it, as its buttons do.
+TEST_F(SmsArrival, TheArrivalNoteLeavesTheKeysUntilItIsClicked) {
   // The note stays until answered (it closes by itself after a while otherwise).
   start({{"noNewSMSTipWnd", false}, {"newSMSNotification", false}, {"New_SMS_Close_time", 0}});
   if (!launch(QStringLiteral("sms-lists")))
@@ -356,15 +357,20 @@ TEST_F(SmsArrival, TheArrivalNoteTakesTheKeys) {
   for (const auto &step : cases) {
     SCOPED_TRACE(step.sender);
     parts.window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(parts.window, testsupport::kBusyCeilingMs));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(parts.window));
     const int before = announced();
     backend->control("DeliverSms", {QString::fromLatin1(step.sender), QStringLiteral("hello"), 0});
     ASSERT_TRUE(testsupport::waitUntil([&] { return announced() == before + 1; }));
     SmsNoteWindow *note = c()->newSMSArriveMsg();
     ASSERT_TRUE(note->isVisible());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(note, testsupport::kBusyCeilingMs));
+    // Shown without being made the active window (the offscreen platform activates whatever it
+    // shows: the window manager's test holds the keys themselves).
+    EXPECT_TRUE(note->testAttribute(Qt::WA_ShowWithoutActivating));
+    // The user's click.
+    note->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(note));
     // The window system hands the focus over in its own time.
-    EXPECT_TRUE(testsupport::waitUntil([&] { return QApplication::focusWidget() == note->okBtn; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == note->okBtn; }, 5000));
     QTest::keyClick(QApplication::focusWidget(), step.key);
     EXPECT_FALSE(note->isVisible());
   }

@@ -9,6 +9,7 @@
 
 #include <QImage>
 #include <QMenu>
+#include <QSystemTrayIcon>
 #include <QTabWidget>
 
 namespace {
@@ -86,8 +87,11 @@ protected:
     if (view()->menu())
       return false; // the click pops the menu up
     view()->mouseUp();
+    main()->sysStatusItemMenu()->hide(); // a still image's click on a shown window pops the menu up
     return parts.tabs->currentIndex() == NSTabViewExt::tabViewItemOfIdentifier(parts.tabs, "SMS");
   }
+  // The menu is there on the item whatever it shows.
+  bool menuOnTheItem() const { return view()->statusItem()->contextMenu() == main()->sysStatusItemMenu(); }
 };
 
 TEST_F(StatusItemRefresh, ReadingAMessageShowsTheOtherKindOrTheConnectionsStillImage) {
@@ -118,13 +122,15 @@ TEST_F(StatusItemRefresh, ReadingAMessageShowsTheOtherKindOrTheConnectionsStillI
     main()->freshStatusViewWhenNewSMSArrive();
     ASSERT_TRUE(view()->bAnimation());
     EXPECT_EQ(view()->menu(), nullptr) << "the animation carries the click";
+    EXPECT_TRUE(menuOnTheItem()) << "the menu stays beside the animation";
     g_DialController->setConnectStatus(c.dialStatus);
     unreadLeft(c.pcLeft, c.simLeft);
     main()->freshStatusViewWhenSMSReaded();
     EXPECT_EQ(shown(), QLatin1String(c.expected));
     EXPECT_EQ(clickOpensInbox(), c.clickOpensInbox);
     if (!c.clickOpensInbox) {
-      EXPECT_EQ(view()->menu(), main()->sysStatusItemMenu()) << "the menu returns with the still image";
+      EXPECT_TRUE(menuOnTheItem());
+      EXPECT_EQ(view()->action(), QByteArray("statusItemClicked")) << "the still image's click brings the window";
     }
   }
 }
@@ -164,8 +170,8 @@ TEST_F(StatusItemRefresh, WithoutTheNewMessageSwitchAConnectionChangeShowsTheSti
 TEST_F(StatusItemRefresh, StartsWithTheInitialImageAndItsMenu) {
   start();
   EXPECT_EQ(shown(), "SysStatusItem");
-  EXPECT_EQ(view()->menu(), main()->sysStatusItemMenu());
   EXPECT_NE(view()->statusItem(), nullptr);
+  EXPECT_TRUE(menuOnTheItem());
 }
 
 TEST_F(StatusItemRefresh, WithoutTheSettingEveryRefreshDoesNothing) {

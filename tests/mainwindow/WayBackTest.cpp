@@ -20,6 +20,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QMainWindow>
+#include <QMenu>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <cerrno>
 
@@ -176,6 +178,21 @@ TEST_F(CloseButtonWayBack, AReopenAlwaysShowsTheWindowAndWithoutATrayItIsNeverHi
     }
     EXPECT_EQ(ModalQuestions::openQuestionCount(), 0);
 
+    if (withTray) {
+      // A click on the status item brings the hidden window back, as a new launch does.
+      QSystemTrayIcon *item = main()->sysStatusItemView()->statusItem();
+      ASSERT_NE(item, nullptr);
+      EXPECT_EQ(item->contextMenu(), main()->sysStatusItemMenu());
+      emit item->activated(QSystemTrayIcon::Trigger);
+      EXPECT_TRUE(window->isVisible() && !window->isMinimized());
+      EXPECT_FALSE(main()->sysStatusItemMenu()->isVisible()) << "the click was the way back, not a menu";
+      // A click with the window on screen pops the menu up.
+      emit item->activated(QSystemTrayIcon::Trigger);
+      EXPECT_TRUE(main()->sysStatusItemMenu()->isVisible());
+      main()->sysStatusItemMenu()->hide();
+      EXPECT_FALSE(window->close());
+      EXPECT_FALSE(window->isVisible());
+    }
     ReopenService reopen; // what a second launch calls
     reopen.Reopen();
     EXPECT_TRUE(window->isVisible());

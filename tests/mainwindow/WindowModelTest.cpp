@@ -10,6 +10,7 @@
 #include "ReopenService.h"
 #include "StatusBarView.h"
 #include "UIMsg.h"
+#include "WordGlobe.h"
 
 #include <QAbstractButton>
 #include <QMenu>
@@ -248,6 +249,10 @@ TEST_F(WindowModels, DockIconBringsBackTheWindowOfTheModelBefore) {
   main_.insert("Main_UIModel", 1);
   start();
   main()->showSavedUIModel();
+  // A start in the simple model: its window has the product's title, not the program's file name.
+  EXPECT_TRUE(simple()->isVisible());
+  EXPECT_EQ(simple()->windowTitle(), Map_Name_Item_of_IndexString(QStringLiteral("Title")));
+  EXPECT_EQ(simple()->windowTitle(), complete()->windowTitle());
   main()->menuMinimizedModelClicked();
   EXPECT_EQ(savedModel(), 2);
   EXPECT_EQ(main()->modePrev(), 1);

@@ -301,6 +301,8 @@ TEST_F(WindowReach, TheToolbarShowsEveryItemOrOffersItInItsMoreMenu) {
       main()->toolbarButtonsInMore().value(menu->actions().indexOf(setting))->setEnabled(true);
       setting->trigger();
       EXPECT_EQ(parts.tabs->currentWidget()->objectName(), "Setting");
+      // A click does not leave the button with the focus (and its frame) once its page is shown.
+      EXPECT_EQ(main()->toolbarMoreButton()->focusPolicy(), Qt::TabFocus);
     }
   }
   // Wide enough, every button is on the bar and the menu goes.

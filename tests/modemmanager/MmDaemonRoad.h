@@ -3,8 +3,10 @@
 #include "MmFakeService.h"
 #include "TestSupport.h"
 
+#include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -65,15 +67,46 @@ public:
     const QStringList args = QStringList{testsupport::sourcePath(QStringLiteral("tests/modemmanager/at_responder.py")),
                                          QStringLiteral("modem")} +
                              options;
+    const qsizetype from = commands().size();
+    const auto listening = [&] { return commands().indexOf(QLatin1String("listening"), from) >= 0; };
     responder_.start(QStringLiteral("python3"), args);
     // The interpreter's start is slow beside the other daemon tests at the start of a run.
-    if (!testsupport::waitUntil([&] {
-          return commands().contains(QLatin1String("listening")) || responder_.state() == QProcess::NotRunning;
-        }) ||
-        !commands().contains(QLatin1String("listening")))
+    if (!testsupport::waitUntil([&] { return listening() || responder_.state() == QProcess::NotRunning; }) ||
+        !listening())
       return QStringLiteral("the AT responder did not start listening (%1): %2")
           .arg(responder_.errorString(), QString::fromLocal8Bit(responder_.readAllStandardError()));
     return setProfile();
+  }
+  // The modem is pulled out and plugged in again: the responder ends, its port going with it as
+  // the device's does, and a new one (a card as it is at power-on, with `options`) is taken once
+  // the daemon has let the old modem go. Answers what went wrong, empty when the daemon took it.
+  QString replug(const QStringList &options = {}) {
+    if (!stopProcess(responder_))
+      return QStringLiteral("the AT responder did not end");
+    if (!testsupport::waitUntil([&] { return modemCount() == 0; }))
+      return QStringLiteral("the daemon kept the unplugged modem: ") + log();
+    return plugIn(options);
+  }
+  // The modems the daemon lists.
+  int modemCount() const {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QLatin1String(MmFakeService::kService), QStringLiteral("/org/freedesktop/ModemManager1"),
+        QStringLiteral("org.freedesktop.DBus.ObjectManager"), QStringLiteral("GetManagedObjects"));
+    const QDBusMessage reply = fake_->bus().call(call, QDBus::Block, testsupport::kBusyCeilingMs);
+    if (reply.type() != QDBusMessage::ReplyMessage)
+      return -1;
+    const QDBusArgument arg = reply.arguments().value(0).value<QDBusArgument>();
+    int n = 0;
+    arg.beginMap();
+    while (!arg.atEnd()) {
+      QDBusObjectPath path;
+      arg.beginMapEntry();
+      arg >> path;
+      arg.endMapEntry();
+      ++n;
+    }
+    arg.endMap();
+    return n;
   }
   // Answers the daemon's refusal or the bus's error, empty when the daemon took the modem.
   QString setProfile() {

@@ -6,8 +6,11 @@
 #include "MmDaemonRoad.h"
 #include "MmSmsRecords.h"
 #include "MmWindowFixture.h"
+#include "PinSheets.h"
+#include "Plist.h"
 #include "SMSController.h"
 #include "SMSPage.h"
+#include "SettingController.h"
 #include "ShippedWording.h"
 #include "SmsSendWindows.h"
 #include "SmsService.h"
@@ -21,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <csignal>
 
 namespace {
@@ -128,6 +132,61 @@ protected:
     return out;
   }
 };
+
+// The card asks for its PIN and names itself (its ICCID) only once unlocked, as the daemon reads
+// it. "Save PIN" ticked on the PIN sheet keeps the PIN once the card is named; the Security page
+// offers to remove it only from then on, and at the next plug the kept PIN unlocks the card with
+// no sheet.
+TEST_F(MmDaemonWindow, APinSavedForACardNamedOnlyOnceUnlockedIsKeptAndUsedAtTheNextPlug) {
+  if (const QString why = road.plugIn({"locked"}); !why.isEmpty())
+    FAIL() << why.toStdString();
+  ASSERT_TRUE(launchReal()) << "no session bus";
+  PinSheet *sheet = init()->pinSheet();
+  ASSERT_TRUE(waitUntil([&] { return sheet->isVisible(); }, 60000)) << road.log().toStdString();
+  const auto onDisk = [&] {
+    QVariantMap dict;
+    Plist::readDictionary(config->configFilePathOfKey(kCMSettingFile), &dict);
+    return dict;
+  };
+  SettingController *settings = g_SettingController;
+  const auto removeOffered = [&] {
+    settings->selectSettingPage(QStringLiteral("System"));
+    settings->selectSettingPage(QStringLiteral("Security"));
+    return settings->btnRemovePinAutoCheckByICCID_ && settings->btnRemovePinAutoCheckByICCID_->isEnabled();
+  };
+  EXPECT_FALSE(removeOffered()) << "no PIN kept yet";
+  ASSERT_TRUE(sheet->savePin->isVisible());
+  if (!sheet->savePin->isChecked())
+    QTest::keyClick(sheet->savePin, Qt::Key_Space);
+  ASSERT_TRUE(sheet->savePin->isChecked());
+  QTest::keyClicks(sheet->pinCode, QStringLiteral("1234"));
+  QTest::keyClick(sheet->pinCode, Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return init()->simPinState() == InitController::kSimReady; }, 60000))
+      << road.log().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return !init()->iccid().isEmpty(); }, 60000)) << "the card never named itself";
+  ASSERT_TRUE(waitUntil([&] { return onDisk().value(kCMSavedPinKey).toString() == QStringLiteral("1234"); }))
+      << "the PIN was not kept";
+  EXPECT_EQ(onDisk().value(kCMSavedIccidKey).toString(), init()->iccid());
+  EXPECT_TRUE(removeOffered());
+
+  // The next plug: the card asks again, and the kept PIN answers it.
+  const qsizetype pinsBefore = road.commands().count(QStringLiteral("AT+CPIN="));
+  if (const QString why = road.replug({"locked"}); !why.isEmpty())
+    FAIL() << why.toStdString();
+  ASSERT_TRUE(waitUntil([&] { return init()->simPinState() != InitController::kSimReady; }, 60000));
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        return road.commands().count(QStringLiteral("AT+CPIN=")) > pinsBefore &&
+               init()->simPinState() == InitController::kSimReady;
+      },
+      60000))
+      << road.commands().right(2000).toStdString();
+  EXPECT_FALSE(sheet->isVisible());
+  EXPECT_TRUE(road.commands()
+                  .mid(road.commands().lastIndexOf(QStringLiteral("AT+CPIN=")))
+                  .startsWith(QStringLiteral("AT+CPIN=\"1234\"")))
+      << road.commands().right(600).toStdString();
+}
 
 // The daemon reads the stores while enabling; a +CMTI later is an arrival, filed where the modem
 // keeps it: a class-2 message (the card's own) on the SIM, whose InBox the shipped settings show.

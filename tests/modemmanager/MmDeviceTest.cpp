@@ -5,7 +5,10 @@
 #include "ShippedWording.h"
 #include "WordGlobe.h"
 
+#include <QFile>
 #include <QLabel>
+#include <QTemporaryDir>
+#include <optional>
 
 namespace {
 
@@ -77,6 +80,39 @@ TEST_F(MmDeviceLife, WithoutModemManagerThePageSaysWhatToStart) {
   ASSERT_FALSE(fake->addModem().isEmpty());
   ASSERT_TRUE(testsupport::waitUntil([&] { return netCardStatus() >= MainController::kNetCardPlugged; }));
   EXPECT_FALSE(hint->text().contains(QLatin1String("ModemManager"))) << hint->text().toStdString();
+}
+
+// With no system bus at all (a container) the backend cannot ask for a modem: the page says that
+// the bus cannot be reached, not only that no device is there, nor that ModemManager should be
+// started.
+TEST_F(MmDeviceLife, WithNoSystemBusThePageSaysTheBusCannotBeReached) {
+  testsupport::ShippedEnglishWording english;
+  QTemporaryDir dir;
+  const std::pair<const char *, QByteArray> environment[] = {
+      {"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + QFile::encodeName(dir.filePath("no-system-bus"))},
+      {"QEL_MODEM", "modemmanager"}};
+  // The backend is started with the environment as it is when the program asks for it.
+  struct Saved {
+    QList<std::pair<const char *, std::optional<QByteArray>>> values;
+    ~Saved() {
+      for (const auto &[name, value] : values)
+        value ? qputenv(name, *value) : qunsetenv(name);
+    }
+  } saved;
+  for (const auto &[name, value] : environment) {
+    saved.values.append({name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt});
+    qputenv(name, value);
+  }
+  if (!launchReal())
+    GTEST_SKIP() << "no session bus";
+  auto *hint = parts.window->findChild<QLabel *>(QStringLiteral("tfdDisplayModemStartUpProcess_"));
+  ASSERT_NE(hint, nullptr);
+  EXPECT_TRUE(testsupport::waitUntil([&] {
+    return hint->isVisibleTo(parts.window) &&
+           hint->text() == WordGlobe::word(QStringLiteral("Dial_SystemBusUnreachable"));
+  })) << hint->text().toStdString();
+  EXPECT_TRUE(hint->text().contains(QLatin1String("system bus"))) << hint->text().toStdString();
+  EXPECT_EQ(netCardStatus(), MainController::kNetCardRemoved);
 }
 
 } // namespace

@@ -253,6 +253,81 @@ TEST_F(TCardTest, TheCardsStoreIsOfferedOnlyWhileACardIsThere) {
   pb->setPage(nullptr);
 }
 
+// A contact on the card is worked on from the page as any other: chosen, its details show and the
+// commands that act on it are live; an edit rewrites its file (index and file number kept), a
+// copy to a PC group leaves its file, a move takes it off the card, and Delete removes it (file
+// and key entry).
+TEST_F(TCardTest, ACardContactIsEditedCopiedMovedAndDeletedFromThePage) {
+  writeContactFile(1, QStringLiteral("[Contact]\r\nIndex=1\r\nName=Anna\r\nPhoneNumber=0301"));
+  writeContactFile(2, QStringLiteral("[Contact]\r\nIndex=2\r\nName=Bert\r\nPhoneNumber=0302"));
+  QelFileManager::writeToFile(pbFolder() + "/KEY_LIST.ini", QStringLiteral("[KeyList]\r\nCount=2\r\n1=1\r\n2=2"),
+                              QStringConverter::Utf16);
+  start({group(QStringLiteral("Family"))}, {{QStringLiteral("IsShowTCard"), true}});
+  read(kStorageSIM, {});
+  ASSERT_TRUE(pb->tcardInitFinished());
+  PBPage page(pb.get());
+  page.showStore(kSaveInTCard);
+  ASSERT_EQ(page.contactTable->model()->rowCount(), 2);
+  const QString family = QStringLiteral("Family");
+  const auto key = [&] { return TCardFiles::read(pbFolder() + "/KEY_LIST.ini"); };
+  const auto pcNames = [&] {
+    QStringList out;
+    const int g = pb->groupIndexWithName(family);
+    for (int i = 0; i < pb->sumOfContactInGroup(g); ++i)
+      out << pb->getPCUserByIndex(g, i).value(PBKey::kUserName).toString() + " " +
+                 pb->getPCUserByIndex(g, i).value(PBKey::kMobilePhone).toString();
+    return out;
+  };
+
+  page.contactTable->selectRow(0);
+  for (QWidget *w : std::initializer_list<QWidget *>{page.btnEdit, page.btnDelete, page.btnCopyTo, page.btnMoveTo})
+    EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+  EXPECT_TRUE(page.details->toPlainText().contains(QStringLiteral("Anna")))
+      << page.details->toPlainText().toStdString();
+  EXPECT_TRUE(pb->controls().moveMenu.contains(family));
+
+  // Edit.
+  ASSERT_TRUE(pb->editUser());
+  {
+    PBContactDialog dialog(pb.get(), pb->dialogRecord());
+    EXPECT_EQ(dialog.field(QStringLiteral("username"))->text(), QStringLiteral("Anna"));
+    dialog.field(QStringLiteral("mobilephone"))->clear();
+    QTest::keyClicks(dialog.field(QStringLiteral("mobilephone")), QStringLiteral("0399"));
+    ASSERT_TRUE(dialog.ok());
+  }
+  QVariantMap anna = TCardFiles::read(pbFolder() + "/PB_1.ini");
+  EXPECT_EQ(anna.value("PhoneNumber").toString(), QStringLiteral("0399"));
+  EXPECT_EQ(anna.value("Index").toString(), QStringLiteral("1"));
+  EXPECT_EQ(pb->getTCardUserNumber(), 2);
+
+  // Copy to a PC group: the card keeps its file.
+  page.contactTable->selectRow(0);
+  pb->move(family);
+  EXPECT_EQ(pcNames(), QStringList{QStringLiteral("Anna 0399")});
+  EXPECT_TRUE(QFile::exists(pbFolder() + "/PB_1.ini"));
+  EXPECT_EQ(pb->getTCardUserNumber(), 2);
+
+  // Move: Bert leaves the card for the group.
+  page.contactTable->selectRow(1);
+  pb->moveAndDelcont(family);
+  EXPECT_EQ(pcNames(), (QStringList{QStringLiteral("Anna 0399"), QStringLiteral("Bert 0302")}));
+  EXPECT_FALSE(QFile::exists(pbFolder() + "/PB_2.ini"));
+  EXPECT_EQ(key().value("Count").toString(), QStringLiteral("1"));
+  EXPECT_FALSE(key().contains("2"));
+  EXPECT_EQ(page.contactTable->model()->rowCount(), 1);
+
+  // Delete, confirmed.
+  page.contactTable->selectRow(0);
+  ASSERT_TRUE(page.btnDelete->isEnabled());
+  page.btnDelete->click();
+  EXPECT_FALSE(QFile::exists(pbFolder() + "/PB_1.ini"));
+  EXPECT_EQ(key().value("Count").toString(), QStringLiteral("0"));
+  EXPECT_EQ(page.contactTable->model()->rowCount(), 0);
+  EXPECT_EQ(pb->getTCardUserNumber(), 0);
+  EXPECT_FALSE(page.btnDelete->isEnabled());
+  pb->setPage(nullptr);
+}
+
 TEST(TCardFiles, NamesAndParsing) {
   EXPECT_EQ(TCardFiles::fileNumberOfName("PB_12"), 12);
   EXPECT_EQ(TCardFiles::fileNumberOfName("PB_7abc"), 7);

@@ -638,6 +638,14 @@ quint64 fnv1a(QByteArrayView bytes) {
   return h;
 }
 
+// The word a writer leaves in the lock file before it writes `element` at `at` of the file `id`.
+QByteArray pendingWord(const ListFile::Identity &id, qint64 at, const QByteArray &element) {
+  QByteArray word = "pending2 " + QByteArray::number(qint64(id.inode)) + ' ' + QByteArray::number(id.size) + ' ' +
+                    QByteArray::number(at) + ' ' + QByteArray::number(element.size()) + ' ' +
+                    QByteArray::number(qint64(fnv1a(element))) + ' ' + element.toHex();
+  return word + ' ' + QByteArray::number(fnv1a(word)) + '\n';
+}
+
 // An element whose writer was cut short while writing it into the room (killed, or the power
 // gone with some of its sectors on the disk and some not) is blanked by whoever meets the file
 // next, a reader or a writer: the list reads as before it, nothing is set aside as damaged, and
@@ -692,10 +700,7 @@ TEST_F(ListFiles, AnElementCutShortInTheRoomIsBlankedAndAWholeOneKept) {
         ASSERT_EQ(f.write(torn), torn.size());
       }
       const ListFile::Identity id = ListFile::identityOf(path());
-      QByteArray word = "pending1 " + QByteArray::number(qint64(id.inode)) + ' ' + QByteArray::number(id.size) + ' ' +
-                        QByteArray::number(told.at) + ' ' + QByteArray::number(told.length) + ' ' +
-                        QByteArray::number(qint64(fnv1a(element)));
-      word += ' ' + QByteArray::number(fnv1a(word)) + '\n';
+      const QByteArray word = pendingWord(id, told.at, element);
       {
         QFile lock(path() + QStringLiteral(".lock"));
         ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -747,10 +752,7 @@ TEST_F(ListFiles, AReaderDuringAnInPlaceWriteReadsTheListOnceTheWriterIsDone) {
   ASSERT_GE(lockFd, 0);
   ASSERT_EQ(::flock(lockFd, LOCK_EX), 0);
   const ListFile::Identity id = ListFile::identityOf(path());
-  QByteArray word = "pending1 " + QByteArray::number(qint64(id.inode)) + ' ' + QByteArray::number(id.size) + ' ' +
-                    QByteArray::number(told.at) + ' ' + QByteArray::number(told.length) + ' ' +
-                    QByteArray::number(qint64(fnv1a(element)));
-  word += ' ' + QByteArray::number(fnv1a(word)) + '\n';
+  const QByteArray word = pendingWord(id, told.at, element);
   ASSERT_EQ(::pwrite(lockFd, word.constData(), size_t(word.size()), 0), word.size());
   ASSERT_EQ(::ftruncate(lockFd, word.size()), 0);
   const int fd = ::open(QFile::encodeName(path()).constData(), O_RDWR);
@@ -773,6 +775,63 @@ TEST_F(ListFiles, AReaderDuringAnInPlaceWriteReadsTheListOnceTheWriterIsDone) {
   const QVariantMap want{{key, QVariantList{added} + box}};
   EXPECT_EQ(got, want);
   EXPECT_TRUE(reports.isEmpty());
+}
+
+// A word in the lock file that names bytes which are not its own element (a stale word, a lock
+// file copied with another list, an inode number used again) never makes the next writer or reader
+// blank what lies there: real records stay, the word goes, and the next arrival is filed in front
+// of them all.
+TEST_F(ListFiles, AWordNamingBytesNotItsOwnBlanksNoRecord) {
+  const QString key = QStringLiteral("InBox");
+  const QVariant other = longMessage(102, 1800);
+  const struct {
+    const char *what;
+    int record; // the record whose text the word names
+    bool readerFirst;
+  } cases[] = {
+      {"the first record, met by a writer", 0, false},
+      {"a record further in, met by a writer", 5, false},
+      {"the first record, met by a reader", 0, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile::remove(path());
+    QFile::remove(path() + QStringLiteral(".lock"));
+    QVariantList box;
+    ASSERT_TRUE(writeLongBox(path(), key, &box));
+    const QVariant first = longMessage(100, 50);
+    ASSERT_TRUE(ListFile::prepend(path(), key, first));
+    box.prepend(first);
+    const QByteArray bytes = fileBytes(path());
+    // Where the record lies: the word says an element of another message was written there.
+    qsizetype at = bytes.indexOf("\n<dict>");
+    for (int i = 0; i < c.record; ++i)
+      at = bytes.indexOf("<dict>", at + 8);
+    ASSERT_GT(at, 0);
+    const QByteArray doc = Plist::toXml(other);
+    const qsizetype from = doc.indexOf("<dict>"), to = doc.lastIndexOf("</dict>") + 7;
+    const QByteArray element = "\n" + doc.mid(from, to - from);
+    ASSERT_LT(at + element.size(), bytes.size());
+    ASSERT_NE(bytes.mid(at, element.size()), element);
+    {
+      QFile lock(path() + QStringLiteral(".lock"));
+      ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      const QByteArray word = pendingWord(ListFile::identityOf(path()), at, element);
+      ASSERT_EQ(lock.write(word), word.size());
+    }
+    if (c.readerFirst) {
+      QVariantMap got;
+      ASSERT_EQ(ListFile::read(path(), &got), ListFile::ReadState::Read);
+      EXPECT_EQ(got, (QVariantMap{{key, box}}));
+    }
+    const QVariant arrival = longMessage(103, 60);
+    ASSERT_TRUE(ListFile::prepend(path(), key, arrival));
+    QVariantMap got;
+    ASSERT_EQ(ListFile::read(path(), &got), ListFile::ReadState::Read);
+    EXPECT_EQ(got, (QVariantMap{{key, QVariantList{arrival} + box}}));
+    EXPECT_TRUE(reports.isEmpty());
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.damaged-*")}).isEmpty());
+  }
 }
 
 } // namespace

@@ -9,11 +9,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <plist/plist.h>
 #include <sys/file.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -290,6 +293,132 @@ TEST(PlistBounds, AListWhoseReadWasCutOffIsSetAsideByTheNextRead) {
   EXPECT_EQ(out.toList().value(0).toMap().value("number").toString(), "+15550002");
   EXPECT_FALSE(QFile::exists(path + ".reading"));
   Plist::detail::setWhileParsingList(nullptr);
+}
+
+// The child's side of a read ended from outside: the point the read stops at, and the pipes to
+// and from the test.
+int g_stopAt = -1;
+int g_toTest = -1;
+
+void stopAtPoint(const QString &, int point) {
+  if (point != g_stopAt)
+    return;
+  const char c = 'p';
+  [[maybe_unused]] auto n = ::write(g_toTest, &c, 1);
+  for (;;)
+    ::pause();
+}
+
+void releasedOnSigterm(int) {
+  // As the program's handler: the marks go, the main loop is told.
+  Plist::releaseListReadMarks();
+  const char c = 't';
+  [[maybe_unused]] auto n = ::write(g_toTest, &c, 1);
+}
+
+// A read that the program's own end cut off (the Quit, SIGTERM as at logout, even SIGTERM followed
+// by a kill before the program got to its end) is no damage: at each of ten points of the read of
+// a list of 10,000 and of 100,000 messages the next read takes every message and sets nothing
+// aside. A crash at the same points still leaves the mark, and the next read sets the list aside.
+TEST(PlistBounds, AReadTheProgramsEndCutOffIsNoDamage) {
+  enum Ending { Quit, Sigterm, SigtermThenKill, Crash };
+  const std::pair<Ending, const char *> endings[] = {
+      {Quit, "quit"}, {Sigterm, "SIGTERM"}, {SigtermThenKill, "SIGTERM, then a kill"}, {Crash, "a crash"}};
+  for (const int count : {10000, kSanitizer ? 20000 : 100000}) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("SmsList_PC.plist");
+    QVariantList inBox;
+    for (int i = 0; i < count; ++i)
+      inBox << QVariantMap{{"mobilephone", QStringLiteral("+1555%1").arg(i)},
+                           {"content", QStringLiteral("message %1").arg(i)},
+                           {"stat", i % 2}};
+    ASSERT_TRUE(Plist::writeFile(path, QVariantMap{{"InBox", inBox}}));
+    for (int point = 0; point < 10; ++point) {
+      for (const auto &[ending, name] : endings) {
+        // The long list takes the two endings users meet; the others are the same road.
+        if (count > 10000 && ending != Quit && ending != Sigterm)
+          continue;
+        SCOPED_TRACE(std::to_string(count) + " messages, point " + std::to_string(point) + ", " + name);
+        int toTest[2], toChild[2];
+        ASSERT_EQ(::pipe(toTest), 0);
+        ASSERT_EQ(::pipe(toChild), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+          g_stopAt = point;
+          g_toTest = toTest[1];
+          if (ending != Crash)
+            std::signal(SIGTERM, releasedOnSigterm);
+          Plist::detail::setListReadPoint(stopAtPoint);
+          std::thread([&] {
+            QVariant out;
+            Plist::readList(path, &out);
+          }).detach();
+          // The main thread waits for the word to end, as the program's loop does, and ends as
+          // the program's main does once its loop is over: the read goes on meanwhile.
+          char c = 0;
+          while (::read(toChild[0], &c, 1) < 0 && errno == EINTR) {
+          }
+          Plist::releaseListReadMarks();
+          ::_exit(0);
+        }
+        const auto heard = [&] {
+          char c = 0;
+          while (::read(toTest[0], &c, 1) < 0 && errno == EINTR) {
+          }
+          return c;
+        };
+        ASSERT_EQ(heard(), 'p') << "the read came to its point";
+        EXPECT_TRUE(QFile::exists(path + ".reading"));
+        switch (ending) {
+        case Quit: {
+          const char c = 'q';
+          ASSERT_EQ(::write(toChild[1], &c, 1), 1);
+          break;
+        }
+        case Sigterm:
+          ::kill(child, SIGTERM);
+          ASSERT_EQ(heard(), 't');
+          ASSERT_EQ(::write(toChild[1], "q", 1), 1);
+          break;
+        case SigtermThenKill:
+          ::kill(child, SIGTERM);
+          ASSERT_EQ(heard(), 't');
+          ::kill(child, SIGKILL);
+          break;
+        case Crash:
+          // A crash, or a kill for its memory: nothing of the program runs.
+          ::kill(child, SIGKILL);
+          break;
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        for (int fd : {toTest[0], toTest[1], toChild[0], toChild[1]})
+          ::close(fd);
+        // The next read: the long list is parsed whole once at its end (what decides is the mark,
+        // which goes or stays without a parse).
+        EXPECT_EQ(QFile::exists(path + ".reading"), ending == Crash);
+        if (count > 10000)
+          continue;
+        QVariant out;
+        QString keptAs;
+        const Plist::ListRead read = Plist::readList(path, &out, &keptAs);
+        if (ending == Crash) {
+          EXPECT_EQ(read, Plist::ListRead::Damaged);
+          ASSERT_FALSE(keptAs.isEmpty());
+          ASSERT_TRUE(QFile::rename(keptAs, path));
+          continue;
+        }
+        EXPECT_EQ(read, Plist::ListRead::Read);
+        EXPECT_EQ(out.toMap().value("InBox").toList().size(), count);
+        EXPECT_TRUE(keptAs.isEmpty());
+        EXPECT_FALSE(QFile::exists(path + ".reading"));
+      }
+    }
+    QVariant out;
+    EXPECT_EQ(Plist::readList(path, &out), Plist::ListRead::Read);
+    EXPECT_EQ(out.toMap().value("InBox").toList().size(), count);
+    EXPECT_EQ(QDir(dir.path()).entryList({"*.damaged-*"}).size(), 0);
+  }
 }
 
 } // namespace

@@ -181,6 +181,43 @@ TEST_F(CallPage, FieldsThatDoNotFitAreRefusedBeforeAnythingIsSent) {
   EXPECT_TRUE(settings()->btnCallSettingApply_->isEnabled());
 }
 
+// A forwarding number goes to the network as digits, whatever blanks, brackets or dashes it was
+// typed with; a condition switched on without a number, or with a letter in it, is refused with
+// its reason before anything is sent, and the field keeps what was typed.
+TEST_F(CallPage, ForwardingNumbersGoAsDigitsAndAMissingOrWrongNumberIsRefusedWithItsReason) {
+  if (!launch())
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(waitFirstRead());
+  const int forwards = int(received(2307, 154).size());
+  showTab(0);
+  settings()->btnDivertAll_->click();
+  ASSERT_TRUE(settings()->txdDivertAll_->isEnabled());
+  const struct {
+    const char *typed, *reason;
+  } refused[] = {{"", "Setting_ForwardNeedsNumber"}, {"12a3", "Setting_ForwardNotANumber"}};
+  for (const auto &r : refused) {
+    SCOPED_TRACE(r.typed);
+    settings()->txdDivertAll_->setText(QString::fromLatin1(r.typed));
+    settings()->btnCallSettingApply_->click();
+    ASSERT_TRUE(waitAsked(word(r.reason)));
+    EXPECT_TRUE(settings()->btnCallSettingApply_->isEnabled());
+    EXPECT_EQ(settings()->txdDivertAll_->text(), QString::fromLatin1(r.typed));
+  }
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(int(received(2307, 154).size()), forwards);
+
+  settings()->txdDivertAll_->setText(QStringLiteral("+49 (030) 111-2222"));
+  settings()->btnCallSettingApply_->click();
+  ASSERT_TRUE(waitAsked(word("Settings successful!")));
+  ASSERT_TRUE(waitButtons());
+  QStringList numbers;
+  for (const QVariant &entry : services().value(QStringLiteral("Forwarding")).toMap())
+    if (entry.toMap().value(QStringLiteral("Status")).toBool())
+      numbers << entry.toMap().value(QStringLiteral("Number")).toString();
+  EXPECT_TRUE(numbers.contains(QStringLiteral("+490301112222"))) << numbers.join(u',').toStdString();
+  EXPECT_EQ(askedCount(word("Settings Failed!")), 0);
+}
+
 // Only a result of 0 sets call waiting: a network's own refusal codes are failures too.
 TEST_F(CallPage, CallWaitingRefusedWithAnyCodeIsAFailure) {
   if (!launch())

@@ -307,7 +307,7 @@ TEST_F(NetworkRules, TheSkinTableAndTheReducedLayoutsAutomaticChoice) {
   EXPECT_EQ(settingsupportSelectedTag(r->matrixFrequencySelect_), 3);
   EXPECT_FALSE(r->m_NetworkFindModeSeletion->isEnabled());
   r->setNetworkSelection(1, 3);
-  r->ruvozUISetNetSearchMode(r->m_MethodToSelectNet);
+  r->ruvozUISetNetSearchMode(nullptr); // shown only: a click would start a search as well
   EXPECT_TRUE(r->isManualSelecting());
   EXPECT_TRUE(r->m_NetworkFindModeSeletion->isEnabled());
   delete r;
@@ -597,6 +597,60 @@ TEST_F(NetworkPage, TheRoamingSwitchesAndAFailedAnswerRestoreOnlyTheClickedBox) 
       Notification{QStringLiteral("qUIMsg"), nullptr, {{QStringLiteral("qUIMsg"), other.encode()}}});
   EXPECT_FALSE(settings()->btnNroamSwitchSetting_->isChecked());
   EXPECT_TRUE(settings()->isManualSetRoamSwitch());
+}
+
+// The alternative layout ("RuvozUI") on a skin without its save button: each choice on the
+// Network page reaches the modem at once, as in the normal layout.
+class RuvozNetworkPage : public NetworkPage {
+protected:
+  QVariantMap settingsOverrides() const override { return {{"UIConfig", QVariantMap{{"RuvozUI", true}}}}; }
+  // A cell of `matrix` whose tag is not `tag`, clicked.
+  static int chooseOtherThan(ButtonMatrix *matrix, int tag) {
+    for (QAbstractButton *cell : matrix->cells()) {
+      const int t = cell->property("tag").toInt();
+      if (t != tag && t > 0 && cell->isEnabled()) {
+        cell->click();
+        return t;
+      }
+    }
+    return -1;
+  }
+};
+
+TEST_F(RuvozNetworkPage, EveryChoiceReachesTheModemWithoutASaveButton) {
+  if (!launch())
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(settings()->isRuvozUI());
+  ASSERT_EQ(settings()->btnSaveNetAndFrequencyRuvoz, nullptr) << "the shipped skin has no save button";
+  ASSERT_TRUE(waitNetworkLive());
+  // Manual: the search runs and its list comes; a network chosen there is registered on.
+  searchManually();
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(selection().value(QStringLiteral("Searches")).toInt(), 1);
+  registerOn(QStringLiteral("00102"));
+  ASSERT_TRUE(testsupport::waitUntil(
+      [&] { return selection().value(QStringLiteral("Registered")).toString() == QStringLiteral("00102"); }));
+  // The find mode and the band, each at once.
+  ASSERT_TRUE(waitNetworkLive());
+  ASSERT_TRUE(settings()->m_NetworkFindModeSeletion->isEnabled());
+  const int mode = chooseOtherThan(settings()->m_NetworkFindModeSeletion, selection().value("SearchMode").toInt());
+  ASSERT_GT(mode, 0);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return selection().value(QStringLiteral("SearchMode")).toInt() == mode; }))
+      << "the modem keeps search mode " << selection().value(QStringLiteral("SearchMode")).toInt();
+  const int band = chooseOtherThan(settings()->matrixFrequencySelect_, selection().value("Band").toInt());
+  ASSERT_GT(band, 0);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return selection().value(QStringLiteral("Band")).toInt() == band; }));
+  // Automatic: the modem selects by itself again, with the layout's default mode and band.
+  ASSERT_TRUE(waitNetworkLive());
+  settings()->m_MethodToSelectNet->cellAtRow(0, 0)->click();
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    const QVariantMap now = selection();
+    return now.value(QStringLiteral("SearchMode")).toInt() == 3 && now.value(QStringLiteral("Band")).toInt() == 3 &&
+           now.value(QStringLiteral("SelectedMode")).toInt() == 0;
+  })) << "the modem has search mode "
+      << selection().value(QStringLiteral("SearchMode")).toInt() << ", band "
+      << selection().value(QStringLiteral("Band")).toInt();
+  EXPECT_FALSE(settings()->isManualSelecting());
 }
 
 } // namespace

@@ -189,6 +189,80 @@ TEST_F(SecurityPage, ChangePinOnABlockedCardAsksForThePuk) {
   EXPECT_TRUE(settings()->pukSheet()->isVisible());
 }
 
+// A cancelled PUK sheet treats the blocked card as a removed device, yet the PUK stays within
+// reach: Operation > PIN Operations > "Unlock PIN" opens it again after every Cancel (button or
+// Escape), and a right PUK there brings the card and the page back. The card is blocked both
+// ways the page can block it.
+class CancelledPuk : public SecurityPage {
+protected:
+  void run(bool byChangePin, bool escape) {
+    if (!launch())
+      GTEST_SKIP() << "no session bus";
+    ASSERT_TRUE(waitReady());
+    clickLock(QStringLiteral("1234"));
+    ASSERT_TRUE(waitAsked(QStringLiteral("Settings successful!")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return settings()->m_RevisePinButton->isEnabled(); }));
+    for (int i = 1; i <= 3; ++i) {
+      if (byChangePin) {
+        settings()->m_RevisePinButton->click();
+        ASSERT_TRUE(waitVisible(settings()->revisePinSheet()));
+        fill(settings()->revisePinSheet(), {QStringLiteral("9999"), QStringLiteral("4321"), QStringLiteral("4321")});
+      } else {
+        if (i == 1)
+          settings()->m_PINEnable->click();
+        ASSERT_TRUE(waitVisible(settings()->enablePinSheet()));
+        fill(settings()->enablePinSheet(), {QStringLiteral("9999")});
+      }
+      ASSERT_TRUE(testsupport::waitUntil([&] { return pinTries() == 3 - i; }));
+    }
+    CodeSheet *puk = settings()->pukSheet();
+    ASSERT_TRUE(waitVisible(puk));
+    if (escape)
+      QTest::keyClick(puk->field(0), Qt::Key_Escape);
+    else
+      puk->cancel->click();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !puk->isVisible(); }));
+    QAction *unlock = parts.initController->labelPINUnlock_;
+    ASSERT_NE(unlock, nullptr);
+    EXPECT_TRUE(unlock->isEnabled());
+    EXPECT_EQ(simState(), QStringLiteral("PUK"));
+
+    // The item opens the PUK; a second Cancel leaves it there as well.
+    PukSheet *again = parts.initController->pukSheet();
+    unlock->trigger();
+    ASSERT_TRUE(waitVisible(again));
+    QTest::keyClick(again->pukCode, Qt::Key_Escape);
+    EXPECT_FALSE(again->isVisible());
+    EXPECT_TRUE(unlock->isEnabled());
+    unlock->trigger();
+    ASSERT_TRUE(waitVisible(again));
+    QTest::keyClicks(again->pukCode, QStringLiteral("12345678"));
+    QTest::keyClicks(again->newPinCode, QStringLiteral("5678"));
+    QTest::keyClicks(again->repNewPinCode, QStringLiteral("5678"));
+    QTest::keyClick(again->repNewPinCode, Qt::Key_Return);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return simState() == QStringLiteral("Ready"); }));
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return parts.initController->simPinState() == InitController::kSimReady; }));
+    EXPECT_FALSE(unlock->isEnabled());
+    // The page is live again, with the lock on and the new PIN the card's.
+    ASSERT_TRUE(waitReady());
+    EXPECT_TRUE(settings()->m_PINEnable->isChecked());
+    ASSERT_TRUE(quiet());
+    const int before = askedCount(QStringLiteral("Settings successful!"));
+    clickLock(QStringLiteral("5678"));
+    ASSERT_TRUE(waitAsked(QStringLiteral("Settings successful!"), before + 1));
+    EXPECT_FALSE(settings()->m_PINEnable->isChecked());
+  }
+};
+
+TEST_F(CancelledPuk, AfterThreeWrongOldPinsAndCancel) {
+  run(true, false);
+}
+
+TEST_F(CancelledPuk, AfterThreeWrongPinsOnTheLockAndEscape) {
+  run(false, true);
+}
+
 TEST_F(SecurityPage, ChangePinNeedsTheOldPinAndTwoEqualNewOnes) {
   if (!launch(QStringLiteral("sim-pin")))
     GTEST_SKIP() << "no session bus";

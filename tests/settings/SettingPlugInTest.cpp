@@ -97,6 +97,16 @@ TEST_F(SettingPlugInUssd, TheExchangeRunsInsideTheSettingsPlugIn) {
   // The USSD pages are the settings plug-in's: the USSD tab's own plug-in is not loaded, so no
   // second page sends requests whose answers go elsewhere.
   EXPECT_EQ(tab(QStringLiteral("USSD1"))->findChild<QWidget *>(QStringLiteral("USSDBundleView")), nullptr);
+  // The USSD tab is no blank page: it says where the pages are, and its button goes there.
+  ASSERT_TRUE(showTab(QStringLiteral("USSD1")));
+  auto *where = tab(QStringLiteral("USSD1"))->findChild<QLabel *>(QStringLiteral("UssdInSettingsText"));
+  ASSERT_NE(where, nullptr);
+  EXPECT_TRUE(where->isVisible());
+  EXPECT_EQ(where->text(), word("USSD_InSettings"));
+  auto *open = tab(QStringLiteral("USSD1"))->findChild<QPushButton *>(QStringLiteral("btnUssdOpenSettings"));
+  ASSERT_NE(open, nullptr);
+  open->click();
+  EXPECT_EQ(parts.tabs->currentWidget(), tab(QStringLiteral("Setting")));
   ASSERT_NE(g_SettingController->bundleInstance(), nullptr);
   ASSERT_EQ(g_USSDController->bundleDelegate(), g_SettingController->bundleInstance());
 

@@ -50,6 +50,18 @@ TEST_F(SmsPage, TheCentreIsStoredOnlyWhenTheModemConfirmsIt) {
   EXPECT_EQ(settings()->MessageCenter->text(), QStringLiteral("+49172111222"));
   EXPECT_EQ(settings()->readMessageCenter(), QStringLiteral("+49172111222"));
 
+  // A letter in the centre is refused, not dropped: nothing goes to the modem, the field keeps it.
+  const qsizetype centreRequests = received(768, 96).size();
+  typeCentre(QStringLiteral("1a2"));
+  EXPECT_EQ(settings()->MessageCenter->text(), QStringLiteral("1a2"));
+  settings()->MessageSetApplyBtn->click();
+  ASSERT_TRUE(waitAsked(QStringLiteral("Setting_CentreNotANumber")));
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(received(768, 96).size(), centreRequests);
+  EXPECT_EQ(settings()->MessageCenter->text(), QStringLiteral("1a2"));
+  EXPECT_EQ(settings()->readMessageCenter(), QStringLiteral("+49172111222"));
+  EXPECT_EQ(modemSettings().value(QStringLiteral("Centre")).toString(), QStringLiteral("+49172111222"));
+
   // Cancel drops an edit.
   typeCentre(QStringLiteral("+1"));
   settings()->MessageSetCancelBtn->click();

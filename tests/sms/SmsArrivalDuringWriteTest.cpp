@@ -3,6 +3,7 @@
 // is held a moment), and an arrival that meets the lock held by a long write waits in a queue
 // kept on disk beside the list, even past the backend's end, and is filed and announced once the
 // lock is free.
+#include "Plist.h"
 #include "SafeFile.h"
 #include "SimulatedModem.h"
 #include "SmsArrivals.h"
@@ -13,6 +14,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <atomic>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -274,3 +277,93 @@ TEST_F(ArrivalDuringWrite, AnArrivalTheListCannotTakeStaysQueued) {
 }
 
 } // namespace
+
+namespace {
+
+// The queue files beside the list: the queue and any of a run's own beside an earlier one.
+QStringList queueFiles(const QString &pcPath) {
+  const QFileInfo info(pcPath);
+  return QDir(info.absolutePath()).entryList({info.fileName() + ".arrivals*"}, QDir::Files);
+}
+
+QVariantList queueOf(int from, int count) {
+  QVariantList queue;
+  for (int i = from; i < from + count; ++i)
+    queue << QVariantMap{
+        {"record", records::single(QStringLiteral("queued %1").arg(i), QStringLiteral("+1888%1").arg(i), 0)},
+        {"position", 0}};
+  return queue;
+}
+
+} // namespace
+
+// A long queue an earlier run left (one that could not file for days) never holds the modem's
+// start: it is read beside the requests, and stays in its own file, untouched, while this run
+// keeps its arrivals in a file of its own (an arrival costs its record, not the long queue written
+// again). Then everything is filed once, in the order it came: the earlier messages, this run's in
+// front of them; no queue file is left.
+TEST_F(ArrivalDuringWrite, ALongQueueLeftIsReadBesideTheRequestsAndFiledOnce) {
+  const int count = testsupport::kUnderAsan ? 20000 : 100000;
+  writeList(10, [](int) { return false; }, {});
+  ASSERT_TRUE(SafeFile::writeAtomically(queuePath(), Plist::toXml(queueOf(0, count))));
+  const ListFile::Identity left = ListFile::identityOf(queuePath());
+  QTemporaryDir holdDir;
+  const QString go = holdDir.filePath("go");
+  qputenv("QEL_BACKEND_FILING_HOLD_FILE", QFile::encodeName(go));
+  startModem();
+  EXPECT_EQ(SmsArrivals::of(*modem)->deliver("+15550999", "while the queue is read", 0), 1);
+  const bool held = testsupport::waitUntil([&] { return QFile::exists(go + ".reached"); });
+  EXPECT_TRUE(ListFile::identityOf(queuePath()) == left) << "the long queue is not written again for one arrival";
+  QVariant own;
+  EXPECT_TRUE(Plist::readFile(queuePath() + ".later-1", &own));
+  EXPECT_EQ(own.toList().size(), 1);
+  QFile(go).open(QIODevice::WriteOnly);
+  qunsetenv("QEL_BACKEND_FILING_HOLD_FILE");
+  ASSERT_TRUE(held);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return store()->queuedArrivals() == 0; }, 120000));
+  EXPECT_TRUE(queueFiles(pcPath()).isEmpty()) << queueFiles(pcPath()).join(' ').toStdString();
+  QVariantMap dict;
+  ASSERT_EQ(ListFile::read(pcPath(), &dict), ListFile::ReadState::Read);
+  const QVariantList inBox = dict.value("InBox").toList();
+  ASSERT_EQ(inBox.size(), 10 + count + 1);
+  EXPECT_EQ(SmsRecord::text(inBox.first().toMap()), "while the queue is read");
+  EXPECT_EQ(SmsRecord::text(inBox.at(1).toMap()), QStringLiteral("queued %1").arg(count - 1));
+  EXPECT_EQ(SmsRecord::text(inBox.at(count).toMap()), "queued 0");
+  EXPECT_EQ(SmsRecord::text(inBox.at(count + 1).toMap()), "message 0");
+}
+
+// Queues left where the list is not what it was: none yet (the first messages ever kept on the PC
+// came while the backend could not file them), or a queue beside an earlier one that a run ended
+// before filing (its own "later" file). Each is filed into the list, the oldest first, and no
+// queue file is left.
+TEST_F(ArrivalDuringWrite, QueuesLeftAreFiledIntoANewListAndInTheOrderTheyCame) {
+  const int count = testsupport::kUnderAsan ? 500 : 2000;
+  struct Case {
+    const char *name;
+    bool listFirst;
+    bool laterFile;
+  };
+  for (const Case &c : {Case{"no list yet", false, false}, Case{"no list yet, two runs' queues", false, true},
+                        Case{"a list, two runs' queues", true, true}}) {
+    SCOPED_TRACE(c.name);
+    QDir(modemList).removeRecursively();
+    QDir().mkpath(modemList);
+    if (c.listFirst)
+      writeList(3, [](int) { return false; }, {});
+    ASSERT_TRUE(SafeFile::writeAtomically(queuePath(), Plist::toXml(queueOf(0, count))));
+    if (c.laterFile) {
+      ASSERT_TRUE(SafeFile::writeAtomically(queuePath() + ".later-1", Plist::toXml(queueOf(count, 2))));
+    }
+    startModem();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return store()->queuedArrivals() == 0; }, 120000));
+    EXPECT_TRUE(queueFiles(pcPath()).isEmpty()) << queueFiles(pcPath()).join(' ').toStdString();
+    QVariantMap dict;
+    ASSERT_EQ(ListFile::read(pcPath(), &dict), ListFile::ReadState::Read);
+    const QVariantList inBox = dict.value("InBox").toList();
+    const int queued = count + (c.laterFile ? 2 : 0);
+    ASSERT_EQ(inBox.size(), queued + (c.listFirst ? 3 : 0));
+    for (int i = 0; i < queued; i += 97)
+      EXPECT_EQ(SmsRecord::text(inBox.at(queued - 1 - i).toMap()), QStringLiteral("queued %1").arg(i)) << i;
+    modem.reset();
+  }
+}

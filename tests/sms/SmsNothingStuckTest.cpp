@@ -57,8 +57,10 @@ TEST_F(SmsStuckFlat, FlatBroadcastsAndDraftsAreShownDeletedRecoveredAndMoved) {
   EXPECT_EQ(texts("SmsList_PC.plist", "DraftBox"), (QStringList{"draft one", "deleted draft"}));
 
   // A draft goes to the ImportantBox and back; the important broadcast goes back to its box.
+  // Drafts are listed newest first: the one recovered is on top.
   choose(0, DraftBox);
-  selectRows({0});
+  ASSERT_EQ(SmsRecord::text(table()->rows().at(1).toMap()), QStringLiteral("draft one"));
+  selectRows({1});
   c()->moveToImportantBox();
   EXPECT_EQ(texts("SmsList_PC.plist", "ImportantBox"), (QStringList{"kept broadcast", "draft one"}));
   choose(0, ImportantBox);

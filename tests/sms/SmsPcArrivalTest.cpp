@@ -3,6 +3,7 @@
 // a reset (the selection and the scroll position stay), and every file changed in another way is
 // loaded whole.
 #include "SmsPcListFixture.h"
+#include "SmsListSort.h"
 #include "SmsRecord.h"
 #include "TestSupport.h"
 
@@ -241,18 +242,31 @@ TEST_F(PcArrivalTab, AnArrivalWhileAMessageIsSelectedKeepsTheSelectionAndTheScro
   expectTableIsTheFile("after a long message");
 }
 
-TEST_F(PcArrivalTab, ASortedTableOrAnotherBoxShownIsFilledAgain) {
+// A sorted table takes an arrival as one row put in where the order puts it: the rows are what a
+// sort of the file's list gives, and the file's list is as a fresh load reads it.
+TEST_F(PcArrivalTab, ASortedTableTakesAnArrivalAsOneRowInItsOrder) {
   writeList(30);
   startTab();
   SmsTableModel *model = sms->tableModel();
   sms->didClickTableColumn(QStringLiteral("mobilephone"));
-  int resets = 0;
+  int resets = 0, inserted = 0;
   QObject::connect(model, &QAbstractItemModel::modelReset, [&] { ++resets; });
-  arrive(arrivalRecord(1), QStringLiteral("arrival 1"));
-  EXPECT_GE(resets, 1);
-  EXPECT_EQ(model->rowCount(), 31);
+  QObject::connect(model, &QAbstractItemModel::rowsInserted, [&] { ++inserted; });
+  for (int n = 1; n <= 2; ++n)
+    arrive(arrivalRecord(n), QStringLiteral("arrival %1").arg(n));
+  EXPECT_EQ(resets, 0);
+  EXPECT_EQ(inserted, 2);
+  EXPECT_EQ(model->rowCount(), 32);
   expectSameAsFreshLoad("sorted");
-  EXPECT_EQ(model->rows(), service->pcList(InBox));
+  QVariantList sorted = service->pcList(InBox);
+  SmsListSort::sortBoxList(sorted, QStringLiteral("mobilephone"), true);
+  const auto textsOf = [](const QVariantList &rows) {
+    QStringList texts;
+    for (const QVariant &r : rows)
+      texts << SmsRecord::text(r.toMap());
+    return texts;
+  };
+  EXPECT_EQ(textsOf(model->rows()), textsOf(sorted));
 }
 
 // Search on Return goes through an index of the box kept over arrivals and reads: what it finds,

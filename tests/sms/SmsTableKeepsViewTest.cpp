@@ -8,6 +8,7 @@
 #include "SmsSendWindows.h"
 #include "WordingOperation.h"
 
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QTabWidget>
 #include <QTableView>
@@ -97,29 +98,22 @@ protected:
   }
 
   // After a change elsewhere the view is as the user left it, drawing the same messages, and the
-  // row chosen is in sight and is the one the message text and the buttons speak of. A send's end
-  // lets go of the selection on purpose (`selected`: false); the rest stays even then.
-  void expectKept(const Seen &before, const char *road, bool selected = true) {
+  // row chosen is in sight and is the one the message text and the buttons speak of (without a
+  // ready card, `ready` false, there is no Reply).
+  void expectKept(const Seen &before, const char *road, bool ready = true) {
     SCOPED_TRACE(road);
     ASSERT_TRUE(layoutSettled(parts.window));
     const Seen now = seen();
-    Seen expected = before;
-    if (!selected) {
-      expected.selected.clear();
-      expected.text.clear();
-    }
-    EXPECT_EQ(now, expected) << shown(now) << "\n  was " << shown(before);
+    EXPECT_EQ(now, before) << shown(now) << "\n  was " << shown(before);
     ASSERT_EQ(table()->rowCount(), kRows);
     const int number = int(SmsTableModel::columnIds().indexOf(QStringLiteral("mobilephone")));
     const QString chosenNumber = QStringLiteral("+4930%1").arg(kChosen, 6, 10, QLatin1Char('0'));
     EXPECT_EQ(table()->data(table()->index(kChosen, number), Qt::DisplayRole).toString(), chosenNumber);
     const QRect row = view()->visualRect(table()->index(kChosen, number));
     EXPECT_TRUE(view()->viewport()->rect().intersects(row)) << "the chosen row went out of sight";
-    if (!selected)
-      return;
     EXPECT_EQ(SmsRecord::number(c()->currentSMSRecord()), chosenNumber);
     EXPECT_TRUE(page()->deleteBtn->isEnabled());
-    EXPECT_TRUE(page()->replyBtn->isEnabled());
+    EXPECT_EQ(page()->replyBtn->isEnabled(), ready);
   }
 };
 
@@ -161,13 +155,13 @@ TEST_F(SmsTableKeepsView, ChangesElsewhereLeaveTheRowsSelectionAndScrollPosition
   ASSERT_TRUE(fileBox("SmsList_PC.plist", "OutBox").isEmpty());
   expectKept(before, "a message deleted from another box");
 
-  // The device goes and comes back: the program lets go of the selection then, not of the rows.
+  // The device goes and comes back: the PC's messages stay as the user chose them.
   backend->control("Unplug", {});
   ASSERT_TRUE(testsupport::waitUntil([&] { return c()->getNetCardStatus() != 12; }));
   expectKept(before, "the device unplugged", false);
   backend->control("Plug", {});
   ASSERT_TRUE(testsupport::waitUntil([&] { return c()->getNetCardStatus() == 12 && quiet(); }));
-  expectKept(before, "the device plugged in again", false);
+  expectKept(before, "the device plugged in again");
 
   c()->newMessage();
   c()->messageWindow()->sendMessageTo->setText(QStringLiteral("+15550183"));
@@ -177,7 +171,7 @@ TEST_F(SmsTableKeepsView, ChangesElsewhereLeaveTheRowsSelectionAndScrollPosition
   ASSERT_TRUE(testsupport::waitUntil(
       [&] { return texts("SmsList_PC.plist", "OutBox").contains("sent while the InBox is shown"); }));
   c()->sendingWindow()->cancelSendBtn->click();
-  expectKept(before, "a send finishes", false);
+  expectKept(before, "a send finishes");
 }
 
 // A sort puts the rows in another order: the message chosen stays chosen where it goes, in sight,
@@ -215,6 +209,122 @@ TEST_F(SmsTableKeepsView, ASortKeepsTheChosenMessageChosenWhereItGoes) {
   EXPECT_NE(places.at(1), places.at(0));
   EXPECT_EQ(places.at(2), kChosen);
   EXPECT_EQ(places.at(3), kRows - 1 - kChosen);
+}
+
+// A sorted box keeps what the user arranged through every change the user did not make: the
+// header's arrow, the rows in that order, the two messages chosen (found again as messages, not
+// as rows) and the first row in sight. An arrival goes where the order puts it, as one inserted
+// row.
+TEST_F(SmsTableKeepsView, ASortedBoxKeepsItsOrderSelectionAndFirstRowThroughChangesElsewhere) {
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(ready());
+  ASSERT_TRUE(showPage());
+  c()->sendState().delayMs = 20;
+  choose(AT_PC, InBox);
+  QHeaderView *header = view()->horizontalHeader();
+  const struct {
+    const char *column;
+    int clicks;
+    Qt::SortOrder order;
+  } sorts[] = {{"date", 1, Qt::AscendingOrder}, {"mobilephone", 2, Qt::DescendingOrder}};
+  int sent = 0, arrived = 0;
+  for (const auto &sort : sorts) {
+    SCOPED_TRACE(sort.column);
+    const int section = int(SmsTableModel::columnIds().indexOf(QLatin1String(sort.column)));
+    for (int i = 0; i < sort.clicks; ++i)
+      c()->didClickTableColumn(QLatin1String(sort.column));
+    ASSERT_TRUE(layoutSettled(parts.window));
+    // Two messages far apart, the view scrolled between them.
+    const int rows = table()->rowCount();
+    selectRows({rows / 3, rows * 2 / 3});
+    view()->scrollTo(table()->index(rows / 2, 0), QAbstractItemView::PositionAtTop);
+    ASSERT_TRUE(layoutSettled(parts.window));
+    const int scroll = view()->verticalScrollBar()->value();
+    ASSERT_GT(scroll, 0);
+    const QStringList chosen = {SmsRecord::text(table()->rows().at(rows / 3).toMap()),
+                                SmsRecord::text(table()->rows().at(rows * 2 / 3).toMap())};
+    const auto sortKey = [&](int row) {
+      const QVariantMap record = table()->rows().at(row).toMap();
+      return QLatin1String(sort.column) == QLatin1String("date")
+                 ? SmsRecord::date(record).toDateTime().toString(Qt::ISODateWithMs)
+                 : SmsRecord::number(record);
+    };
+    const auto expectArranged = [&](const char *road) {
+      SCOPED_TRACE(road);
+      ASSERT_TRUE(layoutSettled(parts.window));
+      EXPECT_TRUE(header->isSortIndicatorShown());
+      EXPECT_EQ(header->sortIndicatorSection(), section);
+      EXPECT_EQ(header->sortIndicatorOrder(), sort.order);
+      ASSERT_EQ(table()->rowCount(), c()->boxList(AT_PC, InBox).size());
+      int outOfOrder = -1;
+      for (int row = 1; row < table()->rowCount() && outOfOrder < 0; ++row) {
+        const QString a = sortKey(row - 1), b = sortKey(row);
+        if (sort.order == Qt::AscendingOrder ? b < a : a < b)
+          outOfOrder = row;
+      }
+      EXPECT_EQ(outOfOrder, -1) << "the rows left the order at row " << outOfOrder;
+      QStringList selected;
+      for (const QModelIndex &index : view()->selectionModel()->selectedRows())
+        selected << SmsRecord::text(table()->rows().at(index.row()).toMap());
+      EXPECT_EQ(selected, chosen);
+      EXPECT_EQ(c()->getSelectedMessages().size(), 2);
+      EXPECT_EQ(SmsRecord::text(c()->currentSMSRecord()), chosen.first());
+      EXPECT_TRUE(page()->messageText->toPlainText().contains(chosen.first()));
+      EXPECT_EQ(view()->verticalScrollBar()->value(), scroll);
+      EXPECT_TRUE(page()->deleteBtn->isEnabled());
+    };
+
+    // A message arrives in the box on view: one row put in where the order puts it.
+    int resets = 0, inserted = 0;
+    const auto r = QObject::connect(table(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+    const auto i = QObject::connect(table(), &QAbstractItemModel::rowsInserted, [&] { ++inserted; });
+    const auto inBoxBefore = c()->boxList(AT_PC, InBox).size();
+    ++arrived;
+    backend->control("DeliverSms",
+                     {QStringLiteral("+1555019%1").arg(arrived), QStringLiteral("arrival %1").arg(arrived), AT_PC});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return c()->boxList(AT_PC, InBox).size() == inBoxBefore + 1; }));
+    expectArranged("a message arrives in the box");
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(inserted, 1);
+    QObject::disconnect(r);
+    QObject::disconnect(i);
+
+    const size_t reportsBefore = c()->deliveryReports().size();
+    backend->control("DeliverReport", {QString("+15550182"), 1});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return c()->deliveryReports().size() == reportsBefore + 1; }));
+    expectArranged("a delivery report");
+
+    // Another part of the program takes out a message the user did not choose.
+    const QVariantList file = fileBox("SmsList_PC.plist", "InBox");
+    int other = 0;
+    while (chosen.contains(textOf(file.at(other))))
+      ++other;
+    c()->deleteSMSPCList(
+        Notification{QStringLiteral("DeleteSMSInPCList"), nullptr, {{"box", "InBox"}, {"index", other}}});
+    ASSERT_EQ(fileBox("SmsList_PC.plist", "InBox").size(), file.size() - 1);
+    expectArranged("another message deleted");
+
+    backend->control("Unplug", {});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return c()->getNetCardStatus() != 12; }));
+    expectArranged("the device unplugged");
+    backend->control("Plug", {});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return c()->getNetCardStatus() == 12 && quiet(); }));
+    expectArranged("the device plugged in again");
+    EXPECT_TRUE(page()->replyBtn->isEnabled() == false) << "reply offered for two messages";
+
+    ++sent;
+    c()->newMessage();
+    c()->messageWindow()->sendMessageTo->setText(QStringLiteral("+15550183"));
+    c()->setStringForSMSEditor(QStringLiteral("sent while the box is sorted %1").arg(sent));
+    c()->messageWindow()->SendMessageBtn->click();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !c()->sendState().running; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+      return texts("SmsList_PC.plist", "OutBox").contains(QStringLiteral("sent while the box is sorted %1").arg(sent));
+    }));
+    c()->sendingWindow()->cancelSendBtn->click();
+    expectArranged("a send finishes");
+  }
 }
 
 // Choosing the box again, or another, still starts it from its top with nothing selected.

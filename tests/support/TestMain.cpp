@@ -1,3 +1,6 @@
+#include "OperatorAddress.h"
+#include "TestSupport.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -13,5 +16,10 @@ int main(int argc, char **argv) {
   // As in the program, for the tests that load the web engine.
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
+  // Each test runs as a process of its own beside others: the backends it starts (and the
+  // programs) serve the operator's address on a port of this process's own, not the fixed one
+  // every other test would claim too.
+  if (qEnvironmentVariableIsEmpty(OperatorAddress::kVariable))
+    testsupport::useFreeOperatorAddress();
   return RUN_ALL_TESTS();
 }

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <functional>
 #include <map>
 
@@ -245,9 +246,20 @@ TEST_F(HeldAndWaitingCalls, ThePageFollowsTheModemsCallersAndTheLogTellsEachCall
        then(aHeldAlone,
             {ring(C, line({a("held"), c("waiting")})), press("the tip's Hang up", tipHangup, line({a("held")})),
              press("the page's Dial", pageDial, line({a("active")})), hangsUp(A, {})})},
-      {"held, the page hangs up its own call: the waiting call is taken",
+      {"held, the page hangs up its own call: the waiting call rings until it is answered",
+       then(aHeldAlone,
+            {ring(C, line({a("held"), c("waiting")})), press("the page's Hang up", pageHangup, line({c("ringing")})),
+             press("the page's Answer", pageDial, line({c("active")})), hangsUp(C, {})})},
+      {"held, the page hangs up its own call, the waiting call answered at once from the page",
        then(aHeldAlone, {ring(C, line({a("held"), c("waiting")})),
-                         press("the page's Hang up", pageHangup, line({c("active")})), hangsUp(C, {})})},
+                         Step{"the page's Hang up and at once its Answer",
+                              [&] {
+                                pageHangup->click();
+                                ASSERT_TRUE(pageDial->isEnabled());
+                                pageDial->click();
+                              },
+                              line({c("active")})},
+                         press("the page's Hang up", pageHangup, {})})},
       {"held, the waiting caller gives up",
        then(aHeldAlone, {ring(C, line({a("held"), c("waiting")})), hangsUp(C, line({a("held")})),
                          press("the page's Hang up", pageHangup, {})})},
@@ -261,9 +273,10 @@ TEST_F(HeldAndWaitingCalls, ThePageFollowsTheModemsCallersAndTheLogTellsEachCall
         press("the page's Dial", pageDial, line({a("active"), b("held")})),
         press("the tip's Answer", tipAnswer, line({a("held"), b("active")})), ring(C, line({a("held"), b("active")})),
         hangsUp(A, line({b("active")})), press("the page's Hang up", pageHangup, {})}},
-      {"two parties, the held tip call ended from the tip, then the page's from the page",
+      {"two parties, the tip's window closed, the held tip call ended from the tip, then the page's from the page",
        {dialA, ring(B, line({a("active"), b("waiting")})),
         press("the tip's Answer", tipAnswer, line({a("held"), b("active")})),
+        Step{"the tip's close button", [this] { tip()->close(); }, line({a("held"), b("active")})},
         press("the page's Dial", pageDial, line({a("active"), b("held")})),
         press("the tip's Hang up", tipHangup, line({a("active")})), press("the page's Hang up", pageHangup, {})}},
       {"two parties, the page's active call hung up: the held tip call comes back",
@@ -341,6 +354,154 @@ TEST_F(HeldAndWaitingCalls, ThePageFollowsTheModemsCallersAndTheLogTellsEachCall
       EXPECT_GE(l.seconds, shortest);
       EXPECT_LE(l.seconds, longest);
     }
+  }
+}
+
+// Several calls (multi-call) with call waiting: the tip window holds the second caller and the
+// page's caller table the rest. With a third caller the page's Answer and the tip's Hang up act on
+// the call each shows: the tip's Hang up releases the tip's caller by its id, whatever the
+// page's Answer or a swap left it in, and the tip shows that caller as the modem holds it.
+class ThreeCallersMultiCall : public HeldAndWaitingCalls {
+protected:
+  QVariantMap settingsOverrides() const override {
+    return {{"Call", QVariantMap{{"SupportMultipleCall", true}, {"SupportCallWait", true}}}};
+  }
+
+  // The tip's call as "number:state" from its title, or "" while the tip is hidden.
+  QString tipView() const {
+    if (!tip()->isVisible())
+      return {};
+    const QString title = tip()->title->text();
+    const QString state = title == w("Call Waiting")   ? QStringLiteral("waiting")
+                          : title == w("In use")       ? QStringLiteral("active")
+                          : title == w("Call holding") ? QStringLiteral("held")
+                                                       : QStringLiteral("title ") + title;
+    return tip()->number->text() + QLatin1Char(':') + state;
+  }
+  // The page's caller table, "number:state" sorted (no names: the phonebook is empty).
+  QStringList tableView() const {
+    const QTableWidget *table = call()->page->callerTable;
+    QStringList out;
+    for (int row = 0; row < table->rowCount(); ++row) {
+      const QString state = table->item(row, 1)->text();
+      out << table->item(row, 0)->text() + QLatin1Char(':') +
+                 (state == QStringLiteral("Activing")  ? QStringLiteral("active")
+                  : state == QStringLiteral("Holding") ? QStringLiteral("held")
+                  : state == QStringLiteral("Waiting") ? QStringLiteral("waiting")
+                                                       : state);
+    }
+    out.sort();
+    return out;
+  }
+  // The modem's callers as the table words them (a waiting call is "waiting" here too).
+  QStringList modemLine() const {
+    QStringList out;
+    for (const SimCaller &c : callers())
+      out << c.number + QLatin1Char(':') +
+                 (c.state == 0   ? QStringLiteral("active")
+                  : c.state == 1 ? QStringLiteral("held")
+                  : c.state == 5 ? QStringLiteral("waiting")
+                                 : QString::number(c.state));
+    out.sort();
+    return out;
+  }
+};
+
+TEST_F(ThreeCallersMultiCall, TheTipsHangUpEndsTheTipsCallAndThePagesAnswerTheThirdCaller) {
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  const QString A = QStringLiteral("5550110"), B = QStringLiteral("5550211"), C = QStringLiteral("5550312");
+  const auto at = [](const QString &number, const char *state) {
+    return number + QLatin1Char(':') + QLatin1String(state);
+  };
+  const auto line = [](std::initializer_list<QString> calls) {
+    QStringList l(calls);
+    l.sort();
+    return l;
+  };
+  struct Road {
+    const char *what;
+    // After B is answered from the tip and C waits: what the user does, the line it leaves and
+    // what the tip then shows.
+    std::function<void()> act;
+    QStringList afterAct;
+    QString tipAfterAct;
+    std::function<void()> next;
+    QStringList afterNext;
+  };
+  QPushButton *pageDial = call()->page->dial;
+  QPushButton *tipAnswer = tip()->answer;
+  QPushButton *tipHangup = tip()->hangup;
+  const QList<Road> roads{
+      {"the page answers the third caller, then the tip hangs up its held call",
+       [&] {
+         ASSERT_EQ(pageDial->text(), w("Answer"));
+         pageDial->click();
+       },
+       line({at(A, "held"), at(B, "held"), at(C, "active")}), at(B, "held"),
+       [&] {
+         ASSERT_TRUE(tipHangup->isEnabled());
+         tipHangup->click();
+       },
+       line({at(A, "held"), at(C, "active")})},
+      {"the tip hangs up its active call while the third waits, then the page answers it",
+       [&] {
+         ASSERT_TRUE(tipHangup->isEnabled());
+         tipHangup->click();
+       },
+       line({at(A, "held"), at(C, "waiting")}), QString(),
+       [&] {
+         ASSERT_EQ(pageDial->text(), w("Answer"));
+         pageDial->click();
+       },
+       line({at(A, "held"), at(C, "active")})},
+  };
+  for (const Road &road : roads) {
+    SCOPED_TRACE(road.what);
+    const qsizetype loggedBefore = fileRecords().size();
+    call()->page->dialNumber->setText(A);
+    pageDial->click();
+    ASSERT_TRUE(waitUntil([&] { return idOf(A) > 0; }));
+    ASSERT_TRUE(control("RemoteAnswer"));
+    ASSERT_TRUE(waitUntil([&] { return tableView() == line({at(A, "active")}); }));
+    ASSERT_TRUE(control("Ring", {B}));
+    ASSERT_TRUE(waitUntil([&] { return tipView() == at(B, "waiting") && tipAnswer->isEnabled(); }));
+    tipAnswer->click();
+    ASSERT_TRUE(waitUntil([&] {
+      return modemLine() == line({at(A, "held"), at(B, "active")}) && tableView() == modemLine() &&
+             tipView() == at(B, "active");
+    })) << modemLine().join(", ").toStdString()
+        << " / " << tableView().join(", ").toStdString();
+    ASSERT_TRUE(control("Ring", {C}));
+    ASSERT_TRUE(waitUntil([&] { return tableView() == line({at(A, "held"), at(B, "active"), at(C, "waiting")}); }));
+    EXPECT_EQ(tipView(), at(B, "active"));
+
+    road.act();
+    ASSERT_FALSE(HasFatalFailure());
+    const bool agree = waitUntil(
+        [&] { return modemLine() == road.afterAct && tableView() == road.afterAct && tipView() == road.tipAfterAct; });
+    ASSERT_TRUE(agree) << "the modem has " << modemLine().join(", ").toStdString() << "; the table shows "
+                       << tableView().join(", ").toStdString() << "; the tip shows " << tipView().toStdString();
+    if (!road.tipAfterAct.isEmpty()) {
+      EXPECT_FALSE(tipAnswer->isEnabled()) << "which held call comes back is the caller table's";
+    }
+    road.next();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitUntil([&] { return modemLine() == road.afterNext && tableView() == road.afterNext; }))
+        << "the modem has " << modemLine().join(", ").toStdString() << "; the table shows "
+        << tableView().join(", ").toStdString();
+    EXPECT_EQ(tipView(), QString());
+
+    // The page's Hang up, with no caller chosen in the table, ends every call once asked.
+    call()->page->hangup->click();
+    ASSERT_TRUE(waitUntil([&] { return callers().isEmpty() && call()->callStage() == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return fileRecords().size() == loggedBefore + 3; }));
+    QStringList logged;
+    for (const Logged &l : fileRecords().mid(loggedBefore))
+      logged << l.number + QLatin1Char(' ') + l.type;
+    logged.sort();
+    EXPECT_EQ(logged, line({A + QStringLiteral(" dialedCall"), B + QStringLiteral(" recivedCall"),
+                            C + QStringLiteral(" recivedCall")}));
   }
 }
 

@@ -6,11 +6,13 @@
 #include "CallRecordController.h"
 #include "CallRecordModel.h"
 #include "CallRecordPage.h"
+#include "CallRecordStore.h"
 #include "CocoaExt.h"
 #include "CompoundCallController.h"
 #include "MainWindowFixture.h"
 #include "Neighbourhood.h"
 #include "NoWaitingAlertInHandlers.h"
+#include "NotificationCenter.h"
 #include "NotificationTables.h"
 #include "PhonebookNeighbour.h"
 #include "Plist.h"
@@ -393,6 +395,39 @@ TEST_P(RecordPageArrivals, AnUnplugKeepsTheRowsAndTheSelection) {
   EXPECT_EQ(recordOf(rows.first()), chosen);
   EXPECT_FALSE(page()->SMSBtn->isEnabled());
   EXPECT_TRUE(page()->deleteBtn->isEnabled());
+}
+
+// A call into the log costs its own record: no list the log keeps is shared with the page, the
+// plug-in or anyone the log's list was posted to, so adding one never copies the whole log on the
+// main thread. The page shows it as one row more and the plug-in's list, its own, as one more.
+TEST_P(RecordPageArrivals, ACallCopiesNoListOfTheLog) {
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  showKind(0);
+  // What others were handed (the plug-in's list among them) is held, as they hold it.
+  QVariantList held;
+  NotificationCenter::defaultCenter().addObserver(
+      &owner, QStringLiteral("readCallRecords"), nullptr,
+      [&held](const Notification &n) { held = n.userInfo.value(QStringLiteral("readCallRecords")).toList(); });
+  log()->loadCallRecords(); // posts the log to the plug-in again
+  ASSERT_FALSE(held.isEmpty());
+  showKind(0);
+  const CallRecordStore &store = log()->store();
+  EXPECT_TRUE(store.records().isDetached()) << "the log's list is shared with a list handed out";
+  EXPECT_TRUE(store.kindList(kKinds.at(0)).isDetached()) << "the missed calls' list is shared with the page";
+  const qsizetype rowsBefore = model()->rowCount(), heldBefore = held.size(), plugInBefore = plugInRows();
+  QSignalSpy reset(model(), &QAbstractItemModel::modelReset);
+  QSignalSpy inserted(model(), &QAbstractItemModel::rowsInserted);
+  missedCall(QStringLiteral("5550903"));
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(reset.count(), 0);
+  EXPECT_EQ(inserted.count(), 1);
+  EXPECT_EQ(model()->rowCount(), rowsBefore + 1);
+  EXPECT_EQ(cell(int(rowsBefore), 1), "5550903");
+  EXPECT_EQ(held.size(), heldBefore) << "a list handed out is its holder's";
+  EXPECT_EQ(plugInRows(), plugInBefore + 1);
+  EXPECT_TRUE(store.records().isDetached());
+  EXPECT_TRUE(store.kindList(kKinds.at(0)).isDetached());
 }
 
 INSTANTIATE_TEST_SUITE_P(SamePhoneOnce, RecordPageArrivals, ::testing::Bool(),

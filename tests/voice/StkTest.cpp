@@ -9,12 +9,16 @@
 #include "Bundle.h"
 #include "CocoaExt.h"
 
+#include <QApplication>
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtEndian>
+#include <algorithm>
 
 namespace {
 
@@ -300,12 +304,53 @@ TEST_F(StkRoad, TheCardsAlertAndInformationGoWithTheDevice) {
   EXPECT_FALSE(shown("STKBundleInputPanel"));
 }
 
+// What the SIM sends is shown as written: a title, an alert, a prompt or a note holding markup is
+// neither drawn big nor made to show a file of this computer.
+TEST_F(StkRoad, TheSimsTextIsShownAsWrittenNeverAsMarkup) {
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  QTemporaryDir dir;
+  const QString picture = dir.filePath("local.png");
+  QImage big(300, 300, QImage::Format_RGB32);
+  big.fill(Qt::red);
+  ASSERT_TRUE(big.save(picture));
+  struct Case {
+    const char *kind, *label, *panel;
+    QString text;
+  };
+  const QList<Case> cases = {
+      {"menu", "STKBundleTitle", nullptr, QStringLiteral("<h1>BIG</h1>")},
+      {"alert", "STKBundleAlertText", "STKBundleAlert", QStringLiteral("<img src=\"%1\">").arg(picture)},
+      {"input", "STKBundleInputTitle", "STKBundleInputPanel", QStringLiteral("<h1>Code?</h1>")},
+      {"information", "STKBundleInformationText", "STKBundleInformation",
+       QStringLiteral("<img src=\"%1\"> <b>note</b>").arg(picture)},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.kind);
+    ASSERT_TRUE(
+        backend->control(QStringLiteral("StkPush"), {QString::fromLatin1(c.kind), c.text, 1, 8}).value(0).toBool());
+    ASSERT_TRUE(waitUntil([&] { return text(c.label) == c.text && (!c.panel || shown(c.panel)); }));
+    QLabel *label = child<QLabel>(c.label);
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    // Drawn as one line of the label's own font: markup would draw a heading or the picture.
+    EXPECT_LT(label->heightForWidth(2000) > 0 ? label->heightForWidth(2000) : label->sizeHint().height(),
+              2 * label->fontMetrics().height())
+        << c.text.toStdString();
+  }
+}
+
 class StkInvalidPlugIn : public MainWindowFixture {};
 
+// Another kind of plug-in under the toolkit's name is refused before it starts: it is given
+// nothing and never makes its view (a web view would hold the start for long).
 TEST_F(StkInvalidPlugIn, APlugInWithoutTheToolkitInterfaceIsReportedAndLeavesTheTabEmpty) {
   STKController::setBundleName(QStringLiteral("SampleBundle.bundle"));
   buildOffline();
   STKController::setBundleName({});
+  const QWidgetList widgets = QApplication::allWidgets();
+  EXPECT_TRUE(std::none_of(widgets.begin(), widgets.end(), [](const QWidget *w) {
+    return w->objectName() == QStringLiteral("SampleBundleView");
+  })) << "the refused plug-in made its view";
   bool reported = false;
   for (const ModalQuestion &q : answers->asked())
     reported |= q.title == QStringLiteral("Warning!") && q.message == QStringLiteral("Invalid STK plugin!");

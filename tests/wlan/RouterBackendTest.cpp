@@ -218,6 +218,7 @@ TEST_F(RouterBackendFixture, WithoutARouterNothingIsShownAndEveryApplyFails) {
     Word_Globe_Init(before);
   else
     WordGlobe::reset();
+  wlan->SSIDName->setText(QStringLiteral("Named")); // an empty name is refused before anything is sent
   wlan->applyBasic();
   ASSERT_TRUE(waitUntil([&] { return !alerts().isEmpty(); }));
   EXPECT_EQ(alerts(), QStringList{QStringLiteral("Setting Failed!")});

@@ -180,7 +180,11 @@ TEST_F(WLANPageFixture, RouterApplyChecks) {
       {"192.168.0.50", "255.255.255.0", "192.168.0.2", "192.168.0.100",
        "IP Address, Start IP and End IP should not be in the same IP range!"},
       {"192.168.0.1", "255.255.255.0", "192.168.0.2", "192.168.0.100", nullptr},
-      {"10.0.0.50", "255.255.255.0", "192.168.0.2", "192.168.0.100", nullptr},
+      // The pool outside the router's own network (10.0.0.x with a pool of 192.168.0.x).
+      {"10.0.0.50", "255.255.255.0", "192.168.0.2", "192.168.0.100", "WLAN_PoolOutsideSubnet"},
+      {"10.0.0.1", "255.255.255.0", "10.0.0.2", "192.168.0.100", "WLAN_PoolOutsideSubnet"},
+      {"10.0.0.1", "255.0.0.0", "10.0.1.2", "10.0.1.100", nullptr},
+      {"10.0.0.1", "255.255.255.0", "10.0.0.2", "10.0.0.100", nullptr},
       {"192.168.0.1", "255.255.255.0", "192.168.0.200", "10.0.0.100", "Please ensure Start IP and End IP correct!"},
       {"0.0.0.0", "255.255.255.0", "192.168.0.2", "192.168.0.100", "The IP address is invalid!"},
       {"192.168.0.1", "255.0.255.0", "192.168.0.2", "192.168.0.100", "The Subnet Mask is invalid!"},
@@ -253,4 +257,40 @@ TEST_F(WLANPageFixture, ComboBoxesTakeChoicesNotTypedText) {
   c->applyBasic();
   ASSERT_EQ(sent.size(), 1);
   EXPECT_EQ(WLANBasicRecord::decode(sent[0].data)->apchannel, 11u);
+}
+
+// A save on the router page moves no field: the note that says it was taken, and goes again, has
+// its line kept while hidden (a click aimed at the SSID no longer lands on the channel).
+TEST_F(WLANPageFixture, TheFieldsStayWhereTheyAreThroughASave) {
+  window->resize(800, 547);
+  window->show();
+  read(WLANMsg::kReadBasic, basicRecord(0, 6, 11).encode());
+  QCoreApplication::processEvents();
+  const auto places = [this] {
+    QList<QPoint> out;
+    for (QWidget *field : std::initializer_list<QWidget *>{c->SSIDName, c->channel, c->WLANMode, c->WLANBasicApply})
+      out << field->mapTo(window.get(), QPoint(0, 0));
+    return out;
+  };
+  const QList<QPoint> before = places();
+  c->SSIDName->setText(QStringLiteral("Guest"));
+  c->applyBasic();
+  deliver(WLANMsg::kSetMajor, WLANMsg::kSetBasic, {});
+  ASSERT_EQ(c->statusNoteKey(), QStringLiteral("Settings successful!"));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(c->statusNote->isVisible());
+  EXPECT_EQ(places(), before) << "the note took room of its own";
+}
+
+// An apply with an empty network name says the name is empty, and sends nothing.
+TEST_F(WLANPageFixture, AnEmptySsidIsSaidToBeEmpty) {
+  read(WLANMsg::kReadBasic, basicRecord(0, 6, 11).encode());
+  for (const char *name : {"", "   "}) {
+    sent.clear();
+    script();
+    c->SSIDName->setText(QLatin1String(name));
+    c->applyBasic();
+    EXPECT_EQ(alerts(), QStringList{QStringLiteral("WLAN_SSIDEmpty")}) << "\"" << name << "\"";
+    EXPECT_TRUE(sent.isEmpty());
+  }
 }

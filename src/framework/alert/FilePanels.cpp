@@ -1,4 +1,5 @@
 #include "FilePanels.h"
+#include "OwnedDialog.h"
 
 #include "PanelSettingsFile.h"
 
@@ -41,23 +42,24 @@ QString FilePanels::run(const FilePanelRequest &request, QWidget *parent, const 
     path = responder()(request);
   } else {
     const PanelSettingsFile privateSettings;
-    QFileDialog panel(parent);
-    panel.setObjectName(request.kind);
-    panel.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    panel.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    panel.setOption(QFileDialog::DontUseNativeDialog, true);
-    panel.setWindowModality(Qt::WindowModal);
+    // The parent may be a closing window, deleted while the panel waits: it takes the panel along.
+    OwnedDialog<QFileDialog> panel(parent);
+    panel->setObjectName(request.kind);
+    panel->setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    panel->setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    panel->setOption(QFileDialog::DontUseNativeDialog, true);
+    panel->setWindowModality(Qt::WindowModal);
     if (!request.fileType.isEmpty()) {
-      panel.setDefaultSuffix(request.fileType);
-      panel.setNameFilter(QStringLiteral("*.") + request.fileType);
+      panel->setDefaultSuffix(request.fileType);
+      panel->setNameFilter(QStringLiteral("*.") + request.fileType);
     }
-    panel.setDirectory(options.directory.isEmpty() ? QDir::homePath() : options.directory);
+    panel->setDirectory(options.directory.isEmpty() ? QDir::homePath() : options.directory);
     if (!options.title.isEmpty())
-      panel.setWindowTitle(options.title);
+      panel->setWindowTitle(options.title);
     if (!request.suggestedName.isEmpty())
-      panel.selectFile(request.suggestedName);
-    if (panel.exec() == QDialog::Accepted)
-      path = panel.selectedFiles().value(0);
+      panel->selectFile(request.suggestedName);
+    if (panel->exec() == QDialog::Accepted && panel)
+      path = panel->selectedFiles().value(0);
   }
   if (path.isEmpty())
     return {};

@@ -5,8 +5,10 @@
 #include "ModalQuestions.h"
 #include "NSButtonExt.h"
 #include "NSViewExt.h"
+#include "OwnedDialog.h"
 #include "ViewPlacement.h"
 #include "WindowManners.h"
+#include "WordGlobe.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -130,18 +132,21 @@ int runSystemAlertPanel(const QString &title, const QString &message, const QStr
                         const QString &alternateButton, AlertEscape escape) {
   const ModalQuestion question =
       alertQuestion(QStringLiteral("systemAlert"), title, message, defaultButton, alternateButton, escape);
-  QMessageBox box(AlertKinds::iconFor(title, message, !alternateButton.isNull()), title, message, QMessageBox::NoButton,
-                  QApplication::activeWindow());
-  QPushButton *ok = box.addButton(question.defaultButton, QMessageBox::AcceptRole);
+  // The active window may be a closing one, deleted while the alert waits: it takes the box along.
+  OwnedDialog<QMessageBox> box(AlertKinds::iconFor(title, message, !alternateButton.isNull()), title, message,
+                               QMessageBox::NoButton, QApplication::activeWindow());
+  box->setTextFormat(Qt::PlainText);
+  QPushButton *ok = box->addButton(question.defaultButton, QMessageBox::AcceptRole);
   if (!alternateButton.isNull())
-    setEscapeButton(&box, ok, box.addButton(alternateButton, QMessageBox::RejectRole), question);
-  box.setDefaultButton(ok);
+    setEscapeButton(box.get(), ok, box->addButton(alternateButton, QMessageBox::RejectRole), question);
+  box->setDefaultButton(ok);
   const bool scripted = ModalQuestions::hasResponder();
   bool removed = false;
-  int answer = ModalQuestions::runDialog(&box, question, &removed);
-  // A message box answers with the button that was clicked, not with a result code.
+  int answer = ModalQuestions::runDialog(box.get(), question, &removed);
+  // A message box answers with the button that was clicked, not with a result code. One that went
+  // with its window was answered by nobody: the question's Esc answer.
   if (!scripted && !removed)
-    answer = clickedAnswer(box.clickedButton(), ok, question);
+    answer = box ? clickedAnswer(box->clickedButton(), ok, question) : question.escapeAnswer;
   return alertAnswer(answer, alternateButton, removed);
 }
 
@@ -151,6 +156,7 @@ void beginSystemAlertPanel(const QString &title, const QString &message, const Q
       alertQuestion(QStringLiteral("systemAlert"), title, message, defaultButton, alternateButton, escape);
   auto *box = new QMessageBox(AlertKinds::iconFor(title, message, !alternateButton.isNull()), title, message,
                               QMessageBox::NoButton, QApplication::activeWindow());
+  box->setTextFormat(Qt::PlainText);
   box->setAttribute(Qt::WA_DeleteOnClose);
   QPushButton *ok = box->addButton(question.defaultButton, QMessageBox::AcceptRole);
   if (!alternateButton.isNull())
@@ -168,6 +174,10 @@ void beginSystemAlertPanel(const QString &title, const QString &message, const Q
       });
   if (!shown || scripted)
     delete box;
+}
+
+QString questionTitle() {
+  return Map_Name_Item_of_IndexString(QStringLiteral("Confirm"));
 }
 
 int NSRunAlertPanelExt(const QString &title, const QString &message, const QString &defaultButton,
@@ -213,6 +223,9 @@ QELAlertPanel::Parts QELAlertPanel::makeParts() {
   p.title->setGeometry(84, 26, 292, 24);
   p.message = new QLabel(p.content);
   p.message->setObjectName(QStringLiteral("labelQELAlertPanelMsg"));
+  // Alerts carry what the modem, the SIM and the network said: their text is never markup.
+  p.title->setTextFormat(Qt::PlainText);
+  p.message->setTextFormat(Qt::PlainText);
   p.message->setWordWrap(true);
   p.message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   p.message->setGeometry(84, 52, 292, 54);

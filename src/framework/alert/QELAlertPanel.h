@@ -22,6 +22,10 @@ enum class AlertEscape { Alternate, Default };
 int NSRunAlertPanelExt(const QString &title, const QString &message, const QString &defaultButton,
                        const QString &alternateButton = QString(), AlertEscape escape = AlertEscape::Alternate);
 
+// The title of a question that asks the user to confirm what they asked for (delete, copy,
+// move...), worded: its alert shows the question's icon, not a warning's.
+QString questionTitle();
+
 // The system's alert (a message box), through the same question layer.
 int runSystemAlertPanel(const QString &title, const QString &message, const QString &defaultButton,
                         const QString &alternateButton = QString(), AlertEscape escape = AlertEscape::Alternate);

@@ -16,6 +16,8 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <cstdio>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -175,12 +177,48 @@ bool ConfigManager::usableFolder(const QString &folder, bool *writable) const {
   return true;
 }
 
+// A user's name as the system knows it, else the number.
+static QString userName(uint uid) {
+  struct passwd entry {};
+  struct passwd *found = nullptr;
+  char buffer[4096];
+  if (::getpwuid_r(uid_t(uid), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_name)
+    return QString::fromLocal8Bit(found->pw_name);
+  return QString::number(uid);
+}
+
+// The nearest folder on the way to `path` that can be looked at (`path` itself left out), and its
+// owner.
+static QString nearestFolderOnTheWay(const ConfigManager::Locations &locations, const QString &path, uint *owner) {
+  QString at = QDir::cleanPath(path);
+  do {
+    at = QFileInfo(at).absolutePath();
+  } while (at != QLatin1String("/") && !QFileInfo::exists(at));
+  *owner = locations.ownerOf ? locations.ownerOf(at) : QFileInfo(at).ownerId();
+  return at;
+}
+
 // The per-user folder holds this user's messages, contacts and PIN: it is used only when it is
 // this user's own, also where it is a link (to anyone else's folder it would read their settings
 // and write ours there). Answers why not, as the user is told it; empty when it is.
 static QString refusedFolder(const ConfigManager::Locations &locations, const QString &folder) {
   const QFileInfo info(folder);
   const QString target = info.isSymLink() ? info.symLinkTarget() : folder;
+  const uint me = uint(::geteuid());
+  // A folder on the way that is closed to us (one a run as root made with our HOME): the folder
+  // cannot even be looked at, which is not the same as being no folder.
+  if (!info.exists() && !info.isSymLink()) {
+    uint owner = me;
+    const QString closed = nearestFolderOnTheWay(locations, folder, &owner);
+    if (owner != me && !QFileInfo(closed).isExecutable()) {
+      qWarning() << "ConfigManager: not using the per-user folder" << folder << "-" << closed << "belongs to user"
+                 << owner << "and is closed to this user";
+      return Map_Name_Item_of_IndexString(
+                 QStringLiteral("it lies in %1, which belongs to %2 and is closed to you (a run as %2 with your "
+                                "home, such as sudo -E, made it). To give it back to you: sudo chown -R %3: %1"))
+          .arg(closed, userName(owner), userName(me));
+    }
+  }
   if (!info.isDir()) {
     qWarning() << "ConfigManager: not using the per-user folder" << folder
                << (info.isSymLink() ? "- it is a link to no folder" : "- it is no folder");
@@ -188,14 +226,17 @@ static QString refusedFolder(const ConfigManager::Locations &locations, const QS
                             : Map_Name_Item_of_IndexString(QStringLiteral("it is no folder"));
   }
   const uint owner = locations.ownerOf ? locations.ownerOf(info.canonicalFilePath()) : info.ownerId();
-  if (owner != uint(::geteuid())) {
+  if (owner != me) {
     if (info.isSymLink()) {
       qWarning() << "ConfigManager: not using the per-user folder" << folder << "- it links to" << target
                  << "which belongs to user" << owner;
       return Map_Name_Item_of_IndexString(QStringLiteral("it links to %1, which belongs to another user")).arg(target);
     }
     qWarning() << "ConfigManager: not using the per-user folder" << folder << "- it belongs to user" << owner;
-    return Map_Name_Item_of_IndexString(QStringLiteral("it belongs to another user"));
+    return Map_Name_Item_of_IndexString(
+               QStringLiteral("it belongs to %1 (a run as %1 with your home, such as sudo -E, may have made it). To "
+                              "give it back to you: sudo chown -R %2: %3"))
+        .arg(userName(owner), userName(me), folder);
   }
   return {};
 }
@@ -218,7 +259,25 @@ bool ConfigManager::initPathDict() {
   if (!locations_.userDataFolder.isEmpty() && (found.isEmpty() || !foundWritable)) {
     const QString user = QDir::cleanPath(locations_.userDataFolder);
     const QFileInfo before(user);
-    if (!before.exists() && !before.isSymLink()) {
+    uint owner = 0;
+    const QString home = nearestFolderOnTheWay(locations_, user, &owner);
+    const uint me = uint(::geteuid());
+    const bool notOurs =
+        !before.exists() && !before.isSymLink() && owner != me && owner != 0 && QFileInfo(home).isExecutable();
+    if (notOurs) {
+      // Root with another user's HOME (sudo -E): a folder of root's there would be one that user
+      // can neither use nor remove. Nothing is made; the run works from the shipped settings.
+      qWarning() << "ConfigManager: not making" << user << "in" << home << "of user" << owner;
+      folderProblem_ =
+          Map_Name_Item_of_IndexString(
+              QStringLiteral("Your own settings folder %1 was not made: it would lie in the folder %2 of %3, and "
+                             "the program runs as %4. The program starts from the shipped settings, and your "
+                             "changes are not kept. Start the program as %3, or as %4 with a home of its own "
+                             "(sudo without -E)."))
+              .arg(user, home, userName(owner), userName(me));
+      if (locations_.installedTree)
+        found.clear();
+    } else if (!before.exists() && !before.isSymLink()) {
       if (!found.isEmpty() && !copyFolder(found, user))
         folderProblem_ = Map_Name_Item_of_IndexString(
                              QStringLiteral("The shipped settings could not all be copied into your own settings "
@@ -226,7 +285,9 @@ bool ConfigManager::initPathDict() {
                              .arg(user);
       SafeFile::makeFolder(user, 0700);
     }
-    if (const QString refused = refusedFolder(locations_, user); refused.isEmpty()) {
+    if (notOurs) {
+      // Told above.
+    } else if (const QString refused = refusedFolder(locations_, user); refused.isEmpty()) {
       found = user;
     } else {
       folderProblem_ = Map_Name_Item_of_IndexString(
@@ -368,8 +429,13 @@ bool ConfigManager::writeToFile() {
   // anything of the user's.
   if (QFileInfo(path).isSymLink())
     qWarning() << "ConfigManager:" << path << "is a symbolic link; replacing the link, not its target";
+  const QByteArray text = Plist::toXml(settingDict_);
+  if (!writePending_ && !text.isEmpty() && fileIsHeld(path, text))
+    return true;
   // The file may hold the saved PIN: it is readable by the user only.
-  const bool ok = Plist::writeFile(path, settingDict_, kPrivateFilePermissions);
+  const bool ok =
+      !text.isEmpty() && SafeFile::writeAtomically(path, text, QFileDevice::Permissions(kPrivateFilePermissions));
+  held_ = ok ? heldFileOf(path, text) : HeldFile();
   if (!ok) {
     writeFailed(path);
   } else if (writePending_) {
@@ -383,6 +449,27 @@ bool ConfigManager::writeToFile() {
   if (ok && synchronousEnabled())
     postSettingsChanged();
   return ok;
+}
+
+ConfigManager::HeldFile ConfigManager::heldFileOf(const QString &path, QByteArray text) {
+  HeldFile held;
+  struct stat st {};
+  // Only a plain file of the user's alone: any other is written again, and so made private.
+  if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 077) != 0 ||
+      st.st_uid != ::getuid())
+    return held;
+  held.size = qint64(st.st_size);
+  held.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  held.inode = quint64(st.st_ino);
+  held.text = std::move(text);
+  return held;
+}
+
+bool ConfigManager::fileIsHeld(const QString &path, const QByteArray &text) const {
+  if (held_.size < 0 || held_.text != text)
+    return false;
+  const HeldFile now = heldFileOf(path, {});
+  return now.size == held_.size && now.mtimeNs == held_.mtimeNs && now.inode == held_.inode;
 }
 
 void ConfigManager::writeFailed(const QString &path) {
@@ -474,7 +561,9 @@ void ConfigManager::loadSettings(bool atStart) {
   }
   // Only a regular file of sane size is read (Plist::readFile): a FIFO, a device or a link to
   // one is as unreadable as a damaged file.
-  if (present && !Plist::readDictionary(path, &loaded)) {
+  const HeldFile before = present ? heldFileOf(path, {}) : HeldFile();
+  const bool readFromFile = present && Plist::readDictionary(path, &loaded);
+  if (present && !readFromFile) {
     if (atStart) {
       // Never let the next write replace a file we could not read: keep it for the user. The
       // rename moves a link itself, never what it points at.
@@ -494,6 +583,10 @@ void ConfigManager::loadSettings(bool atStart) {
       return;
     }
   }
+  // What the file holds now, as this manager would write it: writing that again changes nothing.
+  held_ = readFromFile ? heldFileOf(path, Plist::toXml(loaded)) : HeldFile();
+  if (held_.size != before.size || held_.mtimeNs != before.mtimeNs || held_.inode != before.inode)
+    held_ = HeldFile(); // replaced while it was read
   settingDict_.swap(loaded);
   // Run-time data lives in memory first; a reload must not roll it back to the file's copy.
   if (runtime.isValid())

@@ -165,4 +165,16 @@ private:
   bool writePending_ = false;
   bool writeFailureTold_ = false;
   class QTimer *writeRetry_ = nullptr;
+  // The file as this manager last read or wrote it: its text and identity. A write that would put
+  // the same text into the same file (private to the user) is not made: the start, which saves the
+  // settings many times over, does not sync an unchanged file on the window's thread.
+  struct HeldFile {
+    qint64 size = -1;
+    qint64 mtimeNs = 0;
+    quint64 inode = 0;
+    QByteArray text;
+  };
+  HeldFile held_;
+  static HeldFile heldFileOf(const QString &path, QByteArray text);
+  bool fileIsHeld(const QString &path, const QByteArray &text) const;
 };

@@ -354,7 +354,10 @@ QObject *QELUIController::bundleInstance() const {
   return loadedBundle_ ? loadedBundle_->instance : nullptr;
 }
 
-bool QELUIController::loadPlugin(const QString &bundleName, const QString &tabIdentifier) {
+bool QELUIController::loadPlugin(const QString &bundleName, const QString &tabIdentifier, const char *requiredInterface,
+                                 bool *otherKind) {
+  if (otherKind)
+    *otherKind = false;
   if (bundleName.isEmpty() || tabIdentifier.isEmpty() || !tabviewMain)
     return false;
   int index = NSTabViewExt::tabViewItemOfIdentifier(tabviewMain, tabIdentifier);
@@ -365,6 +368,13 @@ bool QELUIController::loadPlugin(const QString &bundleName, const QString &tabId
   if (!plugIn) {
     // A plug-in left out of this build or install leaves its tab out; the log says why.
     qInfo() << "QELUIController: plug-in" << bundleName << "not loaded:" << error;
+    return false;
+  }
+  if (requiredInterface && !plugIn->instance->qt_metacast(requiredInterface)) {
+    qWarning() << "QELUIController: plug-in" << bundleName << "does not implement" << requiredInterface;
+    plugIn->loader->unload();
+    if (otherKind)
+      *otherKind = true;
     return false;
   }
   WordingHost::shared(); // the plug-in words its texts through it

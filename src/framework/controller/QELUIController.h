@@ -116,7 +116,12 @@ public:
 
   // Plug-ins.
   QVariantMap objectsDict() const;
-  bool loadPlugin(const QString &bundleName, const QString &tabIdentifier);
+  // With `requiredInterface` (an interface id), a plug-in that does not implement it is refused
+  // before it is given anything or asked for its view: another kind of plug-in under the expected
+  // name (a web view, say) would start all its machinery only to be thrown away. `*otherKind`
+  // tells such a refusal from a plug-in that is not there.
+  bool loadPlugin(const QString &bundleName, const QString &tabIdentifier, const char *requiredInterface = nullptr,
+                  bool *otherKind = nullptr);
   QObject *bundleInstance() const;
   QWidget *viewOfOldTabViewItem() const { return viewOfOldTavViewItem_; }
 

@@ -20,7 +20,12 @@ constexpr const char *kLogFolderName = "qel-connection-manager";
 constexpr qsizetype kMaxConsoleText = 64 * 1024;
 
 KLog *g_sharedLog = nullptr;
+// Guards the pointer only: nothing is said while it is held, since whatever is said goes through
+// the message handler, which asks for the log again.
 QMutex g_sharedLock;
+// Held while the shared log is made, so that it is made once. Making it may say why a file
+// cannot be opened; the handler then asks sharedLogIfMade(), which needs g_sharedLock alone.
+QMutex g_makingLock;
 
 // A folder of ours, private to the user, that nobody else can swap under us.
 bool isPrivateFolderOfUser(const QString &path) {
@@ -77,10 +82,15 @@ KLog::~KLog() {
 }
 
 KLog *KLog::sharedLog() {
+  if (KLog *made = sharedLogIfMade())
+    return made;
+  QMutexLocker making(&g_makingLock);
+  if (KLog *made = sharedLogIfMade())
+    return made;
+  auto *log = new KLog();
   QMutexLocker locker(&g_sharedLock);
-  if (!g_sharedLog)
-    g_sharedLog = new KLog();
-  return g_sharedLog;
+  g_sharedLog = log;
+  return log;
 }
 
 KLog *KLog::sharedLogIfMade() {

@@ -18,7 +18,13 @@ QELMsgCenter::QELMsgCenter(PackageLink *link, QObject *parent) : QObject(parent)
   if (link_) {
     connect(link_, &PackageLink::packageReceived, this, &QELMsgCenter::handlePackage);
     connect(link_, &PackageLink::peerOwnerChanged, this, &QELMsgCenter::onPeerOwnerChanged);
+    connect(link_, &PackageLink::answerLate, this, &QELMsgCenter::onAnswerLate);
     connect(link_, &PackageLink::peerNotAnswering, this, &QELMsgCenter::onPeerNotAnswering);
+    connect(link_, &PackageLink::peerAnswered, this, [this] {
+      if (!probing_.exchange(false))
+        return;
+      qInfo() << "QELMsgCenter: the backend runs; its answer was only late";
+    });
   }
   restartTimer_.setSingleShot(true);
   connect(&restartTimer_, &QTimer::timeout, this, &QELMsgCenter::restartServer);
@@ -63,28 +69,49 @@ bool QELMsgCenter::registerObserver(QObject *target, int majorID, int minorID, N
   return true;
 }
 
-bool QELMsgCenter::sendMessageModuleID(int moduleID, int majorID, int minorID, int type, int result,
-                                       const QByteArray &data) {
-  UIMsg msg;
-  msg.version = 1;
-  msg.moduleId = moduleID;
-  msg.majorId = uint16_t(majorID);
-  msg.minorId = uint16_t(minorID);
-  msg.type = type;
-  msg.result = uint8_t(result);
-  if (!msg.setPayload(data)) {
+bool QELMsgCenter::buildPackage(int moduleID, int majorID, int minorID, int type, int result, const QByteArray &data,
+                                UIMsg *msg) {
+  msg->version = 1;
+  msg->moduleId = moduleID;
+  msg->majorId = uint16_t(majorID);
+  msg->minorId = uint16_t(minorID);
+  msg->type = type;
+  msg->result = uint8_t(result);
+  if (!msg->setPayload(data)) {
     qWarning() << "QELMsgCenter: refusing" << majorID << "/" << minorID << "with" << data.size()
                << "bytes of data (at most" << UIMsg::kDataSize << ")";
     return false;
   }
-  return sendMessage(msg) == 0;
+  return true;
+}
+
+bool QELMsgCenter::sendMessageModuleID(int moduleID, int majorID, int minorID, int type, int result,
+                                       const QByteArray &data) {
+  UIMsg msg;
+  return buildPackage(moduleID, majorID, minorID, type, result, data, &msg) && sendMessage(msg) == 0;
 }
 
 int QELMsgCenter::sendMessage(const UIMsg &package) {
   QMutexLocker lock(&sendMsgLocker_);
   if (!link_)
     return PackageLink::ErrNoPeer;
-  return link_->sendBlocking(package.encode(), kSendTimeoutMs);
+  // While an earlier answer is late, waiting again would only hold the window once more: the
+  // package goes in line behind the others without a wait.
+  if (probing_)
+    return link_->sendQueued(package.encode(), policy_.answerCeilingMs);
+  const int sent = link_->sendBlocking(package.encode(), kSendTimeoutMs);
+  // The call is on the bus and the backend owns its name: it takes the package when it gets to
+  // it. Telling the caller it failed would report a request the backend then carries out.
+  return sent == PackageLink::ErrTimeout ? int(PackageLink::NoError) : sent;
+}
+
+bool QELMsgCenter::postMessageModuleID(int moduleID, int majorID, int minorID, int type, int result,
+                                       const QByteArray &data) {
+  UIMsg msg;
+  if (!buildPackage(moduleID, majorID, minorID, type, result, data, &msg))
+    return false;
+  QMutexLocker lock(&sendMsgLocker_);
+  return link_ && link_->sendQueued(msg.encode(), policy_.answerCeilingMs) == PackageLink::NoError;
 }
 
 bool QELMsgCenter::getMsgPackage(UIMsg *buffer, const Notification &notification) {

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <atomic>
 #include <functional>
 
 class PackageLink;
@@ -68,6 +69,11 @@ public:
   bool sendMessageModuleID(int moduleID, int majorID, int minorID, int type, int result,
                            const QByteArray &data = QByteArray());
   int sendMessage(const UIMsg &package);
+  // The same without waiting for the backend to take it, for requests made by a timer: the
+  // answer comes as a package like any other. False only when no backend is there to send to or
+  // the data does not fit.
+  bool postMessageModuleID(int moduleID, int majorID, int minorID, int type, int result,
+                           const QByteArray &data = QByteArray());
 
   // Copies the package carried by `notification` into `buffer`, which is zeroed first. False
   // (buffer zeroed) when the notification carries no valid package.
@@ -86,10 +92,15 @@ public:
     int maxFailures = 5;
     int stableMs = 30000;
     int claimNameMs = 10000;
+    // A backend whose process gives no sign of life for this long is stuck; a slow answer on a
+    // busy machine is not (a send that waits its second out only asks whether it runs).
+    int answerCeilingMs = 20000;
   };
   void setRestartPolicy(const RestartPolicy &policy) { policy_ = policy; }
   int restartCount() const { return restarts_; }
   bool hasGivenUp() const { return gaveUp_; }
+  // Sends that waited their time out for the backend to take them (it was alive, only late).
+  int lateAnswers() const { return lateAnswers_; }
   // The backend process this centre runs now, or 0.
   qint64 serverProcessId() const;
 
@@ -112,7 +123,10 @@ private:
   bool launchServer();
   void restartServer();
   void onPeerOwnerChanged(const QString &oldOwner, const QString &newOwner);
+  void onAnswerLate();
   void onPeerNotAnswering();
+  static bool buildPackage(int moduleID, int majorID, int minorID, int type, int result, const QByteArray &data,
+                           UIMsg *msg);
   void backendLost(const QString &why);
   void deviceGoneWithBackend();
   void discardServerProcess();
@@ -130,6 +144,10 @@ private:
   static constexpr int kNameReleaseWaitMs = 20;
   static constexpr int kNameReleaseWaitsMax = 100;
   bool supervising_ = false;
+  // A late answer made us ask whether the backend runs; meanwhile sends do not wait (read by
+  // senders on any thread).
+  std::atomic<bool> probing_{false};
+  int lateAnswers_ = 0;
   bool backendAlive_ = false;
   bool gaveUp_ = false;
   int failures_ = 0;

@@ -67,8 +67,11 @@ bool QELMsgCenter::launchServer() {
   // ... play the operator's servers where this program looks for them ...
   env.insert(QString::fromLatin1(OperatorAddress::kVariable), OperatorAddress::base().toString());
   // ... and work on the same configuration files.
+  // A folder this program refused (another user's, named in its own environment) is not handed on.
   if (ConfigManager *config = ConfigManager::sharedConfigManager(); config && !config->modemListPath().isEmpty())
     env.insert(QString::fromLatin1(kModemListDirVariable), config->modemListPath());
+  else
+    env.remove(QString::fromLatin1(kModemListDirVariable));
   // ... and drive the modem this user or this installation chose.
   BackendModem::applyTo(env, Bundle::mainBundle());
   process->setProcessEnvironment(env);
@@ -80,6 +83,7 @@ bool QELMsgCenter::launchServer() {
   }
   qelMsgServer_ = process;
   backendAlive_ = true;
+  probing_ = false;
   connect(process, &QProcess::finished, this, [this, process](int code, QProcess::ExitStatus status) {
     // A backend that was killed left its folders; no later one may come to remove them.
     BackendFolders::removeLeftByEndedProcesses();
@@ -155,9 +159,22 @@ void QELMsgCenter::onPeerOwnerChanged(const QString &oldOwner, const QString &ne
     qInfo() << "QELMsgCenter: a backend is on the bus again as" << newOwner;
 }
 
+void QELMsgCenter::onAnswerLate() {
+  // On a busy machine the backend's answer can take longer than a send waits: that is no sign of
+  // death. Its bus connection is asked whether the process runs at all, without waiting.
+  ++lateAnswers_;
+  if (probing_ || !link_)
+    return;
+  probing_ = true;
+  qInfo() << "QELMsgCenter: the backend answers late; asking whether it runs";
+  link_->probePeer(policy_.answerCeilingMs);
+}
+
 void QELMsgCenter::onPeerNotAnswering() {
-  // The backend answers every call at once: one that lets a call time out is stuck. Sending on
-  // would freeze the window for a second each time, so it is ended and started again.
+  // Nothing of the backend's process answered for the whole ceiling: it is stuck (stopped, or
+  // its bus connection wedged). Sending on would only pile up calls, so it is ended and started
+  // again.
+  probing_ = false;
   if (!supervising_ || !qelMsgServer_ || qelMsgServer_->state() == QProcess::NotRunning) {
     qWarning() << "QELMsgCenter: the backend does not answer";
     return;

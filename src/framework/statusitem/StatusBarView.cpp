@@ -69,7 +69,8 @@ StatusBarView::StatusBarView(QObject *parent) : QObject(parent) {
       if (reason == QSystemTrayIcon::Trigger)
         mouseUp();
     });
-    statusItem_->show();
+    // Shown with its first picture (refresh): an icon shown without one only draws an empty
+    // place and makes Qt complain on the terminal.
   }
   animation_.onFrame = [this](double progress) { animationDidReachProgressMark(progress); };
 }
@@ -163,6 +164,7 @@ void StatusBarView::refresh() {
     return;
   const QImage image = currentImage();
   statusItem_->setIcon(image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image)));
+  statusItem_->setVisible(!image.isNull());
 }
 
 bool StatusBarView::mouseUp() {

@@ -524,6 +524,8 @@ void InitController::deviceRemoved(const Notification &) {
   simImageTimer_.stop();
   signalDeviceRemoved();
   m_SimPinState = kSimNotReady;
+  blockedCardSetAside_ = false;
+  pinAwaitingCardName_ = false;
   setHadDoPinAutoValidation(false);
   identity_.deviceRemoved();
   clickYESOfReAlertPinWindow(nullptr);

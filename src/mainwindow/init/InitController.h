@@ -130,6 +130,8 @@ public:
   void setSavingPin(bool on) override;
   void forgetSavedPin() override { removeAutoCheckPinByICCID(nullptr); }
   void cardPinChanged(const QString &newPin) override;
+  void pukEntryCancelled() override;
+  bool hasSavedPin() const override;
   // Keeps only the leading digits (at most 4) when Setting/"PinLimitFourDigitals" is on.
   void controlTextDidChange(QObject *field);
 
@@ -535,6 +537,12 @@ private:
   bool sendDiagInfoSMSFlag_ = false;
   bool networkStatusViewHidden_ = false;
   bool autoPinFailed_ = false;
+  // The settings window set the blocked card aside as a removed device: a PUK accepted through
+  // the menu item announces the device again.
+  bool blockedCardSetAside_ = false;
+  // A PIN to keep on this computer whose card is not named yet (a modem that reads the card's
+  // ICCID only once it is unlocked): it is written when the ICCID arrives.
+  bool pinAwaitingCardName_ = false;
   QString diagMcc_, diagMnc_; // the serving network's codes last reported, for the diagnostics
   WrongCodeAlert wrongCodeAlert_;
   // The code just typed was refused by the system, not by the card: its failure answer says so.
@@ -542,7 +550,7 @@ private:
   // Set while the acceptance of the device code is being told (until the event loop turns).
   bool unlockJustAccepted_ = false;
   void deviceUnlockJustAccepted();
-  QVariantMap dicDiagWindowInfo_;             // the values the diagnostics window shows, by its keys
+  QVariantMap dicDiagWindowInfo_; // the values the diagnostics window shows, by its keys
 
   // ---- state of signal strength and device modes ----
 

@@ -249,6 +249,10 @@ void InitController::checkAPNMatchWithMCCMNC(const QString &mccmnc) {
 }
 
 void InitController::getIccidNumAfterMatchApnAccordImsi() {
+  if (pinAwaitingCardName_ && !iccid().isEmpty()) {
+    pinAwaitingCardName_ = false;
+    keepPinOnComputer(true);
+  }
   if (!switches()->isSpecialImsiRoam() || m_IMSI.isEmpty())
     return;
   matchApnAccordImsi(m_IMSI.toLatin1().left(kImsiFieldWidth));

@@ -188,7 +188,9 @@ void InitController::tellWrongCode(const QString &wordingKey) {
   wrongCodeAlert_.tell(word(QStringLiteral("Warning!")), word(wordingKey), word(QStringLiteral("OK")));
 }
 
-void InitController::afterWrongCodeAlert(std::function<void()> next) { wrongCodeAlert_.then(std::move(next)); }
+void InitController::afterWrongCodeAlert(std::function<void()> next) {
+  wrongCodeAlert_.then(std::move(next));
+}
 
 bool InitController::isNeedPinAutoValidation() const {
   if (hadDoPinAutoValidation_ || pinNum_.isEmpty())
@@ -197,8 +199,11 @@ bool InitController::isNeedPinAutoValidation() const {
     return true;
   const QString savedIccid =
       const_cast<InitController *>(this)->settingDict().value(QStringLiteral("Iccid")).toString();
-  return mainSwitch("AtuoCheckPinAndIccidSavedInConfigFile") && pinNumSavedInConfigChecked_ && !iccid().isEmpty() &&
-         iccid() == savedIccid;
+  if (!mainSwitch("AtuoCheckPinAndIccidSavedInConfigFile") || !pinNumSavedInConfigChecked_ || savedIccid.isEmpty())
+    return false;
+  // A modem that names its card only once it is unlocked cannot tell which card asks: the saved
+  // PIN is tried (once, never on the last try), and a card it unlocks is the one it is kept for.
+  return iccid().isEmpty() || iccid() == savedIccid;
 }
 
 void InitController::pinAutoValidation() {
@@ -329,6 +334,8 @@ void InitController::dealWithMsgOfCheckoutPuk(const Notification &n) {
   if (!readPackage(n, &msg) || msg.moduleId != 1)
     return;
   if (msg.type == 1 && msg.result == 0) {
+    if (std::exchange(blockedCardSetAside_, false))
+      notifyDevicePlugin();
     setSimStatus(true);
     askCodeTries();
   } else if (msg.type == 0) {
@@ -346,6 +353,7 @@ void InitController::keepPinOnComputer(bool keep) {
   if (!config)
     return;
   QVariantMap &settings = config->getConfiguration();
+  pinAwaitingCardName_ = keep && !pinNum_.isEmpty() && iccid().isEmpty();
   if (keep && !pinNum_.isEmpty() && !iccid().isEmpty()) {
     settings.insert(kCMSavedPinKey, pinNum_);
     settings.insert(kCMSavedIccidKey, iccid());
@@ -454,6 +462,17 @@ void InitController::cancelPukWindow(QObject *sender) {
     dial->setModemAndSimStateString(QStringLiteral("Init_PukCancelled"));
 }
 
+void InitController::pukEntryCancelled() {
+  // As after a Cancel of the start-up PUK sheet: the card waits for its PUK, and the menu item
+  // reopens the sheet.
+  m_SimPinState = kSimCheckingCode;
+  blockedCardSetAside_ = true;
+  if (labelPINUnlock_)
+    labelPINUnlock_->setEnabled(true);
+  if (auto *dial = Neighbourhood::connection())
+    dial->setModemAndSimStateString(QStringLiteral("Init_PukCancelled"));
+}
+
 void InitController::clickNOOfReAlertPinWindow(QObject *) {
   if (reAlertSheet_)
     reAlertSheet_->end();
@@ -533,6 +552,11 @@ void InitController::setSavingPin(bool on) {
     config->getConfiguration().remove(kCMSavedIccidKey);
   }
   writeSavePinChoice(on);
+}
+
+bool InitController::hasSavedPin() const {
+  ConfigManager *config = ConfigManager::sharedConfigManager();
+  return config && !config->getConfiguration().value(kCMSavedPinKey).toString().isEmpty();
 }
 
 void InitController::cardPinChanged(const QString &newPin) {

@@ -132,7 +132,14 @@ QVariantMap AEMessage::getLocalInfo() const {
 
 bool AEMessage::setLocalInfo(const QVariantMap &info) {
   const QString path = pathOf(kLocalInfoPath);
-  return !path.isEmpty() && Plist::writeFile(path, info, ConfigManager::kPrivateFilePermissions);
+  if (path.isEmpty())
+    return false;
+  // Every start stores the same few values again: a file that holds them already is not synced
+  // anew on the window's thread.
+  QVariantMap stored;
+  if (Plist::readDictionary(path, &stored) && stored == info)
+    return true;
+  return Plist::writeFile(path, info, ConfigManager::kPrivateFilePermissions);
 }
 
 QVariantMap AEMessage::getIMEIInfo() const {

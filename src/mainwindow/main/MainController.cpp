@@ -254,6 +254,10 @@ void MainController::initializeController() {
 void MainController::Init_mainWindow_nib() {
   if (mainWindow)
     mainWindow->setWindowTitle(word(QStringLiteral("Title")));
+  // Whichever model the program starts in, its window carries the product's title (the desktop
+  // would otherwise show the program's file name).
+  if (wndSimpleMain_)
+    wndSimpleMain_->setWindowTitle(word(QStringLiteral("Title")));
   // No display name is set: the desktop would add it to every title, so that a dialog's own
   // title was cut and a title worded anew kept the name of the language before. A dialog without
   // a title of its own takes the program's.

@@ -171,6 +171,8 @@ public:
   // The skin places the toolbar's buttons anew (their titles changed) and the overflow is fitted
   // again; the bar itself stays where the window's size put it.
   void placeToolbarButtonsAgain();
+  // Set while the toolbar's buttons are placed again: the resizes that makes are not new sizes.
+  bool placingToolbar_ = false;
   QList<QAbstractButton *> toolbarButtonsInMore() const;
   QToolButton *toolbarMoreButton() const { return toolbarMore_; }
   QWidget *toolbarView() const { return toolbarView_; }
@@ -450,7 +452,13 @@ public:
   Q_INVOKABLE void freshStatusViewWhenDialStatusChanged() override;
   void freshStatusViewToStaticViewAccorindToDialStatus(int status);
   void freshStatusViewWhenInitialController();
+  // The item's clicks: the left click brings the window back (or, while the item animates, opens
+  // the inbox); the menu is the item's context menu whatever it shows.
+  void settleStatusItemClicks(bool animating);
   Q_INVOKABLE void gotoSMSUIOfCompleteWnd(QObject *sender = nullptr);
+  // A click on the still image: a window hidden to the status area (or minimised) comes back, as
+  // a new launch brings it; with a window on screen the item's menu pops up.
+  Q_INVOKABLE void statusItemClicked(QObject *sender = nullptr);
   // Whether position 0 (PC) or 1 (SIM) holds unread messages, as the message service last
   // counted them.
   static bool hasNewSMSInPos(int position);
@@ -579,6 +587,8 @@ private:
   bool bWinWillClose_ = false;
   int wndFlag_ = 1;
   bool terminating_ = false;
+  // Device removals seen so far: a question they closed was not answered by the user.
+  int deviceRemovals_ = 0;
   std::unique_ptr<BlockedCloseWatcher> blockedCloseWatcher_;
   // The quit's own rules and its end (no hiding in place of it).
   bool quitApplication();

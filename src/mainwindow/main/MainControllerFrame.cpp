@@ -15,6 +15,7 @@
 
 #include <QDebug>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidgetAction>
@@ -123,6 +124,8 @@ void MainController::fitToolbarButtons() {
     more->setToolTip(word(QStringLiteral("More")));
     more->setAutoRaise(true);
     more->setPopupMode(QToolButton::InstantPopup);
+    // Reached by Tab, not taken by a click: a page chosen from its menu leaves no focus frame on it.
+    more->setFocusPolicy(Qt::TabFocus);
     // The glyph stays white on the dark bar in every state: the style's own pressed and hover
     // panels are light, and the glyph vanished into them once the menu had been used.
     more->setStyleSheet(QStringLiteral("QToolButton { color: white; font-size: 18px; background: transparent; "
@@ -172,6 +175,7 @@ void MainController::placeToolbarButtonsAgain() {
   // The skin's own place for the bar is that of a window of the skin's size: in a larger window
   // it put the bar narrow and down behind the pages, every button in the "more" menu.
   const QRect place = toolbarView_->geometry();
+  const QScopedValueRollback<bool> placing(placingToolbar_, true);
   qelSkinManager->updateItem(toolbarView_);
   toolbarView_->setGeometry(place);
   fitToolbarButtons();

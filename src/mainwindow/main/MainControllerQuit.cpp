@@ -70,8 +70,14 @@ bool MainController::eventFilter(QObject *watched, QEvent *event) {
   // Sent before the window system's activation hands the focus out.
   if (onMainWindow && event->type() == QEvent::WindowActivate)
     focusShownPageIfUnheld();
-  if (watched == toolbarView_ && event->type() == QEvent::Resize)
-    fitToolbarButtons();
+  if (watched == toolbarView_ && event->type() == QEvent::Resize) {
+    // The mini window's strip is the window's whole content: its buttons are placed on it as it
+    // is now (placed at another size, they were left above its top, out of sight).
+    if (skinVariant_ == QLatin1String("Mini") && !placingToolbar_)
+      placeToolbarButtonsAgain();
+    else
+      fitToolbarButtons();
+  }
   return QELUIController::eventFilter(watched, event);
 }
 
@@ -215,14 +221,16 @@ bool MainController::quitKeepsUnsavedChanges() {
     waiting << word(QStringLiteral("the messages on this computer"));
   if (waiting.isEmpty())
     return false;
-  // As the message editor does for a draft it could not save: the user decides, Cancel keeps
-  // the program (and its retries) running.
+  // As the message editor does for a draft it could not save: the user decides. Cancel, the safe
+  // choice, keeps the program (and its retries) running: it is what Return and Escape answer, and
+  // what a question closed by the device's removal means.
+  const int removals = deviceRemovals_;
   const int answer = NSRunAlertPanelExt(
       word(QStringLiteral("Warning")),
       word(QStringLiteral("Your changes to %1 could not be saved yet (is the disk full?). Quit and lose them?"))
           .arg(waiting.join(QStringLiteral(", "))),
-      word(QStringLiteral("Quit")), word(QStringLiteral("Cancel")));
-  return answer != ModalQuestions::kDefaultAnswer;
+      word(QStringLiteral("Cancel")), word(QStringLiteral("Quit")), AlertEscape::Default);
+  return answer != ModalQuestions::kAlternateAnswer || deviceRemovals_ != removals;
 }
 
 bool MainController::requestTerminate() {

@@ -94,6 +94,7 @@ void MainController::keepCallReachableWithoutSim() {
 }
 
 void MainController::deviceRemoved(const Notification &) {
+  ++deviceRemovals_;
   deviceRemovedForDidoro(true);
   netcardChanged(kNetCardRemoved);
 

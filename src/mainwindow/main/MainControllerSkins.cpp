@@ -83,6 +83,7 @@ void MainController::initializeMiniSkin() {
   registerController(canvas, QStringLiteral("wndMain"), nullptr);
   toolbarView_ = canvas;
   cacheToolbarButtons(canvas);
+  canvas->installEventFilter(this);
   mainWindow->adjustSize();
   mainWindow->setFixedSize(mainWindow->sizeHint());
   // A page chosen from the buttons comes up in the pop-up window, below the strip.

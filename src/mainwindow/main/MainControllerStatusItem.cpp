@@ -1,6 +1,7 @@
 // The program's item in the desktop's status area: the connection state as a still image, an
 // animation while unread messages wait (ordinary or data-usage ones); a click on the animation
-// opens the inbox of the complete window.
+// opens the inbox of the complete window, a click on the still image brings a hidden window back,
+// and the menu (Show, Quit) is the item's context menu throughout.
 #include "ConfigService.h"
 #include "ConnectionNeighbour.h"
 #include "MainController.h"
@@ -9,7 +10,9 @@
 #include "StatusBarView.h"
 #include "WordGlobe.h"
 
+#include <QCursor>
 #include <QMenu>
+#include <QSystemTrayIcon>
 
 namespace {
 constexpr int kDataUsage75 = 0;
@@ -41,10 +44,33 @@ void MainController::initSysStatusBarItem() {
             this, [this] { quitTerminal(nullptr); });
   }
   const QImage image = StatusImages::imageNamed(QStringLiteral("SysStatusItem"));
-  if (!image.isNull()) {
+  if (!image.isNull())
     viewSysStatusItem_->setImage(image);
-    viewSysStatusItem_->setMenu(menuSysStatusItem_);
+  // The way back to a window closed into the status area, whatever picture it shows.
+  settleStatusItemClicks(false);
+}
+
+void MainController::settleStatusItemClicks(bool animating) {
+  if (!viewSysStatusItem_)
+    return;
+  // A menu given to the view would take the left click: the menu is the item's context menu only.
+  viewSysStatusItem_->setMenu(nullptr);
+  if (QSystemTrayIcon *item = viewSysStatusItem_->statusItem())
+    item->setContextMenu(menuSysStatusItem_);
+  viewSysStatusItem_->setTarget(this);
+  viewSysStatusItem_->setAction(animating ? QByteArray("gotoSMSUIOfCompleteWnd") : QByteArray("statusItemClicked"));
+}
+
+void MainController::statusItemClicked(QObject *) {
+  const QWidget *shown = appMainWindow();
+  if (!shown && mainWindow && mainWindow->isVisible() && !mainWindow->isMinimized())
+    shown = mainWindow;
+  if (!shown) {
+    applicationShouldHandleReopen(true);
+    return;
   }
+  if (menuSysStatusItem_)
+    menuSysStatusItem_->popup(QCursor::pos());
 }
 
 void MainController::startAnimationInStatusViewWithAnimaitonPath(const QString &path, int frames) {
@@ -66,21 +92,15 @@ void MainController::setImageOfStatusBarViewWithImageName(const QString &name) {
 
 void MainController::freshStatusViewWhenNormalSMSArrive() {
   startAnimationInStatusViewWithAnimaitonPath(QLatin1String(kNormalAnimation), 2);
-  if (viewSysStatusItem_ && viewSysStatusItem_->statusItem()) {
-    // A menu would take the click: while the animation carries it, the click opens the inbox.
-    viewSysStatusItem_->setMenu(nullptr);
-    viewSysStatusItem_->setTarget(this);
-    viewSysStatusItem_->setAction("gotoSMSUIOfCompleteWnd");
-  }
+  // While the animation carries the click, the click opens the inbox; the menu stays beside it.
+  if (viewSysStatusItem_ && viewSysStatusItem_->statusItem())
+    settleStatusItemClicks(true);
 }
 
 void MainController::freshStatusViewWhenFlowValueSMSArrive() {
   startAnimationInStatusViewWithAnimaitonPath(QLatin1String(kFlowValueAnimation), 2);
-  if (viewSysStatusItem_ && viewSysStatusItem_->statusItem()) {
-    viewSysStatusItem_->setMenu(nullptr);
-    viewSysStatusItem_->setTarget(this);
-    viewSysStatusItem_->setAction("gotoSMSUIOfCompleteWnd");
-  }
+  if (viewSysStatusItem_ && viewSysStatusItem_->statusItem())
+    settleStatusItemClicks(true);
 }
 
 void MainController::freshStatusViewWhenNewSMSArrive() {
@@ -132,11 +152,9 @@ void MainController::freshStatusViewToStaticViewAccorindToDialStatus(int status)
     if (status == 3 || status == 0)
       viewSysStatusItem_->stopAnimation();
   }
-  viewSysStatusItem_->setTarget(nullptr);
-  viewSysStatusItem_->setAction(QByteArray());
-  // The menu comes back with the still image.
-  if (!viewSysStatusItem_->isAnimating())
-    viewSysStatusItem_->setMenu(menuSysStatusItem_);
+  // A still image's click brings the window back; an animation kept (connecting) still opens
+  // the inbox.
+  settleStatusItemClicks(viewSysStatusItem_->isAnimating());
 }
 
 void MainController::freshStatusViewWhenInitialController() {

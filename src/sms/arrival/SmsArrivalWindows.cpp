@@ -26,6 +26,8 @@ QLabel *namedLabel(QWidget *parent, const QString &name) {
 
 SmsNoteWindow::SmsNoteWindow(QWidget *parent, const QString &name, int parts) : QWidget(parent, kNoteFlags) {
   setObjectName(name);
+  // A note comes while the user types elsewhere: it never takes the keyboard by itself.
+  setAttribute(Qt::WA_ShowWithoutActivating);
   resize(320, (parts & Content) ? 220 : 150);
   auto *column = new QVBoxLayout(this);
   if (parts & Title) {
@@ -69,6 +71,8 @@ SmsNoteWindow::SmsNoteWindow(QWidget *parent, const QString &name, int parts) : 
   okBtn->setDefault(true);
   row->addWidget(okBtn);
   column->addLayout(row);
+  // Once the user brings the note forward (a click), its keys are OK's: Return answers it.
+  okBtn->setFocus();
 }
 
 void SmsNoteWindow::orderFront() {
@@ -81,10 +85,9 @@ void SmsNoteWindow::orderFront() {
   waitingOutModal_ = false;
   if (!isVisible())
     show();
+  // In front, but the keys stay where the user types: a click makes the note the window the keys
+  // go to.
   raise();
-  // The note takes the keys: Return answers its OK, Escape closes it.
-  activateWindow();
-  okBtn->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void SmsNoteWindow::orderOut() {

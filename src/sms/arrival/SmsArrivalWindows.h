@@ -26,7 +26,8 @@ public:
   QCheckBox *check = nullptr;
   QPushButton *okBtn = nullptr;
   QPushButton *otherBtn = nullptr;
-  // Shows the window above the others and gives it the keyboard (its OK has the focus).
+  // Shows the window above the others without taking the keyboard from the window the user
+  // types in; a click on it gives it the keys, with its OK focused.
   void orderFront();
   void orderOut();
   // A note that waits out modal windows: while one blocks it, the note stays hidden and shows

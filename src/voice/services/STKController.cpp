@@ -80,16 +80,19 @@ void STKController::loadBundle() {
     const int index = NSTabViewExt::tabViewItemOfIdentifier(tabviewMain, QStringLiteral("STK"));
     hostView = index >= 0 ? qobject_cast<ServiceHostPage *>(tabviewMain->widget(index)) : nullptr;
   }
-  if (!hostView || !loadPlugInBesidePage(*this, bundleName(), QStringLiteral("STK"), hostView.data()))
-    return;
-  QObject *instance = bundleInstance();
-  auto *delegate = qobject_cast<STKPlugInInterface *>(instance);
-  if (!delegate) {
-    // A plug-in of another kind: its view goes and the tab stays empty.
-    hostView->setBundleView(nullptr);
-    NSRunAlertPanelExt(QStringLiteral("Warning!"), QStringLiteral("Invalid STK plugin!"), QStringLiteral("OK"));
+  bool otherKind = false;
+  if (!hostView || !loadPlugInBesidePage(*this, bundleName(), QStringLiteral("STK"), hostView.data(),
+                                         STKPlugInInterface_iid, &otherKind)) {
+    // A plug-in of another kind is refused before it starts and the tab stays empty. The notice
+    // does not wait: the window and the backend start on while it is up.
+    if (otherKind)
+      NSBeginAlertPanelExt(QStringLiteral("Warning!"), QStringLiteral("Invalid STK plugin!"), QStringLiteral("OK"));
     return;
   }
+  QObject *instance = bundleInstance();
+  auto *delegate = qobject_cast<STKPlugInInterface *>(instance);
+  if (!delegate)
+    return;
   m_bundleDelegate = delegate;
   bundleObject_ = instance;
   delegate->setHostController(this);

@@ -15,6 +15,9 @@
 
 #include <QDebug>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <utility>
 
 USSDContrller *g_USSDController = nullptr;
@@ -100,7 +103,27 @@ void USSDContrller::loadBundle() {
     *page = index >= 0 ? qobject_cast<ServiceHostPage *>(tabviewMain->widget(index)) : nullptr;
   }
   if (handedOver_ && m_bundleDelegate) {
-    // The pages run inside the plug-in handed over; the USSD tabs stay empty, as without a plug-in.
+    // The pages run inside the plug-in handed over: the USSD tabs load no plug-in of their own
+    // (its requests' answers would go elsewhere), and say where the pages are, with the way there.
+    for (ServiceHostPage *page : {hostView.data(), hostViewTwo.data(), viewHostThree_.data()}) {
+      if (!page)
+        continue;
+      auto *note = new QWidget;
+      note->setObjectName(QStringLiteral("UssdInSettingsNote"));
+      auto *layout = new QVBoxLayout(note);
+      auto *text = new QLabel(note);
+      text->setObjectName(QStringLiteral("UssdInSettingsText"));
+      text->setProperty("wordingKey", QStringLiteral("USSD_InSettings"));
+      text->setWordWrap(true);
+      layout->addWidget(text);
+      auto *open = new QPushButton(note);
+      open->setObjectName(QStringLiteral("btnUssdOpenSettings"));
+      open->setProperty("wordingKey", QStringLiteral("USSD_OpenSettings"));
+      connect(open, &QPushButton::clicked, this, [this] { notifyChangeTabViewItem(QStringLiteral("Setting")); });
+      layout->addWidget(open, 0, Qt::AlignLeft);
+      layout->addStretch(1);
+      page->setFooter(note);
+    }
     initUSSDModuleNib();
     notificationCenter->addObserver(this, QByteArray("performUSSDNotification:"),
                                     QString::fromLatin1(kUSSDBundleMessage));
@@ -181,9 +204,13 @@ bool USSDContrller::hasPage(const QString &identifier) const {
 void USSDContrller::initUSSDModuleNib() {
   callPlugIn(m_bundleDelegate.data(), "languageChanged", QVariant());
   for (ServiceHostPage *page : {hostView.data(), hostViewTwo.data(), viewHostThree_.data()})
-    if (page && page->footer())
+    if (page && page->footer()) {
       for (QPushButton *button : page->footer()->findChildren<QPushButton *>())
         button->setText(Map_Name_Item_of_IndexString(button->property("wordingKey").toString()));
+      for (QLabel *label : page->footer()->findChildren<QLabel *>())
+        if (const QString key = label->property("wordingKey").toString(); !key.isEmpty())
+          label->setText(Map_Name_Item_of_IndexString(key));
+    }
 }
 
 void USSDContrller::updateLanguages(const Notification &) {

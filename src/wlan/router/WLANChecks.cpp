@@ -220,6 +220,14 @@ bool isSameIPRange(const QString &address, const QString &start, const QString &
   return a.at(3) >= s.at(3) && a.at(3) <= e.at(3);
 }
 
+bool isInSubnet(const QString &address, const QString &mask, const QString &other) {
+  const QList<qint64> a = ipParts(address), m = ipParts(mask), o = ipParts(other);
+  for (int i = 0; i < 4; ++i)
+    if ((a.at(i) & m.at(i)) != (o.at(i) & m.at(i)))
+      return false;
+  return true;
+}
+
 bool isSubMaskValid(const QString &mask, const QString &start, const QString &end) {
   if (mask == QLatin1String("0.0.0.0") || mask == QLatin1String("255.255.255.255"))
     return false;

@@ -61,6 +61,8 @@ bool isIPAddressValid(const QString &address);
 bool isSubMaskValid(const QString &mask, const QString &start, const QString &end);
 bool isCorrectRange(const QString &start, const QString &end);
 bool isSameIPRange(const QString &address, const QString &start, const QString &end);
+// Whether `other` lies in the network of `address` under `mask`.
+bool isInSubnet(const QString &address, const QString &mask, const QString &other);
 
 // 0 all six empty, 1 invalid, 2 valid.
 int getStateforMacAddress(const QStringList &six);

@@ -72,6 +72,11 @@ void WLANController::hideSSIDBroadcast() {
 }
 
 void WLANController::applyBasic() {
+  // A network without a name cannot be joined: said as such, and nothing is sent.
+  if (SSIDName && SSIDName->text().trimmed().isEmpty()) {
+    alertOK(QStringLiteral("WLAN_SSIDEmpty"));
+    return;
+  }
   if (SSIDName)
     basic.ssid = SSIDName->text();
   if (brocastEnable && brocastEnable->checkedId() >= 0)

@@ -98,6 +98,12 @@ void WLANController::applyDHCP() {
       alertOK(QStringLiteral("IP Address, Start IP and End IP should not be in the same IP range!"));
       return;
     }
+    // The router hands out addresses of its own network only: a pool elsewhere leaves every
+    // client without a way to the router.
+    if (!isInSubnet(address, mask, start) || !isInSubnet(address, mask, end)) {
+      alertOK(QStringLiteral("WLAN_PoolOutsideSubnet"));
+      return;
+    }
   }
   dhcp.ip_address = address;
   dhcp.subnet_mask = mask;

@@ -463,6 +463,12 @@ QWidget *WLANPage::build(WLANController *c, QWidget *parent) {
   c->statusNote = new QLabel(view);
   c->statusNote->setObjectName(QStringLiteral("WLANStatusNote"));
   c->statusNote->setWordWrap(true);
+  // Its line is kept while it is hidden: a note that comes and goes after a save moves no field
+  // under the pointer.
+  QSizePolicy notePolicy = c->statusNote->sizePolicy();
+  notePolicy.setRetainSizeWhenHidden(true);
+  c->statusNote->setSizePolicy(notePolicy);
+  c->statusNote->setMinimumHeight(c->statusNote->fontMetrics().lineSpacing());
   c->statusNote->hide();
   layout->addWidget(c->statusNote);
   auto *tabs = new QTabWidget(view);

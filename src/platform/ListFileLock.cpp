@@ -1,0 +1,343 @@
+#include "ListFileInternal.h"
+
+#include <QDebug>
+#include <ctime>
+
+namespace {
+
+using namespace ListFileInternal;
+
+// The lock file's lines end in a checksum of the rest, so that a line cut short by a crash is
+// never taken for a record.
+QByteArray sealedLine(const QByteArray &line) {
+  return line + ' ' + QByteArray::number(fnv1a(line)) + '\n';
+}
+
+// The fields of a sealed line whose checksum holds; false for any other text.
+bool sealedFields(const QByteArray &text, QList<QByteArray> *fields) {
+  if (!text.endsWith('\n'))
+    return false;
+  const QByteArray line = text.chopped(1);
+  const qsizetype sum = line.lastIndexOf(' ');
+  if (sum < 0 || line.mid(sum + 1) != QByteArray::number(fnv1a(QByteArrayView(line).first(sum))))
+    return false;
+  *fields = line.first(sum).split(' ');
+  return true;
+}
+
+QByteArray prependLine(const ListFile::Prepended &p) {
+  QByteArray line = QByteArray(kPrependTag);
+  for (qint64 v : {p.before.size, p.before.mtimeNs, qint64(p.before.inode), p.after.size, p.after.mtimeNs,
+                   qint64(p.after.inode), p.at, p.length, p.start, p.roomEnd})
+    line += ' ' + QByteArray::number(v);
+  line += ' ' + p.key.toUtf8().toHex();
+  return sealedLine(line);
+}
+
+bool parsePrependLine(const QByteArray &text, ListFile::Prepended *p) {
+  QList<QByteArray> f;
+  if (!sealedFields(text, &f))
+    return false;
+  const bool old = f.size() == 10 && f.at(0) == kOldPrependTag;
+  if (!old && (f.size() != 12 || f.at(0) != kPrependTag))
+    return false;
+  const int numbers = old ? 8 : 10;
+  qint64 v[10];
+  for (int i = 0; i < numbers; ++i) {
+    bool ok = false;
+    v[i] = f.at(i + 1).toLongLong(&ok);
+    if (!ok)
+      return false;
+  }
+  p->before = {v[0], v[1], quint64(v[2])};
+  p->after = {v[3], v[4], quint64(v[5])};
+  p->at = v[6];
+  p->length = v[7];
+  p->start = old ? v[6] : v[8];
+  p->roomEnd = old ? -1 : v[9];
+  p->key = QString::fromUtf8(QByteArray::fromHex(f.at(numbers + 1)));
+  return true;
+}
+
+} // namespace
+
+namespace ListFileInternal {
+
+quint64 fnv1a(QByteArrayView bytes) {
+  quint64 h = 14695981039346656037ull;
+  for (char c : bytes) {
+    h ^= quint64(uchar(c));
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+// Under the lock: what the last write did, or nothing (an empty lock file). Every write through
+// this module is recorded, a prepend with where its bytes went, any other write with `at` -1: a
+// file that still has the identity recorded is one this module wrote and nobody changed since.
+void recordWrite(int lockFd, const ListFile::Prepended *p) {
+  if (lockFd < 0)
+    return;
+  const QByteArray line = p ? prependLine(*p) : QByteArray();
+  if (!line.isEmpty() && ::pwrite(lockFd, line.constData(), size_t(line.size()), 0) != line.size()) {
+    [[maybe_unused]] const int cleared = ::ftruncate(lockFd, 0);
+    return;
+  }
+  [[maybe_unused]] const int cut = ::ftruncate(lockFd, line.size());
+}
+
+// The same for a write that put no element in front: the file as it is now. `room`, when given,
+// is a record whose array and room the write left where they were (elements changed in place).
+void recordPlainWrite(int lockFd, const QString &path, const ListFile::Prepended *room) {
+  ListFile::Prepended p;
+  if (room) {
+    p.key = room->key;
+    p.start = room->start;
+    p.roomEnd = room->roomEnd;
+  }
+  p.after = ListFile::identityOf(path);
+  recordWrite(lockFd, p.after.size >= 0 ? &p : nullptr);
+}
+
+QByteArray pendingLine(const Pending &p) {
+  QByteArray line = QByteArray(kPendingTag);
+  for (qint64 v : {qint64(p.inode), p.size, p.at, p.length, qint64(p.sum)})
+    line += ' ' + QByteArray::number(v);
+  line += ' ' + p.bytes.toHex();
+  return sealedLine(line);
+}
+
+bool parsePendingLine(const QByteArray &text, Pending *p) {
+  if (!text.startsWith(kPendingTag))
+    return false;
+  QList<QByteArray> f;
+  if (!sealedFields(text, &f) || f.size() != 7 || f.at(0) != kPendingTag)
+    return false;
+  qint64 v[5];
+  for (int i = 0; i < 5; ++i) {
+    bool ok = false;
+    v[i] = f.at(i + 1).toLongLong(&ok);
+    if (!ok)
+      return false;
+  }
+  *p = {quint64(v[0]), v[1], v[2], v[3], quint64(v[4]), QByteArray::fromHex(f.at(6))};
+  return p->at >= 0 && p->length > 0 && p->length <= kMostInPlace && p->bytes.size() == p->length &&
+         f.at(6).size() == 2 * p->length && fnv1a(p->bytes) == p->sum;
+}
+
+// The lock file's line as it lies, read with or without the lock.
+QByteArray lockLine(int lockFd) {
+  if (lockFd < 0)
+    return {};
+  // Mostly one short line; a word of spans written in place may run to a few megabytes.
+  QByteArray text;
+  constexpr qsizetype kPiece = 64 * 1024;
+  while (text.size() <= kMostInWord) {
+    const qsizetype had = text.size();
+    text.resize(had + kPiece);
+    const ssize_t n = ::pread(lockFd, text.data() + had, size_t(kPiece), off_t(had));
+    if (n < 0 && errno == EINTR) {
+      text.resize(had);
+      continue;
+    }
+    text.resize(had + std::max<qsizetype>(0, qsizetype(n)));
+    if (n < kPiece)
+      break;
+  }
+  return text;
+}
+// Writes each span's bytes at its offset of the open file, moves the file's time on past
+// `mtimeNs` and syncs it. The file keeps its length and every other byte: a reader meets the old
+// text or the new in each span, never a shorter file.
+bool writeSpansInPlace(int fd, const QList<QPair<qsizetype, QByteArray>> &spans, qint64 mtimeNs) {
+  for (const auto &[at, text] : spans) {
+    for (qsizetype done = 0; done < text.size();) {
+      const ssize_t n = ::pwrite(fd, text.constData() + done, size_t(text.size() - done), off_t(at + done));
+      if (n < 0 && errno == EINTR)
+        continue;
+      if (n <= 0) {
+        qWarning() << "list file: a change could not be written in place:" << std::strerror(errno);
+        return false;
+      }
+      done += n;
+    }
+  }
+  // The time always moves on: two changes within one tick of the file system's clock would
+  // leave the file's identity as it was, and a reader that knows the file by it would take
+  // the second for no change.
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  qint64 ns = qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+  ns = std::max(ns, mtimeNs + 1);
+  const timespec times[2] = {{0, UTIME_OMIT}, {time_t(ns / 1000000000), long(ns % 1000000000)}};
+  if (::futimens(fd, times) != 0 || ::fdatasync(fd) != 0) {
+    qWarning() << "list file: a change written in place could not be synced:" << std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+// Under the lock: an element a writer began to write into the file where it lies and did not
+// finish (killed, the power gone) is blanked when its bytes are not whole, so the list reads as
+// before it; a whole one stays. The arrival it carried is still in its writer's queue.
+void settlePending(const QString &path, int lockFd) {
+  Pending p;
+  if (!parsePendingLine(lockLine(lockFd), &p))
+    return;
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0 || quint64(st.st_ino) != p.inode || qint64(st.st_size) != p.size ||
+      p.at + p.length > p.size) {
+    if (fd >= 0)
+      ::close(fd);
+    recordWrite(lockFd, nullptr);
+    return;
+  }
+  QByteArray bytes(qsizetype(p.length), Qt::Uninitialized);
+  const bool read = ::pread(fd, bytes.data(), size_t(p.length), off_t(p.at)) == p.length;
+  // Torn: each byte the element's own or the room's blank it was written over, and not all of
+  // them either. Anything else there (another element, text the word never named) is no write of
+  // this word's and is never blanked.
+  bool torn = read && bytes != p.bytes;
+  bool blank = true;
+  for (qsizetype i = 0; torn && i < bytes.size(); ++i) {
+    torn = bytes.at(i) == p.bytes.at(i) || bytes.at(i) == ' ';
+    blank = blank && bytes.at(i) == ' ';
+  }
+  if (torn && !blank) {
+    qWarning().noquote() << "list file" << path << "holds an element cut short at" << p.at << "- blanked";
+    writeSpansInPlace(fd, {{qsizetype(p.at), QByteArray(qsizetype(p.length), ' ')}},
+                      qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
+  } else if (read && !torn && bytes != p.bytes) {
+    qWarning().noquote() << "list file" << path << "- the lock file named bytes at" << p.at
+                         << "that are not the element it was written for; left as they are";
+  }
+  ::close(fd);
+  recordPlainWrite(lockFd, path);
+}
+
+// What the lock file says the last write through this module left, read under the lock.
+bool recordedWrite(int lockFd, ListFile::Prepended *out) {
+  const QByteArray line = lockLine(lockFd);
+  return !line.isEmpty() && parsePrependLine(line, out);
+}
+
+QByteArray spansLine(const ListFile::Identity &file, const QList<QPair<qsizetype, QByteArray>> &spans) {
+  QByteArray line = QByteArray(kSpansTag) + ' ' + QByteArray::number(file.inode) + ' ' + QByteArray::number(file.size);
+  for (const auto &[at, bytes] : spans) {
+    line += ' ' + QByteArray::number(at) + ':';
+    // A blanked element is said by its length alone.
+    if (!bytes.isEmpty() && std::all_of(bytes.begin(), bytes.end(), [](char c) { return c == ' '; }))
+      line += 'b' + QByteArray::number(bytes.size());
+    else
+      line += bytes.toHex();
+    if (line.size() > kMostInWord)
+      return {};
+  }
+  return sealedLine(line);
+}
+
+bool parseSpansLine(const QByteArray &text, SpansWord *out) {
+  if (!text.startsWith(kSpansTag))
+    return false;
+  QList<QByteArray> f;
+  if (!sealedFields(text, &f) || f.size() < 3 || f.at(0) != kSpansTag)
+    return false;
+  bool ok1 = false, ok2 = false;
+  out->inode = f.at(1).toULongLong(&ok1);
+  out->size = f.at(2).toLongLong(&ok2);
+  if (!ok1 || !ok2)
+    return false;
+  out->spans.clear();
+  for (qsizetype i = 3; i < f.size(); ++i) {
+    const QByteArray &field = f.at(i);
+    const qsizetype colon = field.indexOf(':');
+    bool ok = false;
+    const qint64 at = colon > 0 ? field.left(colon).toLongLong(&ok) : -1;
+    if (!ok || at < 0)
+      return false;
+    const QByteArray rest = field.mid(colon + 1);
+    QByteArray bytes;
+    if (rest.startsWith('b')) {
+      const qint64 length = rest.mid(1).toLongLong(&ok);
+      if (!ok || length <= 0 || length > out->size)
+        return false;
+      bytes = QByteArray(qsizetype(length), ' ');
+    } else {
+      bytes = QByteArray::fromHex(rest);
+      if (bytes.size() * 2 != rest.size() || bytes.isEmpty())
+        return false;
+    }
+    if (at + bytes.size() > out->size)
+      return false;
+    out->spans.append({qsizetype(at), bytes});
+  }
+  return true;
+}
+
+bool writeSpansWithWord(int fd, int lockFd, const ListFile::Identity &file,
+                        const QList<QPair<qsizetype, QByteArray>> &spans) {
+  const QByteArray word = spansLine(file, spans);
+  if (word.isEmpty())
+    return false;
+  if (::pwrite(lockFd, word.constData(), size_t(word.size()), 0) != word.size() ||
+      ::ftruncate(lockFd, word.size()) != 0 || ::fdatasync(lockFd) != 0) {
+    recordWrite(lockFd, nullptr);
+    return false;
+  }
+  return writeSpansInPlace(fd, spans, file.mtimeNs);
+}
+
+void settleSpans(const QString &path, int lockFd) {
+  SpansWord word;
+  if (!parseSpansLine(lockLine(lockFd), &word))
+    return;
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0 || quint64(st.st_ino) != word.inode || qint64(st.st_size) != word.size) {
+    if (fd >= 0)
+      ::close(fd);
+    recordWrite(lockFd, nullptr);
+    return;
+  }
+  // Each span was to hold its bytes, every one of them a whole element or blanks: written again
+  // whole, the file is as the writer meant it, whichever of them it had written.
+  qWarning().noquote() << "list file" << path << "was changed in place by a writer cut short - finished";
+  const bool done = writeSpansInPlace(fd, word.spans, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
+  ::close(fd);
+  if (done)
+    recordPlainWrite(lockFd, path);
+}
+
+void settleWords(const QString &path, int lockFd) {
+  settleSpans(path, lockFd);
+  settlePending(path, lockFd);
+}
+
+bool hasWordToSettle(const QByteArray &line) {
+  Pending pending;
+  SpansWord spans;
+  return parsePendingLine(line, &pending) || parseSpansLine(line, &spans);
+}
+
+} // namespace ListFileInternal
+
+namespace ListFile {
+
+bool lastPrepend(const QString &path, Prepended *out) {
+  const QByteArray lockPath = QFile::encodeName(path + QStringLiteral(".lock"));
+  const int fd = ::open(lockPath.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0)
+    return false;
+  char buffer[1024];
+  const ssize_t n = ::pread(fd, buffer, sizeof buffer, 0);
+  ::close(fd);
+  Prepended p;
+  if (n <= 0 || !parsePrependLine(QByteArray(buffer, qsizetype(n)), &p) || p.at < 0 || p.length <= 0 ||
+      !(identityOf(path) == p.after))
+    return false;
+  *out = p;
+  return true;
+}
+
+} // namespace ListFile

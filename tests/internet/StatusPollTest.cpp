@@ -1,0 +1,47 @@
+// The connection's status poll against a backend that takes its calls late, as a busy machine
+// runs it: the poll asks without waiting, and the answers are taken whenever they come.
+#include "ConnectRoadFixture.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+
+class StatusPoll : public ConnectRoadFixture {};
+
+TEST_F(StatusPoll, AStatusPollAnsweredLateHoldsNeitherTheWindowNorTheConnection) {
+  // The backend answers while the file exists and holds every answer while it is gone.
+  QTemporaryDir holdDir;
+  const QString hold = holdDir.filePath(QStringLiteral("answer"));
+  QFile(hold).open(QIODevice::WriteOnly);
+  qputenv("QEL_BACKEND_ANSWER_HOLD_FILE", hold.toUtf8());
+  const bool started = start();
+  qunsetenv("QEL_BACKEND_ANSWER_HOLD_FILE");
+  if (!started)
+    GTEST_SKIP() << "no session bus";
+  button()->click();
+  ASSERT_TRUE(waitStatus(DialController::kConnected));
+  ASSERT_TRUE(settle());
+  const int lateBefore = center->lateAnswers();
+
+  QFile::remove(hold);
+  // A dozen ticks of the poll (two requests each) go by while the backend takes none: longer than
+  // any send would wait, and the window ran every tick.
+  ASSERT_TRUE(testsupport::waitUntil([&] { return link->answersOwed() >= 24; }));
+  EXPECT_TRUE(QFileInfo::exists(hold + QStringLiteral(".reached")));
+  EXPECT_EQ(center->lateAnswers(), lateBefore) << "a request of the poll waited for the backend";
+  EXPECT_EQ(dial()->connectStatus(), DialController::kConnected);
+
+  QFile(hold).open(QIODevice::WriteOnly);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return link->answersOwed() == 0; }));
+  EXPECT_EQ(session().state, "connected") << "the backend was not ended";
+  const int time = dial()->connectTime();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return dial()->connectTime() > time; })) << "the figures come again";
+  EXPECT_EQ(dial()->connectStatus(), DialController::kConnected);
+  EXPECT_TRUE(failed.isEmpty());
+  button()->click();
+  ASSERT_TRUE(waitStatus(DialController::kDisconnected));
+  EXPECT_EQ(session().state, "idle");
+}
+
+} // namespace

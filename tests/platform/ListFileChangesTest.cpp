@@ -1,0 +1,302 @@
+// Elements taken out of a list where the file lies, elements put at an array's end, and a change
+// written where the file lies that was cut short.
+#include "ListFile.h"
+#include "Plist.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <fcntl.h>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kIn = QStringLiteral("InBox"), kDeleted = QStringLiteral("DeletedBox"), kOut = QStringLiteral("OutBox");
+
+QVariant msg(int n, int stat = 0, int length = 60) {
+  return QVariantMap{
+      {QStringLiteral("messagetext"), QStringLiteral("%1 <&> ").arg(n) + QString(length, QLatin1Char('x'))},
+      {QStringLiteral("stat"), stat}};
+}
+
+QByteArray listBytes(const QString &p) {
+  QFile f(p);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+quint64 lineSum(QByteArrayView bytes) {
+  quint64 h = 14695981039346656037ull;
+  for (char c : bytes) {
+    h ^= quint64(uchar(c));
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+class ListFileChanges : public ::testing::Test {
+protected:
+  QTemporaryDir dir;
+  int reports = 0;
+  void SetUp() override {
+    ListFile::setReportHandler([this](const QString &, ListFile::ReadState, const QString &) { ++reports; });
+  }
+  void TearDown() override { ListFile::setReportHandler({}); }
+  QString path() const { return dir.filePath(QStringLiteral("SmsList_PC.plist")); }
+  // A list as the program leaves it: written whole, then arrivals put into the room in front of
+  // its InBox.
+  QVariantMap writeList(int count) {
+    QFile::remove(path());
+    QFile::remove(path() + QStringLiteral(".lock"));
+    QVariantList inBox;
+    for (int n = 0; n < count; ++n)
+      inBox << msg(n);
+    QVariantMap dict{{kIn, inBox}, {kDeleted, QVariantList{msg(900)}}, {kOut, QVariantList{msg(901)}}};
+    EXPECT_TRUE(ListFile::update(path(), [&](QVariantMap &d) {
+      d = dict;
+      return true;
+    }));
+    for (int n : {1000, 1001}) {
+      EXPECT_TRUE(ListFile::prepend(path(), kIn, msg(n)));
+      inBox.prepend(msg(n));
+    }
+    dict.insert(kIn, inBox);
+    return dict;
+  }
+  QVariantMap readBack() {
+    QVariantMap got;
+    EXPECT_EQ(ListFile::read(path(), &got), ListFile::ReadState::Read);
+    return got;
+  }
+};
+
+// Messages deleted are blanked where the file lies: the same file and size, the lock held a
+// moment, and a fresh read (quick reader or libplist) gives the list without them. Arrivals still
+// go into the room in front afterwards.
+TEST_F(ListFileChanges, ElementsTakenOutAreBlankedWhereTheFileLies) {
+  const struct {
+    const char *what;
+    QList<qsizetype> gone;     // places in the InBox, as held
+    QList<qsizetype> readMark; // places read at the same time
+  } cases[] = {
+      {"the first, just behind the room", {0}, {}},
+      {"one in the middle", {20}, {}},
+      {"the last", {41}, {}},
+      {"several spread over the box", {1, 7, 8, 30, 41}, {}},
+      {"one taken out beside a read mark", {5}, {6}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    QVariantMap want = writeList(40);
+    QVariantList box = want.value(kIn).toList();
+    QList<ListFile::Replacement> changes;
+    for (qsizetype at : c.gone)
+      changes.append({at, box.at(at), QVariant()});
+    for (qsizetype at : c.readMark) {
+      changes.append({at, box.at(at), msg(at == 6 ? 5 : 0, 1)});
+      box[at] = msg(at == 6 ? 5 : 0, 1);
+    }
+    QList<qsizetype> gone = c.gone;
+    std::sort(gone.begin(), gone.end(), std::greater<>());
+    for (qsizetype at : gone)
+      box.removeAt(at);
+    want.insert(kIn, box);
+    const ListFile::Identity before = ListFile::identityOf(path());
+    ListFile::Replaced done;
+    ASSERT_TRUE(ListFile::replace(path(), kIn, changes, &done));
+    EXPECT_TRUE(done.inPlace);
+    EXPECT_EQ(done.found, changes.size());
+    EXPECT_EQ(done.after.inode, before.inode) << "where the file lies";
+    EXPECT_EQ(done.after.size, before.size);
+    EXPECT_NE(done.after, before);
+    EXPECT_EQ(readBack(), want);
+    // Read by libplist too: every reader skips the blanks.
+    QVariant root;
+    ASSERT_TRUE(Plist::fromData(listBytes(path()), &root));
+    EXPECT_EQ(root.toMap(), want);
+
+    ListFile::PrependWay way = ListFile::PrependWay::Parsed;
+    ASSERT_TRUE(ListFile::prepend(path(), kIn, msg(2000), 5000, &way));
+    EXPECT_EQ(way, ListFile::PrependWay::InPlace);
+    box.prepend(msg(2000));
+    want.insert(kIn, box);
+    EXPECT_EQ(readBack(), want);
+  }
+  EXPECT_EQ(reports, 0);
+}
+
+// A list with a second name is changed only through a new file of its own; a message not where it
+// was held (others put in front since) is found near its place. Either way the message goes.
+TEST_F(ListFileChanges, ElementsTakenOutOfAFileThatCannotBeChangedWhereItLiesGoAsWell) {
+  QVariantMap want = writeList(30);
+  QVariantList box = want.value(kIn).toList();
+  const QString link = dir.filePath(QStringLiteral("other.plist"));
+  ASSERT_EQ(::link(QFile::encodeName(path()).constData(), QFile::encodeName(link).constData()), 0);
+  const QVariantMap linked = want;
+  // Held at 10; two arrivals since put it at 12.
+  ASSERT_TRUE(ListFile::prepend(path(), kIn, msg(3000)));
+  ASSERT_TRUE(ListFile::prepend(path(), kIn, msg(3001)));
+  box.prepend(msg(3000));
+  box.prepend(msg(3001));
+  ListFile::Replaced done;
+  ASSERT_TRUE(ListFile::replace(path(), kIn, {{10, box.at(12), QVariant()}}, &done));
+  box.removeAt(12);
+  want.insert(kIn, box);
+  EXPECT_EQ(readBack(), want);
+  QVariantMap other;
+  ASSERT_EQ(ListFile::read(link, &other), ListFile::ReadState::Read);
+  EXPECT_NE(other, want);
+}
+
+// Messages moved into another box go to its end with the text before it and the elements written,
+// the rest copied as it lies; the InBox's room stays usable (the next arrival goes in place).
+TEST_F(ListFileChanges, ElementsPutAtAnArraysEndReadAsAParsedUpdateGives) {
+  const struct {
+    const char *what;
+    QString key;
+    std::function<void(QVariantMap &)> prepare;
+  } cases[] = {
+      {"a box before the InBox", kDeleted, {}},
+      {"a box after the InBox", kOut, {}},
+      {"an empty box", kDeleted, [](QVariantMap &d) { d.insert(kDeleted, QVariantList()); }},
+      {"a box not there yet", QStringLiteral("ImportantBox"), {}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    QVariantMap want = writeList(25);
+    if (c.prepare) {
+      c.prepare(want);
+      ASSERT_TRUE(ListFile::update(path(), [&](QVariantMap &d) {
+        d = want;
+        return true;
+      }));
+      ASSERT_TRUE(ListFile::prepend(path(), kIn, msg(1500)));
+      want.insert(kIn, QVariantList{msg(1500)} + want.value(kIn).toList());
+    }
+    const QVariantList added{msg(4000), msg(4001)};
+    ListFile::Replaced done;
+    ASSERT_TRUE(ListFile::append(path(), c.key, added, &done));
+    EXPECT_EQ(done.found, 2);
+    want.insert(c.key, want.value(c.key).toList() + added);
+    EXPECT_EQ(readBack(), want);
+    // The next ones go into the room left behind them, where the file lies.
+    const ListFile::Identity copied = ListFile::identityOf(path());
+    ASSERT_TRUE(ListFile::append(path(), c.key, {msg(4002)}, &done));
+    EXPECT_EQ(done.after.inode, copied.inode);
+    EXPECT_EQ(done.after.size, copied.size);
+    want.insert(c.key, want.value(c.key).toList() + QVariantList{msg(4002)});
+    EXPECT_EQ(readBack(), want);
+    ListFile::PrependWay way = ListFile::PrependWay::Parsed;
+    ASSERT_TRUE(ListFile::prepend(path(), kIn, msg(5000), 5000, &way));
+    EXPECT_EQ(way, ListFile::PrependWay::InPlace);
+    want.insert(kIn, QVariantList{msg(5000)} + want.value(kIn).toList());
+    EXPECT_EQ(readBack(), want);
+  }
+  EXPECT_EQ(reports, 0);
+}
+
+// A change written where the file lies (messages blanked, one read) whose writer was killed part
+// way: the lock file's word names every span, and whoever meets the file next (a reader or a
+// writer) writes them all: the list reads as the change meant, nothing set aside, no message lost.
+TEST_F(ListFileChanges, AChangeInPlaceCutShortIsFinishedByTheNextReaderOrWriter) {
+  const struct {
+    const char *what;
+    std::function<bool(qsizetype span, qsizetype spans)> written; // which spans reached the file
+    bool halfOfLast;                                              // and half of the next one
+  } cases[] = {
+      {"none of them", [](qsizetype, qsizetype) { return false; }, false},
+      {"the first only, half of the second", [](qsizetype s, qsizetype) { return s == 0; }, true},
+      {"all but the last", [](qsizetype s, qsizetype n) { return s < n - 1; }, false},
+      {"all of them", [](qsizetype, qsizetype) { return true; }, false},
+  };
+  for (const auto &c : cases) {
+    for (const bool readerFirst : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (readerFirst ? ", met by a reader" : ", met by a writer"));
+      QVariantMap want = writeList(30);
+      QVariantList box = want.value(kIn).toList();
+      const QByteArray before = listBytes(path());
+      const QByteArray lockBefore = listBytes(path() + QStringLiteral(".lock"));
+      ASSERT_TRUE(ListFile::replace(
+          path(), kIn, {{3, box.at(3), QVariant()}, {9, box.at(9), msg(7, 1)}, {20, box.at(20), QVariant()}}));
+      const QByteArray after = listBytes(path());
+      ASSERT_EQ(after.size(), before.size());
+      box[9] = msg(7, 1);
+      box.removeAt(20);
+      box.removeAt(3);
+      want.insert(kIn, box);
+      // The spans as the writer names them: every run of bytes it changes.
+      QList<QPair<qsizetype, QByteArray>> spans;
+      for (qsizetype i = 0; i < after.size();) {
+        if (after.at(i) == before.at(i)) {
+          ++i;
+          continue;
+        }
+        qsizetype j = i;
+        while (j < after.size() && after.at(j) != before.at(j))
+          ++j;
+        spans.append({i, after.mid(i, j - i)});
+        i = j;
+      }
+      ASSERT_GE(spans.size(), 3);
+      QByteArray torn = before;
+      for (qsizetype s = 0; s < spans.size(); ++s) {
+        if (c.written(s, spans.size()))
+          torn.replace(spans.at(s).first, spans.at(s).second.size(), spans.at(s).second);
+        else if (c.halfOfLast && s > 0 && c.written(s - 1, spans.size()))
+          torn.replace(spans.at(s).first, spans.at(s).second.size() / 2,
+                       spans.at(s).second.left(spans.at(s).second.size() / 2));
+      }
+      {
+        QFile f(path());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite)); // in place: the same file
+        ASSERT_EQ(f.write(torn), torn.size());
+      }
+      const ListFile::Identity id = ListFile::identityOf(path());
+      QByteArray word = "spans1 " + QByteArray::number(id.inode) + ' ' + QByteArray::number(id.size);
+      for (const auto &[at, bytes] : spans)
+        word += ' ' + QByteArray::number(at) + ':' + bytes.toHex();
+      word += ' ' + QByteArray::number(lineSum(word)) + '\n';
+      {
+        QFile lock(path() + QStringLiteral(".lock"));
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(lock.write(word), word.size());
+      }
+      if (readerFirst) {
+        EXPECT_EQ(readBack(), want);
+        EXPECT_EQ(ListFile::identityOf(path()).inode, id.inode) << "finished where it lies";
+      }
+      ASSERT_TRUE(ListFile::prepend(path(), kIn, msg(6000)));
+      want.insert(kIn, QVariantList{msg(6000)} + box);
+      EXPECT_EQ(readBack(), want);
+      EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.damaged-*")}).isEmpty());
+      Q_UNUSED(lockBefore);
+    }
+  }
+  EXPECT_EQ(reports, 0);
+}
+
+// Another writer holding the lock all the while: nothing is written, and the answer says it was
+// the lock (the caller tries again rather than reading the list whole).
+TEST_F(ListFileChanges, AWriteRefusedForTheLockSaysSo) {
+  QVariantMap want = writeList(5);
+  const QVariantList box = want.value(kIn).toList();
+  const int lockFd = ::open(QFile::encodeName(path() + QStringLiteral(".lock")).constData(), O_RDWR);
+  ASSERT_GE(lockFd, 0);
+  ASSERT_EQ(::flock(lockFd, LOCK_EX), 0);
+  const QByteArray before = listBytes(path());
+  ListFile::Replaced done;
+  EXPECT_FALSE(ListFile::replace(path(), kIn, {{1, box.at(1), QVariant()}}, &done, {}, 50));
+  EXPECT_TRUE(done.locked);
+  ListFile::Replaced appended;
+  EXPECT_FALSE(ListFile::append(path(), kDeleted, {msg(1)}, &appended, 50));
+  EXPECT_TRUE(appended.locked);
+  EXPECT_EQ(listBytes(path()), before);
+  ::flock(lockFd, LOCK_UN);
+  ::close(lockFd);
+  ASSERT_TRUE(ListFile::replace(path(), kIn, {{1, box.at(1), QVariant()}}, &done, {}, 50));
+  EXPECT_FALSE(done.locked);
+}
+
+} // namespace
