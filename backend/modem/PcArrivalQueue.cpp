@@ -105,6 +105,7 @@ bool PcArrivalQueue::enqueue(Queued q) {
   loadEarlier();
   queued_.append(std::move(q));
   const bool kept = save();
+  kept_ = kept;
   fileQueued();
   return kept;
 }
@@ -218,6 +219,7 @@ void PcArrivalQueue::queuedFiled(int count, bool written, bool locked) {
     // announced once filed; tried again a while later and at the next start, never dropped.
     qWarning("SMS: %d arrival(s) could not be filed in the PC list; kept to be tried again", count);
     retry_->start(kFailedRetryMs);
+    tellUnfiled(true);
     return;
   }
   const QList<Queued> done = queued_.mid(0, count);
@@ -228,9 +230,10 @@ void PcArrivalQueue::queuedFiled(int count, bool written, bool locked) {
     if (q.earlier && q.box == QLatin1String("InBox"))
       earlierFiled_.append({q.record, q.stored});
   }
-  save();
+  kept_ = save();
   if (earlierFiled)
     settleEarlierFiles(true);
+  tellUnfiled(false);
   for (const Queued &q : done) {
     if (q.filed)
       q.filed(q.stored);
@@ -268,6 +271,20 @@ bool PcArrivalQueue::takenEarlier(const std::function<bool(const QVariantMap &)>
       return true;
     }
   return false;
+}
+
+void PcArrivalQueue::tellUnfiled(bool failed) {
+  int waiting = 0;
+  if (failed || toldWaiting_ > 0)
+    for (const Queued &q : std::as_const(queued_))
+      waiting += !q.write && q.box == QLatin1String("InBox");
+  if (!onUnfiled_ || (waiting == toldWaiting_ && kept_ == toldKept_))
+    return;
+  if (waiting == 0 && toldWaiting_ == 0)
+    return;
+  toldWaiting_ = waiting;
+  toldKept_ = kept_;
+  onUnfiled_(waiting, kept_);
 }
 
 bool PcArrivalQueue::save() {

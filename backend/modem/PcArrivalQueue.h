@@ -66,6 +66,10 @@ public:
 
   // What waits to be filed; an earlier run's queue still being read counts as one.
   int size() const { return int(queued_.size()) + (earlier_ == Earlier::Loading ? 1 : 0); }
+  // Told, whenever it changes after a filing, how many arrivals for the InBox wait unfiled because
+  // the list could not be written (0 once they are in), and whether the queue holding them is on
+  // disk (a full disk takes the queue's file too: then only this run holds them).
+  void setOnUnfiled(std::function<void(int waiting, bool kept)> told) { onUnfiled_ = std::move(told); }
   // The filing met the list held by another writer and tries again in a moment.
   bool waitingForTheList() const;
   // Whether an earlier run's arrival for which `same` holds is still queued or was filed in this
@@ -113,4 +117,11 @@ private:
   bool filing_ = false;
   std::thread filer_;
   std::atomic<bool> ending_{false};
+  // The queue's last save went to disk.
+  bool kept_ = true;
+  // What onUnfiled_ was last told.
+  int toldWaiting_ = 0;
+  bool toldKept_ = true;
+  std::function<void(int, bool)> onUnfiled_;
+  void tellUnfiled(bool failed);
 };

@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <utility>
 
 namespace {
 constexpr int kMajor = 768, kMinorSend = 91, kMinorDraft = 94, kMinorCentre = 110, kMinorProgress = 113;
@@ -79,8 +80,11 @@ void SmsSending::handleSend(const SmsSendRequest &request) {
                                {QStringLiteral("reference"), int(request.ref)},
                                {QStringLiteral("saveInBox"), request.saveInBox},
                                {QStringLiteral("returnResult"), request.returnResult}});
-  if (unanswered_)
+  if (unanswered_) {
+    if (request.returnResult)
+      unansweredParts_.append(partsOf(request.text));
     return;
+  }
   const int parts = partsOf(request.text);
   const int failed = sendOk_ ? qMin(parts, failures_.value(request.number)) : parts;
   QList<bool> results;
@@ -98,6 +102,19 @@ void SmsSending::handleSend(const SmsSendRequest &request) {
   if (request.saveInBox && failed == 0 && fileInOutBox(request, parts, answer))
     return;
   answer(true);
+}
+
+void SmsSending::setSendsUnanswered(bool on) {
+  unanswered_ = on;
+  if (on)
+    return;
+  // The modem comes back to itself: the sends it held end as failed, late, as a network that
+  // timed them out answers. A modem that went meanwhile answers nothing.
+  const QList<int> held = std::exchange(unansweredParts_, {});
+  if (!modem_.isPlugged())
+    return;
+  for (int parts : held)
+    modem_.send(kMajor, kMinorSend, 1, 0, SmsSendResult::payload(QList<bool>(parts, false)), kModuleSms);
 }
 
 bool SmsSending::fileInOutBox(const SmsSendRequest &request, int parts, std::function<void(bool)> done) {

@@ -40,8 +40,9 @@ public:
   void setSmsCenter(const QString &number, bool fail);
   // Whether the following draft saves succeed.
   void setDraftSaveResult(bool ok) { draftOk_ = ok; }
-  // While on, sends are taken and never answered, as by a modem that hangs in the middle of one.
-  void setSendsUnanswered(bool on) { unanswered_ = on; }
+  // While on, sends are taken and not answered, as by a modem that hangs in the middle of one;
+  // turned off, those it held are answered as failed (a modem that has gone answers none).
+  void setSendsUnanswered(bool on);
 
 private:
   friend ModemPartOf<SmsSending>;
@@ -60,4 +61,6 @@ private:
   bool centreFails_ = false;
   bool draftOk_ = true;
   bool unanswered_ = false;
+  // The part counts of the sends held unanswered that want a result, oldest first.
+  QList<int> unansweredParts_;
 };

@@ -4,6 +4,7 @@
 #include "ListFile.h"
 #include "PcArrivalQueue.h"
 #include "SimulatedModem.h"
+#include "SmsArrivalRecords.h"
 #include "SmsRecords.h"
 
 #include <QDateTime>
@@ -50,6 +51,10 @@ QVariantMap storeFromScenario(const QVariantMap &dict, int defaultCapacity) {
 
 SmsStore::SmsStore(SimulatedModem &modem) : ModemPartOf(modem) {
   queue_ = new PcArrivalQueue([] { return pcListPath(); }, this);
+  // Arrivals the PC list refuses are not announced until filed: the program hears that they wait.
+  queue_->setOnUnfiled([this](int waiting, bool kept) {
+    modem_.send(kSmsMajor, SmsArrivalsWaiting::kMinor, 0, 0, SmsArrivalsWaiting{waiting, kept}.encode(), kSmsModule);
+  });
   modem_.onSimReady([this] { publish(); });
   modem_.on(kSmsMajor, kReadMinor, [this](const UIMsg &msg) {
     if (msg.dataLength < 8)
@@ -107,6 +112,10 @@ SmsStore::SmsStore(SimulatedModem &modem) : ModemPartOf(modem) {
 
 int SmsStore::queuedArrivals() const {
   return queue_->size();
+}
+
+void SmsStore::fileQueuedNow() {
+  queue_->fileQueued();
 }
 
 bool SmsStore::waitingForTheList() const {

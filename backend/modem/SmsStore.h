@@ -86,6 +86,8 @@ public:
   int queuedArrivals() const;
   // The queue's filing met the list held by another writer and tries again in a moment.
   bool waitingForTheList() const;
+  // Files the queued arrivals now rather than at the next retry (the disk has room again).
+  void fileQueuedNow();
   bool hasRoom(int position, int parts);
   // Marks one InBox record read; false for an unknown position or index.
   bool markRead(int position, int index);

@@ -28,7 +28,13 @@ QString stampOf(const QDateTime &when) {
 } // namespace
 
 MmSmsArrivals::MmSmsArrivals(ModemManagerModem &modem)
-    : MmArea(modem), queue_(new PcArrivalQueue([] { return MmSmsPcList::path(); }, this)) {}
+    : MmArea(modem), queue_(new PcArrivalQueue([] { return MmSmsPcList::path(); }, this)) {
+  // Arrivals the PC list refuses are not announced until filed: the program hears that they wait.
+  queue_->setOnUnfiled([this](int waiting, bool kept) {
+    this->modem().send(kSmsMajor, SmsArrivalsWaiting::kMinor, 0, 0, SmsArrivalsWaiting{waiting, kept}.encode(),
+                       kSmsModule);
+  });
+}
 
 void MmSmsArrivals::deviceArrived() {
   // The areas are all made by now (not yet while this one was being made).

@@ -15,6 +15,7 @@
 #include "Phonebook.h"
 #include "Plist.h"
 #include "Router.h"
+#include "SafeFile.h"
 #include "Scenario.h"
 #include "SignalAndDevice.h"
 #include "SimServices.h"
@@ -31,6 +32,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMetaType>
+#include <cerrno>
 
 namespace {
 bool readScenario(const QString &nameOrPath, QVariantMap *out) {
@@ -180,6 +182,14 @@ bool SimulatorControl::SetSmsStore(int position, const QString &listFile) {
 bool SimulatorControl::SetSmsCapacity(int position, int capacity) {
   ::SmsStore *store = ::SmsStore::of(*modem_);
   return store && store->setCapacity(position, capacity);
+}
+
+void SimulatorControl::SetDiskFull(bool full) {
+  // Every write of the backend fails as on a full disk: the lists, and the arrivals' queue beside
+  // them.
+  SafeFile::setWriteFaultForTesting(full ? [](qint64) { return ENOSPC; } : SafeFile::WriteFault(nullptr));
+  if (::SmsStore *store = ::SmsStore::of(*modem_); store && !full)
+    store->fileQueuedNow();
 }
 
 int SimulatorControl::DeliverSms(const QString &from, const QString &text, int position) {

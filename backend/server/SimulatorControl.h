@@ -119,6 +119,9 @@ public slots:
   // A message from the network: stored at `position` (below 0: the receive position; a full SIM
   // or device store sends it to the PC) and announced part by part. Answers the parts, 0 when
   // nothing was stored.
+  // Every write the backend makes fails as on a full disk (true), or has room again (false: the
+  // arrivals waiting are filed at once).
+  Q_SCRIPTABLE void SetDiskFull(bool full);
   Q_SCRIPTABLE int DeliverSms(const QString &from, const QString &text, int position);
   // The same at the receive position with the parts announced in `order` (1-based; parts not
   // named are stored but not announced).
@@ -191,7 +194,8 @@ public slots:
   Q_SCRIPTABLE void SetSendFailure(const QString &number, int failedParts);
   Q_SCRIPTABLE void SetSmsCenter(const QString &number, bool fail);
   Q_SCRIPTABLE void SetDraftSaveResult(bool ok);
-  // While on, send requests are taken (SentSms lists them) and never answered.
+  // While on, send requests are taken (SentSms lists them) and not answered; turned off, those
+  // held are answered as failed, late.
   Q_SCRIPTABLE void SetSendsUnanswered(bool on);
 
   // SIM services: a network-initiated USSD reply (false before the SIM is ready).

@@ -81,4 +81,8 @@ public:
   // Messages and drafts the computer's list refused are held (and tried again) until a write
   // takes them: writes them once more now, and answers whether some are still not on disk.
   virtual bool pcMessagesStillUnsaved() { return false; }
+  // The program is asked to end while the user writes or sends: asks whether to keep the typed
+  // message as a draft (or to end the send, keeping it for those not reached), and does what the
+  // user chose. False when the user chose to stay.
+  virtual bool settleTypingBeforeQuit() { return true; }
 };

@@ -38,7 +38,7 @@ constexpr PackageHandler kMessages[] = {
     {kSmsMajor, 110, "dealWithMsgOfSMSCenter:"},      {kSmsMajor, 106, "dealWithMsgOfBroadCast:"},
     {kSmsMajor, 113, "dealWithMsgOfConcatSMSInfo:"},  {kSmsMajor, 114, "dealWithMsgOfReLoadTcardSMS:"},
     {kSmsMajor, 115, "dealWithMsgOfReLoadTcardSMS:"}, {kSmsMajor, 97, "dealWithMsgOfSMSRevPos:"},
-    {kSmsMajor, 102, "dealWithMsgOfRevRechargeSMS:"},
+    {kSmsMajor, 102, "dealWithMsgOfRevRechargeSMS:"}, {kSmsMajor, 116, "dealWithMsgOfArrivalsWaiting:"},
 };
 
 std::function<QString(const QString &)> &nameLookupFunction() {
@@ -176,6 +176,9 @@ void SMSController::updateLanguages(const Notification &) {
   if (send_.messageWindow)
     send_.messageWindow->toCaption->setText(word("To:"));
   reloadTable();
+  // A report shown is worded anew (its words are made from its facts when shown).
+  if (isPcDeliveryReportBox())
+    displayMessageText();
 }
 
 void SMSController::bindPage() {

@@ -84,6 +84,10 @@ public:
   // The selected message's number (a PC draft's own); null without a selected message.
   QString getMobilePhoneFromSelectedSMS() const override;
   bool pcMessagesStillUnsaved() override;
+  bool settleTypingBeforeQuit() override;
+  // The send run ends here, every recipient it has not reached (the one the modem has included)
+  // keeping the text as a PC draft, as a Cancel does.
+  void stopSendRunKeepingUnsent();
   // The save-number pop-up's choice: asks the phonebook for a new contact in that store with the
   // selected number. The builder wires the phonebook in; the last request is kept.
   void savePhoneNumber(const QString &chosenTitle);
@@ -100,7 +104,14 @@ public:
   QString stringForSMSEditor() const;
   void setStringForSMSEditor(const QString &text);
   SmsEditorWindow *messageWindow();
-  void openMessageWin();
+  // Shows the editor; `freshContent` when it now shows a message just put into it (what the user
+  // types from here on is what a close would lose).
+  void openMessageWin(bool freshContent = true);
+  // The editor is open on something the user typed and no save holds: a close would lose it.
+  bool editorHoldsTypedText() const;
+  // Writes the editor's message into the PC DraftBox at once (it replaces the draft the editor
+  // was opened on); a list that cannot take it now keeps it for a later write.
+  void keepEditorAsPcDraft();
   // Where the composer's frame goes: centred over the bottom of the main window's frame
   // `mainFrame`, then moved inside `screen` (the screen's available room; none when invalid).
   // `frame` is the window manager's frame around a window, as around the main window.
@@ -213,6 +224,10 @@ public:
   Q_INVOKABLE void dealWithMsgOfRevClass0(const Notification &n);
   Q_INVOKABLE void dealWithMsgOfRevSMSReport(const Notification &n);
   Q_INVOKABLE void dealWithMsgOfBroadCast(const Notification &n);
+  // Arrivals for the PC the list refused (a full disk) wait in the backend: said once, and counted
+  // as unsaved at the program's end while only the running backend holds them.
+  Q_INVOKABLE void dealWithMsgOfArrivalsWaiting(const Notification &n);
+  int arrivalsWaiting() const { return arrivalsWaiting_; }
   // The handlers' work on a decoded package, for callers that hold one.
   void receiveNewSms(const SmsArrivalRecord &record);
   void receiveReport(const SmsDeliveryReportRecord &report);
@@ -321,6 +336,11 @@ public:
   // The reports as rows of the message table: flat records, newest first. Made once and kept:
   // a new report puts one row in front; a change to reports already held makes them again.
   QVariantList deliveryReportRows() const;
+  // A report's text in the language of the moment: its result and the number it is for.
+  static QString deliveryReportText(int result, const QString &number);
+  // What a report's row says, worded now from its facts (so a change of language rewords older
+  // reports, whatever language their file's text was written in).
+  static QString shownReportText(const QVariantMap &row);
   // How many report rows were made since the start: a new report with the box on view makes one.
   qint64 deliveryReportRowsMade() const { return reportRowsMade_; }
   // One cell of the report at `row` of the box (newest first); the row alone is made for it.
@@ -876,6 +896,8 @@ private:
     // The user discarded the editor's message while this save was on its way: a refusal is not
     // kept, and a copy the modem stored anyway is deleted.
     bool discarded = false;
+    // A kept draft handed to the modem again by itself.
+    bool retried = false;
   };
   enum DraftFailure { DraftRefused, DraftNotWritten };
   bool sendDraftSave(const DraftSave &save);
@@ -897,10 +919,17 @@ private:
   // Closes the editor as Cancel does once nothing unsaved stands in the way.
   void closeEditorOnCancel();
   void startSaveRetry();
+  // The kept drafts written into the PC list now, those it refuses kept still.
+  void writeHeldDraftsToPc();
   // The draft requests the backend has not answered, in the order they went out.
   QList<DraftSave> draftsInFlight_;
   QList<DraftSave> heldDrafts_;
   bool heldDraftSaid_ = false;
+  // Arrivals the backend could not file into the PC list yet, and whether its queue on disk
+  // holds them.
+  int arrivalsWaiting_ = 0;
+  bool arrivalsWaitingKept_ = true;
+  QString arrivalsWaitingNotice_;
   int editorRun_ = 0;
   // The editor run the send run took its text from (-1: none).
   int sentEditorRun_ = -1;
@@ -949,6 +978,7 @@ private:
   void recordSendResult(int ok, int failed);
   void endRunKeepingDraftUnlessSent();
   void keepUnsentAsPcDrafts();
+  bool holdsRun(const SmsDraftKey &draft) const;
   void showPcDraftsAfterRemoval();
   bool pcDraftsKeptByRun_ = false;
   void finishSendRun();

@@ -2,6 +2,7 @@
 // the controller counts the parts of long messages, takes the new record into the lists,
 // announces the message once, and hands it to the operator flows.
 #include "ConfigService.h"
+#include "ModalQuestions.h"
 #include "NotificationCenter.h"
 #include "QELAlertPanel.h"
 #include "QELMsgCenter.h"
@@ -16,6 +17,7 @@
 
 #include <QDebug>
 #include <QTextBrowser>
+#include <utility>
 
 using namespace smssend;
 
@@ -198,11 +200,9 @@ void SMSController::receiveReport(const SmsDeliveryReportRecord &report) {
   const QDateTime date = calcTimeStamp(report.stamp);
   const QString time = shownDate(date);
   if (smsSwitch("isHaveDeliveryReportBox")) {
-    // A pending report is not a failure: the message centre still tries to deliver.
-    const char *key = report.result == 1   ? "Successful to send message(s) to:"
-                      : report.result == 2 ? "Pending to send message(s) to:"
-                                           : "Failed to send message(s) to:";
-    const QString text = word(key) + report.number;
+    // The box keeps the facts (the result and the number) and words them when shown; the text
+    // stored beside them is for readers of the file that know no other.
+    const QString text = deliveryReportText(report.result, report.number);
     QELMessageDeliveryReport r(text, report.result, time, searchNameAtPhoneBookInSms(report.number), report.number,
                                date);
     r.setStatus(0);
@@ -225,6 +225,26 @@ void SMSController::receiveReport(const SmsDeliveryReportRecord &report) {
                                                  {QStringLiteral("PHONE"), report.number},
                                                  {QStringLiteral("RESULT"), report.result}});
   SmsReportArrivedwithResult(report.result, report.number, time);
+}
+
+void SMSController::dealWithMsgOfArrivalsWaiting(const Notification &n) {
+  UIMsg msg;
+  if (!packageOfType(n, 0, msg))
+    return;
+  const SmsArrivalsWaiting waiting = SmsArrivalsWaiting::decode(msg.payload());
+  const int before = std::exchange(arrivalsWaiting_, waiting.waiting);
+  arrivalsWaitingKept_ = waiting.kept;
+  if (waiting.waiting <= before)
+    return;
+  // Not announced until they are in the list: the user hears that they came and are kept. Said
+  // without waiting (a backend handler), and once for those waiting together.
+  // A notice of fewer is overtaken by this one.
+  const QString earlier = std::exchange(
+      arrivalsWaitingNotice_, word("%1 new message(s) could not be saved on this computer (the disk may be full). "
+                                   "They are kept and saved as soon as there is room.")
+                                  .arg(waiting.waiting));
+  ModalQuestions::closeQuestions([&earlier](const ModalQuestion &q) { return q.message == earlier; });
+  NSBeginAlertPanelExt(word("Warning"), arrivalsWaitingNotice_, word("OK"));
 }
 
 void SMSController::dealWithMsgOfBroadCast(const Notification &n) {

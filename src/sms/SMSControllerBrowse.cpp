@@ -901,7 +901,8 @@ QString SMSController::shownDate(const QDateTime &date) const {
 void SMSController::displayMessageText() {
   if (!page || currentSMSRecord_.isEmpty())
     return;
-  const QString text = SmsMessageText::textOf(currentSMSRecord_);
+  const QString text =
+      isPcDeliveryReportBox() ? shownReportText(currentSMSRecord_) : SmsMessageText::textOf(currentSMSRecord_);
   if (ConfigService::readBool(QStringLiteral("SMS"), QStringLiteral("DisplayHyperlinkInSMS")))
     page->messageText->setHtml(SmsMessageText::linkedHtml(text));
   else

@@ -1,6 +1,7 @@
 // SMSController: the message editor (new, reply, forward, to a number, a draft opened from the
 // DraftBox) and drafts (through the backend, or straight into the PC DraftBox).
 #include "ListFile.h"
+#include "ModalQuestions.h"
 #include "Neighbourhood.h"
 #include "NotificationCenter.h"
 #include "QELMsgCenter.h"
@@ -12,6 +13,7 @@
 #include "SmsSendWindows.h"
 #include "SmsSendWording.h"
 #include "SmsService.h"
+#include "ThreeWayQuestion.h"
 #include "WindowManners.h"
 
 #include <QAction>
@@ -76,8 +78,12 @@ void SMSController::setStringForSMSEditor(const QString &text) {
   messageWindow()->sendMessageText->setPlainText(text);
 }
 
-void SMSController::openMessageWin() {
+void SMSController::openMessageWin(bool freshContent) {
   SmsEditorWindow *editor = messageWindow();
+  if (freshContent || !editor->isVisible()) {
+    send_.openedText = stringForSMSEditor();
+    send_.openedRecipients = editor->sendMessageTo->text();
+  }
   QWidget *main = editor->parentWidget();
   if (hasModuleWith(QStringLiteral("Call"))) {
     // A free window over the main window, so the user can go on using the main window.
@@ -139,7 +145,8 @@ void SMSController::newMessage(QObject *) {
   }
   if (SmsService::sharedSmsService()->sendingSMSInBackGround())
     setSMSInterfaceWhenSendSMSONBackGround();
-  openMessageWin();
+  // An editor already open keeps what the user typed in it, and a close still asks about it.
+  openMessageWin(false);
 }
 
 void SMSController::replyMessage(QObject *sender) {
@@ -150,6 +157,19 @@ void SMSController::replyMessage(QObject *sender) {
   // filled the recipients field itself calls with no sender through sendMessageToNumber.
   const bool fromSelection = sender != editor;
   send_.replyPrefill.clear();
+  if (fromSelection && !currentSMSRecord_.isEmpty()) {
+    const QString number = SmsRecord::number(currentSMSRecord_).trimmed();
+    if (!number.isEmpty() && !SmsRecipients::isDialable(number)) {
+      // A sender that writes under a name has no number to answer to: said before anything is
+      // written for it.
+      NSBeginAlertPanelExt(word("Warning"),
+                           word("This message came from \"%1\", a name and not a phone number: it cannot be "
+                                "answered.")
+                               .arg(number),
+                           word("OK"));
+      return;
+    }
+  }
   if (fromSelection) {
     editor->sendMessageTo->clear();
     if (!currentSMSRecord_.isEmpty()) {
@@ -194,7 +214,31 @@ void SMSController::forwardMessage(QObject *) {
   setDynamicControllersEnabledByKey(QStringLiteral("DrawerItems"), false);
 }
 
+bool SMSController::editorHoldsTypedText() const {
+  const SmsEditorWindow *editor = send_.messageWindow;
+  if (!editor || !editor->isVisible())
+    return false;
+  const QString text = stringForSMSEditor();
+  const QString separator = phoneSeparator();
+  const QStringList to = SmsRecipients::items(editor->sendMessageTo->text(), separator);
+  if (text.isEmpty() && to.isEmpty())
+    return false;
+  return text != send_.openedText || to != SmsRecipients::items(send_.openedRecipients, separator);
+}
+
 void SMSController::cancel(QObject *) {
+  if (!editorHasUnsavedDraft() && editorHoldsTypedText()) {
+    // Typed and never saved: the user says what becomes of it. Esc and the question's close
+    // button keep the editor as it is.
+    ThreeWayQuestion::begin(word("Warning"), word("This message has not been saved. Save it as a draft?"),
+                            word("Save as Draft"), word("Discard"), word("Keep Editing"), [this](int answer) {
+                              if (answer == ModalQuestions::kDefaultAnswer && editorHoldsTypedText())
+                                saveMessageToDraft();
+                              else if (answer == ModalQuestions::kAlternateAnswer)
+                                closeEditorOnCancel();
+                            });
+    return;
+  }
   if (editorHasUnsavedDraft()) {
     // The text the user asked to keep is not stored yet: closing drops it, so only on purpose.
     // The question does not wait, so that packages (the device's removal too) go on meanwhile.

@@ -293,6 +293,24 @@ QVariantMap reportRowOf(const QELMessageDeliveryReport &r, qsizetype age) {
 }
 } // namespace
 
+QString SMSController::shownReportText(const QVariantMap &row) {
+  bool known = false;
+  const int result = row.value(QStringLiteral("RESULT")).toInt(&known);
+  const QString number = row.value(QStringLiteral("mobilephone")).toString();
+  // A record without its facts (not of this program's writing) keeps the words it came with.
+  if (!known || number.isEmpty())
+    return row.value(QStringLiteral("messagetext")).toString();
+  return deliveryReportText(result, number);
+}
+
+QString SMSController::deliveryReportText(int result, const QString &number) {
+  // A pending report is not a failure: the message centre still tries to deliver.
+  const char *key = result == 1   ? "Successful to send message(s) to:"
+                    : result == 2 ? "Pending to send message(s) to:"
+                                  : "Failed to send message(s) to:";
+  return WordGlobe::word(QLatin1String(key)) + number;
+}
+
 QVariantList SMSController::deliveryReportRows() const {
   if (!reportRowsKept_) {
     const auto &reports = arrival_.deliveryReportArray;

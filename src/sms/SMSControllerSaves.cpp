@@ -1,6 +1,7 @@
 // SMSController: saves of the user's data into the PC list that did not go through (a full
 // disk, a locked or unwritable list): the user hears of it once, nothing typed or received is
 // dropped, and the writes are tried again.
+#include "ModalQuestions.h"
 #include "QELAlertPanel.h"
 #include "QELMsgCenter.h"
 #include "SMSController.h"
@@ -9,6 +10,7 @@
 #include "SmsSendWindows.h"
 #include "SmsSendWording.h"
 #include "SmsService.h"
+#include "ThreeWayQuestion.h"
 #include "WordGlobe.h"
 
 #include <QCoreApplication>
@@ -95,9 +97,41 @@ void SMSController::pcRecordPutFirst(int box) {
 
 bool SMSController::pcMessagesStillUnsaved() {
   retryPcWrites();
-  retryHeldDrafts();
-  // A write still under way on its own thread counts as not yet on disk.
-  return !pendingPcWrites_.isEmpty() || !heldDrafts_.isEmpty();
+  // The program is about to end: a kept draft goes straight into the PC list now, with no modem
+  // answer waited for; one the list still refuses stays kept, and counts.
+  writeHeldDraftsToPc();
+  // A write still under way on its own thread counts as not yet on disk, and so does a kept
+  // draft handed to the modem again that it has not answered for.
+  const bool retriedInFlight = std::any_of(draftsInFlight_.cbegin(), draftsInFlight_.cend(),
+                                           [](const DraftSave &s) { return s.retried && !s.discarded; });
+  // Arrivals the backend holds only while it runs (its queue could not be kept on disk either)
+  // go with the program's end.
+  const bool arrivalsOnlyInMemory = arrivalsWaiting_ > 0 && !arrivalsWaitingKept_;
+  return !pendingPcWrites_.isEmpty() || !heldDrafts_.isEmpty() || retriedInFlight || pcRetryBeside_ ||
+         arrivalsOnlyInMemory;
+}
+
+void SMSController::writeHeldDraftsToPc() {
+  bool stored = false;
+  for (DraftSave save : std::exchange(heldDrafts_, {})) {
+    // The editor's latest text, when it is still open on the kept draft.
+    if (editorShows(save)) {
+      save.request.text = stringForSMSEditor();
+      save.request.recipients = draftRecipients();
+    }
+    if (writeDraftToPc(save)) {
+      draftSaveStored(save);
+      stored = true;
+    } else {
+      heldDrafts_.append(save);
+    }
+  }
+  if (heldDrafts_.isEmpty())
+    heldDraftSaid_ = false;
+  if (stored) {
+    loadSmsList();
+    reloadTable();
+  }
 }
 
 void SMSController::startSaveRetry() {
@@ -269,8 +303,11 @@ void SMSController::retryHeldDrafts() {
       } else {
         heldDrafts_.append(save);
       }
-    } else if (!sendDraftSave(save)) {
-      heldDrafts_.append(save);
+    } else {
+      DraftSave retry = save;
+      retry.retried = true;
+      if (!sendDraftSave(retry))
+        heldDrafts_.append(save);
     }
   }
   if (stored) {
@@ -288,13 +325,16 @@ void SMSController::draftSaveStored(const DraftSave &save) {
     return;
   SmsEditorWindow *editor = send_.messageWindow;
   editor->SaveToDraftBtn->setEnabled(true);
-  if (stringForSMSEditor() != save.request.text || editor->sendMessageTo->text() != save.request.recipients) {
+  // The recipients as a draft keeps them (a Reply's number without the separator Reply added).
+  if (stringForSMSEditor() != save.request.text || draftRecipients() != save.request.recipients) {
     // Typed on since the save: the editor stays and goes on with the stored draft, which its
-    // next save or send replaces.
+    // next save or send replaces; a close asks about what was typed after it.
     if (const std::optional<SmsDraftKey> stored = storedDraftOf(save)) {
       send_.isDraftSms = true;
       send_.draft = *stored;
     }
+    send_.openedText = save.request.text;
+    send_.openedRecipients = save.request.recipients;
     return;
   }
   if (send_.resaves.isEmpty())
@@ -311,7 +351,88 @@ void SMSController::draftSaveStored(const DraftSave &save) {
   }
 }
 
+void SMSController::keepEditorAsPcDraft() {
+  DraftSave save;
+  save.request.text = stringForSMSEditor();
+  save.request.recipients = draftRecipients();
+  save.old = send_.isDraftSms ? send_.draft : SmsDraftKey();
+  save.fromEditor = true;
+  save.editorRun = editorRun_;
+  // This copy replaces a kept one of the same message.
+  dropHeldEditorDraft();
+  if (writeDraftToPc(save)) {
+    // The draft it was opened on goes; one on the device stays where it is (the PC holds the
+    // newer text).
+    if (save.old.valid && (save.old.position == AT_PC || save.old.position == AT_TCARD))
+      deleteDraft(save.old);
+  } else {
+    qWarning("SMS: the editor's message could not be written into the PC list; it is kept");
+    heldDrafts_.append(save);
+    startSaveRetry();
+  }
+  send_.isDraftSms = false;
+  closeMessageWin();
+  setDynamicControllersEnabledByKey(QStringLiteral("DrawerItems"), true);
+  loadSmsList();
+  reloadTable();
+}
+
+void SMSController::stopSendRunKeepingUnsent() {
+  if (!send_.running)
+    return;
+  send_.delayTimer.stop();
+  send_.cancelSendFlag = false;
+  send_.cancelled = phone_receive.mid(send_.messageSendCount);
+  if (std::exchange(send_.awaitingResult, false))
+    ++send_.answersOwed;
+  if (SmsSendingWindow *w = send_.newSMSInfoWindow)
+    w->hide();
+  setDynamicControllersEnabledByKey(QStringLiteral("DrawerItems"), true);
+  endRunKeepingDraftUnlessSent();
+  clearSendSMSPara();
+}
+
+bool SMSController::settleTypingBeforeQuit() {
+  if (editorHoldsTypedText() || editorHasUnsavedDraft()) {
+    const QStringList to = SmsRecipients::items(draftRecipients(), phoneSeparator());
+    const QString message =
+        to.isEmpty() ? word("The message you are writing has not been saved. Save it as a draft before quitting?")
+                     : word("The message to %1 has not been saved. Save it as a draft before quitting?")
+                           .arg(to.join(QStringLiteral(", ")));
+    const int answer = ThreeWayQuestion::ask(word("Warning"), message, word("Save as Draft"), word("Discard"),
+                                             getControlWordingValueByKey(QStringLiteral("Cancel"), kModuleSms));
+    if (answer == ThreeWayQuestion::kThirdAnswer)
+      return false;
+    if (answer == ModalQuestions::kDefaultAnswer) {
+      keepEditorAsPcDraft();
+    } else {
+      discardEditorDraft();
+      closeEditorOnCancel();
+    }
+  }
+  if (send_.running) {
+    const QStringList left = phone_receive.mid(send_.messageSendCount);
+    const int answer = NSRunAlertPanelExt(
+        word("Warning"),
+        word("The message is still being sent: %1 of %2 recipients have not got it yet (%3). Stop sending, keep it "
+             "as a draft for them and quit?")
+            .arg(left.size())
+            .arg(phone_receive.size())
+            .arg(left.join(QStringLiteral(", "))),
+        word("Quit"), getControlWordingValueByKey(QStringLiteral("Cancel"), kModuleSms));
+    if (answer != ModalQuestions::kDefaultAnswer)
+      return false;
+    stopSendRunKeepingUnsent();
+  }
+  return true;
+}
+
 void SMSController::saveBeforeQuit() {
+  // The program is told to end (a logout too): what the user typed or was sending is kept as PC
+  // drafts without asking, there being no one left to answer.
+  stopSendRunKeepingUnsent();
+  if (editorHoldsTypedText() || editorHasUnsavedDraft())
+    keepEditorAsPcDraft();
   // The kept records go in one after another before the end, each answer taken here without the
   // event loop; one that cannot be written now stops the rest, which keep their order. A write
   // handed over before is answered first.

@@ -355,6 +355,8 @@ void SMSController::netcardChanged(int status) {
 }
 
 void SMSController::devicePlugin(const Notification &) {
+  // A device that comes answers none of the requests an earlier one held.
+  send_.answersOwed = 0;
   netcardChanged(2);
 }
 void SMSController::simReady(const Notification &) {

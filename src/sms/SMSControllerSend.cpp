@@ -153,6 +153,15 @@ void SMSController::startSendRun(bool fromEditor) {
     warn("Receiver's phone number should not be null!!");
     return;
   }
+  // A sender's name (a Reply to "MyBank") is no number to send to: said before anything goes,
+  // the editor staying open with the text.
+  for (const QString &recipient : recipients)
+    if (!SmsRecipients::isDialable(recipient.trimmed())) {
+      NSBeginAlertPanelExt(word("Warning"),
+                           word("\"%1\" is a name, not a phone number: a message cannot be sent to it.").arg(recipient),
+                           word("OK"));
+      return;
+    }
   QString text = stringForSMSEditor();
   if (text.isEmpty()) {
     if (fromEditor) {
@@ -168,6 +177,7 @@ void SMSController::startSendRun(bool fromEditor) {
   resetSendRun();
   send_.backgroundRun = false;
   send_.runText = text;
+  send_.runRecipients = fromEditor ? draftRecipients() : field;
   send_.formatter.setPackNum(SmsTextCount::of(text, currentSmsCodecSettings()).parts);
   send_.running = true;
   if (send_.isDraftSms && fromEditor)
@@ -179,12 +189,13 @@ void SMSController::startSendRun(bool fromEditor) {
   closeMessageWin();
   setDynamicControllersEnabledByKey(QStringLiteral("DrawerItems"), true);
   SmsSendingWindow *sending = sendingWindow();
+  // Cancel is there all the time: a modem that never answers must not hold the window.
   sending->cancelSendBtn->setText(getControlWordingValueByKey(QStringLiteral("Cancel"), kModuleSms));
-  sending->cancelSendBtn->setVisible(false);
-  sending->cancelSendBtn->setEnabled(false);
+  sending->cancelSendBtn->setVisible(true);
+  sending->cancelSendBtn->setEnabled(true);
   sending->newSMSInfoText->setText(sendingLabel(phone_receive.first()));
   if (!smsSwitch("noSendInfoWnd")) {
-    showSendingWindow(sendingLabel(phone_receive.first()), false, sending->cancelSendBtn->text());
+    showSendingWindow(sendingLabel(phone_receive.first()), true, sending->cancelSendBtn->text());
     setDynamicControllersEnabledByKey(QStringLiteral("DrawerItems"), false);
   }
   sendCurrentRecipient();
@@ -194,8 +205,10 @@ void SMSController::startSendRun(bool fromEditor) {
 // and the result tells.
 void SMSController::sendCurrentRecipient() {
   const QString number = phone_receive.value(send_.messageSendCount);
-  if (Msg_sendSMSTo(number))
+  if (Msg_sendSMSTo(number)) {
+    send_.awaitingResult = true;
     return;
+  }
   qWarning("SMS: the message to %s does not fit a send request", qPrintable(number));
   recordSendResult(0, send_.formatter.packNum());
 }

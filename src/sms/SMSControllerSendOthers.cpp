@@ -32,6 +32,7 @@ void SMSController::resetSendRun() {
   messagesSent_ = messagesFailed_ = 0;
   send_.cancelSendFlag = false;
   send_.anyPartSent = false;
+  send_.awaitingResult = false;
   send_.unsent.clear();
   send_.cancelled.clear();
   pcDraftsKeptByRun_ = false;
@@ -58,7 +59,8 @@ void SMSController::sendMessageBackground(const QString &numbers, const QString 
   const QString label = phone_receive.isEmpty()
                             ? word("Sending...")
                             : fillWordedFormat(word("%@%@,%@"), {word("Send SMS to:"), numbers, word("Sending...")});
-  showSendingWindow(label, false, w->cancelSendBtn->text());
+  // Cancel stops it as it stops the editor's run.
+  showSendingWindow(label, send_.running, getControlWordingValueByKey(QStringLiteral("Cancel"), kModuleSms));
   setDynamicControllersEnabledByKey(QStringLiteral("DrawerItems"), false);
 }
 

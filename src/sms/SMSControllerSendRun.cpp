@@ -51,12 +51,18 @@ void SMSController::dealWithMsgOfSendSMS(const Notification &n) {
   UIMsg msg;
   if (!QELMsgCenter::getMsgPackage(&msg, n) || msg.type != 1)
     return;
+  // The late answer to a request a stopped run no longer waited for: no run's count.
+  if (!send_.running && send_.answersOwed > 0) {
+    --send_.answersOwed;
+    return;
+  }
   notificationCenter->postNotificationName(QStringLiteral("SMSSendFinished"), this, {{QStringLiteral("deletFlag"), 1}});
   const SmsSendResult result = SmsSendResult::fromPackage(msg);
   recordSendResult(result.ok, result.failed);
 }
 
 void SMSController::recordSendResult(int ok, int failed) {
+  send_.awaitingResult = false;
   messageSendOkCount_ += ok;
   messageSendFailedCount_ += failed;
   // The user counts messages, not parts: one with a part that did not go is not sent.
@@ -151,8 +157,10 @@ QString SMSController::withUnreachedNumbers(const QString &counts) const {
     return numbers;
   };
   QString text = counts;
+  // A run of the editor's (or a background one) keeps the text of every recipient it missed.
   if (const QStringList failed = distinct(send_.unsent); !failed.isEmpty())
-    text += QLatin1Char('\n') + word("Not sent to:") + failed.join(QStringLiteral(", "));
+    text += QLatin1Char('\n') + word(send_.running ? "Not sent, kept as a draft:" : "Not sent to:") +
+            failed.join(QStringLiteral(", "));
   if (const QStringList cancelled = distinct(send_.cancelled); !cancelled.isEmpty())
     text += QLatin1Char('\n') + word("Cancelled, kept as a draft:") + cancelled.join(QStringLiteral(", "));
   return text;
@@ -161,9 +169,14 @@ QString SMSController::withUnreachedNumbers(const QString &counts) const {
 void SMSController::delaySendStatus() {
   SmsSendingWindow *w = sendingWindow();
   if (send_.cancelSendFlag) {
-    // Cancel stops the run, not the message: those it did not reach yet keep the text.
-    if (send_.running)
-      send_.cancelled = phone_receive.mid(send_.messageSendCount);
+    send_.cancelSendFlag = false;
+    if (!send_.running)
+      return;
+    // Cancel stops the run, not the message: those it did not reach yet keep the text, the one
+    // whose request the modem still holds too (it may never answer).
+    send_.cancelled = phone_receive.mid(send_.messageSendCount);
+    if (std::exchange(send_.awaitingResult, false))
+      ++send_.answersOwed;
     w->cancelSendBtn->setText(word("OK"));
     setSendResultInfo();
     if (!smsSwitch("noSendInfoWnd")) {
@@ -180,13 +193,21 @@ void SMSController::delaySendStatus() {
   const QString number = phone_receive.value(send_.messageSendCount);
   w->newSMSInfoText->setText(sendingLabel(number));
   w->cancelSendBtn->setText(getControlWordingValueByKey(QStringLiteral("Cancel"), kModuleSms));
-  w->cancelSendBtn->setVisible(false);
-  w->cancelSendBtn->setEnabled(false);
+  w->cancelSendBtn->setVisible(true);
+  w->cancelSendBtn->setEnabled(true);
   if (send_.messageSendCount < phone_receive.size())
     sendCurrentRecipient();
 }
 
 void SMSController::endSendSmsInfoWindow() {
+  if (send_.running) {
+    // Cancel (its button, Esc, the close button) stops the run now, whether the modem has a
+    // request of it or the pause before the next one runs: the result says what was kept.
+    send_.delayTimer.stop();
+    send_.cancelSendFlag = true;
+    delaySendStatus();
+    return;
+  }
   SmsSendingWindow *w = sendingWindow();
   w->hide();
   w->newSMSInfoText->clear();
@@ -236,6 +257,9 @@ void SMSController::dealWithMsgOfConcatSMSInfo(const Notification &n) {
 
 void SMSController::saveUnsentWhenDeviceRemoved() {
   send_.delayTimer.stop();
+  // An answer may still come for the request the modem had; it belongs to no run.
+  if (std::exchange(send_.awaitingResult, false) && send_.running)
+    ++send_.answersOwed;
   const int count = int(phone_receive.size());
   if (!send_.running || count == 0) {
     send_.running = false;
@@ -261,9 +285,16 @@ void SMSController::saveUnsentWhenDeviceRemoved() {
   clearSendSMSPara();
 }
 
+// The draft still holds what the run sent: the same text to the same recipients.
+bool SMSController::holdsRun(const SmsDraftKey &draft) const {
+  return draft.text == send_.runText && SmsRecipients::items(draft.number, phoneSeparator()) ==
+                                            SmsRecipients::items(send_.runRecipients, phoneSeparator());
+}
+
 // Nothing went out and the user's own copy stays (the draft the run was started from, or the
 // editor's save kept or still on its way): that copy holds the text, a second one would double
-// it. Otherwise each recipient the text did not reach gets it as a PC draft, written by the
+// it; a copy that holds other text or recipients (edited since) is brought up to what was sent.
+// Otherwise each recipient the text did not reach gets it as a PC draft, written by the
 // program itself so that neither a modem that hangs nor one that is gone can lose it.
 void SMSController::keepUnsentAsPcDrafts() {
   const QStringList unsent = std::exchange(send_.unsent, {});
@@ -274,21 +305,43 @@ void SMSController::keepUnsentAsPcDrafts() {
   if ((unsent.isEmpty() && cancelled.isEmpty()) || !send_.running)
     return;
   const auto ofThisRun = [this](const DraftSave &s) { return s.fromEditor && s.editorRun == sentEditorRun_; };
-  const bool ownCopyStays =
-      !send_.anyPartSent &&
-      (send_.sentDraft ||
-       (sentEditorRun_ >= 0 && (std::any_of(heldDrafts_.cbegin(), heldDrafts_.cend(), ofThisRun) ||
-                                std::any_of(draftsInFlight_.cbegin(), draftsInFlight_.cend(), ofThisRun))));
-  if (ownCopyStays)
-    return;
   const auto keep = [this](const QString &numbers) {
-    storeInPcList(DraftBox,
-                  {{QStringLiteral("messagetext"), send_.runText},
-                   {QStringLiteral("mobilephone"), numbers},
-                   {QStringLiteral("date"), QDateTime::currentDateTime()},
-                   {QStringLiteral("stat"), QString()}},
-                  false);
+    return storeInPcList(DraftBox,
+                         {{QStringLiteral("messagetext"), send_.runText},
+                          {QStringLiteral("mobilephone"), numbers},
+                          {QStringLiteral("date"), QDateTime::currentDateTime()},
+                          {QStringLiteral("stat"), QString()}},
+                         false);
   };
+  if (!send_.anyPartSent) {
+    // The kept copy of the editor's message is the user's own: what the run sent replaces what
+    // was typed before the failed save.
+    bool heldCopy = false;
+    if (sentEditorRun_ >= 0) {
+      for (DraftSave &held : heldDrafts_)
+        if (ofThisRun(held)) {
+          held.request.text = send_.runText;
+          held.request.recipients = send_.runRecipients;
+          heldCopy = true;
+        }
+    }
+    if (heldCopy || (sentEditorRun_ >= 0 && !send_.sentDraft &&
+                     std::any_of(draftsInFlight_.cbegin(), draftsInFlight_.cend(), ofThisRun)))
+      return;
+    if (send_.sentDraft) {
+      if (holdsRun(*send_.sentDraft))
+        return;
+      // The user edited the draft before sending it: the edited text and recipients become the
+      // draft, in its place, rather than the run's failure taking the edit with it.
+      if (keep(send_.runRecipients) && (send_.sentDraft->position == AT_PC || send_.sentDraft->position == AT_TCARD ||
+                                        m_nNetCardStatus == kCardReady))
+        deleteDraft(*send_.sentDraft);
+      pcDraftsKeptByRun_ = true;
+      loadBoxinPCList();
+      setMsgBoxInfo();
+      return;
+    }
+  }
   for (const QString &number : unsent)
     if (!number.isEmpty())
       keep(number);

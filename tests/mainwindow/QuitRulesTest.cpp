@@ -13,13 +13,17 @@
 #include "SafeFile.h"
 #include "SettingController.h"
 #include "SmsRecord.h"
+#include "SmsSendWindows.h"
 #include "StatusBarView.h"
 #include "StoragePositions.h"
+#include "ThreeWayQuestion.h"
 #include "WordGlobe.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QTest>
 
 namespace {
@@ -328,6 +332,84 @@ TEST_F(QuitRules, QuitNamesEachStoreThatHoldsWhatTheDiskRefused) {
     EXPECT_EQ(questions().size(), 1) << questions().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(main()->terminating());
     EXPECT_TRUE(onDisk()) << "what the store held reached its file";
+  }
+}
+
+// The message the user is typing when the program is asked to end, by the window's close button,
+// the Quit item or Ctrl+Q inside the editor: the question names it, Save as Draft writes it into
+// the PC's Drafts box, Discard lets it go, Cancel keeps the program and the editor as they were.
+// Told to end (a logout's SIGTERM, which ends the event loop), the program keeps it without
+// asking.
+TEST_F(QuitRules, TypingInTheEditorIsAskedAboutOrKeptAtEveryWayOut) {
+  enum Way { CloseButton, QuitItem, CtrlQ, Terminated };
+  struct Case {
+    const char *what;
+    Way way;
+    int answer; // to the question: 1 Save as Draft, 0 Discard, 2 Cancel, Esc
+    bool quits, kept;
+  };
+  const Case cases[] = {
+      {"close button, Save as Draft", CloseButton, 1, true, true},
+      {"Quit item, Discard", QuitItem, 0, true, false},
+      {"Ctrl+Q, Cancel", CtrlQ, ThreeWayQuestion::kThirdAnswer, false, false},
+      {"Ctrl+Q, Esc", CtrlQ, ModalQuestions::kEscapeKey, false, false},
+      {"Ctrl+Q, Save as Draft", CtrlQ, 1, true, true},
+      {"told to end", Terminated, 1, true, true},
+  };
+  using WordGlobe::word;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    rebuild();
+    ScriptedAnswers script({c.answer});
+    parts.window->show();
+    const QString text = QStringLiteral("typed before ") + QLatin1String(c.what);
+    g_SMSController->newMessage();
+    SmsEditorWindow *editor = g_SMSController->messageWindow();
+    editor->sendMessageTo->setText(QStringLiteral("+15550601;+15550602"));
+    g_SMSController->setStringForSMSEditor(text);
+    switch (c.way) {
+    case CloseButton:
+      parts.window->close();
+      break;
+    case QuitItem:
+      main()->menuItem("Quit")->trigger();
+      break;
+    case CtrlQ:
+      QTest::keyClick(editor->sendMessageText, Qt::Key_Q, Qt::ControlModifier);
+      break;
+    case Terminated:
+      // What the end of the event loop runs.
+      g_SMSController->saveBeforeQuit();
+      break;
+    }
+    if (c.way == Terminated) {
+      EXPECT_TRUE(script.asked().isEmpty());
+    } else {
+      ASSERT_FALSE(script.asked().isEmpty());
+      const ModalQuestion &q = script.asked().first();
+      EXPECT_EQ(q.message, word("The message to %1 has not been saved. Save it as a draft before quitting?")
+                               .arg(QStringLiteral("+15550601, +15550602")));
+      EXPECT_EQ(q.defaultButton, word("Save as Draft"));
+      EXPECT_EQ(q.alternateButton, word("Discard"));
+      if (c.quits) {
+        EXPECT_TRUE(testsupport::waitUntil([&] { return main()->terminating(); }));
+      } else {
+        ASSERT_TRUE(testsupport::drainPosted());
+        EXPECT_FALSE(main()->terminating());
+      }
+      EXPECT_EQ(editor->isVisible(), !c.quits);
+      if (!c.quits) {
+        EXPECT_EQ(g_SMSController->stringForSMSEditor(), text);
+        EXPECT_TRUE(parts.window->isVisible());
+      }
+    }
+    QVariantMap list;
+    Plist::readDictionary(SmsListFiles::pathOfPosition(AT_PC), &list);
+    int drafts = 0;
+    for (const QVariant &d : list.value(QStringLiteral("DraftBox")).toList())
+      drafts += d.toMap().value(QStringLiteral("messagetext")).toString() == text &&
+                d.toMap().value(QStringLiteral("mobilephone")).toString() == QStringLiteral("+15550601;+15550602");
+    EXPECT_EQ(drafts, c.kept ? 1 : 0);
   }
 }
 

@@ -8,15 +8,19 @@
 #include "SMSController.h"
 #include "SMSPage.h"
 #include "ShippedWording.h"
+#include "SmsRecord.h"
 #include "SmsSendWindows.h"
 #include "SmsTableModel.h"
 #include "TextFormats.h"
 #include "WordGlobe.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
+#include <functional>
 
 namespace {
 
@@ -53,7 +57,8 @@ protected:
     auto w = [](const char *key) { return Map_Name_Item_of_IndexString(QLatin1String(key)); };
     const QString line =
         fillWordedFormat(w("%@%d,%@%d,%@%d"), {w("Send success:"), ok, w("failed:"), failed, w("cancel:"), cancelled});
-    return notSentTo.isEmpty() ? line : line + '\n' + w("Not sent to:") + notSentTo.join(QStringLiteral(", "));
+    return notSentTo.isEmpty() ? line
+                               : line + '\n' + w("Not sent, kept as a draft:") + notSentTo.join(QStringLiteral(", "));
   }
   QString resultText() const { return sms()->sendingWindow()->newSMSInfoText->text(); }
   bool runOver() const {
@@ -70,6 +75,28 @@ protected:
     sms()->selectSaveAt();
     sms()->page->msgBoxSelectAt->setCurrentRow(boxRow);
     sms()->msgBoxSelect();
+  }
+  // The PC draft for exactly these recipients with this text, as the file holds it.
+  int draftsHolding(const QString &text, const QString &numbers) const {
+    int n = 0;
+    for (const QVariant &d : pcBox("DraftBox"))
+      n += d.toMap().value("messagetext").toString() == text &&
+           SmsRecipients::items(d.toMap().value("mobilephone").toString(), QStringLiteral(";")) ==
+               SmsRecipients::items(numbers, QStringLiteral(";"));
+    return n;
+  }
+  // Opens the PC draft whose text is `text` in the editor, as a double-click does.
+  bool openDraft(const QString &text) {
+    choose(0, 2);
+    sms()->page->msgBoxList->clearSelection();
+    const QVariantList rows = sms()->currentBoxList();
+    for (int r = 0; r < rows.size(); ++r)
+      if (rows.at(r).toMap().value("messagetext").toString() == text) {
+        sms()->page->msgBoxList->selectRow(r);
+        sms()->sendMessageInDraftBox(sms()->page->msgBoxList);
+        return sms()->messageWindow()->isVisible() && sms()->isDraftSms();
+      }
+    return false;
   }
   QStringList draftTexts() const {
     QStringList out;
@@ -178,7 +205,10 @@ TEST_F(SmsSend, CancelInThePauseStopsTheRun) {
   write(QStringLiteral("111;222;333"), QStringLiteral("Hi"));
   sms()->sendMessage(sms()->messageWindow()->SendMessageBtn);
   QPushButton *cancel = sms()->sendingWindow()->cancelSendBtn;
-  ASSERT_TRUE(testsupport::waitUntil([&] { return cancel->isVisible() && cancel->isEnabled(); }));
+  // In the pause: the first result is in.
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    return sms()->sendState().messageSendCount == 1 && !sms()->sendState().awaitingResult && cancel->isEnabled();
+  }));
   cancel->click();
   ASSERT_TRUE(runOver());
   EXPECT_EQ(sentSms().size(), 1);
@@ -208,6 +238,10 @@ TEST_F(SmsSend, RemovingTheDeviceAtTheSecondOfFiveKeepsFourDrafts) {
   }
   EXPECT_EQ(numbers, (QStringList{"102", "103", "104", "105"}));
   EXPECT_EQ(resultText(), counts(1, 4, 0, {"102", "103", "104", "105"}));
+  // The summary is up with the button that closes it.
+  ASSERT_TRUE(testsupport::drainPosted());
+  EXPECT_TRUE(sms()->sendingWindow()->isVisible());
+  EXPECT_EQ(sms()->sendingWindow()->cancelSendBtn->text(), Map_Name_Item_of_IndexString(QStringLiteral("OK")));
   // Shown where the user looks for them, drawn at once.
   EXPECT_EQ(sms()->getCurrentPosition(), int(AT_PC));
   EXPECT_EQ(sms()->getCurrentBox(), int(DraftBox));
@@ -330,7 +364,10 @@ TEST_F(SmsSend, RecipientsACancelLeftOutKeepTheTextAsOnePcDraft) {
     const int sentBefore = int(sentSms().size());
     sms()->messageWindow()->SendMessageBtn->click();
     QPushButton *cancel = sms()->sendingWindow()->cancelSendBtn;
-    ASSERT_TRUE(testsupport::waitUntil([&] { return cancel->isVisible() && cancel->isEnabled(); }));
+    // In the pause: the first result is in.
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+      return sms()->sendState().messageSendCount == 1 && !sms()->sendState().awaitingResult && cancel->isEnabled();
+    }));
     cancel->click();
     sms()->sendState().delayTimer.start(0); // the pause ends
     ASSERT_TRUE(runOver());
@@ -514,6 +551,240 @@ TEST_F(SmsSend, RegistrationWritesOnlyWhenAllThreeWentThroughAndASecondRunStarts
   QVariantMap onDisk;
   Plist::readDictionary(modemList() + QStringLiteral("/settings.plist"), &onDisk);
   EXPECT_TRUE(onDisk.value("Main").toMap().value("Main_SendUserInfoOK").toBool());
+}
+
+// A draft opened and edited (its text, or its recipients) and then sent: the modem refuses every
+// part. The draft the user opened now holds what was sent, once, in the file and in the Drafts
+// box, and the result says that it was kept.
+TEST_F(SmsSend, AnEditedDraftWhoseSendFailsKeepsTheEdit) {
+  if (!launch(QStringLiteral("sms-lists")))
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(ready());
+  sms()->sendState().delayMs = 20;
+  backend->control(QStringLiteral("SetSmsSendResult"), {false});
+  const QString opened = QStringLiteral("Meeting moved to 3 pm");
+  const QString openedTo = QStringLiteral("+15555550001;+15555550002;+15555550003");
+  const struct {
+    const char *what;
+    const char *added; // to the text
+    const char *to;    // the recipients field, when edited
+  } cases[] = {
+      {"text edited", " EDITED ROMEO", nullptr},
+      {"recipients edited", "", "+15555550001;+15555550009"},
+  };
+  QString current = opened, currentTo = openedTo;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(openDraft(current));
+    SmsEditorWindow *editor = sms()->messageWindow();
+    const QString text = current + QLatin1String(c.added);
+    const QString to = c.to ? QString::fromLatin1(c.to) : editor->sendMessageTo->text();
+    sms()->setStringForSMSEditor(text);
+    editor->sendMessageTo->setText(to);
+    const int draftsBefore = int(pcBox("DraftBox").size());
+    editor->SendMessageBtn->click();
+    ASSERT_TRUE(runOver());
+    const QStringList numbers = SmsRecipients::items(to, QStringLiteral(";"));
+    EXPECT_EQ(resultText(), counts(0, int(numbers.size()), 0, numbers));
+    EXPECT_EQ(int(pcBox("DraftBox").size()), draftsBefore);
+    EXPECT_EQ(draftsHolding(text, to), 1);
+    EXPECT_EQ(draftsHolding(current, currentTo), 0) << "the draft as it was before the edit";
+    sms()->sendingWindow()->cancelSendBtn->click();
+    // What the Drafts box draws.
+    choose(0, 2);
+    QStringList drawn;
+    for (const QVariant &row : sms()->currentBoxList())
+      drawn << row.toMap().value("messagetext").toString();
+    EXPECT_TRUE(drawn.contains(text)) << drawn.join('|').toStdString();
+    EXPECT_EQ(drawn.count(text), 1);
+    current = text;
+    currentTo = to;
+  }
+  // Opened and sent again unedited, the refused draft stays as it is: no second copy.
+  ASSERT_TRUE(openDraft(current));
+  const int draftsBefore = int(pcBox("DraftBox").size());
+  sms()->messageWindow()->SendMessageBtn->click();
+  ASSERT_TRUE(runOver());
+  EXPECT_EQ(int(pcBox("DraftBox").size()), draftsBefore);
+  EXPECT_EQ(draftsHolding(current, currentTo), 1);
+}
+
+// The modem takes a send and never answers. The sheet's Cancel, Esc and its close button each
+// stop the run at once: the window is the user's again, the text is kept as one PC draft for
+// every recipient the run had not reached (the one the modem holds included), and the modem's
+// late answer, when it comes, is no part of the next run.
+TEST_F(SmsSend, CancelStopsASendTheModemNeverAnswers) {
+  if (!launch(QStringLiteral("sms-lists")))
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(ready());
+  sms()->sendState().delayMs = 20;
+  const struct {
+    const char *way;
+    std::function<void(SmsSendingWindow *)> cancel;
+  } ways[] = {
+      {"Cancel", [](SmsSendingWindow *w) { w->cancelSendBtn->click(); }},
+      {"Esc", [](SmsSendingWindow *w) { QTest::keyClick(w, Qt::Key_Escape); }},
+      {"close button", [](SmsSendingWindow *w) { w->close(); }},
+  };
+  int n = 0;
+  for (const auto &way : ways) {
+    SCOPED_TRACE(way.way);
+    const QString first = QStringLiteral("+1555040%1").arg(++n), second = QStringLiteral("+1555041%1").arg(n);
+    const QString text = QStringLiteral("Never answered, then ") + QLatin1String(way.way);
+    backend->control(QStringLiteral("SetSendsUnanswered"), {true});
+    const int sentBefore = int(sentSms().size());
+    write(first + ';' + second, text);
+    sms()->messageWindow()->SendMessageBtn->click();
+    SmsSendingWindow *sheet = sms()->sendingWindow();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return int(sentSms().size()) == sentBefore + 1; }));
+    ASSERT_TRUE(sheet->isVisible());
+    EXPECT_TRUE(sheet->cancelSendBtn->isVisible());
+    EXPECT_TRUE(sheet->cancelSendBtn->isEnabled());
+    EXPECT_NE(sheet->cancelSendBtn->text(), Map_Name_Item_of_IndexString(QStringLiteral("OK")));
+    way.cancel(sheet);
+    EXPECT_FALSE(sms()->sendState().running);
+    auto w = [](const char *key) { return Map_Name_Item_of_IndexString(QLatin1String(key)); };
+    EXPECT_EQ(resultText(), counts(0, 0, 2) + '\n' + w("Cancelled, kept as a draft:") + first + ", " + second);
+    EXPECT_EQ(draftsHolding(text, first + ';' + second), 1);
+    EXPECT_EQ(sheet->cancelSendBtn->text(), w("OK"));
+    QTest::keyClick(sheet, Qt::Key_Escape); // the result's OK
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(sms()->page->newMessageBtn->isEnabled());
+
+    // The modem comes back and answers the send it held (failed), which counts for no run; then
+    // a new run goes through.
+    EXPECT_EQ(sms()->sendState().answersOwed, 1);
+    backend->control(QStringLiteral("SetSendsUnanswered"), {false});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return sms()->sendState().answersOwed == 0; }));
+    EXPECT_FALSE(sheet->isVisible());
+    write(QStringLiteral("+15550499"), QStringLiteral("after ") + QLatin1String(way.way));
+    sms()->messageWindow()->SendMessageBtn->click();
+    ASSERT_TRUE(runOver());
+    EXPECT_EQ(resultText(), counts(1, 0, 0));
+    sms()->sendingWindow()->cancelSendBtn->click();
+  }
+}
+
+// Save to Draft closes the editor whatever opened it, a Reply included (whose number Reply
+// followed with a separator the draft does not keep).
+TEST_F(SmsSend, SaveToDraftClosesAReplyAsItClosesANewMessage) {
+  if (!launch(QStringLiteral("sms-lists")))
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(ready());
+  for (const bool reply : {false, true}) {
+    SCOPED_TRACE(reply ? "Reply" : "New Message");
+    if (reply) {
+      choose(0, 0);
+      sms()->page->msgBoxList->clearSelection();
+      sms()->page->msgBoxList->selectRow(0);
+      sms()->page->replyBtn->click();
+    } else {
+      sms()->page->newMessageBtn->click();
+      sms()->messageWindow()->sendMessageTo->setText(QStringLiteral("+15550177"));
+    }
+    SmsEditorWindow *editor = sms()->messageWindow();
+    ASSERT_TRUE(editor->isVisible());
+    const QString text = QStringLiteral("saved from ") + (reply ? "a Reply" : "a new message");
+    sms()->setStringForSMSEditor(text);
+    editor->SaveToDraftBtn->click();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return draftTexts().contains(text); }));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !editor->isVisible(); }));
+    EXPECT_EQ(sms()->getCurrentBox(), int(DraftBox));
+  }
+}
+
+// A message from a sender that writes under a name ("MyBank") has no number to answer: Reply
+// says so and opens no editor, and a send to such a name is refused with a word, the editor
+// keeping the text.
+TEST_F(SmsSend, AReplyToANamedSenderIsSaidToBeImpossible) {
+  if (!launch(QStringLiteral("sms-lists")))
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(ready());
+  backend->control(QStringLiteral("DeliverSms"), {QStringLiteral("MyBank"), QStringLiteral("Your code is 1234"), 0});
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    const QVariantList inbox = sms()->boxList(int(AT_PC), int(InBox));
+    return std::any_of(inbox.cbegin(), inbox.cend(),
+                       [](const QVariant &r) { return SmsRecord::number(r.toMap()) == QStringLiteral("MyBank"); });
+  }));
+  choose(0, 0);
+  sms()->page->msgBoxList->clearSelection();
+  const QVariantList rows = sms()->currentBoxList();
+  for (int r = 0; r < rows.size(); ++r)
+    if (SmsRecord::number(rows.at(r).toMap()) == QStringLiteral("MyBank"))
+      sms()->page->msgBoxList->selectRow(r);
+  ASSERT_EQ(SmsRecord::number(sms()->currentSMSRecord()), QStringLiteral("MyBank"));
+  const qsizetype asked = answers->asked().size();
+  sms()->page->replyBtn->click();
+  ASSERT_EQ(answers->asked().size(), asked + 1);
+  EXPECT_TRUE(answers->asked().last().message.contains(QStringLiteral("MyBank")));
+  EXPECT_FALSE(sms()->messageWindow()->isVisible());
+
+  const int sentBefore = int(sentSms().size());
+  write(QStringLiteral("MyBank;"), QStringLiteral("answer to a name"));
+  sms()->messageWindow()->SendMessageBtn->click();
+  ASSERT_EQ(answers->asked().size(), asked + 2);
+  EXPECT_TRUE(answers->asked().last().message.contains(QStringLiteral("MyBank")));
+  EXPECT_TRUE(sms()->messageWindow()->isVisible());
+  EXPECT_EQ(sms()->stringForSMSEditor(), QStringLiteral("answer to a name"));
+  EXPECT_FALSE(sms()->sendState().running);
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(int(sentSms().size()), sentBefore);
+}
+
+// The program asked to end while a message goes to five recipients and two have it. Told to end
+// (a logout), it keeps the text as one PC draft for the three left, asking nothing. Asked by the
+// user (Ctrl+Q on the sending sheet, the Quit item), it names those left: Cancel keeps the run
+// going, Quit ends it with the same draft.
+TEST_F(SmsSend, EndingDuringASendKeepsTheRestAsADraft) {
+  if (!launch(QStringLiteral("sms-lists")))
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(ready());
+  sms()->sendState().delayMs = 600000; // the pause after a result lasts until the test ends it
+  const QStringList five{"+15550701", "+15550702", "+15550703", "+15550704", "+15550705"};
+  const QStringList rest = five.mid(2);
+  // Two went out; the run waits before the third.
+  const auto twoOut = [&](const QString &text) {
+    const int sentBefore = int(sentSms().size());
+    write(five.join(';'), text);
+    sms()->messageWindow()->SendMessageBtn->click();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return sms()->sendState().messageSendCount == 1; }));
+    sms()->sendState().delayTimer.start(0);
+    return testsupport::waitUntil([&] {
+      return sms()->sendState().messageSendCount == 2 && !sms()->sendState().awaitingResult &&
+             int(sentSms().size()) == sentBefore + 2;
+    });
+  };
+
+  // Told to end: what the end of the event loop runs.
+  ASSERT_TRUE(twoOut(QStringLiteral("five, told to end")));
+  const qsizetype askedBefore = answers->asked().size();
+  sms()->saveBeforeQuit();
+  EXPECT_EQ(answers->asked().size(), askedBefore);
+  EXPECT_FALSE(sms()->sendState().running);
+  EXPECT_EQ(draftsHolding(QStringLiteral("five, told to end"), rest.join(';')), 1);
+
+  // Asked by the user: Cancel, then Quit.
+  ASSERT_TRUE(twoOut(QStringLiteral("five, quit asked")));
+  answers.reset();
+  answers = std::make_unique<ScriptedAnswers>(QList<int>{ModalQuestions::kAlternateAnswer});
+  QTest::keyClick(sms()->sendingWindow(), Qt::Key_Q, Qt::ControlModifier);
+  ASSERT_EQ(answers->asked().size(), 1);
+  const QString question = answers->asked().first().message;
+  EXPECT_TRUE(question.contains(rest.join(QStringLiteral(", ")))) << question.toStdString();
+  EXPECT_TRUE(question.contains(QStringLiteral("3")) && question.contains(QStringLiteral("5")));
+  EXPECT_FALSE(parts.mainController->terminating());
+  EXPECT_TRUE(sms()->sendState().running);
+  EXPECT_TRUE(sms()->sendingWindow()->isVisible());
+  EXPECT_EQ(draftsHolding(QStringLiteral("five, quit asked"), rest.join(';')), 0);
+
+  answers.reset();
+  answers = std::make_unique<ScriptedAnswers>(QList<int>{ModalQuestions::kDefaultAnswer});
+  parts.mainController->menuItem(QStringLiteral("Quit"))->trigger();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return parts.mainController->terminating(); }));
+  EXPECT_FALSE(sms()->sendState().running);
+  EXPECT_EQ(draftsHolding(QStringLiteral("five, quit asked"), rest.join(';')), 1);
+  EXPECT_EQ(draftsHolding(QStringLiteral("five, quit asked"), five.join(';')), 0);
 }
 
 } // namespace

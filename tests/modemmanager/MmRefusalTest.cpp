@@ -136,7 +136,7 @@ TEST_F(MmRefusal, WhatTheSystemRefusesIsToldAsItsRefusalAndLeavesThePageUsable) 
   ASSERT_TRUE(waitUntil([&] { return !sms()->sendState().running; }));
   EXPECT_EQ(sms()->sendingWindow()->newSMSInfoText->text(),
             fillWordedFormat(w("%@%d,%@%d,%@%d"), {w("Send success:"), 0, w("failed:"), 1, w("cancel:"), 0}) + '\n' +
-                w("Not sent to:") + "+15550100");
+                w("Not sent, kept as a draft:") + "+15550100");
   EXPECT_TRUE(messages->sent(modem).isEmpty());
 
   // A connect: it fails as refused, and the button is there for the next try.

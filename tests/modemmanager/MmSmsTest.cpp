@@ -218,7 +218,7 @@ TEST_F(MmSms, AMessageWrittenInTheProgramIsSentAndReported) {
   ASSERT_TRUE(waitUntil([&] { return !sms()->sendState().running; }));
   EXPECT_EQ(sms()->sendingWindow()->newSMSInfoText->text(),
             fillWordedFormat(w("%@%d,%@%d,%@%d"), {w("Send success:"), 0, w("failed:"), 1, w("cancel:"), 0}) + '\n' +
-                w("Not sent to:") + "+15550101");
+                w("Not sent, kept as a draft:") + "+15550101");
   EXPECT_EQ(messages->sent(modem).size(), 1);
 }
 

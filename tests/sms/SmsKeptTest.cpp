@@ -292,4 +292,73 @@ TEST_F(SmsKept, AKeptDraftIsWrittenWhenTheProgramEnds) {
   EXPECT_EQ(c()->heldDraftCount(), 0);
 }
 
+// A draft the full disk refused is kept while the program runs. Quit asks about the editor's
+// message, and then, the disk refusing it still, whether to quit and lose it: Cancel keeps the
+// program and the draft. Once there is room, Quit writes it on the way and asks nothing.
+TEST_F(SmsKept, QuitWithADraftTheDiskRefusedAsksAndWritesItOnceThereIsRoom) {
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(ready());
+  blockPcWrites(true);
+  const QString text = QStringLiteral("refused by the full disk");
+  SmsEditorWindow *editor = typeMessage(QStringLiteral("+1820;"), text);
+  editor->SaveToDraftBtn->click();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return c()->heldDraftCount() == 1; }));
+  EXPECT_EQ(said(word(kNoRoom)), 1);
+
+  // Save as Draft (the disk still refuses it), then Cancel to "quit and lose it?".
+  answerWith({ModalQuestions::kDefaultAnswer, ModalQuestions::kAlternateAnswer});
+  parts.mainController->menuItem(QStringLiteral("Quit"))->trigger();
+  ASSERT_EQ(answers->asked().size(), 2);
+  EXPECT_EQ(answers->asked().at(0).defaultButton, word("Save as Draft"));
+  EXPECT_TRUE(answers->asked().at(1).message.contains(word("the messages on this computer")))
+      << answers->asked().at(1).message.toStdString();
+  EXPECT_FALSE(parts.mainController->terminating());
+  EXPECT_EQ(c()->heldDraftCount(), 1);
+  EXPECT_FALSE(texts("SmsList_PC.plist", "DraftBox").contains(text));
+
+  // Room again.
+  blockPcWrites(false);
+  answerWith({});
+  parts.mainController->menuItem(QStringLiteral("Quit"))->trigger();
+  EXPECT_TRUE(answers->asked().isEmpty());
+  EXPECT_TRUE(parts.mainController->terminating());
+  EXPECT_EQ(texts("SmsList_PC.plist", "DraftBox").count(text), 1);
+}
+
+// Two messages for the PC come while the disk is full (the backend's queue beside the list too):
+// nothing can announce them as stored, so the user is told that they came and are kept, and
+// Quit asks before they would go with the program. Once there is room they are filed, shown in
+// the InBox, and Quit asks nothing.
+TEST_F(SmsKept, ArrivalsTheFullDiskRefusedAreToldAndAskedAboutAtQuit) {
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(ready());
+  backend->control(QStringLiteral("SetDiskFull"), {true});
+  backend->control(QStringLiteral("DeliverSms"), {QStringLiteral("+1830"), QStringLiteral("first while full"), 0});
+  backend->control(QStringLiteral("DeliverSms"), {QStringLiteral("+1831"), QStringLiteral("second while full"), 0});
+  ASSERT_TRUE(testsupport::waitUntil([&] { return c()->arrivalsWaiting() == 2; }));
+  const QString notice = word("%1 new message(s) could not be saved on this computer (the disk may be full). They are "
+                              "kept and saved as soon as there is room.");
+  EXPECT_GE(said(notice.arg(1)) + said(notice.arg(2)), 1);
+
+  answerWith({ModalQuestions::kAlternateAnswer});
+  parts.mainController->menuItem(QStringLiteral("Quit"))->trigger();
+  ASSERT_EQ(answers->asked().size(), 1);
+  EXPECT_TRUE(answers->asked().first().message.contains(word("the messages on this computer")))
+      << answers->asked().first().message.toStdString();
+  EXPECT_FALSE(parts.mainController->terminating());
+
+  backend->control(QStringLiteral("SetDiskFull"), {false});
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    const QStringList inbox = texts("SmsList_PC.plist", "InBox");
+    return c()->arrivalsWaiting() == 0 && inbox.contains(QStringLiteral("first while full")) &&
+           inbox.contains(QStringLiteral("second while full"));
+  }));
+  answerWith({});
+  parts.mainController->menuItem(QStringLiteral("Quit"))->trigger();
+  EXPECT_TRUE(answers->asked().isEmpty());
+  EXPECT_TRUE(parts.mainController->terminating());
+}
+
 } // namespace

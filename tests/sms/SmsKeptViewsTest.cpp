@@ -6,6 +6,7 @@
 #include "Node.h"
 #include "NodeOutlineModel.h"
 #include "PlistArrayFile.h"
+#include "ShippedWording.h"
 
 #include "SmsRecord.h"
 #include "TextFormats.h"
@@ -130,6 +131,38 @@ TEST_F(SmsKeptReports, APendingReportIsShownAndStoredAsPendingNotFailed) {
     EXPECT_EQ(first.value("messagetext").toString(), word(k.box) + k.number);
     EXPECT_EQ(first.value("RESULT").toInt(), k.result);
   }
+}
+
+// A report says who got the message and how it went: it is shown in the language of the moment,
+// so after a switch to German the report that came in English reads in German too, in the text
+// view at once and when chosen again. The file keeps the facts it is worded from.
+TEST_F(SmsKeptReports, AReportReadsInTheLanguageOfTheMomentAfterASwitch) {
+  testsupport::WordsPutBack putBack;
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(ready());
+  const auto reports = c()->deliveryReports().size();
+  backend->control("DeliverReport", {QString("+15550081"), 1});
+  backend->control("DeliverReport", {QString("+15550082"), 0});
+  ASSERT_TRUE(testsupport::waitUntil([&] { return c()->deliveryReports().size() == reports + 2; }));
+  choose(AT_PC, DELIVERY_REPORTBOX);
+  const auto show = [&](int row) {
+    page()->msgBoxList->clearSelection();
+    page()->msgBoxList->selectRow(row);
+    return page()->messageText->toPlainText();
+  };
+  // Newest first: the failure, then the delivery.
+  EXPECT_EQ(show(1), word("Successful to send message(s) to:") + "+15550081");
+  EXPECT_EQ(show(0), word("Failed to send message(s) to:") + "+15550082");
+  ASSERT_TRUE(Word_Globe_Init(testsupport::sourcePath(QStringLiteral("resources/German.lproj/LanguageTokenList.txt"))));
+  c()->updateLanguages(Notification());
+  EXPECT_EQ(page()->messageText->toPlainText(), QStringLiteral("Nicht zugestellt an: +15550082"));
+  EXPECT_EQ(show(1), QStringLiteral("Zugestellt an: +15550081"));
+  QVariant stored;
+  ASSERT_TRUE(Plist::readFile(SMSController::deliveryReportBoxPath(), &stored));
+  const QVariantMap first = PlistArrayFile::newestFirst(stored.toList()).value(1).toMap();
+  EXPECT_EQ(first.value("RESULT").toInt(), 1);
+  EXPECT_EQ(first.value("mobilephone").toString(), QStringLiteral("+15550081"));
 }
 
 // ---- one choice, shown alike, with fresh counts ----
@@ -552,7 +585,8 @@ TEST_F(SmsKeptWords, TheWindowsSayWhatHappenedInPlainWords) {
   c()->setStringForSMSEditor(longText);
   c()->messageWindow()->SendMessageBtn->click();
   ASSERT_TRUE(testsupport::waitUntil([&] { return !c()->sendState().running; }));
-  EXPECT_EQ(c()->sendingWindow()->newSMSInfoText->text(), result(0, 1, 0) + QStringLiteral("\nNot sent to: +15550104"));
+  EXPECT_EQ(c()->sendingWindow()->newSMSInfoText->text(),
+            result(0, 1, 0) + QStringLiteral("\nNot sent, kept as a draft: +15550104"));
   c()->sendingWindow()->cancelSendBtn->click();
 
   // A class 0 message names its sender after a space.

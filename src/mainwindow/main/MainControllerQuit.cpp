@@ -105,6 +105,9 @@ bool MainController::windowShouldClose(QObject *sender) {
 void MainController::quitTerminal(QObject *) {
   if (terminating_)
     return;
+  // Asked before the open windows are cancelled: the editor's Cancel would take the typing along.
+  if (!settleTypingBeforeQuit())
+    return;
   if (!cancelOpenQuestions()) {
     quitApplication();
     return;
@@ -138,6 +141,9 @@ bool MainController::cancelOpenQuestions() {
 
 void MainController::closeButtonWhileBlocked() {
   if (terminating_ || !closeButtonEnabled_)
+    return;
+  ConfigService *config = ConfigService::sharedConfigService();
+  if (!(config && config->doNotCloseApp()) && !settleTypingBeforeQuit())
     return;
   cancelOpenQuestions();
   QPointer<MainController> self(this);
@@ -193,6 +199,11 @@ bool MainController::quitRefusedBySelectionOrCall() {
     return true;
   }
   return false;
+}
+
+bool MainController::settleTypingBeforeQuit() {
+  MessagesNeighbour *messages = Neighbourhood::messages();
+  return !messages || messages->settleTypingBeforeQuit();
 }
 
 bool MainController::quitKeepsUnsavedChanges() {
@@ -251,7 +262,7 @@ bool MainController::appShouldClose() {
           QStringLiteral("OK"));
     return false;
   }
-  if (quitRefusedBySelectionOrCall() || quitKeepsUnsavedChanges())
+  if (quitRefusedBySelectionOrCall() || !settleTypingBeforeQuit() || quitKeepsUnsavedChanges())
     return false;
   if (ConfigService::readBool(QStringLiteral("specialSoftVersion"), QStringLiteral("ZUDE_ZEZ"))) {
     const int answer = NSRunAlertPanelExt(word(QStringLiteral("Warning")), word(QStringLiteral("Close the software?")),

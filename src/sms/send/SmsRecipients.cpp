@@ -51,6 +51,17 @@ bool isUnValidCharWithSendNumString(const QString &text) {
   return true;
 }
 
+bool isDialable(const QString &number) {
+  bool digit = false;
+  for (const QChar c : number) {
+    if (c.isDigit() && c.unicode() < 0x80)
+      digit = true;
+    else if (!QStringLiteral("+*#-.() ").contains(c))
+      return false;
+  }
+  return digit;
+}
+
 Filtered filter(const QString &text, QChar separator, int max) {
   Filtered out;
   int run = 0, count = 0;

@@ -25,6 +25,9 @@ QStringList items(const QString &text, const QString &separator);
 int numberofSendPhone(const QString &text, const QString &separator);
 // True when every byte of the text's UTF-8 form is a blank, the empty text included.
 bool isUnValidCharWithSendNumString(const QString &text);
+// Whether a message can go to `number`: digits, with '+', '*', '#' and the blanks, dashes, dots
+// and brackets people write numbers with. A sender's name ("MyBank") is none.
+bool isDialable(const QString &number);
 
 // The recipients field as typed, reduced to numbers (digits and '+', at most 40 to a number)
 // and single separators, at most `max` numbers. `tooMany` when a separator beyond the max-th

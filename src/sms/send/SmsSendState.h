@@ -31,7 +31,14 @@ struct SmsSendState {
   // A run without the editor's flags (no report, nothing filed).
   bool backgroundRun = false;
   QString runText;
+  // The recipients field as the run took it (a draft keeps it so).
+  QString runRecipients;
   bool anyPartSent = false;
+  // A request of the run is with the modem and its result not in yet.
+  bool awaitingResult = false;
+  // Results a stopped run may still get for requests it no longer waits for (a Cancel while the
+  // modem had one, a removal): taken and dropped, they belong to no run. None outlive the device.
+  int answersOwed = 0;
   // The recipients the text did not reach (failed, or cut off by the device's removal): they
   // keep it as PC drafts when the run ends.
   QStringList unsent;
@@ -40,6 +47,11 @@ struct SmsSendState {
   // The pause between a result and the next recipient.
   QTimer delayTimer;
   int delayMs = 2000;
+
+  // What the editor showed when it was opened on a message: the user typed nothing while it
+  // still shows that.
+  QString openedText;
+  QString openedRecipients;
 
   // The recipients field as Reply filled it: the separator Reply adds after the number is there
   // for typing a further one, and is no part of a draft saved with the field as it was.

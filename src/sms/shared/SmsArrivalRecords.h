@@ -227,3 +227,25 @@ struct SmsBroadcastRecord {
     return {cText(d, kSenderOffset, kSenderWidth), cText(d, kTextOffset, kTextWidth)};
   }
 };
+
+// Arrivals for the PC list that wait unfiled, the list refusing its writes (768/116, type 0): how
+// many, and whether the backend keeps them on disk (its queue beside the list) or only while it
+// runs. A count of 0 says they are all in the list now.
+struct SmsArrivalsWaiting {
+  static constexpr int kMinor = 116;
+  static constexpr int kSize = 8;
+  int waiting = 0;
+  bool kept = true;
+  QByteArray encode() const {
+    using namespace smsarrival_detail;
+    QByteArray out = block(kSize);
+    putU32(out, 0, quint32(qMax(0, waiting)));
+    putU32(out, 4, kept ? 1 : 0);
+    return out;
+  }
+  static SmsArrivalsWaiting decode(const QByteArray &package) {
+    using namespace smsarrival_detail;
+    const QByteArray d = block(kSize, package);
+    return {int(qMin<quint32>(u32(d, 0), 1u << 20)), u32(d, 4) != 0};
+  }
+};
