@@ -2,6 +2,7 @@
 // in the special boxes, a device removed while a message is written or sent, the stamps shown,
 // what a delete leaves behind, arrivals in the middle of a delete or move chain, saves that fail,
 // delivery reports, the restore reply and the smaller faults of the lists.
+#include "SmsRecord.h"
 #include "SmsTabFixture.h"
 
 namespace {
