@@ -457,7 +457,7 @@ TEST_F(WindowManagerTest, TheRuvozBandShowsNoEmptyBoxWhenTheOperatorPageFails) {
   EXPECT_TRUE(testsupport::waitUntil([&] { return (box = lightBox()).isEmpty(); })) << qPrintable(box);
 }
 
-// A quit (Ctrl+Q) or SIGTERM (as at logout) while the PC list is read, at each of ten points of the
+// A quit (Ctrl+Q) or SIGTERM (as at logout) while the PC list is read, at points spread over the
 // read of a list of 10,000 and of 100,000 messages, is no damage: the list stays as it is, with no
 // mark of a cut read beside it and nothing set aside, and the next start shows every message.
 TEST_F(WindowManagerTest, AQuitOrSigtermWhileTheListIsReadLeavesEveryMessage) {
@@ -498,7 +498,9 @@ TEST_F(WindowManagerTest, AQuitOrSigtermWhileTheListIsReadLeavesEveryMessage) {
     ASSERT_TRUE(Plist::writeFile(list, QVariantMap{{"InBox", inBox}}));
     inBox.clear();
     const QByteArray written = fileBytes();
-    for (int point = 0; point < 10; ++point) {
+    // Four of the read's ten points, from before the parse to its last tenth, in the real program;
+    // the list read's own tests end a reader at every one of them.
+    for (const int point : {0, 3, 6, 9}) {
       for (const bool bySignal : {false, true}) {
         SCOPED_TRACE(std::to_string(count) + " messages, point " + std::to_string(point) +
                      (bySignal ? ", SIGTERM" : ", Ctrl+Q"));
