@@ -38,9 +38,10 @@ struct DialRecord {
   qint64 startMs = 0;
   qint64 disconnectMs = 0;
   qint64 connectTime = 0; // seconds
-  // What one record may hold, whatever its file says: a petabyte each way and ten years online.
+  // What one record may hold, whatever its file says: an exabyte each way (every amount a file of
+  // ours has written keeps its form) and ten years online.
   // A damaged or hand-made record stays within what the totals, the limits and the page show.
-  static constexpr double kMaxKB = 1e12;
+  static constexpr double kMaxKB = 1e15;
   static constexpr qint64 kMaxSeconds = qint64(10) * 366 * 24 * 3600;
   static qint64 boundedSeconds(qint64 s) { return s < -kMaxSeconds ? -kMaxSeconds : s > kMaxSeconds ? kMaxSeconds : s; }
   static double boundedKB(double kb) { return kb < -kMaxKB ? -kMaxKB : kb > kMaxKB ? kMaxKB : kb; }

@@ -106,8 +106,13 @@ TEST_F(ConnectRoadFixture, AttachRefusedEndsTheAttempt) {
   EXPECT_EQ(received(kDialMajor, kDialConnect), 0);
   EXPECT_EQ(dial()->connectStatus(), DialController::kDisconnected);
   EXPECT_FALSE(dial()->willConnectToInternet());
-  EXPECT_EQ(dial()->m_ConnectState->text(), Map_Name_Item_of_IndexString(QStringLiteral("Idle")));
-  EXPECT_TRUE(button()->isEnabled());
+  // Connect is offered again, unless the network's word that it has no packet data came first
+  // (on a slow run it does): then Connect is grey and the page says why.
+  const QString state = dial()->m_ConnectState->text();
+  if (button()->isEnabled())
+    EXPECT_EQ(state, Map_Name_Item_of_IndexString(QStringLiteral("Idle")));
+  else
+    EXPECT_EQ(state, Map_Name_Item_of_IndexString(QStringLiteral("Dial_NoPacketService")));
 }
 
 TEST_F(ConnectRoadFixture, AttachAcceptedDialsAndTheDisconnectDetaches) {

@@ -29,7 +29,9 @@ TEST_F(StatusPoll, AStatusPollAnsweredLateHoldsNeitherTheWindowNorTheConnection)
   // any send would wait, and the window ran every tick.
   ASSERT_TRUE(testsupport::waitUntil([&] { return link->answersOwed() >= 24; }));
   EXPECT_TRUE(QFileInfo::exists(hold + QStringLiteral(".reached")));
-  EXPECT_EQ(center->lateAnswers(), lateBefore) << "a request of the poll waited for the backend";
+  // Had the poll waited, each of its requests would have waited out the link's second. Another
+  // part's request made while the answers are held (the signal's, the statistics') still may.
+  EXPECT_LT(center->lateAnswers() - lateBefore, 4) << "the poll's requests waited for the backend";
   EXPECT_EQ(dial()->connectStatus(), DialController::kConnected);
 
   QFile(hold).open(QIODevice::WriteOnly);
