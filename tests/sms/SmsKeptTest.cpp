@@ -306,8 +306,8 @@ TEST_F(SmsKept, QuitWithADraftTheDiskRefusedAsksAndWritesItOnceThereIsRoom) {
   ASSERT_TRUE(testsupport::waitUntil([&] { return c()->heldDraftCount() == 1; }));
   EXPECT_EQ(said(word(kNoRoom)), 1);
 
-  // Save as Draft (the disk still refuses it), then Cancel to "quit and lose it?".
-  answerWith({ModalQuestions::kDefaultAnswer, ModalQuestions::kAlternateAnswer});
+  // Save as Draft (the disk still refuses it), then Cancel, the safe default, to "quit and lose it?".
+  answerWith({ModalQuestions::kDefaultAnswer, ModalQuestions::kDefaultAnswer});
   parts.mainController->menuItem(QStringLiteral("Quit"))->trigger();
   ASSERT_EQ(answers->asked().size(), 2);
   EXPECT_EQ(answers->asked().at(0).defaultButton, word("Save as Draft"));
@@ -342,7 +342,8 @@ TEST_F(SmsKept, ArrivalsTheFullDiskRefusedAreToldAndAskedAboutAtQuit) {
                               "kept and saved as soon as there is room.");
   EXPECT_GE(said(notice.arg(1)) + said(notice.arg(2)), 1);
 
-  answerWith({ModalQuestions::kAlternateAnswer});
+  // Cancel, the question's default.
+  answerWith({ModalQuestions::kDefaultAnswer});
   parts.mainController->menuItem(QStringLiteral("Quit"))->trigger();
   ASSERT_EQ(answers->asked().size(), 1);
   EXPECT_TRUE(answers->asked().first().message.contains(word("the messages on this computer")))
