@@ -191,7 +191,7 @@ TEST_F(RecordsTab, DeletingInThePeriodViewTouchesBothFilesAndNothingElse) {
 }
 
 // A records file written by hand or damaged holds figures no connection makes: each record is
-// read within a petabyte each way and ten years online, so the totals show figures, not "inf" or
+// read within an exabyte each way and ten years online, so the totals show figures, not "inf" or
 // forty digits, and the limits count something sane.
 TEST_F(RecordsTab, RecordsBeyondAnyConnectionAreReadWithinBounds) {
   QVariantMap huge = record("huge", "2024-01-10T10:00:00Z", 0, "1e308", "0");
@@ -200,7 +200,7 @@ TEST_F(RecordsTab, RecordsBeyondAnyConnectionAreReadWithinBounds) {
   writeRecords({huge, record("small", "2024-01-11T10:00:00Z", 60, "1.00", "0")});
   start();
   EXPECT_FALSE(records->totalDataText().contains("inf")) << records->totalDataText().toStdString();
-  EXPECT_LE(records->totalDataText().size(), 20) << records->totalDataText().toStdString();
+  EXPECT_LE(records->totalDataText().size(), 24) << records->totalDataText().toStdString();
   EXPECT_LE(records->gettotalTime(), qint64(11) * 366 * 24 * 3600);
   EXPECT_GT(records->gettotalTime(), 60);
   EXPECT_LE(tab->labelTotalTime->text().size(), 12) << tab->labelTotalTime->text().toStdString();
