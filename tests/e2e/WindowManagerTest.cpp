@@ -702,3 +702,94 @@ TEST_F(WindowManagerTest, WindowsThatComeByThemselvesLeaveTheKeysInAnotherProgra
 }
 
 } // namespace
+
+namespace {
+
+// The device lock code asked for at start and on the way into Contacts, answered with keys only.
+// Each warning over the code sheet takes the keys while it is up (its window has no title: found
+// as the window that has them), and once Return has answered it the sheet has them again, so
+// the next code typed goes to the modem: a code of two digits, then a wrong one the modem
+// refuses, then the right one. On the way into Contacts a wrong code is another try (it used to
+// give up and take the user to the Internet page), the right one opens Contacts, and Escape
+// leaves the user on the page they came from.
+TEST_F(WindowManagerTest, TheDeviceLockSheetTakesTheNextKeysAfterEachWarning) {
+  if (QStandardPaths::findExecutable("import").isEmpty())
+    GTEST_SKIP() << "import is not installed";
+  QDir().mkpath(home.filePath("ModemList"));
+  QProcess program;
+  const auto end = qScopeGuard([&] { stop(program); });
+  const QString main = startFirst(program);
+  ASSERT_FALSE(main.isEmpty()) << "no main window";
+  const QPoint inside = screenRect(main).topLeft();
+  // The toolbar's buttons by their middles in the window (the default skin at its default size);
+  // the page shown is the one whose button has the blue box, 18 px left of its middle.
+  const QPoint internet(39, 50), contacts(161, 50), records(457, 50);
+  const QString shot = home.filePath("toolbar.png");
+  const auto shown = [&](const QPoint &button) {
+    QFile::remove(shot);
+    run(display, "import", {"-window", "root", shot});
+    const QColor c = QImage(shot).pixelColor(inside + QPoint(button.x() - 18, 66));
+    return c.blue() > 200 && c.red() < 100;
+  };
+  ASSERT_TRUE(testsupport::waitUntil([&] { return shown(internet); })) << "the Internet page is not shown";
+
+  simulator("SetDeviceLock", {true, QStringLiteral("4321")});
+  QString sheet;
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !(sheet = shownWindows("^Unlock Device$").value(0)).isEmpty(); }))
+      << "the code was not asked for at the lock's start";
+  run(display, "xdotool", {"windowactivate", "--sync", sheet});
+  ASSERT_TRUE(testsupport::waitUntil([&] { return activeWindow() == sheet; }));
+
+  // The code typed, Return; the warning that has the keys is answered by Return, and the sheet
+  // has them again.
+  const auto warnedAndBack = [&](const char *code) {
+    type(QLatin1String(code));
+    key("Return");
+    QString warning;
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+      warning = activeWindow();
+      return !warning.isEmpty() && warning != sheet && warning != main && viewable(warning);
+    })) << code
+        << ": no warning took the keys";
+    key("Return");
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+      return !viewable(warning) && viewable(sheet) && activeWindow() == sheet;
+    })) << code
+        << ": after the warning the keys went to " << activeWindow().toStdString() << ", not to the sheet "
+        << sheet.toStdString();
+  };
+  {
+    SCOPED_TRACE("at the lock's start");
+    warnedAndBack("12");
+    warnedAndBack("9999");
+    type("4321");
+    key("Return");
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !viewable(sheet) && activeWindow() == main; }));
+    EXPECT_TRUE(shown(internet));
+  }
+  {
+    SCOPED_TRACE("on the way into Contacts");
+    clickAt(inside + contacts);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return viewable(sheet) && activeWindow() == sheet; }))
+        << "Contacts did not ask for the code";
+    warnedAndBack("9999");
+    EXPECT_FALSE(shown(internet)) << "a wrong code took the user to the Internet page";
+    warnedAndBack("1");
+    type("4321");
+    key("Return");
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !viewable(sheet) && shown(contacts); }))
+        << "the right code did not open Contacts";
+  }
+  {
+    SCOPED_TRACE("declined");
+    clickAt(inside + records);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown(records); }));
+    clickAt(inside + contacts);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return viewable(sheet) && activeWindow() == sheet; }));
+    key("Escape");
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !viewable(sheet) && shown(records); }))
+        << "Escape did not leave the user on the Records page";
+  }
+}
+
+} // namespace
