@@ -793,3 +793,73 @@ TEST_F(WindowManagerTest, TheDeviceLockSheetTakesTheNextKeysAfterEachWarning) {
 }
 
 } // namespace
+
+namespace {
+
+// The rename-group sheet refuses a name another group has with a warning over it: Return answers
+// the warning, the sheet has the keys again, and Escape closes it (it used to leave the window
+// blocked until Cancel was clicked); the groups stay as they were, and the window answers clicks.
+TEST_F(WindowManagerTest, TheRenameGroupSheetTakesTheKeysBackAfterItsWarning) {
+  if (QStandardPaths::findExecutable("import").isEmpty())
+    GTEST_SKIP() << "import is not installed";
+  QDir().mkpath(home.filePath("ModemList"));
+  const QString phoneBook = home.filePath("ModemList/phoneBook.plist");
+  const QVariantList groups{
+      QVariantList{QVariantMap{{"groupname", "Family"}}, QVariantMap{{"username", "Al"}, {"mobilephone", "123"}}},
+      QVariantList{QVariantMap{{"groupname", "Work"}}}};
+  ASSERT_TRUE(Plist::writeFile(phoneBook, groups));
+  QProcess program;
+  const auto end = qScopeGuard([&] { stop(program); });
+  const QString main = startFirst(program);
+  ASSERT_FALSE(main.isEmpty()) << "no main window";
+  const QPoint inside = screenRect(main).topLeft();
+  // Places in the window of the default skin at its default size: the toolbar's Contacts and
+  // Messages buttons, the second group's row and the Rename button under the groups.
+  const QPoint contacts(161, 50), messages(101, 50), secondGroup(57, 246), rename(260, 422);
+  const QString shot = home.filePath("toolbar.png");
+  const auto shown = [&](const QPoint &button) {
+    QFile::remove(shot);
+    run(display, "import", {"-window", "root", shot});
+    const QColor c = QImage(shot).pixelColor(inside + QPoint(button.x() - 18, 66));
+    return c.blue() > 200 && c.red() < 100;
+  };
+  run(display, "xdotool", {"windowactivate", "--sync", main});
+  // Clicked until the page is there (the toolbar may still be laid out just after the start).
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    clickAt(inside + contacts);
+    return testsupport::waitUntil([&] { return shown(contacts); }, 1000);
+  }));
+  // The group chosen, then Rename, until the sheet has the keys.
+  QString sheet;
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    clickAt(inside + secondGroup);
+    clickAt(inside + rename);
+    return testsupport::waitUntil(
+        [&] {
+          sheet = activeWindow();
+          return !sheet.isEmpty() && sheet != main && viewable(sheet);
+        },
+        2000);
+  })) << "the rename sheet did not come";
+  type("Family");
+  key("Return");
+  QString warning;
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    warning = activeWindow();
+    return !warning.isEmpty() && warning != sheet && warning != main && viewable(warning);
+  })) << "no warning took the keys";
+  key("Return");
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !viewable(warning) && viewable(sheet) && activeWindow() == sheet; }))
+      << "after the warning the keys went to " << activeWindow().toStdString() << ", not to the sheet "
+      << sheet.toStdString();
+  key("Escape");
+  EXPECT_TRUE(testsupport::waitUntil([&] { return !viewable(sheet) && activeWindow() == main; }))
+      << "Escape did not close the sheet";
+  clickAt(inside + messages);
+  EXPECT_TRUE(testsupport::waitUntil([&] { return shown(messages); })) << "the window does not answer a click";
+  QVariant stored;
+  ASSERT_TRUE(Plist::readFile(phoneBook, &stored));
+  EXPECT_EQ(stored.toList(), groups);
+}
+
+} // namespace
