@@ -344,6 +344,8 @@ public:
   DeviceLockLink deviceLock;
   // The code was just taken for this tab: the tab's coming forward again asks nothing.
   bool unlockedForTab_ = false;
+  // The tab the user came from when the code was asked for: a Cancel goes back there.
+  QString tabBeforeLock_;
   // The copy or move running, by contact (one contact may take several SIM records): its
   // records written, and those left out for want of room.
   struct CopyTally {
