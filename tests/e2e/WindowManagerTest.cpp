@@ -6,10 +6,11 @@
 #include "TestSupport.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDateTime>
 #include <QDBusMessage>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -455,6 +456,27 @@ TEST_F(WindowManagerTest, TheRuvozBandShowsNoEmptyBoxWhenTheOperatorPageFails) {
   hangUp();
   QString box;
   EXPECT_TRUE(testsupport::waitUntil([&] { return (box = lightBox()).isEmpty(); })) << qPrintable(box);
+}
+
+// A click on the text of a router page's combo box opens its list as a click on its arrow does,
+// under the window manager with the click made by the X server: the router page runs in a copy of
+// this test program on the display (RouterOnScreen.cpp), the click at its box's text.
+TEST_F(WindowManagerTest, AClickOnAComboBoxsTextOpensItsList) {
+  QProcess page;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  env.insert("DISPLAY", display);
+  env.remove("WAYLAND_DISPLAY");
+  page.setProcessEnvironment(env);
+  page.setProcessChannelMode(QProcess::MergedChannels);
+  page.start(QCoreApplication::applicationFilePath(),
+             {"--gtest_filter=WLANPageFixture.OnScreenAClickOnAComboBoxsTextOpensItsListForGood"});
+  const auto end = qScopeGuard([&] { stop(page); });
+  ASSERT_TRUE(
+      testsupport::waitUntil([&] { return page.state() == QProcess::NotRunning; }, 2 * testsupport::kBusyCeilingMs));
+  const QString said = QString::fromLocal8Bit(page.readAll());
+  EXPECT_EQ(page.exitCode(), 0) << qPrintable(said);
+  EXPECT_TRUE(said.contains("[  PASSED  ] 1 test.")) << qPrintable(said);
 }
 
 // A quit (Ctrl+Q) or SIGTERM (as at logout) while the PC list is read, at points spread over the
