@@ -1,6 +1,7 @@
 // The SMS tab starting on a reports box of 40 MB (105,000 delivery reports; 1,000 for the start without a long box):
 // from the controller's start until the box's reports are in, the main thread's longest stall has the goal of under 100
-// ms (the box is read beside the window); a miss fails the benchmark.
+// ms (the box is read beside the window); a miss fails the benchmark. Then the box on view: a report arriving, a read mark
+// and a delete, each with the same goal until the file holds it.
 #include "BenchGoals.h"
 #include "BenchModemList.h"
 #include "BenchProfile.h"
@@ -148,6 +149,13 @@ void BM_ReportIntoLongBox(benchmark::State &state) {
 }
 BENCHMARK(BM_ReportIntoLongBox)->Arg(1000)->Arg(105000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// 10,000 and 105,000 reports; with QEL_BENCH_MILLION=1 in the environment a million too.
+void sizes(benchmark::internal::Benchmark *b) {
+  b->Arg(10000)->Arg(105000);
+  if (qEnvironmentVariableIntValue("QEL_BENCH_MILLION") == 1)
+    b->Arg(1000000);
+}
+
 // The reports box on view in the tab as the user leaves it: `count` reports (10,000 some 4 MB,
 // 105,000 some 40 MB), read beside the window, the PC's reports box chosen.
 struct ShownReportsBox {
@@ -243,7 +251,7 @@ void BM_ReportIntoShownBox(benchmark::State &state) {
   }
   endReportsBoxRun(state, b, probe, baseline, grown, "report into the box on view: longest main-thread stall, ms");
 }
-BENCHMARK(BM_ReportIntoShownBox)->Arg(10000)->Arg(105000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ReportIntoShownBox)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // An unread report clicked in the long box on view: its row marked read where it is, the file
 // changed where the report lies beside the window. Goal: no main-thread stall over 100 ms from the
@@ -275,7 +283,7 @@ void BM_ReadMarkInReportsBox(benchmark::State &state) {
   }
   endReportsBoxRun(state, b, probe, baseline, grown, "read mark in the box: longest main-thread stall, ms");
 }
-BENCHMARK(BM_ReadMarkInReportsBox)->Arg(10000)->Arg(105000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ReadMarkInReportsBox)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // A report deleted from the long box on view once the question is answered: its row taken out of
 // the table (no reset), the report blanked in the file where it lies beside the window. Goal: no
@@ -312,7 +320,7 @@ void BM_DeleteInReportsBox(benchmark::State &state) {
   state.counters["rows_removed"] = b.removed;
   endReportsBoxRun(state, b, probe, baseline, grown, "delete in the box: longest main-thread stall, ms");
 }
-BENCHMARK(BM_DeleteInReportsBox)->Arg(10000)->Arg(105000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DeleteInReportsBox)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 
