@@ -439,6 +439,7 @@ void SMSController::saveBeforeQuit() {
   // Reports that came while the reports box was still being read go into it before the end.
   if (!heldReports_.empty())
     settleDeliveryReports();
+  waitForDeliveryReportWrites();
   SmsService *service = SmsService::sharedSmsService();
   const auto takeAnswer = [service] {
     service->waitForPcPrepends();
