@@ -18,6 +18,7 @@
 #include <QPushButton>
 
 #include <QSet>
+#include <QTimer>
 #include <QtEndian>
 
 namespace {
@@ -520,7 +521,36 @@ void SMSController::saveMessageInSIMorMeWithSaveArray(const QVariantList &entrie
   sendSaveRequest();
 }
 
+bool SMSController::saveWaitsForPcLists() {
+  SmsService *service = SmsService::sharedSmsService();
+  if (saveToList_.isEmpty() || saveToList_.first().toMap().value(QStringLiteral("srcPos")).toInt() != AT_PC ||
+      !service || service->pcListsAreTheFile()) {
+    pcListsWaited_.invalidate();
+    return false;
+  }
+  // A while at most: then the file itself is read, as before the lists were held.
+  if (!pcListsWaited_.isValid())
+    pcListsWaited_.start();
+  if (pcListsWaited_.elapsed() > 10000) {
+    pcListsWaited_.invalidate();
+    return false;
+  }
+  // Changed by another writer meanwhile (an arrival): taken, or read again beside the window.
+  if (!service->pcListsLoading() && !service->pcWritesPending())
+    loadBoxinPCList();
+  return true;
+}
+
 void SMSController::sendSaveRequest() {
+  // A request names the message by its place in the PC list file: it goes once the held lists
+  // are that file again, so that no request reads the whole list on the window's thread.
+  if (saveWaitsForPcLists()) {
+    QTimer::singleShot(20, this, [this] {
+      if (chain_ == SaveChain && !saveToList_.isEmpty())
+        sendSaveRequest();
+    });
+    return;
+  }
   int index = -1;
   while (!saveToList_.isEmpty() &&
          (index = currentIndexInStore(saveToList_.first().toMap(), "srcPos", "srcBox", "srcIndex")) < 0) {
