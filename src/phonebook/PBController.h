@@ -133,6 +133,7 @@ public:
   QString searchNameAtPhoneBook(const QString &number) override;
   bool hasPhoneNumber(const QString &number) override;
   QString nameFromContactsInHand(const QString &number) override;
+  NameSnapshot nameSnapshot() override;
   void whenContactsArrive(QObject *context, std::function<void()> refresh) override;
   PBContactRecord getMatchUserItemAtUSIMSide(const QString &number) const;
 
@@ -596,7 +597,10 @@ private:
     pcLookupDirty_ = true;
     ++pcGeneration_;
   }
-  void simChanged() { simLookupDirty_ = true; }
+  void simChanged() {
+    simLookupDirty_ = true;
+    ++simGeneration_;
+  }
   void loadListFromFile();
   // The PC file's groups and how its read went.
   // The PC entries the merged list takes for a group: its records tagged with the store and a
@@ -780,6 +784,7 @@ private:
   void takePcLookup();
   HeldRead<PcLookup> pcLookupBuild_;
   quint64 pcGeneration_ = 0;
+  quint64 simGeneration_ = 0;
   quint64 pcLookupBuildGeneration_ = 0;
   // The start-up read's news to those who show names waits for that lookup.
   bool contactsNewsAfterLookup_ = false;
