@@ -104,8 +104,10 @@ int main(int argc, char **argv) {
     startWindow();
   }
   const int status = app.exec();
-  // The loop is over: reads still under way beside it end with the program, which is no crash of
-  // theirs. (At exit as well, but the statics that go first may take their time.)
+  // The loop is over: reads still under way beside it stop where they are, so that none parses
+  // while the program is torn down, and their end is no crash of theirs. (The marks go at exit as
+  // well, but the statics that go first may take their time.)
+  Plist::abandonListReads();
   Plist::releaseListReadMarks();
   return status;
 }

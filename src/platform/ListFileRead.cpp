@@ -110,6 +110,11 @@ ReadState read(const QString &path, QVariantMap *out, const std::function<void(c
       settleWords(path, lock.fd());
   }
   ReadState state = readBytes(path, out, &keptAs, beforeParse);
+  // The program is ending: the read stopped where it was, which says nothing of the file.
+  if (Plist::listReadsAbandoned()) {
+    out->clear();
+    return ReadState::Unreadable;
+  }
   if (state == ReadState::Damaged && keptAs.isEmpty()) {
     // Read while an element was written into it where it lies: read again once the writer is done.
     FileLock lock(path, 5000);

@@ -28,4 +28,11 @@ bool fromListFile(const QString &path, QByteArray &&bytes, QVariant *out, QStrin
 // another process's read holds stays.
 void releaseListReadMarks();
 
+// The program is ending: every list read under way stops at its next record and reads as
+// Unreadable (so nothing is set aside, told or written over), and a read held for a test lets
+// go. Reads left running would otherwise parse while the program's statics are torn down.
+// Async-signal-safe; it holds for the rest of the process.
+void abandonListReads();
+bool listReadsAbandoned();
+
 } // namespace Plist

@@ -192,7 +192,7 @@ void reachPoint(int point) {
   QFile reached(hold.file + QStringLiteral(".reached"));
   if (reached.open(QIODevice::WriteOnly))
     reached.close();
-  while (!QFileInfo::exists(hold.file))
+  while (!Plist::listReadsAbandoned() && !QFileInfo::exists(hold.file))
     ::usleep(2000);
 }
 
@@ -233,6 +233,14 @@ void setListReadPoint(void (*hook)(const QString &list, int point)) {
 }
 } // namespace detail
 
+void abandonListReads() {
+  impl::g_abandon.store(true);
+}
+
+bool listReadsAbandoned() {
+  return impl::g_abandon.load(std::memory_order_relaxed);
+}
+
 void releaseListReadMarks() {
   for (HeldSlot &slot : g_held) {
     int held = kHeld;
@@ -266,6 +274,11 @@ bool fromListFile(const QString &path, QByteArray &&bytes, QVariant *out, QStrin
       parsed = parseData(std::move(held), out);
     }
     mark.done();
+    // Stopped by the program's end: no damage, nothing to set aside.
+    if (listReadsAbandoned()) {
+      *out = QVariant();
+      return false;
+    }
     if (parsed == Parsed::TooCostly)
       why = "it would take more memory than a list of its size may";
   }
@@ -286,7 +299,9 @@ ListRead readList(const QString &path, QVariant *out, QString *keptAs) {
   QByteArray bytes;
   switch (SafeFile::readRegular(path, &bytes, SafeFile::kListMaxReadBytes)) {
   case SafeFile::ReadResult::Read:
-    return fromListFile(path, std::move(bytes), out, keptAs) ? ListRead::Read : ListRead::Damaged;
+    if (fromListFile(path, std::move(bytes), out, keptAs))
+      return ListRead::Read;
+    return listReadsAbandoned() ? ListRead::Unreadable : ListRead::Damaged;
   case SafeFile::ReadResult::Missing:
     return ListRead::Missing;
   case SafeFile::ReadResult::TooLarge:

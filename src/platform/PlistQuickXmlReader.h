@@ -27,6 +27,8 @@ uintptr_t dropStep();
 // A guarded list read on this thread is told how far the reader has come, between the items of an
 // array (Plist::detail::setListReadPoint); nullptr: nothing to tell.
 extern thread_local void (*t_passed)(qsizetype at, qsizetype size);
+// Set once the program is ending: a list's parse stops at its next element (abandonListReads).
+extern std::atomic<bool> g_abandon;
 
 // Reads the XML text that this program's writer makes (and most hand-written files) straight
 // into values, without libplist's tree between the bytes and the values: a large list then costs
@@ -229,6 +231,8 @@ private:
       if (build_)
         list.append(item);
       dropBehind();
+      if (g_abandon.load(std::memory_order_relaxed))
+        return false;
       if (build_ && t_passed)
         t_passed(cursor_.position() - begin_, end_ - begin_);
     }

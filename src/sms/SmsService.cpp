@@ -6,6 +6,7 @@
 #include "FirstPaintWatch.h"
 #include "ListFile.h"
 #include "Plist.h"
+#include "PlistList.h"
 #include "SafeFile.h"
 #include "SmsRecord.h"
 
@@ -191,9 +192,9 @@ SmsService::~SmsService() {
   waitForPcPrepends();
   writer_.reset();
   // The read works on its own copies; it is let finish, and its lists go with it. At the
-  // program's end (its event loop gone) it is not waited for: it writes nothing, and a long
-  // list's read would hold the end for many seconds.
-  if (pcLoad_ && !QCoreApplication::instance() && pcLoad_->isRunning()) {
+  // program's end (its event loop gone) it is not waited for unless it was told to stop: it
+  // writes nothing, and a long list's read would hold the end for many seconds.
+  if (pcLoad_ && !QCoreApplication::instance() && pcLoad_->isRunning() && !Plist::listReadsAbandoned()) {
     g_readLeftRunning = std::exchange(pcLoad_, nullptr);
   }
   if (pcLoad_) {

@@ -421,4 +421,68 @@ TEST(PlistBounds, AReadTheProgramsEndCutOffIsNoDamage) {
   }
 }
 
+void waitUntilAbandoned(const QString &, int point) {
+  if (point != g_stopAt)
+    return;
+  const char c = 'p';
+  [[maybe_unused]] auto n = ::write(g_toTest, &c, 1);
+  while (!Plist::listReadsAbandoned())
+    ::usleep(1000);
+}
+
+// At the program's end the reads still under way stop where they are, so that none parses while
+// the program's statics are torn down: the read ends at once, reads as unreadable (not damaged),
+// and leaves the list, its mark and its folder as they were. The read of a held list and one in
+// the middle of its parse, through the list file's own read as the message lists are read.
+TEST(PlistBounds, AReadUnderWayAtTheProgramsEndStopsAndLeavesTheListAsItIs) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("SmsList_PC.plist");
+  QVariantList inBox;
+  for (int i = 0; i < 20000; ++i)
+    inBox << QVariantMap{{"mobilephone", QStringLiteral("+1555%1").arg(i)},
+                         {"content", QStringLiteral("text %1").arg(i)}};
+  ASSERT_TRUE(Plist::writeFile(path, QVariantMap{{"InBox", inBox}}));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray written = file.readAll();
+  file.close();
+  for (const int point : {0, 5}) {
+    SCOPED_TRACE("point " + std::to_string(point));
+    int reached[2], answer[2];
+    ASSERT_EQ(::pipe(reached), 0);
+    ASSERT_EQ(::pipe(answer), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      g_stopAt = point;
+      g_toTest = reached[1];
+      Plist::detail::setListReadPoint(waitUntilAbandoned);
+      QVariantMap out{{"stale", 1}};
+      ListFile::ReadState state = ListFile::ReadState::Read;
+      std::thread read([&] { state = ListFile::read(path, &out); });
+      // The program's loop ends while the read is at its point.
+      char c = 0;
+      while (::read(reached[0], &c, 1) < 0 && errno == EINTR) {
+      }
+      Plist::abandonListReads();
+      read.join();
+      const char told = state == ListFile::ReadState::Unreadable && out.isEmpty() ? 'u' : 'x';
+      [[maybe_unused]] auto n = ::write(answer[1], &told, 1);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    char got = 0;
+    ASSERT_EQ(::read(answer[0], &got, 1), 1);
+    EXPECT_EQ(got, 'u') << "the read did not stop as unreadable with an empty list";
+    for (int fd : {reached[0], reached[1], answer[0], answer[1]})
+      ::close(fd);
+    EXPECT_FALSE(QFile::exists(path + ".reading"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll() == written) << "the list changed";
+    file.close();
+    EXPECT_EQ(QDir(dir.path()).entryList({"*.damaged-*"}).size(), 0);
+  }
+}
+
 } // namespace
