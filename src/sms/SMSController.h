@@ -833,6 +833,9 @@ private:
     quint64 generation = 0, epoch = 0;
     qsizetype records = -1;
     QList<bool> hit;
+    // Whether `hit` holds the records whose number's name has the key, and of which contacts.
+    bool namesIn = false;
+    quint64 names = 0;
     bool holds(const QString &k, int b, quint64 g, quint64 e, qsizetype n) const {
       return records == n && box == b && generation == g && epoch == e && key == k;
     }
