@@ -6,10 +6,11 @@
 #include "TestSupport.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDateTime>
 #include <QDBusMessage>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -455,6 +456,87 @@ TEST_F(WindowManagerTest, TheRuvozBandShowsNoEmptyBoxWhenTheOperatorPageFails) {
   hangUp();
   QString box;
   EXPECT_TRUE(testsupport::waitUntil([&] { return (box = lightBox()).isEmpty(); })) << qPrintable(box);
+}
+
+// The alternative layout's Home Page shows the bundle's local page (it was reported blank): with
+// the web engine, as a user's run has it, and with the text view a run without the engine gets.
+// Read from a screenshot: the page under the dark band holds lines of dark text.
+TEST_F(WindowManagerTest, TheRuvozHomePageShowsItsText) {
+  if (QStandardPaths::findExecutable("import").isEmpty())
+    GTEST_SKIP() << "import is not installed";
+  const QString modemList = home.filePath("ModemList");
+  const std::function<void(const QString &, const QString &)> copy = [&](const QString &from, const QString &to) {
+    QDir().mkpath(to);
+    for (const QFileInfo &entry : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+      if (entry.isDir())
+        copy(entry.filePath(), to + "/" + entry.fileName());
+      else
+        QFile::copy(entry.filePath(), to + "/" + entry.fileName());
+    }
+  };
+  for (const char *engine : {"1", "0"}) {
+    SCOPED_TRACE(std::string("web engine ") + engine);
+    QDir(modemList).removeRecursively();
+    copy(testsupport::buildBundlePath() + "/Resources/ModemList", modemList);
+    QVariantMap settings;
+    ASSERT_TRUE(Plist::readDictionary(modemList + "/settings.plist", &settings));
+    QVariantMap ui = settings.value("UIConfig").toMap();
+    ui.insert("RuvozUI", true);
+    settings.insert("UIConfig", ui);
+    QFile::remove(modemList + "/settings.plist");
+    ASSERT_TRUE(Plist::writeFile(modemList + "/settings.plist", settings));
+    QProcess program;
+    prepare(program);
+    QProcessEnvironment env = program.processEnvironment();
+    env.insert("QEL_WEBENGINE", engine);
+    program.setProcessEnvironment(env);
+    const auto end = qScopeGuard([&] { stop(program); });
+    program.start(this->program());
+    QString id;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !(id = mainWindowId()).isEmpty() && shownNormally(id); }, 30000))
+        << "no main window";
+    // The dark pixels of the light page below the band: the page's text.
+    const QString shot = home.filePath("home.png");
+    const auto textPixels = [&] {
+      QFile::remove(shot);
+      run(display, "import", {"-window", id, shot});
+      const QImage image(shot);
+      int y = 0;
+      while (y < image.height() && QColor(image.pixel(4, y)).lightness() >= 90)
+        ++y; // above the band: the menu bar
+      while (y < image.height() && QColor(image.pixel(4, y)).lightness() < 90)
+        ++y; // the band
+      int dark = 0;
+      for (; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+          dark += QColor(image.pixel(x, y)).lightness() < 90;
+      return dark;
+    };
+    int dark = 0;
+    EXPECT_TRUE(testsupport::waitUntil([&] { return (dark = textPixels()) > 2000; }))
+        << "the Home Page is blank: " << dark << " dark pixels under the band";
+  }
+}
+
+// A click on the text of a router page's combo box opens its list as a click on its arrow does,
+// under the window manager with the click made by the X server: the router page runs in a copy of
+// this test program on the display (RouterOnScreen.cpp), the click at its box's text.
+TEST_F(WindowManagerTest, AClickOnAComboBoxsTextOpensItsList) {
+  QProcess page;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  env.insert("DISPLAY", display);
+  env.remove("WAYLAND_DISPLAY");
+  page.setProcessEnvironment(env);
+  page.setProcessChannelMode(QProcess::MergedChannels);
+  page.start(QCoreApplication::applicationFilePath(),
+             {"--gtest_filter=WLANPageFixture.OnScreenAClickOnAComboBoxsTextOpensItsListForGood"});
+  const auto end = qScopeGuard([&] { stop(page); });
+  ASSERT_TRUE(
+      testsupport::waitUntil([&] { return page.state() == QProcess::NotRunning; }, 2 * testsupport::kBusyCeilingMs));
+  const QString said = QString::fromLocal8Bit(page.readAll());
+  EXPECT_EQ(page.exitCode(), 0) << qPrintable(said);
+  EXPECT_TRUE(said.contains("[  PASSED  ] 1 test.")) << qPrintable(said);
 }
 
 // A quit (Ctrl+Q) or SIGTERM (as at logout) while the PC list is read, at points spread over the
