@@ -202,6 +202,16 @@ public:
   // The same, first in the box, written beside the main thread: a long list's text is copied
   // there. A failure is said and kept as above.
   void storeFirstInPcListBeside(int box, const QVariantMap &record);
+  // The same at the end of the box (`atFront` false): only the record's text is written into the
+  // list where it lies, and the held lists take it alone.
+  void storeInPcListBeside(int box, const QVariantMap &record, bool atFront);
+  // A message of the SIM or the device copied into the PC `box` by the backend: taken as that one
+  // record when the list file is the held one with just it put in.
+  void takePcCopy(int box);
+  // The next copy out of the PC waits for the held lists to be the file again (a moment, then
+  // the file is read as before): true while it waits.
+  bool saveWaitsForPcLists();
+  QElapsedTimer pcListsWaited_;
   // Writes the kept records again, in their order. One put first goes beside the main thread
   // as on its first try (the service then takes that record alone); the next waits for its
   // answer.
@@ -823,6 +833,9 @@ private:
     quint64 generation = 0, epoch = 0;
     qsizetype records = -1;
     QList<bool> hit;
+    // Whether `hit` holds the records whose number's name has the key, and of which contacts.
+    bool namesIn = false;
+    quint64 names = 0;
     bool holds(const QString &k, int b, quint64 g, quint64 e, qsizetype n) const {
       return records == n && box == b && generation == g && epoch == e && key == k;
     }
