@@ -49,7 +49,7 @@ bool SmsService::takePcAppend(int box, const QVariantMap &stored, const ListFile
   const QString path = SmsListFiles::pathOfPosition(AT_PC);
   // What the writer of changed records did first: its writes move the print this is held to.
   takePcWrites();
-  QVariantList *list = box == InBox || !isPcBox(box) ? nullptr : pcListRef(box);
+  QVariantList *list = isPcBox(box) ? pcListRef(box) : nullptr;
   if (!list || pcLoad_ || !pcListsLoaded_ || path != pcListsPath_ || pcPrint_.size < 0 ||
       !(done.before == ListFile::Identity{pcPrint_.size, pcPrint_.mtimeNs, pcPrint_.inode}) || done.after.size < 0)
     return false;
@@ -59,6 +59,9 @@ bool SmsService::takePcAppend(int box, const QVariantMap &stored, const ListFile
   // Numbered behind every record the box held: its place is the box's length.
   record.insert(QStringLiteral("index"), int(list->size()) - pcPlaceShift(box) + int(takenOut_.value(box).size()));
   list->append(record);
+  // The InBox's unread records are held in its order too.
+  if (box == InBox && SmsRecord::isUnread(record))
+    unreadSMSListInPc_.append(record);
   const QPair<int, int> counts = pcCounts_.value(box);
   pcCounts_.insert(box,
                    {counts.first + int(SmsRecord::isUnread(record)), counts.second + SmsRecord::storedParts(record)});

@@ -45,14 +45,24 @@ protected:
            quiet();
   }
   // What the program holds of each PC box is what a fresh read of the file gives, record by record
-  // ("index" and "username" included).
+  // (its name included), each at its place (a held record's "index" tells its place through the
+  // arrivals put in front and the records taken out since the box was numbered).
   void expectHeldIsTheFile() {
     SmsService::setLoadsPcListsInBackground(false);
     SmsService fresh;
     SmsService::setLoadsPcListsInBackground(true);
+    const QString kIndex = QStringLiteral("index");
     for (int box : {InBox, OutBox, DraftBox, DeletedBox, ImportantBox}) {
       SCOPED_TRACE(smsBoxNames().at(box).toStdString());
-      EXPECT_EQ(service->pcList(box), fresh.pcList(box));
+      const QVariantList held = service->pcList(box), read = fresh.pcList(box);
+      ASSERT_EQ(held.size(), read.size());
+      for (qsizetype i = 0; i < held.size(); ++i) {
+        QVariantMap a = held.at(i).toMap(), b = read.at(i).toMap();
+        EXPECT_EQ(service->pcPlaceOf(box, a), i) << textOf(a).toStdString();
+        a.remove(kIndex);
+        b.remove(kIndex);
+        EXPECT_EQ(a, b) << i << ": " << textOf(a).toStdString() << " / " << textOf(b).toStdString();
+      }
       EXPECT_EQ(service->pcUnreadCount(box), fresh.pcUnreadCount(box));
       EXPECT_EQ(service->pcStoredParts(box), fresh.pcStoredParts(box));
     }
@@ -137,6 +147,65 @@ TEST_F(SmsSendIntoList, AQuitInTheMiddleOfTheSendKeepsEveryRecipientsText) {
   EXPECT_EQ(kept.size(), 3) << QStringList(kept.keys()).join(QLatin1Char(' ')).toStdString();
   EXPECT_FALSE(texts("SmsList_PC.plist", "OutBox").contains(text));
   EXPECT_EQ(c()->pendingPcWriteCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Messages moved between the SIM and the PC: each copy out of the PC is asked for by the
+// message's place in the held list (the list is not read for it), each copy into the PC is taken
+// as its record, and the PC side of a move is taken out where the list lies. What the program
+// holds stays what a fresh read of the file gives.
+TEST_F(SmsSendIntoList, MovesBetweenTheSimAndThePcCostTheirRecords) {
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(ready());
+  ASSERT_TRUE(listsIn());
+  backend->control(QStringLiteral("SetSmsCapacity"), {1, 40});
+  ASSERT_TRUE(testsupport::waitUntil([&] { return c()->simCapacity() == 40; }));
+  const int parses = g_pcParses;
+
+  // Three PC messages to the SIM.
+  choose(AT_PC, InBox);
+  const QStringList moved = {textOf(table()->rows().at(5)), textOf(table()->rows().at(6)),
+                             textOf(table()->rows().at(7))};
+  selectRows({5, 6, 7});
+  page()->popBtnSaveMessage_->setCurrentIndex(page()->popBtnSaveMessage_->findData(AT_SIM));
+  const qsizetype simBefore = c()->boxList(AT_SIM, InBox).size();
+  answerWith({});
+  c()->saveMessage(page()->btnMoveTo_);
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    return !c()->chainRunning() && !service->pcWritesPending() && c()->boxList(AT_PC, InBox).size() == 297 &&
+           c()->boxList(AT_SIM, InBox).size() == simBefore + 3;
+  }));
+  ASSERT_TRUE(quiet());
+  // The SIM is shown, where they went.
+  EXPECT_EQ(c()->getCurrentPosition(), int(AT_SIM));
+  EXPECT_EQ(table()->rowCount(), simBefore + 3);
+  const QStringList onSim = texts("SmsList_Sim.plist", "InBox"), onPc = texts("SmsList_PC.plist", "InBox");
+  for (const QString &text : moved) {
+    EXPECT_EQ(onSim.count(text), 1) << text.toStdString();
+    EXPECT_EQ(onPc.count(text), 0) << text.toStdString();
+  }
+  EXPECT_EQ(onPc.size(), 297);
+
+  // Two SIM messages to the PC.
+  choose(AT_SIM, InBox);
+  const QStringList back = {textOf(table()->rows().at(0)), textOf(table()->rows().at(1))};
+  selectRows({0, 1});
+  page()->popBtnSaveMessage_->setCurrentIndex(page()->popBtnSaveMessage_->findData(AT_PC));
+  c()->saveMessage(page()->btnMoveTo_);
+  ASSERT_TRUE(testsupport::waitUntil(
+      [&] { return !c()->chainRunning() && !service->pcWritesPending() && c()->boxList(AT_PC, InBox).size() == 299; }));
+  ASSERT_TRUE(quiet());
+  const QStringList pcNow = texts("SmsList_PC.plist", "InBox");
+  for (const QString &text : back)
+    EXPECT_EQ(pcNow.count(text), 1) << text.toStdString();
+  EXPECT_EQ(answers->asked().size(), 2) << "the two questions before the moves, nothing else";
+
+  EXPECT_EQ(g_pcParses, parses) << "the program read the PC list again";
+  expectHeldIsTheFile();
 }
 
 } // namespace
