@@ -477,6 +477,7 @@ void SMSController::saveBeforeQuit() {
   // Reports that came while the reports box was still being read go into it before the end.
   if (!heldReports_.empty())
     settleDeliveryReports();
+  waitForDeliveryReportWrites();
   // The kept records go in one after another before the end.
   writeKeptRecordsNow();
   for (DraftSave save : std::exchange(heldDrafts_, {})) {

@@ -11,6 +11,7 @@
 #include <QThread>
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 using namespace smsservice;
 
@@ -142,33 +143,49 @@ int SmsService::takePcRecords(int box, const QVariantList &records, const QList<
   }
   if (taken.isEmpty())
     return 0;
-  // The box without them, in one pass; those behind move up by the count taken in front of them.
-  QVariantList kept;
-  kept.reserve(list->size() - taken.size());
+  // The box without them, closed up where it lies in one pass: those behind move up by the count
+  // taken in front of them. No copy of the box: a delete at 100k costs moves, not a new list.
+  std::vector<qsizetype> order(taken.cbegin(), taken.cend());
+  std::sort(order.begin(), order.end());
   QList<int> &gone = takenOut_[box];
   QPair<int, int> counts = pcCounts_.value(box);
-  QSet<int> goneIndexes;
-  for (qsizetype at = 0; at < list->size(); ++at) {
-    if (!taken.contains(at)) {
-      kept.append(list->at(at));
-      continue;
+  for (const qsizetype at : order) {
+    const QVariantMap record = list->at(at).toMap();
+    // Its entry in the unread list goes as a read mark's does, found by halves while the places
+    // still stand: no pass over the unread list.
+    if (box == InBox && SmsRecord::isUnread(record)) {
+      const qsizetype entry = unreadEntryOf(int(at), record);
+      if (entry >= 0) {
+        unreadSMSListInPc_[entry] = QVariant();
+        ++unreadLetGo_;
+      }
     }
+  }
+  for (const qsizetype at : order) {
     const QVariantMap record = list->at(at).toMap();
     const int index = record.value(kIndex).toInt();
     gone.insert(std::lower_bound(gone.begin(), gone.end(), index), index);
-    goneIndexes.insert(index);
     counts.first -= int(SmsRecord::isUnread(record));
     counts.second -= SmsRecord::storedParts(record);
   }
+  qsizetype write = order.front();
+  size_t next = 0;
+  for (qsizetype read = order.front(); read < list->size(); ++read) {
+    if (next < order.size() && order[next] == read) {
+      ++next;
+      continue;
+    }
+    (*list)[write++] = std::move((*list)[read]);
+  }
+  list->erase(list->begin() + write, list->end());
   if (box == InBox) {
     // Room in front again for the arrivals put there one at a time.
-    kept.prepend(QVariant());
-    kept.removeFirst();
-    compactUnreadInPc();
-    unreadSMSListInPc_.removeIf(
-        [&](const QVariant &r) { return goneIndexes.contains(r.toMap().value(kIndex).toInt()); });
+    list->prepend(QVariant());
+    list->removeFirst();
+    // The entries let go of are taken out once they are half the list, as after read marks.
+    if (unreadLetGo_ > 0 && unreadLetGo_ * 2 >= unreadSMSListInPc_.size())
+      compactUnreadInPc();
   }
-  *list = std::move(kept);
   pcCounts_.insert(box, counts);
   for (int to : std::as_const(intoOrder)) {
     QVariantList added = into.value(to);
