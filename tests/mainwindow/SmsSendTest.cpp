@@ -10,6 +10,7 @@
 #include "ShippedWording.h"
 #include "SmsRecord.h"
 #include "SmsSendWindows.h"
+#include "SmsService.h"
 #include "SmsTableModel.h"
 #include "TextFormats.h"
 #include "WordGlobe.h"
@@ -44,6 +45,11 @@ protected:
     return testsupport::waitUntil([&] { return sms()->getNetCardStatus() == 12 && sms()->boxList(0, 0).size() >= 2; });
   }
   QVariantList pcBox(const char *box) const {
+    // Kept drafts are written beside the window: the file is read once they are in.
+    if (SmsService *service = SmsService::sharedSmsService()) {
+      service->waitForPcPrepends();
+      service->waitForPcWrites();
+    }
     QVariantMap dict;
     Plist::readDictionary(modemList() + QStringLiteral("/SmsList_PC.plist"), &dict);
     return dict.value(QLatin1String(box)).toList();
