@@ -219,9 +219,11 @@ protected:
     EXPECT_EQ(askedCount(QStringLiteral(
                   "Only one chance left! If you input the wrong PIN code, your (U)SIM card will be locked.")),
               1);
-    for (const ModalQuestion &q : answers->asked())
-      if (q.message == QLatin1String("Incorrect PIN code!"))
+    for (const ModalQuestion &q : answers->asked()) {
+      if (q.message == QLatin1String("Incorrect PIN code!")) {
         EXPECT_EQ(q.title, QStringLiteral("Warning!"));
+      }
+    }
     CodeSheet *puk = settings()->pukSheet();
     ASSERT_TRUE(waitVisible(puk));
     if (escape)
