@@ -140,6 +140,12 @@ qsizetype unreadInFile(const QString &path) {
   return SmsRecord::unreadCount(dict.value(QStringLiteral("InBox")).toList());
 }
 
+// What the run waits for next, said as it goes: a run that stops tells where.
+void step(const char *what) {
+  std::printf("  step: %s\n", what);
+  std::fflush(stdout);
+}
+
 // `afterArrival`: before the select all, a message arrives on the PC and the user reads it (a
 // click on its row), as users meet it; memory is then compared 30 s after the writes, at rest.
 void selectAllInTheWindow(benchmark::State &state, bool afterArrival) {
@@ -170,6 +176,7 @@ void selectAllInTheWindow(benchmark::State &state, bool afterArrival) {
       return;
     }
     Program program(home.path(), modemList, x.display());
+    step("the list shown");
     const QString count = QStringLiteral("%1 messages in the InBox").arg(messages);
     if (pingUntil(
             program, [&] { return program.log().contains(count.toUtf8()); }, 600000) < 0) {
@@ -190,6 +197,7 @@ void selectAllInTheWindow(benchmark::State &state, bool afterArrival) {
     }
     // Memory is compared at rest, before and after: the list's search index, which the program
     // builds once the list is in, is there in both.
+    step("at rest with the list in");
     RestWatch rest(program.pid());
     if (pingUntil(
             program, [&] { return rest.rested(); }, 600000) < 0) {
@@ -203,6 +211,7 @@ void selectAllInTheWindow(benchmark::State &state, bool afterArrival) {
     double arrivalStall = 0;
     if (afterArrival) {
       // The arrival is filed in front of the InBox (the file grows), and the table shows it first.
+      step("an arrival filed");
       const qint64 sizeBefore = QFileInfo(listPath).size();
       if (!program.deliverToPc(QStringLiteral("+15550777"), QStringLiteral("arrived before the select all"))) {
         benchgoals::workMissing(state, "the modem took no arrival");
@@ -216,30 +225,48 @@ void selectAllInTheWindow(benchmark::State &state, bool afterArrival) {
         benchgoals::workMissing(state, "the arrival was not filed");
         return;
       }
-      // The user reads it: a click on its row, the first.
+      step("the arrival read on a click");
+      // The user reads it: a click on its row, the first (in its date column: the arrival's notice
+      // shows over the middle of the window, and a click on it is not one on the table).
       const qsizetype readAt = program.log().size();
       xdotool(x.display(),
               {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::fromLatin1(window),
-               QStringLiteral("390"), QStringLiteral("218"), QStringLiteral("click"), QStringLiteral("1")});
+               QStringLiteral("650"), QStringLiteral("218"), QStringLiteral("click"), QStringLiteral("1")});
       if (pingUntil(
               program, [&] { return program.writtenSince(readAt) >= 1; }, 600000) < 0) {
         benchgoals::workMissing(state, "the arrival's read mark was not written");
         return;
       }
       toWrite += 1;
+      // As a user looks at it before going on: once what the read mark started has ended (a
+      // select all pressed meanwhile on a long box is not taken).
+      rest.restart();
+      if (pingUntil(
+              program, [&] { return rest.rested(); }, 600000) < 0) {
+        benchgoals::workMissing(state, "the program did not come to rest after the read mark");
+        return;
+      }
+      // What the arrival showed (its notice) may lie over the table or hold the focus: the
+      // program's window is given both back, as a user's click on it would.
+      xdotool(x.display(), {QStringLiteral("windowraise"), QString::fromLatin1(window)});
+      xdotool(x.display(), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::fromLatin1(window)});
     }
-    // The table's first row: below the tool bar and the table's header, right of the folder tree.
+    // The table's first row: below the tool bar and the table's header, right of the folder tree,
+    // in its date column (an arrival's notice, over the middle of the window, leaves it free).
     xdotool(x.display(), {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::fromLatin1(window),
-                          QStringLiteral("390"), QStringLiteral("218"), QStringLiteral("click"), QStringLiteral("1")});
+                          QStringLiteral("650"), QStringLiteral("218"), QStringLiteral("click"), QStringLiteral("1")});
     xdotool(x.display(), {QStringLiteral("key"), QStringLiteral("ctrl+a")});
+    step("select all's read marks written");
     double stall = pingUntil(
         program, [&] { return program.writtenSince(logAt) >= toWrite; }, 3600000);
     if (stall >= 0)
       stall = std::max(stall, arrivalStall);
     if (stall < 0) {
+      std::printf("%s\n", program.log().right(3000).constData());
       benchgoals::workMissing(state, "the read marks were not written");
       return;
     }
+    step("at rest after the read marks");
     rest.restart();
     QElapsedTimer sinceWritten;
     sinceWritten.start();

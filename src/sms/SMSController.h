@@ -205,6 +205,9 @@ public:
   // The same at the end of the box (`atFront` false): only the record's text is written into the
   // list where it lies, and the held lists take it alone.
   void storeInPcListBeside(int box, const QVariantMap &record, bool atFront);
+  // The program is ending: the kept records, and one on its way beside the window, are written
+  // now, each answer taken without the event loop.
+  void writeKeptRecordsNow();
   // A message of the SIM or the device copied into the PC `box` by the backend: taken as that one
   // record when the list file is the held one with just it put in.
   void takePcCopy(int box);

@@ -620,6 +620,14 @@ void SMSController::saveMessageToPosition(int destination) {
   const QString key = smsBoxNames().value(box);
   if (key.isEmpty() || copies.isEmpty())
     return;
+  if (destination == AT_PC && SmsService::sharedSmsService()) {
+    // Into the PC list the program holds: each copy costs its record, written at the end of its
+    // box beside the window and taken into the held lists alone (kept and written again when the
+    // list refuses it, as any save).
+    for (const QVariant &copy : std::as_const(copies))
+      storeInPcListBeside(box, copy.toMap(), false);
+    return;
+  }
   ListFile::update(path, [&](QVariantMap &dict) {
     QVariantList list = dict.value(key).toList();
     list.append(copies);

@@ -474,19 +474,38 @@ void SMSController::deleteDeliveryReportRows(const QList<int> &rows) {
   for (int index : doomed)
     gone.push_back({reports[size_t(index)].serial(),
                     manager->deliveryReportFileStructWithQELMessageDeliveryReport(reports[size_t(index)])});
-  // Out of the box held and its kept rows in one pass (a few at a time: each where it is), so the
-  // table takes the rows that went as rows removed, the others where the user sees them.
-  const bool rowsKept = reportRowsKept_ && reportRows_.size() == qsizetype(reports.size());
+  // The kept rows lose the same rows, so the table takes the rows that went as rows removed, the
+  // others where the user sees them.
+  bool rowsKept = reportRowsKept_ && reportRows_.size() == qsizetype(reports.size());
+  bool rowsTaken = false;
+  // The table shows the kept rows as they are: it takes the rows out of its own list, which the
+  // controller lets go of meanwhile, so a long box's rows are not copied for it.
+  if (rowsKept && !isSearchMode() && isPcDeliveryReportBox() && tableModel_->rows().isSharedWith(reportRows_)) {
+    reportRows_ = QVariantList();
+    rowsTaken = tableModel_->removeOwnRows(QList<int>(doomed.begin(), doomed.end()));
+    reportRows_ = tableModel_->rows();
+    if (rowsTaken) {
+      QList<int> kept;
+      for (int row : std::as_const(selectedRows_)) {
+        const auto behind = std::lower_bound(doomed.cbegin(), doomed.cend(), row);
+        if (behind == doomed.cend() || *behind != row)
+          kept << row - int(behind - doomed.cbegin());
+      }
+      selectedRows_ = kept;
+    }
+  }
+  const bool rowsToTake = rowsKept && !rowsTaken;
+  // Out of the box held (and the kept rows) in one pass, or a few at a time, each where it is.
   if (doomed.size() <= 8) {
     for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
       reports.erase(reports.begin() + *it);
-      if (rowsKept)
+      if (rowsToTake)
         reportRows_.removeAt(*it);
     }
   } else {
     std::deque<QELMessageDeliveryReport> keptReports;
     QVariantList keptRows;
-    if (rowsKept)
+    if (rowsToTake)
       keptRows.reserve(reportRows_.size() - qsizetype(doomed.size()));
     auto next = doomed.begin();
     for (size_t i = 0; i < reports.size(); ++i) {
@@ -495,11 +514,11 @@ void SMSController::deleteDeliveryReportRows(const QList<int> &rows) {
         continue;
       }
       keptReports.push_back(std::move(reports[i]));
-      if (rowsKept)
+      if (rowsToTake)
         keptRows.append(reportRows_.at(qsizetype(i)));
     }
     reports = std::move(keptReports);
-    if (rowsKept)
+    if (rowsToTake)
       reportRows_ = std::move(keptRows);
   }
   if (!rowsKept)

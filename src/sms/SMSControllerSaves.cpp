@@ -110,8 +110,29 @@ void SMSController::pcRecordPutFirst(int box) {
     setMsgBoxInfo();
 }
 
-bool SMSController::pcMessagesStillUnsaved() {
+void SMSController::writeKeptRecordsNow() {
+  // Each answer is taken here without the event loop; one that cannot be written now stops the
+  // rest, which keep their order. A write handed over before is answered first.
+  SmsService *service = SmsService::sharedSmsService();
+  const auto takeAnswer = [service] {
+    service->waitForPcPrepends();
+    QCoreApplication::sendPostedEvents(service, QEvent::MetaCall);
+  };
+  if (service && pcRetryBeside_)
+    takeAnswer();
   retryPcWrites();
+  while (service && pcRetryBeside_) {
+    const qsizetype kept = pendingPcWrites_.size();
+    takeAnswer();
+    if (pendingPcWrites_.size() == kept)
+      break;
+  }
+}
+
+bool SMSController::pcMessagesStillUnsaved() {
+  // A record on its way into the list beside the window (a draft a stopped send kept) is written
+  // before anything is called unsaved: one record, and the program is about to end.
+  writeKeptRecordsNow();
   // The program is about to end: a kept draft goes straight into the PC list now, with no modem
   // answer waited for; one the list still refuses stays kept, and counts.
   writeHeldDraftsToPc();
@@ -453,27 +474,12 @@ void SMSController::saveBeforeQuit() {
   stopSendRunKeepingUnsent();
   if (editorHoldsTypedText() || editorHasUnsavedDraft())
     keepEditorAsPcDraft();
-  // The kept records go in one after another before the end, each answer taken here without the
-  // event loop; one that cannot be written now stops the rest, which keep their order. A write
-  // handed over before is answered first.
   // Reports that came while the reports box was still being read go into it before the end.
   if (!heldReports_.empty())
     settleDeliveryReports();
   waitForDeliveryReportWrites();
-  SmsService *service = SmsService::sharedSmsService();
-  const auto takeAnswer = [service] {
-    service->waitForPcPrepends();
-    QCoreApplication::sendPostedEvents(service, QEvent::MetaCall);
-  };
-  if (service && pcRetryBeside_)
-    takeAnswer();
-  retryPcWrites();
-  while (service && pcRetryBeside_) {
-    const qsizetype kept = pendingPcWrites_.size();
-    takeAnswer();
-    if (pendingPcWrites_.size() == kept)
-      break;
-  }
+  // The kept records go in one after another before the end.
+  writeKeptRecordsNow();
   for (DraftSave save : std::exchange(heldDrafts_, {})) {
     // The editor's latest text, when it is still open on the kept draft.
     if (editorShows(save)) {

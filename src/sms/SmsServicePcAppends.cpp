@@ -1,6 +1,7 @@
 // SmsService: a record the program itself puts at the end of a PC box (a draft kept by a send,
 // a message copied in), written beside the main thread and taken into the held lists alone.
 #include "ListFile.h"
+#include "Plist.h"
 #include "SmsRecord.h"
 #include "SmsService.h"
 #include "SmsServiceDetail.h"
@@ -25,12 +26,17 @@ void SmsService::appendToPcBoxBeside(int box, const QVariantMap &record, std::fu
   prepends_->start([self, path, key, box, stored, done = std::move(done)] {
     ListFile::Replaced written;
     const bool ok = !path.isEmpty() && !key.isEmpty() && ListFile::append(path, key, {stored}, &written);
+    // The lists hold the record as a read of the file gives it (its time to the second, what the
+    // file cannot hold left out), so that it is found again by what it holds.
+    QVariant asRead;
+    if (!Plist::fromData(Plist::toXml(stored), &asRead) || asRead.typeId() != QMetaType::QVariantMap)
+      asRead = stored;
     if (self)
       QMetaObject::invokeMethod(
           self.data(),
-          [self, ok, box, stored, written, done] {
+          [self, ok, box, asRead, written, done] {
             --self->besideSaves_;
-            if (!ok || !self->takePcAppend(box, stored, written))
+            if (!ok || !self->takePcAppend(box, asRead.toMap(), written))
               self->followPcPrepend();
             if (done)
               done(ok);
@@ -43,7 +49,7 @@ bool SmsService::takePcAppend(int box, const QVariantMap &stored, const ListFile
   const QString path = SmsListFiles::pathOfPosition(AT_PC);
   // What the writer of changed records did first: its writes move the print this is held to.
   takePcWrites();
-  QVariantList *list = box == InBox || !isPcBox(box) ? nullptr : pcListRef(box);
+  QVariantList *list = isPcBox(box) ? pcListRef(box) : nullptr;
   if (!list || pcLoad_ || !pcListsLoaded_ || path != pcListsPath_ || pcPrint_.size < 0 ||
       !(done.before == ListFile::Identity{pcPrint_.size, pcPrint_.mtimeNs, pcPrint_.inode}) || done.after.size < 0)
     return false;
@@ -53,6 +59,9 @@ bool SmsService::takePcAppend(int box, const QVariantMap &stored, const ListFile
   // Numbered behind every record the box held: its place is the box's length.
   record.insert(QStringLiteral("index"), int(list->size()) - pcPlaceShift(box) + int(takenOut_.value(box).size()));
   list->append(record);
+  // The InBox's unread records are held in its order too.
+  if (box == InBox && SmsRecord::isUnread(record))
+    unreadSMSListInPc_.append(record);
   const QPair<int, int> counts = pcCounts_.value(box);
   pcCounts_.insert(box,
                    {counts.first + int(SmsRecord::isUnread(record)), counts.second + SmsRecord::storedParts(record)});

@@ -110,6 +110,28 @@ void SmsTableModel::insertRowsKeepingView(const QVariantList &rows, const QList<
   }
 }
 
+bool SmsTableModel::removeOwnRows(QList<int> removed) {
+  std::sort(removed.begin(), removed.end());
+  removed.erase(std::unique(removed.begin(), removed.end()), removed.end());
+  constexpr int kMostRuns = 32;
+  QList<QPair<int, int>> runs;
+  for (int row : std::as_const(removed)) {
+    if (!runs.isEmpty() && runs.last().second + 1 == row)
+      runs.last().second = row;
+    else
+      runs.append({row, row});
+  }
+  if (removed.isEmpty() || removed.first() < 0 || removed.last() >= rows_.size() || runs.size() > kMostRuns)
+    return false;
+  for (qsizetype r = runs.size() - 1; r >= 0; --r) {
+    const auto [first, last] = runs.at(r);
+    beginRemoveRows({}, first, last);
+    rows_.remove(first, last - first + 1);
+    endRemoveRows();
+  }
+  return true;
+}
+
 void SmsTableModel::removeRowsKeepingView(const QVariantList &rows, QList<int> removed) {
   std::sort(removed.begin(), removed.end());
   removed.erase(std::unique(removed.begin(), removed.end()), removed.end());

@@ -48,6 +48,8 @@ protected:
     // Kept drafts are written beside the window: the file is read once they are in.
     if (SmsService *service = SmsService::sharedSmsService()) {
       service->waitForPcPrepends();
+      // The window takes each written record when the event loop hands it over.
+      testsupport::drainPosted();
       service->waitForPcWrites();
     }
     QVariantMap dict;
@@ -281,7 +283,9 @@ TEST_F(SmsSend, RemovingTheDeviceAtTheSecondOfFiveKeepsFourDrafts) {
   ASSERT_TRUE(testsupport::waitUntil([&] { return sms()->sendState().messageSendCount == 1; }));
   backend->control(QStringLiteral("Unplug"));
   ASSERT_TRUE(testsupport::waitUntil([&] { return sms()->getNetCardStatus() == 1; }));
-  const QVariantList drafts = pcBox("DraftBox");
+  // Each kept draft is written beside the window, one after another.
+  QVariantList drafts;
+  EXPECT_TRUE(testsupport::waitUntil([&] { return (drafts = pcBox("DraftBox")).size() >= draftsBefore + 4; }));
   ASSERT_EQ(int(drafts.size()), draftsBefore + 4);
   QStringList numbers;
   for (int i = draftsBefore; i < drafts.size(); ++i) {
@@ -436,10 +440,13 @@ TEST_F(SmsSend, RecipientsACancelLeftOutKeepTheTextAsOnePcDraft) {
     EXPECT_TRUE(sms()->sendingWindow()->isVisible());
 
     // The draft file: the new drafts, and the text exactly as often as a draft should hold it.
-    const QVariantList drafts = pcBox("DraftBox");
+    // Each is written beside the window, one after another.
     const int ownDraft = c.fromDraft && c.newDrafts.isEmpty() ? 1 : 0;
     const int removed = c.fromDraft && !c.newDrafts.isEmpty() ? 1 : 0;
-    ASSERT_EQ(int(drafts.size()), draftsBefore - removed + int(c.newDrafts.size()));
+    const int expected = draftsBefore - removed + int(c.newDrafts.size());
+    QVariantList drafts;
+    EXPECT_TRUE(testsupport::waitUntil([&] { return (drafts = pcBox("DraftBox")).size() == expected; }));
+    ASSERT_EQ(int(drafts.size()), expected);
     QStringList keptFor;
     for (const QVariant &d : drafts)
       if (d.toMap().value("messagetext").toString() == text)

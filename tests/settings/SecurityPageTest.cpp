@@ -215,6 +215,15 @@ protected:
       }
       ASSERT_TRUE(testsupport::waitUntil([&] { return pinTries() == 3 - i; }));
     }
+    // Both roads warn alike: each wrong code under "Warning!", and the last try said before it.
+    EXPECT_EQ(askedCount(QStringLiteral(
+                  "Only one chance left! If you input the wrong PIN code, your (U)SIM card will be locked.")),
+              1);
+    for (const ModalQuestion &q : answers->asked()) {
+      if (q.message == QLatin1String("Incorrect PIN code!")) {
+        EXPECT_EQ(q.title, QStringLiteral("Warning!"));
+      }
+    }
     CodeSheet *puk = settings()->pukSheet();
     ASSERT_TRUE(waitVisible(puk));
     if (escape)
