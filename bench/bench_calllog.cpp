@@ -3,7 +3,8 @@
 // of 40 MB (180,000 records): a new record put at the end of the file (its own bytes written,
 // the rest copied by the kernel), and the start of the call log's page on it, whose longest
 // stall of the main thread has the goal of under 100 ms (the log is read beside the window and
-// the page fills a step at a time); a miss fails the benchmark.
+// the page fills a step at a time); a miss fails the benchmark. A missed call into a log of
+// 10,000 to 180,000 records: one record written, no memory kept, no stall.
 #include "BenchGoals.h"
 #include "BenchProfile.h"
 #include "CallRecordController.h"
@@ -14,6 +15,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -86,6 +88,53 @@ void BM_AppendOneRecord(benchmark::State &state) {
   state.counters["bytes"] = double(QFileInfo(store.path()).size());
 }
 BENCHMARK(BM_AppendOneRecord)->Arg(180000)->Unit(benchmark::kMillisecond);
+
+// A missed call into a log of 10,000, 100,000 and (by hand) 180,000 records, with the missed
+// calls' list held as the page holds it: the add and the save on the main thread, timed as a
+// stall of its own running time (goal: under 100 ms), the bytes written to the file (goal: about
+// one record, under 4 KB) and the resident memory it left (goal: under 1 MB). Three calls each.
+qint64 writtenBytes() {
+  QFile io(QStringLiteral("/proc/self/io"));
+  if (!io.open(QIODevice::ReadOnly))
+    return -1;
+  for (const QByteArray &line : io.readAll().split('\n'))
+    if (line.startsWith("wchar:"))
+      return line.mid(6).trimmed().toLongLong();
+  return -1;
+}
+
+void BM_MissedCallIntoLongLog(benchmark::State &state) {
+  QTemporaryDir dir;
+  CallRecordStore store(makeLog(dir, int(state.range(0))));
+  store.load();
+  const QVariantList shown = store.kindList(CallRecordStore::kMissed);
+  benchgoals::Baseline baseline;
+  benchgoals::StallProbe probe;
+  double worstBytes = 0, worstGrowthKb = 0;
+  for (auto _ : state) {
+    const qint64 size = QFileInfo(store.path()).size(), wrote = writtenBytes(), rss = benchgoals::residentKb();
+    bool saved = false;
+    probe.run(
+        [&] {
+          store.add(oneCall(CallRecordStore::kMissed), false);
+          saved = store.save();
+        },
+        benchgoals::afterTurns(2));
+    if (!saved) {
+      benchgoals::workMissing(state, "the missed call was not saved");
+      return;
+    }
+    worstBytes = std::max({worstBytes, double(QFileInfo(store.path()).size() - size), double(writtenBytes() - wrote)});
+    worstGrowthKb = std::max(worstGrowthKb, double(benchgoals::residentKb() - rss));
+  }
+  state.counters["records"] = double(store.records().size());
+  state.counters["bytes_written"] = worstBytes;
+  state.counters["rss_growth_kB"] = worstGrowthKb;
+  benchgoals::stallAtMost(state, "a missed call: main-thread stall, own (ms)", probe, 100, baseline);
+  benchgoals::atMost(state, "a missed call: bytes written to the log", worstBytes, 4096);
+  benchgoals::atMost(state, "a missed call: resident memory it left (kB)", worstGrowthKb, 1024);
+}
+BENCHMARK(BM_MissedCallIntoLongLog)->Arg(10000)->Arg(100000)->Arg(180000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // The call log's page starting on a long log, as the window starts it: from the controller's
 // start until the page shows every record of its kind.

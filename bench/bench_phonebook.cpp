@@ -14,6 +14,7 @@
 #include "PBNameSort.h"
 #include "PBPage.h"
 #include "Plist.h"
+#include "QELMsgCenter.h"
 
 #include <QApplication>
 #include <QDir>
@@ -174,42 +175,73 @@ void BM_StartUpMergeOneGroup(benchmark::State &state) {
 }
 BENCHMARK(BM_StartUpMergeOneGroup)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// The phonebook starting on a phoneBook.plist of about 40 MB (135,000 contacts in 20 groups), as
-// the window starts it (the file read beside the window): the longest stall of the main thread
-// from the controller's start until the page shows the contacts (goal: under 100 ms; a miss
-// fails the benchmark, and says how long).
+// The phonebook starting on a phoneBook.plist of about 40 MB (135,000 contacts, in 20 groups or
+// in one), as the window starts it (the file read beside the window), the SIM's list read while
+// the file still is, as at every start with a modem: the longest stall of the main thread (its
+// own running time) from the controller's start until the page shows the contacts and the SIM's
+// list has joined them in the merged list (goal: under 100 ms; a miss fails the benchmark, and
+// says how long).
 void BM_StartWithLargePhonebook(benchmark::State &state) {
+  const int contacts = int(state.range(0)), groups = int(state.range(1));
   BenchProfile profile(
       QVariantMap{{QStringLiteral("CurrentLanguage"), QStringLiteral("English")},
-                  {QStringLiteral("PhoneBook"), QVariantMap{{QStringLiteral("PCContactsMaxCount"), 100000}}}});
+                  {QStringLiteral("PhoneBook"), QVariantMap{{QStringLiteral("PCContactsMaxCount"), 200000}}}});
   const QString modemList = profile.modemList();
-  heavyprofile::writePhoneBook(modemList + QStringLiteral("/phoneBook.plist"), 20, int(state.range(0)));
+  heavyprofile::writePhoneBook(modemList + QStringLiteral("/phoneBook.plist"), groups, contacts);
+  QVariantList sim;
+  for (int i = 1; i <= 250; ++i)
+    sim << QVariantMap{{QStringLiteral("ITEM_INDEX"), i},
+                       {QStringLiteral("ITEM_NAME"), QStringLiteral("Sim %1").arg(i)},
+                       {QStringLiteral("ITEM_NUM1"), QStringLiteral("0170%1").arg(i)}};
+  const QString simList = modemList + QStringLiteral("/sim.plist");
+  Plist::writeFile(simList, sim);
+  PBModemBlocks::ReadResult read;
+  read.storage = kStorageSIM;
+  read.maxIndex = 250;
+  read.minIndex = 1;
+  read.nameMaxLen = 14;
+  read.numberMaxLen = 40;
+  read.listFilePath = simList;
+  UIMsg msg;
+  msg.setPayload(PBModemBlocks::encodeReadResult(read));
+  const Notification simRead{QString(), nullptr, {{kMsgUserInfo, msg.encode()}}};
   profile.install();
   PBController::setReadsPcListInBackground(true);
   qint64 worst = 0;
+  double worstQueued = 0;
   for (auto _ : state) {
     auto pb = std::make_unique<PBController>();
     benchgoals::LoopGaps gaps;
     bool started = false;
     QTimer::singleShot(0, [&] {
       pb->awakeFromNib();
+      pb->phonebookInitFinished(simRead);
       started = true;
     });
-    const auto shown = [&] { return started && !pb->pcListPending() && pb->sumOfGroupInPC() == 20; };
+    const int merged = contacts / groups + 250;
+    const auto shown = [&] {
+      return started && !pb->pcListPending() && pb->sumOfGroupInPC() == groups && pb->getAllUserNumber() >= merged;
+    };
     while (!shown() && gaps.elapsed() < 600000)
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     // The steps queued once the contacts are in (the page's tables and menus).
     for (int i = 0; i < 5; ++i)
       QCoreApplication::processEvents();
+    worstQueued = std::max(worstQueued, gaps.longestQueuedMs());
     if (!benchgoals::endStartPass(state, gaps, pb, shown(), "the phonebook did not show its contacts", &worst))
       break;
   }
   PBController::setReadsPcListInBackground(false);
   state.counters["longest_stall_ms"] = double(worst);
   state.counters["bytes"] = double(QFileInfo(modemList + QStringLiteral("/phoneBook.plist")).size());
-  benchgoals::ownStallAtMost(state, "longest main-thread stall at start, own (ms)", double(worst), 100);
+  benchgoals::ownStallAtMost(state, "longest main-thread stall at start, own (ms)", double(worst), 100, worstQueued);
 }
-BENCHMARK(BM_StartWithLargePhonebook)->Arg(135000)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartWithLargePhonebook)
+    ->Args({135000, 20})
+    ->Args({135000, 1})
+    ->UseManualTime()
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,11 +1,14 @@
 // A search in the SMS tab's PC InBox of N messages: the key typed and Return pressed, as the user
 // searches, until the table shows what was found. The list is read and its search index made
 // beside the window first, as after a start. Timed: the main thread's longest stall from the
-// Return until the rows are shown. Goal: no stall over 100 ms at rest; the rows found.
+// Return until the rows are shown. Goal: no stall over 100 ms at rest; the rows found. A key every
+// message holds is searched in a box of a thousand numbers and in one whose messages each have
+// a number of their own, named through a phonebook.
 #include "BenchGoals.h"
 #include "ConfigManager.h"
 #include "ConfigService.h"
 #include "HeavyProfile.h"
+#include "PBController.h"
 #include "SMSController.h"
 #include "SMSPage.h"
 #include "SmsService.h"
@@ -38,18 +41,38 @@ struct SearchTab {
   std::unique_ptr<SMSController> sms;
   std::unique_ptr<SMSPage> page;
 
-  bool start(int messages) {
+  std::unique_ptr<PBController> phonebook;
+
+  // With `distinct`, every message comes from a number of its own, and a phonebook of 5,000
+  // contacts names the numbers, as the program's does.
+  bool start(int messages, bool distinct = false) {
     QDir().mkpath(folder);
+    const auto distinctMessage = [](int n) {
+      return heavyprofile::messageOf(n, 1, [n](int seq) {
+        QVariantMap part = heavyprofile::messagePart(n, seq);
+        part.insert(QStringLiteral("mobilephone"), QStringLiteral("+1555%1").arg(n, 7, 10, QLatin1Char('0')));
+        return part;
+      });
+    };
     if (!Plist::writeFile(folder + QStringLiteral("/settings.plist"),
                           QVariantMap{{"SMS", QVariantMap()}, {"CurrentLanguage", "English"}}) ||
-        !heavyprofile::writeLongList(folder + QStringLiteral("/SmsList_PC.plist"), QStringLiteral("InBox"), messages,
-                                     heavyprofile::message))
+        !(distinct ? heavyprofile::writeLongList(folder + QStringLiteral("/SmsList_PC.plist"), QStringLiteral("InBox"),
+                                                 messages, distinctMessage)
+                   : heavyprofile::writeLongList(folder + QStringLiteral("/SmsList_PC.plist"), QStringLiteral("InBox"),
+                                                 messages, heavyprofile::message)) ||
+        (distinct && !heavyprofile::writePhoneBook(folder + QStringLiteral("/phoneBook.plist"), 20, 5000)))
       return false;
     ConfigManager::Locations loc;
     loc.candidates = {folder};
     config = std::make_unique<ConfigManager>(loc);
     ConfigManager::setSharedConfigManager(config.get());
     ConfigService::setSharedConfigService(&switches);
+    if (distinct) {
+      phonebook = std::make_unique<PBController>();
+      phonebook->awakeFromNib();
+      SMSController::setNameLookup(
+          [pb = phonebook.get()](const QString &number) { return pb->searchNameAtPhoneBook(number); });
+    }
     service = std::make_unique<SmsService>();
     SmsService::setSharedSmsService(service.get());
     sms = std::make_unique<SMSController>();
@@ -71,6 +94,9 @@ struct SearchTab {
   ~SearchTab() {
     sms.reset();
     page.reset();
+    if (phonebook)
+      SMSController::setNameLookup({});
+    phonebook.reset();
     SmsService::setSharedSmsService(nullptr);
     service.reset();
     ConfigService::setSharedConfigService(nullptr);
@@ -110,11 +136,14 @@ void BM_SearchOnReturn(benchmark::State &state) {
 BENCHMARK(BM_SearchOnReturn)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // A key every message holds (each one's number begins "+1555"): every row is found, and the table
-// shows the whole box again. Goal: the same 100 ms as a rare key, with every row shown.
+// shows the whole box again. Goal: the same 100 ms as a rare key, with every row shown. The
+// second argument 1: every message from a number of its own, each number's name looked at in the
+// phonebook.
 void BM_SearchKeyEveryMessageHolds(benchmark::State &state) {
   const int messages = int(state.range(0));
+  const bool distinct = state.range(1) == 1;
   SearchTab tab;
-  if (!tab.start(messages)) {
+  if (!tab.start(messages, distinct)) {
     benchgoals::workMissing(state, "the tab did not fill");
     return;
   }
@@ -151,7 +180,14 @@ void BM_SearchKeyEveryMessageHolds(benchmark::State &state) {
   state.counters["shown_ms"] = benchmark::Counter(shown, benchmark::Counter::kAvgIterations);
   benchgoals::stallAtMost(state, "search for a key every message holds: longest stall, ms", probe, 100, baseline);
 }
-BENCHMARK(BM_SearchKeyEveryMessageHolds)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(4);
+void sizesAndNumbers(benchmark::internal::Benchmark *b) {
+  for (const int distinct : {0, 1}) {
+    b->Args({1000, distinct})->Args({10000, distinct})->Args({100000, distinct});
+    if (qEnvironmentVariableIntValue("QEL_BENCH_MILLION") == 1)
+      b->Args({1000000, distinct});
+  }
+}
+BENCHMARK(BM_SearchKeyEveryMessageHolds)->Apply(sizesAndNumbers)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 } // namespace
 

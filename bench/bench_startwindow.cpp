@@ -252,10 +252,7 @@ void BM_StartWithLargeFiles(benchmark::State &state) {
   state.counters["card_files"] = kCardFiles;
   QProcessEnvironment extra;
   extra.insert(QStringLiteral("QEL_TCARD_VOLUME"), card);
-  // Taking in a 40 MB phonebook and reports box still runs 120-170 ms at once on the main thread
-  // (the contacts applied, the reports' rows): held to what it is until that moves beside the
-  // window, so that it grows no further.
-  startsWithGoal(state, modemList, extra, 200);
+  startsWithGoal(state, modemList, extra);
 }
 BENCHMARK(BM_StartWithLargeFiles)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QTimeZone>
+#include <QTimer>
 #include <memory>
 
 namespace {
@@ -466,14 +467,16 @@ int SmsStore::copyRecord(int sourcePosition, int box, int index, int destination
     // The PC list may hold a million messages: it is read on the filing's thread, in turn with
     // the writes, and the copy answered from there.
     auto found = std::make_shared<QVariantMap>();
+    const std::shared_ptr<ListFile::Cache> source = pcCopySource_;
     queue_->addWrite(
-        [found, key, index](const QString &path) {
+        [found, key, index, source](const QString &path) {
           QVariantMap dict;
-          ListFile::read(path, &dict);
+          source->read(path, &dict);
           *found = dict.value(key).toList().value(index).toMap();
           return true;
         },
         [this, found, box, destination, filed](bool) {
+          dropPcCopySourceLater();
           const int copied = copyFound(*found, box, destination, filed);
           if (copied != kCopyQueued && filed)
             filed(copied != 0);
@@ -484,6 +487,25 @@ int SmsStore::copyRecord(int sourcePosition, int box, int index, int destination
   if (QVariantMap *s = storeRef(sourcePosition))
     record = s->value(key).toList().value(index).toMap();
   return copyFound(record, box, destination, std::move(filed));
+}
+
+void SmsStore::dropPcCopySourceLater() {
+  if (!pcCopySourceDrop_) {
+    pcCopySourceDrop_ = new QTimer(this);
+    pcCopySourceDrop_->setSingleShot(true);
+    pcCopySourceDrop_->setInterval(2000);
+    connect(pcCopySourceDrop_, &QTimer::timeout, this, [this] {
+      // Let go of on the filing's thread, in turn with the copies that read it.
+      const std::shared_ptr<ListFile::Cache> source = pcCopySource_;
+      queue_->addWrite(
+          [source](const QString &) {
+            source->clear();
+            return true;
+          },
+          {});
+    });
+  }
+  pcCopySourceDrop_->start();
 }
 
 int SmsStore::copyFound(QVariantMap record, int box, int destination, std::function<void(bool)> filed) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ListFile.h"
 #include "ModemPart.h"
 
 #include <QHash>
@@ -7,6 +8,7 @@
 #include <QString>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
 
 class PcArrivalQueue;
 
@@ -46,6 +48,7 @@ class PcArrivalQueue;
 // of a delete or copy chain).
 //
 // Run-time changes last until the scenario is replaced.
+class QTimer;
 class SmsStore : public ModemPartOf<SmsStore> {
   Q_OBJECT
 public:
@@ -106,6 +109,8 @@ public:
   static constexpr int kCopyQueued = 2;
   // The rest of a copy once its source record is found.
   int copyFound(QVariantMap record, int box, int destination, std::function<void(bool written)> filed);
+  // The cached PC list of the copies goes 2 s after the last one.
+  void dropPcCopySourceLater();
   // A record put first in `box` of the PC list for a request, in turn with the arrivals; `done`
   // hears once whether the list was written (the record stays queued on disk when not).
   void fileOnPc(const QString &box, const QVariantMap &record, std::function<void(bool written)> done);
@@ -143,6 +148,11 @@ private:
 
   // Arrivals for the PC list on their way into it.
   PcArrivalQueue *queue_ = nullptr;
+  // The PC list as the last copy out of it read it, used only on the filing's thread: a run of
+  // copies (100 messages moved to the SIM) parses an unchanged list once, not once per message.
+  // Let go of once the copies have stopped for a moment.
+  std::shared_ptr<ListFile::Cache> pcCopySource_ = std::make_shared<ListFile::Cache>();
+  QTimer *pcCopySourceDrop_ = nullptr;
   static QString pcListPath();
 
   QVariantMap baseScenario_;

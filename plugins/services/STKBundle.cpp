@@ -42,6 +42,7 @@ public:
     inputOK_->setText(word("OK"));
     inputCancel_->setText(word("Cancel"));
     infoClose_->setText(word("OK"));
+    noMenu_->setText(word("STK_NoMenu"));
   }
   void SelectBtnSetEnabled(bool on) override { bundleView(), select_->setEnabled(on); }
   void BackBtnSetEnabled(bool on) override { bundleView(), back_->setEnabled(on); }
@@ -55,6 +56,7 @@ public:
     bundleView();
     list_->clear();
     list_->addItems(entries_);
+    showWhetherThereIsAMenu();
   }
   void menuListDeselectAll() override {
     bundleView();
@@ -119,6 +121,14 @@ private:
       QMetaObject::invokeMethod(host_, method, Qt::DirectConnection);
   }
 
+  // A SIM without a toolkit menu (or a card that has gone) would leave an empty box that looks
+  // like a page still loading: the page says there is nothing to choose instead.
+  void showWhetherThereIsAMenu() {
+    const bool none = list_->count() == 0;
+    list_->setVisible(!none);
+    noMenu_->setVisible(none);
+  }
+
   static QFrame *panel(QWidget *parent, const QString &name) {
     auto *frame = new QFrame(parent);
     frame->setObjectName(name);
@@ -139,6 +149,11 @@ private:
     title_->setFont(bold);
     list_ = new QListWidget(view_);
     list_->setObjectName(QStringLiteral("STKBundleMenu"));
+    noMenu_ = new QLabel(QStringLiteral("The SIM card offers no toolkit menu."), view_);
+    noMenu_->setObjectName(QStringLiteral("STKBundleNoMenu"));
+    noMenu_->setTextFormat(Qt::PlainText);
+    noMenu_->setAlignment(Qt::AlignCenter);
+    noMenu_->setWordWrap(true);
     select_ = new QPushButton(QStringLiteral("Select"), view_);
     select_->setObjectName(QStringLiteral("STKBundleSelect"));
     back_ = new QPushButton(QStringLiteral("Back"), view_);
@@ -239,10 +254,12 @@ private:
     auto *layout = new QVBoxLayout(view_);
     layout->addWidget(title_);
     layout->addWidget(list_, 1);
+    layout->addWidget(noMenu_, 1);
     layout->addWidget(alert_);
     layout->addWidget(inputPanel_);
     layout->addWidget(info_);
     layout->addLayout(buttons);
+    showWhetherThereIsAMenu();
   }
 
   QPointer<QObject> host_;
@@ -256,7 +273,7 @@ private:
   bool newUI_ = true;
 
   QPointer<QWidget> view_;
-  QPointer<QLabel> title_;
+  QPointer<QLabel> title_, noMenu_;
   QPointer<QListWidget> list_;
   QPointer<QPushButton> select_, back_, exit_;
   QPointer<QFrame> alert_, inputPanel_, info_;

@@ -251,7 +251,7 @@ void DialController::attachPS() {
   bAttatchPS_ = true;
   const int mode = Neighbourhood::settings() ? Neighbourhood::settings()->getNetworkMode() : 2;
   if (qelMsgCenter)
-    qelMsgCenter->sendMessageModuleID(kModule, kDialMajor, kSetNetworkMode, 0, 0,
+    qelMsgCenter->postMessageModuleID(kModule, kDialMajor, kSetNetworkMode, 0, 0,
                                       UIMsg::wordBytes(quint32(mode)) + UIMsg::wordBytes(2));
   // The dial waits for the answer; one that never comes must not hold the button for good.
   if (willConnectToInternet_)
@@ -262,7 +262,7 @@ void DialController::deattachPS() {
   bAttatchPS_ = false;
   const int mode = Neighbourhood::settings() ? Neighbourhood::settings()->getNetworkMode() : 2;
   if (qelMsgCenter)
-    qelMsgCenter->sendMessageModuleID(kModule, kDialMajor, kSetNetworkMode, 0, 0,
+    qelMsgCenter->postMessageModuleID(kModule, kDialMajor, kSetNetworkMode, 0, 0,
                                       UIMsg::wordBytes(quint32(mode)) + UIMsg::wordBytes(0));
 }
 
@@ -307,9 +307,11 @@ void DialController::attachFailed() {
 
 // ---- dial-up ----
 
+// Like the poll's, the controller's requests are not waited for: a reconnect's timer, a drop's
+// disconnect or a click would otherwise hold the window while a busy backend takes its calls late.
 void DialController::sendDialConnectMsg(bool connectNow) {
   if (qelMsgCenter)
-    qelMsgCenter->sendMessageModuleID(kModule, kDialMajor, connectNow ? kDialConnect : kDialDisconnect, 0, 0);
+    qelMsgCenter->postMessageModuleID(kModule, kDialMajor, connectNow ? kDialConnect : kDialDisconnect, 0, 0);
 }
 
 void DialController::getConnectPppOption() {
@@ -331,13 +333,13 @@ void DialController::setNetFrequencyLockStatus() {
   const int lock =
       SettingValue::toInt(moduleValue(settingDict(), kInternet, QStringLiteral("LockNetFrequencyWhenConnect")));
   if (qelMsgCenter)
-    qelMsgCenter->sendMessageModuleID(kModule, kConfigMajor, kSetFreqLock, 0, 0,
+    qelMsgCenter->postMessageModuleID(kModule, kConfigMajor, kSetFreqLock, 0, 0,
                                       UIMsg::wordBytes(1) + UIMsg::wordBytes(quint32(lock)));
 }
 
 void DialController::readNetFrequencyLockStatus() {
   if (qelMsgCenter)
-    qelMsgCenter->sendMessageModuleID(kModule, kConfigMajor, kReadFreqLock, 0, 0);
+    qelMsgCenter->postMessageModuleID(kModule, kConfigMajor, kReadFreqLock, 0, 0);
 }
 
 void DialController::dealWithNetFrequencyLockReadResult(const Notification &notification) {
@@ -877,7 +879,7 @@ void DialController::netcardChanged(int what) {
     break;
   case 12:
     if (qelMsgCenter)
-      qelMsgCenter->sendMessageModuleID(kModule, kDialMajor, kNdisIsConnected, 0, 0);
+      qelMsgCenter->postMessageModuleID(kModule, kDialMajor, kNdisIsConnected, 0, 0);
     setDeviceStatusStringRows(1);
     ruvozUITopFixedImage(QStringLiteral("freeToFun.png"), QString(), QString(), QString());
     break;

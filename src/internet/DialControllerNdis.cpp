@@ -20,7 +20,7 @@ using namespace DataSessionLayout;
 
 void DialController::sendNDISDialConnectMsg(bool connectNow) {
   if (qelMsgCenter)
-    qelMsgCenter->sendMessageModuleID(kModule, kDialMajor, connectNow ? kNdisConnect : kNdisDisconnect, 0, 0);
+    qelMsgCenter->postMessageModuleID(kModule, kDialMajor, connectNow ? kNdisConnect : kNdisDisconnect, 0, 0);
 }
 
 void DialController::NDISDialConnect() {

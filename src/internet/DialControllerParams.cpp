@@ -102,7 +102,7 @@ void DialController::setDialParams() {
   lastDialParams_ = dialParamsFor(index);
   ++dialParamsSent_;
   if (qelMsgCenter)
-    qelMsgCenter->sendMessageModuleID(DialParamsLayout::kModule, DialParamsLayout::kMajor, DialParamsLayout::kMinor, 0,
+    qelMsgCenter->postMessageModuleID(DialParamsLayout::kModule, DialParamsLayout::kMajor, DialParamsLayout::kMinor, 0,
                                       0, lastDialParams_);
 }
 

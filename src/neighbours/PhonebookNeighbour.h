@@ -27,6 +27,14 @@ public:
     (void)context;
     (void)refresh;
   }
+  // The names as searchNameAtPhoneBook gives them, over the contacts as they are now, in a form
+  // any thread may call (for a walk over many numbers beside the window); `stamp` changes with
+  // the contacts. Empty while the phonebook is still read, or where there is none.
+  struct NameSnapshot {
+    std::function<QString(const QString &)> name;
+    quint64 stamp = 0;
+  };
+  virtual NameSnapshot nameSnapshot() { return {}; }
   // True when a contact matches `number` by the same rule.
   virtual bool hasPhoneNumber(const QString &number) = 0;
   // Opens the new-contact window of a store ("PC", "(U)SIM" or "Data Card") with the number

@@ -6,6 +6,7 @@
 
 #include <QFormLayout>
 #include <QPushButton>
+#include <QStyle>
 
 namespace {
 // The fields: record key and the wording key of its label.
@@ -32,7 +33,11 @@ PBContactDialog::PBContactDialog(const PBContactRecord &record, int nameMax, int
 
 void PBContactDialog::build(const PBContactRecord &record) {
   setObjectName(QStringLiteral("PBContactDialog"));
-  setWindowTitle(QString());
+  // A window without a title of its own would carry the program's name, cut by the window
+  // manager in a window this narrow: it says what it is for.
+  const bool editing = controller_ && controller_->phonebookOperate() == kPBOperationEdit;
+  setWindowTitle(Map_Name_Item_of_IndexString(editing ? QStringLiteral("PhoneBook_EditContactTitle")
+                                                      : QStringLiteral("PhoneBook_NewContactTitle")));
   auto *form = new QFormLayout(this);
   const int store = controller_ ? controller_->dialogStore() : kSaveInPC;
   const bool pc = store == kSaveInPC;
@@ -88,6 +93,21 @@ void PBContactDialog::build(const PBContactRecord &record) {
   connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
   if (!edits_.isEmpty())
     edits_.first().second->setFocus();
+  openWideEnough();
+}
+
+void PBContactDialog::openWideEnough() {
+  // Each field shows a whole international number or a common e-mail address, and the title
+  // has its room beside the window manager's buttons (about four title-bar heights with the
+  // icon).
+  const QFontMetrics metrics(font());
+  const int fieldWidth = metrics.horizontalAdvance(QStringLiteral("firstname.lastname@example.com"));
+  for (const auto &[key, edit] : edits_)
+    edit->setMinimumWidth(fieldWidth);
+  const int titleBar = std::max(style()->pixelMetric(QStyle::PM_TitleBarHeight), metrics.height() + 4);
+  const int titleWidth = metrics.horizontalAdvance(windowTitle()) + 5 * titleBar;
+  const QSize wanted = sizeHint();
+  resize(std::max(wanted.width(), titleWidth), wanted.height());
 }
 
 QLineEdit *PBContactDialog::field(const QString &key) const {

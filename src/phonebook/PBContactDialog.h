@@ -29,6 +29,7 @@ public:
 
 private:
   void build(const PBContactRecord &record);
+  void openWideEnough();
 
   PBController *controller_ = nullptr;
   QList<QPair<QString, QLineEdit *>> edits_;

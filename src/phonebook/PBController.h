@@ -9,6 +9,7 @@
 #include "PhonebookNeighbour.h"
 #include "QELUIController.h"
 
+#include <QCollator>
 #include <QHash>
 #include <QLocale>
 #include <QMap>
@@ -132,6 +133,7 @@ public:
   QString searchNameAtPhoneBook(const QString &number) override;
   bool hasPhoneNumber(const QString &number) override;
   QString nameFromContactsInHand(const QString &number) override;
+  NameSnapshot nameSnapshot() override;
   void whenContactsArrive(QObject *context, std::function<void()> refresh) override;
   PBContactRecord getMatchUserItemAtUSIMSide(const QString &number) const;
 
@@ -344,6 +346,8 @@ public:
   DeviceLockLink deviceLock;
   // The code was just taken for this tab: the tab's coming forward again asks nothing.
   bool unlockedForTab_ = false;
+  // The tab the user came from when the code was asked for: a Cancel goes back there.
+  QString tabBeforeLock_;
   // The copy or move running, by contact (one contact may take several SIM records): its
   // records written, and those left out for want of room.
   struct CopyTally {
@@ -595,14 +599,32 @@ private:
     pcLookupDirty_ = true;
     ++pcGeneration_;
   }
-  void simChanged() { simLookupDirty_ = true; }
+  void simChanged() {
+    simLookupDirty_ = true;
+    ++simGeneration_;
+  }
   void loadListFromFile();
   // The PC file's groups and how its read went.
+  // The PC entries the merged list takes for a group: its records tagged with the store and a
+  // record number each, made beside the window for the group shown first.
+  struct PcEntries {
+    QVariantList group;
+    QVariantList entries;
+    int maxCount = 0;
+  };
   struct PcRead {
     QVariantList groups;
     PBPcFile::ReadState state = PBPcFile::ReadState::Missing;
+    PcEntries firstGroupEntries;
   };
   static PcRead readPcFile(const QString &path);
+  // The start's read: the groups in the order the page shows them, and the merged list's entries
+  // of the first one, made on the worker so that the modem's list joins them in one step.
+  static PcRead readPcFileAhead(const QString &path, const QCollator &collator, int maxCount);
+  // The merged list's entries for `group`, numbered after those `all` already gives PC entries.
+  static QVariantList pcEntriesOf(const QVariantList &group, const PBContactList &all, int maxCount);
+  // Entries made ahead for the group shown first, taken once by the merge when still of that group.
+  PcEntries pcEntriesAhead_;
   void startPcRead();
   // Takes in the read started at start-up, waiting for it when it still runs.
   void settlePcRead();
@@ -764,6 +786,7 @@ private:
   void takePcLookup();
   HeldRead<PcLookup> pcLookupBuild_;
   quint64 pcGeneration_ = 0;
+  quint64 simGeneration_ = 0;
   quint64 pcLookupBuildGeneration_ = 0;
   // The start-up read's news to those who show names waits for that lookup.
   bool contactsNewsAfterLookup_ = false;

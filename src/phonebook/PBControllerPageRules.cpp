@@ -451,8 +451,14 @@ void PBController::tabViewItemWillChange(const Notification &notification) {
     controls_.lockedAway = ask;
     controlsChanged();
   }
-  if (ask)
+  if (ask) {
+    // Still the tab being left: the tab view changes after this notice.
+    const QWidget *current = tabviewMain ? tabviewMain->currentWidget() : nullptr;
+    const QString left = current ? current->property("itemIdentifier").toString() : QString();
+    if (left != QLatin1String("Phonebook"))
+      tabBeforeLock_ = left;
     deviceLock.openUnlockWindow(wndMain, kDeviceLockModulePhonebook);
+  }
 }
 
 void PBController::notifyDeviceUnlockSuccess(const Notification &) {
@@ -460,6 +466,7 @@ void PBController::notifyDeviceUnlockSuccess(const Notification &) {
     return;
   controls_.lockedAway = false;
   controlsChanged();
+  tabBeforeLock_.clear();
   unlockedForTab_ = true;
   notifyChangeTabViewItem(QStringLiteral("Phonebook"));
   unlockedForTab_ = false;
@@ -469,7 +476,9 @@ void PBController::notifyDeviceUnlockFailed(const Notification &) {
   if (!deviceLock.askingModule || deviceLock.askingModule() != kDeviceLockModulePhonebook)
     return;
   canceladduser();
-  notifyChangeTabViewItem(QStringLiteral("Internet"));
+  // Declined: the user is back where the Contacts tab was asked from (the page stays hidden).
+  const QString back = std::exchange(tabBeforeLock_, QString());
+  notifyChangeTabViewItem(back.isEmpty() ? QStringLiteral("Internet") : back);
 }
 
 // ---- the store shown ----

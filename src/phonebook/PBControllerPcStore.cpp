@@ -12,6 +12,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <sys/stat.h>
 #include <utility>
 
@@ -88,12 +89,24 @@ bool PBController::readsPcListInBackground() {
   return g_readsPcListInBackground;
 }
 
+PBController::PcRead PBController::readPcFileAhead(const QString &path, const QCollator &collator, int maxCount) {
+  PcRead read = readPcFile(path);
+  if (read.groups.isEmpty())
+    return read;
+  // The page sorts the groups the same way once the read is in: the group it shows first is this one.
+  PBNameSort::sortGroups(read.groups, collator);
+  const QVariantList first = read.groups.at(0).toList();
+  read.firstGroupEntries = {first, pcEntriesOf(first, {}, maxCount), maxCount};
+  return read;
+}
+
 void PBController::startPcRead() {
   // Held until the window has been drawn once: the window is built and shown without the worker
   // competing for the processor, and the contacts fill the page a moment later. Anything that
   // needs them earlier (a name for a number, a change, a reload) takes them at once.
-  pcRead_.start([path = getPhoneBookFilePathWithFileName(kCMPhoneBookFile)] { return readPcFile(path); }, this,
-                [this] { settlePcRead(); }, true);
+  pcRead_.start([path = getPhoneBookFilePathWithFileName(kCMPhoneBookFile), collator = PBNameSort::collator(),
+                 max = pcUserMaxCount_] { return readPcFileAhead(path, collator, max); },
+                this, [this] { settlePcRead(); }, true);
   FirstPaintWatch::afterFirstPaint(wndMain, this, [this] { pcRead_.release(); });
 }
 
@@ -102,6 +115,7 @@ void PBController::settlePcRead() {
     return;
   PcRead read = pcRead_.take();
   m_PcPhoneList = std::move(read.groups);
+  pcEntriesAhead_ = std::move(read.firstGroupEntries);
   pcChanged();
   if (read.state == PBPcFile::ReadState::SetAside || read.state == PBPcFile::ReadState::Kept) {
     // Taken perhaps in the middle of another step (a name for a table cell): the notice waits
@@ -500,18 +514,36 @@ int PBController::pcNewContactIndex() const {
 
 // ---- merged list ----
 
-void PBController::addPcPhoneListToAllPhoneList() {
+QVariantList PBController::pcEntriesOf(const QVariantList &group, const PBContactList &all, int maxCount) {
   // One set for the whole group: numbers only grow taken, so each record gets the smallest number
   // free after those before it, as a fresh look for every record would give.
-  const QVariantList group = currentGroup();
-  PcNumbers numbers(group, m_allPhoneList, pcUserMaxCount_);
-  m_allPhoneList.reserve(m_allPhoneList.size() + group.size());
+  PcNumbers numbers(group, all, maxCount);
+  QVariantList entries;
+  entries.reserve(std::max<qsizetype>(0, group.size() - 1));
   for (int i = 1; i < group.size(); ++i) {
     QVariantMap r = group.at(i).toMap();
     r.insert(PBKey::kIndex, numbers.take());
     r.insert(PBKey::kSavePos, PBTag::kPC);
-    m_allPhoneList.append(r);
+    entries.append(r);
   }
+  return entries;
+}
+
+void PBController::addPcPhoneListToAllPhoneList() {
+  const QVariantList group = currentGroup();
+  PcEntries ahead = std::exchange(pcEntriesAhead_, {});
+  // Entries made beside the window hold while the group is the very one they were made from and
+  // no PC entry of the merged list takes a number yet: a long group then costs one step here.
+  const bool aheadHolds = !group.isEmpty() && ahead.group.isSharedWith(group) && ahead.maxCount == pcUserMaxCount_ &&
+                          std::none_of(m_allPhoneList.cbegin(), m_allPhoneList.cend(), [](const QVariant &v) {
+                            return v.toMap().value(PBKey::kSavePos).toString() == PBTag::kPC;
+                          });
+  const QVariantList entries =
+      aheadHolds ? std::move(ahead.entries) : pcEntriesOf(group, m_allPhoneList, pcUserMaxCount_);
+  if (m_allPhoneList.isEmpty())
+    m_allPhoneList = entries;
+  else
+    m_allPhoneList.append(entries);
 }
 
 void PBController::addListToAllPhoneList(const PBContactList &list, int storage) {

@@ -259,6 +259,34 @@ QString PBController::nameFromContactsInHand(const QString &number) {
   return sim != simLookup_.cend() ? sim.value() : number;
 }
 
+PhonebookNeighbour::NameSnapshot PBController::nameSnapshot() {
+  // Of the lookups as searchNameAtPhoneBook has them; none while the PC contacts or their lookup
+  // are still made beside the window (the caller looks up on this thread meanwhile).
+  if (pcLookupBuild_.ended())
+    takePcLookup();
+  if (pcRead_.pending() || pcLookupBuild_.pending())
+    return {};
+  if (pcLookupDirty_)
+    rebuildPcLookup();
+  if (simLookupDirty_)
+    rebuildSimLookup();
+  NameSnapshot snapshot;
+  snapshot.stamp = (pcGeneration_ << 32) ^ (simGeneration_ << 1) ^ quint64(simInitFinished_);
+  // The indexes are shared with this controller, never changed through these copies.
+  snapshot.name = [pc = pcLookup_, sim = simLookup_, threshold = m_threshold, simIn = simInitFinished_,
+                   none = pcContactCount_ == 0 && simInitFinished_ && m_SimPhoneList.isEmpty()](const QString &number) {
+    if (none)
+      return number;
+    const QString key = pbLookupKey(number, threshold);
+    if (const auto it = pc.constFind(key); it != pc.cend())
+      return it.value();
+    if (const auto it = sim.constFind(key); simIn && it != sim.cend())
+      return it.value();
+    return number;
+  };
+  return snapshot;
+}
+
 void PBController::whenContactsArrive(QObject *context, std::function<void()> refresh) {
   connect(this, &PBController::contactsArrived, context, std::move(refresh));
 }

@@ -53,6 +53,41 @@ bool mayWrite(const QString &path) {
 
 } // namespace ListFileInternal
 
+namespace {
+// Every change of a list under its lock begins alike: a lock not had is said (and whether another
+// writer holds it), what an earlier writer left half done is finished, and the caller may leave
+// the file as it is for now. False when the change goes no further.
+bool beginChange(const QString &path, const FileLock &lock, ListFile::Replaced *result,
+                 const std::function<bool(const ListFile::Identity &file)> &mayChange) {
+  if (!lock.locked()) {
+    qWarning().noquote() << "list file" << path << "not written:" << lock.whyNot();
+    result->locked = lock.heldByOther();
+    return false;
+  }
+  settleWords(path, lock.fd());
+  result->before = ListFile::identityOf(path);
+  if (mayChange && !mayChange(result->before)) {
+    result->deferred = true;
+    return false;
+  }
+  return true;
+}
+
+// The parsed way of a change the text could not take: the lock file's word of bytes in place
+// taken back first, the whole list written, and the file it left recorded.
+bool changeParsed(const QString &path, const FileLock &lock, ListFile::Replaced *result,
+                  const std::function<bool(QVariantMap &)> &change) {
+  recordWrite(lock.fd(), nullptr);
+  result->inPlace = false;
+  result->growth.clear();
+  const bool written = updateLocked(path, change, nullptr);
+  if (written)
+    recordPlainWrite(lock.fd(), path);
+  result->after = ListFile::identityOf(path);
+  return written;
+}
+} // namespace
+
 namespace ListFile {
 
 bool update(const QString &path, const std::function<bool(QVariantMap &)> &change, int lockTimeoutMs,
@@ -88,52 +123,32 @@ bool replace(const QString &path, const QString &key, const QList<Replacement> &
   if (path.isEmpty() || key.isEmpty() || changes.isEmpty() || !mayWrite(path))
     return finish(false);
   FileLock lock(path, lockTimeoutMs);
-  if (!lock.locked()) {
-    qWarning().noquote() << "list file" << path << "not written:" << lock.whyNot();
-    result.locked = lock.heldByOther();
+  if (!beginChange(path, lock, &result, fitting.mayChange))
     return finish(false);
-  }
-  settleWords(path, lock.fd());
-  result.before = identityOf(path);
-  if (fitting.mayChange && !fitting.mayChange(result.before)) {
-    result.deferred = true;
-    return finish(false);
-  }
   const auto parsed = [&] {
-    recordWrite(lock.fd(), nullptr);
-    result.inPlace = false;
-    result.growth.clear();
-    const bool written = updateLocked(
-        path,
-        [&](QVariantMap &dict) {
-          QVariantList list = dict.value(key).toList();
-          const QList<qsizetype> at = findElements(changes, list.size(), true, [&](qsizetype i, const QVariant &was) {
-            return compared(list.at(i)) == was;
-          });
-          result.found = 0;
-          QList<qsizetype> gone;
-          for (qsizetype c = 0; c < changes.size(); ++c) {
-            if (at.at(c) < 0)
-              continue;
-            if (!changes.at(c).remove)
-              list[at.at(c)] = writtenOf(list.at(at.at(c)), changes.at(c).value);
-            else
-              gone.append(at.at(c));
-            ++result.found;
-          }
-          if (result.found == 0)
-            return false;
-          std::sort(gone.begin(), gone.end(), std::greater<>());
-          for (qsizetype i : gone)
-            list.removeAt(i);
-          dict.insert(key, list);
-          return true;
-        },
-        nullptr);
-    if (written)
-      recordPlainWrite(lock.fd(), path);
-    result.after = identityOf(path);
-    return finish(written);
+    return finish(changeParsed(path, lock, &result, [&](QVariantMap &dict) {
+      QVariantList list = dict.value(key).toList();
+      const QList<qsizetype> at = findElements(
+          changes, list.size(), true, [&](qsizetype i, const QVariant &was) { return compared(list.at(i)) == was; });
+      result.found = 0;
+      QList<qsizetype> gone;
+      for (qsizetype c = 0; c < changes.size(); ++c) {
+        if (at.at(c) < 0)
+          continue;
+        if (!changes.at(c).remove)
+          list[at.at(c)] = writtenOf(list.at(at.at(c)), changes.at(c).value);
+        else
+          gone.append(at.at(c));
+        ++result.found;
+      }
+      if (result.found == 0)
+        return false;
+      std::sort(gone.begin(), gone.end(), std::greater<>());
+      for (qsizetype i : gone)
+        list.removeAt(i);
+      dict.insert(key, list);
+      return true;
+    }));
   };
   const QByteArray keyBytes = key.toUtf8();
   if (keyBytes.contains('<') || keyBytes.contains('&'))
@@ -285,32 +300,14 @@ bool append(const QString &path, const QString &key, const QVariantList &values,
       std::any_of(values.begin(), values.end(), [](const QVariant &v) { return !v.isValid(); }) || !mayWrite(path))
     return finish(false);
   FileLock lock(path, lockTimeoutMs);
-  if (!lock.locked()) {
-    qWarning().noquote() << "list file" << path << "not written:" << lock.whyNot();
-    result.locked = lock.heldByOther();
+  if (!beginChange(path, lock, &result, mayChange))
     return finish(false);
-  }
-  settleWords(path, lock.fd());
-  result.before = identityOf(path);
-  if (mayChange && !mayChange(result.before)) {
-    result.deferred = true;
-    return finish(false);
-  }
   const auto parsed = [&] {
-    recordWrite(lock.fd(), nullptr);
-    result.inPlace = false;
-    result.growth.clear();
-    const bool written = updateLocked(
-        path,
-        [&](QVariantMap &dict) {
-          dict.insert(key, dict.value(key).toList() + values);
-          return true;
-        },
-        nullptr);
-    if (written)
-      recordPlainWrite(lock.fd(), path);
+    const bool written = changeParsed(path, lock, &result, [&](QVariantMap &dict) {
+      dict.insert(key, dict.value(key).toList() + values);
+      return true;
+    });
     result.found = written ? int(values.size()) : 0;
-    result.after = identityOf(path);
     return finish(written);
   };
   const QByteArray keyBytes = key.toUtf8();

@@ -2,6 +2,7 @@
 
 #include "SafeFile.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -56,7 +57,19 @@ bool set(Kind kind, bool on, const QString &program) {
   const QString file = path(kind);
   if (!on)
     return !QFileInfo::exists(file) || QFile::remove(file);
-  if (program.isEmpty() || !QDir().mkpath(folder()))
+  if (program.isEmpty())
+    return false;
+  // As for the settings folder: a run as root with a user's HOME (sudo -E) would leave root's
+  // entry, or root's autostart folder, in that user's home, which the user could then neither
+  // change nor remove. Nothing is made there.
+  uint owner = 0;
+  QString theirs;
+  if (SafeFile::insideAnotherUsersFolder(file, &owner, &theirs)) {
+    qWarning().noquote() << "AutostartEntries: not writing" << file << "- it would lie in" << theirs << "of user"
+                         << owner;
+    return false;
+  }
+  if (!SafeFile::makeFolder(folder(), 0700))
     return false;
   return SafeFile::writeAtomically(file, entryText(kind, program).toUtf8());
 }

@@ -733,8 +733,16 @@ void SettingController::dealWithMsgOfCheckDeviceUnLockResult(const Notification 
   if (msg.result == 0) {
     NotificationCenter::defaultCenter().postNotificationName(QLatin1String(kDeviceUnlockSuccess), this);
   } else if (msg.result == UIMsg::kResultFailure) {
-    tell(QStringLiteral("Warning"), QStringLiteral("Invalid password!"));
-    NotificationCenter::defaultCenter().postNotificationName(QLatin1String(kDeviceUnlockFailed), this);
+    // A wrong code is another try, as at start-up: the page that asked keeps waiting for the
+    // sheet, which comes back for the next code once the warning is answered. Only Cancel gives
+    // up (the device-status controller tells the pages then).
+    QPointer<SettingController> self(this);
+    tell(QStringLiteral("Warning"), QStringLiteral("Invalid password!"), [self] {
+      if (!self)
+        return;
+      if (auto *device = Neighbourhood::deviceStatus())
+        device->openUnlockDeviceWindow(self->wndMain);
+    });
   }
 }
 

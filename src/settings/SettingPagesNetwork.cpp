@@ -83,6 +83,10 @@ void buildNetListSheet(SettingController *c, QWidget *page) {
   c->netSelectBtn = worded<QPushButton>(w, "btnSettingInputApplyNetSelect", "Apply");
   buttons->addWidget(c->CancelnetSelectBtn);
   buttons->addWidget(c->netSelectBtn);
+  // Return in the list takes the network chosen there (the dialog would otherwise answer it with
+  // its first button, Cancel); Escape is Cancel.
+  c->CancelnetSelectBtn->setAutoDefault(false);
+  c->netSelectBtn->setDefault(true);
   layout->addLayout(buttons);
   QObject::connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, c,
                    [c] { c->tableViewSelectionDidChange(); });

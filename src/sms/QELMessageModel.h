@@ -198,8 +198,12 @@ public:
   void setStatus(const QVariant &status) { status_ = status; }
   // The date as the report list shows it.
   QString dateFormatString() const;
+  // The report's number in the box held, counted from its oldest (-1: none yet).
+  qint64 serial() const { return serial_; }
+  void setSerial(qint64 serial) { serial_ = serial; }
 
 private:
+  qint64 serial_ = -1;
   QVariant result_;
   QDateTime date_;
   QString reportText_;

@@ -57,6 +57,9 @@ SMSController::SMSController(QObject *parent) : QELUIController(parent) {
 }
 
 SMSController::~SMSController() {
+  // What the reports box was handed is in its file before the controller goes.
+  if (reportWriter_)
+    waitForDeliveryReportWrites();
   if (g_SMSController == this)
     g_SMSController = nullptr;
   Neighbourhood::leave(static_cast<MessagesNeighbour *>(this));

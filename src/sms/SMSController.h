@@ -5,6 +5,7 @@
 #include "MessagesNeighbour.h"
 #include "QELUIController.h"
 #include "QelPosition.h"
+#include "ReportBoxWriter.h"
 #include "SmsArrivalState.h"
 #include "SmsDraftRequest.h"
 #include "SmsSendState.h"
@@ -201,6 +202,19 @@ public:
   // The same, first in the box, written beside the main thread: a long list's text is copied
   // there. A failure is said and kept as above.
   void storeFirstInPcListBeside(int box, const QVariantMap &record);
+  // The same at the end of the box (`atFront` false): only the record's text is written into the
+  // list where it lies, and the held lists take it alone.
+  void storeInPcListBeside(int box, const QVariantMap &record, bool atFront);
+  // The program is ending: the kept records, and one on its way beside the window, are written
+  // now, each answer taken without the event loop.
+  void writeKeptRecordsNow();
+  // A message of the SIM or the device copied into the PC `box` by the backend: taken as that one
+  // record when the list file is the held one with just it put in.
+  void takePcCopy(int box);
+  // The next copy out of the PC waits for the held lists to be the file again (a moment, then
+  // the file is read as before): true while it waits.
+  bool saveWaitsForPcLists();
+  QElapsedTimer pcListsWaited_;
   // Writes the kept records again, in their order. One put first goes beside the main thread
   // as on its first try (the service then takes that record alone); the next waits for its
   // answer.
@@ -322,13 +336,21 @@ public:
   // box follow when the reports are in. Anything that needs them earlier takes them at once.
   void startReadingDeliveryReportBox();
   bool deliveryReportsLoading() const { return reportRead_.pending(); }
+  // Whether a change of the reports box is still being written beside the window.
+  bool deliveryReportWritesPending() const;
+  // Waits until every change handed over is in the box's file (the end, a test).
+  void waitForDeliveryReportWrites();
+  // Changes and whole writes of the box's file since the start.
+  qint64 deliveryReportWritesInPlace() const;
+  qint64 deliveryReportWholeWrites() const;
   // Takes in a read beside the window, waiting for it when it still runs.
   void settleDeliveryReports() const;
-  bool writeToDeliveryReportBoxWithQelMessageDeliveryReportArray(const std::vector<QELMessageDeliveryReport> &reports);
+  // Hands the whole box held to the writer: for a file not as the program left it.
+  void writeDeliveryReportBoxWhole();
   // Writes new reports (newest first), already first in the box held: their own bytes at the
-  // file's end when the file is as this program left it, else the whole box.
-  bool addToDeliveryReportBox(const std::vector<QELMessageDeliveryReport> &newestFirst);
-  const std::vector<QELMessageDeliveryReport> &deliveryReports() const {
+  // file's end when the file is as this program left it, else the whole box, beside the window.
+  void addToDeliveryReportBox(const std::vector<QELMessageDeliveryReport> &newestFirst, const QString &aside = {});
+  const std::deque<QELMessageDeliveryReport> &deliveryReports() const {
     settleDeliveryReports();
     return arrival_.deliveryReportArray;
   }
@@ -349,6 +371,11 @@ public:
   void readDeliveryReportAt(int row);
   int reportIndexOfRow(int row) const;
   void deleteDeliveryReport();
+  // Takes the reports at table rows `rows` out of the box: their rows leave the table (no reset)
+  // and their text is blanked in the file where it lies, beside the window.
+  void deleteDeliveryReportRows(const QList<int> &rows);
+  // The place in the box held (newest first) of the report numbered `serial`; -1: none.
+  int reportIndexOfSerial(qint64 serial) const;
   void showOrHiddenDeliveryReportBox();
 
   // ---- data usage, purchase and recharge messages (SMSControllerUsage.cpp) ----
@@ -821,6 +848,9 @@ private:
     quint64 generation = 0, epoch = 0;
     qsizetype records = -1;
     QList<bool> hit;
+    // Whether `hit` holds the records whose number's name has the key, and of which contacts.
+    bool namesIn = false;
+    quint64 names = 0;
     bool holds(const QString &k, int b, quint64 g, quint64 e, qsizetype n) const {
       return records == n && box == b && generation == g && epoch == e && key == k;
     }
@@ -948,12 +978,15 @@ private:
   SmsArrivalState arrival_;
   // The reports box as a read beside the window found it.
   struct ReportBoxRead {
-    std::vector<QELMessageDeliveryReport> reports;
-    // The file read, when it kept its identity through the read (size -1: not known).
-    ListFile::Identity identity;
-    // Whether reports were put at its end behind the mark.
-    bool marked = false;
+    std::deque<QELMessageDeliveryReport> reports;
+    // The file read, when it kept its identity through the read (size -1: not known), whether
+    // reports were put at its end behind the mark, and where each report lies in it.
+    ReportBoxWriter::FileState file;
   };
+  // The box's writes, beside the window; reports are numbered from the oldest on for it.
+  std::unique_ptr<ReportBoxWriter> reportWriter_;
+  qint64 nextReportSerial_ = 0;
+  ReportBoxWriter &reportWriter();
   // Reports that came while the box was being read, newest first: shown at once, written once
   // the read is in.
   std::vector<QELMessageDeliveryReport> heldReports_;
@@ -963,7 +996,7 @@ private:
   mutable bool reportRowsKept_ = false;
   mutable qint64 reportRowsMade_ = 0;
   // Puts a new report in front of the box held, and of the table when it shows the box as held.
-  void putReportInFront(const QELMessageDeliveryReport &report);
+  void putReportInFront(const QELMessageDeliveryReport &arrived);
   // The reports held changed other than by one in front: their rows are made again when asked.
   void forgetReportRows() {
     reportRows_ = QVariantList();

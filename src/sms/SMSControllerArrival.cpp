@@ -217,7 +217,8 @@ void SMSController::receiveReport(const SmsDeliveryReportRecord &report) {
     } else {
       settleDeliveryReports();
       putReportInFront(r);
-      addToDeliveryReportBox({r});
+      // Numbered as the box's newest, its own bytes at the file's end, beside the window.
+      addToDeliveryReportBox({arrival_.deliveryReportArray.front()});
     }
     loadSmsList();
   }

@@ -1,6 +1,8 @@
 // SMSController: sorting the message table by a column, searching the lists, and showing a
 // message's text with its links.
 #include "ConfigService.h"
+#include "Neighbourhood.h"
+#include "PhonebookNeighbour.h"
 #include "SMSController.h"
 #include "SMSPage.h"
 #include "SmsListSort.h"
@@ -492,6 +494,34 @@ void SMSController::setSearchBesideForTesting(qsizetype from) {
   indexKnobs().searchBesideFrom = from < 0 ? kSearchBesideFrom : from;
 }
 
+namespace {
+// A box with more distinct numbers than this has their names looked at beside the window too,
+// whenever the phonebook gives its names in a form a worker may use.
+constexpr qsizetype kNamesBesideFrom = 5000;
+
+PhonebookNeighbour::NameSnapshot phonebookNames() {
+  PhonebookNeighbour *phonebook = Neighbourhood::phonebook();
+  return phonebook ? phonebook->nameSnapshot() : PhonebookNeighbour::NameSnapshot{};
+}
+
+// Marks the records whose number's name holds the key: each distinct number looked up once.
+void addNameHits(QList<bool> &hit, const QStringList &numbers, const QList<int> &numberAt, const QString &key,
+                 const std::function<QString(const QString &)> &nameOf) {
+  const QStringMatcher matcher(key, Qt::CaseInsensitive);
+  QList<bool> nameHas(numbers.size(), false);
+  bool anyName = false;
+  for (qsizetype i = 0; i < numbers.size(); ++i) {
+    const QString name = nameOf(numbers.at(i));
+    nameHas[i] = !name.isEmpty() && matcher.indexIn(name) >= 0;
+    anyName = anyName || nameHas[i];
+  }
+  if (anyName)
+    for (qsizetype i = 0; i < hit.size() && i < numberAt.size(); ++i)
+      if (numberAt.at(i) >= 0 && nameHas.at(numberAt.at(i)))
+        hit[i] = true;
+}
+} // namespace
+
 struct SMSController::SearchHitsJob {
   SearchHits hits; // what it looks for; `hit` once found
   QFuture<QList<bool>> future;
@@ -522,7 +552,13 @@ void SMSController::startSearchHits(int box, const QString &key) const {
   wanted.generation = index.generation;
   wanted.epoch = searchIndexEpoch_;
   wanted.records = index.starts.size();
-  if (searchHitsJob_ && searchHitsJob_->hits.holds(key, box, wanted.generation, wanted.epoch, wanted.records))
+  // The names too, when the phonebook gives them for a worker: the look-up of a name for each of
+  // a hundred thousand numbers is a third of a second.
+  const PhonebookNeighbour::NameSnapshot names = phonebookNames();
+  wanted.namesIn = bool(names.name);
+  wanted.names = names.stamp;
+  if (searchHitsJob_ && searchHitsJob_->hits.holds(key, box, wanted.generation, wanted.epoch, wanted.records) &&
+      searchHitsJob_->hits.namesIn == wanted.namesIn && searchHitsJob_->hits.names == wanted.names)
     return; // under way
   auto job = std::make_shared<SearchHitsJob>();
   job->hits = wanted;
@@ -531,9 +567,14 @@ void SMSController::startSearchHits(int box, const QString &key) const {
   promise->start();
   // The index's text and places are shared, not copied: an arrival put in meanwhile makes the
   // index its own copy.
-  indexPool().start([promise, text = index.text, starts = index.starts, key] {
-    if (!promise->isCanceled())
-      promise->addResult(textHits(text, starts, key));
+  indexPool().start([promise, text = index.text, starts = index.starts, numbers = index.numbers,
+                     numberAt = index.numberAt, key, nameOf = names.name] {
+    if (!promise->isCanceled()) {
+      QList<bool> hit = textHits(text, starts, key);
+      if (nameOf)
+        addNameHits(hit, numbers, numberAt, key, nameOf);
+      promise->addResult(hit);
+    }
     promise->finish();
   });
   job->watcher = std::make_unique<QFutureWatcher<QList<bool>>>();
@@ -778,28 +819,28 @@ QVariantList SMSController::searchPcBox(const QVariantList &list, int box, const
   // Which records hold the key, by their place in the index (oldest first).
   const qsizetype n = index.starts.size();
   QList<bool> hit;
-  if (searchHits_.holds(key, box, index.generation, searchIndexEpoch_, n)) {
+  bool namesIn = false;
+  const bool manyNumbers = index.numbers.size() > kNamesBesideFrom;
+  const bool hitsHold = searchHits_.holds(key, box, index.generation, searchIndexEpoch_, n);
+  // Hits found with the names hold while the contacts are the same; those found without them,
+  // unless there are many numbers and their names can be looked at beside the window.
+  const PhonebookNeighbour::NameSnapshot names =
+      manyNumbers || (hitsHold && searchHits_.namesIn) ? phonebookNames() : PhonebookNeighbour::NameSnapshot{};
+  if (hitsHold &&
+      (searchHits_.namesIn ? names.name && searchHits_.names == names.stamp : !(manyNumbers && names.name))) {
     hit = searchHits_.hit;
-  } else if (n > indexKnobs().searchBesideFrom) {
-    // Found beside the window; the table is filled again when they are in.
+    namesIn = searchHits_.namesIn;
+  } else if (n > indexKnobs().searchBesideFrom || (manyNumbers && names.name)) {
+    // Found beside the window (with the names of many numbers); the table is filled again when
+    // they are in.
     searchWaitsForIndex_ = true;
     startSearchHits(box, key);
     return {};
   } else {
     hit = textHits(index.text, index.starts, key);
   }
-  const QStringMatcher matcher(key, Qt::CaseInsensitive);
-  QList<bool> nameHas(index.numbers.size(), false);
-  bool anyName = false;
-  for (qsizetype i = 0; i < index.numbers.size(); ++i) {
-    const QString name = lookupName(index.numbers.at(i));
-    nameHas[i] = !name.isEmpty() && matcher.indexIn(name) >= 0;
-    anyName = anyName || nameHas[i];
-  }
-  if (anyName)
-    for (qsizetype i = 0; i < n; ++i)
-      if (index.numberAt.at(i) >= 0 && nameHas.at(index.numberAt.at(i)))
-        hit[i] = true;
+  if (!namesIn)
+    addNameHits(hit, index.numbers, index.numberAt, key, [](const QString &number) { return lookupName(number); });
   // The list in its own order: the box as held, or sorted, or a part of it. Records that are not
   // the ones held at their places (another list's, changed since) are walked over.
   const bool asHeld = list.isSharedWith(held) && n == held.size();

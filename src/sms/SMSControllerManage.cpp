@@ -18,6 +18,7 @@
 #include <QPushButton>
 
 #include <QSet>
+#include <QTimer>
 #include <QtEndian>
 
 namespace {
@@ -63,11 +64,22 @@ int currentIndexInStore(const QVariantMap &entry, const char *positionKey, const
   if (!entry.contains(QStringLiteral("record")))
     return index;
   const QVariantMap wanted = entry.value(QStringLiteral("record")).toMap();
+  const int position = entry.value(QLatin1String(positionKey)).toInt();
+  const int boxId = entry.value(QLatin1String(boxKey)).toInt();
+  // The PC list the service holds is the file as it lies: the message is looked for there, at its
+  // place or near it, not in a read of the whole list for each request (a move of 100 messages
+  // out of a 100,000-message list read it a hundred times on the main thread).
+  SmsService *service = SmsService::sharedSmsService();
+  const bool held = position == AT_PC && service && service->pcListsAreTheFile();
   const QVariantList box =
-      SmsListFiles::readBox(SmsListFiles::pathOfPosition(entry.value(QLatin1String(positionKey)).toInt()),
-                            entry.value(QLatin1String(boxKey)).toInt());
+      held ? service->pcList(boxId) : SmsListFiles::readBox(SmsListFiles::pathOfPosition(position), boxId);
   if (index >= 0 && index < box.size() && sameMessage(box.at(index).toMap(), wanted))
     return index;
+  if (held)
+    for (int d = 1; d <= 64; ++d)
+      for (int at : {index - d, index + d})
+        if (at >= 0 && at < box.size() && sameMessage(box.at(at).toMap(), wanted))
+          return at;
   for (qsizetype i = 0; i < box.size(); ++i)
     if (sameMessage(box.at(i).toMap(), wanted))
       return int(i);
@@ -509,7 +521,36 @@ void SMSController::saveMessageInSIMorMeWithSaveArray(const QVariantList &entrie
   sendSaveRequest();
 }
 
+bool SMSController::saveWaitsForPcLists() {
+  SmsService *service = SmsService::sharedSmsService();
+  if (saveToList_.isEmpty() || saveToList_.first().toMap().value(QStringLiteral("srcPos")).toInt() != AT_PC ||
+      !service || service->pcListsAreTheFile()) {
+    pcListsWaited_.invalidate();
+    return false;
+  }
+  // A while at most: then the file itself is read, as before the lists were held.
+  if (!pcListsWaited_.isValid())
+    pcListsWaited_.start();
+  if (pcListsWaited_.elapsed() > 10000) {
+    pcListsWaited_.invalidate();
+    return false;
+  }
+  // Changed by another writer meanwhile (an arrival): taken, or read again beside the window.
+  if (!service->pcListsLoading() && !service->pcWritesPending())
+    loadBoxinPCList();
+  return true;
+}
+
 void SMSController::sendSaveRequest() {
+  // A request names the message by its place in the PC list file: it goes once the held lists
+  // are that file again, so that no request reads the whole list on the window's thread.
+  if (saveWaitsForPcLists()) {
+    QTimer::singleShot(20, this, [this] {
+      if (chain_ == SaveChain && !saveToList_.isEmpty())
+        sendSaveRequest();
+    });
+    return;
+  }
   int index = -1;
   while (!saveToList_.isEmpty() &&
          (index = currentIndexInStore(saveToList_.first().toMap(), "srcPos", "srcBox", "srcIndex")) < 0) {
@@ -539,6 +580,21 @@ void SMSController::sendSaveRequest() {
   }
 }
 
+void SMSController::takePcCopy(int box) {
+  SmsService *service = SmsService::sharedSmsService();
+  if (!service)
+    return;
+  if (box == InBox) {
+    if (service->readPcInBoxArrival() == 1) {
+      // The controller's copies let go of the InBox first: the record is put in front in place.
+      pcInBoxList_ = QVariantList();
+      allPcInBoxList_ = QVariantList();
+      service->takeReadPcInBoxArrival();
+    }
+  }
+  loadBoxinPCList();
+}
+
 // The copy of `entry` did not happen: its source is not deleted after the chain. The entry is
 // named by its record (its index may have been found anew since).
 void SMSController::forgetAfterSave(const QVariantMap &entry) {
@@ -564,6 +620,14 @@ void SMSController::saveMessageToPosition(int destination) {
   const QString key = smsBoxNames().value(box);
   if (key.isEmpty() || copies.isEmpty())
     return;
+  if (destination == AT_PC && SmsService::sharedSmsService()) {
+    // Into the PC list the program holds: each copy costs its record, written at the end of its
+    // box beside the window and taken into the held lists alone (kept and written again when the
+    // list refuses it, as any save).
+    for (const QVariant &copy : std::as_const(copies))
+      storeInPcListBeside(box, copy.toMap(), false);
+    return;
+  }
   ListFile::update(path, [&](QVariantMap &dict) {
     QVariantList list = dict.value(key).toList();
     list.append(copies);
@@ -605,6 +669,11 @@ void SMSController::dealWithMsgOfSaveSMS(const Notification &n) {
       showOrHiddenSpecialBox(box);
     if (destination == AT_SIM)
       copiedToSim_.append(first.value(QStringLiteral("record")));
+    // The backend put the copy first in its PC box before it answered: taken as that one record
+    // now, while the file is the lists' own with just it put in (after a chain of them only a
+    // read of the whole list could tell).
+    if (destination == AT_PC)
+      takePcCopy(first.value(QStringLiteral("srcBox")).toInt());
   } else {
     chainFailureKey_ = saveFailureKey();
     qWarning("%s", qPrintable(word(chainFailureKey_)));

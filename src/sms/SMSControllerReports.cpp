@@ -39,26 +39,11 @@ QString SMSController::setDamagedReportBoxAside(const QString &path) {
 }
 
 namespace {
-// Each report box as this program last read or wrote it: a file still so needs no read before
-// it is written, and takes a new report as its own bytes at its end; `marked` tells whether
-// reports were put there already (behind the mark that says so).
-struct KnownBox {
-  ListFile::Identity identity;
-  bool marked = false;
-};
-QHash<QString, KnownBox> &knownReportBoxes() {
-  static QHash<QString, KnownBox> known;
-  return known;
-}
-bool isKnownReportBox(const QString &path) {
-  const ListFile::Identity known = knownReportBoxes().value(path).identity;
-  return known.size >= 0 && ListFile::identityOf(path) == known;
-}
-
 // The box's reports newest first, as the file holds them: a machine that went down in the middle
 // of a report's write can leave the last one torn, and the whole reports before it are the box
 // (`repaired`).
-Plist::ListRead readBoxList(const QString &path, QVariantList *out, bool *marked, bool *repaired) {
+Plist::ListRead readBoxList(const QString &path, QVariantList *out, bool *marked, bool *repaired,
+                            qsizetype *beforeMark = nullptr) {
   *repaired = false;
   QVariant root;
   Plist::ListRead result = Plist::readList(path, &root);
@@ -75,7 +60,19 @@ Plist::ListRead readBoxList(const QString &path, QVariantList *out, bool *marked
     return result;
   if (root.typeId() != QMetaType::QVariantList)
     return Plist::ListRead::Damaged;
-  *out = PlistArrayFile::newestFirst(root.toList(), marked);
+  const QVariantList stored = root.toList();
+  root = QVariant();
+  if (beforeMark) {
+    // The reports before the mark (all of them in a box without one).
+    *beforeMark = 0;
+    for (const QVariant &item : stored) {
+      if (PlistArrayFile::isLaterMark(item))
+        break;
+      if (item.typeId() == QMetaType::QVariantMap)
+        ++*beforeMark;
+    }
+  }
+  *out = PlistArrayFile::newestFirst(stored, marked);
   return Plist::ListRead::Read;
 }
 
@@ -110,7 +107,8 @@ SMSController::ReportBoxRead SMSController::readReportBoxFile(const QString &pat
   // Read as large as the message lists: a long reports box is no damaged one.
   QVariantList items;
   bool repaired = false;
-  const Plist::ListRead result = readBoxList(path, &items, &read.marked, &repaired);
+  qsizetype beforeMark = 0;
+  const Plist::ListRead result = readBoxList(path, &items, &read.file.marked, &repaired, &beforeMark);
   if (result != Plist::ListRead::Read) {
     // A damaged file is kept beside for whoever wants it back; the next report starts anew.
     const QString aside = setDamagedReportBoxAside(path);
@@ -118,15 +116,22 @@ SMSController::ReportBoxRead SMSController::readReportBoxFile(const QString &pat
              result == Plist::ListRead::TooLarge ? "is too large to read" : "could not be read", qPrintable(aside));
     return read;
   }
-  // A repaired file is written whole at the next change.
-  if (const ListFile::Identity after = ListFile::identityOf(path); after == before && !repaired)
-    read.identity = after;
-  read.reports.reserve(size_t(items.size()));
   for (const QVariant &item : std::as_const(items)) {
     if (item.typeId() != QMetaType::QVariantMap)
       continue;
     // Read in place: a copy of every report's map costs more than the look-ups on a long box.
     read.reports.push_back(reportOfRecord(*static_cast<const QVariantMap *>(item.constData())));
+  }
+  items = QVariantList();
+  // Numbered from the oldest report on: a new one takes the next number, and none moves.
+  const qsizetype count = qsizetype(read.reports.size());
+  for (qsizetype i = 0; i < count; ++i)
+    read.reports[size_t(i)].setSerial(count - 1 - i);
+  // A repaired file is written whole at the next change; one that kept its identity through the
+  // read takes changes where each report lies.
+  if (const ListFile::Identity after = ListFile::identityOf(path); after == before && !repaired) {
+    read.file.identity = after;
+    read.file.offsets = ReportBoxWriter::offsetsOfRead(path, after, count, beforeMark);
   }
   return read;
 }
@@ -172,9 +177,9 @@ bool SMSController::writeReportsAside() const {
 
 void SMSController::takeReportBoxRead(ReportBoxRead read) {
   const QString path = deliveryReportBoxPath();
-  knownReportBoxes().remove(path);
-  if (read.identity.size >= 0 && !path.isEmpty())
-    knownReportBoxes().insert(path, {read.identity, read.marked});
+  nextReportSerial_ = qint64(read.reports.size());
+  if (!path.isEmpty())
+    reportWriter().takeRead(path, std::move(read.file));
   loadReportsAside();
   // Reports kept beside the box by a run that ended may be in the box already: that run put them
   // at its end and ended before it took the side file away. They are then its newest.
@@ -191,20 +196,18 @@ void SMSController::takeReportBoxRead(ReportBoxRead read) {
   std::vector<QELMessageDeliveryReport> pending = std::exchange(heldReports_, {});
   pending.insert(pending.end(), aside.begin(), aside.end());
   const QString asidePath = path.isEmpty() ? QString() : reportsAsidePath(path);
-  if (!pending.empty()) {
-    arrival_.deliveryReportArray.insert(arrival_.deliveryReportArray.begin(), pending.begin(), pending.end());
-    if (!addToDeliveryReportBox(pending)) {
-      // Still beside the box for the next start.
-      reportsAside_ = std::move(pending);
-      return;
-    }
-  }
-  if (!asidePath.isEmpty() && QFileInfo::exists(asidePath))
-    QFile::remove(asidePath);
+  for (auto it = pending.rbegin(); it != pending.rend(); ++it)
+    it->setSerial(nextReportSerial_++);
+  arrival_.deliveryReportArray.insert(arrival_.deliveryReportArray.begin(), pending.begin(), pending.end());
+  if (!pending.empty() || (!asidePath.isEmpty() && QFileInfo::exists(asidePath)))
+    addToDeliveryReportBox(pending, asidePath);
 }
 
 void SMSController::readDeliveryReportBox() {
   reportRead_.cancel();
+  // The file as every change handed over left it.
+  if (reportWriter_)
+    waitForDeliveryReportWrites();
   takeReportBoxRead(readReportBoxFile(deliveryReportBoxPath()));
 }
 
@@ -234,61 +237,83 @@ void SMSController::settleDeliveryReports() const {
   }
 }
 
-bool SMSController::writeToDeliveryReportBoxWithQelMessageDeliveryReportArray(
-    const std::vector<QELMessageDeliveryReport> &reports) {
-  const QString path = deliveryReportBoxPath();
-  if (path.isEmpty())
-    return false;
-  const QELMessageModelManager *manager = QELMessageModelManager::sharedQELMessageModelManagerInstance();
-  QVariantList out;
-  for (const QELMessageDeliveryReport &r : reports)
-    out.append(manager->deliveryReportFileStructWithQELMessageDeliveryReport(r));
-  // A file that cannot be read is not silently replaced: it is moved aside first. One this
-  // program read or wrote last is known to read.
-  if (QFileInfo::exists(path) && !isKnownReportBox(path)) {
-    // Read as the start reads it: a box that start took (a torn end repaired) is never damaged here.
-    QVariantList existing;
-    bool marked = false, repaired = false;
-    if (readBoxList(path, &existing, &marked, &repaired) != Plist::ListRead::Read)
-      setDamagedReportBoxAside(path);
+ReportBoxWriter &SMSController::reportWriter() {
+  if (!reportWriter_) {
+    reportWriter_ = std::make_unique<ReportBoxWriter>(
+        // On the writer's thread: the controller writes the whole box once it is back on its own.
+        [this] {
+          QMetaObject::invokeMethod(
+              this,
+              [this] {
+                if (reportWriter_ && reportWriter_->takeWantsWhole())
+                  writeDeliveryReportBoxWhole();
+              },
+              Qt::QueuedConnection);
+        },
+        [](const QString &path) {
+          // Read as the start reads it: a box that start took (a torn end repaired) is never
+          // damaged here.
+          QVariantList existing;
+          bool marked = false, repaired = false;
+          if (readBoxList(path, &existing, &marked, &repaired) != Plist::ListRead::Read)
+            qWarning("the delivery-report file %s could not be read; moved to %s", qPrintable(path),
+                     qPrintable(setDamagedReportBoxAside(path)));
+        });
   }
-  knownReportBoxes().remove(path);
-  if (!Plist::writeFile(path, out))
-    return false;
-  knownReportBoxes().insert(path, {ListFile::identityOf(path), false});
-  return true;
+  return *reportWriter_;
 }
 
-bool SMSController::addToDeliveryReportBox(const std::vector<QELMessageDeliveryReport> &newestFirst) {
+bool SMSController::deliveryReportWritesPending() const {
+  return reportWriter_ && reportWriter_->pending();
+}
+
+qint64 SMSController::deliveryReportWritesInPlace() const {
+  return reportWriter_ ? reportWriter_->writtenInPlace() : 0;
+}
+
+qint64 SMSController::deliveryReportWholeWrites() const {
+  return reportWriter_ ? reportWriter_->writtenWhole() : 0;
+}
+
+void SMSController::waitForDeliveryReportWrites() {
+  if (!reportWriter_)
+    return;
+  // A change the file could not take where it lies asks for the whole box, which is written
+  // after it.
+  do
+    reportWriter_->wait();
+  while (reportWriter_->takeWantsWhole() && (writeDeliveryReportBoxWhole(), true));
+}
+
+void SMSController::writeDeliveryReportBoxWhole() {
   const QString path = deliveryReportBoxPath();
-  if (path.isEmpty() || newestFirst.empty())
-    return false;
-  // A box as this program left it takes the reports at its end, in place, oldest first behind the
-  // mark: a report costs its own bytes however long the box.
-  if (isKnownReportBox(path)) {
-    const KnownBox known = knownReportBoxes().value(path);
-    const QELMessageModelManager *manager = QELMessageModelManager::sharedQELMessageModelManagerInstance();
-    QVariantList later;
-    if (!known.marked)
-      later.append(PlistArrayFile::laterMark());
-    for (auto it = newestFirst.rbegin(); it != newestFirst.rend(); ++it)
-      later.append(manager->deliveryReportFileStructWithQELMessageDeliveryReport(*it));
-    ListFile::Identity now;
-    if (PlistArrayFile::append(path, later, known.identity, &now)) {
-      knownReportBoxes().insert(path, {now, true});
-      return true;
-    }
-  }
-  return writeToDeliveryReportBoxWithQelMessageDeliveryReportArray(arrival_.deliveryReportArray);
+  if (path.isEmpty())
+    return;
+  // A copy of the reports (their texts shared, not copied) for the writer's thread.
+  reportWriter().writeWhole(path, arrival_.deliveryReportArray);
+}
+
+void SMSController::addToDeliveryReportBox(const std::vector<QELMessageDeliveryReport> &newestFirst,
+                                           const QString &aside) {
+  if (deliveryReportBoxPath().isEmpty())
+    return;
+  // Oldest first behind the mark at the file's end: a report costs its own bytes however long the
+  // box.
+  const QELMessageModelManager *manager = QELMessageModelManager::sharedQELMessageModelManagerInstance();
+  std::vector<ReportBoxWriter::Entry> later;
+  later.reserve(newestFirst.size());
+  for (auto it = newestFirst.rbegin(); it != newestFirst.rend(); ++it)
+    later.push_back({it->serial(), manager->deliveryReportFileStructWithQELMessageDeliveryReport(*it)});
+  reportWriter().append(std::move(later), aside);
 }
 
 namespace {
-// The table's row of a report; `age` is its place counted from the oldest report.
-QVariantMap reportRowOf(const QELMessageDeliveryReport &r, qsizetype age) {
+// The table's row of a report; its "index" is the report's serial.
+QVariantMap reportRowOf(const QELMessageDeliveryReport &r) {
   QVariantMap row = QELMessageModelManager::sharedQELMessageModelManagerInstance()
                         ->deliveryReportFileStructWithQELMessageDeliveryReport(r);
   row.insert(QStringLiteral("username"), SMSController::lookupName(r.receiveMobilephone()));
-  row.insert(QStringLiteral("index"), int(age));
+  row.insert(QStringLiteral("index"), r.serial());
   return row;
 }
 } // namespace
@@ -316,8 +341,8 @@ QVariantList SMSController::deliveryReportRows() const {
     const auto &reports = arrival_.deliveryReportArray;
     QVariantList rows;
     rows.reserve(qsizetype(reports.size()));
-    for (size_t i = 0; i < reports.size(); ++i)
-      rows.append(reportRowOf(reports[i], qsizetype(reports.size() - 1 - i)));
+    for (const QELMessageDeliveryReport &r : reports)
+      rows.append(reportRowOf(r));
     reportRowsMade_ += qint64(reports.size());
     reportRows_ = std::move(rows);
     reportRowsKept_ = true;
@@ -325,18 +350,20 @@ QVariantList SMSController::deliveryReportRows() const {
   return reportRows_;
 }
 
-void SMSController::putReportInFront(const QELMessageDeliveryReport &report) {
+void SMSController::putReportInFront(const QELMessageDeliveryReport &arrived) {
   auto &reports = arrival_.deliveryReportArray;
+  QELMessageDeliveryReport report = arrived;
+  report.setSerial(nextReportSerial_++);
   // The table shows the box as held (not sorted, not searched): the row goes in front and the
   // others stay where the user sees them. The model lets go of its rows meanwhile, so the kept
   // rows take the new one in place rather than as a copy of the whole box.
   const bool shownAsHeld =
       reportRowsKept_ && isPcDeliveryReportBox() && !isSearchMode() && tableModel_->rows().isSharedWith(reportRows_);
   // Made before the model lets go: nothing may ask it in between, and a name is looked up here.
-  const QVariantMap row = reportRowsKept_ ? reportRowOf(report, qsizetype(reports.size())) : QVariantMap();
+  const QVariantMap row = reportRowsKept_ ? reportRowOf(report) : QVariantMap();
   if (shownAsHeld)
     tableModel_->beginPrependRow();
-  reports.insert(reports.begin(), report);
+  reports.push_front(std::move(report));
   if (reportRowsKept_) {
     reportRows_.prepend(row);
     ++reportRowsMade_;
@@ -364,20 +391,25 @@ QVariant SMSController::setSmsTableValueOfDeliveryReport(const QString &column, 
     return {};
   if (reportRowsKept_)
     return SmsTableModel::reportCellText(reportRows_.at(row).toMap(), column, tableModel_->context());
-  return SmsTableModel::reportCellText(reportRowOf(reports[size_t(row)], qsizetype(reports.size()) - 1 - row), column,
-                                       tableModel_->context());
+  return SmsTableModel::reportCellText(reportRowOf(reports[size_t(row)]), column, tableModel_->context());
 }
 
-// The report a table row shows: rows carry their place counted from the oldest report, whatever
-// order a sort gave them.
+// The report a table row shows: rows carry their report's serial, whatever order a sort gave them.
 int SMSController::reportIndexOfRow(int row) const {
   const QVariantList &rows = tableModel_->rows();
   if (row < 0 || row >= rows.size())
     return -1;
   bool ok = false;
-  const int age = rows.at(row).toMap().value(QStringLiteral("index")).toInt(&ok);
-  const int count = int(arrival_.deliveryReportArray.size());
-  return ok && age >= 0 && age < count ? count - 1 - age : -1;
+  const qint64 serial = rows.at(row).toMap().value(QStringLiteral("index")).toLongLong(&ok);
+  return ok ? reportIndexOfSerial(serial) : -1;
+}
+
+int SMSController::reportIndexOfSerial(qint64 serial) const {
+  // Newest first, so the serials fall from the front on.
+  const auto &reports = arrival_.deliveryReportArray;
+  const auto at = std::lower_bound(reports.begin(), reports.end(), serial,
+                                   [](const QELMessageDeliveryReport &r, qint64 s) { return r.serial() > s; });
+  return at != reports.end() && at->serial() == serial ? int(at - reports.begin()) : -1;
 }
 
 void SMSController::readDeliveryReportAt(int row) {
@@ -386,7 +418,11 @@ void SMSController::readDeliveryReportAt(int row) {
   const int index = reportIndexOfRow(row);
   if (index < 0 || reports.at(size_t(index)).status().toInt() != 0)
     return;
-  reports[size_t(index)].setStatus(1);
+  const QELMessageModelManager *manager = QELMessageModelManager::sharedQELMessageModelManagerInstance();
+  QELMessageDeliveryReport &report = reports[size_t(index)];
+  ReportBoxWriter::Entry before{report.serial(), manager->deliveryReportFileStructWithQELMessageDeliveryReport(report)};
+  report.setStatus(1);
+  ReportBoxWriter::Entry after{report.serial(), manager->deliveryReportFileStructWithQELMessageDeliveryReport(report)};
   // The row's state word follows at once; the selection stays.
   const bool shownAsHeld = reportRowsKept_ && tableModel_->rows().isSharedWith(reportRows_);
   if (reportRowsKept_) {
@@ -406,7 +442,8 @@ void SMSController::readDeliveryReportAt(int row) {
     rows[row] = shown;
     tableModel_->updateRows(rows);
   }
-  writeToDeliveryReportBoxWithQelMessageDeliveryReportArray(reports);
+  // The one report's bytes, beside the window.
+  reportWriter().change(std::move(before), std::move(after));
 }
 
 void SMSController::deleteDeliveryReport() {
@@ -417,17 +454,76 @@ void SMSController::deleteDeliveryReport() {
     return;
   if (selectedRows_.isEmpty() || !isPcDeliveryReportBox())
     return;
+  deleteDeliveryReportRows(selectedRows_);
+}
+
+void SMSController::deleteDeliveryReportRows(const QList<int> &rows) {
   settleDeliveryReports();
   auto &reports = arrival_.deliveryReportArray;
-  QList<int> doomed;
-  for (int row : selectedRows_)
+  std::vector<int> doomed;
+  for (int row : rows)
     if (const int index = reportIndexOfRow(row); index >= 0)
-      doomed << index;
-  std::sort(doomed.begin(), doomed.end(), std::greater<>());
+      doomed.push_back(index);
+  std::sort(doomed.begin(), doomed.end());
+  doomed.erase(std::unique(doomed.begin(), doomed.end()), doomed.end());
+  if (doomed.empty())
+    return;
+  const QELMessageModelManager *manager = QELMessageModelManager::sharedQELMessageModelManagerInstance();
+  std::vector<ReportBoxWriter::Entry> gone;
+  gone.reserve(doomed.size());
   for (int index : doomed)
-    reports.erase(reports.begin() + index);
-  forgetReportRows();
-  writeToDeliveryReportBoxWithQelMessageDeliveryReportArray(reports);
+    gone.push_back({reports[size_t(index)].serial(),
+                    manager->deliveryReportFileStructWithQELMessageDeliveryReport(reports[size_t(index)])});
+  // The kept rows lose the same rows, so the table takes the rows that went as rows removed, the
+  // others where the user sees them.
+  bool rowsKept = reportRowsKept_ && reportRows_.size() == qsizetype(reports.size());
+  bool rowsTaken = false;
+  // The table shows the kept rows as they are: it takes the rows out of its own list, which the
+  // controller lets go of meanwhile, so a long box's rows are not copied for it.
+  if (rowsKept && !isSearchMode() && isPcDeliveryReportBox() && tableModel_->rows().isSharedWith(reportRows_)) {
+    reportRows_ = QVariantList();
+    rowsTaken = tableModel_->removeOwnRows(QList<int>(doomed.begin(), doomed.end()));
+    reportRows_ = tableModel_->rows();
+    if (rowsTaken) {
+      QList<int> kept;
+      for (int row : std::as_const(selectedRows_)) {
+        const auto behind = std::lower_bound(doomed.cbegin(), doomed.cend(), row);
+        if (behind == doomed.cend() || *behind != row)
+          kept << row - int(behind - doomed.cbegin());
+      }
+      selectedRows_ = kept;
+    }
+  }
+  const bool rowsToTake = rowsKept && !rowsTaken;
+  // Out of the box held (and the kept rows) in one pass, or a few at a time, each where it is.
+  if (doomed.size() <= 8) {
+    for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
+      reports.erase(reports.begin() + *it);
+      if (rowsToTake)
+        reportRows_.removeAt(*it);
+    }
+  } else {
+    std::deque<QELMessageDeliveryReport> keptReports;
+    QVariantList keptRows;
+    if (rowsToTake)
+      keptRows.reserve(reportRows_.size() - qsizetype(doomed.size()));
+    auto next = doomed.begin();
+    for (size_t i = 0; i < reports.size(); ++i) {
+      if (next != doomed.end() && *next == int(i)) {
+        ++next;
+        continue;
+      }
+      keptReports.push_back(std::move(reports[i]));
+      if (rowsToTake)
+        keptRows.append(reportRows_.at(qsizetype(i)));
+    }
+    reports = std::move(keptReports);
+    if (rowsToTake)
+      reportRows_ = std::move(keptRows);
+  }
+  if (!rowsKept)
+    forgetReportRows();
+  reportWriter().remove(std::move(gone));
   if (page)
     page->messageText->clear();
   setMsgBoxInfo();

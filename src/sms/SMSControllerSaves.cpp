@@ -48,41 +48,56 @@ void SMSController::setPcWriteRetryInterval(int ms) {
 bool SMSController::storeInPcList(int box, const QVariantMap &record, bool atFront) {
   // Earlier records first, so the box keeps the order they came in.
   retryPcWrites();
-  if (pendingPcWrites_.isEmpty() &&
+  if (pendingPcWrites_.isEmpty() && !pcRetryBeside_ &&
       SmsListFiles::insertIntoBox(SmsListFiles::pathOfPosition(AT_PC), box, record, atFront)) {
     saveSucceeded();
     return true;
   }
   pendingPcWrites_.append({box, record, atFront});
-  saySaveFailed();
+  // Behind a write still on its way beside the window nothing failed yet.
+  if (!pcRetryBeside_ || pendingPcWrites_.size() > 1)
+    saySaveFailed();
   startSaveRetry();
   return false;
 }
 
 void SMSController::storeFirstInPcListBeside(int box, const QVariantMap &record) {
+  storeInPcListBeside(box, record, true);
+}
+
+void SMSController::storeInPcListBeside(int box, const QVariantMap &record, bool atFront) {
+  SmsService *service = SmsService::sharedSmsService();
+  if (!service) {
+    storeInPcList(box, record, atFront);
+    return;
+  }
   retryPcWrites();
   // One write beside at a time: a record that came while another is on its way waits behind it,
   // and one that fails goes back in front of those, so the box keeps the order they came in.
   if (!pendingPcWrites_.isEmpty() || pcRetryBeside_) {
-    pendingPcWrites_.append({box, record, true});
+    pendingPcWrites_.append({box, record, atFront});
     startSaveRetry();
     return;
   }
   pcRetryBeside_ = true;
   const QPointer<SMSController> self(this);
-  SmsService::sharedSmsService()->prependToPcBoxBeside(box, record, [self, box, record](bool written) {
+  auto answered = [self, box, record, atFront](bool written) {
     if (!self)
       return;
     self->pcRetryBeside_ = false;
     if (!written) {
-      self->pendingPcWrites_.prepend({box, record, true});
+      self->pendingPcWrites_.prepend({box, record, atFront});
       self->saySaveFailed();
       self->startSaveRetry();
       return;
     }
     self->pcRecordPutFirst(box);
     self->retryPcWrites();
-  });
+  };
+  if (atFront)
+    service->prependToPcBoxBeside(box, record, std::move(answered));
+  else
+    service->appendToPcBoxBeside(box, record, std::move(answered));
 }
 
 void SMSController::pcRecordPutFirst(int box) {
@@ -95,8 +110,29 @@ void SMSController::pcRecordPutFirst(int box) {
     setMsgBoxInfo();
 }
 
-bool SMSController::pcMessagesStillUnsaved() {
+void SMSController::writeKeptRecordsNow() {
+  // Each answer is taken here without the event loop; one that cannot be written now stops the
+  // rest, which keep their order. A write handed over before is answered first.
+  SmsService *service = SmsService::sharedSmsService();
+  const auto takeAnswer = [service] {
+    service->waitForPcPrepends();
+    QCoreApplication::sendPostedEvents(service, QEvent::MetaCall);
+  };
+  if (service && pcRetryBeside_)
+    takeAnswer();
   retryPcWrites();
+  while (service && pcRetryBeside_) {
+    const qsizetype kept = pendingPcWrites_.size();
+    takeAnswer();
+    if (pendingPcWrites_.size() == kept)
+      break;
+  }
+}
+
+bool SMSController::pcMessagesStillUnsaved() {
+  // A record on its way into the list beside the window (a draft a stopped send kept) is written
+  // before anything is called unsaved: one record, and the program is about to end.
+  writeKeptRecordsNow();
   // The program is about to end: a kept draft goes straight into the PC list now, with no modem
   // answer waited for; one the list still refuses stays kept, and counts.
   writeHeldDraftsToPc();
@@ -156,12 +192,13 @@ void SMSController::retryPcWrites() {
   bool appended = false;
   while (!pendingPcWrites_.isEmpty()) {
     const PendingPcWrite &next = pendingPcWrites_.first();
-    if (next.atFront && service) {
-      // Putting it first copies the list's text: not on the main thread, and then the lists
-      // take this record alone instead of reading the file whole.
+    if (service) {
+      // Not on the main thread: the record's text goes into the list where it lies (or, put
+      // first, the list's text is copied), and the lists take this record alone instead of
+      // reading the file whole.
       pcRetryBeside_ = true;
       const QPointer<SMSController> self(this);
-      service->prependToPcBoxBeside(next.box, next.record, [self](bool written) {
+      auto answered = [self](bool written) {
         if (!self)
           return;
         self->pcRetryBeside_ = false;
@@ -169,7 +206,11 @@ void SMSController::retryPcWrites() {
           return; // still kept: the timer tries again
         self->pcRecordPutFirst(self->pendingPcWrites_.takeFirst().box);
         self->retryPcWrites();
-      });
+      };
+      if (next.atFront)
+        service->prependToPcBoxBeside(next.box, next.record, std::move(answered));
+      else
+        service->appendToPcBoxBeside(next.box, next.record, std::move(answered));
       break;
     }
     if (!SmsListFiles::insertIntoBox(path, next.box, next.record, next.atFront))
@@ -433,26 +474,12 @@ void SMSController::saveBeforeQuit() {
   stopSendRunKeepingUnsent();
   if (editorHoldsTypedText() || editorHasUnsavedDraft())
     keepEditorAsPcDraft();
-  // The kept records go in one after another before the end, each answer taken here without the
-  // event loop; one that cannot be written now stops the rest, which keep their order. A write
-  // handed over before is answered first.
   // Reports that came while the reports box was still being read go into it before the end.
   if (!heldReports_.empty())
     settleDeliveryReports();
-  SmsService *service = SmsService::sharedSmsService();
-  const auto takeAnswer = [service] {
-    service->waitForPcPrepends();
-    QCoreApplication::sendPostedEvents(service, QEvent::MetaCall);
-  };
-  if (service && pcRetryBeside_)
-    takeAnswer();
-  retryPcWrites();
-  while (service && pcRetryBeside_) {
-    const qsizetype kept = pendingPcWrites_.size();
-    takeAnswer();
-    if (pendingPcWrites_.size() == kept)
-      break;
-  }
+  waitForDeliveryReportWrites();
+  // The kept records go in one after another before the end.
+  writeKeptRecordsNow();
   for (DraftSave save : std::exchange(heldDrafts_, {})) {
     // The editor's latest text, when it is still open on the kept draft.
     if (editorShows(save)) {

@@ -305,14 +305,17 @@ void SMSController::keepUnsentAsPcDrafts() {
   if ((unsent.isEmpty() && cancelled.isEmpty()) || !send_.running)
     return;
   const auto ofThisRun = [this](const DraftSave &s) { return s.fromEditor && s.editorRun == sentEditorRun_; };
-  const auto keep = [this](const QString &numbers) {
-    return storeInPcList(DraftBox,
-                         {{QStringLiteral("messagetext"), send_.runText},
-                          {QStringLiteral("mobilephone"), numbers},
-                          {QStringLiteral("date"), QDateTime::currentDateTime()},
-                          {QStringLiteral("stat"), QString()}},
-                         false);
+  const auto draftFor = [this](const QString &numbers) {
+    return QVariantMap{{QStringLiteral("messagetext"), send_.runText},
+                       {QStringLiteral("mobilephone"), numbers},
+                       {QStringLiteral("date"), QDateTime::currentDateTime()},
+                       {QStringLiteral("stat"), QString()}};
   };
+  // The edited draft's replacement is written before the old one goes.
+  const auto keepNow = [&](const QString &numbers) { return storeInPcList(DraftBox, draftFor(numbers), false); };
+  // Each draft costs its own record, written into the list beside the window: the held lists take
+  // it once it is in. One that cannot be written is kept and written again, as any save.
+  const auto keep = [&](const QString &numbers) { storeInPcListBeside(DraftBox, draftFor(numbers), false); };
   if (!send_.anyPartSent) {
     // The kept copy of the editor's message is the user's own: what the run sent replaces what
     // was typed before the failed save.
@@ -333,8 +336,8 @@ void SMSController::keepUnsentAsPcDrafts() {
         return;
       // The user edited the draft before sending it: the edited text and recipients become the
       // draft, in its place, rather than the run's failure taking the edit with it.
-      if (keep(send_.runRecipients) && (send_.sentDraft->position == AT_PC || send_.sentDraft->position == AT_TCARD ||
-                                        m_nNetCardStatus == kCardReady))
+      if (keepNow(send_.runRecipients) && (send_.sentDraft->position == AT_PC ||
+                                           send_.sentDraft->position == AT_TCARD || m_nNetCardStatus == kCardReady))
         deleteDraft(*send_.sentDraft);
       pcDraftsKeptByRun_ = true;
       loadBoxinPCList();
@@ -349,9 +352,8 @@ void SMSController::keepUnsentAsPcDrafts() {
   if (!cancelled.isEmpty())
     keep(cancelled.join(phoneSeparator()));
   pcDraftsKeptByRun_ = true;
-  // The drafts are in the file: the boxes and their counts read it again, so that the Drafts box
-  // draws them at once.
-  loadBoxinPCList();
+  // The drafts are on their way into the file: each written draft is taken by the boxes and their
+  // counts as it comes (pcRecordPutFirst).
   setMsgBoxInfo();
 }
 

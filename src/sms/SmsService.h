@@ -139,6 +139,12 @@ public:
   // the saves go one after another in the order given. Once one is written the lists take the
   // record alone, and `done` is called on this object's thread with whether it was written.
   void prependToPcBoxBeside(int box, const QVariantMap &record, std::function<void(bool written)> done);
+  // Puts `record` at the end of a PC box beside the main thread, in turn with the saves handed to
+  // prependToPcBoxBeside(): only the record's text is written into the list (ListFile::append),
+  // and once it is in, the held lists take the record alone (a draft kept by a send into a
+  // 100,000-message list costs one record). `done` is called on this object's thread with whether
+  // it was written.
+  void appendToPcBoxBeside(int box, const QVariantMap &record, std::function<void(bool written)> done);
   // Until every save handed to prependToPcBoxBeside() is written (or failed).
   void waitForPcPrepends();
   void backUpSmsListOfPcInbox(const QVariantList &records) { pcInBoxBackListBeforeRevNewSms_ = records; }
@@ -230,6 +236,9 @@ public:
 
   // The PC boxes as last loaded, with their unread records and stored parts counted then.
   QVariantList pcList(int box) const;
+  // The held PC lists are the file as it lies now (read, no read or write of them under way, the
+  // file unchanged since): a record's place in a held box is its place in the file.
+  bool pcListsAreTheFile() const;
   // A held PC record's "index" is its place as the box was last numbered (a full load); records
   // put in front since (arrivals, numbered below 0) move the others down without their records
   // being touched. The place in the box of a record held now is its "index" plus this shift; -1
@@ -331,7 +340,13 @@ private:
   // After a prepend of ours: the record alone, else the lists read again (beside the main thread
   // where the program reads them so).
   void followPcPrepend();
+  // After an append of ours that went through: the record alone when the file it changed is the
+  // lists' own (true), else false.
+  bool takePcAppend(int box, const QVariantMap &record, const ListFile::Replaced &done);
   std::unique_ptr<QThreadPool> prepends_;
+  // Saves handed to prependToPcBoxBeside() or appendToPcBoxBeside() not yet answered: a load
+  // meanwhile leaves the lists as they are (each save's answer takes its record, or reads).
+  int besideSaves_ = 0;
   // One read of the PC list: its boxes named and numbered, counted, and the file's print.
   struct PcLists {
     QString path;

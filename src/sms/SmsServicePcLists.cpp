@@ -101,6 +101,9 @@ void SmsService::loadBoxinPCList() {
   // A record put first in another box (a saved broadcast, a draft) is taken alone.
   if (takePcPrepend(path))
     return;
+  // A save of the program's own is being written beside: its answer takes the record (or reads).
+  if (pcListsLoaded_ && path == pcListsPath_ && besideSaves_ > 0)
+    return;
   if (pcListsLoaded_ && pcWritesPending()) {
     // The lists already hold the changes handed over; what else changed the file is read after
     // them. Where the program reads beside the window, that is on the read's own thread (the
@@ -114,6 +117,13 @@ void SmsService::loadBoxinPCList() {
     waitForPcWrites();
     if (fileIdentity(path).sameFile(pcPrint_) || takePcPrepend(path))
       return;
+  }
+  // Changed in a way no one record tells (another writer, a box made anew): where the program
+  // reads beside the window, the held lists stay shown until the read's lists come
+  // (pcListsLoaded); a long list is never read on the window's thread for it.
+  if (pcListsLoaded_ && path == pcListsPath_ && loadInBackground()) {
+    startLoadingPcLists();
+    return;
   }
   PcLists lists = readPcLists(path, phoneSeparator_);
   sent_.clear();
@@ -359,12 +369,14 @@ void SmsService::prependToPcBoxBeside(int box, const QVariantMap &record, std::f
     prepends_->setExpiryTimeout(5000);
   }
   const QPointer<SmsService> self(this);
+  ++besideSaves_;
   prepends_->start([self, path, box, record, done = std::move(done)] {
     const bool written = SmsListFiles::insertIntoBox(path, box, record, true);
     if (self)
       QMetaObject::invokeMethod(
           self.data(),
           [self, written, done] {
+            --self->besideSaves_;
             self->followPcPrepend();
             if (done)
               done(written);

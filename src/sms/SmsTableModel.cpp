@@ -117,6 +117,21 @@ namespace {
 constexpr int kMostRuns = 32;
 } // namespace
 
+bool SmsTableModel::removeOwnRows(QList<int> removed) {
+  std::sort(removed.begin(), removed.end());
+  removed.erase(std::unique(removed.begin(), removed.end()), removed.end());
+  const QList<QPair<int, int>> runs = runsOf(removed);
+  if (removed.isEmpty() || removed.first() < 0 || removed.last() >= rows_.size() || runs.size() > kMostRuns)
+    return false;
+  for (qsizetype r = runs.size() - 1; r >= 0; --r) {
+    const auto [first, last] = runs.at(r);
+    beginRemoveRows({}, first, last);
+    rows_.remove(first, last - first + 1);
+    endRemoveRows();
+  }
+  return true;
+}
+
 QList<QPair<int, int>> SmsTableModel::runsOf(const QList<int> &sortedRows) {
   QList<QPair<int, int>> runs;
   for (int row : sortedRows) {

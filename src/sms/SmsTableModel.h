@@ -63,6 +63,10 @@ public:
   // were: told as rows removed, a run at a time, so the view keeps its scroll position and the
   // selection of the rows that stay. Many runs apart reset the view.
   void removeRowsKeepingView(const QVariantList &rows, QList<int> removed);
+  // The same on the model's own rows, where they lie: the owner lets go of its copy first, so
+  // they are not copied for it, and takes the rows left back with rows(). False, nothing changed,
+  // when they are too many runs to tell one by one.
+  bool removeOwnRows(QList<int> removed);
   // The rows let go of while their holder changes records in place (the list is then not copied
   // for the change), and taken back: nothing may ask the model in between. Rows `first` to
   // `last` are told as changed.

@@ -74,6 +74,25 @@ TEST_F(StatusImagesFixture, SequenceEndsAtTheFirstMissingImageAndCycles) {
   EXPECT_TRUE(item.getAnimationImagesPath().isEmpty());
 }
 
+// An animation whose pictures are missing keeps the item in the status area with its still
+// picture: without a picture the item left the status area, and a window hidden there with it.
+TEST_F(StatusImagesFixture, AnAnimationWithoutItsPicturesKeepsTheStillPictureShown) {
+  StatusBarView::setAssumeSystemTray(true);
+  StatusBarView item;
+  StatusBarView::setAssumeSystemTray(false);
+  ASSERT_NE(item.statusItem(), nullptr);
+  QImage still(30, 16, QImage::Format_ARGB32);
+  still.fill(Qt::blue);
+  item.setImage(still);
+  ASSERT_TRUE(item.statusItem()->isVisible());
+  item.setAnimationSequenceImageNumber(2);
+  item.setAnimationImagesPath("missing1");
+  item.startAnimation();
+  EXPECT_EQ(item.currentImage().width(), 30);
+  EXPECT_TRUE(item.statusItem()->isVisible()) << "the item left the status area";
+  EXPECT_FALSE(item.statusItem()->icon().isNull());
+}
+
 TEST_F(StatusImagesFixture, TenAndMoreFramesLoad) {
   for (int i = 1; i <= 12; ++i)
     writeFrame(QStringLiteral("sig%1").arg(i), i);

@@ -6,10 +6,11 @@
 #include "TestSupport.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDateTime>
 #include <QDBusMessage>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -457,6 +458,87 @@ TEST_F(WindowManagerTest, TheRuvozBandShowsNoEmptyBoxWhenTheOperatorPageFails) {
   EXPECT_TRUE(testsupport::waitUntil([&] { return (box = lightBox()).isEmpty(); })) << qPrintable(box);
 }
 
+// The alternative layout's Home Page shows the bundle's local page (it was reported blank): with
+// the web engine, as a user's run has it, and with the text view a run without the engine gets.
+// Read from a screenshot: the page under the dark band holds lines of dark text.
+TEST_F(WindowManagerTest, TheRuvozHomePageShowsItsText) {
+  if (QStandardPaths::findExecutable("import").isEmpty())
+    GTEST_SKIP() << "import is not installed";
+  const QString modemList = home.filePath("ModemList");
+  const std::function<void(const QString &, const QString &)> copy = [&](const QString &from, const QString &to) {
+    QDir().mkpath(to);
+    for (const QFileInfo &entry : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+      if (entry.isDir())
+        copy(entry.filePath(), to + "/" + entry.fileName());
+      else
+        QFile::copy(entry.filePath(), to + "/" + entry.fileName());
+    }
+  };
+  for (const char *engine : {"1", "0"}) {
+    SCOPED_TRACE(std::string("web engine ") + engine);
+    QDir(modemList).removeRecursively();
+    copy(testsupport::buildBundlePath() + "/Resources/ModemList", modemList);
+    QVariantMap settings;
+    ASSERT_TRUE(Plist::readDictionary(modemList + "/settings.plist", &settings));
+    QVariantMap ui = settings.value("UIConfig").toMap();
+    ui.insert("RuvozUI", true);
+    settings.insert("UIConfig", ui);
+    QFile::remove(modemList + "/settings.plist");
+    ASSERT_TRUE(Plist::writeFile(modemList + "/settings.plist", settings));
+    QProcess program;
+    prepare(program);
+    QProcessEnvironment env = program.processEnvironment();
+    env.insert("QEL_WEBENGINE", engine);
+    program.setProcessEnvironment(env);
+    const auto end = qScopeGuard([&] { stop(program); });
+    program.start(this->program());
+    QString id;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !(id = mainWindowId()).isEmpty() && shownNormally(id); }, 30000))
+        << "no main window";
+    // The dark pixels of the light page below the band: the page's text.
+    const QString shot = home.filePath("home.png");
+    const auto textPixels = [&] {
+      QFile::remove(shot);
+      run(display, "import", {"-window", id, shot});
+      const QImage image(shot);
+      int y = 0;
+      while (y < image.height() && QColor(image.pixel(4, y)).lightness() >= 90)
+        ++y; // above the band: the menu bar
+      while (y < image.height() && QColor(image.pixel(4, y)).lightness() < 90)
+        ++y; // the band
+      int dark = 0;
+      for (; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+          dark += QColor(image.pixel(x, y)).lightness() < 90;
+      return dark;
+    };
+    int dark = 0;
+    EXPECT_TRUE(testsupport::waitUntil([&] { return (dark = textPixels()) > 2000; }))
+        << "the Home Page is blank: " << dark << " dark pixels under the band";
+  }
+}
+
+// A click on the text of a router page's combo box opens its list as a click on its arrow does,
+// under the window manager with the click made by the X server: the router page runs in a copy of
+// this test program on the display (RouterOnScreen.cpp), the click at its box's text.
+TEST_F(WindowManagerTest, AClickOnAComboBoxsTextOpensItsList) {
+  QProcess page;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  env.insert("DISPLAY", display);
+  env.remove("WAYLAND_DISPLAY");
+  page.setProcessEnvironment(env);
+  page.setProcessChannelMode(QProcess::MergedChannels);
+  page.start(QCoreApplication::applicationFilePath(),
+             {"--gtest_filter=WLANPageFixture.OnScreenAClickOnAComboBoxsTextOpensItsListForGood"});
+  const auto end = qScopeGuard([&] { stop(page); });
+  ASSERT_TRUE(
+      testsupport::waitUntil([&] { return page.state() == QProcess::NotRunning; }, 2 * testsupport::kBusyCeilingMs));
+  const QString said = QString::fromLocal8Bit(page.readAll());
+  EXPECT_EQ(page.exitCode(), 0) << qPrintable(said);
+  EXPECT_TRUE(said.contains("[  PASSED  ] 1 test.")) << qPrintable(said);
+}
+
 // A quit (Ctrl+Q) or SIGTERM (as at logout) while the PC list is read, at points spread over the
 // read of a list of 10,000 and of 100,000 messages, is no damage: the list stays as it is, with no
 // mark of a cut read beside it and nothing set aside, and the next start shows every message.
@@ -699,6 +781,167 @@ TEST_F(WindowManagerTest, WindowsThatComeByThemselvesLeaveTheKeysInAnotherProgra
     return told.count("KeyRelease event") >= 4 && told.contains("Return");
   })) << told.toStdString();
   EXPECT_EQ(told.count("KeyPress event"), 4) << told.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// The device lock code asked for at start and on the way into Contacts, answered with keys only.
+// Each warning over the code sheet takes the keys while it is up (its window has no title: found
+// as the window that has them), and once Return has answered it the sheet has them again, so
+// the next code typed goes to the modem: a code of two digits, then a wrong one the modem
+// refuses, then the right one. On the way into Contacts a wrong code is another try (it used to
+// give up and take the user to the Internet page), the right one opens Contacts, and Escape
+// leaves the user on the page they came from.
+TEST_F(WindowManagerTest, TheDeviceLockSheetTakesTheNextKeysAfterEachWarning) {
+  if (QStandardPaths::findExecutable("import").isEmpty())
+    GTEST_SKIP() << "import is not installed";
+  QDir().mkpath(home.filePath("ModemList"));
+  QProcess program;
+  const auto end = qScopeGuard([&] { stop(program); });
+  const QString main = startFirst(program);
+  ASSERT_FALSE(main.isEmpty()) << "no main window";
+  const QPoint inside = screenRect(main).topLeft();
+  // The toolbar's buttons by their middles in the window (the default skin at its default size);
+  // the page shown is the one whose button has the blue box, 18 px left of its middle.
+  const QPoint internet(39, 50), contacts(161, 50), records(457, 50);
+  const QString shot = home.filePath("toolbar.png");
+  const auto shown = [&](const QPoint &button) {
+    QFile::remove(shot);
+    run(display, "import", {"-window", "root", shot});
+    const QColor c = QImage(shot).pixelColor(inside + QPoint(button.x() - 18, 66));
+    return c.blue() > 200 && c.red() < 100;
+  };
+  ASSERT_TRUE(testsupport::waitUntil([&] { return shown(internet); })) << "the Internet page is not shown";
+
+  simulator("SetDeviceLock", {true, QStringLiteral("4321")});
+  QString sheet;
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !(sheet = shownWindows("^Unlock Device$").value(0)).isEmpty(); }))
+      << "the code was not asked for at the lock's start";
+  run(display, "xdotool", {"windowactivate", "--sync", sheet});
+  ASSERT_TRUE(testsupport::waitUntil([&] { return activeWindow() == sheet; }));
+
+  // The code typed, Return; the warning that has the keys is answered by Return, and the sheet
+  // has them again.
+  const auto warnedAndBack = [&](const char *code) {
+    type(QLatin1String(code));
+    key("Return");
+    QString warning;
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+      warning = activeWindow();
+      return !warning.isEmpty() && warning != sheet && warning != main && viewable(warning);
+    })) << code
+        << ": no warning took the keys";
+    key("Return");
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+      return !viewable(warning) && viewable(sheet) && activeWindow() == sheet;
+    })) << code
+        << ": after the warning the keys went to " << activeWindow().toStdString() << ", not to the sheet "
+        << sheet.toStdString();
+  };
+  {
+    SCOPED_TRACE("at the lock's start");
+    warnedAndBack("12");
+    warnedAndBack("9999");
+    type("4321");
+    key("Return");
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !viewable(sheet) && activeWindow() == main; }));
+    EXPECT_TRUE(shown(internet));
+  }
+  {
+    SCOPED_TRACE("on the way into Contacts");
+    clickAt(inside + contacts);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return viewable(sheet) && activeWindow() == sheet; }))
+        << "Contacts did not ask for the code";
+    warnedAndBack("9999");
+    EXPECT_FALSE(shown(internet)) << "a wrong code took the user to the Internet page";
+    warnedAndBack("1");
+    type("4321");
+    key("Return");
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !viewable(sheet) && shown(contacts); }))
+        << "the right code did not open Contacts";
+  }
+  {
+    SCOPED_TRACE("declined");
+    clickAt(inside + records);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown(records); }));
+    clickAt(inside + contacts);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return viewable(sheet) && activeWindow() == sheet; }));
+    key("Escape");
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !viewable(sheet) && shown(records); }))
+        << "Escape did not leave the user on the Records page";
+  }
+}
+
+} // namespace
+
+namespace {
+
+// The rename-group sheet refuses a name another group has with a warning over it: Return answers
+// the warning, the sheet has the keys again, and Escape closes it (it used to leave the window
+// blocked until Cancel was clicked); the groups stay as they were, and the window answers clicks.
+TEST_F(WindowManagerTest, TheRenameGroupSheetTakesTheKeysBackAfterItsWarning) {
+  if (QStandardPaths::findExecutable("import").isEmpty())
+    GTEST_SKIP() << "import is not installed";
+  QDir().mkpath(home.filePath("ModemList"));
+  const QString phoneBook = home.filePath("ModemList/phoneBook.plist");
+  const QVariantList groups{
+      QVariantList{QVariantMap{{"groupname", "Family"}}, QVariantMap{{"username", "Al"}, {"mobilephone", "123"}}},
+      QVariantList{QVariantMap{{"groupname", "Work"}}}};
+  ASSERT_TRUE(Plist::writeFile(phoneBook, groups));
+  QProcess program;
+  const auto end = qScopeGuard([&] { stop(program); });
+  const QString main = startFirst(program);
+  ASSERT_FALSE(main.isEmpty()) << "no main window";
+  const QPoint inside = screenRect(main).topLeft();
+  // Places in the window of the default skin at its default size: the toolbar's Contacts and
+  // Messages buttons, the second group's row and the Rename button under the groups.
+  const QPoint contacts(161, 50), messages(101, 50), secondGroup(57, 246), rename(260, 422);
+  const QString shot = home.filePath("toolbar.png");
+  const auto shown = [&](const QPoint &button) {
+    QFile::remove(shot);
+    run(display, "import", {"-window", "root", shot});
+    const QColor c = QImage(shot).pixelColor(inside + QPoint(button.x() - 18, 66));
+    return c.blue() > 200 && c.red() < 100;
+  };
+  run(display, "xdotool", {"windowactivate", "--sync", main});
+  // Clicked until the page is there (the toolbar may still be laid out just after the start).
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    clickAt(inside + contacts);
+    return testsupport::waitUntil([&] { return shown(contacts); }, 1000);
+  }));
+  // The group chosen, then Rename, until the sheet has the keys.
+  QString sheet;
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    clickAt(inside + secondGroup);
+    clickAt(inside + rename);
+    return testsupport::waitUntil(
+        [&] {
+          sheet = activeWindow();
+          return !sheet.isEmpty() && sheet != main && viewable(sheet);
+        },
+        2000);
+  })) << "the rename sheet did not come";
+  type("Family");
+  key("Return");
+  QString warning;
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    warning = activeWindow();
+    return !warning.isEmpty() && warning != sheet && warning != main && viewable(warning);
+  })) << "no warning took the keys";
+  key("Return");
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !viewable(warning) && viewable(sheet) && activeWindow() == sheet; }))
+      << "after the warning the keys went to " << activeWindow().toStdString() << ", not to the sheet "
+      << sheet.toStdString();
+  key("Escape");
+  EXPECT_TRUE(testsupport::waitUntil([&] { return !viewable(sheet) && activeWindow() == main; }))
+      << "Escape did not close the sheet";
+  clickAt(inside + messages);
+  EXPECT_TRUE(testsupport::waitUntil([&] { return shown(messages); })) << "the window does not answer a click";
+  QVariant stored;
+  ASSERT_TRUE(Plist::readFile(phoneBook, &stored));
+  EXPECT_EQ(stored.toList(), groups);
 }
 
 } // namespace

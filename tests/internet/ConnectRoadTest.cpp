@@ -115,6 +115,26 @@ TEST_F(ConnectRoadFixture, AttachRefusedEndsTheAttempt) {
     EXPECT_EQ(state, Map_Name_Item_of_IndexString(QStringLiteral("Dial_NoPacketService")));
 }
 
+// Mend: when the network offers no packet data, Connect is grey and the page says why (it used to
+// be an empty state beside a grey button); the service back, Connect is offered again.
+TEST_F(ConnectRoadFixture, WithoutPacketDataConnectIsGreyAndThePageSaysWhy) {
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(testsupport::waitUntil([&] { return button()->isEnabled(); }));
+  const QString why = Map_Name_Item_of_IndexString(QStringLiteral("Dial_NoPacketService"));
+  ASSERT_FALSE(why.isEmpty());
+  backend->control(QStringLiteral("SetRegistration"), {QStringLiteral("CS_ONLY")});
+  EXPECT_TRUE(testsupport::waitUntil([&] { return !button()->isEnabled() && dial()->m_ConnectState->text() == why; }))
+      << "Connect " << (button()->isEnabled() ? "live" : "grey") << ", the state: \""
+      << dial()->m_ConnectState->text().toStdString() << "\"";
+  backend->control(QStringLiteral("SetRegistration"), {QStringLiteral("CS_PS")});
+  EXPECT_TRUE(testsupport::waitUntil(
+      [&] { return button()->isEnabled() && dial()->m_ConnectState->text() == Map_Name_Item_of_IndexString("Idle"); }));
+  // A click then connects.
+  button()->click();
+  EXPECT_TRUE(waitStatus(DialController::kConnected));
+}
+
 TEST_F(ConnectRoadFixture, AttachAcceptedDialsAndTheDisconnectDetaches) {
   internet(QStringLiteral("PSDomainSettings"), true);
   internet(QStringLiteral("AttachPSInterval"), 0.1);
@@ -658,6 +678,37 @@ TEST_F(ReconnectRoad, NdisDropReconnectsWhenAllowed) {
   backend->control(QStringLiteral("DropData"));
   ASSERT_TRUE(testsupport::waitUntil([&] { return received(kDialMajor, kNdisConnect) == 2; }));
   ASSERT_TRUE(waitStatus(DialController::kConnected));
+}
+
+// Mend: with "Ask before disconnecting", the network takes the link down while the question is
+// up and the drop sets the automatic reconnect going; the user's OK, given before the reconnect's
+// wait ran out, still stands for "down": nothing is owed and nothing is dialled again.
+TEST_F(ReconnectRoad, AnOkToTheDisconnectQuestionAfterADropStopsTheReconnect) {
+  allowReconnect(3);
+  // The reconnect waits far longer than any answer takes, however busy the machine.
+  internet(QStringLiteral("AutoReconnectStartTimeAfterDisconnect"), 600.0);
+  internet(QStringLiteral("PopUpDisconnectWaring"), true);
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  button()->click();
+  ASSERT_TRUE(waitStatus(DialController::kConnected));
+  bool reconnectOwed = false;
+  answerWith([&](const ModalQuestion &q) {
+    if (q.message == w("Do you want to terminate current connection?")) {
+      backend->control(QStringLiteral("DropData"));
+      EXPECT_TRUE(waitStatus(DialController::kDisconnected));
+      reconnectOwed = testsupport::waitUntil([&] { return dial()->isAutoReconnectPending(); });
+    }
+    return 1;
+  });
+  button()->click();
+  ASSERT_TRUE(askedMessages().contains(w("Do you want to terminate current connection?")));
+  EXPECT_TRUE(reconnectOwed) << "the drop set no reconnect going: the test shows nothing";
+  EXPECT_FALSE(dial()->isAutoReconnectPending()) << "the OK left the reconnect owed";
+  EXPECT_TRUE(dial()->hadDoManualDisconnect());
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(received(kDialMajor, kDialConnect), 1);
+  EXPECT_EQ(dial()->connectStatus(), DialController::kDisconnected);
 }
 
 TEST_F(ReconnectRoad, ManualDisconnectIsNotUndone) {

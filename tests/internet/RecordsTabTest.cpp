@@ -1,7 +1,9 @@
 #include "NSTableViewExt.h"
 #include "RecordViews.h"
 #include "RecordsFixture.h"
+#include "ShippedWording.h"
 #include "TestSupport.h"
+#include "WordGlobe.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -31,6 +33,43 @@ TEST_F(RecordsTab, AMissingFileShowsAnEmptyTableWithZeroTotals) {
   EXPECT_TRUE(config->getConfigurationByModuleAndKey("Record", "recordLastResetTime").toDateTime().isValid());
   EXPECT_EQ(records->getTotalData(), 0.0f);
   EXPECT_EQ(records->gettotalTime(), 0);
+}
+
+// At the main window's default size (800 px wide: the page 766 px, the table inside its frame)
+// every column shows its whole text, the dates of a long month in both languages and after a
+// switch from the shorter German dates to the English ones; and the columns fit the table.
+TEST_F(RecordsTab, AtTheDefaultSizeEveryColumnShowsItsWholeText) {
+  const testsupport::WordsPutBack words;
+  const auto load = [](const char *language) {
+    return Word_Globe_Init(testsupport::sourcePath(
+        QStringLiteral("resources/%1.lproj/LanguageTokenList.txt").arg(QLatin1String(language))));
+  };
+  writeRecords({record("Internet Flatrate", "2024-09-28T20:58:58Z", 99 * 3600 + 3599, "999999.99", "999999.99")});
+  ASSERT_TRUE(load("German"));
+  start();
+  tab->resize(766, 380);
+  tab->show();
+  for (const char *language : {"German", "English"}) {
+    SCOPED_TRACE(language);
+    ASSERT_TRUE(load(language));
+    records->updateLanguages({});
+    QCoreApplication::processEvents();
+    QTableView *table = tab->table;
+    ASSERT_EQ(table->model()->rowCount(), 1);
+    const QFontMetrics metrics(table->font());
+    int sum = 0;
+    for (int column = 0; column < table->model()->columnCount(); ++column) {
+      const QString text = table->model()->index(0, column).data().toString();
+      sum += table->columnWidth(column);
+      // The last column stretches to what is left: the sum below checks it.
+      if (column + 1 < table->model()->columnCount()) {
+        EXPECT_GE(table->columnWidth(column), metrics.horizontalAdvance(text) + 6)
+            << column << ": " << text.toStdString();
+      }
+    }
+    EXPECT_LE(sum, table->viewport()->width()) << "the columns run past the table";
+  }
+  tab->hide();
 }
 
 // Years of records are read on a worker: the page says it is busy and fills once they are in.

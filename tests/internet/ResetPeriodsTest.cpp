@@ -204,6 +204,33 @@ TEST_F(ResetPeriodsRecords, AnUnappliedChangeOfThePeriodBoxDeletesNothing) {
   EXPECT_EQ(records->store().count(), 1);
 }
 
+// Mend: a period just applied has had no reset yet; Statistics counts from the period's start
+// (it used to show "00:00:00"), in both kinds of period.
+TEST_F(ResetPeriodsRecords, StatisticsShowsTheStartOfAPeriodJustApplied) {
+  config->getConfiguration().insert("Record", QVariantMap());
+  startAt("2024-03-16T12:00:00");
+  ScriptedAnswers answers;
+  records->showSetLimit();
+  RecordSettingWindow *w = records->recordSettingWindow();
+  const struct {
+    const char *what;
+    bool everyDays;
+    QDate start;
+  } cases[] = {{"every N days", true, QDate(2024, 3, 10)}, {"thirty days", false, QDate(2024, 3, 2)}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    w->ifSetResetEveryDaysBtn->setChecked(c.everyDays);
+    w->ifSetResetFrequenceBtn->setChecked(!c.everyDays);
+    w->resetStartDate->setDate(c.start);
+    records->setResetPeriod();
+    ASSERT_FALSE(stored("recordLastResetTime").toDateTime().isValid()) << "the period was reset at once";
+    statistics->updateInterface();
+    EXPECT_EQ(statistics->rowValue(1),
+              statistics->formatStringFromDate(QDateTime(c.start, QTime(0, 0), kBerlin).toLocalTime()));
+    EXPECT_NE(statistics->rowValue(1), "00:00:00");
+  }
+}
+
 TEST_F(ResetPeriodsRecords, ApplyingAPeriodArmsTheCheckAndSwitchesTheOtherOptionOff) {
   config->getConfiguration().insert("Record", QVariantMap());
   startAt("2024-03-16T12:00:00");

@@ -1,7 +1,9 @@
 #include "NSTableViewExt.h"
 #include "NodeOutlineModel.h"
 #include "RecordsFixture.h"
+#include "ShippedWording.h"
 #include "StatisticsView.h"
+#include "WordGlobe.h"
 
 #include <QImage>
 #include <QTreeView>
@@ -229,6 +231,24 @@ TEST_F(StatisticsOutline, AddsTheRunningConnectionToTheRecordSums) {
   EXPECT_EQ(statisticSource::autoSwitchStatisticData(1024), "1.00 MB");
   EXPECT_EQ(statisticSource::autoSwitchStatisticData(1048576), "1.00 GB");
   EXPECT_TRUE(statisticSource::autoSwitchStatisticData(-1).isNull());
+}
+
+// The figures shown take the decimal mark of the words' language, as the limit fields do: German
+// "1,67 MB" (it used to be "1.67 MB" beside limit fields that read "1,5").
+TEST_F(StatisticsOutline, FiguresTakeTheDecimalMarkOfTheWordsLanguage) {
+  const testsupport::WordsPutBack words;
+  writeRecords({record("today", "2024-03-15T08:00:00Z", 10, "1710.08", "24.5")});
+  start(QDate(2024, 3, 15));
+  for (const auto &[language, amount, download, upload] : {std::tuple{"English", "1.67 MB", "1.67 MB", "24.50 KB"},
+                                                           std::tuple{"German", "1,67 MB", "1,67 MB", "24,50 KB"}}) {
+    SCOPED_TRACE(language);
+    ASSERT_TRUE(Word_Globe_Init(testsupport::sourcePath(
+        QStringLiteral("resources/%1.lproj/LanguageTokenList.txt").arg(QLatin1String(language)))));
+    EXPECT_EQ(statisticSource::autoSwitchStatisticData(1710.08), QLatin1String(amount));
+    statistics->updateInterface();
+    EXPECT_EQ(statistics->rowValue(4), QLatin1String(download)); // the day's download
+    EXPECT_EQ(statistics->rowValue(3), QLatin1String(upload));
+  }
 }
 
 class TransferOutline : public RecordsFixture {};

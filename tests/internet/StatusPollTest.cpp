@@ -46,4 +46,44 @@ TEST_F(StatusPoll, AStatusPollAnsweredLateHoldsNeitherTheWindowNorTheConnection)
   EXPECT_EQ(session().state, "idle");
 }
 
+// The requests a timer makes (the reconnect after a drop) go out the same way while the backend
+// takes its calls late: each would have held the window for the link's second and counted as a
+// late answer; the backend takes them once it gets to them, and the connection comes up.
+TEST_F(StatusPoll, ATimersReconnectSentWhileTheBackendIsLateHoldsNothing) {
+  internet(QStringLiteral("EnableAutoReconnectNotDependOnAutoConnectLable"), true);
+  internet(QStringLiteral("MaxReconnectTimes"), 2);
+  internet(QStringLiteral("AutoReconnectStartTimeAfterDisconnect"), 100.0);
+  extraSettings.insert(QStringLiteral("AutoConnectDelayTime"), 5.0);
+  QTemporaryDir holdDir;
+  const QString hold = holdDir.filePath(QStringLiteral("answer"));
+  QFile(hold).open(QIODevice::WriteOnly);
+  qputenv("QEL_BACKEND_ANSWER_HOLD_FILE", hold.toUtf8());
+  const bool started = start();
+  qunsetenv("QEL_BACKEND_ANSWER_HOLD_FILE");
+  if (!started)
+    GTEST_SKIP() << "no session bus";
+  button()->click();
+  ASSERT_TRUE(waitStatus(DialController::kConnected));
+  ASSERT_TRUE(settle());
+  const int lateBefore = center->lateAnswers();
+
+  // The link drops; while the reconnect's timer runs the backend stops taking calls, and the
+  // timer asks again.
+  backend->control(QStringLiteral("DropData"));
+  ASSERT_TRUE(waitStatus(DialController::kDisconnected));
+  QFile::remove(hold);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return dial()->connectStatus() == DialController::kConnecting; }));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return link->answersOwed() >= 4; }));
+  EXPECT_EQ(center->lateAnswers() - lateBefore, 0) << "the reconnect's requests waited for the backend";
+  QFile(hold).open(QIODevice::WriteOnly);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return received(kDialMajor, kDialConnect) == 2; }));
+  ASSERT_TRUE(waitStatus(DialController::kConnected));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return link->answersOwed() == 0; }));
+
+  EXPECT_EQ(session().state, "connected") << "the backend was not ended";
+  button()->click();
+  ASSERT_TRUE(waitStatus(DialController::kDisconnected));
+  EXPECT_EQ(session().state, "idle");
+}
+
 } // namespace

@@ -94,6 +94,8 @@ TEST_F(QuitRules, MinimizeInsteadOfCloseKeepsTheProgramRunning) {
   for (const bool tray : {true, false}) {
     SCOPED_TRACE(tray ? "status item" : "no status item");
     StatusBarView::setAssumeSystemTray(tray);
+    StatusImages::setImageFolder(testsupport::buildBundlePath() +
+                                 QStringLiteral("/Resources")); // the item's picture: shown in the status area
     config->getConfiguration().insert(QStringLiteral("NeedSystemStatusItem"), tray);
     config->getConfiguration().insert(QStringLiteral("Main"),
                                       QVariantMap{{QStringLiteral("Main_MinimizeMainWnd_IfClickCloseButton"), true}});
@@ -105,6 +107,7 @@ TEST_F(QuitRules, MinimizeInsteadOfCloseKeepsTheProgramRunning) {
     EXPECT_EQ(main()->wndFlag(), tray ? 0 : 1);
   }
   StatusBarView::setAssumeSystemTray(false);
+  StatusImages::setImageFolder(QString());
 }
 
 TEST_F(QuitRules, AllowedQuitPostsAppWillCloseAndDropsRuntimeData) {

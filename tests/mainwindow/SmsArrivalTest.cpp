@@ -155,6 +155,7 @@ TEST_F(SmsArrival, ReportsQueueInTheWindowAndTheBox) {
   EXPECT_TRUE(w->content->toPlainText().startsWith(word("Fail to send message(s) to:%@ ").section("%@", 0, 0)));
   EXPECT_TRUE(w->content->toPlainText().contains("+15550103"));
   // The file holds the box, newest first.
+  c()->waitForDeliveryReportWrites();
   QVariant file;
   ASSERT_TRUE(Plist::readFile(SMSController::deliveryReportBoxPath(), &file));
   const QVariantList reports = PlistArrayFile::newestFirst(file.toList());

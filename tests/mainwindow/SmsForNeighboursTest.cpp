@@ -83,6 +83,8 @@ protected:
     return testsupport::waitUntil([&] { return sent() == expected; });
   }
   QStringList reportTextsOnDisk() const {
+    // Written beside the window.
+    sms()->waitForDeliveryReportWrites();
     QVariant root;
     Plist::readFile(modemList() + QStringLiteral("/smsReportsBoxData.plist"), &root);
     QStringList out;

@@ -10,16 +10,20 @@
 #include "ShippedWording.h"
 #include "SmsRecord.h"
 #include "SmsSendWindows.h"
+#include "SmsService.h"
 #include "SmsTableModel.h"
 #include "TextFormats.h"
 #include "WordGlobe.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <functional>
 
 namespace {
@@ -41,6 +45,11 @@ protected:
     return testsupport::waitUntil([&] { return sms()->getNetCardStatus() == 12 && sms()->boxList(0, 0).size() >= 2; });
   }
   QVariantList pcBox(const char *box) const {
+    // Kept drafts are written beside the window: the file is read once they are in.
+    if (SmsService *service = SmsService::sharedSmsService()) {
+      service->waitForPcPrepends();
+      service->waitForPcWrites();
+    }
     QVariantMap dict;
     Plist::readDictionary(modemList() + QStringLiteral("/SmsList_PC.plist"), &dict);
     return dict.value(QLatin1String(box)).toList();
@@ -105,6 +114,49 @@ protected:
     return out;
   }
 };
+
+// The composer's "Phonebook" button draws its menu arrow in its right corner: the arrow stands
+// clear of the text (it touched or covered the "k", by the font), read from the drawn button.
+TEST_F(SmsSend, TheComposersPhonebookButtonDrawsItsTextClearOfItsArrow) {
+  const testsupport::ShippedEnglishWording english;
+  if (!launch(QStringLiteral("sms-lists")))
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(ready());
+  write(QString(), QString());
+  SmsEditorWindow *editor = sms()->messageWindow();
+  ASSERT_TRUE(layoutSettled(editor));
+  QToolButton *button = editor->searchMenuButton;
+  ASSERT_FALSE(button->text().isEmpty());
+  QMenu *menu = button->menu();
+  const QString text = button->text();
+  // The columns where the text alone, and the arrow alone, change the drawn button.
+  const auto drawn = [&](bool withText, bool withMenu) {
+    button->setText(withText ? text : QString());
+    button->setMenu(withMenu ? menu : nullptr);
+    return button->grab().toImage();
+  };
+  const QImage bare = drawn(false, false), textOnly = drawn(true, false), arrowOnly = drawn(false, true);
+  button->setText(text);
+  button->setMenu(menu);
+  const auto columns = [&](const QImage &image) {
+    QList<int> out;
+    for (int x = 0; x < image.width(); ++x)
+      for (int y = 0; y < image.height(); ++y)
+        if (image.pixel(x, y) != bare.pixel(x, y)) {
+          out << x;
+          break;
+        }
+    return out;
+  };
+  const QList<int> textColumns = columns(textOnly), arrowColumns = columns(arrowOnly);
+  ASSERT_FALSE(textColumns.isEmpty());
+  ASSERT_FALSE(arrowColumns.isEmpty());
+  // At least two plain columns between them: touching, the arrow reads as part of the last letter.
+  EXPECT_LT(textColumns.last() + 2, arrowColumns.first())
+      << "the text ends at " << textColumns.last() << ", the arrow starts at " << arrowColumns.first() << " of "
+      << button->width();
+  editor->MessageWinCancelBtn->click();
+}
 
 TEST_F(SmsSend, ThreeRecipientsOneFailingGiveTheCountsAndTwoSentMessages) {
   if (!launch(QStringLiteral("sms-lists")))

@@ -22,6 +22,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
 
@@ -124,6 +125,7 @@ TEST_F(CodeWindowRoad, EscOrTheCloseButtonStartTheBackendAsCancelDoes) {
 class CloseButtonWayBack : public ModemWindowFixture {
 protected:
   bool tray = false;
+  QTemporaryDir noPictures; // a picture folder without the item's picture
   QVariantMap settingsOverrides() const override {
     QVariantMap s{
         {QStringLiteral("Main"), QVariantMap{{QStringLiteral("Main_MinimizeMainWnd_IfClickCloseButton"), true}}}};
@@ -148,17 +150,27 @@ protected:
       ModemWindowFixture::TearDown();
     }
     StatusBarView::setAssumeSystemTray(false);
+    StatusImages::setImageFolder(QString());
   }
   MainController *main() const { return parts.mainController; }
 };
 
 // Closed with the close button, with and without a status item: the window either stays on the
 // taskbar or is hidden with the status item to bring it back; a second launch's reopen request
-// shows it in either case, the modem's state still on it.
+// shows it in either case, the modem's state still on it. A status area whose item has no
+// picture (a missing image) shows no item: the window is not hidden there either.
 TEST_F(CloseButtonWayBack, AReopenAlwaysShowsTheWindowAndWithoutATrayItIsNeverHiddenAway) {
-  for (const bool withTray : {false, true}) {
-    SCOPED_TRACE(withTray ? "status item" : "no status item");
-    tray = withTray;
+  struct Case {
+    const char *what;
+    bool tray, picture;
+  };
+  for (const Case &c : {Case{"no status item", false, true}, Case{"status item", true, true},
+                        Case{"status item without its picture", true, false}}) {
+    SCOPED_TRACE(c.what);
+    tray = c.tray;
+    StatusImages::setImageFolder(c.picture ? testsupport::buildBundlePath() + QStringLiteral("/Resources")
+                                           : noPictures.path());
+    const bool withTray = c.tray && c.picture;
     start();
     if (!launch())
       GTEST_SKIP() << "no session bus";
@@ -166,6 +178,10 @@ TEST_F(CloseButtonWayBack, AReopenAlwaysShowsTheWindowAndWithoutATrayItIsNeverHi
     QMainWindow *window = parts.window;
     ASSERT_TRUE(window->isVisible());
     ASSERT_EQ(main()->hasStatusItem(), withTray);
+    if (c.tray) {
+      ASSERT_NE(main()->sysStatusItemView()->statusItem(), nullptr);
+      EXPECT_EQ(main()->sysStatusItemView()->statusItem()->isVisible(), c.picture);
+    }
     ASSERT_TRUE(testsupport::waitUntil([&] { return init()->simPinState() == InitController::kSimReady; }));
 
     EXPECT_FALSE(window->close()) << "the program keeps running";

@@ -36,6 +36,7 @@ protected:
   void TearDown() override {
     MainWindowFixture::TearDown();
     StatusBarView::setAssumeSystemTray(false);
+    StatusImages::setImageFolder(QString());
   }
   // Ends one build of the window so that the next case starts afresh.
   void finish() {
@@ -44,6 +45,8 @@ protected:
   }
   void start() {
     StatusBarView::setAssumeSystemTray(tray);
+    StatusImages::setImageFolder(testsupport::buildBundlePath() +
+                                 QStringLiteral("/Resources")); // the item's picture: shown in the status area
     MainWindowFixture::SetUp();
     if (!main_.contains(QStringLiteral("Main_UIModel"))) {
       QVariantMap module = config->getConfiguration().value(QStringLiteral("Main")).toMap();

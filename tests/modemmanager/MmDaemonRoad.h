@@ -5,11 +5,14 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <functional>
 
 // ModemManager itself on the fake's private bus (its test options: no udev, its Test interface
 // on, the bus as its own), and an AT-command modem of our own (at_responder.py) on a Unix socket
@@ -47,8 +50,9 @@ public:
                             QStringLiteral("--test-no-udev"), QStringLiteral("--log-level=DEBUG")});
     if (!daemon_.waitForStarted(10000))
       return QStringLiteral("ModemManager did not start: ") + daemon_.errorString();
-    if (!testsupport::waitUntil(
-            [&] { return fake.bus().interface()->isServiceRegistered(QLatin1String(MmFakeService::kService)); }))
+    if (!whileItWorks(daemon_, [&] {
+          return fake.bus().interface()->isServiceRegistered(QLatin1String(MmFakeService::kService));
+        }))
       return QStringLiteral("ModemManager did not come up on a private bus here: ") + log();
     return {};
   }
@@ -68,9 +72,9 @@ public:
     const qsizetype from = commands().size();
     const auto listening = [&] { return commands().indexOf(QLatin1String("listening"), from) >= 0; };
     responder_.start(QStringLiteral("python3"), args);
-    // The interpreter's start is slow beside the other daemon tests at the start of a run.
-    if (!testsupport::waitUntil([&] { return listening() || responder_.state() == QProcess::NotRunning; }) ||
-        !listening())
+    // The interpreter's start is slow beside the other daemon tests at the start of a run, and
+    // slower still on a machine busy with other work: the wait lasts as long as it works.
+    if (!whileItWorks(responder_, listening))
       return QStringLiteral("the AT responder did not start listening (%1): %2")
           .arg(responder_.errorString(), QString::fromLocal8Bit(responder_.readAllStandardError()));
     return setProfile();
@@ -124,6 +128,45 @@ public:
     responderLog_ += QString::fromLatin1(responder_.readAllStandardOutput());
     return responderLog_;
   }
+  // Waits until `ready`, for as long as `p` works towards it: it ends the wait only when `p` has
+  // ended, or has used no processor time and waited for no disk for a whole busy ceiling (it
+  // hangs). A start that is slow because the machine is busy (the process gets its turns
+  // seldom) is waited out however long it takes. Answers `ready`.
+  static bool whileItWorks(QProcess &p, const std::function<bool()> &ready,
+                           int idleCeilingMs = testsupport::kBusyCeilingMs) {
+    qint64 used = -1;
+    QElapsedTimer idle;
+    idle.start();
+    while (!ready()) {
+      if (p.state() == QProcess::NotRunning)
+        return ready();
+      testsupport::waitUntil([&] { return ready() || p.state() == QProcess::NotRunning; },
+                             std::min(1000, idleCeilingMs));
+      if (working(p.processId(), &used))
+        idle.restart();
+      else if (idle.hasExpired(idleCeilingMs))
+        return ready();
+    }
+    return true;
+  }
+  // Whether the process has run since `*used` was read (its processor time in /proc grew), or
+  // is runnable or waiting for the disk now; `*used` gets its processor time.
+  static bool working(qint64 pid, qint64 *used) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+      return false;
+    // The fields after the command's name, which is in parentheses and may hold anything.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+      return false;
+    const char state = fields.at(0).isEmpty() ? '?' : fields.at(0).at(0);
+    const qint64 now = fields.at(11).toLongLong() + fields.at(12).toLongLong(); // utime + stime
+    const bool ran = now != *used;
+    *used = now;
+    return ran || state == 'R' || state == 'D';
+  }
+
   // The end of the daemon's log, for failure messages.
   QString log() const {
     QFile f(work_.filePath(QStringLiteral("daemon.log")));

@@ -24,6 +24,34 @@ namespace {
 
 using testsupport::waitUntil;
 
+// The wait for a helper process of the daemon road (the AT responder's "listening", the daemon's
+// name) lasts as long as the process works towards it, not as long as a clock allows: a start
+// slowed by a busy machine is waited out past the ceiling, and only a process that does nothing
+// for a whole ceiling (or ends) ends the wait. Shown with a ceiling of 1 s.
+TEST(MmDaemonRoadWait, ASlowStartIsWaitedOutAndOnlyAnIdleProcessEndsTheWait) {
+  struct Case {
+    const char *what;
+    const char *script;
+    bool ready;
+  };
+  const Case cases[] = {
+      {"working for 3 s, then ready",
+       "end=$((SECONDS+3)); while [ $SECONDS -lt $end ]; do :; done; echo ready; sleep 30", true},
+      {"idle", "sleep 30", false},
+      {"ended", "exit 3", false},
+  };
+  for (const Case &c : cases) {
+    QProcess p;
+    QString out;
+    p.start(QStringLiteral("bash"), {QStringLiteral("-c"), QLatin1String(c.script)});
+    ASSERT_TRUE(p.waitForStarted());
+    const auto ready = [&] { return (out += QString::fromLatin1(p.readAllStandardOutput())).contains("ready"); };
+    EXPECT_EQ(MmDaemonRoad::whileItWorks(p, ready, 1000), c.ready) << c.what;
+    p.kill();
+    p.waitForFinished();
+  }
+}
+
 class MmDaemon : public MmBackendFixture {
 protected:
   MmDaemonRoad road;

@@ -390,7 +390,9 @@ TEST_F(MmDaemonWindow, AFailedOrCutOffSendKeepsItsTextAsAPcDraft) {
   ASSERT_TRUE(waitUntil([&] { return !sms()->sendState().running; }, 60000))
       << road.commands().toStdString() << road.log().toStdString();
   EXPECT_TRUE(road.commands().contains("refused +15550071 Refused by the modem")) << road.commands().toStdString();
-  EXPECT_EQ(drafts(), QStringList{"+15550071 Refused by the modem"});
+  // The draft is written beside the window: the file holds it a moment later.
+  EXPECT_TRUE(waitUntil([&] { return drafts() == QStringList{"+15550071 Refused by the modem"}; }, 30000))
+      << drafts().join(" | ").toStdString();
   sms()->sendingWindow()->cancelSendBtn->click();
 
   road.network("cmgs silent");
@@ -400,7 +402,8 @@ TEST_F(MmDaemonWindow, AFailedOrCutOffSendKeepsItsTextAsAPcDraft) {
   EXPECT_TRUE(sms()->sendState().running);
   road.stop();
   ASSERT_TRUE(waitUntil([&] { return !sms()->sendState().running; }, 60000));
-  EXPECT_EQ(drafts(), (QStringList{"+15550071 Refused by the modem", "+15550072 Never answered"}));
+  const QStringList both{"+15550071 Refused by the modem", "+15550072 Never answered"};
+  EXPECT_TRUE(waitUntil([&] { return drafts() == both; }, 30000)) << drafts().join(" | ").toStdString();
 }
 
 // The daemon dials on the data port and stands its bearer up at CONNECT; the address would come

@@ -82,6 +82,47 @@ TEST_F(PBFixture, ContactDialogCutsWhileTypingAndStaysOpenOnAFailedCheck) {
   c.setPage(nullptr);
 }
 
+// The contact window opens at a size that shows what it is for and what is typed: it opened at
+// 200x214 with no title of its own, so the window manager showed the program's name cut, and
+// fields too narrow for a number with its country code.
+TEST_F(PBFixture, TheContactWindowOpensWithItsTitleAndWholeFields) {
+  const testsupport::ShippedEnglishWording english;
+  PBController &c = start({group(QStringLiteral("Family"), {contact("Al", "1")})});
+  PBPage page(&c);
+  page.resize(700, 500);
+  page.show();
+  struct Case {
+    const char *what;
+    bool edit;
+    const char *title;
+  };
+  for (const Case &k : {Case{"new", false, "New contact"}, Case{"edit", true, "Edit contact"}}) {
+    SCOPED_TRACE(k.what);
+    if (k.edit) {
+      page.contactTable->selectRow(0);
+      ASSERT_TRUE(c.editUser());
+    } else {
+      ASSERT_TRUE(c.newUser());
+    }
+    PBContactDialog dialog(&c, c.dialogRecord(), &page);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_EQ(dialog.windowTitle().toStdString(), k.title);
+    const QFontMetrics metrics(dialog.font());
+    EXPECT_GT(dialog.width(), metrics.horizontalAdvance(dialog.windowTitle()) + 3 * metrics.height())
+        << "the title beside the window's buttons";
+    for (const char *key : {"username", "mobilephone", "homephone", "officephone", "email"}) {
+      QLineEdit *field = dialog.field(QLatin1String(key));
+      ASSERT_TRUE(field) << key;
+      EXPECT_GE(field->width(), metrics.horizontalAdvance(QStringLiteral("+49 170 12345678901")) + 8) << key;
+      EXPECT_TRUE(dialog.rect().contains(QRect(field->mapTo(&dialog, QPoint(0, 0)), field->size()))) << key;
+    }
+    dialog.reject();
+    c.canceladduser();
+  }
+  c.setPage(nullptr);
+}
+
 TEST_F(PBFixture, PageWithTheStoreTreeFollowsItsSelection) {
   PBController &c = start({group(QStringLiteral("Family"), {contact("Al", "1")}),
                            group(QStringLiteral("Work"), {contact("Bo", "2"), contact("Cy", "3")})});

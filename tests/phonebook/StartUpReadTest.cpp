@@ -239,3 +239,61 @@ TEST_F(StartUpRead, ANameFromTheContactsInHandDoesNotWaitAndFollowsTheirArrival)
   EXPECT_EQ(arrivals, 2);
 }
 } // namespace
+
+namespace {
+// The merged list's PC entries of the group shown first are made beside the window with the
+// read (a long group cost the main thread 128 ms at 135,000 contacts); the merge takes them in one
+// step only while they are still of that group, and otherwise makes them as before.
+TEST_F(StartUpRead, TheMergedListTakesThePcEntriesMadeBesideTheWindowOnlyWhileTheyHold) {
+  const QVariantList unsorted = {
+      group(QStringLiteral("Work"), {contact("Zed", "+15550003")}),
+      group(QStringLiteral("Family"), {contact("Bea", "+15550002"), contact("Al", "+15550001")})};
+  auto entry = [](const QVariantMap &record, int index, const QString &tag) {
+    QVariantMap r = record;
+    r.insert(PBKey::kIndex, index);
+    r.insert(PBKey::kSavePos, tag);
+    return QVariant(r);
+  };
+  const struct {
+    const char *what;
+    std::function<void(PBController &)> before;
+    QVariantList pcEntries;
+  } cases[] = {
+      {"the group as read",
+       [](PBController &) {},
+       {entry(contact("Bea", "+15550002"), 1, PBTag::kPC), entry(contact("Al", "+15550001"), 2, PBTag::kPC)}},
+      {"a contact added to it before the modem's list came",
+       [](PBController &c) { ASSERT_TRUE(c.addContactToPcPhoneList(contact("Cy", "+15550004"), 0)); },
+       {entry(contact("Al", "+15550001"), 1, PBTag::kPC), entry(contact("Bea", "+15550002"), 2, PBTag::kPC),
+        entry(contact("Cy", "+15550004"), 3, PBTag::kPC)}},
+      {"another group shown first",
+       [](PBController &c) { c.setCurrentgroup(1); },
+       {entry(contact("Zed", "+15550003"), 1, PBTag::kPC)}},
+  };
+  for (const auto &k : cases) {
+    SCOPED_TRACE(k.what);
+    PBController &c = startHeld(nullptr, unsorted);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return c.pcListReadEnded() || !c.pcListPending(); }));
+    ASSERT_EQ(c.sumOfContactInPC(), 3);
+    ASSERT_EQ(c.getPCUserByIndex(0, -1).value(PBKey::kGroupName).toString(), QStringLiteral("Family"));
+    k.before(c);
+    const QString simList = dir.filePath(QStringLiteral("sim.plist"));
+    ASSERT_TRUE(Plist::writeFile(simList, QVariantList{item(1, "Anna SIM", "21")}));
+    PBModemBlocks::ReadResult r;
+    r.storage = kStorageSIM;
+    r.maxIndex = 250;
+    r.listFilePath = simList;
+    c.applyReadResult(r);
+    QVariantList expected{entry({{PBKey::kIndex, 1},
+                                 {PBKey::kUserName, QStringLiteral("Anna SIM")},
+                                 {PBKey::kMobilePhone, QStringLiteral("21")}},
+                                1, PBTag::kSIM)};
+    expected.append(k.pcEntries);
+    EXPECT_EQ(c.allPhoneList(), expected);
+    // A second read of the modem's list (the SIM read again) numbers the PC entries after those in.
+    c.applyReadResult(r);
+    EXPECT_EQ(c.getAllUserNumber(), 2 * expected.size());
+    QCoreApplication::processEvents();
+  }
+}
+} // namespace

@@ -12,6 +12,7 @@
 #include <QItemSelectionModel>
 #include <QSet>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QtEndian>
 #include <cstring>
@@ -413,6 +414,36 @@ TEST_F(NetworkPage, AManualSearchListsTheNetworksAndRegistersOnOne) {
   // The searching state ended: the page's controls and the toolbar are back.
   EXPECT_TRUE(settings()->m_MethodToSelectNet->isEnabled());
   EXPECT_TRUE(settings()->BarSsearchProcess->isHidden());
+}
+
+// Mend: in the list the keys choose, and Return takes the chosen network (it used to answer the
+// sheet's first button, Cancel); Escape still cancels.
+TEST_F(NetworkPage, ReturnInTheListTakesTheNetworkChosenWithTheArrowKeys) {
+  if (!launch())
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(waitNetworkLive());
+  searchManually();
+  QTableView *list = settings()->netListView;
+  list->setFocus();
+  const int wanted = rowOf(QStringLiteral("00102"));
+  ASSERT_GE(wanted, 0);
+  for (int i = 0; i < 4 && settings()->selectedNetRow() != wanted; ++i)
+    QTest::keyClick(list, Qt::Key_Down);
+  ASSERT_EQ(settings()->selectedNetRow(), wanted);
+  ASSERT_TRUE(settings()->netSelectBtn->isEnabled());
+  QTest::keyClick(list, Qt::Key_Return);
+  EXPECT_FALSE(settings()->netSelectWindow->isVisible());
+  ASSERT_TRUE(waitWord("Success"));
+  EXPECT_EQ(selection().value(QStringLiteral("Registered")).toString(), QStringLiteral("00102"));
+  EXPECT_EQ(received(513, 80).size(), 1);
+
+  // Escape in the list is Cancel: nothing registered.
+  searchManually();
+  settings()->netListView->setFocus();
+  QTest::keyClick(settings()->netListView, Qt::Key_Down);
+  QTest::keyClick(settings()->netListView, Qt::Key_Escape);
+  EXPECT_FALSE(settings()->netSelectWindow->isVisible());
+  EXPECT_EQ(received(513, 80).size(), 1);
 }
 
 // Mend: a search that finds nothing, or fails, says so (no register was tried), opens no list and

@@ -414,22 +414,30 @@ TEST_F(GuardedSettings, EnteringTheSettingTabAsksForTheCodeAndFollowsTheOutcome)
   parts.mainController->notifyChangeTabViewItem(QStringLiteral("Setting"));
   ASSERT_TRUE(testsupport::waitUntil([&] { return init->unlockDeviceSheet()->isVisible(); }));
   EXPECT_EQ(init->getDeviceLockFunctionModule(), 6);
-  // A wrong code: the settings window hears the failure and goes back to the Internet tab.
+  // A wrong code is told and is another try: the sheet comes back, still for the settings, and
+  // the user is not sent away.
   init->unlockDeviceSheet()->code->setText(QStringLiteral("1111"));
   init->unlockDeviceSheet()->ok->click();
   ASSERT_TRUE(waitAsked(QStringLiteral("Invalid password!")));
-  ASSERT_TRUE(testsupport::waitUntil([&] { return tabs.contains(QStringLiteral("Internet")); }));
-  // The right code: back to the Setting tab.
-  tabs.clear();
-  parts.mainController->notifyChangeTabViewItem(QStringLiteral("Setting"));
   ASSERT_TRUE(testsupport::waitUntil([&] { return init->unlockDeviceSheet()->isVisible(); }));
+  EXPECT_TRUE(init->unlockDeviceSheet()->code->text().isEmpty());
+  EXPECT_EQ(init->getDeviceLockFunctionModule(), 6);
+  EXPECT_FALSE(tabs.contains(QStringLiteral("Internet")));
+  // The right code: the Setting tab.
+  tabs.clear();
   init->unlockDeviceSheet()->code->setText(QStringLiteral("4321"));
   init->unlockDeviceSheet()->ok->click();
-  ASSERT_TRUE(testsupport::waitUntil([&] { return tabs.count(QStringLiteral("Setting")) >= 2; }));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return tabs.contains(QStringLiteral("Setting")); }));
   EXPECT_EQ(received(5, 28).constLast().moduleId, kModuleSetting);
   // The accepted code opens the tab without asking again.
   QCoreApplication::processEvents();
   EXPECT_FALSE(init->unlockDeviceSheet()->isVisible());
+  // Only Cancel gives up: the Internet tab.
+  tabs.clear();
+  parts.mainController->notifyChangeTabViewItem(QStringLiteral("Setting"));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return init->unlockDeviceSheet()->isVisible(); }));
+  init->unlockDeviceSheet()->cancel->click();
+  EXPECT_TRUE(testsupport::waitUntil([&] { return tabs.contains(QStringLiteral("Internet")); }));
 }
 
 } // namespace

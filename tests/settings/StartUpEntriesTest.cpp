@@ -12,9 +12,13 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
+#include <unistd.h>
 
 namespace {
 
@@ -78,6 +82,38 @@ TEST_F(StartUpEntries, AnEntryThatCannotBeWrittenIsToldAndTheBoxStaysClear) {
   EXPECT_EQ(answers->asked().first().message,
             Map_Name_Item_of_IndexString(QStringLiteral("The start-up entry %1 could not be changed."))
                 .arg(AutostartEntries::path(AutostartEntries::Kind::AtLogin)));
+}
+
+// A run as root with another user's HOME (sudo -E) makes nothing in that user's home: neither
+// the autostart folder nor an entry in the user's own folder, which would be root's there.
+TEST_F(StartUpEntries, ARunAsRootMakesNothingInAnotherUsersHome) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "needs root to hand a folder to another user";
+  constexpr uid_t kOther = 65534;
+  buildOffline();
+  const QString home = dir.filePath(QStringLiteral("config"));
+  for (const bool autostartThere : {false, true}) {
+    SCOPED_TRACE(autostartThere ? "their autostart folder is there" : "no autostart folder yet");
+    QDir(home).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(autostartThere ? home + QStringLiteral("/autostart") : home));
+    for (const QString &folder : {home, home + QStringLiteral("/autostart")}) {
+      if (QFileInfo::exists(folder)) {
+        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), kOther, kOther), 0);
+      }
+    }
+    const qsizetype told = answers->asked().size();
+    settings()->btnStartWithSystem->click();
+    EXPECT_FALSE(settings()->btnStartWithSystem->isChecked());
+    EXPECT_FALSE(stored("StartUIWithSystem"));
+    EXPECT_EQ(answers->asked().size(), told + 1) << "the user is told";
+    // The user's home is as it was.
+    QStringList inside;
+    QDirIterator it(home, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+      inside << it.next().mid(home.size());
+    EXPECT_EQ(inside.join(QLatin1Char(' ')).toStdString(), autostartThere ? "/autostart" : "");
+    EXPECT_EQ(QFileInfo(home).ownerId(), kOther);
+  }
 }
 
 TEST(AutostartEntry, TheProgramIsQuotedAsTheDesktopEntryRulesAsk) {

@@ -238,6 +238,7 @@ TEST_F(SmsLargeReportBox, TakesAReportWhereItIs) {
   report.number = QStringLiteral("+15559999");
   report.stamp = QStringLiteral("26121209000000");
   sms.receiveReport(report);
+  sms.waitForDeliveryReportWrites();
   const QString folder = QFileInfo(path).absolutePath();
   EXPECT_TRUE(
       QDir(folder).entryList({QFileInfo(path).fileName() + QStringLiteral(".damaged*")}, QDir::Files).isEmpty());
@@ -276,8 +277,9 @@ TEST_F(SmsLargeReportBox, ReportsPutAtTheEndReadNewestFirstAndATornLastOneIsDrop
     report.number = QString::fromLatin1(number);
     report.stamp = QStringLiteral("26121209000000");
     sms.receiveReport(report);
+    sms.waitForDeliveryReportWrites();
   };
-  const auto numbers = [](const std::vector<QELMessageDeliveryReport> &box) {
+  const auto numbers = [](const std::deque<QELMessageDeliveryReport> &box) {
     QStringList out;
     for (const QELMessageDeliveryReport &r : box)
       out << r.receiveMobilephone();

@@ -125,6 +125,7 @@ TEST_F(SmsKeptReports, APendingReportIsShownAndStoredAsPendingNotFailed) {
     choose(AT_PC, DELIVERY_REPORTBOX);
     ASSERT_GE(table()->rowCount(), 1);
     EXPECT_EQ(textOf(c()->currentBoxList().value(0)), word(k.box) + k.number);
+    c()->waitForDeliveryReportWrites();
     QVariant stored;
     ASSERT_TRUE(Plist::readFile(SMSController::deliveryReportBoxPath(), &stored));
     const QVariantMap first = PlistArrayFile::newestFirst(stored.toList()).value(0).toMap();
@@ -158,6 +159,7 @@ TEST_F(SmsKeptReports, AReportReadsInTheLanguageOfTheMomentAfterASwitch) {
   c()->updateLanguages(Notification());
   EXPECT_EQ(page()->messageText->toPlainText(), QStringLiteral("Nicht zugestellt an: +15550082"));
   EXPECT_EQ(show(1), QStringLiteral("Zugestellt an: +15550081"));
+  c()->waitForDeliveryReportWrites();
   QVariant stored;
   ASSERT_TRUE(Plist::readFile(SMSController::deliveryReportBoxPath(), &stored));
   const QVariantMap first = PlistArrayFile::newestFirst(stored.toList()).value(1).toMap();

@@ -2,6 +2,7 @@
 // in the special boxes, a device removed while a message is written or sent, the stamps shown,
 // what a delete leaves behind, arrivals in the middle of a delete or move chain, saves that fail,
 // delivery reports, the restore reply and the smaller faults of the lists.
+#include "PlistArrayFile.h"
 #include "SmsRecord.h"
 #include "SmsTabFixture.h"
 
@@ -301,9 +302,11 @@ TEST_F(SmsStuckReports, AReportIsNewUntilReadAndTheTreeCountsTheBox) {
   selectRows({1});
   EXPECT_EQ(cell(1, "stat"), QString());
   EXPECT_EQ(cell(0, "stat"), fresh);
+  // Written beside the window, where the report lies.
+  c()->waitForDeliveryReportWrites();
   QVariant stored;
   ASSERT_TRUE(Plist::readFile(SMSController::deliveryReportBoxPath(), &stored));
-  EXPECT_EQ(stored.toList().value(1).toMap().value("stat").toInt(), 1);
+  EXPECT_EQ(PlistArrayFile::newestFirst(stored.toList()).value(1).toMap().value("stat").toInt(), 1);
   // The tree's report node counts the reports.
   ASSERT_NE(g_SmsSource, nullptr);
   const Node *reports = g_SmsSource->getNodeOfBoxByPositonNameAndSavePos("AT_PC", "DELIVERY_REPORTBOX");
@@ -312,9 +315,11 @@ TEST_F(SmsStuckReports, AReportIsNewUntilReadAndTheTreeCountsTheBox) {
   // Deleting the read one (the older report, shown second) takes it from the box and the file.
   c()->deleteMessage();
   EXPECT_EQ(table()->rowCount(), 1);
+  c()->waitForDeliveryReportWrites();
   ASSERT_TRUE(Plist::readFile(SMSController::deliveryReportBoxPath(), &stored));
-  EXPECT_EQ(stored.toList().size(), 1);
-  EXPECT_EQ(stored.toList().value(0).toMap().value("mobilephone").toString(), QStringLiteral("+15550052"));
+  const QVariantList left = PlistArrayFile::newestFirst(stored.toList());
+  EXPECT_EQ(left.size(), 1);
+  EXPECT_EQ(left.value(0).toMap().value("mobilephone").toString(), QStringLiteral("+15550052"));
 }
 
 // ---- saves that fail ----

@@ -2,8 +2,10 @@
 // record: the lists equal a fresh load after any run of arrivals, the table gains a row without
 // a reset (the selection and the scroll position stay), and every file changed in another way is
 // loaded whole.
-#include "SmsPcListFixture.h"
+#include "Neighbourhood.h"
+#include "PhonebookNeighbour.h"
 #include "SmsListSort.h"
+#include "SmsPcListFixture.h"
 #include "SmsRecord.h"
 #include "TestSupport.h"
 
@@ -428,6 +430,65 @@ TEST_F(PcSearchDuringBuild, ALargeIndexIsWalkedBesideTheWindowAndItsFindsKept) {
     EXPECT_GT(sms->tableModel()->rowCount(), 0);
     search(key);
     expectWalkShown(key, "the same key again");
+  }
+}
+
+// A phonebook that names the numbers it is given, for a walk beside the window too, and counts
+// the names asked of it on the main thread.
+class NamingPhonebook : public PhonebookNeighbour {
+public:
+  QMap<QString, QString> names;
+  quint64 stamp = 1;
+  int askedHere = 0;
+
+  NamingPhonebook() { Neighbourhood::setPhonebook(this); }
+  ~NamingPhonebook() override { Neighbourhood::leave(static_cast<PhonebookNeighbour *>(this)); }
+  QString searchNameAtPhoneBook(const QString &number) override {
+    ++askedHere;
+    return names.value(number, number);
+  }
+  NameSnapshot nameSnapshot() override {
+    return {[names = names](const QString &number) { return names.value(number, number); }, stamp};
+  }
+  bool hasPhoneNumber(const QString &number) override { return names.contains(number); }
+  void toPbUserWinWithPhoneNumber(const QString &, const QString &) override {}
+  void showContactPickerForCall(QWidget *) override {}
+  void loadPcPhoneListByImsi(const QString &) override {}
+  void reloadPCPhoneList() override {}
+  bool pcContactsForBackup(QVariantList *) override { return false; }
+  void selectAtPCSide() override {}
+  void setCurDefGrpName() override {}
+  QString getDiagnosticsContact() const override { return {}; }
+  void popupAlertOk(const QString &) override {}
+};
+
+// A box of many numbers has their names looked at beside the window, each number once, through
+// the phonebook's names (a hundred thousand look-ups held the window a third of a second): a
+// Return shows the loading bar, then the table holds what a walk with the names finds; a contact
+// renamed since is found by its new name, not by the names of the walk before.
+TEST_F(PcSearchDuringBuild, TheNamesOfManyNumbersAreLookedAtBesideTheWindow) {
+  NamingPhonebook phonebook;
+  phonebook.names.insert(QStringLiteral("+155542"), QStringLiteral("Zora Quill"));
+  SMSController::setNameLookup([&phonebook](const QString &n) { return phonebook.searchNameAtPhoneBook(n); });
+  writeList(8000);
+  startTab();
+  letTheBuildEnd();
+  const struct { const char *number; } rounds[] = {{"+155542"}, {"+155544"}};
+  for (const auto &round : rounds) {
+    SCOPED_TRACE(round.number);
+    phonebook.names.clear();
+    phonebook.names.insert(QString::fromLatin1(round.number), QStringLiteral("Zora Quill"));
+    ++phonebook.stamp;
+    phonebook.askedHere = 0;
+    search(QStringLiteral("zora"));
+    EXPECT_TRUE(sms->searchWaitsForIndex()) << "the names were looked at on the main thread";
+    EXPECT_EQ(phonebook.askedHere, 0);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !sms->searchWaitsForIndex(); }));
+    EXPECT_LE(phonebook.askedHere, 4) << "names asked on the main thread beyond those of the rows shown";
+    ASSERT_EQ(sms->tableModel()->rowCount(), 1);
+    EXPECT_EQ(sms->tableModel()->rows().value(0).toMap().value("smsInfo").toMap().value("mobilephone").toString(),
+              QString::fromLatin1(round.number));
+    expectWalkShown(QStringLiteral("zora"), "with the names");
   }
 }
 

@@ -78,6 +78,8 @@ protected:
   // The box on disk took the reports `newestFirst` at its end where it lay: the bytes before are
   // those it had, and read as the start reads it the new reports come first.
   void expectPutAtTheEnd(const QByteArray &before, const ListFile::Identity &file, const QStringList &newestFirst) {
+    // Written beside the window.
+    c()->waitForDeliveryReportWrites();
     const QByteArray closing = "</array>\n</plist>\n";
     const QByteArray after = boxBytes();
     ASSERT_TRUE(before.endsWith(closing));
@@ -232,6 +234,7 @@ TEST_F(LargeReportBox, AReportKeptBesideTheBoxAndInItIsNotPutInTwice) {
   ASSERT_EQ(reports.size(), size_t(kReports) + 2);
   EXPECT_EQ(reports.at(0).receiveMobilephone(), QStringLiteral("+15550078"));
   EXPECT_EQ(reports.at(1).receiveMobilephone(), QStringLiteral("+15550077"));
+  c()->waitForDeliveryReportWrites();
   EXPECT_FALSE(QFileInfo::exists(asidePath()));
   QVariant onDisk;
   ASSERT_EQ(Plist::readList(boxPath(), &onDisk), Plist::ListRead::Read);
@@ -336,6 +339,7 @@ TEST_F(LargeReportBox, AReportWithTheBoxOnViewIsOneRowInFront) {
             c()->tableModel()->context().showReadStatus ? c()->tableModel()->context().readWord : QString());
   EXPECT_EQ(c()->deliveryReportRowsMade(), madeBeforeRead);
   EXPECT_TRUE(view->viewport()->rect().intersects(view->visualRect(table()->index(0, state))));
+  c()->waitForDeliveryReportWrites();
   QVariant onDisk;
   ASSERT_EQ(Plist::readList(boxPath(), &onDisk), Plist::ListRead::Read);
   const QVariantList box = PlistArrayFile::newestFirst(onDisk.toList());

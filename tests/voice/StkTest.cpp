@@ -4,6 +4,7 @@
 #include "NoWaitingAlertInHandlers.h"
 #include "STKController.h"
 #include "SettingsNeighbourStub.h"
+#include "ShippedWording.h"
 #include "StkRecords.h"
 
 #include "Bundle.h"
@@ -122,7 +123,7 @@ protected:
 TEST_F(StkRoad, MenusAlertsAndInformationFromTheSim) {
   if (!start())
     GTEST_SKIP() << "no session bus";
-  EXPECT_EQ(text("STKBundleTitle"), QStringLiteral("Home Mobile Services"));
+  EXPECT_EQ(text("STKBundleTitle").toStdString(), "Home Mobile Services");
   for (const char *b : {"STKBundleSelect", "STKBundleBack", "STKBundleExit"})
     EXPECT_FALSE(child<QPushButton>(b)->isEnabled()) << b;
 
@@ -280,9 +281,51 @@ TEST_F(StkRoad, ASubMenuAnswersTheRoamingChoiceOfTheSettings) {
 TEST_F(StkRoad, RemovingTheDeviceEmptiesThePage) {
   if (!start())
     GTEST_SKIP() << "no session bus";
+  EXPECT_FALSE(child<QLabel>("STKBundleNoMenu")->isVisibleTo(page()));
   backend->control(QStringLiteral("Unplug"));
   ASSERT_TRUE(waitUntil([&] { return list()->count() == 0; }));
-  EXPECT_EQ(text("STKBundleTitle"), QStringLiteral(" "));
+  EXPECT_EQ(text("STKBundleTitle").toStdString(), " ");
+  EXPECT_TRUE(child<QLabel>("STKBundleNoMenu")->isVisibleTo(page())) << "no empty box";
+}
+
+// Each menu is headed by its own title: a sub-menu under the main menu's would name a menu the
+// user has left, and Back or Exit brings the title of the menu they lead to.
+TEST_F(StkRoad, EveryMenuShowsItsOwnTitle) {
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  const QString home = QStringLiteral("Home Mobile Services");
+  EXPECT_EQ(text("STKBundleTitle"), home) << "back home";
+  choose(1);
+  ASSERT_TRUE(itemsBecome(serviceItems));
+  EXPECT_EQ(text("STKBundleTitle").toStdString(), "Mobile services");
+  choose(2);
+  ASSERT_TRUE(itemsBecome({QStringLiteral("Classic")}));
+  EXPECT_EQ(text("STKBundleTitle").toStdString(), "Choose a ring tone");
+  child<QPushButton>("STKBundleBack")->click();
+  ASSERT_TRUE(itemsBecome(serviceItems));
+  EXPECT_EQ(text("STKBundleTitle").toStdString(), "Mobile services");
+  child<QPushButton>("STKBundleExit")->click();
+  ASSERT_TRUE(itemsBecome(mainItems));
+  EXPECT_EQ(text("STKBundleTitle"), home) << "back home";
+}
+
+// A SIM without a toolkit application: the page says so in the shown window, where an empty list
+// box would look like a page still waiting for its menu.
+TEST_F(StkRoad, ASimWithoutAToolkitMenuSaysSoOnThePage) {
+  const testsupport::ShippedEnglishWording english;
+  Bundle::setMainBundlePath(testsupport::buildBundlePath());
+  if (!launch(QStringLiteral("sim-ready")))
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(quiet());
+  parts.window->show();
+  parts.tabs->setCurrentIndex(NSTabViewExt::tabViewItemOfIdentifier(parts.tabs, QStringLiteral("STK")));
+  ASSERT_TRUE(layoutSettled(parts.window));
+  QLabel *note = child<QLabel>("STKBundleNoMenu");
+  ASSERT_TRUE(note);
+  EXPECT_TRUE(note->isVisible());
+  EXPECT_FALSE(list()->isVisible());
+  EXPECT_EQ(note->text().toStdString(), "The SIM card offers no toolkit menu.");
+  EXPECT_TRUE(page()->rect().contains(QRect(note->mapTo(page(), QPoint(0, 0)), note->size())));
 }
 
 TEST_F(StkRoad, TheCardsAlertAndInformationGoWithTheDevice) {

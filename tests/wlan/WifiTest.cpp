@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -270,6 +271,7 @@ TEST_F(WifiFixture, CurrentConnectionAndThePanel) {
   panel.tfdWifiConnectName->setText(QStringLiteral("Party"));
   panel.wifiCreatSpot();
   EXPECT_EQ(panel.logLines.last(), QStringLiteral("Creat failed!"));
+  EXPECT_EQ(panel.lblWifiStatus->text(), QStringLiteral("Could not make \"Party\": WiFi: No power"));
   EXPECT_TRUE(lastSettings().isEmpty());
 }
 
@@ -284,6 +286,7 @@ TEST_F(WifiFixture, ThePanelJoinsEachNetworkWithTheSecurityItsAccessPointAnnounc
     const char *password;
     const char *keyMgmt; // nullptr: no security settings; "" : nothing sent at all
     const char *keyField;
+    const char *why = ""; // a part of what the panel says of a refusal
   };
   const QList<Case> cases = {
       {"Open", 0, "", nullptr, nullptr},
@@ -291,8 +294,8 @@ TEST_F(WifiFixture, ThePanelJoinsEachNetworkWithTheSecurityItsAccessPointAnnounc
       {"Wpa2", 0x100 | 0x8 | 0x80, "correct horse battery", "wpa-psk", "psk"},
       {"Transition", 0x100 | 0x400 | 0x8, "correct horse battery", "wpa-psk", "psk"},
       {"Wpa3", 0x400 | 0x8, "staple", "sae", "psk"},
-      {"Short", 0x100 | 0x8, "abcde", "", nullptr},        // too short for a WPA pass phrase
-      {"Office", 0x200 | 0x8, "secret-pass", "", nullptr}, // needs an identity: refused
+      {"Short", 0x100 | 0x8, "abcde", "", nullptr, "8 to 63 characters"}, // too short for a WPA pass phrase
+      {"Office", 0x200 | 0x8, "secret-pass", "", nullptr, "an identity"}, // needs an identity: refused
   };
   int n = 0;
   for (const Case &c : cases) {
@@ -328,9 +331,11 @@ TEST_F(WifiFixture, ThePanelJoinsEachNetworkWithTheSecurityItsAccessPointAnnounc
     if (c.keyMgmt && !*c.keyMgmt) {
       EXPECT_TRUE(s.isEmpty()) << c.name << ": nothing reaches NetworkManager";
       EXPECT_EQ(panel.logLines.value(logged), QStringLiteral("connect failed!")) << c.name;
+      EXPECT_TRUE(panel.lblWifiStatus->text().contains(QLatin1String(c.why))) << c.name << ": the panel says why";
       continue;
     }
     EXPECT_EQ(panel.logLines.size(), logged) << c.name << ": nothing failed";
+    EXPECT_TRUE(panel.lblWifiStatus->text().isEmpty()) << c.name;
     EXPECT_EQ(bytesOf(at(s, "802-11-wireless", "ssid")), QByteArray(c.name)) << c.name;
     if (!c.keyMgmt) {
       EXPECT_FALSE(s.contains("802-11-wireless-security")) << c.name;
@@ -343,6 +348,22 @@ TEST_F(WifiFixture, ThePanelJoinsEachNetworkWithTheSecurityItsAccessPointAnnounc
       EXPECT_FALSE(security.contains("wep-key0")) << c.name << ": a pass phrase is no WEP key";
     }
   }
+
+  // NetworkManager refuses the join: the panel says so in its words, and a join taken afterwards
+  // clears it.
+  call(kNMPath, kMock, "AddMethod",
+       {kNM, "AddAndActivateConnection", "a{sa{sv}}oo", "oo",
+        "raise dbus.exceptions.DBusException('No free place on the access point', "
+        "name='org.freedesktop.NetworkManager.Device.NotAllowed')"});
+  panel.tfdWifiConnectName->setText(QStringLiteral("Open"));
+  panel.tfdWifiConnectPassword->clear();
+  panel.btnWifiConnect->click();
+  EXPECT_EQ(panel.lblWifiStatus->text(), QStringLiteral("Could not join \"Open\": No free place on the access point"));
+  EXPECT_EQ(panel.logLines.last(), QStringLiteral("connect failed!"));
+  call(kNMPath, kMock, "AddMethod",
+       {kNM, "AddAndActivateConnection", "a{sa{sv}}oo", "oo", "ret = (dbus.ObjectPath('/'), dbus.ObjectPath('/'))"});
+  panel.btnWifiConnect->click();
+  EXPECT_TRUE(panel.lblWifiStatus->text().isEmpty());
 }
 
 // The panel comes up above the main window, even when it is made before that window is shown.

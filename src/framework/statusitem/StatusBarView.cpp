@@ -156,7 +156,9 @@ QImage StatusBarView::currentImage() const {
   if (bAnimation_ && currectAnimationSequenceImageindex_ >= 0 &&
       currectAnimationSequenceImageindex_ < animationSequenceImageObjects_.size())
     return animationSequenceImageObjects_.at(currectAnimationSequenceImageindex_);
-  return bAnimation_ ? QImage() : image_;
+  // An animation whose pictures are missing keeps the still picture: an item without one
+  // leaves the status area, and with it the way back to a window hidden there.
+  return image_;
 }
 
 void StatusBarView::refresh() {

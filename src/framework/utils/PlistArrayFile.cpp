@@ -169,34 +169,109 @@ bool elementOffsets(const QByteArray &document, qsizetype count, QList<qint64> *
   return true;
 }
 
-bool blank(const QString &path, qint64 offset, const QVariant &element, const ListFile::Identity &known,
-           ListFile::Identity *now) {
+namespace {
+// An element's text as it stands in the file, from the newline and tab before its "<dict>" to
+// its "</dict>"; empty when it is no element of ours.
+QByteArray storedText(const QVariant &element) {
   QByteArray head;
   QByteArray body;
-  if (path.isEmpty() || offset < kTagInStart || known.size < 0 || !elementText({element}, &head, &body))
-    return false;
-  // The element's text as it stands in the file, from its "<dict>" to its "</dict>", with the
-  // newline and tab before it.
-  const QByteArray expected = "\n" + body.chopped(1);
-  const qint64 from = offset - kTagInStart;
-  if (!expected.startsWith(kElementStart) || !expected.endsWith(kElementEnd.chopped(1)) ||
-      from + expected.size() + kClose.size() > known.size)
-    return false;
+  if (!elementText({element}, &head, &body))
+    return {};
+  QByteArray text = "\n" + body.chopped(1);
+  if (!text.startsWith(kElementStart) || !text.endsWith(kElementEnd.chopped(1)))
+    return {};
+  return text;
+}
+
+// The file at `path` opened for a change in place, when it is still `known`; -1 otherwise.
+int openKnown(const QString &path, const ListFile::Identity &known) {
+  if (path.isEmpty() || known.size < 0)
+    return -1;
   const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0)
-    return false;
-  bool ok = false;
+    return -1;
   struct stat st {};
+  if (::fstat(fd, &st) != 0 || !isKnown(st, known)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// The element's text `expected` lies at `offset` of the open file of `size` bytes, followed by
+// its line's end.
+bool textAt(int fd, qint64 offset, const QByteArray &expected, qint64 size) {
+  const qint64 from = offset - kTagInStart;
+  if (expected.isEmpty() || from < 0 || from + expected.size() + kClose.size() > size)
+    return false;
   QByteArray seen;
-  if (::fstat(fd, &st) == 0 && isKnown(st, known) && readAt(fd, from, expected.size() + 1, &seen) &&
-      seen.startsWith(expected) && (seen.endsWith('\n'))) {
-    // One write: a process killed meanwhile leaves the element whole or gone; only a crash of the
-    // machine can leave it half blanked (readRepaired).
-    const QByteArray blanks(expected.size() - kTagInStart, ' ');
-    if (const int injected = SafeFile::injectedWriteFault(blanks.size()))
+  return readAt(fd, from, expected.size() + 1, &seen) && seen.startsWith(expected) && seen.endsWith('\n');
+}
+} // namespace
+
+bool blank(const QString &path, qint64 offset, const QVariant &element, const ListFile::Identity &known,
+           ListFile::Identity *now) {
+  return blank(path, {{offset, element}}, known, now);
+}
+
+bool blank(const QString &path, const QList<QPair<qint64, QVariant>> &elements, const ListFile::Identity &known,
+           ListFile::Identity *now) {
+  if (elements.isEmpty())
+    return false;
+  QList<QByteArray> texts;
+  texts.reserve(elements.size());
+  for (const auto &[offset, element] : elements) {
+    texts.append(storedText(element));
+    if (offset < kTagInStart || texts.last().isEmpty())
+      return false;
+  }
+  const int fd = openKnown(path, known);
+  if (fd < 0)
+    return false;
+  bool ok = true;
+  for (qsizetype i = 0; ok && i < elements.size(); ++i)
+    ok = textAt(fd, elements.at(i).first, texts.at(i), known.size);
+  // One write per element: a process killed meanwhile leaves each element whole or gone; only a
+  // crash of the machine can leave one half blanked (readRepaired).
+  for (qsizetype i = 0; ok && i < elements.size(); ++i) {
+    const QByteArray blanks(texts.at(i).size() - kTagInStart, ' ');
+    if (const int injected = SafeFile::injectedWriteFault(blanks.size())) {
       errno = injected;
-    else
-      ok = writeAt(fd, offset, blanks) && ::fdatasync(fd) == 0;
+      ok = false;
+    } else {
+      ok = writeAt(fd, elements.at(i).first, blanks);
+    }
+  }
+  ok = ok && ::fdatasync(fd) == 0;
+  ::close(fd);
+  if (ok && now)
+    *now = ListFile::identityOf(path);
+  return ok;
+}
+
+bool rewrite(const QString &path, qint64 offset, const QVariant &before, const QVariant &after,
+             const ListFile::Identity &known, ListFile::Identity *now) {
+  const QByteArray was = storedText(before);
+  const QByteArray will = storedText(after);
+  if (was.isEmpty() || was.size() != will.size() || offset < kTagInStart)
+    return false;
+  qsizetype first = 0, last = was.size() - 1;
+  while (first < was.size() && was.at(first) == will.at(first))
+    ++first;
+  while (last > first && was.at(last) == will.at(last))
+    --last;
+  const int fd = openKnown(path, known);
+  if (fd < 0)
+    return false;
+  bool ok = textAt(fd, offset, was, known.size);
+  if (ok && first < was.size()) {
+    const QByteArray span = will.mid(first, last - first + 1);
+    if (const int injected = SafeFile::injectedWriteFault(span.size())) {
+      errno = injected;
+      ok = false;
+    } else {
+      ok = writeAt(fd, offset - kTagInStart + first, span) && ::fdatasync(fd) == 0;
+    }
   }
   ::close(fd);
   if (ok && now)

@@ -46,6 +46,20 @@ bool elementOffsets(const QByteArray &document, qsizetype count, QList<qint64> *
 bool blank(const QString &path, qint64 offset, const QVariant &element, const ListFile::Identity &known,
            ListFile::Identity *now = nullptr);
 
+// The same for several elements at once, each at its offset, with one flush to the disk: all are
+// checked before any is blanked, so a file not as expected is left untouched. Each blank is one
+// write (a process killed between two leaves each element whole or gone).
+bool blank(const QString &path, const QList<QPair<qint64, QVariant>> &elements, const ListFile::Identity &known,
+           ListFile::Identity *now = nullptr);
+
+// Changes one element of the root array in place: the element's text at `offset` is exactly
+// `before`'s, and `after`'s text is as long (a read mark: "stat" 0 -> 1). Only the bytes that
+// differ are written, in one write, then flushed: a short change (a digit) cannot be torn even by
+// a power cut. False, the file untouched, when the file is not `known`, the text there is not
+// `before`'s or the two differ in length.
+bool rewrite(const QString &path, qint64 offset, const QVariant &before, const QVariant &after,
+             const ListFile::Identity &known, ListFile::Identity *now = nullptr);
+
 // A list whose text a crash tore: ending inside an element (an append cut short), or with an
 // element half blanked (a blank cut short by a power cut). Answers the root array of its whole
 // elements, the torn one left out, and false when `data` is no such list.

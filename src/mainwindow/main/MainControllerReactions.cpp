@@ -137,7 +137,7 @@ void MainController::deviceRemoved(const Notification &) {
     setIsHiddenForUSSDActive(false);
 
   if (qelMsgCenter)
-    qelMsgCenter->sendMessageModuleID(kModuleMain, 8, 59, 2, 0xFF);
+    qelMsgCenter->postMessageModuleID(kModuleMain, 8, 59, 2, 0xFF);
 }
 
 void MainController::deviceRemovedForDidoro(bool removed) {

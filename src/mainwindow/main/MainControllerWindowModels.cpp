@@ -10,6 +10,7 @@
 #include "MessagesNeighbour.h"
 #include "Neighbourhood.h"
 #include "SimpleMainWindow.h"
+#include "StatusBarView.h"
 #include "WordGlobe.h"
 
 #include <QAbstractButton>
@@ -18,6 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSystemTrayIcon>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
 #include <cmath>
@@ -525,7 +527,9 @@ void MainController::bringBackAgain() {
 }
 
 bool MainController::hasStatusItem() const {
-  return viewSysStatusItem_ && viewSysStatusItem_->statusItem();
+  // An item without a picture is not shown in the status area: it leads nowhere.
+  const QSystemTrayIcon *item = viewSysStatusItem_ ? viewSysStatusItem_->statusItem() : nullptr;
+  return item && item->isVisible();
 }
 
 // ---- miniaturising and low power ----

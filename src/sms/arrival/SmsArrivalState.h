@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QVariantList>
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -60,8 +61,8 @@ struct SmsArrivalState {
 
   // Reports not yet dismissed; the last one is on screen.
   QVariantList DeliveryReportList;
-  // The report box, newest first.
-  std::vector<QELMessageDeliveryReport> deliveryReportArray;
+  // The report box, newest first: a new report goes in front at the cost of one.
+  std::deque<QELMessageDeliveryReport> deliveryReportArray;
 
   // The pop-up list of new messages, the newest last.
   std::vector<QELBasicMessage> tmpNewSMSListOfPop_Up;

@@ -7,8 +7,32 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionToolButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+namespace {
+// A button that opens its menu at a click anywhere draws the menu's arrow in its right corner,
+// over a centred text that its usual size does not leave room for: it is wide enough for the
+// text clear of the arrow on both sides, whatever the language makes of its text.
+class MenuButton : public QToolButton {
+public:
+  using QToolButton::QToolButton;
+  QSize sizeHint() const override {
+    QSize size = QToolButton::sizeHint();
+    if (!menu() || popupMode() == QToolButton::MenuButtonPopup || text().isEmpty())
+      return size;
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    const int arrow = style()->pixelMetric(QStyle::PM_MenuButtonIndicator, &option, this);
+    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this);
+    size.setWidth(std::max(size.width(), fontMetrics().horizontalAdvance(text()) + 2 * (arrow + frame)));
+    return size;
+  }
+  QSize minimumSizeHint() const override { return sizeHint(); }
+};
+} // namespace
 
 SmsEditorWindow::SmsEditorWindow(QWidget *parent) : QDialog(parent) {
   setObjectName(QStringLiteral("messageWindow"));
@@ -18,7 +42,7 @@ SmsEditorWindow::SmsEditorWindow(QWidget *parent) : QDialog(parent) {
   sendMessageTo = new QLineEdit(this);
   sendMessageTo->setObjectName(QStringLiteral("sendMessageTo"));
   toCaption->setBuddy(sendMessageTo);
-  searchMenuButton = new QToolButton(this);
+  searchMenuButton = new MenuButton(this);
   searchMenuButton->setObjectName(QStringLiteral("sendMessageToSearchMenu"));
   searchMenuButton->setPopupMode(QToolButton::InstantPopup);
   searchMenuButton->setMenu(new QMenu(searchMenuButton));

@@ -255,6 +255,8 @@ void STKController::showSubMenu(const QByteArray &data) {
   STKPlugInInterface *p = bundleDelegate();
   if (p) {
     p->setCurrentLocation(1);
+    // The sub-menu's own title: the main menu's would name a menu the user has left.
+    p->menutitleSetStringValue(mSubMenu.title);
     fillMenu(mSubMenu);
   }
   // The roaming-IMSI hand-off: the settings window chose the item this sub-menu offers.

@@ -5,6 +5,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QGridLayout>
@@ -13,8 +14,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -85,7 +89,10 @@ private:
   bool changed_ = false;
 };
 
-// The text of a read-only combo box opens its list, as the box's arrow does.
+// The text of a read-only combo box opens its list, as the box's arrow does: the press is handed
+// to the box as a press on its arrow. Opening the list here directly would leave out what the
+// box does for a press of its own, keeping the list open through the release of the same click;
+// under a window manager that release reaches the list and closed it at once.
 class OpensList : public QObject {
 public:
   explicit OpensList(QComboBox *box) : QObject(box), box_(box) { box->lineEdit()->installEventFilter(this); }
@@ -94,7 +101,19 @@ protected:
   bool eventFilter(QObject *, QEvent *event) override {
     if (event->type() != QEvent::MouseButtonPress || !box_->isEnabled())
       return false;
-    box_->showPopup();
+    const auto *press = static_cast<QMouseEvent *>(event);
+    if (press->button() != Qt::LeftButton)
+      return false;
+    QStyleOptionComboBox option;
+    option.initFrom(box_);
+    option.editable = true;
+    option.frame = box_->hasFrame();
+    option.subControls = QStyle::SC_All;
+    const QPoint arrow =
+        box_->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, box_).center();
+    QMouseEvent onArrow(QEvent::MouseButtonPress, QPointF(arrow), box_->mapToGlobal(QPointF(arrow)), Qt::LeftButton,
+                        press->buttons(), press->modifiers(), press->pointingDevice());
+    QCoreApplication::sendEvent(box_, &onArrow);
     return true;
   }
 

@@ -317,7 +317,13 @@ quint32 NetworkManagerAdapter::activate(const QVariantMap &wireless, const QStri
                                                      QStringLiteral("AddAndActivateConnection"));
   call << QVariant::fromValue(settings) << QVariant::fromValue(QDBusObjectPath(device_))
        << QVariant::fromValue(QDBusObjectPath(specificObject));
-  return codeOf(bus_.call(call, QDBus::Block, kTimeoutMs));
+  const QDBusMessage reply = bus_.call(call, QDBus::Block, kTimeoutMs);
+  const quint32 code = codeOf(reply);
+  if (code == WirelessError::kIOService)
+    refusal_ = QStringLiteral("NetworkManager does not answer.");
+  else if (code != 0)
+    refusal_ = reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage();
+  return code;
 }
 
 NetworkManagerAdapter::Security NetworkManagerAdapter::securityOf(const QVariantMap &ap) {
@@ -374,10 +380,16 @@ quint32 NetworkManagerAdapter::join(const QByteArray &name) {
 }
 
 quint32 NetworkManagerAdapter::joinWithKey(const QByteArray &name, const QByteArray &password) {
-  if (name.isEmpty() || name.size() > 32)
+  refusal_.clear();
+  if (name.isEmpty() || name.size() > 32) {
+    refusal_ = name.isEmpty() ? QStringLiteral("No network name was given.")
+                              : QStringLiteral("A network name has at most 32 bytes.");
     return WirelessError::kParameters;
-  if (const quint32 code = wirelessOn())
+  }
+  if (const quint32 code = wirelessOn()) {
+    refusal_ = QStringLiteral("Wi-Fi is off or not available.");
     return code;
+  }
   QList<QVariantMap> aps;
   QStringList paths;
   if (const quint32 code = accessPoints(&aps, &paths))
@@ -402,14 +414,20 @@ quint32 NetworkManagerAdapter::joinWithKey(const QByteArray &name, const QByteAr
       security = Security::WpaPsk;
   }
   QVariantMap keys;
-  if (const quint32 code = securitySettings(*security, password, &keys))
+  if (const quint32 code = securitySettings(*security, password, &keys)) {
+    refusal_ = *security == Security::Enterprise
+                   ? QStringLiteral("The network asks for an identity and a certificate (WPA Enterprise), which "
+                                    "this panel cannot give.")
+                   : QStringLiteral("A WPA pass phrase has 8 to 63 characters, or 64 hexadecimal digits.");
     return code;
+  }
   if (!keys.isEmpty())
     wireless.insert(QStringLiteral("security"), keys);
   return activate(wireless, specific);
 }
 
 quint32 NetworkManagerAdapter::makeIBSS(const QByteArray &name, const QByteArray &password, int channel) {
+  refusal_.clear();
   if (name.isEmpty() || name.size() > 32 || channel < 1 || channel > 14)
     return WirelessError::kParameters;
   if (const quint32 code = wirelessOn())

@@ -29,6 +29,7 @@ public:
   quint32 joinWithKey(const QByteArray &name, const QByteArray &password) override;
   quint32 makeIBSS(const QByteArray &name, const QByteArray &password, int channel) override;
   quint32 disassociate() override;
+  QString lastRefusal() const override { return refusal_; }
 
   // The channel of a frequency in MHz (2.4 and 5 GHz bands), 0 when none.
   static int channelOfFrequency(quint32 mhz);
@@ -51,4 +52,5 @@ private:
 
   QDBusConnection bus_;
   QString device_;
+  QString refusal_;
 };

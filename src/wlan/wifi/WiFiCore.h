@@ -59,6 +59,8 @@ public:
   // Drops the current association.
   quint32 disassociate();
   QString lastErrorDescription() const { return _descriptionFromCode(lastError_); }
+  // Why the last join or network made was refused (see WirelessAdapter::lastRefusal).
+  QString lastRefusal() const { return adapter_ ? adapter_->lastRefusal() : QString(); }
   static QString _descriptionFromCode(quint32 code);
   bool startPollingScanForSpots(int start, int seconds, wificore_responder *delegate);
   void _doPeriodicScan();

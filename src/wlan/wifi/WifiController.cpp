@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -48,6 +49,12 @@ WifiController::WifiController(QWidget *parent) : QWidget(parent, Qt::Window) {
   tfdWifiConnectPassword->setEchoMode(QLineEdit::Password);
   v->addWidget(tfdWifiConnectName);
   v->addWidget(tfdWifiConnectPassword);
+  // The service's words may hold anything: shown as written.
+  lblWifiStatus = new QLabel(this);
+  lblWifiStatus->setObjectName(QStringLiteral("lblWifiStatus"));
+  lblWifiStatus->setTextFormat(Qt::PlainText);
+  lblWifiStatus->setWordWrap(true);
+  v->addWidget(lblWifiStatus);
 }
 
 namespace {
@@ -157,8 +164,21 @@ void WifiController::wifiConnect() {
   const QString password = tfdWifiConnectPassword->text();
   const quint32 code =
       password.isEmpty() ? core_->joinOnFreeNetworkNamed(name) : core_->joinOnWEPNetworkNamed(name, password);
-  if (code != 0)
-    log(QStringLiteral("connect failed!"));
+  if (code == 0) {
+    lblWifiStatus->clear();
+    return;
+  }
+  log(QStringLiteral("connect failed!"));
+  // A refusal in the log only left the panel as if nothing had been asked.
+  lblWifiStatus->setText(QStringLiteral("Could not join \"%1\": %2").arg(name, whyRefused()));
+}
+
+QString WifiController::whyRefused() const {
+  if (const QString why = core_->lastRefusal(); !why.isEmpty())
+    return why;
+  if (const QString what = core_->lastErrorDescription(); !what.isEmpty())
+    return what;
+  return QStringLiteral("the network was refused (code 0x%1).").arg(core_->lastError(), 0, 16);
 }
 
 void WifiController::wifiCreatSpot() {
@@ -167,8 +187,12 @@ void WifiController::wifiCreatSpot() {
   // A channel the adapter could not choose is no channel: nothing is created.
   const quint32 channel = core_->bestAdHocChannel();
   if (core_->lastError() != 0 ||
-      core_->createNetworkNamed(tfdWifiConnectName->text(), tfdWifiConnectPassword->text(), int(channel)) != 0)
+      core_->createNetworkNamed(tfdWifiConnectName->text(), tfdWifiConnectPassword->text(), int(channel)) != 0) {
     log(QStringLiteral("Creat failed!"));
+    lblWifiStatus->setText(QStringLiteral("Could not make \"%1\": %2").arg(tfdWifiConnectName->text(), whyRefused()));
+    return;
+  }
+  lblWifiStatus->clear();
 }
 
 void WifiController::wifiDisconnectAll() {

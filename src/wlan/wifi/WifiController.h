@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
@@ -35,6 +36,8 @@ public:
   QPointer<QPushButton> btnWifiOn, btnWifiScan, btnWifiConnect, btnWifiCreate, btnWifiDisconnect;
   QPointer<QTableWidget> tbvWifiScanResult;
   QPointer<QLineEdit> tfdWifiConnectName, tfdWifiConnectPassword;
+  // What became of the last join or network made: empty after a success, else why it failed.
+  QPointer<QLabel> lblWifiStatus;
   QList<WiFiSpot> list;
   // What the panel logged, newest last (also sent to the log).
   QStringList logLines;
@@ -43,5 +46,6 @@ private:
   void log(const QString &line);
   void titlePowerButton(int state);
   void reloadTable();
+  QString whyRefused() const;
   WiFiCore *core_ = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
 #include <QtGlobal>
 
 // The calls WiFiCore makes on the computer's own Wi-Fi adapter, with the records and result
@@ -54,4 +55,7 @@ public:
   virtual quint32 makeIBSS(const QByteArray &name, const QByteArray &password, int channel) = 0;
   // Drops the adapter's association.
   virtual quint32 disassociate() = 0;
+  // Why the last join or network made was refused, in words the user can act on (the
+  // service's own words where it gave some); empty when it was not refused or no reason is known.
+  virtual QString lastRefusal() const { return {}; }
 };
