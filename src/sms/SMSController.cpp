@@ -138,6 +138,8 @@ void SMSController::initializeController() {
   // A list still being read fills the table when it is in; the page shows that it waits.
   SmsService *service = SmsService::sharedSmsService();
   connect(service, &SmsService::pcListsLoaded, this, &SMSController::pcListsLoaded, Qt::UniqueConnection);
+  connect(service, &SmsService::pcBoxClosingUp, this, &SMSController::pcBoxClosingUp, Qt::UniqueConnection);
+  connect(service, &SmsService::pcBoxClosedUp, this, &SMSController::pcBoxClosedUp, Qt::UniqueConnection);
   // Every orderly ending (window, menu, SIGTERM) passes here: nothing kept is lost with the program.
   if (QCoreApplication *app = QCoreApplication::instance())
     connect(app, &QCoreApplication::aboutToQuit, this, &SMSController::saveBeforeQuit, Qt::UniqueConnection);

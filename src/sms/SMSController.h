@@ -517,6 +517,11 @@ public:
   // The rows of `shown` whose records `now` no longer holds, when `now` is `shown` with some taken
   // out (the same records, by identity, in the same order); false otherwise.
   static bool takenOutOf(const QVariantList &shown, const QVariantList &now, QList<int> *removed);
+  // A PC box closed up where it lies (SmsService::takePcRecords): the lists and the table's rows
+  // that share a PC box let go of it first, and take it back after, the table's rows taken out
+  // told as removed.
+  void pcBoxClosingUp(int box, const QList<qsizetype> &places);
+  void pcBoxClosedUp(int box, const QList<qsizetype> &places);
   // The records the table's `rows` show, and the rows that show them selected again (the first
   // current and in sight) after the rows were put in another order.
   QSet<const void *> recordsAt(const QList<int> &rows) const;
@@ -745,6 +750,13 @@ private:
   QVariantList simInBoxList_, simOutBoxList_, simDraftBoxList_;
   QVariantList pcInBoxList_, pcOutBoxList_, pcDraftBoxList_, deletedBoxList_, importantBoxList_;
   QVariantList allPcInBoxList_, allPcOutBoxList_, allPcDraftBoxList_;
+  // The lists let go of while a PC box is closed up, with their boxes; whether the table's rows were.
+  QList<QPair<QVariantList *, int>> lentPcLists_;
+  bool tableLent_ = false;
+  // The box's length before it was closed up, when the search index held its records then: the
+  // index loses the entries of the records taken out rather than being made again.
+  qsizetype indexedBoxBefore_ = -1;
+  void dropFromSearchIndex(const QList<qsizetype> &places, qsizetype sizeBefore);
   QVariantMap messagesFromME_;
   QVariantMap currentSMSRecord_;
   QList<int> selectedRows_;

@@ -24,6 +24,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 namespace {
 constexpr int kSmsModule = 5, kSmsMajor = 768, kReadMinor = 103;
@@ -236,6 +237,91 @@ bool SMSController::takenOutOf(const QVariantList &shown, const QVariantList &no
       removed->append(int(i));
   }
   return j == now.size() && removed->size() == shown.size() - now.size();
+}
+
+void SMSController::pcBoxClosingUp(int box, const QList<qsizetype> &places) {
+  SmsService *service = SmsService::sharedSmsService();
+  lentPcLists_.clear();
+  tableLent_ = false;
+  indexedBoxBefore_ = indexHolds(box) ? service->pcList(box).size() : -1;
+  const std::pair<QVariantList *, int> held[] = {{&allPcInBoxList_, InBox},       {&allPcOutBoxList_, OutBox},
+                                                 {&allPcDraftBoxList_, DraftBox}, {&pcInBoxList_, InBox},
+                                                 {&pcOutBoxList_, OutBox},        {&pcDraftBoxList_, DraftBox},
+                                                 {&deletedBoxList_, DeletedBox},  {&importantBoxList_, ImportantBox}};
+  for (const auto &[list, of] : held) {
+    if (list->isEmpty() || !list->isSharedWith(service->pcList(of)))
+      continue;
+    *list = QVariantList();
+    lentPcLists_.append({list, of});
+  }
+  // The table shows the box in its own order (no sort, no search): its rows are the places.
+  if (tableShows_ == TableShows{AT_PC, box, QString()} && !readsPending() && !sortsBox(AT_PC, box) &&
+      tableModel_->rows().isSharedWith(service->pcList(box))) {
+    QList<int> rows;
+    rows.reserve(places.size());
+    for (qsizetype at : places)
+      rows.append(int(at));
+    tableLent_ = tableModel_->letGoForClosingUp(rows);
+  }
+}
+
+void SMSController::pcBoxClosedUp(int box, const QList<qsizetype> &places) {
+  SmsService *service = SmsService::sharedSmsService();
+  for (const auto &[list, of] : std::as_const(lentPcLists_))
+    *list = service->pcList(of);
+  lentPcLists_.clear();
+  if (const qsizetype before = std::exchange(indexedBoxBefore_, -1); before >= 0 && searchIndex_.box == box)
+    dropFromSearchIndex(places, before);
+  if (!std::exchange(tableLent_, false))
+    return;
+  const QVariantList rows = service->pcList(box);
+  tableModel_->takeBackClosedUp(rows);
+  // The rows chosen that stay move up by those taken out in front of them.
+  QList<int> kept;
+  for (int row : std::as_const(selectedRows_)) {
+    const auto behind = std::lower_bound(places.cbegin(), places.cend(), qsizetype(row));
+    if (behind == places.cend() || *behind != row)
+      kept << row - int(behind - places.cbegin());
+  }
+  selectedRows_ = kept;
+  currentSMSRecord_ = selectedRows_.isEmpty() ? QVariantMap() : rows.at(selectedRows_.first()).toMap();
+}
+
+void SMSController::dropFromSearchIndex(const QList<qsizetype> &places, qsizetype sizeBefore) {
+  SearchIndex &index = searchIndex_;
+  const qsizetype n = index.starts.size();
+  // The index holds the oldest records first: the record at `place` is its entry
+  // sizeBefore - 1 - place, when the index reaches it.
+  QList<qsizetype> entries;
+  for (auto it = places.crbegin(); it != places.crend(); ++it)
+    if (const qsizetype entry = sizeBefore - 1 - *it; entry >= 0 && entry < n)
+      entries.append(entry);
+  if (!entries.isEmpty()) {
+    // The entries behind the first one dropped move up in one pass: the text is moved, no record
+    // is read.
+    QChar *text = index.text.data();
+    qsizetype write = index.starts.at(entries.first()), kept = entries.first(), next = 0;
+    for (qsizetype e = entries.first(); e < n; ++e) {
+      const qsizetype from = index.starts.at(e), to = e + 1 < n ? index.starts.at(e + 1) : index.text.size();
+      if (next < entries.size() && entries.at(next) == e) {
+        ++next;
+        continue;
+      }
+      if (write != from)
+        std::memmove(text + write, text + from, size_t(to - from) * sizeof(QChar));
+      index.starts[kept] = write;
+      index.numberAt[kept] = index.numberAt.at(e);
+      ++kept;
+      write += to - from;
+    }
+    index.text.truncate(write);
+    index.starts.resize(kept);
+    index.numberAt.resize(kept);
+  }
+  // Of the box as it is now: the index is not made again for a delete.
+  index.size0 -= places.size();
+  index.generation = SmsService::sharedSmsService()->pcListsGeneration();
+  searchHits_ = {};
 }
 
 // The counters count the whole lists of the position, whatever a search shows.

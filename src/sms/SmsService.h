@@ -258,6 +258,12 @@ public:
 signals:
   // The lists of a read started by startLoadingPcLists() are in place.
   void pcListsLoaded();
+  // Records are taken out of a PC box (takePcRecords), the box closed up where it lies: whoever
+  // holds a share of a PC box's list lets go of it at the first (or the whole list is copied for
+  // it on the main thread), and takes the box back at the second. `places` are those taken out,
+  // rising, as the box stood before. Both come at once, on the main thread, one after the other.
+  void pcBoxClosingUp(int box, const QList<qsizetype> &places);
+  void pcBoxClosedUp(int box, const QList<qsizetype> &places);
 
 private:
   QVariantList *pcListRef(int box);

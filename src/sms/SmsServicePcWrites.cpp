@@ -168,6 +168,11 @@ int SmsService::takePcRecords(int box, const QVariantList &records, const QList<
     counts.first -= int(SmsRecord::isUnread(record));
     counts.second -= SmsRecord::storedParts(record);
   }
+  // The window's lists and rows share the box: they let go of it while it is closed up, so no
+  // copy of it is made for them (at 100k records a touch of each one, and another to free it).
+  const QList<qsizetype> closed(order.cbegin(), order.cend());
+  emit pcBoxClosingUp(box, closed);
+  list = pcListRef(box);
   qsizetype write = order.front();
   size_t next = 0;
   for (qsizetype read = order.front(); read < list->size(); ++read) {
@@ -206,6 +211,7 @@ int SmsService::takePcRecords(int box, const QVariantList &records, const QList<
   // Rows and selections made from the lists before go by places that moved.
   ++pcGeneration_;
   takingOut_ = true;
+  emit pcBoxClosedUp(box, closed);
   const int count = int(sent.records.size());
   handOverPcChange(path, std::move(sent));
   return count;

@@ -48,6 +48,8 @@ void SmsTableModel::setContext(const Context &context, bool keepRows) {
 
 void SmsTableModel::setRows(const QVariantList &rows) {
   beginResetModel();
+  lentRows_ = -1;
+  leaving_.clear();
   rows_ = rows;
   endResetModel();
 }
@@ -110,17 +112,15 @@ void SmsTableModel::insertRowsKeepingView(const QVariantList &rows, const QList<
   }
 }
 
+namespace {
+// Each run told costs a move of the rows behind it.
+constexpr int kMostRuns = 32;
+} // namespace
+
 bool SmsTableModel::removeOwnRows(QList<int> removed) {
   std::sort(removed.begin(), removed.end());
   removed.erase(std::unique(removed.begin(), removed.end()), removed.end());
-  constexpr int kMostRuns = 32;
-  QList<QPair<int, int>> runs;
-  for (int row : std::as_const(removed)) {
-    if (!runs.isEmpty() && runs.last().second + 1 == row)
-      runs.last().second = row;
-    else
-      runs.append({row, row});
-  }
+  const QList<QPair<int, int>> runs = runsOf(removed);
   if (removed.isEmpty() || removed.first() < 0 || removed.last() >= rows_.size() || runs.size() > kMostRuns)
     return false;
   for (qsizetype r = runs.size() - 1; r >= 0; --r) {
@@ -132,18 +132,71 @@ bool SmsTableModel::removeOwnRows(QList<int> removed) {
   return true;
 }
 
-void SmsTableModel::removeRowsKeepingView(const QVariantList &rows, QList<int> removed) {
-  std::sort(removed.begin(), removed.end());
-  removed.erase(std::unique(removed.begin(), removed.end()), removed.end());
-  // Each run told costs a move of the rows behind it.
-  constexpr int kMostRuns = 32;
+QList<QPair<int, int>> SmsTableModel::runsOf(const QList<int> &sortedRows) {
   QList<QPair<int, int>> runs;
-  for (int row : std::as_const(removed)) {
+  for (int row : sortedRows) {
     if (!runs.isEmpty() && runs.last().second + 1 == row)
       runs.last().second = row;
     else
       runs.append({row, row});
   }
+  return runs;
+}
+
+const QVariant &SmsTableModel::recordAt(int row) const {
+  if (leaving_.isEmpty())
+    return rows_.at(row);
+  // The rows before it not yet told gone stand in front of it in the list closed up.
+  const auto it = std::lower_bound(leaving_.cbegin(), leaving_.cend(), row,
+                                   [](const QPair<int, QVariant> &r, int at) { return r.first < at; });
+  if (it != leaving_.cend() && it->first == row)
+    return it->second;
+  return rows_.at(row - int(it - leaving_.cbegin()));
+}
+
+bool SmsTableModel::letGoForClosingUp(QList<int> removed) {
+  std::sort(removed.begin(), removed.end());
+  removed.erase(std::unique(removed.begin(), removed.end()), removed.end());
+  if (lentRows_ >= 0 || removed.isEmpty() || removed.first() < 0 || removed.last() >= rows_.size() ||
+      runsOf(removed).size() > kMostRuns)
+    return false;
+  leaving_.clear();
+  leaving_.reserve(removed.size());
+  for (int row : std::as_const(removed))
+    leaving_.append({row, rows_.at(row)});
+  lentRows_ = int(rows_.size());
+  rows_ = QVariantList();
+  return true;
+}
+
+void SmsTableModel::takeBackClosedUp(const QVariantList &rows) {
+  if (lentRows_ < 0)
+    return;
+  const int had = std::exchange(lentRows_, -1);
+  QList<int> removed;
+  removed.reserve(leaving_.size());
+  for (const auto &[row, record] : std::as_const(leaving_))
+    removed.append(row);
+  if (rows.size() != had - removed.size()) {
+    leaving_.clear();
+    setRows(rows);
+    return;
+  }
+  rows_ = rows;
+  // The last run first: the rows in front keep their numbers while each is told.
+  const QList<QPair<int, int>> runs = runsOf(removed);
+  for (qsizetype r = runs.size() - 1; r >= 0; --r) {
+    const auto [first, last] = runs.at(r);
+    beginRemoveRows({}, first, last);
+    leaving_.resize(leaving_.size() - (last - first + 1));
+    endRemoveRows();
+  }
+}
+
+void SmsTableModel::removeRowsKeepingView(const QVariantList &rows, QList<int> removed) {
+  std::sort(removed.begin(), removed.end());
+  removed.erase(std::unique(removed.begin(), removed.end()), removed.end());
+  const QList<QPair<int, int>> runs = runsOf(removed);
   if (removed.isEmpty() || removed.first() < 0 || removed.last() >= rows_.size() ||
       rows.size() != rows_.size() - removed.size() || runs.size() > kMostRuns) {
     setRows(rows);
@@ -184,7 +237,9 @@ void SmsTableModel::setHeader(const QString &columnId, const QString &title) {
 }
 
 int SmsTableModel::rowCount(const QModelIndex &parent) const {
-  return parent.isValid() ? 0 : int(rows_.size());
+  if (parent.isValid())
+    return 0;
+  return lentRows_ >= 0 ? lentRows_ : int(rows_.size() + leaving_.size());
 }
 
 int SmsTableModel::columnCount(const QModelIndex &parent) const {
@@ -192,9 +247,9 @@ int SmsTableModel::columnCount(const QModelIndex &parent) const {
 }
 
 QVariant SmsTableModel::data(const QModelIndex &index, int role) const {
-  if (!index.isValid() || index.row() >= rows_.size() || index.column() >= columnIds().size())
+  if (!index.isValid() || lentRows_ >= 0 || index.row() >= rowCount() || index.column() >= columnIds().size())
     return {};
-  const QVariantMap record = rows_.at(index.row()).toMap();
+  const QVariantMap record = recordAt(index.row()).toMap();
   if (role == Qt::DisplayRole)
     return cellText(record, columnIds().at(index.column()), context_);
   if (role == Qt::FontRole && isBoldRow(record, context_)) {

@@ -71,6 +71,14 @@ public:
   // for the change), and taken back: nothing may ask the model in between. Rows `first` to
   // `last` are told as changed.
   QVariantList takeRowsForChange() { return std::exchange(rows_, QVariantList()); }
+  // The same for an owner that closes up its list where it lies, taking out the rows at
+  // `removed`: the model keeps just those and lets go of its share (the list is then not copied
+  // for it), and at `takeBackClosedUp` takes the list closed up, told as rows removed a run at a
+  // time, as removeRowsKeepingView tells them. False, with the rows kept, when the rows are not
+  // those, or too many runs apart (the owner's list is then copied, and the rows told by
+  // removeRowsKeepingView or a reset). Nothing asks the model in between.
+  bool letGoForClosingUp(QList<int> removed);
+  void takeBackClosedUp(const QVariantList &rows);
   void putBackChangedRows(const QVariantList &rows, int first, int last);
   // The rows with one more in front, the others as they were: the view keeps its selection
   // (moved down with its rows) and its scroll position.
@@ -106,7 +114,15 @@ public:
   static bool isBoldRow(const QVariantMap &record, const Context &context);
 
 private:
+  // A row's record: while rows removed are being told, those not yet told are held apart.
+  const QVariant &recordAt(int row) const;
+  static QList<QPair<int, int>> runsOf(const QList<int> &sortedRows);
+
   Context context_;
   QVariantList rows_;
+  // The rows taken out of a list being closed up (rising), until they are told as removed; and
+  // the number of rows the model had when it let go of its share.
+  QList<QPair<int, QVariant>> leaving_;
+  int lentRows_ = -1;
   QHash<QString, QString> headers_;
 };

@@ -178,4 +178,41 @@ TEST_F(TakeOut, DeletedRowsAreRemovedFromTheTableWithoutAReset) {
   EXPECT_EQ(service->pcList(DeletedBox).size(), 8);
 }
 
+// A delete in the tab closes the box up where it lies: the table's rows follow at once, told as
+// rows removed (the others keep their selection), and the search index, made beside the window,
+// loses the records taken out rather than being made again; a search finds what a walk finds.
+TEST_F(TakeOut, ADeleteKeepsTheChosenRowsAndTheSearchIndex) {
+  SMSController::setSearchIndexBuildForTesting(10);
+  writeList(120);
+  startTab();
+  SmsTableModel *model = sms->tableModel();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return sms->searchIndexReady(InBox); }));
+  int resets = 0;
+  QObject::connect(model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+  QTableView *view = page.msgBoxList;
+  view->selectionModel()->select(model->index(60, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  const QString chosen = SmsRecord::text(model->rows().at(60).toMap());
+  const QString gone = SmsRecord::text(model->rows().at(8).toMap());
+  ASSERT_EQ(take(InBox, {5, 7, 8, 9, 119}, DeletedBox), 5);
+  // Before anything reads the lists again.
+  EXPECT_EQ(model->rowCount(), 115);
+  EXPECT_TRUE(model->rows().isSharedWith(service->pcList(InBox)));
+  const QModelIndexList selected = view->selectionModel()->selectedRows();
+  ASSERT_EQ(selected.size(), 1);
+  EXPECT_EQ(selected.first().row(), 56);
+  EXPECT_EQ(SmsRecord::text(model->rows().at(56).toMap()), chosen);
+  EXPECT_TRUE(sms->searchIndexReady(InBox)) << "the index was not made again";
+  for (const QString &key : {gone, chosen, QStringLiteral("message")})
+    EXPECT_EQ(sms->searchMessagesFromCurrentBox(service->pcList(InBox), key),
+              sms->scanMessages(service->pcList(InBox), key))
+        << key.toStdString();
+  for (const QVariant &found : sms->searchMessagesFromCurrentBox(service->pcList(InBox), gone))
+    EXPECT_NE(SmsRecord::text(found.toMap()), gone);
+  sms->reFreshPCBox();
+  EXPECT_EQ(model->rowCount(), 115);
+  EXPECT_EQ(resets, 0);
+  expectTableIsTheFile("after the delete");
+  SMSController::setSearchIndexBuildForTesting(-1);
+}
+
 } // namespace
