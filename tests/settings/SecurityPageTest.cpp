@@ -202,7 +202,15 @@ protected:
     clickLock(QStringLiteral("1234"));
     ASSERT_TRUE(waitAsked(QStringLiteral("Settings successful!")));
     ASSERT_TRUE(testsupport::waitUntil([&] { return settings()->m_RevisePinButton->isEnabled(); }));
+    const QString oneLeft =
+        QStringLiteral("Only one chance left! If you input the wrong PIN code, your (U)SIM card will be locked.");
+    // On the Change PIN road the lock's box and sheet stay out of it.
+    int boxToggles = 0;
+    QObject recording;
+    if (byChangePin)
+      QObject::connect(settings()->m_PINEnable, &QAbstractButton::toggled, &recording, [&] { ++boxToggles; });
     for (int i = 1; i <= 3; ++i) {
+      SCOPED_TRACE(i);
       if (byChangePin) {
         settings()->m_RevisePinButton->click();
         ASSERT_TRUE(waitVisible(settings()->revisePinSheet()));
@@ -213,12 +221,21 @@ protected:
         ASSERT_TRUE(waitVisible(settings()->enablePinSheet()));
         fill(settings()->enablePinSheet(), {QStringLiteral("9999")});
       }
-      ASSERT_TRUE(testsupport::waitUntil([&] { return pinTries() == 3 - i; }));
+      // As a user, the next try only after the wrong code's warning, once the page knows the tries.
+      ASSERT_TRUE(waitAsked(QStringLiteral("Incorrect PIN code!"), i));
+      ASSERT_TRUE(testsupport::waitUntil([&] { return settings()->pinTimeLeft() == 3 - i; }));
+      EXPECT_EQ(pinTries(), 3 - i);
+      // The last try is said before it is made, once.
+      EXPECT_EQ(askedCount(oneLeft), i >= 2 ? 1 : 0);
+      if (byChangePin && i < 3) {
+        ASSERT_TRUE(settle());
+        EXPECT_FALSE(settings()->revisePinSheet()->isVisible());
+        EXPECT_FALSE(settings()->enablePinSheet()->isVisible());
+        EXPECT_TRUE(settings()->m_PINEnable->isChecked());
+        EXPECT_EQ(boxToggles, 0);
+      }
     }
-    // Both roads warn alike: each wrong code under "Warning!", and the last try said before it.
-    EXPECT_EQ(askedCount(QStringLiteral(
-                  "Only one chance left! If you input the wrong PIN code, your (U)SIM card will be locked.")),
-              1);
+    // Both roads warn alike: each wrong code under "Warning!".
     for (const ModalQuestion &q : answers->asked()) {
       if (q.message == QLatin1String("Incorrect PIN code!")) {
         EXPECT_EQ(q.title, QStringLiteral("Warning!"));
