@@ -249,7 +249,7 @@ void CallRecordController::updateLanguages(const Notification &) {
   // The same rows in new words: the user's selection, order and place in the list stay.
   if (page) {
     page->model->refreshTexts();
-    page->fitColumnsToSample();
+    fitColumns();
   }
 }
 
@@ -414,12 +414,25 @@ void CallRecordController::reloadTable() {
     page->model->showRecords(&currentRecordList());
   }
   recordListItem_.clear();
-  page->fitColumnsToSample();
+  fitColumns();
   followSelection();
 }
 
 int CallRecordController::filledRows() const {
   return page ? page->rowCount() : 0;
+}
+
+void CallRecordController::fitColumns() {
+  if (!page)
+    return;
+  // A month's name may be part of the date: each month at its widest day and hour is measured,
+  // twelve texts rather than the whole log. A call lasts hours at most.
+  QStringList dates;
+  for (int month = 1; month <= 12; ++month)
+    dates << formatStringFromDate(QDateTime(QDate(2028, month, 28), QTime(20, 58, 58)));
+  page->fitColumnsToSample(
+      {{CallRecordPage::kDateColumn, dates},
+       {CallRecordPage::kDurationColumn, {QStringLiteral("00:00:00"), QStringLiteral("88:58:58")}}});
 }
 
 QString CallRecordController::cellText(const QVariantMap &r, int column) const {

@@ -97,6 +97,8 @@ private:
   // Puts the first row on screen back where it was after a row above it came or went.
   void keepTopRow(int changedRow, int rowsAdded);
   QString cellText(const QVariantMap &record, int column) const;
+  // The columns sized to their widest texts in today's wording and date format.
+  void fitColumns();
   void followSelection();
   void sortByColumn(int column);
   QList<int> selectedRows() const;

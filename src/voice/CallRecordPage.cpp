@@ -2,8 +2,10 @@
 
 #include "CallRecordModel.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QStyle>
 #include <QVBoxLayout>
 
 CallRecordPage::CallRecordPage(QWidget *parent) : QWidget(parent) {
@@ -32,13 +34,17 @@ CallRecordPage::CallRecordPage(QWidget *parent) : QWidget(parent) {
   callRecordView->setSelectionBehavior(QAbstractItemView::SelectRows);
   callRecordView->setSelectionMode(QAbstractItemView::ExtendedSelection);
   callRecordView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  // Measuring every row at each change grows with the square of a long log: the columns are
-  // sized once per list from a sample, and the user may widen them.
-  callRecordView->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-  callRecordView->horizontalHeader()->setResizeContentsPrecision(kSampleRows);
+  // Measuring every row at each change grows with the square of a long log: the date and duration
+  // columns are sized once per list (and wording) from a sample and their widest texts; the name
+  // and number share what is left, so that the columns fit the table at the window's default size
+  // and no column runs behind a sideways scroll bar.
+  QHeaderView *header = callRecordView->horizontalHeader();
+  header->setSectionResizeMode(QHeaderView::Stretch);
+  header->setSectionResizeMode(kDateColumn, QHeaderView::Fixed);
+  header->setSectionResizeMode(kDurationColumn, QHeaderView::Fixed);
+  header->setResizeContentsPrecision(kSampleRows);
   callRecordView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   callRecordView->setWordWrap(false);
-  callRecordView->horizontalHeader()->setStretchLastSection(true);
   callRecordView->verticalHeader()->hide();
   deleteBtn = button("btnDeleteBtn");
   DialBtn = button("btnDialBtn");
@@ -87,8 +93,19 @@ int CallRecordPage::rowCount() const {
   return model->rowCount();
 }
 
-void CallRecordPage::fitColumnsToSample() {
-  // The header's precision bounds the rows measured; the last column stretches to the width left.
-  for (int column = 0; column + 1 < model->columnCount(); ++column)
+void CallRecordPage::fitColumnsToSample(const QHash<int, QStringList> &widest) {
+  // The header's precision bounds the rows measured (the header's own text among them); a cell
+  // draws its text inside a focus frame's margin on each side.
+  const QFontMetrics metrics(callRecordView->font());
+  const int margin =
+      2 * (callRecordView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, callRecordView) + 1);
+  for (int column : {int(kDateColumn), int(kDurationColumn)}) {
+    if (column >= model->columnCount())
+      continue;
     callRecordView->resizeColumnToContents(column);
+    int width = callRecordView->columnWidth(column);
+    for (const QString &text : widest.value(column))
+      width = qMax(width, metrics.horizontalAdvance(text) + margin);
+    callRecordView->setColumnWidth(column, width);
+  }
 }

@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -24,9 +25,13 @@ public:
   // The text the table shows in one cell (empty outside the rows).
   QString cellText(int row, int column) const;
   int rowCount() const;
-  // Sizes the columns to their headers and a sample of rows: a long log is not measured whole.
-  void fitColumnsToSample();
+  // Sizes the date and duration columns to their headers, a sample of rows and the widest texts
+  // they can show (`widest`, by column): a long log is not measured whole. The name and number
+  // columns share the width left.
+  void fitColumnsToSample(const QHash<int, QStringList> &widest = {});
   static constexpr int kSampleRows = 64;
+  static constexpr int kDateColumn = 2;
+  static constexpr int kDurationColumn = 3;
 
   QButtonGroup *recordAtPos = nullptr;
   QList<QPushButton *> kindButtons;

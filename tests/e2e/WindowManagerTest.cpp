@@ -945,3 +945,65 @@ TEST_F(WindowManagerTest, TheRenameGroupSheetTakesTheKeysBackAfterItsWarning) {
 }
 
 } // namespace
+
+namespace {
+
+// The Security page's device lock: a code of two digits is refused with a warning over the sheet;
+// Return answers it, the sheet has the keys again, emptied, and the code typed next switches the
+// lock on in the modem.
+TEST_F(WindowManagerTest, TheSecurityPagesLockSheetTakesTheRetypedCode) {
+  QDir().mkpath(home.filePath("ModemList"));
+  QProcess program;
+  prepare(program);
+  QProcessEnvironment env = program.processEnvironment();
+  env.insert("QEL_START_PAGE", "Setting/Security");
+  program.setProcessEnvironment(env);
+  const auto end = qScopeGuard([&] { stop(program); });
+  program.start(this->program());
+  QString main;
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !(main = mainWindowId()).isEmpty() && shownNormally(main); }, 30000))
+      << "no main window";
+  const auto lock = [&] {
+    const QDBusMessage reply = simulator("DeviceLock");
+    return reply.arguments().size() == 2 ? QStringLiteral("%1 %2").arg(reply.arguments()[0].toBool() ? "on" : "off",
+                                                                       reply.arguments()[1].toString())
+                                         : QString();
+  };
+  // Once the backend answers.
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    simulator("SetDeviceLock", {false, QStringLiteral("4321")});
+    return lock() == "off 4321";
+  }));
+  run(display, "xdotool", {"windowactivate", "--sync", main});
+  // The "Device lock" box of the default skin's Security page at the default size, clicked until
+  // its sheet comes (the page may still be laid out just after the start).
+  const QPoint box = screenRect(main).topLeft() + QPoint(175, 345);
+  QString sheet;
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    if (shownWindows("^Device lock$").isEmpty())
+      clickAt(box);
+    return testsupport::waitUntil(
+        [&] {
+          sheet = shownWindows("^Device lock$").value(0);
+          return !sheet.isEmpty() && activeWindow() == sheet;
+        },
+        2000);
+  })) << "the lock's sheet did not come with the keys";
+  type("12");
+  key("Return");
+  QString warning;
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    warning = activeWindow();
+    return !warning.isEmpty() && warning != sheet && warning != main && viewable(warning);
+  })) << "no warning took the keys";
+  key("Return");
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !viewable(warning) && viewable(sheet) && activeWindow() == sheet; }))
+      << "after the warning the keys went to " << activeWindow().toStdString() << ", not to the sheet";
+  type("4321");
+  key("Return");
+  EXPECT_TRUE(testsupport::waitUntil([&] { return lock() == "on 4321"; }))
+      << "the modem's lock: " << lock().toStdString();
+  EXPECT_FALSE(viewable(sheet));
+}
+
+} // namespace

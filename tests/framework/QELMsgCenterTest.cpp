@@ -477,7 +477,20 @@ TEST_F(SupervisedBackend, AStuckBackendIsEndedAndStartedAgain) {
   center->setRestartPolicy({10, 40, 5, 30000, 10000, 1500});
   ASSERT_TRUE(center->startMsgServer());
   ASSERT_TRUE(testsupport::waitUntil([&] { return handshakes == 1; }));
-  ::kill(pid_t(center->serverProcessId()), SIGSTOP);
+  const qint64 pid = center->serverProcessId();
+  ASSERT_EQ(::kill(pid_t(pid), SIGSTOP), 0);
+  // The stop is only pending until every thread of the process takes it: one busy in the kernel
+  // (a start of a child process, on a loaded machine) holds it off while another thread still
+  // answers calls. The sends below are to meet a process that has stopped.
+  const auto stopped = [pid] {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+      return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype end = line.lastIndexOf(')');
+    return end >= 0 && line.mid(end + 2, 1) == "T";
+  };
+  ASSERT_TRUE(testsupport::waitUntil(stopped)) << "the backend did not stop";
   EXPECT_TRUE(center->sendMessageModuleID(kModuleInit, 3, 3, 0, 0));
   EXPECT_TRUE(center->sendMessageModuleID(kModuleInit, 3, 3, 0, 0));
   EXPECT_EQ(center->lateAnswers(), 1) << "the second send went in line without a wait";

@@ -7,6 +7,8 @@
 #include "PhonebookNeighbour.h"
 #include "WordGlobe.h"
 
+#include <QTabWidget>
+
 using namespace pbtest;
 
 namespace {
@@ -128,6 +130,36 @@ TEST_F(PhonebookDeviceLock, NothingOfTheContactsShowsUntilTheCodeIsTaken) {
   enter("Phonebook");
   EXPECT_FALSE(pb->controls().lockedAway);
   pb->setPage(nullptr);
+}
+
+// Mend: Cancel on the way into Contacts leaves the user on the tab they came from (it used to
+// be the Internet tab whatever it was); an unlock taken forgets that tab.
+TEST_F(PhonebookDeviceLock, CancelGoesBackToTheTabTheUserCameFrom) {
+  QTabWidget tabView;
+  for (const char *id : {"Internet", "DialRecord", "Phonebook"}) {
+    auto *page = new QWidget;
+    page->setProperty("itemIdentifier", QLatin1String(id));
+    tabView.addTab(page, QLatin1String(id));
+  }
+  pb->tabviewMain = &tabView;
+  locked = true;
+  tabView.setCurrentIndex(1);
+  enter("Phonebook");
+  ASSERT_EQ(opened, QList<int>{2});
+  tabView.setCurrentIndex(2); // the tab view follows the notice
+  tabs.clear();
+  NotificationCenter::defaultCenter().postNotificationName(QLatin1String("DeviceUnlockFailed"));
+  EXPECT_EQ(tabs, QStringList{"DialRecord"});
+  // Taken: a later refusal asked from the Contacts tab itself has no other tab to go back to.
+  tabView.setCurrentIndex(1);
+  enter("Phonebook");
+  NotificationCenter::defaultCenter().postNotificationName(QLatin1String("DeviceUnlockSuccess"));
+  tabView.setCurrentIndex(2);
+  enter("Phonebook");
+  tabs.clear();
+  NotificationCenter::defaultCenter().postNotificationName(QLatin1String("DeviceUnlockFailed"));
+  EXPECT_EQ(tabs, QStringList{"Internet"});
+  pb->tabviewMain = nullptr;
 }
 
 TEST_F(PhonebookDeviceLock, TheUnlocksOutcomeMovesTheTabOnlyWhenThePhonebookAsked) {

@@ -23,12 +23,14 @@
 #include "WordGlobe.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QCollator>
 #include <QDBusArgument>
 #include <QDateTime>
 #include <QHeaderView>
 #include <QListView>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
@@ -428,6 +430,62 @@ TEST_P(RecordPageArrivals, ACallCopiesNoListOfTheLog) {
   EXPECT_EQ(plugInRows(), plugInBefore + 1);
   EXPECT_TRUE(store.records().isDetached());
   EXPECT_TRUE(store.kindList(kKinds.at(0)).isDetached());
+}
+
+// At the main window's default width (800 px, the side list beside the log) every column shows its
+// whole header and its texts, a long number among them, with no sideways scroll bar: in English,
+// in German and after the switch back. The font is a desktop's usual one, a point larger than the
+// bare default, as the window meets it.
+TEST_P(RecordPageArrivals, AtTheDefaultWidthEveryColumnShowsItsWholeText) {
+  testsupport::WordsPutBack putBack;
+  const QFont appFont = QApplication::font();
+  const auto fontBack = qScopeGuard([&appFont] { QApplication::setFont(appFont); });
+  QFont desktop = appFont;
+  desktop.setPointSize(10);
+  QApplication::setFont(desktop);
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  parts.window->resize(800, 600);
+  const QString longNumber = QStringLiteral("+4917012345678");
+  missedCall(longNumber);
+  ASSERT_FALSE(HasFatalFailure());
+  showKind(0);
+  const auto check = [this, &longNumber](const char *language) {
+    SCOPED_TRACE(language);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(waitUntil([this] { return view()->width() < 700; })) << "the window is 800 px wide";
+    QHeaderView *header = view()->horizontalHeader();
+    const QFontMetrics metrics(view()->font());
+    int sum = 0;
+    bool longNumberSeen = false;
+    for (int column = 0; column < model()->columnCount(); ++column) {
+      const int width = view()->columnWidth(column);
+      sum += width;
+      EXPECT_GE(width, header->sectionSizeHint(column))
+          << column << ": the header \"" << model()->headerData(column, Qt::Horizontal).toString().toStdString()
+          << "\" is cut";
+      for (int row = 0; row < model()->rowCount(); ++row) {
+        const QString text = model()->index(row, column).data().toString();
+        longNumberSeen = longNumberSeen || text == longNumber;
+        EXPECT_GE(width, metrics.horizontalAdvance(text) + 6) << column << ": " << text.toStdString();
+        if (width < metrics.horizontalAdvance(text) + 6)
+          break;
+      }
+    }
+    EXPECT_TRUE(longNumberSeen);
+    EXPECT_LE(sum, view()->viewport()->width()) << "the columns run past the table";
+    EXPECT_FALSE(view()->horizontalScrollBar()->isVisible());
+  };
+  check("English");
+  const auto switchTo = [](const char *language) {
+    ASSERT_TRUE(Word_Globe_Init(testsupport::sourcePath(
+        QStringLiteral("resources/%1.lproj/LanguageTokenList.txt").arg(QLatin1String(language)))));
+    NotificationCenter::defaultCenter().postNotificationName(QString::fromLatin1(kUpdateLanguage));
+  };
+  switchTo("German");
+  check("German");
+  switchTo("English");
+  check("English after German");
 }
 
 INSTANTIATE_TEST_SUITE_P(SamePhoneOnce, RecordPageArrivals, ::testing::Bool(),
