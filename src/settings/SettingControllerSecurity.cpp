@@ -454,9 +454,19 @@ void SettingController::dealWithMsgOfCountPinPukRemain(const Notification &n) {
     });
   } else if (std::exchange(changePinRefused_, false) && pinTries == 1) {
     // A wrong old PIN on Change PIN: before the last try the user is told, as on the lock's road.
-    afterWrongCodeAlert([pinTries] {
+    // The sheet is not opened again for it; but the tries may come late (a daemon shows them
+    // after a while), once the user has opened the sheet for the last try: the sheet then has
+    // the keyboard back, with what was typed.
+    const QPointer<CodeSheet> sheet(m_RevisePinWin);
+    afterWrongCodeAlert([pinTries, sheet] {
+      const auto keysBack = [sheet] {
+        if (!sheet || !sheet->isVisible())
+          return;
+        sheet->raise();
+        sheet->activateWindow();
+      };
       if (auto *device = Neighbourhood::deviceStatus())
-        device->alertWithPinOrPukLeftTimes(pinTries, true, {});
+        device->alertWithPinOrPukLeftTimes(pinTries, true, keysBack);
     });
   }
   if (pinTries <= 0) {

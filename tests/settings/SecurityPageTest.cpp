@@ -202,7 +202,15 @@ protected:
     clickLock(QStringLiteral("1234"));
     ASSERT_TRUE(waitAsked(QStringLiteral("Settings successful!")));
     ASSERT_TRUE(testsupport::waitUntil([&] { return settings()->m_RevisePinButton->isEnabled(); }));
+    const QString oneLeft =
+        QStringLiteral("Only one chance left! If you input the wrong PIN code, your (U)SIM card will be locked.");
+    // On the Change PIN road the lock's box and sheet stay out of it.
+    int boxToggles = 0;
+    QObject recording;
+    if (byChangePin)
+      QObject::connect(settings()->m_PINEnable, &QAbstractButton::toggled, &recording, [&] { ++boxToggles; });
     for (int i = 1; i <= 3; ++i) {
+      SCOPED_TRACE(i);
       if (byChangePin) {
         settings()->m_RevisePinButton->click();
         ASSERT_TRUE(waitVisible(settings()->revisePinSheet()));
@@ -213,12 +221,21 @@ protected:
         ASSERT_TRUE(waitVisible(settings()->enablePinSheet()));
         fill(settings()->enablePinSheet(), {QStringLiteral("9999")});
       }
-      ASSERT_TRUE(testsupport::waitUntil([&] { return pinTries() == 3 - i; }));
+      // As a user, the next try only after the wrong code's warning, once the page knows the tries.
+      ASSERT_TRUE(waitAsked(QStringLiteral("Incorrect PIN code!"), i));
+      ASSERT_TRUE(testsupport::waitUntil([&] { return settings()->pinTimeLeft() == 3 - i; }));
+      EXPECT_EQ(pinTries(), 3 - i);
+      // The last try is said before it is made, once.
+      EXPECT_EQ(askedCount(oneLeft), i >= 2 ? 1 : 0);
+      if (byChangePin && i < 3) {
+        ASSERT_TRUE(settle());
+        EXPECT_FALSE(settings()->revisePinSheet()->isVisible());
+        EXPECT_FALSE(settings()->enablePinSheet()->isVisible());
+        EXPECT_TRUE(settings()->m_PINEnable->isChecked());
+        EXPECT_EQ(boxToggles, 0);
+      }
     }
-    // Both roads warn alike: each wrong code under "Warning!", and the last try said before it.
-    EXPECT_EQ(askedCount(QStringLiteral(
-                  "Only one chance left! If you input the wrong PIN code, your (U)SIM card will be locked.")),
-              1);
+    // Both roads warn alike: each wrong code under "Warning!".
     for (const ModalQuestion &q : answers->asked()) {
       if (q.message == QLatin1String("Incorrect PIN code!")) {
         EXPECT_EQ(q.title, QStringLiteral("Warning!"));
@@ -332,6 +349,57 @@ TEST_F(SecurityPage, AnswersForTheDeviceStatusAreNotTheSettingsWindows) {
   post(3, 0);
   EXPECT_EQ(settings()->pinTimeLeft(), 0);
   EXPECT_TRUE(settings()->pukSheet()->isVisible());
+}
+
+// A daemon shows the tries a wrong old PIN cost only after a while: by then the user may have
+// answered the wrong code's warning and opened Change PIN again for the last try. The one-try
+// warning still comes, once, and the open sheet has the keyboard back with what was typed (the
+// window manager gives it to the main window when a warning goes).
+TEST_F(SecurityPage, TheOneTryWarningThatComesLateGivesTheOpenChangePinSheetItsKeys) {
+  buildOffline();
+  parts.window->show();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return parts.window->isActiveWindow(); }));
+  const auto post = [&](int minor, quint8 result, const QByteArray &data) {
+    UIMsg msg;
+    msg.moduleId = kModuleSetting;
+    msg.majorId = 4;
+    msg.minorId = quint16(minor);
+    msg.type = 1;
+    msg.result = result;
+    msg.setPayload(data);
+    const Notification n{QStringLiteral("qUIMsg"), nullptr, {{QStringLiteral("qUIMsg"), msg.encode()}}};
+    if (minor == 12)
+      settings()->dealWithMsgOfChangePin(n);
+    else
+      settings()->dealWithMsgOfCountPinPukRemain(n);
+  };
+  const QString oneLeft =
+      QStringLiteral("Only one chance left! If you input the wrong PIN code, your (U)SIM card will be locked.");
+  settings()->ChangePin(nullptr);
+  CodeSheet *sheet = settings()->revisePinSheet();
+  ASSERT_TRUE(waitVisible(sheet));
+  fill(sheet, {QStringLiteral("9999"), QStringLiteral("4321"), QStringLiteral("4321")});
+  ASSERT_FALSE(sheet->isVisible());
+  post(12, UIMsg::kResultFailure, {});
+  EXPECT_EQ(askedCount(QStringLiteral("Incorrect PIN code!")), 1);
+  // The sheet again, typed into; the main window has the keyboard as after a warning.
+  settings()->ChangePin(nullptr);
+  ASSERT_TRUE(waitVisible(sheet));
+  QTest::keyClicks(sheet->field(0), QStringLiteral("12"));
+  parts.window->activateWindow();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return parts.window->isActiveWindow(); }));
+  QByteArray tries(8, '\0');
+  tries[0] = 1;
+  tries[4] = 10;
+  post(8, 0, tries);
+  EXPECT_EQ(askedCount(oneLeft), 1);
+  EXPECT_TRUE(sheet->isVisible());
+  EXPECT_TRUE(testsupport::waitUntil([&] { return sheet->isActiveWindow(); }));
+  EXPECT_EQ(sheet->field(0)->text(), QStringLiteral("12"));
+  // The tries asked again tell nothing new.
+  post(8, 0, tries);
+  EXPECT_EQ(askedCount(oneLeft), 1);
+  sheet->cancel->click();
 }
 
 // ---- device lock code ----
