@@ -121,7 +121,9 @@ void SmsService::loadBoxinPCList() {
   // Changed in a way no one record tells (another writer, a box made anew): where the program
   // reads beside the window, the held lists stay shown until the read's lists come
   // (pcListsLoaded); a long list is never read on the window's thread for it.
-  if (pcListsLoaded_ && path == pcListsPath_ && loadInBackground()) {
+  // (A missing file is no such change: it reads empty at once, and a read beside for it would end
+  // in pcListsLoaded, whose reload asks again: a loop for as long as the file is missing.)
+  if (pcListsLoaded_ && path == pcListsPath_ && loadInBackground() && fileIdentity(path).size >= 0) {
     startLoadingPcLists();
     return;
   }
