@@ -108,4 +108,17 @@ void CallRecordPage::fitColumnsToSample(const QHash<int, QStringList> &widest) {
       width = qMax(width, metrics.horizontalAdvance(text) + margin);
     callRecordView->setColumnWidth(column, width);
   }
+  // The columns that share the rest never go below their own header's text: in a language of
+  // long words the table scrolls rather than cut a header.
+  QHeaderView *header = callRecordView->horizontalHeader();
+  const QFontMetrics headerMetrics(header->font());
+  int least = 0;
+  for (int column = 0; column < model->columnCount(); ++column) {
+    if (column == int(kDateColumn) || column == int(kDurationColumn))
+      continue;
+    const QString title = model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    least = qMax(least, qMax(header->sectionSizeHint(column), headerMetrics.horizontalAdvance(title) + 2 * margin + 4));
+  }
+  if (least > 0)
+    header->setMinimumSectionSize(least);
 }

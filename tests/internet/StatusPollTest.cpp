@@ -21,7 +21,9 @@ TEST_F(StatusPoll, AStatusPollAnsweredLateHoldsNeitherTheWindowNorTheConnection)
     GTEST_SKIP() << "no session bus";
   button()->click();
   ASSERT_TRUE(waitStatus(DialController::kConnected));
-  ASSERT_TRUE(settle());
+  // The start's own conversation (the settings' reads, each answer asking the next) is over
+  // before the backend is held: only the reconnect's requests are measured.
+  ASSERT_TRUE(quiet());
   const int lateBefore = center->lateAnswers();
 
   QFile::remove(hold);
@@ -64,7 +66,9 @@ TEST_F(StatusPoll, ATimersReconnectSentWhileTheBackendIsLateHoldsNothing) {
     GTEST_SKIP() << "no session bus";
   button()->click();
   ASSERT_TRUE(waitStatus(DialController::kConnected));
-  ASSERT_TRUE(settle());
+  // The start's own conversation (the settings' reads, each answer asking the next) is over
+  // before the backend is held: only the reconnect's requests are measured.
+  ASSERT_TRUE(quiet());
   const int lateBefore = center->lateAnswers();
 
   // The link drops; while the reconnect's timer runs the backend stops taking calls, and the
