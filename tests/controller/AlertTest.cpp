@@ -32,7 +32,9 @@ void postDeviceRemoved() {
 
 // Runs `action` on the modal question once it is up.
 void whenQuestionIsUp(const std::function<void(QWidget *)> &action) {
-  auto *poll = new QTimer;
+  // Owned by the application: a question that never comes (the test failed, or ended another
+  // way) leaves no timer behind for the leak check.
+  auto *poll = new QTimer(qApp);
   poll->setInterval(5);
   QObject::connect(poll, &QTimer::timeout, [poll, action] {
     if (QWidget *modal = QApplication::activeModalWidget()) {
