@@ -7,22 +7,28 @@
 
 namespace {
 
-class StatusPoll : public ConnectRoadFixture {};
+class StatusPoll : public ConnectRoadFixture {
+protected:
+  // The window against a backend that answers while `hold` exists and holds every answer while it
+  // is gone. False without a session bus.
+  bool startWithAnswersHeldBy(const QString &hold) {
+    QFile(hold).open(QIODevice::WriteOnly);
+    qputenv("QEL_BACKEND_ANSWER_HOLD_FILE", hold.toUtf8());
+    const bool started = start();
+    qunsetenv("QEL_BACKEND_ANSWER_HOLD_FILE");
+    return started;
+  }
+};
 
 TEST_F(StatusPoll, AStatusPollAnsweredLateHoldsNeitherTheWindowNorTheConnection) {
-  // The backend answers while the file exists and holds every answer while it is gone.
   QTemporaryDir holdDir;
   const QString hold = holdDir.filePath(QStringLiteral("answer"));
-  QFile(hold).open(QIODevice::WriteOnly);
-  qputenv("QEL_BACKEND_ANSWER_HOLD_FILE", hold.toUtf8());
-  const bool started = start();
-  qunsetenv("QEL_BACKEND_ANSWER_HOLD_FILE");
-  if (!started)
+  if (!startWithAnswersHeldBy(hold))
     GTEST_SKIP() << "no session bus";
   button()->click();
   ASSERT_TRUE(waitStatus(DialController::kConnected));
   // The start's own conversation (the settings' reads, each answer asking the next) is over
-  // before the backend is held: only the reconnect's requests are measured.
+  // before the backend is held.
   ASSERT_TRUE(quiet());
   const int lateBefore = center->lateAnswers();
 
@@ -58,11 +64,7 @@ TEST_F(StatusPoll, ATimersReconnectSentWhileTheBackendIsLateHoldsNothing) {
   extraSettings.insert(QStringLiteral("AutoConnectDelayTime"), 5.0);
   QTemporaryDir holdDir;
   const QString hold = holdDir.filePath(QStringLiteral("answer"));
-  QFile(hold).open(QIODevice::WriteOnly);
-  qputenv("QEL_BACKEND_ANSWER_HOLD_FILE", hold.toUtf8());
-  const bool started = start();
-  qunsetenv("QEL_BACKEND_ANSWER_HOLD_FILE");
-  if (!started)
+  if (!startWithAnswersHeldBy(hold))
     GTEST_SKIP() << "no session bus";
   button()->click();
   ASSERT_TRUE(waitStatus(DialController::kConnected));
