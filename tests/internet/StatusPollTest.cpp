@@ -25,11 +25,12 @@ TEST_F(StatusPoll, AStatusPollAnsweredLateHoldsNeitherTheWindowNorTheConnection)
   const QString hold = holdDir.filePath(QStringLiteral("answer"));
   if (!startWithAnswersHeldBy(hold))
     GTEST_SKIP() << "no session bus";
+  // The start's own conversation (the settings' reads, each answer asking the next) is over
+  // before the backend is held. Asked before connecting: once connected, the poll asks every
+  // second, and on a busy machine no round of the check would ever see the modem asked nothing.
+  ASSERT_TRUE(quiet());
   button()->click();
   ASSERT_TRUE(waitStatus(DialController::kConnected));
-  // The start's own conversation (the settings' reads, each answer asking the next) is over
-  // before the backend is held.
-  ASSERT_TRUE(quiet());
   const int lateBefore = center->lateAnswers();
 
   QFile::remove(hold);
@@ -66,11 +67,12 @@ TEST_F(StatusPoll, ATimersReconnectSentWhileTheBackendIsLateHoldsNothing) {
   const QString hold = holdDir.filePath(QStringLiteral("answer"));
   if (!startWithAnswersHeldBy(hold))
     GTEST_SKIP() << "no session bus";
+  // The start's own conversation (the settings' reads, each answer asking the next) is over
+  // before the backend is held: only the reconnect's requests are measured. Asked before
+  // connecting, while no poll asks every second.
+  ASSERT_TRUE(quiet());
   button()->click();
   ASSERT_TRUE(waitStatus(DialController::kConnected));
-  // The start's own conversation (the settings' reads, each answer asking the next) is over
-  // before the backend is held: only the reconnect's requests are measured.
-  ASSERT_TRUE(quiet());
   const int lateBefore = center->lateAnswers();
 
   // The link drops; while the reconnect's timer runs the backend stops taking calls, and the

@@ -466,11 +466,15 @@ TEST_F(SmsSend, RecipientsACancelLeftOutKeepTheTextAsOnePcDraft) {
     SmsTableModel *table = sms()->tableModel();
     const int phoneColumn = int(SmsTableModel::columnIds().indexOf(QStringLiteral("mobilephone")));
     const QString drawnNumbers = ownDraft ? numbers : c.newDrafts.last();
+    // The box takes the written draft a turn after the file holds it, as the user would see it come.
     int row = -1;
-    for (int r = 0; r < table->rowCount() && row < 0; ++r)
-      if (table->data(table->index(r, phoneColumn), Qt::DisplayRole).toString() == drawnNumbers &&
-          sms()->currentBoxList().value(r).toMap().value("messagetext").toString() == text)
-        row = r;
+    testsupport::waitUntil([&] {
+      for (int r = 0; r < table->rowCount() && row < 0; ++r)
+        if (table->data(table->index(r, phoneColumn), Qt::DisplayRole).toString() == drawnNumbers &&
+            sms()->currentBoxList().value(r).toMap().value("messagetext").toString() == text)
+          row = r;
+      return row >= 0;
+    });
     ASSERT_GE(row, 0) << "no row drawn for " << drawnNumbers.toStdString();
     sms()->page->msgBoxList->clearSelection();
     sms()->page->msgBoxList->selectRow(row);
