@@ -493,4 +493,8 @@ void SMSController::saveBeforeQuit() {
       qWarning("SMS: a kept draft could not be written before the end");
     }
   }
+  // Deletes and moves go into the file beside the window (an edited draft's old copy among
+  // them): in before the end, so the file holds what the window showed.
+  if (SmsService *service = SmsService::sharedSmsService())
+    service->writePcChangesBeforeEnd();
 }
