@@ -417,6 +417,12 @@ int SMSController::takePcDraft(const SmsDraftKey &key) {
   SmsService *service = SmsService::sharedSmsService();
   if (!service)
     return -1;
+  // The file changed in a way the held lists were not told of (the copy kept by the program's own
+  // write just now), and no read or write under way will tell them: that is taken first (read
+  // beside the window where the program reads so), so that the lists end as the file does.
+  if (!service->pcListsLoading() && !service->pcWritesPending() && !service->pcSavesBeside() &&
+      !service->pcListsAreTheFile())
+    service->loadBoxinPCList();
   // The draft as the service holds it: at its place, else near it, else anywhere in the box (a
   // box of drafts is short; the long list is the InBox).
   QVariantList drafts = service->pcList(DraftBox);
@@ -429,8 +435,8 @@ int SMSController::takePcDraft(const SmsDraftKey &key) {
   for (qsizetype c = 0; c < drafts.size() && at < 0; ++c)
     if (key.matches(drafts.at(c).toMap()))
       at = c;
-  // Not held (the lists are still being read, or come from another file): the file is changed
-  // where it lies by the caller.
+  // Not held (the lists are not read yet, or come from another file): deleteDraft changes the
+  // file itself.
   if (at < 0)
     return -1;
   const QVariantList one{drafts.at(at)};
