@@ -417,12 +417,6 @@ int SMSController::takePcDraft(const SmsDraftKey &key) {
   SmsService *service = SmsService::sharedSmsService();
   if (!service)
     return -1;
-  // The file changed in a way the held lists were not told of (the copy kept by the program's own
-  // write just now), and no read or write under way will tell them: that is taken first (read
-  // beside the window where the program reads so), so that the lists end as the file does.
-  if (!service->pcListsLoading() && !service->pcWritesPending() && !service->pcSavesBeside() &&
-      !service->pcListsAreTheFile())
-    service->loadBoxinPCList();
   // The draft as the service holds it: at its place, else near it, else anywhere in the box (a
   // box of drafts is short; the long list is the InBox).
   QVariantList drafts = service->pcList(DraftBox);

@@ -68,8 +68,6 @@ public:
   // No PC lists yet: the first read still runs.
   bool pcListsPending() const { return pcLoad_ != nullptr && !pcListsLoaded_; }
   bool pcListsLoading() const { return pcLoad_ != nullptr; }
-  // A save handed to prependToPcBoxBeside() or appendToPcBoxBeside() is not answered yet.
-  bool pcSavesBeside() const { return besideSaves_ > 0; }
   // The read's thread has ended; its lists are taken when this object's thread next runs its
   // events.
   bool pcListReadEnded() const;
