@@ -140,6 +140,9 @@ void SMSController::initializeController() {
   connect(service, &SmsService::pcListsLoaded, this, &SMSController::pcListsLoaded, Qt::UniqueConnection);
   connect(service, &SmsService::pcBoxClosingUp, this, &SMSController::pcBoxClosingUp, Qt::UniqueConnection);
   connect(service, &SmsService::pcBoxClosedUp, this, &SMSController::pcBoxClosedUp, Qt::UniqueConnection);
+  // Taken after the write's answer, never inside a read of the card's list that waited for it.
+  connect(service, &SmsService::cardWriteFailed, this, &SMSController::cardWriteFailed,
+          Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
   // Every orderly ending (window, menu, SIGTERM) passes here: nothing kept is lost with the program.
   if (QCoreApplication *app = QCoreApplication::instance())
     connect(app, &QCoreApplication::aboutToQuit, this, &SMSController::saveBeforeQuit, Qt::UniqueConnection);

@@ -617,7 +617,17 @@ public:
   // The selected records as the table shows them, last row first, each "index" its place in its
   // store's box now.
   QVariantList getSelectedMessages() const;
-  void reFreshPCBox();
+  // `readCard`: the card's list is read again too (false after a change of it that the held
+  // lists took themselves).
+  void reFreshPCBox(bool readCard = true);
+  // The card's records of `box` taken out of the held lists at once and out of the file beside the
+  // main thread (SmsService::changeCardRecords); each found in the held box by its "index" (the
+  // records taken out since the box was read counted). Answers how many; -1 without a card list.
+  int takeCardRecords(int box, const QVariantList &records);
+  // Where the card's record numbered `index` is in the held box now, or -1.
+  qsizetype cardPlaceOf(const QVariantList &list, int index) const;
+  // A change of the card's list that did not reach the file: the list is read again.
+  void cardWriteFailed();
   // Marks entries leaving `sourceBox` for the DeletedBox (4) or ImportantBox (5).
   static void setPreLocationAndStateToDeletdArray(QVariantList &entries, int sourceBox, int destBox);
   // Copies entries into a PC box (appended; the file's own box, read under the lock).
@@ -910,6 +920,9 @@ private:
   // The usage message copied to the SIM outside any chain, until its copy is answered.
   QVariantMap usageCopyToSim_;
   QVariantMap messagesFromTcard_;
+  // Records taken out of the card's held boxes since they were read: the others' "index" is
+  // their place then, and they have moved up by at most this many.
+  qsizetype cardTakenOut_ = 0;
   int delSMSFromPos_ = -1, delSMSFromBox_ = -1;
   // ---- store upkeep ----
   bool synTcardSmsFlag_ = false;

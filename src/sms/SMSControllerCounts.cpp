@@ -136,8 +136,12 @@ int SMSController::getSMSCountWithPos(int position) const {
   case AT_TCARD: {
     int count = 0;
     const QString path = SmsListFiles::pathOfPosition(AT_TCARD);
+    // The boxes held, once read: they follow every change made here, and a count never reads the
+    // card's whole list on the window's thread again.
+    const bool held = !path.isEmpty() && messagesFromTcard_.contains(smsBoxNames().at(InBox));
     for (int box : {InBox, OutBox, DraftBox})
-      for (const QVariant &entry : SmsListFiles::readBox(path, box))
+      for (const QVariant &entry :
+           held ? messagesFromTcard_.value(smsBoxNames().at(box)).toList() : SmsListFiles::readBox(path, box))
         count += smsarrival::countOfEntry(entry.toMap(), box == DraftBox ? InBox : box);
     return count;
   }

@@ -258,7 +258,11 @@ void SMSController::loadBoxinSIMList() {
 
 void SMSController::loadMessagesInPosition(int position) {
   if (position == AT_TCARD) {
+    // A change handed to the writer is in the file before the file is read.
+    if (SmsService *service = SmsService::sharedSmsService())
+      service->waitForCardWrites();
     messagesFromTcard_.clear();
+    cardTakenOut_ = 0;
     if (!hasPosition(AT_TCARD))
       return;
     // Without a mounted card there is no path and the card's lists are empty.

@@ -234,9 +234,10 @@ QVariantList SMSController::getSelectedMessages() const {
   return selected;
 }
 
-void SMSController::reFreshPCBox() {
+void SMSController::reFreshPCBox(bool readCard) {
   loadBoxinPCList();
-  loadMessagesInPosition(AT_TCARD);
+  if (readCard)
+    loadMessagesInPosition(AT_TCARD);
   if (page) {
     page->msgBoxList->clearSelection();
     page->messageText->clear();
@@ -253,8 +254,71 @@ void SMSController::deleteMessageFromPC() {
 
 void SMSController::deleteMessageFromTcard() {
   const QVariantList selected = getSelectedMessages();
-  if (movePcRecords(SmsListFiles::pathOfPosition(AT_TCARD), getCurrentBox(), selected, {}) > 0)
+  int taken = takeCardRecords(getCurrentBox(), selected);
+  if (taken < 0)
+    taken = movePcRecords(SmsListFiles::pathOfPosition(AT_TCARD), getCurrentBox(), selected, {});
+  if (taken > 0)
     setSynTcardSmsFlag(true);
+}
+
+qsizetype SMSController::cardPlaceOf(const QVariantList &list, int index) const {
+  // Records only move up (to lower places) as others are taken out in front of them.
+  const QString kIndex = QStringLiteral("index");
+  for (qsizetype at = std::min<qsizetype>(index, list.size() - 1), low = std::max<qsizetype>(0, index - cardTakenOut_);
+       at >= low; --at) {
+    const QVariant &slot = list.at(at);
+    if (slot.typeId() == QMetaType::QVariantMap &&
+        static_cast<const QVariantMap *>(slot.constData())->value(kIndex, -1).toInt() == index)
+      return at;
+  }
+  return -1;
+}
+
+int SMSController::takeCardRecords(int box, const QVariantList &records) {
+  const QString path = SmsListFiles::pathOfPosition(AT_TCARD), key = smsBoxNames().value(box);
+  SmsService *service = SmsService::sharedSmsService();
+  if (!service || path.isEmpty() || key.isEmpty() || !messagesFromTcard_.contains(key))
+    return -1;
+  QVariantList list = messagesFromTcard_.take(key).toList();
+  QList<qsizetype> places;
+  QList<QPair<QVariantMap, QVariantMap>> gone;
+  for (const QVariant &r : records) {
+    const QVariantMap wanted = r.toMap();
+    bool ok = false;
+    const int index = wanted.value(QStringLiteral("index")).toInt(&ok);
+    const qsizetype at = ok ? cardPlaceOf(list, index) : -1;
+    if (at < 0 || places.contains(at) || !sameMessage(list.at(at).toMap(), wanted))
+      continue;
+    places.append(at);
+    gone.append({list.at(at).toMap(), QVariantMap()});
+  }
+  // Closed up in one pass from the first taken out: the box is not copied record by record.
+  QList<qsizetype> order = places;
+  std::sort(order.begin(), order.end());
+  if (!order.isEmpty()) {
+    qsizetype write = order.front();
+    qsizetype next = 0;
+    for (qsizetype read = order.front(); read < list.size(); ++read) {
+      if (next < order.size() && order.at(next) == read) {
+        ++next;
+        continue;
+      }
+      list[write++] = std::move(list[read]);
+    }
+    list.erase(list.begin() + write, list.end());
+  }
+  messagesFromTcard_.insert(key, list);
+  cardTakenOut_ += order.size();
+  // The file's records at their places as they were: the places above are the held box's, which
+  // is the file's once the changes handed over before are in.
+  return service->changeCardRecords(path, box, gone, places);
+}
+
+void SMSController::cardWriteFailed() {
+  loadMessagesInPosition(AT_TCARD);
+  if (getCurrentPosition() == AT_TCARD)
+    reloadTable();
+  refreshTreeCounts();
 }
 
 // ---- SIM and device: the delete chain ----
@@ -715,14 +779,16 @@ void SMSController::deleteMessage(QObject *) {
   const QVariantList selected = getSelectedMessages();
   const bool intoDeletedBox = hasbox(DeletedBox) && box != DeletedBox;
   if (position == AT_TCARD) {
+    // The PC's DeletedBox takes each record as any save beside the window (kept and written again
+    // while the list refuses it); the card's list loses them beside the window too.
     if (intoDeletedBox) {
       QVariantList marked = selected;
       setPreLocationAndStateToDeletdArray(marked, box, DeletedBox);
-      copyMessageArray(marked, DeletedBox);
+      for (const QVariant &r : std::as_const(marked))
+        storeInPcListBeside(DeletedBox, SmsRecord::storedForm(r.toMap()), false);
     }
     deleteMessageFromTcard();
-    loadMessagesInPosition(AT_TCARD);
-    reFreshPCBox();
+    reFreshPCBox(false);
     return;
   }
   // The PC: out of its box and into the DeletedBox in one write.
@@ -743,12 +809,13 @@ void SMSController::moveToImportantBox(QObject *) {
   if (position == AT_TCARD) {
     QVariantList marked = selected;
     setPreLocationAndStateToDeletdArray(marked, box, ImportantBox);
-    copyMessageArray(marked, ImportantBox);
+    for (const QVariant &r : std::as_const(marked))
+      storeInPcListBeside(ImportantBox, SmsRecord::storedForm(r.toMap()), false);
     deleteMessageFromTcard();
   } else {
     moveMessageArray(selected, ImportantBox);
   }
-  reFreshPCBox();
+  reFreshPCBox(position != AT_TCARD);
 }
 
 void SMSController::recoverMessage(QObject *) {

@@ -485,6 +485,9 @@ void SMSController::saveBeforeQuit() {
   if (!heldReports_.empty())
     settleDeliveryReports();
   waitForDeliveryReportWrites();
+  // Changes of the card's list handed to its writer are in the file before the end.
+  if (SmsService *service = SmsService::sharedSmsService())
+    service->waitForCardWrites();
   // The kept records go in one after another before the end.
   writeKeptRecordsNow();
   for (DraftSave save : std::exchange(heldDrafts_, {})) {

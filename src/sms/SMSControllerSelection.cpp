@@ -573,6 +573,13 @@ void SMSController::doWhenSMSSelectionDidChange(const QList<int> &rows) {
     QVariantList me = position == AT_ME ? messagesFromME_.value(QStringLiteral("InBox")).toList() : QVariantList();
     if (position == AT_ME)
       list = &me;
+    // The card's InBox as held: its records change where they lie, and the file beside the window.
+    const bool cardHeld = position == AT_TCARD && messagesFromTcard_.contains(QStringLiteral("InBox"));
+    QVariantList card = cardHeld ? messagesFromTcard_.take(QStringLiteral("InBox")).toList() : QVariantList();
+    if (cardHeld)
+      list = &card;
+    QList<QPair<QVariantMap, QVariantMap>> cardChanges;
+    QList<qsizetype> cardPlaces;
     QVariantList shown = tableModel_->rows();
     QVariantList changed;
     QList<QPair<QVariantMap, QVariantMap>> pcChanges;
@@ -584,6 +591,8 @@ void SMSController::doWhenSMSSelectionDidChange(const QList<int> &rows) {
     const auto place = [&](int index) -> qsizetype {
       if (!list)
         return -1;
+      if (cardHeld)
+        return cardPlaceOf(*list, index);
       const qsizetype at = qsizetype(index) + shift;
       if (at >= 0 && at < list->size() && list->at(at).toMap().value(kIndex).toInt() == index)
         return at;
@@ -606,11 +615,17 @@ void SMSController::doWhenSMSSelectionDidChange(const QList<int> &rows) {
       if (position == AT_PC)
         pcChanges.append({held, record});
       const qsizetype at = place(record.value(kIndex).toInt());
+      if (at >= 0 && cardHeld) {
+        cardChanges.append({list->at(at).toMap(), record});
+        cardPlaces.append(at);
+      }
       if (at >= 0)
         (*list)[at] = record;
     }
     if (position == AT_ME)
       messagesFromME_.insert(QStringLiteral("InBox"), me);
+    if (cardHeld)
+      messagesFromTcard_.insert(QStringLiteral("InBox"), card);
     if (!changed.isEmpty()) {
       if (position == AT_PC) {
         service->changePcRecords(InBox, pcChanges);
@@ -619,7 +634,11 @@ void SMSController::doWhenSMSSelectionDidChange(const QList<int> &rows) {
         if (sortsBox(AT_PC, InBox) && pcInBoxList_.size() == allPcInBoxList_.size())
           noteKeptOrder(allPcInBoxList_);
       } else if (position == AT_TCARD) {
-        markReadInListFile(SmsListFiles::pathOfPosition(position), changed);
+        // Records the held box no longer has (a view older than it) are found in the file alone.
+        if (cardHeld && cardChanges.size() == changed.size())
+          service->changeCardRecords(SmsListFiles::pathOfPosition(position), InBox, cardChanges, cardPlaces);
+        else
+          markReadInListFile(SmsListFiles::pathOfPosition(position), changed);
       } else if (ready) {
         for (const QVariant &record : changed)
           ReadNewSmsAtpos(position, record.toMap().value(kIndex).toInt());

@@ -191,6 +191,7 @@ SmsService::~SmsService() {
   // Changes handed over are written before the service goes.
   waitForPcPrepends();
   writer_.reset();
+  cardWriter_.reset();
   // The read works on its own copies; it is let finish, and its lists go with it. At the
   // program's end (its event loop gone) it is not waited for unless it was told to stop: it
   // writes nothing, and a long list's read would hold the end for many seconds.

@@ -119,6 +119,18 @@ public:
   // Reads are not waited for (a long list's would hold the end), and nothing is read again.
   void writePcChangesBeforeEnd();
   bool pcWritesPending() const;
+  // The memory card's list, whose records the controller holds: records changed (a read mark) or
+  // taken out (a changed record an empty map) of a card box are written beside the main thread by
+  // a writer of their own, as the PC's are (found at `places`, their places in the file, or the
+  // nearest equal one; only their own text changes). The writer works on its own copies and the
+  // path given: a card taken out meanwhile makes the write fail, told by cardWriteFailed().
+  // Answers how many were handed over.
+  int changeCardRecords(const QString &path, int box, const QList<QPair<QVariantMap, QVariantMap>> &records,
+                        const QList<qsizetype> &places);
+  // Until every card change handed over is in the file (or failed): before the card's list is read
+  // whole, and before the end.
+  void waitForCardWrites();
+  bool cardWritesPending() const;
   // Reloads the PC lists, then the cached list of the box (empty for a box the PC has not).
   QVariantList getAllPcListByBox(int box);
   void loadBoxInSIMList();
@@ -267,6 +279,9 @@ signals:
   // rising, as the box stood before. Both come at once, on the main thread, one after the other.
   void pcBoxClosingUp(int box, const QList<qsizetype> &places);
   void pcBoxClosedUp(int box, const QList<qsizetype> &places);
+  // A change of the card's list could not be written (the card went, the disk refused it): the
+  // records held are not the file's.
+  void cardWriteFailed();
 
 private:
   QVariantList *pcListRef(int box);
@@ -379,6 +394,9 @@ private:
     QList<QPair<int, QVariantList>> appends;
   };
   std::shared_ptr<PcWriter> writer_;
+  // The same writer for the memory card's list; what it did is only checked for failures.
+  std::shared_ptr<PcWriter> cardWriter_;
+  void takeCardWrites();
   QList<SentChange> sent_;
   qsizetype letSinceHandBack_ = 0; // records of written changes since memory was last handed back
   qsizetype writtenInPass_ = 0;    // the same since the writer was last idle with nothing held

@@ -8,6 +8,7 @@
 #include "SmsService.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QThreadPool>
 #include <QVariantList>
 #include <atomic>
@@ -71,6 +72,9 @@ struct SmsService::PcWriter {
     QList<QPair<QVariant, QVariantMap>> records; // a record changed into an empty map is taken out
     QList<qsizetype> places;
     QList<QPair<QString, QVariantList>> appends; // stored forms put at the end of these boxes first
+    // A folder the write needs to find standing (the card's): gone (the card taken out), the write
+    // fails rather than making the folders again where the card was mounted.
+    QString needs;
   };
   struct Done {
     quint64 seq = 0;
@@ -133,9 +137,12 @@ struct SmsService::PcWriter {
       Job job = std::move(jobs.front());
       jobs.pop_front();
       // Changes of the same box handed over meanwhile (a large selection read a slice at a
-      // time) go in with it: one pass over the file, not one per slice.
+      // time) go in with it: one pass over the file, not one per slice. Records taken out are not
+      // put in with changes: a record read and then deleted is found by what the read made of it.
+      const auto takesOut = [](const Job &j) { return !j.records.isEmpty() && j.records.first().second.isEmpty(); };
       while (!jobs.empty() && jobs.front().path == job.path && jobs.front().key == job.key &&
-             jobs.front().appends.isEmpty()) {
+             jobs.front().appends.isEmpty() && jobs.front().needs == job.needs &&
+             takesOut(jobs.front()) == takesOut(job)) {
         job.records += jobs.front().records;
         job.places += jobs.front().places;
         job.seq = jobs.front().seq;
@@ -163,6 +170,10 @@ struct SmsService::PcWriter {
       // Each write waits (once, a moment) while the file holds what another writer filed that the
       // service has not taken yet: a write in between would make that arrival cost a full read.
       const auto deferring = [&](const std::function<bool(ListFile::Replaced *)> &write, ListFile::Replaced *out) {
+        if (!job.needs.isEmpty() && !QFileInfo(job.needs).isDir()) {
+          *out = {};
+          return false;
+        }
         bool written = retried(write, out);
         if (!out->deferred)
           return written;

@@ -1,0 +1,273 @@
+// The memory card's message list changed in the tab (a read mark, a delete): the held boxes and
+// the table take the change at once, the card's file is changed beside the window by a writer
+// that works on its own copies, and neither a card taken out nor a quit in the middle of that
+// write loses a message or touches what the tab has let go of.
+#include "ModalQuestions.h"
+#include "SmsPcListFixture.h"
+#include "SmsRecord.h"
+#include "TestSupport.h"
+
+#include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QTableView>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// Holds the writer before each write until opened. A thread that waits for the writer would wait
+// here for ever: after a long while the gate opens by itself and says so.
+class CardGate {
+public:
+  void pass() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    ++reached_;
+    if (!wake_.wait_for(lock, std::chrono::seconds(20), [this] { return !held_; })) {
+      held_ = false;
+      openedAlone_ = true;
+    }
+  }
+  void open() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      held_ = false;
+    }
+    wake_.notify_all();
+  }
+  int reached() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return reached_;
+  }
+  bool openedAlone() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return openedAlone_;
+  }
+
+private:
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool held_ = true, openedAlone_ = false;
+  int reached_ = 0;
+};
+
+class CardWrites : public SmsPcListFixture {
+protected:
+  std::shared_ptr<CardGate> gate = std::make_shared<CardGate>();
+  std::unique_ptr<ScriptedAnswers> answers;
+
+  QVariantMap settings() const override {
+    return {{"SMS",
+             QVariantMap{
+                 {"positionOrder", QVariantMap{{"AT_PC", 0}, {"AT_TCARD", 1}}},
+                 {"boxOrder",
+                  QVariantMap{{"InBox", 0}, {"OutBox", 1}, {"DraftBox", 2}, {"DeletedBox", 3}, {"ImportantBox", 4}}}}}};
+  }
+  void SetUp() override {
+    SmsPcListFixture::SetUp();
+    QDir().mkpath(dir.filePath("card/SMS"));
+    qputenv("QEL_TCARD_VOLUME", dir.filePath("card").toLocal8Bit());
+    answers = std::make_unique<ScriptedAnswers>();
+  }
+  void TearDown() override {
+    gate->open();
+    SmsService::setPcWriterGateForTesting(nullptr);
+    answers.reset();
+    SmsPcListFixture::TearDown();
+    qunsetenv("QEL_TCARD_VOLUME");
+  }
+  QString cardPath() const { return dir.filePath("card/SMS/SmsList_TCARD.plist"); }
+
+  // `count` unread InBox messages on the card (every tenth a long one), and the PC list.
+  QVariantList writeCard(int count) {
+    QVariantList inBox;
+    inBox.reserve(count);
+    for (int i = 0; i < count; ++i)
+      inBox << (i % 10 == 3 ? records::longMessage({records::part("card first ", "+1888", 0, 1),
+                                                    records::part(QString::number(i), "+1888", 0, 2)},
+                                                   "+1888", 0, 2, i)
+                            : records::single(QStringLiteral("card %1").arg(i), QStringLiteral("+1888%1").arg(i), 0));
+    EXPECT_TRUE(Plist::writeFile(cardPath(), QVariantMap{{"InBox", inBox}, {"OutBox", QVariantList()}}));
+    SmsPcListFixture::writeList(5, [](int) { return false; }, {{"DeletedBox", QVariantList()}});
+    return inBox;
+  }
+  // The tab on the card's InBox.
+  void showCard(int rows) {
+    startTab();
+    sms->loadSmsList();
+    page.saveAtPos->setCurrentRow(sms->qelPositionManager().getPositionOrderByPositon(AT_TCARD));
+    sms->selectSaveAt();
+    page.msgBoxSelectAt->setCurrentRow(sms->getBoxDisplayOrderWithBox(InBox, page.msgBoxSelectAt->count()));
+    sms->msgBoxSelect();
+    ASSERT_EQ(sms->getCurrentPosition(), AT_TCARD);
+    ASSERT_EQ(sms->tableModel()->rowCount(), rows);
+  }
+  // The delete's question is answered OK (one question layer at a time: the last goes first).
+  void answer() {
+    answers.reset();
+    answers = std::make_unique<ScriptedAnswers>(QList<int>{1});
+  }
+  void holdWriter() {
+    SmsService::setPcWriterGateForTesting([gate = gate] { gate->pass(); });
+  }
+  void selectRows(const QList<int> &rows) {
+    QItemSelectionModel *selection = page.msgBoxList->selectionModel();
+    selection->clearSelection();
+    for (int row : rows)
+      selection->select(sms->tableModel()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  }
+  // Each record's text and whether it is unread: what a change here may change.
+  static QStringList seen(const QVariantList &records) {
+    QStringList out;
+    out.reserve(records.size());
+    for (const QVariant &r : records)
+      out << SmsRecord::text(r.toMap()) + (SmsRecord::isUnread(r.toMap()) ? QStringLiteral(" (unread)") : QString());
+    return out;
+  }
+  // Equal, or where they first part.
+  static ::testing::AssertionResult same(const QStringList &file, const QStringList &wanted) {
+    if (file == wanted)
+      return ::testing::AssertionSuccess();
+    qsizetype at = 0;
+    while (at < file.size() && at < wanted.size() && file.at(at) == wanted.at(at))
+      ++at;
+    return ::testing::AssertionFailure() << file.size() << " records, " << wanted.size() << " wanted; at " << at << ": "
+                                         << file.value(at).toStdString() << " / " << wanted.value(at).toStdString();
+  }
+  QStringList cardInBox() const {
+    QVariantMap dict;
+    EXPECT_EQ(ListFile::read(cardPath(), &dict), ListFile::ReadState::Read);
+    return seen(dict.value("InBox").toList());
+  }
+  QStringList pcDeletedTexts() const {
+    QVariantMap dict;
+    ListFile::read(pcPath(), &dict);
+    QStringList out;
+    for (const QVariant &r : dict.value("DeletedBox").toList())
+      out << SmsRecord::text(r.toMap());
+    return out;
+  }
+  // What the card's InBox is after rows `read` were read and rows `gone` deleted, as the file had
+  // them at the start.
+  static QStringList expected(QVariantList inBox, const QList<int> &read, QList<int> gone) {
+    for (int at : read) {
+      QVariantMap record = inBox.at(at).toMap();
+      SMSController::readNewMessage(record);
+      inBox[at] = record;
+    }
+    std::sort(gone.begin(), gone.end(), std::greater<>());
+    for (int at : gone)
+      inBox.removeAt(at);
+    return seen(inBox);
+  }
+};
+
+// A read mark and a delete at a 100,000-message card list: while the writer is held, the table and
+// the held box already show the change and the file is as it was (the window neither wrote nor
+// read it again); once the writer is let go of the file holds exactly the change, the deleted
+// records are in the PC's DeletedBox, and the next change costs its record too.
+TEST_F(CardWrites, AReadMarkAndADeleteAtALongCardListAreWrittenBesideTheWindow) {
+  constexpr int kCount = 100000;
+  const QVariantList inBox = writeCard(kCount);
+  showCard(kCount);
+  SmsTableModel *model = sms->tableModel();
+  int resets = 0;
+  QObject::connect(model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+  const ListFile::Identity before = ListFile::identityOf(cardPath());
+  holdWriter();
+
+  page.msgBoxList->selectRow(5);
+  EXPECT_FALSE(SmsRecord::isUnread(model->rows().at(5).toMap())) << "read in the table at once";
+  EXPECT_FALSE(SmsRecord::isUnread(sms->boxList(AT_TCARD, InBox).at(5).toMap())) << "and in the held box";
+  const QString seventh = SmsRecord::text(inBox.at(7).toMap()), ninth = SmsRecord::text(inBox.at(9).toMap());
+  selectRows({7, 9});
+  answer();
+  sms->deleteMessage();
+  EXPECT_EQ(model->rowCount(), kCount - 2) << "the rows went at once";
+  EXPECT_EQ(sms->boxList(AT_TCARD, InBox).size(), kCount - 2);
+  EXPECT_EQ(SmsRecord::text(model->rows().at(7).toMap()), SmsRecord::text(inBox.at(8).toMap()));
+  EXPECT_TRUE(ListFile::identityOf(cardPath()) == before) << "the window wrote the card's list";
+  EXPECT_TRUE(service->cardWritesPending());
+  ASSERT_TRUE(testsupport::waitUntil([&] { return gate->reached() > 0; })) << "written beside the window";
+
+  gate->open();
+  service->waitForCardWrites();
+  EXPECT_FALSE(gate->openedAlone());
+  EXPECT_TRUE(same(cardInBox(), expected(inBox, {5}, {7, 9})));
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    const QStringList deleted = pcDeletedTexts();
+    return deleted.contains(seventh) && deleted.contains(ninth);
+  })) << "the deleted messages are in the PC's DeletedBox";
+
+  // Records behind those taken out are found where they are now.
+  holdWriter();
+  page.msgBoxList->selectRow(kCount - 3);
+  selectRows({kCount - 3, 20});
+  answer();
+  sms->deleteMessage();
+  EXPECT_TRUE(ListFile::identityOf(cardPath()).size > 0);
+  EXPECT_EQ(model->rowCount(), kCount - 4);
+  gate->open();
+  service->waitForCardWrites();
+  EXPECT_TRUE(same(cardInBox(), expected(inBox, {5, kCount - 1}, {7, 9, 22, kCount - 1})));
+  EXPECT_EQ(sms->boxList(AT_TCARD, InBox).size(), kCount - 4);
+  EXPECT_EQ(resets, 0) << "rows removed, the table not filled anew";
+}
+
+// The card is taken out, or the program ends, while the writer still has the delete to write: a
+// card gone makes the write fail and the tab read the (missing) list as empty, nothing of the tab
+// touched by the writer; the card put back holds either the whole list or the list less the
+// deleted ones, and those are in the PC's DeletedBox either way. A quit waits for the write.
+TEST_F(CardWrites, ACardTakenOutOrAQuitDuringTheWriteLosesNothing) {
+  for (const char *way : {"card taken out", "quit"}) {
+    SCOPED_TRACE(way);
+    const bool quit = QByteArray(way) == "quit";
+    gate = std::make_shared<CardGate>();
+    QDir(dir.filePath("card")).removeRecursively();
+    QDir().mkpath(dir.filePath("card/SMS"));
+    qputenv("QEL_TCARD_VOLUME", dir.filePath("card").toLocal8Bit());
+    const QVariantList inBox = writeCard(300);
+    showCard(300);
+    holdWriter();
+    const QStringList chosen = {SmsRecord::text(inBox.at(3).toMap()), SmsRecord::text(inBox.at(250).toMap())};
+    selectRows({3, 250});
+    answer();
+    sms->deleteMessage();
+    ASSERT_EQ(sms->tableModel()->rowCount(), 298);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return gate->reached() > 0; }));
+    if (quit) {
+      // The end waits for the write; the gate opens from elsewhere, as the write's own end would.
+      std::thread opener([gate = gate] { gate->open(); });
+      sms->saveBeforeQuit();
+      opener.join();
+      EXPECT_FALSE(service->cardWritesPending());
+      sms.reset();
+      SmsService::setSharedSmsService(nullptr);
+      service.reset();
+      EXPECT_TRUE(same(cardInBox(), expected(inBox, {}, {3, 250})));
+    } else {
+      // Taken out: the volume is gone, then the write goes on.
+      ASSERT_TRUE(QDir().rename(dir.filePath("card"), dir.filePath("away")));
+      qunsetenv("QEL_TCARD_VOLUME");
+      gate->open();
+      service->waitForCardWrites();
+      ASSERT_TRUE(testsupport::waitUntil([&] { return sms->boxList(AT_TCARD, InBox).isEmpty(); }));
+      EXPECT_EQ(sms->getMessageNumWithPosition(AT_TCARD), 0);
+      EXPECT_FALSE(QFileInfo::exists(dir.filePath("card"))) << "no folder made where the card was mounted";
+      ASSERT_TRUE(QDir().rename(dir.filePath("away"), dir.filePath("card")));
+      qputenv("QEL_TCARD_VOLUME", dir.filePath("card").toLocal8Bit());
+      const QStringList after = cardInBox();
+      EXPECT_TRUE(after == seen(inBox) || after == expected(inBox, {}, {3, 250})) << after.size();
+      sms->loadMessagesInPosition(AT_TCARD);
+      EXPECT_EQ(sms->boxList(AT_TCARD, InBox).size(), after.size());
+    }
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+      const QStringList deleted = pcDeletedTexts();
+      return deleted.contains(chosen.at(0)) && deleted.contains(chosen.at(1));
+    })) << "the deleted messages are kept in the PC's DeletedBox";
+    EXPECT_FALSE(gate->openedAlone());
+    sms.reset();
+  }
+}
+
+} // namespace
