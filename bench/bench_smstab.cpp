@@ -19,6 +19,7 @@
 #include "SimulatedModem.h"
 #include "SmsArrivalRecords.h"
 #include "SmsListSort.h"
+#include "SmsRecipients.h"
 #include "SmsRecord.h"
 #include "SmsService.h"
 #include "SmsTableModel.h"
@@ -687,6 +688,61 @@ void BM_DeleteOnPc(benchmark::State &state, int count) {
 }
 BENCHMARK_CAPTURE(BM_DeleteOnPc, one, 1)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(BM_DeleteOnPc, thousand, 1000)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The box shown in the tab, as a click on the position and the box chooses it.
+void showBox(PageTab &t, int box) {
+  t.page.saveAtPos->setCurrentRow(t.sms->qelPositionManager().getPositionOrderByPositon(AT_PC));
+  t.sms->selectSaveAt();
+  t.page.msgBoxSelectAt->setCurrentRow(t.sms->getBoxDisplayOrderWithBox(box, t.page.msgBoxSelectAt->count()));
+  t.sms->msgBoxSelect();
+}
+
+// A PC draft taken out as the end of a send from it, or the store of its edited copy, takes it
+// out (`deleteDraft`), beside an InBox of 10,000 and 100,000 messages, the Drafts box shown.
+// Timed is the main thread from the delete to the table's rows (the write goes on beside it:
+// `write_ms`). Goals: the main thread never stalls over 100 ms, the Drafts box loses the row and
+// the file the draft.
+void BM_DeletePcDraft(benchmark::State &state) {
+  PageTab &t = pageTab(int(state.range(0)));
+  t.reset();
+  constexpr int kDrafts = 10;
+  for (int i = 0; i < kDrafts; ++i)
+    SmsListFiles::insertIntoBox(t.pcPath(), DraftBox,
+                                {{"messagetext", QStringLiteral("draft %1 for the meeting").arg(i)},
+                                 {"mobilephone", numberOf(i)},
+                                 {"date", QDateTime::fromSecsSinceEpoch(1700000000 + i * 60, QTimeZone::utc())},
+                                 {"stat", QString()}},
+                                false);
+  t.sms->loadSmsList();
+  t.waitForPcLists();
+  showBox(t, DraftBox);
+  const benchgoals::Baseline baseline;
+  benchgoals::StallProbe probe;
+  double written = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const int rows = t.sms->tableModel()->rowCount();
+    const SmsDraftKey key =
+        rows > 0 ? SmsDraftKey::of(t.sms->tableModel()->rows().at(rows / 2).toMap(), AT_PC) : SmsDraftKey();
+    const ListFile::Identity before = ListFile::identityOf(t.pcPath());
+    state.ResumeTiming();
+    bool taken = false;
+    probe.run([&] { taken = t.sms->deleteDraft(key); }, benchgoals::afterTurns(3));
+    state.PauseTiming();
+    written += waitForWrites(*t.service);
+    if (!taken || t.sms->tableModel()->rowCount() != rows - 1 || ListFile::identityOf(t.pcPath()) == before) {
+      benchgoals::workMissing(state, "the draft was not deleted");
+      break;
+    }
+    state.ResumeTiming();
+  }
+  showBox(t, InBox);
+  state.counters["write_ms"] = benchmark::Counter(written, benchmark::Counter::kAvgIterations);
+  state.counters["own_stall_ms"] = probe.ownMs();
+  state.counters["load"] = loadAverage();
+  benchgoals::stallAtMost(state, "draft delete: longest main-thread stall, ms", probe, 100, baseline);
+}
+BENCHMARK(BM_DeletePcDraft)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // A message arrives right after one was read (its write beside the main thread may be under way:
 // the backend waits for the file's lock). Timed is the main thread from the package to the

@@ -178,17 +178,10 @@ void SmsSending::handleDraft(const QByteArray &payload) {
     answer(false);
     return;
   }
-  // At the end of the box the whole list is written: beside the requests, answered once done.
+  // At the end of the box, beside the requests, answered once done: the record's text alone goes
+  // into the list where it lies (a long list is not written whole for one draft).
   store->writeOnPc(
-      [record](const QString &path) {
-        return ListFile::update(path, [&](QVariantMap &dict) {
-          QVariantList drafts = dict.value(QStringLiteral("DraftBox")).toList();
-          drafts.append(record);
-          dict.insert(QStringLiteral("DraftBox"), drafts);
-          return true;
-        });
-      },
-      answer);
+      [record](const QString &path) { return ListFile::append(path, QStringLiteral("DraftBox"), {record}); }, answer);
 }
 
 void SmsSending::handleCentre() {

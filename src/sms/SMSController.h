@@ -131,6 +131,9 @@ public:
   // Deletes the draft the key names, found again in a fresh load of its store; false when it
   // is gone.
   bool deleteDraft(const SmsDraftKey &key);
+  // A PC draft taken out of the lists the service holds and out of the file beside the window;
+  // how many were taken (0: it is gone), -1 when the held lists cannot tell.
+  int takePcDraft(const SmsDraftKey &key);
   Q_INVOKABLE void sendMessageInDraftBox(QObject *sender = nullptr);
   void setTextAndPhoneWhenDoubleClickDrafBox();
   QString getPhoneNumWithSMSDict(const QVariantMap &entry, int box, int position) const;

@@ -380,6 +380,9 @@ bool SMSController::deleteDraft(const SmsDraftKey &key) {
     const QString path = SmsListFiles::pathOfPosition(key.position);
     if (path.isEmpty())
       return false;
+    if (key.position == AT_PC)
+      if (const int taken = takePcDraft(key); taken >= 0)
+        return taken > 0;
     const QString boxKey = getBoxStrWithBox(DraftBox);
     bool removed = false;
     ListFile::update(path, [&](QVariantMap &dict) {
@@ -408,6 +411,42 @@ bool SMSController::deleteDraft(const SmsDraftKey &key) {
     for (int b = 0; b < 4; ++b)
       data[4 * w + b] = char((words[w] >> (8 * b)) & 0xFF);
   return qelMsgCenter->sendMessageModuleID(kModuleSms, kMajorSms, kMinorDelete, 0, 0, data);
+}
+
+int SMSController::takePcDraft(const SmsDraftKey &key) {
+  SmsService *service = SmsService::sharedSmsService();
+  if (!service)
+    return -1;
+  // The draft as the service holds it: at its place, else near it, else anywhere in the box (a
+  // box of drafts is short; the long list is the InBox).
+  QVariantList drafts = service->pcList(DraftBox);
+  const qsizetype place = service->pcPlaceOf(DraftBox, QVariantMap{{QStringLiteral("index"), key.index}});
+  qsizetype at = -1;
+  for (qsizetype d = 0; d <= 64 && at < 0; ++d)
+    for (qsizetype c : {place + d, place - d})
+      if (at < 0 && c >= 0 && c < drafts.size() && key.matches(drafts.at(c).toMap()))
+        at = c;
+  for (qsizetype c = 0; c < drafts.size() && at < 0; ++c)
+    if (key.matches(drafts.at(c).toMap()))
+      at = c;
+  // Not held (the lists are not read yet, or come from another file): deleteDraft changes the
+  // file itself.
+  if (at < 0)
+    return -1;
+  const QVariantList one{drafts.at(at)};
+  // The box is closed up where it lies: no copy of it is kept here to be detached.
+  drafts = QVariantList();
+  // Out of the held lists at once, out of the file beside the window: one record, no read of the
+  // list and no write of it on the main thread; the table loses the one row.
+  const int taken = service->takePcRecords(DraftBox, one, {}, {});
+  if (taken < 0)
+    return -1;
+  loadBoxinPCList();
+  if (getCurrentPosition() == AT_PC && getCurrentBox() == DraftBox)
+    reloadTable();
+  else
+    setMsgBoxInfo();
+  return taken;
 }
 
 QString SMSController::getPhoneNumWithSMSDict(const QVariantMap &entry, int box, int position) const {

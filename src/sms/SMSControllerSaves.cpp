@@ -156,6 +156,8 @@ void SMSController::writeHeldDraftsToPc() {
       save.request.recipients = draftRecipients();
     }
     if (writeDraftToPc(save)) {
+      // The lists take the copy just written before the old one leaves them.
+      loadBoxinPCList();
       draftSaveStored(save);
       stored = true;
     } else {
@@ -339,6 +341,8 @@ void SMSController::retryHeldDrafts() {
   for (const DraftSave &save : held) {
     if (m_nNetCardStatus == kNoDevice || !qelMsgCenter) {
       if (writeDraftToPc(save)) {
+        // The lists take the copy just written before the old one leaves them.
+        loadBoxinPCList();
         draftSaveStored(save);
         stored = true;
       } else {
@@ -404,8 +408,11 @@ void SMSController::keepEditorAsPcDraft() {
   if (writeDraftToPc(save)) {
     // The draft it was opened on goes; one on the device stays where it is (the PC holds the
     // newer text).
-    if (save.old.valid && (save.old.position == AT_PC || save.old.position == AT_TCARD))
+    if (save.old.valid && (save.old.position == AT_PC || save.old.position == AT_TCARD)) {
+      // The lists take the copy just written before the old one leaves them.
+      loadBoxinPCList();
       deleteDraft(save.old);
+    }
   } else {
     qWarning("SMS: the editor's message could not be written into the PC list; it is kept");
     heldDrafts_.append(save);
@@ -493,4 +500,8 @@ void SMSController::saveBeforeQuit() {
       qWarning("SMS: a kept draft could not be written before the end");
     }
   }
+  // Deletes and moves go into the file beside the window (an edited draft's old copy among
+  // them): in before the end, so the file holds what the window showed.
+  if (SmsService *service = SmsService::sharedSmsService())
+    service->writePcChangesBeforeEnd();
 }

@@ -208,8 +208,11 @@ void SMSController::saveSMSToDraftWhenNetCaredUnDetected() {
   dropHeldEditorDraft();
   closeMessageWin();
   setDynamicControllersEnabledByKey(QStringLiteral("DrawerItems"), true);
-  if (send_.isDraftSms && (send_.draft.position == AT_PC || send_.draft.position == AT_TCARD))
+  if (send_.isDraftSms && (send_.draft.position == AT_PC || send_.draft.position == AT_TCARD)) {
+    // The lists take the copy just written before the draft leaves them.
+    loadBoxinPCList();
     deleteDraft(send_.draft);
+  }
   send_.isDraftSms = false;
   if (page) {
     page->msgBoxSelectAt->setCurrentRow(getBoxDisplayOrderWithBox(DraftBox, page->msgBoxSelectAt->count()));

@@ -337,8 +337,11 @@ void SMSController::keepUnsentAsPcDrafts() {
       // The user edited the draft before sending it: the edited text and recipients become the
       // draft, in its place, rather than the run's failure taking the edit with it.
       if (keepNow(send_.runRecipients) && (send_.sentDraft->position == AT_PC ||
-                                           send_.sentDraft->position == AT_TCARD || m_nNetCardStatus == kCardReady))
+                                           send_.sentDraft->position == AT_TCARD || m_nNetCardStatus == kCardReady)) {
+        // The lists take the copy just written before the draft leaves them.
+        loadBoxinPCList();
         deleteDraft(*send_.sentDraft);
+      }
       pcDraftsKeptByRun_ = true;
       loadBoxinPCList();
       setMsgBoxInfo();

@@ -266,6 +266,15 @@ void SmsService::waitForPcWrites() {
   }
 }
 
+void SmsService::writePcChangesBeforeEnd() {
+  waitForPcPrepends();
+  // Waited for while the program still reads its files: once the event loop is over, reads stop
+  // where they are, and a change that has to read the list would be lost with them.
+  if (writer_)
+    writer_->waitIdle();
+  takePcWrites();
+}
+
 bool SmsService::pcWritesPending() const {
   return writer_ && writer_->pending();
 }

@@ -550,6 +550,43 @@ TEST_F(SupervisedBackend, ABackendThatAnswersLateIsNotEnded) {
   EXPECT_EQ(gaveUp, 0);
 }
 
+// A handler that answers a package with the next question (as the settings' reads do, each answer
+// asking for the next) does not wait for a backend that takes its calls late: the window goes on,
+// nothing is counted late, and the backend takes the question once it gets to it.
+TEST_F(SupervisedBackend, AQuestionAskedFromAHandlerDoesNotWaitForALateBackend) {
+  QTemporaryDir dir;
+  const QString hold = dir.filePath(QStringLiteral("answer"));
+  qputenv("QEL_BACKEND_ANSWER_HOLD_FILE", hold.toUtf8());
+  const bool started = center->startMsgServer();
+  qunsetenv("QEL_BACKEND_ANSWER_HOLD_FILE");
+  ASSERT_TRUE(started);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return handshakes == 1; }));
+  // The backend's next greeting is answered with a question, from inside its handler.
+  QObject asker;
+  bool sent = false;
+  qint64 heldMs = -1;
+  center->registerObserver(&asker, 1, 0, [&](const Notification &) {
+    QElapsedTimer took;
+    took.start();
+    sent = center->sendMessageModuleID(kModuleInit, 3, 3, 0, 0);
+    heldMs = took.elapsed();
+  });
+  QFile(hold).open(QIODevice::WriteOnly);
+  ASSERT_TRUE(center->sendMessageModuleID(kModuleInit, 1, 0, 2, 0, "hello"));
+  QFile::remove(hold);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return heldMs >= 0; }));
+  EXPECT_TRUE(sent);
+  EXPECT_EQ(center->lateAnswers(), 0) << "the handler waited for the backend (" << heldMs << " ms)";
+  // On its way: the backend holds it unanswered.
+  EXPECT_TRUE(testsupport::waitUntil([&] { return QFileInfo::exists(hold + QStringLiteral(".reached")); }));
+  EXPECT_EQ(link.answersOwed(), 1);
+
+  QFile(hold).open(QIODevice::WriteOnly);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return link.answersOwed() == 0; }));
+  EXPECT_EQ(center->restartCount(), 0);
+  EXPECT_EQ(removals, 0);
+}
+
 TEST_F(SupervisedBackend, ABackendThatNeverComesUpIsTriedFiveTimesThenLeftAlone) {
   QTemporaryDir dir;
   testsupport::writePlist(dir.filePath("Resources/qUIInfo"), {{"UseConfigPath", true}, {"PathOfServer", "/bin/false"}});

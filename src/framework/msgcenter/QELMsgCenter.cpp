@@ -7,6 +7,7 @@
 
 #include <QDebug>
 #include <QProcess>
+#include <QThread>
 
 QELMsgCenter::QELMsgCenter(PackageLink *link, QObject *parent) : QObject(parent), link_(link) {
   // The timer only runs while packages wait, so an idle program does not wake 200 times a second.
@@ -97,12 +98,20 @@ int QELMsgCenter::sendMessage(const UIMsg &package) {
     return PackageLink::ErrNoPeer;
   // While an earlier answer is late, waiting again would only hold the window once more: the
   // package goes in line behind the others without a wait.
-  if (probing_)
+  if (probing_ || insideHandler())
     return link_->sendQueued(package.encode(), policy_.answerCeilingMs);
   const int sent = link_->sendBlocking(package.encode(), kSendTimeoutMs);
   // The call is on the bus and the backend owns its name: it takes the package when it gets to
   // it. Telling the caller it failed would report a request the backend then carries out.
   return sent == PackageLink::ErrTimeout ? int(PackageLink::NoError) : sent;
+}
+
+bool QELMsgCenter::insideHandler() const {
+  // A handler that answers a package with the next question (the settings' reads, each answer
+  // asking for the next) runs on the window's thread: a wait for the backend to take each question
+  // would hold the window once per step on a busy machine. The question goes in line instead, and
+  // the answer comes as a package like any other. Only the window's thread reads the flag.
+  return QThread::currentThread() == thread() && dispatching_;
 }
 
 bool QELMsgCenter::postMessageModuleID(int moduleID, int majorID, int minorID, int type, int result,

@@ -147,6 +147,7 @@ private:
   // A late answer made us ask whether the backend runs; meanwhile sends do not wait (read by
   // senders on any thread).
   std::atomic<bool> probing_{false};
+  bool insideHandler() const;
   int lateAnswers_ = 0;
   bool backendAlive_ = false;
   bool gaveUp_ = false;
@@ -159,7 +160,7 @@ private:
   QList<QByteArray> receiveMsgQueue_;
   bool isRunning_ = false;
   bool lockMsgWhenReceiveMsg_ = true;
-  bool dispatching_ = false;
+  bool dispatching_ = false; // a package handler runs (read on the window's thread only)
   int droppedCount_ = 0;
   int refusedCount_ = 0;
 };
