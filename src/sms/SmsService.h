@@ -355,6 +355,20 @@ private:
   // own with that one record put in: taken alone (the box renumbered, its counts and the print
   // following). False when only a full read can tell.
   bool takePcPrepend(const QString &path);
+  // Such a record, read from the file as a write of ours found it (under the list's lock where
+  // the write allows it): another writer's prepend the lists had not yet taken when ours went in.
+  // Once ours is in, the file no longer tells of it, and only a full read could.
+  struct SeenPrepend {
+    bool ready = false;
+    ListFile::Prepended told;
+    QVariantMap record;
+  };
+  // What stands in `file` (the list's file as it is now) put there by the last prepend, when it is
+  // one record in front of a box other than the InBox.
+  static SeenPrepend seePcPrepend(const QString &path, const ListFile::Identity &file);
+  // Taken as takePcPrepend() takes it, when the lists are still the file it was put into.
+  bool takeSeenPcPrepend(const SeenPrepend &seen);
+  bool takePrependedRecord(const ListFile::Prepended &told, const QVariantMap &record);
   // After a prepend of ours: the record alone, else the lists read again (beside the main thread
   // where the program reads them so).
   void followPcPrepend();

@@ -23,9 +23,19 @@ void SmsService::appendToPcBoxBeside(int box, const QVariantMap &record, std::fu
   const QPointer<SmsService> self(this);
   const QVariantMap stored = storedForm(record);
   ++besideSaves_;
-  prepends_->start([self, path, key, box, stored, done = std::move(done)] {
+  const ListFile::Identity held{pcPrint_.size, pcPrint_.mtimeNs, pcPrint_.inode};
+  prepends_->start([self, path, key, box, stored, held, done = std::move(done)] {
     ListFile::Replaced written;
-    const bool ok = !path.isEmpty() && !key.isEmpty() && ListFile::append(path, key, {stored}, &written);
+    // Another writer's record put first since the lists were last told of the file (a sent
+    // message the backend filed in the OutBox just before this draft) is read as the append finds
+    // the file, under its lock: after the append only a full read could tell it.
+    SeenPrepend seen;
+    const auto look = [&](const ListFile::Identity &file) {
+      if (!(file == held))
+        seen = seePcPrepend(path, file);
+      return true;
+    };
+    const bool ok = !path.isEmpty() && !key.isEmpty() && ListFile::append(path, key, {stored}, &written, 5000, look);
     // The lists hold the record as a read of the file gives it (its time to the second, what the
     // file cannot hold left out), so that it is found again by what it holds.
     QVariant asRead;
@@ -34,8 +44,9 @@ void SmsService::appendToPcBoxBeside(int box, const QVariantMap &record, std::fu
     if (self)
       QMetaObject::invokeMethod(
           self.data(),
-          [self, ok, box, asRead, written, done] {
+          [self, ok, box, asRead, written, seen, done] {
             --self->besideSaves_;
+            self->takeSeenPcPrepend(seen);
             if (!ok || !self->takePcAppend(box, asRead.toMap(), written))
               self->followPcPrepend();
             if (done)

@@ -372,13 +372,19 @@ void SmsService::prependToPcBoxBeside(int box, const QVariantMap &record, std::f
   }
   const QPointer<SmsService> self(this);
   ++besideSaves_;
-  prepends_->start([self, path, box, record, done = std::move(done)] {
+  const ListFile::Identity held{pcPrint_.size, pcPrint_.mtimeNs, pcPrint_.inode};
+  prepends_->start([self, path, box, record, held, done = std::move(done)] {
+    // Another writer's record put first since the lists were last told of the file is read
+    // before ours goes in: after it, the file tells only of ours.
+    const ListFile::Identity file = ListFile::identityOf(path);
+    const SeenPrepend seen = file == held ? SeenPrepend() : seePcPrepend(path, file);
     const bool written = SmsListFiles::insertIntoBox(path, box, record, true);
     if (self)
       QMetaObject::invokeMethod(
           self.data(),
-          [self, written, done] {
+          [self, written, seen, done] {
             --self->besideSaves_;
+            self->takeSeenPcPrepend(seen);
             self->followPcPrepend();
             if (done)
               done(written);
@@ -411,11 +417,37 @@ bool SmsService::takePcPrepend(const QString &path) {
   if (!pcListsLoaded_ || path != pcListsPath_ || pcPrint_.size < 0 || !ListFile::lastPrepend(path, &told) ||
       !(told.before == ListFile::Identity{pcPrint_.size, pcPrint_.mtimeNs, pcPrint_.inode}))
     return false;
+  QVariantMap record;
   // The InBox's arrivals come through takePcInBoxArrival, which also keeps its unread list.
   const int box = smsBoxNames().indexOf(told.key);
+  if (box == InBox || !isPcBox(box) || !readPrependedRecord(path, told, &record))
+    return false;
+  return takePrependedRecord(told, record);
+}
+
+SmsService::SeenPrepend SmsService::seePcPrepend(const QString &path, const ListFile::Identity &file) {
+  SeenPrepend seen;
+  if (path.isEmpty() || file.size < 0 || !ListFile::lastPrepend(path, &seen.told) || !(seen.told.after == file))
+    return {};
+  const int box = smsBoxNames().indexOf(seen.told.key);
+  if (box == InBox || !isPcBox(box) || !readPrependedRecord(path, seen.told, &seen.record))
+    return {};
+  seen.ready = true;
+  return seen;
+}
+
+bool SmsService::takeSeenPcPrepend(const SeenPrepend &seen) {
+  takePcWrites();
+  if (!seen.ready || !pcListsLoaded_ || pcLoad_ || SmsListFiles::pathOfPosition(AT_PC) != pcListsPath_ ||
+      pcPrint_.size < 0 || !(seen.told.before == ListFile::Identity{pcPrint_.size, pcPrint_.mtimeNs, pcPrint_.inode}))
+    return false;
+  return takePrependedRecord(seen.told, seen.record);
+}
+
+bool SmsService::takePrependedRecord(const ListFile::Prepended &told, const QVariantMap &record) {
+  const int box = smsBoxNames().indexOf(told.key);
   QVariantList *list = box == InBox || !isPcBox(box) ? nullptr : pcListRef(box);
-  QVariantMap record;
-  if (!list || !readPrependedRecord(path, told, &record))
+  if (!list)
     return false;
   QVariantList added{record};
   nameAndIndex(added, AT_PC, phoneSeparator_);
@@ -433,8 +465,13 @@ bool SmsService::takePcPrepend(const QString &path) {
   const QPair<int, int> counts = pcCounts_.value(box);
   pcCounts_.insert(box,
                    {counts.first + SmsRecord::unreadCount(added), counts.second + SmsRecord::smsNumberInBox(added)});
-  // The InBox's start moves with what was put in before it.
-  PcListPrint print = fileIdentity(path);
+  // The lists are now the file the prepend wrote, and only that one: a write since (ours beside,
+  // another writer's) is taken or read by what follows it, never believed held. The InBox's start
+  // moves with what was put in before it.
+  PcListPrint print;
+  print.size = told.after.size;
+  print.mtimeNs = told.after.mtimeNs;
+  print.inode = told.after.inode;
   const qint64 grown = told.after.size - told.before.size; // nothing when it went into the room
   print.at = pcPrint_.at < 0 ? -1 : pcPrint_.at + (told.start <= pcPrint_.at ? grown : 0);
   pcPrint_ = print;

@@ -298,15 +298,19 @@ TEST_F(SmsSend, RemovingTheDeviceAtTheSecondOfFiveKeepsFourDrafts) {
   ASSERT_TRUE(testsupport::drainPosted());
   EXPECT_TRUE(sms()->sendingWindow()->isVisible());
   EXPECT_EQ(sms()->sendingWindow()->cancelSendBtn->text(), Map_Name_Item_of_IndexString(QStringLiteral("OK")));
-  // Shown where the user looks for them, drawn at once.
+  // Shown where the user looks for them, each drawn as the program takes its write's answer (the
+  // file may hold the last one a moment before).
   EXPECT_EQ(sms()->getCurrentPosition(), int(AT_PC));
   EXPECT_EQ(sms()->getCurrentBox(), int(DraftBox));
   SmsTableModel *table = sms()->tableModel();
   const int phoneColumn = int(SmsTableModel::columnIds().indexOf(QStringLiteral("mobilephone")));
   QStringList drawn;
-  for (int r = 0; r < table->rowCount(); ++r)
-    drawn << table->data(table->index(r, phoneColumn), Qt::DisplayRole).toString();
-  EXPECT_EQ(drawn.size(), drafts.size());
+  EXPECT_TRUE(testsupport::waitUntil([&] {
+    drawn.clear();
+    for (int r = 0; r < table->rowCount(); ++r)
+      drawn << table->data(table->index(r, phoneColumn), Qt::DisplayRole).toString();
+    return drawn.size() == drafts.size();
+  })) << drawn.join(QLatin1Char(' ')).toStdString();
   for (const QString &number : numbers)
     EXPECT_TRUE(drawn.contains(number)) << number.toStdString();
   EXPECT_FALSE(sms()->sendState().running);

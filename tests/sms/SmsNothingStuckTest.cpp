@@ -222,8 +222,17 @@ TEST_F(SmsStuckRemoval, UnpluggingEndsABackgroundSendTheArrivalsAndTheSpecialBox
   EXPECT_TRUE(c()->synTcardSmsFlag());
   EXPECT_EQ(c()->getCurrentPosition(), int(AT_PC));
   EXPECT_EQ(c()->simUsed(), 0);
-  // The recipients not reached keep the text as PC drafts.
-  EXPECT_GE(texts("SmsList_PC.plist", "DraftBox").count(QStringLiteral("buy")), 1);
+  // The recipients not reached keep the text as PC drafts: written beside the window, in the file
+  // and the PC's Drafts box once that write is in.
+  const auto keptIn = [&](const QVariantList &box) {
+    return std::count_if(box.cbegin(), box.cend(), [](const QVariant &r) { return textOf(r) == QLatin1String("buy"); });
+  };
+  EXPECT_TRUE(testsupport::waitUntil([&] {
+    return c()->pendingPcWriteCount() == 0 && keptIn(fileBox("SmsList_PC.plist", "DraftBox")) >= 1 &&
+           keptIn(c()->boxList(AT_PC, DraftBox)) >= 1;
+  })) << keptIn(fileBox("SmsList_PC.plist", "DraftBox"))
+      << " in the file, " << keptIn(c()->boxList(AT_PC, DraftBox)) << " shown, " << c()->pendingPcWriteCount()
+      << " waiting";
 }
 
 // ---- the stamps shown ----

@@ -115,6 +115,52 @@ TEST_F(SmsSendIntoList, ASendToFourWithOneRefusedCostsItsRecordsAndShowsWhatTheF
   expectHeldIsTheFile();
 }
 
+// The backend files a sent message in front of the OutBox, and before the program has taken it a
+// record of the program's own goes into the file beside the window (the draft a refused
+// recipient leaves, a draft put first). Once that is written the file no longer tells of the
+// backend's record: it is read with the file as the program's write found it, and both cost
+// their records, however late the program gets to look (on a busy machine it often does).
+TEST_F(SmsSendIntoList, ARecordFiledByTheBackendJustBeforeAWriteOfOursIsTakenWithIt) {
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(ready());
+  ASSERT_TRUE(listsIn());
+  const int parses = g_pcParses;
+  const QVariantMap draft = flat(QStringLiteral("kept for later"), QStringLiteral("+15550302"), 7);
+  const QVariantMap first = flat(QStringLiteral("put first"), QStringLiteral("+15550305"), 8);
+  for (const bool atFront : {false, true}) {
+    SCOPED_TRACE(atFront ? "put first" : "put last");
+    const QString sentText = atFront ? QStringLiteral("sent second") : QStringLiteral("sent first");
+    const qsizetype drafts = c()->boxList(AT_PC, DraftBox).size();
+    ASSERT_TRUE(
+        ListFile::prepend(pcPath(), QStringLiteral("OutBox"), full(sentText, QStringLiteral("+15550301"), 9, 3)));
+    c()->storeInPcListBeside(DraftBox, atFront ? first : draft, atFront);
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+      return c()->boxList(AT_PC, DraftBox).size() == drafts + 1 && !service->pcListsLoading() &&
+             c()->pendingPcWriteCount() == 0;
+    }));
+    ASSERT_TRUE(quiet());
+    EXPECT_EQ(g_pcParses, parses);
+    EXPECT_EQ(textOf(c()->boxList(AT_PC, OutBox).value(0)), sentText);
+  }
+  // What the user meets: both drafts and both sent messages, where the file holds them.
+  choose(AT_PC, DraftBox);
+  const auto shown = [&] {
+    QStringList list;
+    for (const QVariant &row : table()->rows())
+      list << textOf(row);
+    list.sort();
+    return list;
+  };
+  EXPECT_EQ(shown(), QStringList({QStringLiteral("an old draft"), QStringLiteral("kept for later"),
+                                  QStringLiteral("put first")}));
+  choose(AT_PC, OutBox);
+  EXPECT_EQ(shown(),
+            QStringList({QStringLiteral("sent before"), QStringLiteral("sent first"), QStringLiteral("sent second")}));
+  EXPECT_EQ(g_pcParses, parses);
+  expectHeldIsTheFile();
+}
+
 TEST_F(SmsSendIntoList, AQuitInTheMiddleOfTheSendKeepsEveryRecipientsText) {
   if (!start())
     GTEST_SKIP() << "no session bus";
