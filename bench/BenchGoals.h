@@ -7,16 +7,12 @@
 // goal holds is the main thread's own running time in such a gap, as the kernel counts it
 // (/proc/thread-self/schedstat: the time it ran on a processor), to the goal itself, with no
 // margin: the work the program did while the window did not answer. A busy machine stretches the
-// gap (the thread waits for a processor, or for a thread or process the machine has not run yet);
-// it stretches the work too, less: a processor shared with a busy neighbour (a sibling thread of
-// the same core, the host of a virtual machine) runs the same work up to three times slower. So
-// the running time is held to the goal as the machine at rest would have run it: divided by how
-// much slower than at rest a fixed bare step runs on the same thread at that moment (its running
-// time too, so a wait for a processor does not count). Load alone then cannot fail a goal, and a
-// real fault (a pass over a whole list on the main thread) fails it at any load. Said beside each goal: the gap as the
-// clock saw it, the time the thread waited for a processor in it, and the time it was blocked (a lock, the disk,
-// another process), for a reader to tell a busy machine, or a wait on the disk, from the program's work. Goals that
-// compare two sizes or a before and after take both from the same run.
+// gap (the thread waits for a processor, or for a thread or process the machine has not run yet)
+// but not the work, so load alone cannot fail a goal, and a real fault (a pass over a whole list
+// on the main thread) fails it at any load. Said beside each goal: the gap as the clock saw it,
+// the time the thread waited for a processor in it, and the time it was blocked (a lock, the
+// disk, another process), for a reader to tell a busy machine, or a wait on the disk, from the
+// program's work. Goals that compare two sizes or a before and after take both from the same run.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -28,7 +24,6 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
@@ -90,64 +85,24 @@ inline double stallLimit(double goalMs) {
   return goalMs * kStallMargin;
 }
 
-// Nanoseconds the calling thread has run on a processor so far (to the nanosecond: the kernel's
-// schedstat moves only at a tick for a thread that runs, too coarse for a step under a tick).
-inline qint64 threadRunNs() {
-  timespec now{};
-  if (::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0)
-    return -1;
-  return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
-
-// A bare main-thread step: a fixed piece of the work the lists cost (small maps made, read and
-// let go of).
-inline void bareStep() {
-  QVariantList list;
-  list.reserve(2000);
-  for (int n = 0; n < 2000; ++n)
-    list.append(QVariantMap{{QStringLiteral("text"), QStringLiteral("Message %1 at seven").arg(n)},
-                            {QStringLiteral("stat"), n % 3},
-                            {QStringLiteral("index"), n}});
-  qint64 sum = 0;
-  for (const QVariant &v : std::as_const(list))
-    sum += v.toMap().value(QStringLiteral("index")).toInt();
-  volatile qint64 keep = sum;
-  (void)keep;
-}
-
-// The bare step's running time on this thread now, in ms: the median of several, each timed by
-// the thread's own running time (by the clock where the kernel does not say).
-inline double bareStepRunMs() {
-  double steps[15];
-  for (double &step : steps) {
-    QElapsedTimer clock;
-    clock.start();
-    const qint64 before = threadRunNs();
-    bareStep();
-    const qint64 after = threadRunNs();
-    step = before >= 0 && after >= before ? double(after - before) / 1e6 : double(clock.nsecsElapsed()) / 1e6;
-  }
-  std::sort(std::begin(steps), std::end(steps));
-  return steps[std::size(steps) / 2];
-}
-
-// The bare step's running time on a machine at rest (8 cores, nothing else running).
-constexpr double kRestStepMs = 0.7;
-
-// How much slower than at rest this thread runs the bare step now: at least 1.
-inline double slowdownNow() {
-  return std::max(1.0, bareStepRunMs() / kRestStepMs);
-}
-
-// The same machine at this moment: the bare step's running time on the main thread and the
-// longest gap of an idle event loop. The step's slowdown is what a stall's running time is
-// divided by before it is held to its goal.
+// The same machine at this moment, said beside each stall goal so that a reader can tell a busy
+// machine: a bare main-thread step (a fixed piece of the work the lists cost: small maps made,
+// read and let go of) timed in wall-clock time, the median of several, and the longest gap of an
+// idle event loop. Neither moves the limit: it is the goal.
 class Baseline {
 public:
-  static constexpr double kRestStepMs = benchgoals::kRestStepMs;
+  static constexpr double kRestStepMs = 0.7;
 
   Baseline() {
-    stepMs_ = bareStepRunMs();
+    double steps[7];
+    for (double &step : steps) {
+      QElapsedTimer clock;
+      clock.start();
+      bareStep();
+      step = double(clock.nsecsElapsed()) / 1e6;
+    }
+    std::sort(std::begin(steps), std::end(steps));
+    stepMs_ = steps[std::size(steps) / 2];
     QEventLoop loop;
     QTimer tick, end;
     QElapsedTimer clock;
@@ -167,12 +122,25 @@ public:
   }
   double stepMs() const { return stepMs_; }
   double idleGapMs() const { return double(idleGapNs_) / 1e6; }
-  // How much slower than at rest the machine runs the bare step now (at least 1).
+  // How much slower than at rest the machine runs the bare step now (at least 1): said, not used.
   double slowdown() const { return std::max(1.0, stepMs_ / kRestStepMs); }
   // The limit of a stall goal of `goalMs`: the same on every machine and at every load.
   double limit(double goalMs) const { return stallLimit(goalMs); }
 
 private:
+  static void bareStep() {
+    QVariantList list;
+    list.reserve(2000);
+    for (int n = 0; n < 2000; ++n)
+      list.append(QVariantMap{{QStringLiteral("text"), QStringLiteral("Message %1 at seven").arg(n)},
+                              {QStringLiteral("stat"), n % 3},
+                              {QStringLiteral("index"), n}});
+    qint64 sum = 0;
+    for (const QVariant &v : std::as_const(list))
+      sum += v.toMap().value(QStringLiteral("index")).toInt();
+    volatile qint64 keep = sum;
+    (void)keep;
+  }
   double stepMs_ = 0;
   qint64 idleGapNs_ = 0;
 };
@@ -180,19 +148,12 @@ private:
 // A stall of the main thread's running time `valueMs` against a goal of `goalMs`, held to it;
 // said either way, and a miss fails the run. `queuedMs`, when given, is the time the thread
 // waited for a processor in that stall, said beside it.
-// The running time is held to the goal as the machine at rest would have run it: divided by
-// `slowdown` (the bare step's, measured now when not given).
 inline bool ownStallAtMost(benchmark::State &state, const char *what, double valueMs, double goalMs,
-                           double queuedMs = -1, double slowdown = -1) {
-  if (slowdown < 1)
-    slowdown = slowdownNow();
+                           double queuedMs = -1) {
   const double limit = stallLimit(goalMs);
-  const double atRest = valueMs / slowdown;
-  const bool met = atRest <= limit;
-  std::printf("  goal %-52s %10.2f <= %10.2f  %s (main thread running, ms, as at rest)\n", what, atRest, limit,
+  const bool met = valueMs <= limit;
+  std::printf("  goal %-52s %10.2f <= %10.2f  %s (main thread running, ms)\n", what, valueMs, limit,
               met ? "met" : "MISSED");
-  std::printf("       ... running %.2f ms on a machine %.1fx slower than at rest\n", valueMs, slowdown);
-  state.counters["stall_slowdown"] = slowdown;
   if (queuedMs >= 0) {
     std::printf("       ... and waiting for a processor meanwhile: %.2f ms\n", queuedMs);
     state.counters["stall_queued_ms"] = queuedMs;
@@ -211,7 +172,7 @@ inline bool stallAtMost(benchmark::State &state, const char *what, double valueM
   std::printf("  (bare step %.2f ms, %.1fx the machine at rest; idle gap %.1f ms)\n", baseline.stepMs(),
               baseline.slowdown(), baseline.idleGapMs());
   state.counters["bare_step_ms"] = baseline.stepMs();
-  return ownStallAtMost(state, what, valueMs, restMs, queuedMs, baseline.slowdown());
+  return ownStallAtMost(state, what, valueMs, restMs, queuedMs);
 }
 
 // Resident memory of the process, in kB.
