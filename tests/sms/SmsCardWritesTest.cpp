@@ -165,9 +165,10 @@ protected:
 // A read mark and a delete at a 100,000-message card list: while the writer is held, the table and
 // the held box already show the change and the file is as it was (the window neither wrote nor
 // read it again); once the writer is let go of the file holds exactly the change, the deleted
-// records are in the PC's DeletedBox, and the next change costs its record too.
+// records are in the PC's DeletedBox, and the next change costs its record too. The sanitizer
+// build walks the same road with a fifth of the list, within a test's time on a busy machine.
 TEST_F(CardWrites, AReadMarkAndADeleteAtALongCardListAreWrittenBesideTheWindow) {
-  constexpr int kCount = 100000;
+  constexpr int kCount = testsupport::kUnderAsan ? 20000 : 100000;
   const QVariantList inBox = writeCard(kCount);
   showCard(kCount);
   SmsTableModel *model = sms->tableModel();
