@@ -92,7 +92,7 @@ protected:
 
   DialController *dial() const { return g_DialController; }
   QPushButton *button() const { return dial()->m_ConnectButton; }
-  bool waitStatus(int status, int ms = 8000) const {
+  bool waitStatus(int status, int ms = testsupport::kBusyCeilingMs) const {
     return testsupport::waitUntil([&] { return dial()->connectStatus() == status; }, ms);
   }
   bool mock(const QString &method, const QVariantList &args) {

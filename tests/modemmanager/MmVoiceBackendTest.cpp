@@ -42,7 +42,7 @@ protected:
       out << int(Payload::u32At(m, 0));
     return out;
   }
-  bool stagesBecome(const QList<int> &expected, int ms = 5000) {
+  bool stagesBecome(const QList<int> &expected, int ms = testsupport::kBusyCeilingMs) {
     return waitUntil([&] { return stages() == expected; }, ms);
   }
   void dial(const QString &number) {

@@ -39,7 +39,7 @@ protected:
     return waitUntil([&] { return call()->isSimReady() && call()->isVoiceOverUsbEnabled() == withVoice; });
   }
 
-  bool stageBecomes(int stage, int ms = 5000) {
+  bool stageBecomes(int stage, int ms = testsupport::kBusyCeilingMs) {
     return waitUntil([this, stage] { return call()->callStage() == stage; }, ms);
   }
   void dial(const QString &number) {
