@@ -6,6 +6,7 @@
 #include "SmsPcListFixture.h"
 #include "SmsRecord.h"
 #include "TestSupport.h"
+#include "WriterGate.h"
 
 #include <QFileInfo>
 #include <QItemSelectionModel>
@@ -16,44 +17,9 @@
 
 namespace {
 
-// Holds the writer before each write until opened. A thread that waits for the writer would wait
-// here for ever: after a long while the gate opens by itself and says so.
-class CardGate {
-public:
-  void pass() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    ++reached_;
-    if (!wake_.wait_for(lock, std::chrono::seconds(20), [this] { return !held_; })) {
-      held_ = false;
-      openedAlone_ = true;
-    }
-  }
-  void open() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      held_ = false;
-    }
-    wake_.notify_all();
-  }
-  int reached() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return reached_;
-  }
-  bool openedAlone() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return openedAlone_;
-  }
-
-private:
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool held_ = true, openedAlone_ = false;
-  int reached_ = 0;
-};
-
 class CardWrites : public SmsPcListFixture {
 protected:
-  std::shared_ptr<CardGate> gate = std::make_shared<CardGate>();
+  std::shared_ptr<WriterGate> gate = std::make_shared<WriterGate>();
   std::unique_ptr<ScriptedAnswers> answers;
 
   QVariantMap settings() const override {
@@ -223,7 +189,7 @@ TEST_F(CardWrites, ACardTakenOutOrAQuitDuringTheWriteLosesNothing) {
   for (const char *way : {"card taken out", "quit"}) {
     SCOPED_TRACE(way);
     const bool quit = QByteArray(way) == "quit";
-    gate = std::make_shared<CardGate>();
+    gate = std::make_shared<WriterGate>();
     QDir(dir.filePath("card")).removeRecursively();
     QDir().mkpath(dir.filePath("card/SMS"));
     qputenv("QEL_TCARD_VOLUME", dir.filePath("card").toLocal8Bit());

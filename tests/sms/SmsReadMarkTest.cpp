@@ -6,6 +6,7 @@
 #include "SmsPcListFixture.h"
 #include "SmsRecord.h"
 #include "TestSupport.h"
+#include "WriterGate.h"
 
 #include <QFileInfo>
 #include <QScrollBar>
@@ -231,42 +232,6 @@ TEST_F(ReadMarksTab, SelectAllClicksAndArrivalsKeepTheTableTheListsAndTheFileEqu
   EXPECT_EQ(resets, 0);
   EXPECT_EQ(model->rowCount(), 124);
 }
-
-// Holds the writer of changed records before each write until opened. A thread that waits for the
-// writer would wait here for ever: after a long while the gate opens by itself and says so.
-class WriterGate {
-public:
-  void pass() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    ++reached_;
-    reachedOne_.notify_all();
-    if (!wake_.wait_for(lock, std::chrono::seconds(20), [this] { return !held_; })) {
-      held_ = false;
-      openedAlone_ = true;
-    }
-  }
-  void open() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      held_ = false;
-    }
-    wake_.notify_all();
-  }
-  bool reached() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return reached_ > 0;
-  }
-  bool openedAlone() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return openedAlone_;
-  }
-
-private:
-  std::mutex mutex_;
-  std::condition_variable wake_, reachedOne_;
-  bool held_ = true, openedAlone_ = false;
-  int reached_ = 0;
-};
 
 // The program's way: the list is read beside the window.
 class ReadMarksBeside : public ReadMarks {
