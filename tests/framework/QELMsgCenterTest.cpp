@@ -451,6 +451,13 @@ protected:
     center.reset();
     Bundle::setMainBundlePath(testsupport::buildBundlePath());
   }
+  // The backend started to hold every answer while `hold` does not exist.
+  bool startWithAnswersHeldBy(const QString &hold) {
+    qputenv("QEL_BACKEND_ANSWER_HOLD_FILE", hold.toUtf8());
+    const bool started = center->startMsgServer();
+    qunsetenv("QEL_BACKEND_ANSWER_HOLD_FILE");
+    return started;
+  }
 };
 
 TEST_F(SupervisedBackend, AKilledBackendCountsAsARemovedDeviceAndIsStartedAgain) {
@@ -505,10 +512,7 @@ TEST_F(SupervisedBackend, AStuckBackendIsEndedAndStartedAgain) {
 TEST_F(SupervisedBackend, ABackendThatAnswersLateIsNotEnded) {
   QTemporaryDir dir;
   const QString hold = dir.filePath(QStringLiteral("answer"));
-  qputenv("QEL_BACKEND_ANSWER_HOLD_FILE", hold.toUtf8());
-  const bool started = center->startMsgServer();
-  qunsetenv("QEL_BACKEND_ANSWER_HOLD_FILE");
-  ASSERT_TRUE(started);
+  ASSERT_TRUE(startWithAnswersHeldBy(hold));
   // The backend greets the program by itself: its own packages are not held.
   ASSERT_TRUE(testsupport::waitUntil([&] { return handshakes == 1; }));
   const qint64 pid = center->serverProcessId();
@@ -556,10 +560,7 @@ TEST_F(SupervisedBackend, ABackendThatAnswersLateIsNotEnded) {
 TEST_F(SupervisedBackend, AQuestionAskedFromAHandlerDoesNotWaitForALateBackend) {
   QTemporaryDir dir;
   const QString hold = dir.filePath(QStringLiteral("answer"));
-  qputenv("QEL_BACKEND_ANSWER_HOLD_FILE", hold.toUtf8());
-  const bool started = center->startMsgServer();
-  qunsetenv("QEL_BACKEND_ANSWER_HOLD_FILE");
-  ASSERT_TRUE(started);
+  ASSERT_TRUE(startWithAnswersHeldBy(hold));
   ASSERT_TRUE(testsupport::waitUntil([&] { return handshakes == 1; }));
   // The backend's next greeting is answered with a question, from inside its handler.
   QObject asker;
