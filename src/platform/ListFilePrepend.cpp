@@ -285,8 +285,18 @@ bool prependAll(const QString &path, const QString &key, const QVariantList &val
   qsizetype missingAt = -1;
   const qsizetype at = insertionPoint(bytes, keyBytes, &emptyArray, &missingAt);
   done.before = identityOf(path);
+  // Where the element goes is told in every case, so that a reader holding the file as it was
+  // takes that one record: a box written empty or not there yet gets it with no room in front.
+  const auto noRoomAt = [&](qsizetype arrayStart) {
+    done.key = key;
+    done.start = arrayStart;
+    done.at = arrayStart;
+    done.roomEnd = arrayStart;
+    done.length = element.size() + 1;
+  };
   if (at >= 0 && emptyArray) {
     bytes.replace(at, qsizetype(sizeof("<array/>") - 1), "<array>\n" + element + "\n</array>");
+    noRoomAt(at + qsizetype(sizeof("<array>") - 1));
   } else if (at >= 0) {
     // Fresh room in front, in place of the old room's blanks.
     qsizetype blanks = 0;
@@ -300,7 +310,9 @@ bool prependAll(const QString &path, const QString &key, const QVariantList &val
     done.roomEnd = done.at;
     done.length = element.size() + 1;
   } else if (missingAt >= 0) {
-    bytes.insert(missingAt, "<key>" + keyBytes + "</key>\n<array>\n" + element + "\n</array>\n");
+    const QByteArray opening = "<key>" + keyBytes + "</key>\n<array>";
+    bytes.insert(missingAt, opening + '\n' + element + "\n</array>\n");
+    noRoomAt(missingAt + opening.size());
   } else {
     return parsed(); // not plainly one of ours: the parser decides, and sets a damaged file aside
   }
