@@ -626,6 +626,12 @@ public:
   int takeCardRecords(int box, const QVariantList &records);
   // Where the card's record numbered `index` is in the held box now, or -1.
   qsizetype cardPlaceOf(const QVariantList &list, int index) const;
+  // Stored forms put at the end of the card's `box`: in the held box at once, into the file
+  // beside the main thread. False without the card's boxes held (the caller writes the file).
+  bool putCardRecords(int box, const QVariantList &stored);
+  // A draft of the card's DraftBox taken out as takeCardRecords takes records; -1 when the card's
+  // boxes are not held or do not hold it (deleteDraft changes the file itself).
+  int takeCardDraft(const SmsDraftKey &key);
   // A change of the card's list that did not reach the file: the list is read again.
   void cardWriteFailed();
   // Marks entries leaving `sourceBox` for the DeletedBox (4) or ImportantBox (5).

@@ -383,6 +383,9 @@ bool SMSController::deleteDraft(const SmsDraftKey &key) {
     if (key.position == AT_PC)
       if (const int taken = takePcDraft(key); taken >= 0)
         return taken > 0;
+    if (key.position == AT_TCARD)
+      if (const int taken = takeCardDraft(key); taken >= 0)
+        return taken > 0;
     const QString boxKey = getBoxStrWithBox(DraftBox);
     bool removed = false;
     ListFile::update(path, [&](QVariantMap &dict) {
@@ -446,6 +449,33 @@ int SMSController::takePcDraft(const SmsDraftKey &key) {
     reloadTable();
   else
     setMsgBoxInfo();
+  return taken;
+}
+
+int SMSController::takeCardDraft(const SmsDraftKey &key) {
+  const QString boxKey = smsBoxNames().value(DraftBox);
+  if (!messagesFromTcard_.contains(boxKey))
+    return -1;
+  // A box of drafts is short: looked for at its number, else anywhere in it.
+  const QVariantList drafts = messagesFromTcard_.value(boxKey).toList();
+  qsizetype at = cardPlaceOf(drafts, key.index);
+  if (at >= 0 && !key.matches(drafts.at(at).toMap()))
+    at = -1;
+  for (qsizetype c = 0; c < drafts.size() && at < 0; ++c)
+    if (key.matches(drafts.at(c).toMap()))
+      at = c;
+  if (at < 0)
+    return -1;
+  const int taken = takeCardRecords(DraftBox, {drafts.at(at)});
+  if (taken <= 0)
+    return taken;
+  setSynTcardSmsFlag(true);
+  // The table loses the one row when it shows the card's drafts; the counts follow.
+  if (getCurrentPosition() == AT_TCARD && getCurrentBox() == DraftBox)
+    reloadTable();
+  else
+    setMsgBoxInfo();
+  refreshTreeCounts();
   return taken;
 }
 
