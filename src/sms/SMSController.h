@@ -968,6 +968,9 @@ private:
   bool writeDraftToPc(const DraftSave &save);
   void holdDraft(const DraftSave &save, DraftFailure cause);
   void draftSaveStored(const DraftSave &save);
+  // The draft the modem stored for `save`, as its answer tells where it went in the PC list, taken
+  // into the held lists alone. False when the answer tells nothing or the lists are not that file.
+  bool takeStoredDraft(const DraftSave &save, const QByteArray &payload);
   // The draft requests the device still owes an answer to go back to the kept ones.
   void holdDraftsInFlight();
   bool editorShows(const DraftSave &save) const;

@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimeZone>
 
 using namespace smssend;
 
@@ -313,6 +314,10 @@ void SMSController::dealWithMsgOfSaveSMSToDraft(const Notification &n) {
   UIMsg msg;
   if (!QELMsgCenter::getMsgPackage(&msg, n) || msg.type != 1)
     return;
+  // The modem told where it put the draft in the PC list: the lists take that one record, and
+  // the load below finds them the file (no read of a long list for one draft).
+  if (msg.result == 0 && !draftsInFlight_.isEmpty())
+    takeStoredDraft(draftsInFlight_.first(), msg.payload());
   loadSmsList();
   setButtonState(1);
   if (draftsInFlight_.isEmpty()) {
@@ -344,6 +349,23 @@ void SMSController::dealWithMsgOfSaveSMSToDraft(const Notification &n) {
   saveSucceeded();
   draftSaveStored(save);
   reloadTable();
+}
+
+bool SMSController::takeStoredDraft(const DraftSave &save, const QByteArray &payload) {
+  SmsService *service = SmsService::sharedSmsService();
+  const std::optional<SmsDraftStored> told = SmsDraftStored::decode(payload);
+  if (!service || !told)
+    return false;
+  ListFile::Replaced done;
+  done.before = {told->beforeSize, told->beforeMtimeNs, told->beforeInode};
+  done.after = {told->afterSize, told->afterMtimeNs, told->afterInode};
+  done.inPlace = told->inPlace;
+  done.growth = told->growth;
+  const QVariantMap record{{QStringLiteral("messagetext"), save.request.text},
+                           {QStringLiteral("mobilephone"), save.request.recipients},
+                           {QStringLiteral("date"), QDateTime::fromSecsSinceEpoch(told->dateSecs, QTimeZone::utc())},
+                           {QStringLiteral("stat"), told->stat}};
+  return service->takeToldPcAppend(DraftBox, record, done);
 }
 
 void SMSController::addToPcDraftBoxWithPhone(const QString &number, const QString &text) {

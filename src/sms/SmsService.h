@@ -127,6 +127,11 @@ public:
   // Answers how many were handed over.
   int changeCardRecords(const QString &path, int box, const QList<QPair<QVariantMap, QVariantMap>> &records,
                         const QList<qsizetype> &places);
+  // A record another writer put at the end of a PC box and told of (a draft the modem stored:
+  // `done` the file it changed and the file it wrote): taken into the held lists alone, as a read
+  // of the file gives it, when they are still the file it changed. False otherwise: the next load
+  // reads the list.
+  bool takeToldPcAppend(int box, const QVariantMap &stored, const ListFile::Replaced &done);
   // Records put at the end of a card box (a copy or move into the card), each in its stored form:
   // written beside the main thread by the card's writer, in turn with its other changes. Answers
   // how many were handed over.
