@@ -966,6 +966,14 @@ private:
   enum DraftFailure { DraftRefused, DraftNotWritten };
   bool sendDraftSave(const DraftSave &save);
   bool writeDraftToPc(const DraftSave &save);
+  // The same beside the window: the record goes into the file on the service's saving thread and
+  // the lists take it alone; its answer stores the draft (draftSaveStored) or keeps it
+  // (holdDraft). False without a service.
+  bool writeDraftToPcBeside(const DraftSave &save);
+  // The answers of drafts still being written beside the window, taken now (before the program
+  // ends or asks about what the editor holds).
+  void settleDraftsBeside();
+  static QVariantMap pcDraftRecord(const DraftSave &save);
   void holdDraft(const DraftSave &save, DraftFailure cause);
   void draftSaveStored(const DraftSave &save);
   // The draft the modem stored for `save`, as its answer tells where it went in the PC list, taken
@@ -990,6 +998,9 @@ private:
   void writeHeldDraftsToPc();
   // The draft requests the backend has not answered, in the order they went out.
   QList<DraftSave> draftsInFlight_;
+  // Drafts written into the PC DraftBox beside the window (no device), in the order their answers
+  // come.
+  QList<DraftSave> draftsBeside_;
   QList<DraftSave> heldDrafts_;
   bool heldDraftSaid_ = false;
   // Arrivals the backend could not file into the PC list yet, and whether its queue on disk

@@ -6,6 +6,7 @@
 #include "Plist.h"
 #include "SmsPcListFixture.h"
 #include "SmsRecord.h"
+#include "SmsSendWindows.h"
 #include "TestSupport.h"
 #include "WriterGate.h"
 
@@ -22,14 +23,18 @@
 namespace {
 
 // Reads of the card's list parsed on the window's thread.
-std::atomic<int> g_cardMainParses{0};
+std::atomic<int> g_cardMainParses{0}, g_pcMainParses{0};
 // The test's own reads of the file are not the tab's.
 std::atomic<bool> g_testReads{false};
 
 void countCardParses(const QString &list, int point) {
-  if (point == 0 && !g_testReads && list.endsWith(QStringLiteral("/SmsList_TCARD.plist")) && QCoreApplication::instance() &&
-      QThread::currentThread() == QCoreApplication::instance()->thread())
+  if (point != 0 || g_testReads || !QCoreApplication::instance() ||
+      QThread::currentThread() != QCoreApplication::instance()->thread())
+    return;
+  if (list.endsWith(QStringLiteral("/SmsList_TCARD.plist")))
     ++g_cardMainParses;
+  else if (list.endsWith(QStringLiteral("/SmsList_PC.plist")))
+    ++g_pcMainParses;
 }
 
 class CardWrites : public SmsPcListFixture {
@@ -275,10 +280,10 @@ TEST_F(CardWrites, ACardTakenOutOrAQuitDuringTheWriteLosesNothing) {
 
 // The roads into the card and out of its drafts at a long card list, each followed by a delete on
 // the card: a copy of PC messages into the card and a card draft saved again (without a device,
-// the program writes the new copy itself) put their records into the held boxes at once and into
-// the file beside the window; neither the card's list nor the delete after them is read or
-// written whole on the window's thread. A quit while the writer still holds the change leaves the
-// file with it.
+// the program writes the new copy into the PC list itself, beside the window too) put their
+// records into the held boxes at once and into the file beside the window; neither the card's list
+// nor the PC's, nor the delete after them, is read or written whole on the window's thread. A quit while the writer
+// still holds the change leaves the file with it.
 TEST_F(CardWrites, ACopyIntoTheCardAndACardDraftSavedAgainCostTheirRecords) {
   const QVariantList drafts{
       QVariantMap{{"messagetext", "card draft one"}, {"mobilephone", "+4930111"}, {"stat", ""}},
@@ -330,11 +335,19 @@ TEST_F(CardWrites, ACopyIntoTheCardAndACardDraftSavedAgainCostTheirRecords) {
       sms->sendMessageInDraftBox();
       ASSERT_TRUE(sms->isDraftSms());
       sms->setStringForSMSEditor("card draft two, edited");
+      const int pcParses = g_pcMainParses;
       sms->saveMessageToDraft();
+      // The new copy is written into the PC list beside the window; once it is in, the editor
+      // closes and the card's old copy goes.
+      ASSERT_TRUE(testsupport::waitUntil([&] { return !sms->messageWindow()->isVisible(); }));
       wantedDrafts.removeAll("card draft two");
       EXPECT_EQ(textsOf(sms->boxList(AT_TCARD, DraftBox)), wantedDrafts) << "the card's box lost it at once";
+      EXPECT_EQ(textsOf(sms->boxList(AT_PC, DraftBox)).count("card draft two, edited"), 1) << "the PC's drafts took it";
+      EXPECT_EQ(g_pcMainParses, pcParses) << "the PC list read on the window's thread";
       QVariantMap pc;
+      g_testReads = true;
       ASSERT_EQ(ListFile::read(pcPath(), &pc), ListFile::ReadState::Read);
+      g_testReads = false;
       EXPECT_EQ(textsOf(pc.value("DraftBox").toList()).count("card draft two, edited"), 1);
     }
     EXPECT_TRUE(ListFile::identityOf(cardPath()) == before) << "the window wrote the card's list";
