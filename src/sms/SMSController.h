@@ -230,6 +230,8 @@ public:
   // Drafts whose save failed (the modem refused it, or the list could not be written): kept,
   // saved again on the same timer, and written into the PC DraftBox when the program ends.
   int heldDraftCount() const { return int(heldDrafts_.size()); }
+  // Drafts still being written into the PC list beside the window.
+  bool editorDraftsBesidePending() const { return !draftsBeside_.isEmpty(); }
   void retryHeldDrafts();
   // The program ends: what is still kept is written into the PC list now.
   void saveBeforeQuit();
