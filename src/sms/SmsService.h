@@ -115,7 +115,7 @@ public:
   // Until every change handed over is in the file (or failed) and the print follows it, and a
   // read made after them is in (for tests and benchmarks: the program never waits for the writer).
   void waitForPcWrites();
-  // At the program's end: until every change and save handed over is in the file (or failed).
+  // At the program's end: until every change and save handed over (the card's too) is in the file (or failed).
   // Reads are not waited for (a long list's would hold the end), and nothing is read again.
   void writePcChangesBeforeEnd();
   bool pcWritesPending() const;

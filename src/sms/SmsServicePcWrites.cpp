@@ -277,6 +277,8 @@ void SmsService::writePcChangesBeforeEnd() {
   if (writer_)
     writer_->waitIdle();
   takePcWrites();
+  // The card's changes too, those the end itself made among them (a kept draft's old card copy).
+  waitForCardWrites();
 }
 
 bool SmsService::pcWritesPending() const {

@@ -398,4 +398,49 @@ TEST_F(CardWrites, ACopyIntoTheCardAndACardDraftSavedAgainCostTheirRecords) {
   }
 }
 
+// The program ends while an edited card draft is kept (the PC list refused its save): the end
+// writes it into the PC list, and the card's old copy leaves its list, the end waiting for that
+// write too.
+TEST_F(CardWrites, AnEditedCardDraftKeptAtTheEndLeavesTheCardList) {
+  const QVariantList drafts{QVariantMap{{"messagetext", "card draft one"}, {"mobilephone", "+4930111"}, {"stat", ""}},
+                            QVariantMap{{"messagetext", "card draft two"}, {"mobilephone", "+4930222"}, {"stat", ""}}};
+  writeCard(300, drafts);
+  showCard(300);
+  show(AT_TCARD, DraftBox);
+  int row = -1;
+  for (int r = 0; r < sms->tableModel()->rowCount(); ++r)
+    if (SmsRecord::text(sms->tableModel()->rows().at(r).toMap()) == "card draft one")
+      row = r;
+  ASSERT_GE(row, 0);
+  page.msgBoxList->selectRow(row);
+  sms->sendMessageInDraftBox();
+  ASSERT_TRUE(sms->isDraftSms());
+  sms->setStringForSMSEditor("card draft one, edited at the end");
+  const QString lock = pcPath() + ".lock";
+  QFile::remove(lock);
+  QDir().mkpath(lock);
+  sms->saveMessageToDraft();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return sms->heldDraftCount() == 1; }));
+  QDir(lock).removeRecursively();
+  holdWriter();
+  // The end waits for the card's write; the gate opens from elsewhere once it is reached.
+  std::thread opener([gate = gate] {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::kBusyCeilingMs);
+    while (gate->reached() == 0 && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    gate->open();
+  });
+  sms->saveBeforeQuit();
+  opener.join();
+  EXPECT_FALSE(service->cardWritesPending());
+  EXPECT_FALSE(gate->openedAlone());
+  EXPECT_EQ(cardTexts("DraftBox"), QStringList{"card draft two"}) << "in the file when the end is over";
+  sms.reset();
+  SmsService::setSharedSmsService(nullptr);
+  service.reset();
+  QVariantMap pc;
+  ASSERT_EQ(ListFile::read(pcPath(), &pc), ListFile::ReadState::Read);
+  EXPECT_EQ(textsOf(pc.value("DraftBox").toList()).count("card draft one, edited at the end"), 1);
+}
+
 } // namespace

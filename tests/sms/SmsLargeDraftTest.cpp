@@ -182,6 +182,11 @@ TEST_F(LargeListDrafts, ADraftTheModemStoresIsTakenAsOneRecord) {
   for (const QVariant &r : c()->boxList(AT_PC, DraftBox))
     held << textOf(r);
   EXPECT_EQ(held, file.value("DraftBox"));
+  // The record held is the file's, field by field: a later delete finds it by what it holds.
+  QVariantMap dict;
+  ASSERT_EQ(ListFile::read(pcPath(), &dict), ListFile::ReadState::Read);
+  EXPECT_EQ(SmsRecord::storedForm(c()->boxList(AT_PC, DraftBox).last().toMap()),
+            SmsRecord::storedForm(dict.value("DraftBox").toList().last().toMap()));
 }
 
 } // namespace
