@@ -258,11 +258,13 @@ TEST_F(ConfigFixture, AWriteBesideTheWindowIsInTheFileInTurn) {
   EXPECT_EQ(answers.asked().size(), 1);
   EXPECT_EQ(onDisk(), 7);
   SafeFile::setWriteFaultForTesting(nullptr);
-  // The end writes what waits; one beside still on its way is in first.
+  // The end writes what waits: one beside still on its way, then a change that waited for it.
   cm->setConfigurationByModuleKeyAndValue("Main", "k", 9);
   cm->writeToFileBeside();
+  cm->setConfigurationByModuleKeyAndValue("Main", "k", 10);
+  cm->writeToFileBeside();
   cm.reset();
-  EXPECT_EQ(onDisk(), 9);
+  EXPECT_EQ(onDisk(), 10);
 }
 
 // Whatever stands in place of settings.plist, the program starts (no hang on a FIFO, no

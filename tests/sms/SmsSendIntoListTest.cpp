@@ -4,6 +4,7 @@
 // what a fresh read of the file gives. A quit in the middle of the run keeps every recipient's text.
 #include "SmsKeptFixture.h"
 
+#include "ConfigManager.h"
 #include "ListFile.h"
 #include "Plist.h"
 #include "SmsRecord.h"
@@ -110,6 +111,16 @@ protected:
     // Neither the draft nor the copies had the program read the list again.
     EXPECT_EQ(g_pcParses, parses);
     expectHeldIsTheFile();
+
+    // The reference the last request carried is kept in the settings file, written beside.
+    ConfigManager *config = ConfigManager::sharedConfigManager();
+    ASSERT_NE(config, nullptr);
+    config->settleWritesBeside();
+    QVariantMap settings;
+    ASSERT_TRUE(Plist::readDictionary(config->configFilePathOfKey(kCMSettingFile), &settings));
+    ASSERT_TRUE(config->getConfiguration().contains(QStringLiteral("smsConcatRefIndex")));
+    EXPECT_EQ(settings.value(QStringLiteral("smsConcatRefIndex")),
+              config->getConfiguration().value(QStringLiteral("smsConcatRefIndex")));
   }
   bool background_ = false;
 };

@@ -150,6 +150,9 @@ ConfigManager::~ConfigManager() {
   // The writer's thread has let go of this object too (it tells its answer through it).
   if (besidePool_)
     besidePool_->waitForDone();
+  // A change that waited for the write on its way goes now.
+  if (besideWanted_)
+    writeToFile();
   if (writePending_ && writeToFile())
     qInfo() << "ConfigManager: the pending settings were saved at the end";
   if (g_sharedConfigManager == this)
