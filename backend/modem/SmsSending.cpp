@@ -9,6 +9,8 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QTimeZone>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -162,16 +164,37 @@ void SmsSending::handleDraft(const QByteArray &payload) {
     return;
   }
   const int parts = partsOf(draft->text);
+  // To the second, as the list keeps it: the answer tells the program this very time.
+  const qint64 secs = QDateTime::currentSecsSinceEpoch();
+  const QString stat = parts > 1 ? QStringLiteral("%1/%1").arg(parts) : QString();
   const QVariantMap record{{QStringLiteral("messagetext"), draft->text},
                            {QStringLiteral("mobilephone"), draft->recipients},
-                           {QStringLiteral("date"), QDateTime::currentDateTimeUtc()},
-                           {QStringLiteral("stat"), parts > 1 ? QStringLiteral("%1/%1").arg(parts) : QString()}};
+                           {QStringLiteral("date"), QDateTime::fromSecsSinceEpoch(secs, QTimeZone::utc())},
+                           {QStringLiteral("stat"), stat}};
   if (!draftOk_) {
     modem_.send(kMajor, kMinorDraft, 1, UIMsg::kResultFailure, {}, kModuleSms);
     return;
   }
-  auto answer = [this](bool written) {
-    modem_.send(kMajor, kMinorDraft, 1, written ? 0 : SmsDraftRequest::kResultNotWritten, {}, kModuleSms);
+  // What the append did, told with the answer: the program takes the draft as one record rather
+  // than reading the list again (a long list is a long read).
+  auto appended = std::make_shared<ListFile::Replaced>();
+  auto answer = [this, appended, secs, stat](bool written) {
+    QByteArray told;
+    if (written && appended->after.size >= 0) {
+      SmsDraftStored stored;
+      stored.beforeSize = appended->before.size;
+      stored.beforeMtimeNs = appended->before.mtimeNs;
+      stored.beforeInode = appended->before.inode;
+      stored.afterSize = appended->after.size;
+      stored.afterMtimeNs = appended->after.mtimeNs;
+      stored.afterInode = appended->after.inode;
+      stored.inPlace = appended->inPlace;
+      stored.growth = appended->growth;
+      stored.dateSecs = secs;
+      stored.stat = stat;
+      told = stored.encode().value_or(QByteArray());
+    }
+    modem_.send(kMajor, kMinorDraft, 1, written ? 0 : SmsDraftRequest::kResultNotWritten, told, kModuleSms);
   };
   SmsStore *store = SmsStore::of(modem_);
   if (!store) {
@@ -181,7 +204,10 @@ void SmsSending::handleDraft(const QByteArray &payload) {
   // At the end of the box, beside the requests, answered once done: the record's text alone goes
   // into the list where it lies (a long list is not written whole for one draft).
   store->writeOnPc(
-      [record](const QString &path) { return ListFile::append(path, QStringLiteral("DraftBox"), {record}); }, answer);
+      [record, appended](const QString &path) {
+        return ListFile::append(path, QStringLiteral("DraftBox"), {record}, appended.get());
+      },
+      answer);
 }
 
 void SmsSending::handleCentre() {

@@ -29,11 +29,13 @@
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <unistd.h>
@@ -42,6 +44,29 @@ namespace {
 QString userDataFolder() {
   return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
          QStringLiteral("/qel-connection-manager/ModemList");
+}
+
+// Qt asks for every widget it makes to be polished in a later turn of the event loop: after the
+// build, a few thousand requests, handled one by one in the turns right after the window shows
+// (10 ms and more of them ahead of the user's first click). The widgets made so far are polished
+// here in one pass instead, parents before their children as the requests would have done, and
+// their requests dropped; a widget made later asks as usual.
+void polishWidgetsMadeSoFar() {
+  QCoreApplication::removePostedEvents(nullptr, QEvent::PolishRequest);
+  std::vector<std::pair<int, QPointer<QWidget>>> widgets;
+  const QWidgetList all = QApplication::allWidgets();
+  widgets.reserve(size_t(all.size()));
+  for (QWidget *w : all) {
+    int depth = 0;
+    for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget())
+      ++depth;
+    widgets.emplace_back(depth, w);
+  }
+  std::stable_sort(widgets.begin(), widgets.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+  // A polish may make or remove widgets: one gone by its turn is passed over.
+  for (const auto &[depth, w] : widgets)
+    if (w)
+      w->ensurePolished();
 }
 } // namespace
 
@@ -128,6 +153,7 @@ void Application::start() {
   // Every orderly ending (the window's close, the Quit menu, the screenshot's quit, SIGTERM)
   // leaves the event loop; the ending that clears this run's entries from the settings runs there.
   connect(qApp, &QCoreApplication::aboutToQuit, this, &Application::endRun);
+  polishWidgetsMadeSoFar();
   main_->applicationWillFinishLaunching();
   main_->applicationDidFinishLaunching();
 }

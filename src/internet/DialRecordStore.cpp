@@ -13,6 +13,9 @@
 
 namespace {
 
+// A log of this many records or more has its read's freed memory handed back to the system.
+constexpr qsizetype kHandBackFromRecords = 10000;
+
 qint64 localMs(const QDate &date, const QTime &time, const QTimeZone &zone) {
   return QDateTime(date, time, zone).toMSecsSinceEpoch();
 }
@@ -140,13 +143,26 @@ void DialRecordStore::reload() {
 
 void DialRecordStore::reloadInBackground(QObject *context, std::function<void()> done, bool held) {
   settle();
-  pending_.start([path = path_, maxBytes = maxFileBytes_] { return readFile(path, maxBytes); }, context,
-                 [this, done = std::move(done)] {
-                   settle();
-                   if (done)
-                     done();
-                 },
-                 held);
+  pending_.start(
+      [path = path_, maxBytes = maxFileBytes_] {
+        FileRead read = readFile(path, maxBytes);
+#ifdef __GLIBC__
+        // The file's text and the list's growth were freed on this thread's heap: handed back
+        // here, they do not stay resident for the whole run. Not where the records are taken:
+        // the trim walks every heap, and on the main thread it held the window's first turns
+        // after it showed. A short log leaves nothing worth the walk.
+        if (read.records.size() >= kHandBackFromRecords)
+          malloc_trim(0);
+#endif
+        return read;
+      },
+      context,
+      [this, done = std::move(done)] {
+        settle();
+        if (done)
+          done();
+      },
+      held);
 }
 
 void DialRecordStore::releaseBackgroundRead() {
@@ -155,11 +171,6 @@ void DialRecordStore::releaseBackgroundRead() {
 
 void DialRecordStore::takePending() {
   take(pending_.take());
-#ifdef __GLIBC__
-  // The read's file text and the list's growth leave free pages in the worker's heap; handed
-  // back now, they do not stay resident for the whole run.
-  malloc_trim(0);
-#endif
 }
 
 void DialRecordStore::recomputeTotals() {

@@ -230,6 +230,8 @@ public:
   // Drafts whose save failed (the modem refused it, or the list could not be written): kept,
   // saved again on the same timer, and written into the PC DraftBox when the program ends.
   int heldDraftCount() const { return int(heldDrafts_.size()); }
+  // Drafts still being written into the PC list beside the window.
+  bool editorDraftsBesidePending() const { return !draftsBeside_.isEmpty(); }
   void retryHeldDrafts();
   // The program ends: what is still kept is written into the PC list now.
   void saveBeforeQuit();
@@ -626,6 +628,12 @@ public:
   int takeCardRecords(int box, const QVariantList &records);
   // Where the card's record numbered `index` is in the held box now, or -1.
   qsizetype cardPlaceOf(const QVariantList &list, int index) const;
+  // Stored forms put at the end of the card's `box`: in the held box at once, into the file
+  // beside the main thread. False without the card's boxes held (the caller writes the file).
+  bool putCardRecords(int box, const QVariantList &stored);
+  // A draft of the card's DraftBox taken out as takeCardRecords takes records; -1 when the card's
+  // boxes are not held or do not hold it (deleteDraft changes the file itself).
+  int takeCardDraft(const SmsDraftKey &key);
   // A change of the card's list that did not reach the file: the list is read again.
   void cardWriteFailed();
   // Marks entries leaving `sourceBox` for the DeletedBox (4) or ImportantBox (5).
@@ -960,8 +968,19 @@ private:
   enum DraftFailure { DraftRefused, DraftNotWritten };
   bool sendDraftSave(const DraftSave &save);
   bool writeDraftToPc(const DraftSave &save);
+  // The same beside the window: the record goes into the file on the service's saving thread and
+  // the lists take it alone; its answer stores the draft (draftSaveStored) or keeps it
+  // (holdDraft). False without a service.
+  bool writeDraftToPcBeside(const DraftSave &save);
+  // The answers of drafts still being written beside the window, taken now (before the program
+  // ends or asks about what the editor holds).
+  void settleDraftsBeside();
+  static QVariantMap pcDraftRecord(const DraftSave &save);
   void holdDraft(const DraftSave &save, DraftFailure cause);
   void draftSaveStored(const DraftSave &save);
+  // The draft the modem stored for `save`, as its answer tells where it went in the PC list, taken
+  // into the held lists alone. False when the answer tells nothing or the lists are not that file.
+  bool takeStoredDraft(const DraftSave &save, const QByteArray &payload);
   // The draft requests the device still owes an answer to go back to the kept ones.
   void holdDraftsInFlight();
   bool editorShows(const DraftSave &save) const;
@@ -981,6 +1000,9 @@ private:
   void writeHeldDraftsToPc();
   // The draft requests the backend has not answered, in the order they went out.
   QList<DraftSave> draftsInFlight_;
+  // Drafts written into the PC DraftBox beside the window (no device), in the order their answers
+  // come.
+  QList<DraftSave> draftsBeside_;
   QList<DraftSave> heldDrafts_;
   bool heldDraftSaid_ = false;
   // Arrivals the backend could not file into the PC list yet, and whether its queue on disk

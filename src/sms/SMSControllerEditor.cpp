@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimeZone>
 
 using namespace smssend;
 
@@ -313,6 +314,10 @@ void SMSController::dealWithMsgOfSaveSMSToDraft(const Notification &n) {
   UIMsg msg;
   if (!QELMsgCenter::getMsgPackage(&msg, n) || msg.type != 1)
     return;
+  // The modem told where it put the draft in the PC list: the lists take that one record, and
+  // the load below finds them the file (no read of a long list for one draft).
+  if (msg.result == 0 && !draftsInFlight_.isEmpty())
+    takeStoredDraft(draftsInFlight_.first(), msg.payload());
   loadSmsList();
   setButtonState(1);
   if (draftsInFlight_.isEmpty()) {
@@ -344,6 +349,23 @@ void SMSController::dealWithMsgOfSaveSMSToDraft(const Notification &n) {
   saveSucceeded();
   draftSaveStored(save);
   reloadTable();
+}
+
+bool SMSController::takeStoredDraft(const DraftSave &save, const QByteArray &payload) {
+  SmsService *service = SmsService::sharedSmsService();
+  const std::optional<SmsDraftStored> told = SmsDraftStored::decode(payload);
+  if (!service || !told)
+    return false;
+  ListFile::Replaced done;
+  done.before = {told->beforeSize, told->beforeMtimeNs, told->beforeInode};
+  done.after = {told->afterSize, told->afterMtimeNs, told->afterInode};
+  done.inPlace = told->inPlace;
+  done.growth = told->growth;
+  const QVariantMap record{{QStringLiteral("messagetext"), save.request.text},
+                           {QStringLiteral("mobilephone"), save.request.recipients},
+                           {QStringLiteral("date"), QDateTime::fromSecsSinceEpoch(told->dateSecs, QTimeZone::utc())},
+                           {QStringLiteral("stat"), told->stat}};
+  return service->takeToldPcAppend(DraftBox, record, done);
 }
 
 void SMSController::addToPcDraftBoxWithPhone(const QString &number, const QString &text) {
@@ -382,6 +404,9 @@ bool SMSController::deleteDraft(const SmsDraftKey &key) {
       return false;
     if (key.position == AT_PC)
       if (const int taken = takePcDraft(key); taken >= 0)
+        return taken > 0;
+    if (key.position == AT_TCARD)
+      if (const int taken = takeCardDraft(key); taken >= 0)
         return taken > 0;
     const QString boxKey = getBoxStrWithBox(DraftBox);
     bool removed = false;
@@ -446,6 +471,33 @@ int SMSController::takePcDraft(const SmsDraftKey &key) {
     reloadTable();
   else
     setMsgBoxInfo();
+  return taken;
+}
+
+int SMSController::takeCardDraft(const SmsDraftKey &key) {
+  const QString boxKey = smsBoxNames().value(DraftBox);
+  if (!messagesFromTcard_.contains(boxKey))
+    return -1;
+  // A box of drafts is short: looked for at its number, else anywhere in it.
+  const QVariantList drafts = messagesFromTcard_.value(boxKey).toList();
+  qsizetype at = cardPlaceOf(drafts, key.index);
+  if (at >= 0 && !key.matches(drafts.at(at).toMap()))
+    at = -1;
+  for (qsizetype c = 0; c < drafts.size() && at < 0; ++c)
+    if (key.matches(drafts.at(c).toMap()))
+      at = c;
+  if (at < 0)
+    return -1;
+  const int taken = takeCardRecords(DraftBox, {drafts.at(at)});
+  if (taken <= 0)
+    return taken;
+  setSynTcardSmsFlag(true);
+  // The table loses the one row when it shows the card's drafts; the counts follow.
+  if (getCurrentPosition() == AT_TCARD && getCurrentBox() == DraftBox)
+    reloadTable();
+  else
+    setMsgBoxInfo();
+  refreshTreeCounts();
   return taken;
 }
 

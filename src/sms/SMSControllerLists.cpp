@@ -258,20 +258,30 @@ void SMSController::loadBoxinSIMList() {
 
 void SMSController::loadMessagesInPosition(int position) {
   if (position == AT_TCARD) {
+    SmsService *service = SmsService::sharedSmsService();
+    const QString path = SmsListFiles::pathOfPosition(AT_TCARD);
+    // The boxes held are the card's list as it lies, or as the changes handed over make it: a
+    // list of 100,000 messages is not read again on the window's thread for a change made here.
+    if (service && hasPosition(AT_TCARD) && !messagesFromTcard_.isEmpty() && service->cardListHeld(path))
+      return;
     // A change handed to the writer is in the file before the file is read.
-    if (SmsService *service = SmsService::sharedSmsService())
+    if (service)
       service->waitForCardWrites();
     messagesFromTcard_.clear();
     cardTakenOut_ = 0;
     if (!hasPosition(AT_TCARD))
       return;
     // Without a mounted card there is no path and the card's lists are empty.
+    const ListFile::Identity before = ListFile::identityOf(path);
     QVariantMap dict;
-    ListFile::read(SmsListFiles::pathOfPosition(AT_TCARD), &dict);
+    ListFile::read(path, &dict);
     for (int box : {InBox, OutBox, DraftBox, DeletedBox, ImportantBox}) {
       const QString key = smsBoxNames().at(box);
       messagesFromTcard_.insert(key, namedList(dict.value(key).toList()));
     }
+    // Known as read only when the file did not change under the read.
+    if (service && !path.isEmpty())
+      service->noteCardListRead(path, ListFile::identityOf(path) == before ? before : ListFile::Identity{});
     return;
   }
   if (!hasPosition(position) || position != AT_ME)

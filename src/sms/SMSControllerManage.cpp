@@ -3,6 +3,7 @@
 #include "ConfigService.h"
 #include "ListFile.h"
 #include "Neighbourhood.h"
+#include "Plist.h"
 #include "QELAlertPanel.h"
 #include "QELMsgCenter.h"
 #include "SMSController.h"
@@ -291,8 +292,15 @@ int SMSController::takeCardRecords(int box, const QVariantList &records) {
     const QVariantMap wanted = r.toMap();
     bool ok = false;
     const int index = wanted.value(QStringLiteral("index")).toInt(&ok);
-    const qsizetype at = ok ? cardPlaceOf(list, index) : -1;
-    if (at < 0 || places.contains(at) || !sameMessage(list.at(at).toMap(), wanted))
+    qsizetype at = ok ? cardPlaceOf(list, index) : -1;
+    if (at >= 0 && (places.contains(at) || !sameMessage(list.at(at).toMap(), wanted)))
+      at = -1;
+    // Numbered by another read than the held one (a selection older than the boxes): found by
+    // number, date and text.
+    for (qsizetype c = 0; at < 0 && c < list.size(); ++c)
+      if (!places.contains(c) && sameMessage(list.at(c).toMap(), wanted))
+        at = c;
+    if (at < 0)
       continue;
     places.append(at);
     gone.append({list.at(at).toMap(), QVariantMap()});
@@ -317,6 +325,35 @@ int SMSController::takeCardRecords(int box, const QVariantList &records) {
   // The file's records at their places as they were: the places above are the held box's, which
   // is the file's once the changes handed over before are in.
   return service->changeCardRecords(path, box, gone, places);
+}
+
+bool SMSController::putCardRecords(int box, const QVariantList &stored) {
+  const QString path = SmsListFiles::pathOfPosition(AT_TCARD), key = smsBoxNames().value(box);
+  SmsService *service = SmsService::sharedSmsService();
+  if (!service || path.isEmpty() || key.isEmpty() || stored.isEmpty() || !messagesFromTcard_.contains(key))
+    return false;
+  QVariantList list = messagesFromTcard_.take(key).toList();
+  // Numbered behind every record the box held when it was read: cardPlaceOf finds them as it
+  // finds the others, moved up by those taken out in front of them.
+  const int first = int(list.size() + cardTakenOut_);
+  for (qsizetype i = 0; i < stored.size(); ++i) {
+    // As a read of the file gives it (its time to the second), so that it is found again by what
+    // it holds; named as the read names its records.
+    QVariant asRead;
+    if (!Plist::fromData(Plist::toXml(stored.at(i)), &asRead) || asRead.typeId() != QMetaType::QVariantMap)
+      asRead = stored.at(i);
+    QVariantMap record = asRead.toMap();
+    if (record.contains(QStringLiteral("concatSmsInfo"))) {
+      QVariantMap summary = record.value(QStringLiteral("concatSmsInfo")).toMap();
+      summary.insert(QStringLiteral("username"), lookupName(summary.value(QStringLiteral("mobilephone")).toString()));
+      record.insert(QStringLiteral("concatSmsInfo"), summary);
+    }
+    record.insert(QStringLiteral("index"), first + int(i));
+    list.append(record);
+  }
+  messagesFromTcard_.insert(key, list);
+  service->appendCardRecords(path, box, stored);
+  return true;
 }
 
 void SMSController::cardWriteFailed() {
@@ -697,6 +734,9 @@ void SMSController::saveMessageToPosition(int destination) {
       storeInPcListBeside(box, copy.toMap(), false);
     return;
   }
+  // Into the card's boxes held: at the end of the box at once, into the file beside the window.
+  if (destination == AT_TCARD && putCardRecords(box, copies))
+    return;
   ListFile::update(path, [&](QVariantMap &dict) {
     QVariantList list = dict.value(key).toList();
     list.append(copies);

@@ -133,6 +133,7 @@ bool SMSController::pcMessagesStillUnsaved() {
   // A record on its way into the list beside the window (a draft a stopped send kept) is written
   // before anything is called unsaved: one record, and the program is about to end.
   writeKeptRecordsNow();
+  settleDraftsBeside();
   // The program is about to end: a kept draft goes straight into the PC list now, with no modem
   // answer waited for; one the list still refuses stays kept, and counts.
   writeHeldDraftsToPc();
@@ -144,7 +145,7 @@ bool SMSController::pcMessagesStillUnsaved() {
   // go with the program's end.
   const bool arrivalsOnlyInMemory = arrivalsWaiting_ > 0 && !arrivalsWaitingKept_;
   return !pendingPcWrites_.isEmpty() || !heldDrafts_.isEmpty() || retriedInFlight || pcRetryBeside_ ||
-         arrivalsOnlyInMemory;
+         !draftsBeside_.isEmpty() || arrivalsOnlyInMemory;
 }
 
 void SMSController::writeHeldDraftsToPc() {
@@ -242,14 +243,59 @@ bool SMSController::sendDraftSave(const DraftSave &save) {
   return true;
 }
 
+QVariantMap SMSController::pcDraftRecord(const DraftSave &save) {
+  return {{QStringLiteral("messagetext"), save.request.text},
+          {QStringLiteral("mobilephone"), save.request.recipients},
+          {QStringLiteral("date"), QDateTime::currentDateTime()},
+          {QStringLiteral("stat"), QString()}};
+}
+
 bool SMSController::writeDraftToPc(const DraftSave &save) {
-  const QVariantMap draft{{QStringLiteral("messagetext"), save.request.text},
-                          {QStringLiteral("mobilephone"), save.request.recipients},
-                          {QStringLiteral("date"), QDateTime::currentDateTime()},
-                          {QStringLiteral("stat"), QString()}};
   // The file's own DraftBox (a shown list may hold only this SIM's drafts); a missing file is
   // created.
-  return SmsListFiles::insertIntoBox(SmsListFiles::pathOfPosition(AT_PC), DraftBox, draft, false);
+  return SmsListFiles::insertIntoBox(SmsListFiles::pathOfPosition(AT_PC), DraftBox, pcDraftRecord(save), false);
+}
+
+bool SMSController::writeDraftToPcBeside(const DraftSave &save) {
+  SmsService *service = SmsService::sharedSmsService();
+  if (!service)
+    return false;
+  draftsBeside_.append(save);
+  if (editorShows(save))
+    send_.messageWindow->SaveToDraftBtn->setEnabled(false);
+  const QPointer<SMSController> self(this);
+  service->appendToPcBoxBeside(DraftBox, pcDraftRecord(save), [self](bool written) {
+    if (!self || self->draftsBeside_.isEmpty())
+      return;
+    const DraftSave save = self->draftsBeside_.takeFirst();
+    if (save.discarded) {
+      // The user let the message go while it was being written.
+      if (written)
+        if (const std::optional<SmsDraftKey> stored = self->storedDraftOf(save))
+          self->deleteDraft(*stored);
+      self->reloadTable();
+      return;
+    }
+    if (!written) {
+      self->holdDraft(save, DraftNotWritten);
+      self->reloadTable();
+      return;
+    }
+    self->saveSucceeded();
+    // The service took the one record: the lists are the file again.
+    self->loadBoxinPCList();
+    self->draftSaveStored(save);
+    self->reloadTable();
+  });
+  return true;
+}
+
+void SMSController::settleDraftsBeside() {
+  SmsService *service = SmsService::sharedSmsService();
+  if (!service || draftsBeside_.isEmpty())
+    return;
+  service->waitForPcPrepends();
+  QCoreApplication::sendPostedEvents(service, QEvent::MetaCall);
 }
 
 bool SMSController::editorShows(const DraftSave &save) const {
@@ -259,7 +305,8 @@ bool SMSController::editorShows(const DraftSave &save) const {
 bool SMSController::editorHasUnsavedDraft() const {
   const auto shown = [this](const DraftSave &s) { return editorShows(s); };
   return std::any_of(heldDrafts_.cbegin(), heldDrafts_.cend(), shown) ||
-         std::any_of(draftsInFlight_.cbegin(), draftsInFlight_.cend(), shown);
+         std::any_of(draftsInFlight_.cbegin(), draftsInFlight_.cend(), shown) ||
+         std::any_of(draftsBeside_.cbegin(), draftsBeside_.cend(), shown);
 }
 
 void SMSController::holdDraft(const DraftSave &save, DraftFailure cause) {
@@ -295,6 +342,9 @@ void SMSController::dropHeldEditorDraft() {
 
 void SMSController::discardEditorDraft() {
   for (DraftSave &save : draftsInFlight_)
+    if (editorShows(save))
+      save.discarded = true;
+  for (DraftSave &save : draftsBeside_)
     if (editorShows(save))
       save.discarded = true;
   dropHeldEditorDraft();
@@ -441,6 +491,8 @@ void SMSController::stopSendRunKeepingUnsent() {
 }
 
 bool SMSController::settleTypingBeforeQuit() {
+  // A draft on its way into the list (a moment's write) is in before the user is asked about it.
+  settleDraftsBeside();
   if (editorHoldsTypedText() || editorHasUnsavedDraft()) {
     const QStringList to = SmsRecipients::items(draftRecipients(), phoneSeparator());
     const QString message =
@@ -479,6 +531,8 @@ void SMSController::saveBeforeQuit() {
   // The program is told to end (a logout too): what the user typed or was sending is kept as PC
   // drafts without asking, there being no one left to answer.
   stopSendRunKeepingUnsent();
+  // A draft on its way into the list is in before the editor is looked at: not written twice.
+  settleDraftsBeside();
   if (editorHoldsTypedText() || editorHasUnsavedDraft())
     keepEditorAsPcDraft();
   // Reports that came while the reports box was still being read go into it before the end.

@@ -198,8 +198,12 @@ void SMSController::saveSMSToDraftWhenNetCaredUnDetected() {
   save.fromEditor = true;
   save.editorRun = editorRun_;
   // Written first: the editor closes only once the draft is stored; a failed write leaves it
-  // open with everything typed, and the draft is kept and written again by itself.
+  // open with everything typed, and the draft is kept and written again by itself. Beside the
+  // window where the program holds the list: the record alone, taken alone (its answer stores it).
   retryPcWrites();
+  dropHeldEditorDraft();
+  if (writeDraftToPcBeside(save))
+    return;
   if (!writeDraftToPc(save)) {
     holdDraft(save, DraftNotWritten);
     return;

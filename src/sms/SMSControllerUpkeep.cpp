@@ -213,6 +213,16 @@ void SMSController::deleteSmsAfterSaveSmsOK() {
   QVariantList records;
   for (const QVariant &e : saved)
     records.append(e.toMap().value(QStringLiteral("record")));
+  // The card's sources leave its held boxes at once and its file beside the window.
+  if (delSMSFromPos_ == AT_TCARD) {
+    int taken = takeCardRecords(delSMSFromBox_, records);
+    if (taken < 0)
+      taken = movePcRecords(SmsListFiles::pathOfPosition(AT_TCARD), delSMSFromBox_, records, {});
+    if (taken > 0)
+      setSynTcardSmsFlag(true);
+    reFreshPCBox();
+    return;
+  }
   movePcRecords(SmsListFiles::pathOfPosition(delSMSFromPos_), delSMSFromBox_, records, {});
   reFreshPCBox();
 }

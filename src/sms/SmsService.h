@@ -127,10 +127,25 @@ public:
   // Answers how many were handed over.
   int changeCardRecords(const QString &path, int box, const QList<QPair<QVariantMap, QVariantMap>> &records,
                         const QList<qsizetype> &places);
+  // A record another writer put at the end of a PC box and told of (a draft the modem stored:
+  // `done` the file it changed and the file it wrote): taken into the held lists alone, as a read
+  // of the file gives it, when they are still the file it changed. False otherwise: the next load
+  // reads the list.
+  bool takeToldPcAppend(int box, const QVariantMap &stored, const ListFile::Replaced &done);
+  // Records put at the end of a card box (a copy or move into the card), each in its stored form:
+  // written beside the main thread by the card's writer, in turn with its other changes. Answers
+  // how many were handed over.
+  int appendCardRecords(const QString &path, int box, const QVariantList &stored);
   // Until every card change handed over is in the file (or failed): before the card's list is read
   // whole, and before the end.
   void waitForCardWrites();
   bool cardWritesPending() const;
+  // The card's list as the controller read it (`identity`: the file it read). Each write of the
+  // card's writer moves it on; a write that failed, or a file another writer changed, forgets it.
+  void noteCardListRead(const QString &path, const ListFile::Identity &identity);
+  // Whether the boxes the controller holds are the card list at `path` (or will be, once the
+  // changes handed over are written): no read of it is needed.
+  bool cardListHeld(const QString &path);
   // Reloads the PC lists, then the cached list of the box (empty for a box the PC has not).
   QVariantList getAllPcListByBox(int box);
   void loadBoxInSIMList();
@@ -408,9 +423,15 @@ private:
     QList<QPair<int, QVariantList>> appends;
   };
   std::shared_ptr<PcWriter> writer_;
-  // The same writer for the memory card's list; what it did is only checked for failures.
+  // The same writer for the memory card's list: what it did moves the card list's print on.
   std::shared_ptr<PcWriter> cardWriter_;
+  QString cardPath_;
+  ListFile::Identity cardPrint_;
   void takeCardWrites();
+  // The card's writer, made when first wanted.
+  PcWriter &cardWriter();
+  // A writer thread whose answers are taken on this service's thread by `take`.
+  std::shared_ptr<PcWriter> newWriter(void (SmsService::*take)());
   QList<SentChange> sent_;
   qsizetype letSinceHandBack_ = 0; // records of written changes since memory was last handed back
   qsizetype writtenInPass_ = 0;    // the same since the writer was last idle with nothing held

@@ -193,8 +193,8 @@ struct SmsService::PcWriter {
       // message twice, never nowhere. What they did is handed back at once, so that an arrival
       // filed meanwhile is still taken as one record.
       bool appendsWritten = true;
+      Done step;
       if (!job.appends.isEmpty()) {
-        Done step;
         for (const auto &append : std::as_const(job.appends)) {
           // Named, not bound: a lambda may not capture a structured binding in every compiler here.
           const auto &key = append.first;
@@ -218,7 +218,8 @@ struct SmsService::PcWriter {
           std::lock_guard<std::mutex> held(lock);
           lastAfter = r.after;
         }
-        if (appendsWritten) {
+        // Records put in and nothing else changed: their write is the job's answer (below).
+        if (appendsWritten && !job.records.isEmpty()) {
           step.written = true;
           {
             std::lock_guard<std::mutex> held(lock);
@@ -231,7 +232,13 @@ struct SmsService::PcWriter {
       const auto replaceNow = [&](ListFile::Replaced *out) {
         return ListFile::replace(job.path, job.key, changes, out, fitting, kLockTryMs);
       };
-      d.written = appendsWritten && deferring(replaceNow, &d.replaced);
+      if (job.records.isEmpty()) {
+        d.appended = step.appended;
+        d.replaced = step.replaced;
+        d.written = appendsWritten && !job.appends.isEmpty();
+      } else {
+        d.written = appendsWritten && deferring(replaceNow, &d.replaced);
+      }
       g.lock();
       done.append(d);
       writing = false;

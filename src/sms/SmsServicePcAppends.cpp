@@ -56,6 +56,16 @@ void SmsService::appendToPcBoxBeside(int box, const QVariantMap &record, std::fu
   });
 }
 
+bool SmsService::takeToldPcAppend(int box, const QVariantMap &stored, const ListFile::Replaced &done) {
+  // Saves of our own still on their way write after it: their answers take their records first.
+  if (besideSaves_ > 0)
+    return false;
+  QVariant asRead;
+  if (!Plist::fromData(Plist::toXml(storedForm(stored)), &asRead) || asRead.typeId() != QMetaType::QVariantMap)
+    return false;
+  return takePcAppend(box, asRead.toMap(), done);
+}
+
 bool SmsService::takePcAppend(int box, const QVariantMap &stored, const ListFile::Replaced &done) {
   const QString path = SmsListFiles::pathOfPosition(AT_PC);
   // What the writer of changed records did first: its writes move the print this is held to.

@@ -232,19 +232,8 @@ int SmsService::takePcRecords(int box, const QVariantList &records, const QList<
 
 int SmsService::handOverPcChange(const QString &path, SentChange &&sent) {
   const int box = sent.box;
-  if (!writer_) {
-    writer_ = std::make_shared<PcWriter>();
-    QPointer<SmsService> self(this);
-    writer_->told = [self] {
-      QMetaObject::invokeMethod(
-          self.data(),
-          [self] {
-            if (self)
-              self->takePcWrites();
-          },
-          Qt::QueuedConnection);
-    };
-  }
+  if (!writer_)
+    writer_ = newWriter(&SmsService::takePcWrites);
   const int count = int(sent.records.size());
   tellWriterPrint();
   PcWriter::Job job;
@@ -259,6 +248,21 @@ int SmsService::handOverPcChange(const QString &path, SentChange &&sent) {
   sent.seq = writer_->add(std::move(job));
   sent_.append(std::move(sent));
   return count;
+}
+
+std::shared_ptr<SmsService::PcWriter> SmsService::newWriter(void (SmsService::*take)()) {
+  auto writer = std::make_shared<PcWriter>();
+  QPointer<SmsService> self(this);
+  writer->told = [self, take] {
+    QMetaObject::invokeMethod(
+        self.data(),
+        [self, take] {
+          if (self)
+            (self.data()->*take)();
+        },
+        Qt::QueuedConnection);
+  };
+  return writer;
 }
 
 void SmsService::waitForPcWrites() {

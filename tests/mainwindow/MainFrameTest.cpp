@@ -11,6 +11,7 @@
 #include "SMSController.h"
 #include "SettingController.h"
 #include "ShippedWording.h"
+#include "SkinCanvas.h"
 #include "WordGlobe.h"
 
 #include <QCheckBox>
@@ -477,6 +478,34 @@ TEST_F(MainFrame, AUssdToolbarVariantRebuildsTheSkinsToolbarFromItsSkin) {
   parts.mainController = nullptr;
   delete parts.window;
   parts = {};
+}
+
+// The canvas draws the skin's picture from below its title band, at the skin's size and
+// stretched by its borders: each row of the picture its own colour shows where the band ends.
+TEST(SkinCanvasDrawing, ThePictureBelowItsTitleBandIsWhatShows) {
+  QImage picture(40, 30, QImage::Format_ARGB32);
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x)
+      picture.setPixel(x, y, qRgb(y * 8, x * 6, 255 - y * 8));
+  const QImage belowBand = picture.copy(0, 6, 40, 24).convertToFormat(QImage::Format_RGB32);
+  SkinCanvas canvas(picture, 6);
+  EXPECT_EQ(canvas.skinSize(), QSize(40, 24));
+  EXPECT_EQ(canvas.grab().toImage().convertToFormat(QImage::Format_RGB32), belowBand);
+
+  // Stretched: the borders keep their pixels, the first row under the band stays on top.
+  canvas.setFixedBorders(QMargins(5, 4, 5, 4));
+  canvas.resize(60, 40);
+  const QImage grown = canvas.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(grown.size(), QSize(60, 40));
+  struct Corner {
+    QPoint at, from;
+  };
+  for (const Corner &c :
+       {Corner{{0, 0}, {0, 0}}, Corner{{4, 3}, {4, 3}}, Corner{{57, 2}, {37, 2}}, Corner{{59, 39}, {39, 23}}})
+    EXPECT_EQ(grown.pixel(c.at), belowBand.pixel(c.from)) << c.at.x() << "," << c.at.y();
+  // The top edge's middle is stretched sideways only: still the first row under the band.
+  EXPECT_EQ(qRed(grown.pixel(30, 0)), qRed(belowBand.pixel(0, 0)));
+  EXPECT_EQ(grown.pixel(0, 39), belowBand.pixel(0, 23));
 }
 
 } // namespace

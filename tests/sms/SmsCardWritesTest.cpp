@@ -3,19 +3,39 @@
 // that works on its own copies, and neither a card taken out nor a quit in the middle of that
 // write loses a message or touches what the tab has let go of.
 #include "ModalQuestions.h"
+#include "Plist.h"
 #include "SmsPcListFixture.h"
 #include "SmsRecord.h"
+#include "SmsSendWindows.h"
 #include "TestSupport.h"
 #include "WriterGate.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QTableView>
+#include <QThread>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
 namespace {
+
+// Reads of the card's list parsed on the window's thread.
+std::atomic<int> g_cardMainParses{0}, g_pcMainParses{0};
+// The test's own reads of the file are not the tab's.
+std::atomic<bool> g_testReads{false};
+
+void countCardParses(const QString &list, int point) {
+  if (point != 0 || g_testReads || !QCoreApplication::instance() ||
+      QThread::currentThread() != QCoreApplication::instance()->thread())
+    return;
+  if (list.endsWith(QStringLiteral("/SmsList_TCARD.plist")))
+    ++g_cardMainParses;
+  else if (list.endsWith(QStringLiteral("/SmsList_PC.plist")))
+    ++g_pcMainParses;
+}
 
 class CardWrites : public SmsPcListFixture {
 protected:
@@ -36,6 +56,7 @@ protected:
     answers = std::make_unique<ScriptedAnswers>();
   }
   void TearDown() override {
+    Plist::detail::setListReadPoint(nullptr);
     gate->open();
     SmsService::setPcWriterGateForTesting(nullptr);
     answers.reset();
@@ -45,7 +66,7 @@ protected:
   QString cardPath() const { return dir.filePath("card/SMS/SmsList_TCARD.plist"); }
 
   // `count` unread InBox messages on the card (every tenth a long one), and the PC list.
-  QVariantList writeCard(int count) {
+  QVariantList writeCard(int count, const QVariantList &drafts = {}) {
     QVariantList inBox;
     inBox.reserve(count);
     for (int i = 0; i < count; ++i)
@@ -53,7 +74,8 @@ protected:
                                                     records::part(QString::number(i), "+1888", 0, 2)},
                                                    "+1888", 0, 2, i)
                             : records::single(QStringLiteral("card %1").arg(i), QStringLiteral("+1888%1").arg(i), 0));
-    EXPECT_TRUE(Plist::writeFile(cardPath(), QVariantMap{{"InBox", inBox}, {"OutBox", QVariantList()}}));
+    EXPECT_TRUE(
+        Plist::writeFile(cardPath(), QVariantMap{{"InBox", inBox}, {"OutBox", QVariantList()}, {"DraftBox", drafts}}));
     SmsPcListFixture::writeList(5, [](int) { return false; }, {{"DeletedBox", QVariantList()}});
     return inBox;
   }
@@ -61,12 +83,31 @@ protected:
   void showCard(int rows) {
     startTab();
     sms->loadSmsList();
-    page.saveAtPos->setCurrentRow(sms->qelPositionManager().getPositionOrderByPositon(AT_TCARD));
-    sms->selectSaveAt();
-    page.msgBoxSelectAt->setCurrentRow(sms->getBoxDisplayOrderWithBox(InBox, page.msgBoxSelectAt->count()));
-    sms->msgBoxSelect();
+    show(AT_TCARD, InBox);
     ASSERT_EQ(sms->getCurrentPosition(), AT_TCARD);
     ASSERT_EQ(sms->tableModel()->rowCount(), rows);
+  }
+  void show(int position, int box) {
+    page.saveAtPos->setCurrentRow(sms->qelPositionManager().getPositionOrderByPositon(position));
+    sms->selectSaveAt();
+    page.msgBoxSelectAt->setCurrentRow(sms->getBoxDisplayOrderWithBox(box, page.msgBoxSelectAt->count()));
+    sms->msgBoxSelect();
+  }
+  QStringList cardTexts(const char *box) const {
+    QVariantMap dict;
+    g_testReads = true;
+    EXPECT_EQ(ListFile::read(cardPath(), &dict), ListFile::ReadState::Read);
+    g_testReads = false;
+    QStringList out;
+    for (const QVariant &r : dict.value(box).toList())
+      out << SmsRecord::text(r.toMap());
+    return out;
+  }
+  static QStringList textsOf(const QVariantList &records) {
+    QStringList out;
+    for (const QVariant &r : records)
+      out << SmsRecord::text(r.toMap());
+    return out;
   }
   // The delete's question is answered OK (one question layer at a time: the last goes first).
   void answer() {
@@ -234,6 +275,126 @@ TEST_F(CardWrites, ACardTakenOutOrAQuitDuringTheWriteLosesNothing) {
     })) << "the deleted messages are kept in the PC's DeletedBox";
     EXPECT_FALSE(gate->openedAlone());
     sms.reset();
+  }
+}
+
+// The roads into the card and out of its drafts at a long card list, each followed by a delete on
+// the card: a copy of PC messages into the card and a card draft saved again (without a device,
+// the program writes the new copy into the PC list itself, beside the window too) put their
+// records into the held boxes at once and into the file beside the window; neither the card's list
+// nor the PC's, nor the delete after them, is read or written whole on the window's thread. A quit while the writer
+// still holds the change leaves the file with it.
+TEST_F(CardWrites, ACopyIntoTheCardAndACardDraftSavedAgainCostTheirRecords) {
+  const QVariantList drafts{
+      QVariantMap{{"messagetext", "card draft one"}, {"mobilephone", "+4930111"}, {"stat", ""}},
+      QVariantMap{{"messagetext", "card draft two"}, {"mobilephone", "+4930222"}, {"stat", ""}},
+      QVariantMap{{"messagetext", "card draft three"}, {"mobilephone", "+4930333"}, {"stat", ""}}};
+  struct Road {
+    const char *name;
+    bool quit;
+  };
+  for (const Road road : {Road{"copy from the PC", false}, Road{"card draft saved again", false},
+                          Road{"copy from the PC", true}, Road{"card draft saved again", true}}) {
+    SCOPED_TRACE(std::string(road.name) + (road.quit ? ", quit during the write" : ""));
+    const bool copy = QByteArray(road.name).startsWith("copy");
+    // The long list once per road; the quits walk the same road with a short one.
+    const int count = road.quit ? 300 : (testsupport::kUnderAsan ? 20000 : 100000);
+    gate = std::make_shared<WriterGate>();
+    QDir(dir.filePath("card")).removeRecursively();
+    QDir().mkpath(dir.filePath("card/SMS"));
+    QFile::remove(pcPath());
+    const QVariantList inBox = writeCard(count, drafts);
+    showCard(count);
+    Plist::detail::setListReadPoint(countCardParses);
+    const int parses = g_cardMainParses;
+    const ListFile::Identity before = ListFile::identityOf(cardPath());
+    QStringList wantedInBox = textsOf(inBox), wantedDrafts = textsOf(drafts);
+    holdWriter();
+    if (copy) {
+      // Two of the PC's InBox messages saved to the card.
+      show(AT_PC, InBox);
+      const QVariantList pcRows = sms->tableModel()->rows();
+      ASSERT_GE(pcRows.size(), 3);
+      selectRows({0, 2});
+      answer();
+      sms->saveMessage(page.saveToBtn);
+      // The selection's last row first, as every save takes them.
+      wantedInBox << SmsRecord::text(pcRows.at(2).toMap()) << SmsRecord::text(pcRows.at(0).toMap());
+      EXPECT_EQ(textsOf(sms->boxList(AT_TCARD, InBox)).mid(count), wantedInBox.mid(count))
+          << "the card's box holds the copies at once";
+    } else {
+      // The second draft opened, edited and saved: the PC takes the new copy, the card loses
+      // the old one.
+      show(AT_TCARD, DraftBox);
+      int row = -1;
+      for (int r = 0; r < sms->tableModel()->rowCount(); ++r)
+        if (SmsRecord::text(sms->tableModel()->rows().at(r).toMap()) == "card draft two")
+          row = r;
+      ASSERT_GE(row, 0);
+      page.msgBoxList->selectRow(row);
+      sms->sendMessageInDraftBox();
+      ASSERT_TRUE(sms->isDraftSms());
+      sms->setStringForSMSEditor("card draft two, edited");
+      const int pcParses = g_pcMainParses;
+      sms->saveMessageToDraft();
+      // The new copy is written into the PC list beside the window; once it is in, the editor
+      // closes and the card's old copy goes.
+      ASSERT_TRUE(testsupport::waitUntil([&] { return !sms->messageWindow()->isVisible(); }));
+      wantedDrafts.removeAll("card draft two");
+      EXPECT_EQ(textsOf(sms->boxList(AT_TCARD, DraftBox)), wantedDrafts) << "the card's box lost it at once";
+      EXPECT_EQ(textsOf(sms->boxList(AT_PC, DraftBox)).count("card draft two, edited"), 1) << "the PC's drafts took it";
+      EXPECT_EQ(g_pcMainParses, pcParses) << "the PC list read on the window's thread";
+      QVariantMap pc;
+      g_testReads = true;
+      ASSERT_EQ(ListFile::read(pcPath(), &pc), ListFile::ReadState::Read);
+      g_testReads = false;
+      EXPECT_EQ(textsOf(pc.value("DraftBox").toList()).count("card draft two, edited"), 1);
+    }
+    EXPECT_TRUE(ListFile::identityOf(cardPath()) == before) << "the window wrote the card's list";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return gate->reached() > 0; })) << "written beside the window";
+    if (road.quit) {
+      std::thread opener([gate = gate] { gate->open(); });
+      sms->saveBeforeQuit();
+      opener.join();
+      EXPECT_FALSE(service->cardWritesPending());
+      sms.reset();
+      SmsService::setSharedSmsService(nullptr);
+      service.reset();
+      EXPECT_EQ(cardTexts("InBox"), wantedInBox);
+      EXPECT_EQ(cardTexts("DraftBox"), wantedDrafts);
+      EXPECT_EQ(g_cardMainParses, parses) << "the card's list read on the window's thread";
+      continue;
+    }
+    gate->open();
+    service->waitForCardWrites();
+    EXPECT_FALSE(gate->openedAlone());
+    EXPECT_EQ(cardTexts("InBox"), wantedInBox);
+    EXPECT_EQ(cardTexts("DraftBox"), wantedDrafts);
+
+    // A delete on the card right after: the rows go, the file loses them beside the window.
+    show(AT_TCARD, InBox);
+    ASSERT_EQ(sms->tableModel()->rowCount(), wantedInBox.size());
+    int resets = 0;
+    const auto counted = QObject::connect(sms->tableModel(), &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+    const int last = int(wantedInBox.size()) - 1;
+    selectRows({1, last});
+    answer();
+    sms->deleteMessage();
+    wantedInBox.removeAt(last);
+    wantedInBox.removeAt(1);
+    EXPECT_EQ(textsOf(sms->tableModel()->rows()), wantedInBox);
+    EXPECT_EQ(resets, 0) << "rows removed, the table not filled anew";
+    QObject::disconnect(counted);
+    service->waitForCardWrites();
+    EXPECT_EQ(cardTexts("InBox"), wantedInBox);
+    // The tab's next full load keeps the boxes it holds: they are the file.
+    sms->loadSmsList();
+    EXPECT_EQ(textsOf(sms->boxList(AT_TCARD, InBox)), wantedInBox);
+    EXPECT_EQ(g_cardMainParses, parses) << "the card's list read on the window's thread";
+    Plist::detail::setListReadPoint(nullptr);
+    sms.reset();
+    SmsService::setSharedSmsService(nullptr);
+    service.reset();
   }
 }
 

@@ -261,7 +261,8 @@ TEST_F(SmsKeptOffline, WithoutAModemADraftTheDiskRefusesIsWrittenOnceThereIsRoom
   blockPcWrites(true);
   SmsEditorWindow *editor = typeMessage(QStringLiteral("+1813;"), QStringLiteral("written later"));
   editor->SaveToDraftBtn->click();
-  EXPECT_EQ(c()->heldDraftCount(), 1);
+  // Refused beside the window: kept once its write answers.
+  ASSERT_TRUE(testsupport::waitUntil([&] { return c()->heldDraftCount() == 1; }));
   EXPECT_EQ(said(word(kNoRoom)), 1);
   EXPECT_TRUE(editor->isVisible());
   answerWith({1}); // Keep Editing

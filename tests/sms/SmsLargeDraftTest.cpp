@@ -152,4 +152,36 @@ TEST_F(LargeListDrafts, AnEditedDraftSavedAndAQuitRightAfterLeaveOneCopy) {
   EXPECT_EQ(file.value("InBox").size(), kDraftListSize);
 }
 
+// A new draft saved while the modem is there: the modem puts it at the end of the PC DraftBox and
+// tells where with its answer, so the lists take the one record. The list is read whole neither on
+// the window's thread nor beside it, and the Drafts box and the file show the draft once.
+TEST_F(LargeListDrafts, ADraftTheModemStoresIsTakenAsOneRecord) {
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(ready());
+  ASSERT_TRUE(listsIn());
+  const QString text = QStringLiteral("a new draft beside the long list");
+  SmsEditorWindow *editor = typeMessage(QStringLiteral("+15550777"), text);
+  const int parses = g_draftListParses;
+  editor->SaveToDraftBtn->click();
+  ASSERT_TRUE(
+      testsupport::waitUntil([&] { return c()->sendState().resaves.isEmpty() && !editor->isVisible(); }, 60000));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return c()->boxList(AT_PC, DraftBox).size() == 4; }, 60000));
+  ASSERT_TRUE(quiet());
+  EXPECT_FALSE(service->pcListsLoading());
+  EXPECT_EQ(g_draftListParses, parses) << "the list was read whole for one draft";
+  choose(AT_PC, DraftBox);
+  ASSERT_EQ(table()->rowCount(), 4);
+  EXPECT_EQ(textOf(table()->rows().at(0)), text) << "newest first";
+  // What the lists hold is what a read of the file gives.
+  const QHash<QString, QStringList> file = fileTexts();
+  EXPECT_EQ(file.value("DraftBox").count(text), 1);
+  EXPECT_EQ(file.value("DraftBox").size(), 4);
+  EXPECT_EQ(file.value("InBox").size(), kDraftListSize);
+  QStringList held;
+  for (const QVariant &r : c()->boxList(AT_PC, DraftBox))
+    held << textOf(r);
+  EXPECT_EQ(held, file.value("DraftBox"));
+}
+
 } // namespace

@@ -193,7 +193,8 @@ TEST_F(SmsStuckRemoval, UnpluggingKeepsTheTypedTextWhichCanBeSavedAsAPcDraft) {
     return said(word("The device was removed. Your message is kept: Save to Draft keeps it on the PC.")) == 1;
   }));
   c()->saveMessageToDraft(editor->SaveToDraftBtn);
-  EXPECT_FALSE(editor->isVisible());
+  // Written beside the window: the editor closes once the draft is in.
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !editor->isVisible(); }));
   const QVariantList drafts = fileBox("SmsList_PC.plist", "DraftBox");
   ASSERT_FALSE(drafts.isEmpty());
   EXPECT_EQ(drafts.last().toMap().value("messagetext").toString(), QStringLiteral("half written"));
@@ -365,7 +366,9 @@ TEST_F(SmsStuckSaves, ADraftWithoutAModemIsWrittenBeforeTheEditorCloses) {
   blockPcWrites(true);
   c()->saveMessageToDraft(editor->SaveToDraftBtn);
   c()->saveMessageToDraft(editor->SaveToDraftBtn);
-  // Not stored: the editor stays with the text, and the failure is said once.
+  // Not stored (each write answered beside the window): the editor stays with the text, and the
+  // failure is said once.
+  ASSERT_TRUE(testsupport::waitUntil([&] { return c()->heldDraftCount() == 1 && !c()->editorDraftsBesidePending(); }));
   EXPECT_TRUE(editor->isVisible());
   EXPECT_EQ(c()->stringForSMSEditor(), QStringLiteral("keep me"));
   EXPECT_EQ(fileBox("SmsList_PC.plist", "DraftBox").size(), before);
@@ -373,7 +376,7 @@ TEST_F(SmsStuckSaves, ADraftWithoutAModemIsWrittenBeforeTheEditorCloses) {
   EXPECT_EQ(notices, 1);
   blockPcWrites(false);
   c()->saveMessageToDraft(editor->SaveToDraftBtn);
-  EXPECT_FALSE(editor->isVisible());
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !editor->isVisible(); }));
   EXPECT_EQ(fileBox("SmsList_PC.plist", "DraftBox").size(), before + 1);
   EXPECT_EQ(texts("SmsList_PC.plist", "DraftBox").last(), QStringLiteral("keep me"));
 }

@@ -145,7 +145,9 @@ void InitController::prepareToShowDiagWindow(const Notification &) {
 
 void InitController::setIMEINumInDiagWindow() {
   const QVariant imei = runtimeObjectForKey(kRTIMEI);
-  if (!imei.isValid() || imei.toString().isNull())
+  // A window not made yet takes it when it opens: making it for a reply held the main thread
+  // several milliseconds right after the main window showed.
+  if (!m_DiagWindow || !imei.isValid() || imei.toString().isNull())
     return;
   setDiagValue(QStringLiteral("IMEI number:"), imei.toString());
 }

@@ -4,33 +4,34 @@
 #include <QResizeEvent>
 #include <qdrawutil.h>
 
-SkinCanvas::SkinCanvas(const QImage &background, int titleBandHeight, QWidget *parent)
-    : QWidget(parent), background_(background), titleBandHeight_(std::max(0, titleBandHeight)) {
+SkinCanvas::SkinCanvas(QImage background, int titleBandHeight, QWidget *parent)
+    : QWidget(parent), titleBandHeight_(std::max(0, titleBandHeight)) {
   setObjectName(QStringLiteral("wndMainContent"));
-  const qreal ratio = std::max<qreal>(1.0, background_.devicePixelRatio());
-  const QSize size = (background_.size() / ratio);
+  ratio_ = std::max<qreal>(1.0, background.devicePixelRatio());
+  const QSize size = (background.size() / ratio_);
   skinSize_ = QSize(size.width(), std::max(0, size.height() - titleBandHeight_));
+  // The picture without its title band, in device pixels.
+  const int band = std::min(int(titleBandHeight_ * ratio_), background.height());
+  drawn_ = QRect(0, band, background.width(), background.height() - band);
+  // Handed over whole: the pixmap takes the picture's pixels as they are (converted in place
+  // where the screen wants another form), never a copy of them.
+  if (!background.isNull())
+    picture_ = QPixmap::fromImage(std::move(background));
   setMinimumSize(skinSize_);
   resize(skinSize_);
 }
 
 void SkinCanvas::paintEvent(QPaintEvent *) {
   QPainter p(this);
-  if (background_.isNull())
-    return;
-  const qreal ratio = std::max<qreal>(1.0, background_.devicePixelRatio());
-  // The picture without its title band, in device pixels.
-  const int band = int(titleBandHeight_ * ratio);
   if (picture_.isNull())
-    picture_ = QPixmap::fromImage(background_.copy(0, band, background_.width(), background_.height() - band));
-  const QPixmap &picture = picture_;
+    return;
   if (size() == skinSize_ || borders_.isNull()) {
-    p.drawPixmap(QRect(QPoint(0, 0), size() == skinSize_ ? skinSize_ : size()), picture);
+    p.drawPixmap(QRect(QPoint(0, 0), size() == skinSize_ ? skinSize_ : size()), picture_, drawn_);
     return;
   }
-  const QMargins source(int(borders_.left() * ratio), int(borders_.top() * ratio), int(borders_.right() * ratio),
-                        int(borders_.bottom() * ratio));
-  qDrawBorderPixmap(&p, rect(), borders_, picture, picture.rect(), source);
+  const QMargins source(int(borders_.left() * ratio_), int(borders_.top() * ratio_), int(borders_.right() * ratio_),
+                        int(borders_.bottom() * ratio_));
+  qDrawBorderPixmap(&p, rect(), borders_, picture_, drawn_, source);
 }
 
 void SkinCanvas::growWithSize() {

@@ -14,7 +14,7 @@
 class SkinCanvas : public QWidget {
   Q_OBJECT
 public:
-  explicit SkinCanvas(const QImage &background, int titleBandHeight, QWidget *parent = nullptr);
+  explicit SkinCanvas(QImage background, int titleBandHeight, QWidget *parent = nullptr);
   QSize sizeHint() const override { return skinSize_; }
   QSize skinSize() const { return skinSize_; }
   // The picture's borders that keep their size when it stretches (the rest stretches).
@@ -29,11 +29,13 @@ protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-  QImage background_;
-  // The picture without its title band, made at the first paint: every repaint of the window
-  // (a page shown, a hover) draws it, and making it anew each time copied and converted the
-  // whole picture on the main thread.
+  // The whole picture, made once before the window shows, and drawn from below its title band:
+  // a copy without the band, made at the first paint, held the window's first showing several
+  // milliseconds (copied and converted on the main thread).
   QPixmap picture_;
+  // The part of the picture drawn, in its own pixels.
+  QRect drawn_;
+  qreal ratio_ = 1.0;
   QSize skinSize_;
   int titleBandHeight_ = 0;
   QMargins borders_;

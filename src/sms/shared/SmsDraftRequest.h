@@ -64,6 +64,94 @@ struct SmsDraftRequest {
   }
 };
 
+// What the answer to a draft save (768/94, result 0) may carry after it: where the draft went
+// in the PC list, so that the program takes the one record rather than reading the list again.
+// The files are told by size, modification time (ns) and inode; `growth` is where text was put in
+// and how much (the text behind each moved by it), empty when the list was written whole. An
+// empty payload (another modem) tells nothing, and neither does one of another kind.
+struct SmsDraftStored {
+  static constexpr quint32 kKind = 0x31445344; // "DSD1"
+  static constexpr int kMaxGrowth = 16;
+  static constexpr int kStatWidth = 32;
+  static constexpr int kSize = 4 + 6 * 8 + 1 + 4 + kMaxGrowth * 16 + 8 + kStatWidth;
+
+  qint64 beforeSize = -1, beforeMtimeNs = 0;
+  quint64 beforeInode = 0;
+  qint64 afterSize = -1, afterMtimeNs = 0;
+  quint64 afterInode = 0;
+  bool inPlace = false;
+  QList<QPair<qint64, qint64>> growth;
+  // The draft's time as the list holds it (seconds since 1970, UTC) and its "stat".
+  qint64 dateSecs = 0;
+  QString stat;
+
+  // nullopt when it does not fit (more pieces of growth than it has room for).
+  std::optional<QByteArray> encode() const {
+    if (growth.size() > kMaxGrowth || stat.toUtf8().size() > kStatWidth - 1)
+      return std::nullopt;
+    QByteArray out(kSize, '\0');
+    int at = 0;
+    const auto put = [&](quint64 v) {
+      for (int b = 0; b < 8; ++b)
+        out[at + b] = char((v >> (8 * b)) & 0xFF);
+      at += 8;
+    };
+    smssend_detail::putU32(out, 0, kKind);
+    at = 4;
+    put(quint64(beforeSize));
+    put(quint64(beforeMtimeNs));
+    put(beforeInode);
+    put(quint64(afterSize));
+    put(quint64(afterMtimeNs));
+    put(afterInode);
+    out[at++] = inPlace ? 1 : 0;
+    smssend_detail::putU32(out, at, quint32(growth.size()));
+    at += 4;
+    for (int i = 0; i < kMaxGrowth; ++i) {
+      put(quint64(i < growth.size() ? growth.at(i).first : 0));
+      put(quint64(i < growth.size() ? growth.at(i).second : 0));
+    }
+    put(quint64(dateSecs));
+    const QByteArray statUtf8 = stat.toUtf8();
+    out.replace(at, statUtf8.size(), statUtf8);
+    return out;
+  }
+
+  static std::optional<SmsDraftStored> decode(const QByteArray &payload) {
+    if (payload.size() < kSize || smssend_detail::u32At(payload.constData(), 0) != kKind)
+      return std::nullopt;
+    const auto *d = reinterpret_cast<const uchar *>(payload.constData());
+    int at = 4;
+    const auto get = [&] {
+      quint64 v = 0;
+      for (int b = 0; b < 8; ++b)
+        v |= quint64(d[at + b]) << (8 * b);
+      at += 8;
+      return v;
+    };
+    SmsDraftStored r;
+    r.beforeSize = qint64(get());
+    r.beforeMtimeNs = qint64(get());
+    r.beforeInode = get();
+    r.afterSize = qint64(get());
+    r.afterMtimeNs = qint64(get());
+    r.afterInode = get();
+    r.inPlace = d[at++] != 0;
+    const quint32 pieces = smssend_detail::u32At(payload.constData(), at);
+    at += 4;
+    if (pieces > quint32(kMaxGrowth))
+      return std::nullopt;
+    for (int i = 0; i < kMaxGrowth; ++i) {
+      const qint64 from = qint64(get()), grew = qint64(get());
+      if (i < int(pieces))
+        r.growth.append({from, grew});
+    }
+    r.dateSecs = qint64(get());
+    r.stat = smssend_detail::nulText(payload, at, kStatWidth);
+    return r;
+  }
+};
+
 // The progress of a long message (768/113): the part now going out and the number of parts,
 // then the recipient's number, NUL-terminated.
 struct SmsSendProgress {
