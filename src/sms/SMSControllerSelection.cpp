@@ -516,10 +516,16 @@ void SMSController::selectionDidChange(const QList<int> &rows) {
   {
     // Not held past here: a read mark changes the rows in place when no one else holds them.
     const QVariantList &list = tableModel_->rows();
-    selectedRows_.clear();
-    for (int row : rows)
-      if (row >= 0 && row < list.size())
-        selectedRows_ << row;
+    // Rows all in the table (always, but for a view older than the rows) are taken as they are,
+    // shared: select all over a million rows makes no second list of them.
+    if (std::all_of(rows.cbegin(), rows.cend(), [&](int row) { return row >= 0 && row < list.size(); })) {
+      selectedRows_ = rows;
+    } else {
+      selectedRows_.clear();
+      for (int row : rows)
+        if (row >= 0 && row < list.size())
+          selectedRows_ << row;
+    }
     currentSMSRecord_ = selectedRows_.isEmpty() ? QVariantMap() : list.at(selectedRows_.first()).toMap();
   }
   if (page) {
