@@ -2,8 +2,10 @@
 
 #include <QBuffer>
 #include <QDataStream>
+#include <cerrno>
 #include <cstring>
 #include <sys/mman.h>
+#include <thread>
 
 namespace smsservice {
 
@@ -27,7 +29,18 @@ public:
   PackedBlock &operator=(const PackedBlock &) = delete;
 
   bool mapped() const { return data_ != nullptr; }
-  bool fits(size_t bytes) const { return data_ && capacity_ - used_ >= bytes; }
+  // Its pages made writable now, their content untouched (another thread may be copying into
+  // them). A kernel without the advice leaves them to be made at their first write.
+  void populate() const {
+#ifdef MADV_POPULATE_WRITE
+    if (data_)
+      while (madvise(data_, capacity_, MADV_POPULATE_WRITE) != 0 && errno == EINTR) {
+      }
+#endif
+  }
+  bool fits(size_t bytes) const {
+    return data_ && capacity_ - used_ >= bytes;
+  }
   // Copies `bytes` in; answers where they lie.
   quint32 append(const QByteArray &bytes) {
     const size_t at = used_;
@@ -35,7 +48,9 @@ public:
     used_ += size_t(bytes.size());
     return quint32(at);
   }
-  const char *at(quint32 offset) const { return data_ + offset; }
+  const char *at(quint32 offset) const {
+    return data_ + offset;
+  }
 
 private:
   char *data_ = nullptr;
@@ -54,17 +69,33 @@ QVariant PackedRecords::pack(const QVariantMap &record) {
   }
   const size_t bytes = size_t(scratch_.size());
   if (!current_ || !current_->fits(bytes)) {
-    auto block = std::make_shared<PackedBlock>(std::max(kBlockBytes, bytes));
+    std::shared_ptr<PackedBlock> block;
+    if (ahead_ && ahead_->fits(bytes))
+      block = std::exchange(ahead_, {});
+    else
+      block = std::make_shared<PackedBlock>(std::max(kBlockBytes, bytes));
     // Without a mapping (the system refused one) the record stays a map, as it was.
     if (!block->mapped())
       return record;
     current_ = std::move(block);
+    if (!ahead_) {
+      auto next = std::make_shared<PackedBlock>(kBlockBytes);
+      if (next->mapped()) {
+        std::thread([next] { next->populate(); }).detach();
+        ahead_ = std::move(next);
+      }
+    }
   }
   PackedRecord packed;
   packed.offset = current_->append(scratch_);
   packed.size = quint32(bytes);
   packed.block = current_;
   return QVariant::fromValue(std::move(packed));
+}
+
+void PackedRecords::release() {
+  current_.reset();
+  ahead_.reset();
 }
 
 QVariantMap PackedRecord::unpacked() const {

@@ -24,12 +24,19 @@ struct PackedRecord {
 // freed among records still held stay with the allocator until a trim, and the trim holds the
 // heap the window allocates from for seconds; blocks of their own go back to the system as soon
 // as they are let go of, with no trim.
+// A packer kept from one piece of work to the next fills its block on: a large selection read a
+// slice at a time packs into a few blocks, not one per slice. The block after the current one is
+// made ahead and its pages made beside the caller's thread: a fresh page first written costs a
+// fault, and in a virtual machine the faults of the records' copies were most of a read mark's
+// time on the window's thread.
 class PackedRecords {
 public:
   QVariant pack(const QVariantMap &record);
+  // The blocks held for records not yet packed are let go of (those packed stay with them).
+  void release();
 
 private:
-  std::shared_ptr<PackedBlock> current_;
+  std::shared_ptr<PackedBlock> current_, ahead_;
   QByteArray scratch_;
 };
 

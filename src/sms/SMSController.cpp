@@ -22,6 +22,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <algorithm>
+#include <functional>
 
 SMSController *g_SMSController = nullptr;
 
@@ -205,12 +207,21 @@ void SMSController::bindPage() {
     // and column: select all of a large box is one range.
     QList<int> rows;
     const int lastColumn = tableModel_->columnCount() - 1;
-    for (const QItemSelectionRange &range : page->msgBoxList->selectionModel()->selection())
+    const QItemSelection selection = page->msgBoxList->selectionModel()->selection();
+    qsizetype count = 0;
+    for (const QItemSelectionRange &range : selection)
+      if (range.left() == 0 && range.right() == lastColumn)
+        count += range.height();
+    rows.reserve(count);
+    for (const QItemSelectionRange &range : selection)
       if (range.left() == 0 && range.right() == lastColumn)
         for (int row = range.top(); row <= range.bottom(); ++row)
           rows << row;
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    // Ranges in order already (one, for select all) are not sorted again.
+    if (!std::is_sorted(rows.cbegin(), rows.cend(), std::less_equal<int>())) {
+      std::sort(rows.begin(), rows.end());
+      rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    }
     selectionDidChange(rows);
   });
   connect(page->msgBoxList->horizontalHeader(), &QHeaderView::sectionClicked, this,

@@ -863,7 +863,13 @@ QVariantList SMSController::searchPcBox(const QVariantList &list, int box, const
   }
   for (qsizetype j : scanPlaces(others, key))
     listed[otherAt.at(j)] = true;
+  // A key every message holds finds the list itself (shared, as no key shows it); otherwise the
+  // list found is made at its size once, not grown record by record (each growth a copy of it).
+  const qsizetype count = std::count(listed.cbegin(), listed.cend(), true);
+  if (count == list.size())
+    return list;
   QVariantList found;
+  found.reserve(count);
   for (qsizetype i = 0; i < list.size(); ++i)
     if (listed.at(i))
       found.append(list.at(i));

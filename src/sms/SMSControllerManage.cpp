@@ -21,6 +21,7 @@
 #include <QSet>
 #include <QTimer>
 #include <QtEndian>
+#include <utility>
 
 namespace {
 constexpr int kSmsModule = 5, kSmsMajor = 768, kDeleteMinor = 92, kCopyMinor = 93;
@@ -108,7 +109,9 @@ void SMSController::setPreLocationAndStateToDeletdArray(QVariantList &entries, i
   if (destBox != DeletedBox && destBox != ImportantBox)
     return;
   for (QVariant &e : entries) {
-    QVariantMap entry = e.toMap();
+    // Let go of where they lie while they change: a record held nowhere else changes in place
+    // rather than being copied (a thousand deleted at once).
+    QVariantMap entry = std::exchange(e, QVariant()).toMap();
     entry.insert(destBox == DeletedBox ? QStringLiteral("preLocationBeforeGoToDelBox")
                                        : QStringLiteral("preLocationBeforeGotoImpBox"),
                  sourceBox);
@@ -116,7 +119,7 @@ void SMSController::setPreLocationAndStateToDeletdArray(QVariantList &entries, i
       const int state = sourceBox == OutBox ? 3 : 1;
       const bool concat = entry.value(QStringLiteral("concatSmsFlag")).toBool();
       const QString key = concat ? QStringLiteral("concatSmsInfo") : QStringLiteral("smsInfo");
-      QVariantMap summary = entry.value(key).toMap();
+      QVariantMap summary = entry.take(key).toMap();
       summary.insert(QStringLiteral("stat"), state);
       entry.insert(key, summary);
     }
@@ -134,10 +137,12 @@ int SMSController::movePcRecords(const QString &path, int sourceBox, const QVari
   SmsService *service = SmsService::sharedSmsService();
   if (path == SmsListFiles::pathOfPosition(AT_PC)) {
     const int taken =
-        service->takePcRecords(sourceBox, records, destinations, [sourceBox](const QVariantMap &stored, int dest) {
-          QVariantList one{stored};
-          if (sourceBox != DeletedBox)
-            setPreLocationAndStateToDeletdArray(one, sourceBox, dest);
+        service->takePcRecords(sourceBox, records, destinations, [sourceBox](QVariantMap stored, int dest) {
+          if (sourceBox == DeletedBox)
+            return stored;
+          QVariantList one;
+          one.append(QVariant::fromValue(std::exchange(stored, {})));
+          setPreLocationAndStateToDeletdArray(one, sourceBox, dest);
           return one.first().toMap();
         });
     if (taken >= 0)

@@ -297,24 +297,26 @@ void SMSController::dropFromSearchIndex(const QList<qsizetype> &places, qsizetyp
     if (const qsizetype entry = sizeBefore - 1 - *it; entry >= 0 && entry < n)
       entries.append(entry);
   if (!entries.isEmpty()) {
-    // The entries behind the first one dropped move up in one pass: the text is moved, no record
-    // is read.
+    // The text stays where it lies: a record dropped has its fields overwritten with the end
+    // mark, which no key searched through the index holds, so nothing is found there, and its
+    // entry goes. Only the entries behind it move up (a word each), not the text (at a million
+    // records a hundred megabytes moved for one delete).
+    const QChar endMark(0x1e); // what ends each record's fields in the text
     QChar *text = index.text.data();
-    qsizetype write = index.starts.at(entries.first()), kept = entries.first(), next = 0;
-    for (qsizetype e = entries.first(); e < n; ++e) {
+    for (const qsizetype e : std::as_const(entries)) {
       const qsizetype from = index.starts.at(e), to = e + 1 < n ? index.starts.at(e + 1) : index.text.size();
+      std::fill(text + from, text + to, endMark);
+    }
+    qsizetype kept = entries.first(), next = 0;
+    for (qsizetype e = entries.first(); e < n; ++e) {
       if (next < entries.size() && entries.at(next) == e) {
         ++next;
         continue;
       }
-      if (write != from)
-        std::memmove(text + write, text + from, size_t(to - from) * sizeof(QChar));
-      index.starts[kept] = write;
+      index.starts[kept] = index.starts.at(e);
       index.numberAt[kept] = index.numberAt.at(e);
       ++kept;
-      write += to - from;
     }
-    index.text.truncate(write);
     index.starts.resize(kept);
     index.numberAt.resize(kept);
   }
@@ -514,10 +516,16 @@ void SMSController::selectionDidChange(const QList<int> &rows) {
   {
     // Not held past here: a read mark changes the rows in place when no one else holds them.
     const QVariantList &list = tableModel_->rows();
-    selectedRows_.clear();
-    for (int row : rows)
-      if (row >= 0 && row < list.size())
-        selectedRows_ << row;
+    // Rows all in the table (always, but for a view older than the rows) are taken as they are,
+    // shared: select all over a million rows makes no second list of them.
+    if (std::all_of(rows.cbegin(), rows.cend(), [&](int row) { return row >= 0 && row < list.size(); })) {
+      selectedRows_ = rows;
+    } else {
+      selectedRows_.clear();
+      for (int row : rows)
+        if (row >= 0 && row < list.size())
+          selectedRows_ << row;
+    }
     currentSMSRecord_ = selectedRows_.isEmpty() ? QVariantMap() : list.at(selectedRows_.first()).toMap();
   }
   if (page) {
@@ -700,9 +708,11 @@ void SMSController::readPendingSlice() {
   const int moved = service->pcPlaceShift(InBox) - p.shift;
   QElapsedTimer spent;
   spent.start();
-  constexpr qsizetype kStep = 256;
-  constexpr qint64 kSliceMs = 8;
-  while (p.next < p.rows.size() && spent.elapsed() < kSliceMs) {
+  // A turn of a few milliseconds, with room left for the repaint that follows it: the time is
+  // looked at every few dozen rows, each unread one costing tens of microseconds.
+  constexpr qsizetype kStep = 64;
+  constexpr qint64 kSliceNs = 4'000'000;
+  while (p.next < p.rows.size() && spent.nsecsElapsed() < kSliceNs) {
     QList<int> slice;
     const qsizetype end = std::min(p.rows.size(), p.next + kStep);
     slice.reserve(end - p.next);

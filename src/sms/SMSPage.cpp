@@ -6,11 +6,35 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
+
+namespace {
+// The message table. Its column titles are drawn without asking whether each whole column is
+// selected: with every row selected, the header's question walks every row of the table for each
+// title at each repaint (a million rows: a tenth of a second each time the window draws). The
+// titles never show a selection (sections are not highlighted), so the header gets a selection
+// model of its own over the same rows, which never holds one.
+class MessageTable : public QTableView {
+public:
+  using QTableView::QTableView;
+  void setSelectionModel(QItemSelectionModel *selection) override {
+    QTableView::setSelectionModel(selection);
+    if (quiet_)
+      quiet_->deleteLater();
+    quiet_ = new QItemSelectionModel(selection ? selection->model() : nullptr, this);
+    horizontalHeader()->setSelectionModel(quiet_);
+  }
+
+private:
+  QPointer<QItemSelectionModel> quiet_;
+};
+} // namespace
 
 namespace {
 template <typename T> T *named(T *widget, const char *name) {
@@ -62,7 +86,7 @@ SMSPage::SMSPage(QWidget *parent) : QWidget(parent) {
   search->addWidget(SearchSMS_item, 1);
   search->addWidget(smsSearchBtn_);
 
-  msgBoxList = named(new QTableView(this), "tableMessageBoxList");
+  msgBoxList = named(new MessageTable(this), "tableMessageBoxList");
   msgBoxList->setSelectionBehavior(QAbstractItemView::SelectRows);
   msgBoxList->setSelectionMode(QAbstractItemView::ExtendedSelection);
   msgBoxList->setEditTriggers(QAbstractItemView::NoEditTriggers);

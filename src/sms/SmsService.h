@@ -111,7 +111,7 @@ public:
   // their box. Answers how many records were taken; -1 when the lists held are not the file's
   // (not read yet, another file): the caller changes the file itself then.
   int takePcRecords(int box, const QVariantList &records, const QList<int> &destinations,
-                    const std::function<QVariantMap(const QVariantMap &stored, int destination)> &moved);
+                    const std::function<QVariantMap(QVariantMap stored, int destination)> &moved);
   // Until every change handed over is in the file (or failed) and the print follows it, and a
   // read made after them is in (for tests and benchmarks: the program never waits for the writer).
   void waitForPcWrites();

@@ -71,7 +71,7 @@ struct SmsService::PcWriter {
     QString path, key;
     QList<QPair<QVariant, QVariantMap>> records; // a record changed into an empty map is taken out
     QList<qsizetype> places;
-    QList<QPair<QString, QVariantList>> appends; // stored forms put at the end of these boxes first
+    QList<QPair<QString, QVariantList>> appends; // records put at the end of these boxes first (as held)
     // A folder the write needs to find standing (the card's): gone (the card taken out), the write
     // fails rather than making the folders again where the card was mounted.
     QString needs;
@@ -198,7 +198,11 @@ struct SmsService::PcWriter {
         for (const auto &append : std::as_const(job.appends)) {
           // Named, not bound: a lambda may not capture a structured binding in every compiler here.
           const auto &key = append.first;
-          const auto &values = append.second;
+          QVariantList values;
+          values.reserve(append.second.size());
+          for (const QVariant &held : append.second)
+            values.append(held.typeId() == QMetaType::QVariantMap ? QVariant(smsservice::storedForm(held.toMap()))
+                                                                  : held);
           ListFile::Replaced r;
           appendsWritten = deferring(
               [&](ListFile::Replaced *out) {

@@ -15,6 +15,15 @@
 
 using namespace smsservice;
 
+namespace {
+// The packer of the records a pass of read marks changes, kept from slice to slice and let go of,
+// beside the main thread, once the pass is written.
+std::shared_ptr<PackedRecords> &passPacker() {
+  static std::shared_ptr<PackedRecords> packer;
+  return packer;
+}
+} // namespace
+
 int SmsService::changePcRecords(int box, const QList<QPair<QVariantMap, QVariantMap>> &changes) {
   QVariantList *list = pcListRef(box);
   const QString path = SmsListFiles::pathOfPosition(AT_PC);
@@ -62,7 +71,9 @@ int SmsService::changePcRecordsInPlace(int box, const QList<int> &places,
   SentChange sent;
   sent.box = box;
   QPair<int, int> counts = pcCounts_.value(box);
-  PackedRecords packer;
+  std::shared_ptr<PackedRecords> &packer = passPacker();
+  if (!packer)
+    packer = std::make_shared<PackedRecords>();
   for (int at : places) {
     if (at < 0 || at >= list->size() || list->at(at).typeId() != QMetaType::QVariantMap ||
         !applies(*static_cast<const QVariantMap *>(list->at(at).constData())))
@@ -85,7 +96,7 @@ int SmsService::changePcRecordsInPlace(int box, const QList<int> &places,
     auto *record = static_cast<QVariantMap *>(slot.data());
     const bool wasUnread = SmsRecord::isUnread(*record);
     const int wasParts = SmsRecord::storedParts(*record);
-    QVariant was = packer.pack(*record);
+    QVariant was = packer->pack(*record);
     change(*record);
     counts.first += int(SmsRecord::isUnread(*record)) - int(wasUnread);
     counts.second += SmsRecord::storedParts(*record) - wasParts;
@@ -105,7 +116,7 @@ int SmsService::changePcRecordsInPlace(int box, const QList<int> &places,
 }
 
 int SmsService::takePcRecords(int box, const QVariantList &records, const QList<int> &destinations,
-                              const std::function<QVariantMap(const QVariantMap &, int)> &moved) {
+                              const std::function<QVariantMap(QVariantMap, int)> &moved) {
   QVariantList *list = pcListRef(box);
   const QString path = SmsListFiles::pathOfPosition(AT_PC);
   if (!list || path.isEmpty() || !pcListsLoaded_ || path != pcListsPath_)
@@ -193,13 +204,15 @@ int SmsService::takePcRecords(int box, const QVariantList &records, const QList<
   }
   pcCounts_.insert(box, counts);
   for (int to : std::as_const(intoOrder)) {
-    QVariantList added = into.value(to);
+    // Taken, not copied: each record is held once, so naming and numbering change it in place.
+    QVariantList added = into.take(to);
     nameAndIndex(added, AT_PC, phoneSeparator_);
     QVariantList &target = *pcListRef(to);
     // Numbered behind every record the box held: its place is the box's length.
     const int first = int(target.size()) - pcPlaceShift(to) + int(takenOut_.value(to).size());
     for (qsizetype i = 0; i < added.size(); ++i) {
       QVariantMap record = added.at(i).toMap();
+      added[i] = QVariant();
       record.insert(kIndex, first + int(i));
       added[i] = record;
     }
@@ -228,12 +241,10 @@ int SmsService::handOverPcChange(const QString &path, SentChange &&sent) {
   job.key = smsBoxNames().at(box);
   job.records = sent.records;
   job.places = sent.places;
-  for (const auto &[to, records] : std::as_const(sent.appends)) {
-    QVariantList stored;
-    for (const QVariant &r : records)
-      stored.append(storedForm(r.toMap()));
-    job.appends.append({smsBoxNames().at(to), stored});
-  }
+  // The records as held: the writer makes their stored forms (a thousand moved cost the window
+  // nothing for it).
+  for (const auto &[to, records] : std::as_const(sent.appends))
+    job.appends.append({smsBoxNames().at(to), records});
   sent.seq = writer_->add(std::move(job));
   sent_.append(std::move(sent));
   return count;
@@ -337,6 +348,9 @@ void SmsService::takePcWrites() {
   // Every change handed over is in the file: noted in the program log (once the memory is
   // handed back, when it is), so what watches the program from outside knows the pass ended.
   const qsizetype written = std::exchange(writtenInPass_, 0);
+  // Its blocks (a megabyte or two) are unmapped beside the window, as the records' own are.
+  if (std::shared_ptr<PackedRecords> packer = std::exchange(passPacker(), {}))
+    letGoOf(std::move(packer), 2000, false);
   if (letSinceHandBack_ >= 2000) {
     letSinceHandBack_ = 0;
     handBackFreedMemory(written);

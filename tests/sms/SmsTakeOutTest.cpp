@@ -7,6 +7,7 @@
 
 #include <QItemSelectionModel>
 #include <QTableView>
+#include <QTest>
 #include <atomic>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -212,6 +213,51 @@ TEST_F(TakeOut, ADeleteKeepsTheChosenRowsAndTheSearchIndex) {
   EXPECT_EQ(model->rowCount(), 115);
   EXPECT_EQ(resets, 0);
   expectTableIsTheFile("after the delete");
+  SMSController::setSearchIndexBuildForTesting(-1);
+}
+
+// Select all over a box long enough to be read a slice at a time, a message arriving while the
+// slices go on, then a delete of every message chosen with another arriving before the writes are
+// in: the table loses exactly the rows chosen (no reset), the DeletedBox holds them, the table,
+// the lists and the file end equal, and a search through the index kept over the delete finds
+// what a walk finds (nothing of the messages deleted).
+TEST_F(TakeOut, SelectAllThenDeleteOfALongBoxWithArrivalsInTheMiddleEqualsTheFile) {
+  constexpr int kHeld = 2 * SMSController::kReadAtOnce + 100;
+  SMSController::setSearchIndexBuildForTesting(10);
+  writeList(kHeld);
+  startTab();
+  SmsTableModel *model = sms->tableModel();
+  ASSERT_EQ(model->rowCount(), kHeld);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return sms->searchIndexReady(InBox); }));
+  int resets = 0;
+  QObject::connect(model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+  QTableView *view = page.msgBoxList;
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+  ASSERT_TRUE(sms->readsPending()) << "the selection is read in slices";
+  arriveTold(arrivalRecord(1), QStringLiteral("+17771"), QStringLiteral("arrival 1"));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !sms->readsPending(); }));
+  EXPECT_EQ(service->pcUnreadCount(InBox), 1) << "the arrival alone is unread";
+  expectTableIsTheFile("select all with an arrival in the middle");
+  // The index was kept over the reads; a search puts the arrival into it.
+  sms->searchMessagesFromCurrentBox(service->pcList(InBox), QStringLiteral("arrival"));
+  ASSERT_TRUE(sms->searchIndexReady(InBox));
+
+  const QVariantList selected = sms->getSelectedMessages();
+  ASSERT_EQ(selected.size(), kHeld);
+  ASSERT_EQ(SMSController::movePcRecords(pcPath(), InBox, selected, QList<int>(selected.size(), DeletedBox)), kHeld);
+  sms->reFreshPCBox();
+  EXPECT_EQ(model->rowCount(), 1);
+  arriveTold(arrivalRecord(2), QStringLiteral("+17772"), QStringLiteral("arrival 2"));
+  expectTableIsTheFile("the delete with an arrival before its writes");
+  EXPECT_EQ(model->rowCount(), 2);
+  EXPECT_EQ(resets, 0);
+  EXPECT_EQ(service->pcList(DeletedBox).size(), kHeld + 1);
+  for (const QString &key : {QStringLiteral("message 5"), QStringLiteral("arrival"), QStringLiteral("+1555")})
+    EXPECT_EQ(sms->searchMessagesFromCurrentBox(service->pcList(InBox), key),
+              sms->scanMessages(service->pcList(InBox), key))
+        << key.toStdString();
+  EXPECT_TRUE(sms->searchMessagesFromCurrentBox(service->pcList(InBox), QStringLiteral("message 5")).isEmpty());
   SMSController::setSearchIndexBuildForTesting(-1);
 }
 
