@@ -1,4 +1,5 @@
 #include "Application.h"
+#include "BackingStoreWarmUp.h"
 #include "CustomerLogController.h"
 
 #include "Bundle.h"
@@ -156,6 +157,8 @@ void Application::start() {
   polishWidgetsMadeSoFar();
   main_->applicationWillFinishLaunching();
   main_->applicationDidFinishLaunching();
+  // Shown now and not yet exposed: its buffer is made and touched beside the main thread.
+  BackingStoreWarmUp::start(main_->wndMain && main_->wndMain->isVisible() ? main_->wndMain.data() : window_);
 }
 
 void Application::windowIsUp() {

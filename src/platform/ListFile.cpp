@@ -373,7 +373,9 @@ bool append(const QString &path, const QString &key, const QVariantList &values,
   const qint64 grown = put.size() - skip;
   // Forgotten first: a reader never takes the record of a prepend for a file it does not describe.
   recordWrite(lock.fd(), nullptr);
-  if (!SafeFile::writeAtomically(path, bytes.left(at) + put, file.fd(), at + skip))
+  // The list's text before and after the new one is copied by the kernel: a box made at the end
+  // of a long list (or one that lies behind a long box) puts no copy of it in this process.
+  if (!SafeFile::spliceAtomically(path, file.fd(), at, skip, put))
     return finish(false);
   file.close();
   // An array and its room behind the new text moved by its length.

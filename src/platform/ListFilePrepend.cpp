@@ -207,8 +207,10 @@ int copyingPrepend(const QString &path, int lockFd, const QByteArray &key, const
   done->length = element.size() + 1;
   // Forgotten first: a reader never takes the record for a file it does not describe.
   recordWrite(lockFd, nullptr);
-  if (!SafeFile::writeAtomically(path, head.left(at) + QByteArray(qsizetype(room), ' ') + '\n' + element, fd,
-                                 at + blanks))
+  // The head is copied by the kernel as the rest is: a box behind a long one (the OutBox behind
+  // the InBox) makes no second copy of the list here.
+  head = QByteArray();
+  if (!SafeFile::spliceAtomically(path, fd, at, blanks, QByteArray(qsizetype(room), ' ') + '\n' + element))
     return finish(-1);
   return finish(1);
 }
@@ -251,7 +253,6 @@ bool prependAll(const QString &path, const QString &key, const QVariantList &val
       recordPlainWrite(lock.fd(), path);
     return written;
   };
-  QByteArray bytes;
   const QByteArray element = elementsXml(values);
   const QByteArray keyBytes = key.toUtf8();
   // Only a plain key names the array directly in the text.
@@ -278,36 +279,57 @@ bool prependAll(const QString &path, const QString &key, const QVariantList &val
              [&](Prepended *done) { return copyingPrepend(path, lock.fd(), keyBytes, element, done); }))
     return taken > 0;
   Prepended done;
-  if (SafeFile::readRegular(path, &bytes, SafeFile::kListMaxReadBytes) != SafeFile::ReadResult::Read ||
-      bytes.startsWith("bplist"))
+  // Mapped, not read: the text is walked where it lies and the new file is made of the old one's
+  // bytes copied by the kernel around the new ones, so a long list passes through no buffer here.
+  MappedList file(path);
+  if (!file.ok() || file.bytes().startsWith("bplist"))
     return parsed();
+  const QByteArray &bytes = file.bytes();
   bool emptyArray = false;
   qsizetype missingAt = -1;
   const qsizetype at = insertionPoint(bytes, keyBytes, &emptyArray, &missingAt);
-  done.before = identityOf(path);
+  done.before = file.identity();
+  // Where the element goes is told in every case, so that a reader holding the file as it was
+  // takes that one record: a box written empty or not there yet gets it with no room in front.
+  const auto noRoomAt = [&](qsizetype arrayStart) {
+    done.key = key;
+    done.start = arrayStart;
+    done.at = arrayStart;
+    done.roomEnd = arrayStart;
+    done.length = element.size() + 1;
+  };
+  qsizetype spliceAt = -1, skip = 0;
+  QByteArray put;
   if (at >= 0 && emptyArray) {
-    bytes.replace(at, qsizetype(sizeof("<array/>") - 1), "<array>\n" + element + "\n</array>");
+    spliceAt = at;
+    skip = qsizetype(sizeof("<array/>") - 1);
+    put = "<array>\n" + element + "\n</array>";
+    noRoomAt(at + qsizetype(sizeof("<array>") - 1));
   } else if (at >= 0) {
     // Fresh room in front, in place of the old room's blanks.
-    qsizetype blanks = 0;
-    while (at + blanks < bytes.size() && bytes.at(at + blanks) == ' ')
-      ++blanks;
+    while (at + skip < bytes.size() && bytes.at(at + skip) == ' ')
+      ++skip;
     const qint64 room = roomFor(bytes.size());
-    bytes.replace(at, blanks, QByteArray(qsizetype(room), ' ') + '\n' + element);
+    spliceAt = at;
+    put = QByteArray(qsizetype(room), ' ') + '\n' + element;
     done.key = key;
     done.start = at;
     done.at = at + room;
     done.roomEnd = done.at;
     done.length = element.size() + 1;
   } else if (missingAt >= 0) {
-    bytes.insert(missingAt, "<key>" + keyBytes + "</key>\n<array>\n" + element + "\n</array>\n");
+    const QByteArray opening = "<key>" + keyBytes + "</key>\n<array>";
+    spliceAt = missingAt;
+    put = opening + '\n' + element + "\n</array>\n";
+    noRoomAt(missingAt + opening.size());
   } else {
     return parsed(); // not plainly one of ours: the parser decides, and sets a damaged file aside
   }
   // Forgotten first: a reader never takes the record for a file it does not describe.
   recordWrite(lock.fd(), nullptr);
-  if (!SafeFile::writeAtomically(path, bytes))
+  if (!SafeFile::spliceAtomically(path, file.fd(), spliceAt, skip, put))
     return false;
+  file.close();
   if (way)
     *way = PrependWay::Inserted;
   // A reader that holds the file as it was takes the one element from here, not the whole text.

@@ -259,7 +259,7 @@ bool writeAtomically(const QString &path, const QByteArray &bytes, QFileDevice::
 
 namespace {
 bool writeParts(const QString &path, const QByteArray &bytes, int from, qint64 offset, qint64 end,
-                const QByteArray &tail, QFileDevice::Permissions permissions) {
+                const QByteArray &tail, QFileDevice::Permissions permissions, qint64 restFrom = -1) {
   if (path.isEmpty())
     return false;
   const QByteArray target = QFile::encodeName(path);
@@ -295,6 +295,7 @@ bool writeParts(const QString &path, const QByteArray &bytes, int from, qint64 o
   ok = ok && writeAll(fd, bytes, &error);
   ok = ok && (from < 0 || copyRest(from, offset, fd, &error, end));
   ok = ok && writeAll(fd, tail, &error);
+  ok = ok && (restFrom < 0 || copyRest(from, restFrom, fd, &error));
   // The data must be on the disk before the name points at it.
   if (ok && ::fsync(fd) != 0) {
     ok = false;
@@ -326,6 +327,11 @@ bool writeAtomically(const QString &path, const QByteArray &bytes, int from, qin
 bool writeAtomically(const QString &path, int from, qint64 length, const QByteArray &bytes,
                      QFileDevice::Permissions permissions) {
   return from >= 0 && length >= 0 && writeParts(path, {}, from, 0, length, bytes, permissions);
+}
+
+bool spliceAtomically(const QString &path, int from, qint64 at, qint64 skip, const QByteArray &bytes,
+                      QFileDevice::Permissions permissions) {
+  return from >= 0 && at >= 0 && skip >= 0 && writeParts(path, {}, from, 0, at, bytes, permissions, at + skip);
 }
 
 bool readRegularFile(const QString &path, QByteArray *out, qint64 maxBytes) {

@@ -31,6 +31,11 @@ bool writeAtomically(const QString &path, const QByteArray &bytes, int from, qin
 // as above) followed by `bytes`: one element put at the end of a long list costs its own bytes.
 bool writeAtomically(const QString &path, int from, qint64 length, const QByteArray &bytes,
                      QFileDevice::Permissions permissions = {});
+// The same with the new file made of the open file `from` with `bytes` put in at `at` in place of
+// the `skip` bytes there, what stands before and after copied as above: an element put into the
+// middle of a long list costs its own bytes in this process, never a copy of the list.
+bool spliceAtomically(const QString &path, int from, qint64 at, qint64 skip, const QByteArray &bytes,
+                      QFileDevice::Permissions permissions = {});
 
 // Reads a regular file of at most `maxBytes`. A FIFO, device, folder or socket (also behind a
 // symbolic link) is refused without blocking, as is a larger file; false then, and *out is empty.

@@ -45,8 +45,10 @@ quint32 SMSController::readRefIndex() {
   const QVariant last = settingDict().value(QStringLiteral("smsConcatRefIndex"));
   const quint32 next = last.isValid() ? (quint32(quint8(last.toUInt())) + 1) % 256 : 0;
   settingDict().insert(QStringLiteral("smsConcatRefIndex"), next);
+  // Kept for the next run; the settings file is written beside the window, never synced on this
+  // thread for each recipient of a send.
   if (ConfigManager *config = ConfigManager::sharedConfigManager())
-    config->writeToFile();
+    config->writeToFileBeside();
   return next;
 }
 

@@ -4,13 +4,16 @@
 #include "SafeFile.h"
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <tuple>
@@ -211,6 +214,57 @@ TEST_F(ConfigFixture, AChangeTheDiskRefusesIsToldOnceKeptAndWrittenLater) {
   SafeFile::setWriteFaultForTesting(nullptr);
   cm.reset();
   EXPECT_EQ(onDisk(), 4);
+}
+
+// A write beside the window: the file takes the latest dictionary on a thread of its own, and a
+// write on the window's thread made after it takes its answer first, so the file never goes back
+// to an older dictionary. A write there that the disk refuses is told and kept as writeToFile's.
+std::atomic<QThread *> g_settingsWriter{nullptr};
+
+TEST_F(ConfigFixture, AWriteBesideTheWindowIsInTheFileInTurn) {
+  ScriptedAnswers answers;
+  auto cm = make({{"Main", QVariantMap{{"k", 0}}}});
+  const QString path = cm->configFilePathOfKey(kCMSettingFile);
+  const auto onDisk = [&] {
+    QVariantMap file;
+    Plist::readDictionary(path, &file);
+    return file.value("Main").toMap().value("k").toInt();
+  };
+  SafeFile::setWriteFaultForTesting([](qint64) {
+    g_settingsWriter = QThread::currentThread();
+    return 0;
+  });
+  for (int k = 1; k <= 5; ++k) {
+    cm->setConfigurationByModuleKeyAndValue("Main", "k", k);
+    cm->writeToFileBeside();
+  }
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !cm->writesBesidePending(); }));
+  EXPECT_EQ(onDisk(), 5);
+  EXPECT_NE(g_settingsWriter.load(), QThread::currentThread());
+
+  cm->setConfigurationByModuleKeyAndValue("Main", "k", 6);
+  cm->writeToFileBeside();
+  cm->setConfigurationByModuleKeyAndValue("Main", "k", 7);
+  ASSERT_TRUE(cm->writeToFile());
+  EXPECT_FALSE(cm->writesBesidePending());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(onDisk(), 7);
+
+  SafeFile::setWriteFaultForTesting([](qint64) { return ENOSPC; });
+  cm->setConfigurationByModuleKeyAndValue("Main", "k", 8);
+  cm->writeToFileBeside();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !cm->writesBesidePending(); }));
+  EXPECT_TRUE(cm->writePending());
+  EXPECT_EQ(answers.asked().size(), 1);
+  EXPECT_EQ(onDisk(), 7);
+  SafeFile::setWriteFaultForTesting(nullptr);
+  // The end writes what waits: one beside still on its way, then a change that waited for it.
+  cm->setConfigurationByModuleKeyAndValue("Main", "k", 9);
+  cm->writeToFileBeside();
+  cm->setConfigurationByModuleKeyAndValue("Main", "k", 10);
+  cm->writeToFileBeside();
+  cm.reset();
+  EXPECT_EQ(onDisk(), 10);
 }
 
 // Whatever stands in place of settings.plist, the program starts (no hang on a FIFO, no

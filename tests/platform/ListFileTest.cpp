@@ -250,6 +250,13 @@ TEST_F(ListFiles, APrependCopiesTheRestOfAFileThisModuleWroteAndGivesWhatAParsed
       {"a long box before the InBox",
        throughThisModule({{key, two}, {QStringLiteral("DeletedBox"), many}}),
        {Way::Copied, Way::InPlace}},
+      // The box's first element goes where the reader is told, with no room in front yet.
+      {"the box not there yet",
+       throughThisModule({{QStringLiteral("OutBox"), two}}),
+       {Way::Inserted, Way::Copied, Way::InPlace}},
+      {"the box written empty",
+       throughThisModule({{key, QVariantList()}, {QStringLiteral("OutBox"), two}}),
+       {Way::Inserted, Way::Copied, Way::InPlace}},
       {"written by another writer",
        [&](const QString &p) {
          ASSERT_TRUE(Plist::writeFile(p, QVariantMap{{key, two}}));

@@ -119,6 +119,18 @@ TEST(SafeFile, AnInjectedWriteErrorAnswersNoAndLeavesNothingBehind) {
   EXPECT_EQ(othersIn(dir.path(), {"a.plist", "source"}), QStringList());
   EXPECT_TRUE(SafeFile::writeAtomically(path, "head:", from, 4));
   EXPECT_EQ(readAll(path), "head:456789");
+  // Bytes put in the middle of another file in place of some of its own: a failure while the
+  // rest behind them is copied leaves the old file too.
+  g_calls = 0;
+  SafeFile::setWriteFaultForTesting([](qint64) { return ++g_calls > 2 ? ENOSPC : 0; });
+  EXPECT_FALSE(SafeFile::spliceAtomically(path, from, 3, 2, "<put>"));
+  SafeFile::setWriteFaultForTesting(nullptr);
+  EXPECT_EQ(readAll(path), "head:456789");
+  EXPECT_EQ(othersIn(dir.path(), {"a.plist", "source"}), QStringList());
+  EXPECT_TRUE(SafeFile::spliceAtomically(path, from, 3, 2, "<put>"));
+  EXPECT_EQ(readAll(path), "012<put>56789");
+  EXPECT_TRUE(SafeFile::spliceAtomically(path, from, 10, 0, "!"));
+  EXPECT_EQ(readAll(path), "0123456789!");
   ::close(from);
 }
 

@@ -117,13 +117,25 @@ TEST_F(ListFiles, APrependIsRecordedUntilTheFileIsWrittenAnotherWay) {
   EXPECT_EQ(text.mid(told.start, told.at - told.start), QByteArray(told.at - told.start, ' '));
   EXPECT_TRUE(text.mid(told.at, told.length).startsWith("\n<dict>"));
 
+  // A box not there yet is made with the record in it, and the word names it and its place.
+  const ListFile::Identity withNew = ListFile::identityOf(path);
+  ASSERT_TRUE(ListFile::prepend(path, "DraftBox", single("d", "5", 1)));
+  ASSERT_TRUE(ListFile::lastPrepend(path, &told));
+  EXPECT_TRUE(told.before == withNew);
+  EXPECT_EQ(told.key, QStringLiteral("DraftBox"));
+  QFile drafted(path);
+  ASSERT_TRUE(drafted.open(QIODevice::ReadOnly));
+  QVariant element;
+  ASSERT_TRUE(
+      Plist::fromData("<plist version=\"1.0\">" + drafted.readAll().mid(told.at, told.length) + "</plist>", &element));
+  EXPECT_EQ(element, QVariant(single("d", "5", 1)));
+
   struct Case {
     const char *name;
     std::function<void()> change;
   };
   const Case cases[] = {
       {"a parsed write", [&] { SmsListFiles::writeBox(path, OutBox, {single("o", "4", 1)}); }},
-      {"a prepend into a missing key", [&] { ListFile::prepend(path, "DraftBox", single("d", "5", 1)); }},
       {"a writer from outside",
        [&] {
          Plist::writeFile(path, QVariantMap{{"InBox", QVariantList()}});

@@ -4,6 +4,7 @@
 // what a fresh read of the file gives. A quit in the middle of the run keeps every recipient's text.
 #include "SmsKeptFixture.h"
 
+#include "ConfigManager.h"
 #include "ListFile.h"
 #include "Plist.h"
 #include "SmsRecord.h"
@@ -67,6 +68,60 @@ protected:
       EXPECT_EQ(service->pcStoredParts(box), fresh.pcStoredParts(box));
     }
   }
+
+  // Four recipients, the second refused: the three sent filed in the OutBox by the backend, the
+  // refused one's text kept as a PC draft; `outBefore` and `draftsBefore` the boxes' sizes before.
+  void sendToFourWithOneRefused(int outBefore, int draftsBefore) {
+    c()->sendState().delayMs = 20;
+    backend->control(QStringLiteral("SetSendFailure"), {QStringLiteral("+15550302"), 1});
+    const QString text = QStringLiteral("The meeting moves to Thursday");
+    const int parses = g_pcParses;
+    typeMessage(QStringLiteral("+15550301;+15550302;+15550303;+15550304"), text)->SendMessageBtn->click();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !c()->sendState().running; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+      return c()->pendingPcWriteCount() == 0 && c()->boxList(AT_PC, DraftBox).size() == draftsBefore + 1 &&
+             c()->boxList(AT_PC, OutBox).size() == outBefore + 3;
+    }));
+    ASSERT_TRUE(quiet());
+
+    // What the user meets: the refused number named, its draft first in the Drafts box with the
+    // text typed, the three sent in the OutBox.
+    const QString said = c()->sendingWindow()->newSMSInfoText->text();
+    EXPECT_TRUE(said.contains(word("Not sent, kept as a draft:")) && said.contains(QStringLiteral("+15550302")))
+        << said.toStdString();
+    c()->sendingWindow()->cancelSendBtn->click();
+    choose(AT_PC, DraftBox);
+    ASSERT_EQ(table()->rowCount(), draftsBefore + 1);
+    EXPECT_EQ(textOf(table()->rows().at(0)), text);
+    EXPECT_EQ(table()->rows().at(0).toMap().value(QStringLiteral("mobilephone")).toString(),
+              QStringLiteral("+15550302"));
+    choose(AT_PC, OutBox);
+    EXPECT_EQ(table()->rowCount(), outBefore + 3);
+
+    // The file holds it all, once each.
+    const QVariantList drafts = fileBox("SmsList_PC.plist", "DraftBox");
+    ASSERT_EQ(drafts.size(), draftsBefore + 1);
+    EXPECT_EQ(textOf(drafts.last()), text);
+    EXPECT_EQ(drafts.last().toMap().value(QStringLiteral("mobilephone")).toString(), QStringLiteral("+15550302"));
+    const QStringList sent = texts("SmsList_PC.plist", "OutBox");
+    EXPECT_EQ(sent.count(text), 3);
+    EXPECT_EQ(sent.count(QStringLiteral("sent before")), outBefore);
+    EXPECT_EQ(fileBox("SmsList_PC.plist", "InBox").size(), 300);
+
+    // Neither the draft nor the copies had the program read the list again.
+    EXPECT_EQ(g_pcParses, parses);
+    expectHeldIsTheFile();
+
+    // The reference the last request carried is kept in the settings file, written beside.
+    ConfigManager *config = ConfigManager::sharedConfigManager();
+    ASSERT_NE(config, nullptr);
+    config->settleWritesBeside();
+    QVariantMap settings;
+    ASSERT_TRUE(Plist::readDictionary(config->configFilePathOfKey(kCMSettingFile), &settings));
+    ASSERT_TRUE(config->getConfiguration().contains(QStringLiteral("smsConcatRefIndex")));
+    EXPECT_EQ(settings.value(QStringLiteral("smsConcatRefIndex")),
+              config->getConfiguration().value(QStringLiteral("smsConcatRefIndex")));
+  }
   bool background_ = false;
 };
 
@@ -75,44 +130,18 @@ TEST_F(SmsSendIntoList, ASendToFourWithOneRefusedCostsItsRecordsAndShowsWhatTheF
     GTEST_SKIP() << "no session bus";
   ASSERT_TRUE(ready());
   ASSERT_TRUE(listsIn());
-  c()->sendState().delayMs = 20;
-  backend->control(QStringLiteral("SetSendFailure"), {QStringLiteral("+15550302"), 1});
-  const QString text = QStringLiteral("The meeting moves to Thursday");
-  const int parses = g_pcParses;
-  typeMessage(QStringLiteral("+15550301;+15550302;+15550303;+15550304"), text)->SendMessageBtn->click();
-  ASSERT_TRUE(testsupport::waitUntil([&] { return !c()->sendState().running; }));
-  ASSERT_TRUE(testsupport::waitUntil([&] {
-    return c()->pendingPcWriteCount() == 0 && c()->boxList(AT_PC, DraftBox).size() == 2 &&
-           c()->boxList(AT_PC, OutBox).size() == 4;
-  }));
-  ASSERT_TRUE(quiet());
+  sendToFourWithOneRefused(1, 1);
+}
 
-  // What the user meets: the refused number named, its draft first in the Drafts box with the
-  // text typed, the three sent in the OutBox.
-  const QString said = c()->sendingWindow()->newSMSInfoText->text();
-  EXPECT_TRUE(said.contains(word("Not sent, kept as a draft:")) && said.contains(QStringLiteral("+15550302")))
-      << said.toStdString();
-  c()->sendingWindow()->cancelSendBtn->click();
-  choose(AT_PC, DraftBox);
-  ASSERT_EQ(table()->rowCount(), 2);
-  EXPECT_EQ(textOf(table()->rows().at(0)), text);
-  EXPECT_EQ(table()->rows().at(0).toMap().value(QStringLiteral("mobilephone")).toString(), QStringLiteral("+15550302"));
-  choose(AT_PC, OutBox);
-  EXPECT_EQ(table()->rowCount(), 4);
-
-  // The file holds it all, once each.
-  const QVariantList drafts = fileBox("SmsList_PC.plist", "DraftBox");
-  ASSERT_EQ(drafts.size(), 2);
-  EXPECT_EQ(textOf(drafts.last()), text);
-  EXPECT_EQ(drafts.last().toMap().value(QStringLiteral("mobilephone")).toString(), QStringLiteral("+15550302"));
-  const QStringList sent = texts("SmsList_PC.plist", "OutBox");
-  EXPECT_EQ(sent.count(text), 3);
-  EXPECT_EQ(sent.count(QStringLiteral("sent before")), 1);
-  EXPECT_EQ(fileBox("SmsList_PC.plist", "InBox").size(), 300);
-
-  // Neither the draft nor the copies had the program read the list again.
-  EXPECT_EQ(g_pcParses, parses);
-  expectHeldIsTheFile();
+// A list that holds only received messages: the first sent copy and the first kept draft make
+// their boxes in the file, and cost their records all the same.
+TEST_F(SmsSendIntoList, TheFirstSentCopyAndDraftOfAListCostTheirRecords) {
+  pcList = {{"InBox", pcList.value(QStringLiteral("InBox"))}};
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(ready());
+  ASSERT_TRUE(listsIn());
+  sendToFourWithOneRefused(0, 0);
 }
 
 // The backend files a sent message in front of the OutBox, and before the program has taken it a

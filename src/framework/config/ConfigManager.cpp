@@ -14,6 +14,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QThreadPool>
 #include <QTimer>
 #include <cstdio>
 #include <pwd.h>
@@ -145,6 +146,13 @@ ConfigManager::ConfigManager(const Locations &locations, QObject *parent) : QObj
 ConfigManager::~ConfigManager() {
   // The last chance for a change the disk refused so far (told already, if it fails again).
   writeFailureTold_ = true;
+  settleWritesBeside();
+  // The writer's thread has let go of this object too (it tells its answer through it).
+  if (besidePool_)
+    besidePool_->waitForDone();
+  // A change that waited for the write on its way goes now.
+  if (besideWanted_)
+    writeToFile();
   if (writePending_ && writeToFile())
     qInfo() << "ConfigManager: the pending settings were saved at the end";
   if (g_sharedConfigManager == this)
@@ -430,6 +438,9 @@ bool ConfigManager::writeToFile() {
   // anything of the user's.
   if (QFileInfo(path).isSymLink())
     qWarning() << "ConfigManager:" << path << "is a symbolic link; replacing the link, not its target";
+  // This write holds every change a write beside would: that one's answer first, none after.
+  settleWritesBeside();
+  besideWanted_ = false;
   const QByteArray text = Plist::toXml(settingDict_);
   if (!writePending_ && !text.isEmpty() && fileIsHeld(path, text))
     return true;
@@ -437,6 +448,89 @@ bool ConfigManager::writeToFile() {
   const bool ok =
       !text.isEmpty() && SafeFile::writeAtomically(path, text, QFileDevice::Permissions(kPrivateFilePermissions));
   held_ = ok ? heldFileOf(path, text) : HeldFile();
+  wroteSettings(path, ok);
+  return ok;
+}
+
+void ConfigManager::writeToFileBeside() {
+  if (configFilePathOfKey(kCMSettingFile).isEmpty())
+    return;
+  besideWanted_ = true;
+  // One on its way: its answer starts the next, with the dictionary as it is then.
+  if (!besideRunning_)
+    startWriteBeside();
+}
+
+void ConfigManager::startWriteBeside() {
+  besideWanted_ = false;
+  const QString path = configFilePathOfKey(kCMSettingFile);
+  if (path.isEmpty())
+    return;
+  if (QFileInfo(path).isSymLink())
+    qWarning() << "ConfigManager:" << path << "is a symbolic link; replacing the link, not its target";
+  if (!besidePool_) {
+    besidePool_ = new QThreadPool(this);
+    besidePool_->setMaxThreadCount(1);
+  }
+  besideRunning_ = true;
+  besidePath_ = path;
+  const auto write = std::make_shared<BesideWrite>();
+  beside_ = write;
+  // The dictionary is shared, not copied: a change made meanwhile here detaches from it.
+  besidePool_->start([this, write, path, dict = settingDict_, held = held_, force = writePending_] {
+    WrittenBeside written;
+    const QByteArray text = Plist::toXml(dict);
+    const HeldFile now = held.size >= 0 ? heldFileOf(path, {}) : HeldFile();
+    if (!force && !text.isEmpty() && held.text == text && now.size == held.size && now.mtimeNs == held.mtimeNs &&
+        now.inode == held.inode) {
+      written.ok = true;
+      written.held = held;
+    } else {
+      written.ok =
+          !text.isEmpty() && SafeFile::writeAtomically(path, text, QFileDevice::Permissions(kPrivateFilePermissions));
+      if (written.ok)
+        written.held = heldFileOf(path, text);
+    }
+    {
+      std::lock_guard<std::mutex> g(write->lock);
+      write->done = true;
+      write->written = written;
+    }
+    write->made.notify_all();
+    QMetaObject::invokeMethod(
+        this,
+        [this, write, path, written] {
+          // Taken already where it was waited for.
+          if (beside_ == write)
+            takeWriteBeside(path, written);
+          if (!besideRunning_ && besideWanted_)
+            startWriteBeside();
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void ConfigManager::settleWritesBeside() {
+  if (!besideRunning_ || !beside_)
+    return;
+  const std::shared_ptr<BesideWrite> write = beside_;
+  WrittenBeside written;
+  {
+    std::unique_lock<std::mutex> g(write->lock);
+    write->made.wait(g, [&] { return write->done; });
+    written = write->written;
+  }
+  takeWriteBeside(besidePath_, written);
+}
+
+void ConfigManager::takeWriteBeside(const QString &path, const WrittenBeside &written) {
+  besideRunning_ = false;
+  beside_.reset();
+  held_ = written.held;
+  wroteSettings(path, written.ok);
+}
+
+void ConfigManager::wroteSettings(const QString &path, bool ok) {
   if (!ok) {
     writeFailed(path);
   } else if (writePending_) {
@@ -449,7 +543,6 @@ bool ConfigManager::writeToFile() {
   // (and, before, this process itself) throw away edits for the old contents.
   if (ok && synchronousEnabled())
     postSettingsChanged();
-  return ok;
 }
 
 ConfigManager::HeldFile ConfigManager::heldFileOf(const QString &path, QByteArray text) {
@@ -540,6 +633,8 @@ void ConfigManager::onSettingsChangedSignal(const QDBusMessage &message) {
 }
 
 void ConfigManager::resetSettings() {
+  // A write beside on its way is in the file before it is read.
+  settleWritesBeside();
   // Changes the disk has not taken yet are newer than the file.
   if (writePending_) {
     qWarning() << "ConfigManager: not reloading the settings while changes wait to be saved";

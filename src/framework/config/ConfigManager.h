@@ -7,7 +7,10 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
+#include <condition_variable>
 #include <functional>
+#include <memory>
+#include <mutex>
 
 // Keys of the data-file table. Each key is also the file or folder name under the ModemList
 // folder; a leading "/" only marks a sub-folder.
@@ -120,6 +123,14 @@ public:
   // write the disk refuses keeps the change in the live dictionary, tells the user once (until a
   // write succeeds) and is tried again every kWriteRetryMs.
   bool writeToFile();
+  // The same write made beside the window: the dictionary as it is now goes to a writer thread
+  // (a change made while one is on its way goes with the next, the latest dictionary then), and
+  // its answer comes back here as writeToFile's does. writeToFile, a reload and the end take
+  // such a write's answer first, so the file never goes back to an older dictionary.
+  void writeToFileBeside();
+  // Waits for a write beside and takes its answer (the end, a write or reload on this thread).
+  void settleWritesBeside();
+  bool writesBesidePending() const { return besideRunning_ || besideWanted_; }
   bool writePending() const { return writePending_; }
   static constexpr int kWriteRetryMs = 30000;
   void flush() { writeToFile(); }
@@ -177,4 +188,24 @@ private:
   HeldFile held_;
   static HeldFile heldFileOf(const QString &path, QByteArray text);
   bool fileIsHeld(const QString &path, const QByteArray &text) const;
+  // What a write beside did: whether the file holds the dictionary, and the file as it left it.
+  struct WrittenBeside {
+    bool ok = false;
+    HeldFile held;
+  };
+  void startWriteBeside();
+  void takeWriteBeside(const QString &path, const WrittenBeside &written);
+  void wroteSettings(const QString &path, bool ok);
+  // The write on its way: its answer, once made, and the wait for it.
+  struct BesideWrite {
+    std::mutex lock;
+    std::condition_variable made;
+    bool done = false;
+    WrittenBeside written;
+  };
+  class QThreadPool *besidePool_ = nullptr;
+  std::shared_ptr<BesideWrite> beside_;
+  QString besidePath_;
+  bool besideRunning_ = false;
+  bool besideWanted_ = false;
 };
