@@ -280,6 +280,11 @@ bool writeSpansWithWord(int fd, int lockFd, const ListFile::Identity &file,
   const QByteArray word = spansLine(file, spans);
   if (word.isEmpty())
     return false;
+  // A medium that refuses writes (read-only, full), as tests make it: nothing is touched.
+  if (const int fault = SafeFile::injectedWriteFault(word.size())) {
+    qWarning() << "list file: a change could not be written in place:" << std::strerror(fault);
+    return false;
+  }
   if (::pwrite(lockFd, word.constData(), size_t(word.size()), 0) != word.size() ||
       ::ftruncate(lockFd, word.size()) != 0 || ::fdatasync(lockFd) != 0) {
     recordWrite(lockFd, nullptr);

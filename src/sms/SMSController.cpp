@@ -145,6 +145,10 @@ void SMSController::initializeController() {
   // Taken after the write's answer, never inside a read of the card's list that waited for it.
   connect(service, &SmsService::cardWriteFailed, this, &SMSController::cardWriteFailed,
           Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+  connect(service, &SmsService::cardWriteRefused, this, &SMSController::cardWriteRefused,
+          Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+  connect(service, &SmsService::cardListReadBeside, this, &SMSController::takeCardListBeside,
+          Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
   // Every orderly ending (window, menu, SIGTERM) passes here: nothing kept is lost with the program.
   if (QCoreApplication *app = QCoreApplication::instance())
     connect(app, &QCoreApplication::aboutToQuit, this, &SMSController::saveBeforeQuit, Qt::UniqueConnection);

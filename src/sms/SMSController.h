@@ -634,8 +634,15 @@ public:
   // A draft of the card's DraftBox taken out as takeCardRecords takes records; -1 when the card's
   // boxes are not held or do not hold it (deleteDraft changes the file itself).
   int takeCardDraft(const SmsDraftKey &key);
-  // A change of the card's list that did not reach the file: the list is read again.
+  // A change of the card's list that did not reach the file because the card went: the list is
+  // read again (none, without the card).
   void cardWriteFailed();
+  // The card refused a change while it stayed (full, read-only): said once; the service reads the
+  // list again beside the window and the boxes and the table take it (takeCardListBeside).
+  void cardWriteRefused();
+  // The card's list read beside the window (a refused write, a file another writer changed): the
+  // held boxes become the file's, the table keeping its view where it is the same messages.
+  void takeCardListBeside();
   // Marks entries leaving `sourceBox` for the DeletedBox (4) or ImportantBox (5).
   static void setPreLocationAndStateToDeletdArray(QVariantList &entries, int sourceBox, int destBox);
   // Copies entries into a PC box (appended; the file's own box, read under the lock).
@@ -1010,6 +1017,7 @@ private:
   int arrivalsWaiting_ = 0;
   bool arrivalsWaitingKept_ = true;
   QString arrivalsWaitingNotice_;
+  bool cardRefusalTold_ = false;
   int editorRun_ = 0;
   // The editor run the send run took its text from (-1: none).
   int sentEditorRun_ = -1;

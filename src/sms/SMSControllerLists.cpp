@@ -5,6 +5,7 @@
 #include "ListFile.h"
 #include "Neighbourhood.h"
 #include "NotificationCenter.h"
+#include "QELAlertPanel.h"
 #include "QELMsgCenter.h"
 #include "SMSController.h"
 #include "SMSPage.h"
@@ -254,6 +255,32 @@ void SMSController::loadBoxinSIMList() {
     if (full && settings->currentSMSStorePosition() == AT_SIM)
       alertFullWithPosition(AT_SIM, 0);
   }
+}
+
+void SMSController::cardWriteRefused() {
+  if (cardRefusalTold_)
+    return;
+  cardRefusalTold_ = true;
+  NSBeginAlertPanelExt(word("Warning"),
+                       word("The memory card's message list could not be written (is the card full or read-only?). "
+                            "The messages are shown as the card holds them."),
+                       word("OK"));
+}
+
+void SMSController::takeCardListBeside() {
+  SmsService *service = SmsService::sharedSmsService();
+  QVariantMap dict;
+  if (!service || !service->takeCardListRead(&dict) || !hasPosition(AT_TCARD))
+    return;
+  messagesFromTcard_.clear();
+  cardTakenOut_ = 0;
+  for (int box : {InBox, OutBox, DraftBox, DeletedBox, ImportantBox}) {
+    const QString key = smsBoxNames().at(box);
+    messagesFromTcard_.insert(key, namedList(dict.value(key).toList()));
+  }
+  if (getCurrentPosition() == AT_TCARD)
+    reloadTable();
+  refreshTreeCounts();
 }
 
 void SMSController::loadMessagesInPosition(int position) {

@@ -146,6 +146,14 @@ public:
   // Whether the boxes the controller holds are the card list at `path` (or will be, once the
   // changes handed over are written): no read of it is needed.
   bool cardListHeld(const QString &path);
+  // The card's list read again beside the window, once the card's writes handed over are in (a
+  // write the card refused, a file another writer changed): told by cardListReadBeside(), taken
+  // by takeCardListRead(). A read that a change handed over meanwhile may not hold is made again.
+  void readCardListBeside(const QString &path);
+  // The boxes of the last read made beside the window, with the file they came from; false when
+  // none is in (or it is no longer the card's list).
+  bool takeCardListRead(QVariantMap *dict);
+  bool cardListReading() const { return cardRead_ != nullptr; }
   // Reloads the PC lists, then the cached list of the box (empty for a box the PC has not).
   QVariantList getAllPcListByBox(int box);
   void loadBoxInSIMList();
@@ -297,6 +305,11 @@ signals:
   // A change of the card's list could not be written (the card went, the disk refused it): the
   // records held are not the file's.
   void cardWriteFailed();
+  // A change of the card's list the card refused while it stayed (full, read-only, its list not
+  // writable): the file holds what it held, and its list is read again beside the window.
+  void cardWriteRefused();
+  // The card's list read beside the window is in (takeCardListRead).
+  void cardListReadBeside();
 
 private:
   QVariantList *pcListRef(int box);
@@ -427,6 +440,10 @@ private:
   std::shared_ptr<PcWriter> cardWriter_;
   QString cardPath_;
   ListFile::Identity cardPrint_;
+  struct CardRead;
+  std::shared_ptr<CardRead> cardRead_, cardReadIn_;
+  void takeCardListReadBeside(const std::shared_ptr<CardRead> &read);
+  bool cardReadAgain_ = false;
   void takeCardWrites();
   // The card's writer, made when first wanted.
   PcWriter &cardWriter();

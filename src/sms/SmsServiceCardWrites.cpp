@@ -5,8 +5,11 @@
 #include "SmsService.h"
 #include "SmsServiceDetail.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
+#include <QPointer>
+#include <QThreadPool>
 
 using namespace smsservice;
 
@@ -57,23 +60,105 @@ void SmsService::takeCardWrites() {
     std::lock_guard<std::mutex> g(cardWriter_->lock);
     done.swap(cardWriter_->done);
   }
-  bool failed = false;
+  bool gone = false, refused = false, changedElsewhere = false;
   for (const PcWriter::Done &d : std::as_const(done)) {
     if (!d.written) {
-      failed = true;
+      // The card taken out (its list's folder gone), or the card refused the write while it stayed
+      // (full, read-only): a lock another writer held is waited for by the writer itself.
+      if (cardPath_.isEmpty() || !QFileInfo(QFileInfo(cardPath_).absolutePath()).isDir())
+        gone = true;
+      else
+        refused = true;
       cardPrint_ = {};
     } else if (cardPrint_.size >= 0 && d.before() == cardPrint_) {
       // The file this write made is the held boxes with the changes handed over so far.
       cardPrint_ = d.replaced.after;
     } else if (cardPrint_.size >= 0) {
-      // Changed by someone else in between: the held boxes are read again at the next load.
+      // Changed by someone else in between: the write found its records by what they hold, and
+      // the boxes are read again beside the window, this write and the other writer's in them.
+      changedElsewhere = true;
       cardPrint_ = {};
     }
   }
-  if (!failed)
+  if (gone) {
+    qWarning() << "a changed message could not be written to the memory card's list";
+    emit cardWriteFailed();
     return;
-  qWarning() << "a changed message could not be written to the memory card's list";
-  emit cardWriteFailed();
+  }
+  if (refused) {
+    qWarning() << "the memory card refused a change of its message list; the list is read again as it is";
+    emit cardWriteRefused();
+  }
+  // Never read again on the window's thread for it: a 100,000-message card list is seconds there.
+  if (refused || changedElsewhere)
+    readCardListBeside(cardPath_);
+}
+
+struct SmsService::CardRead {
+  QString path;
+  QVariantMap dict;
+  ListFile::Identity identity;
+  quint64 seq = 0;
+};
+
+void SmsService::readCardListBeside(const QString &path) {
+  if (path.isEmpty())
+    return;
+  if (cardRead_) {
+    cardReadAgain_ = true;
+    return;
+  }
+  auto read = std::make_shared<CardRead>();
+  read->path = path;
+  cardRead_ = read;
+  cardReadAgain_ = false;
+  std::shared_ptr<PcWriter> writer = cardWriter_;
+  QPointer<SmsService> self(this);
+  QThreadPool::globalInstance()->start([read, writer, self] {
+    // The changes handed over are in the file first: the read holds them.
+    if (writer) {
+      writer->waitDone();
+      read->seq = writer->handedSeq();
+    }
+    const ListFile::Identity before = ListFile::identityOf(read->path);
+    ListFile::read(read->path, &read->dict);
+    read->identity = ListFile::identityOf(read->path) == before ? before : ListFile::Identity{};
+    if (QCoreApplication *app = QCoreApplication::instance())
+      QMetaObject::invokeMethod(
+          app,
+          [self, read] {
+            if (self)
+              self->takeCardListReadBeside(read);
+          },
+          Qt::QueuedConnection);
+  });
+}
+
+void SmsService::takeCardListReadBeside(const std::shared_ptr<CardRead> &read) {
+  if (cardRead_ != read)
+    return;
+  cardRead_.reset();
+  takeCardWrites();
+  // A change handed over after the read began, or a file that changed under it: read again, so
+  // that the boxes taken are the file with every change in it.
+  const bool later = cardWriter_ && (cardWriter_->pending() || cardWriter_->handedSeq() != read->seq);
+  const bool moved = read->identity.size < 0 && QFileInfo::exists(read->path);
+  if (cardReadAgain_ || later || moved) {
+    readCardListBeside(read->path);
+    return;
+  }
+  cardPath_ = read->path;
+  cardPrint_ = read->identity;
+  cardReadIn_ = read;
+  emit cardListReadBeside();
+}
+
+bool SmsService::takeCardListRead(QVariantMap *dict) {
+  const std::shared_ptr<CardRead> read = std::exchange(cardReadIn_, nullptr);
+  if (!read || read->path != cardPath_)
+    return false;
+  *dict = std::move(read->dict);
+  return true;
 }
 
 void SmsService::noteCardListRead(const QString &path, const ListFile::Identity &identity) {
@@ -86,8 +171,8 @@ bool SmsService::cardListHeld(const QString &path) {
   if (path.isEmpty() || path != cardPath_ || cardPrint_.size < 0)
     return false;
   // Writes still on their way end in the file the held boxes already show (a failed one forgets
-  // the print and says so).
-  return cardWritesPending() || ListFile::identityOf(path) == cardPrint_;
+  // the print and says so), and a read beside the window replaces them once it is in.
+  return cardWritesPending() || cardRead_ || ListFile::identityOf(path) == cardPrint_;
 }
 
 void SmsService::waitForCardWrites() {

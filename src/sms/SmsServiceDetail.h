@@ -310,6 +310,16 @@ struct SmsService::PcWriter {
     idle.wait(g, [this] { return !busy && jobs.empty(); });
     --flushing;
   }
+  // Until every job handed over is written (or failed), without hurrying the writer as waitIdle
+  // does (a lock is waited for as long as it takes): for a read beside the window.
+  void waitDone() {
+    std::unique_lock<std::mutex> g(lock);
+    idle.wait(g, [this] { return stop || (!busy && jobs.empty()); });
+  }
+  quint64 handedSeq() {
+    std::lock_guard<std::mutex> g(lock);
+    return lastSeq;
+  }
   // Until the change being written, if any, is in the file and handed back.
   void waitWritten() {
     std::unique_lock<std::mutex> g(lock);

@@ -4,6 +4,7 @@
 // write loses a message or touches what the tab has let go of.
 #include "ModalQuestions.h"
 #include "Plist.h"
+#include "SafeFile.h"
 #include "SmsPcListFixture.h"
 #include "SmsRecord.h"
 #include "SmsSendWindows.h"
@@ -16,9 +17,13 @@
 #include <QTableView>
 #include <QThread>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
+#include <fcntl.h>
 #include <mutex>
+#include <sys/file.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -143,7 +148,9 @@ protected:
   }
   QStringList cardInBox() const {
     QVariantMap dict;
+    g_testReads = true;
     EXPECT_EQ(ListFile::read(cardPath(), &dict), ListFile::ReadState::Read);
+    g_testReads = false;
     return seen(dict.value("InBox").toList());
   }
   QStringList pcDeletedTexts() const {
@@ -444,3 +451,105 @@ TEST_F(CardWrites, AnEditedCardDraftKeptAtTheEndLeavesTheCardList) {
 }
 
 } // namespace
+
+namespace {
+std::atomic<bool> g_cardReadOnly{false};
+int readOnlyCard(qint64) {
+  return g_cardReadOnly ? EROFS : 0;
+}
+} // namespace
+
+// A read mark at a long card list whose write is not let through at once: a lock another writer
+// holds is waited for and the change written once it is free; a card that refuses the write (read-only)
+// is said once and the box and the table become what the file holds; a file another writer
+// changed meanwhile is read again beside the window with the user's change in it. None of them
+// reads the card's list on the window's thread.
+TEST_F(CardWrites, AWriteTheCardDoesNotTakeAtOnceIsRetriedSaidOrReadAgainBesideTheWindow) {
+  enum Way { Locked, ReadOnly, ChangedElsewhere };
+  struct Case {
+    const char *name;
+    Way way;
+  };
+  for (const Case c : {Case{"lock held, then let go", Locked}, Case{"card made read-only", ReadOnly},
+                       Case{"changed by another writer", ChangedElsewhere}}) {
+    SCOPED_TRACE(c.name);
+    const int count = testsupport::kUnderAsan ? 20000 : 100000;
+    QDir(dir.filePath("card")).removeRecursively();
+    QDir().mkpath(dir.filePath("card/SMS"));
+    QFile::remove(pcPath());
+    QVariantList inBox = writeCard(count);
+    showCard(count);
+    QStringList told;
+    answers.reset();
+    answers = std::make_unique<ScriptedAnswers>([&](const ModalQuestion &q) {
+      told << q.message;
+      return ModalQuestions::kDefaultAnswer;
+    });
+    Plist::detail::setListReadPoint(countCardParses);
+    const int parses = g_cardMainParses;
+    const QString other = QStringLiteral("filed by another writer");
+    int lockFd = -1;
+    if (c.way == Locked) {
+      lockFd = ::open(QFile::encodeName(cardPath() + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT, 0600);
+      ASSERT_GE(lockFd, 0);
+      ASSERT_EQ(::flock(lockFd, LOCK_EX), 0);
+    } else if (c.way == ReadOnly) {
+      g_cardReadOnly = true;
+      SafeFile::setWriteFaultForTesting(readOnlyCard);
+    } else {
+      // Another program puts a message at the end of the card's InBox.
+      QVariantList changed = inBox;
+      changed << records::single(other, "+1999", 0);
+      g_testReads = true;
+      ASSERT_TRUE(Plist::writeFile(
+          cardPath(), QVariantMap{{"InBox", changed}, {"OutBox", QVariantList()}, {"DraftBox", QVariantList()}}));
+      g_testReads = false;
+      inBox = changed;
+    }
+    page.msgBoxList->selectRow(5);
+    EXPECT_FALSE(SmsRecord::isUnread(sms->boxList(AT_TCARD, InBox).at(5).toMap())) << "read in the held box at once";
+    if (c.way == Locked) {
+      // Still waiting for the lock, nothing given up.
+      EXPECT_TRUE(testsupport::waitUntil([&] { return service->cardWritesPending(); }));
+      ::flock(lockFd, LOCK_UN);
+      ::close(lockFd);
+      ASSERT_TRUE(testsupport::waitUntil([&] { return !service->cardWritesPending(); }));
+      EXPECT_TRUE(same(cardInBox(), expected(inBox, {5}, {})));
+    } else if (c.way == ReadOnly) {
+      // The card refused it (a second change too): said once, and the box and the table as the card holds them.
+      ASSERT_TRUE(testsupport::waitUntil([&] {
+        return !told.isEmpty() && !service->cardListReading() &&
+               SmsRecord::isUnread(sms->boxList(AT_TCARD, InBox).at(5).toMap());
+      })) << told.size()
+          << service->cardListReading() << service->cardWritesPending();
+      page.msgBoxList->selectRow(6);
+      ASSERT_TRUE(testsupport::waitUntil([&] {
+        return !service->cardWritesPending() && !service->cardListReading() &&
+               SmsRecord::isUnread(sms->boxList(AT_TCARD, InBox).at(6).toMap());
+      }));
+      g_cardReadOnly = false;
+      SafeFile::setWriteFaultForTesting(nullptr);
+      EXPECT_EQ(told.size(), 1) << "said once";
+      EXPECT_TRUE(same(cardInBox(), seen(inBox))) << "the file as it was";
+      EXPECT_TRUE(same(seen(sms->boxList(AT_TCARD, InBox)), seen(inBox))) << "the box as the file holds it";
+      EXPECT_TRUE(same(seen(sms->tableModel()->rows()), seen(inBox))) << "and the table";
+    } else {
+      // Read again beside the window: the other writer's message and the user's change both kept.
+      ASSERT_TRUE(testsupport::waitUntil([&] {
+        return !service->cardWritesPending() && !service->cardListReading() &&
+               sms->boxList(AT_TCARD, InBox).size() == count + 1;
+      }));
+      const QStringList wanted = expected(inBox, {5}, {});
+      EXPECT_TRUE(same(cardInBox(), wanted));
+      EXPECT_TRUE(same(seen(sms->boxList(AT_TCARD, InBox)), wanted));
+      EXPECT_EQ(sms->tableModel()->rowCount(), count + 1);
+    }
+    if (c.way != ReadOnly) {
+      EXPECT_TRUE(told.isEmpty());
+    }
+    // A load afterwards takes the boxes held: they are the file.
+    sms->loadSmsList();
+    EXPECT_EQ(g_cardMainParses, parses) << "the card's list read on the window's thread";
+    Plist::detail::setListReadPoint(nullptr);
+  }
+}
