@@ -92,6 +92,13 @@ protected:
     ASSERT_EQ(sms->getCurrentPosition(), AT_TCARD);
     ASSERT_EQ(sms->tableModel()->rowCount(), rows);
   }
+  // The row of the shown box whose text is `text`, or -1.
+  int rowWithText(const QString &text) const {
+    for (int r = 0; r < sms->tableModel()->rowCount(); ++r)
+      if (SmsRecord::text(sms->tableModel()->rows().at(r).toMap()) == text)
+        return r;
+    return -1;
+  }
   void show(int position, int box) {
     page.saveAtPos->setCurrentRow(sms->qelPositionManager().getPositionOrderByPositon(position));
     sms->selectSaveAt();
@@ -333,10 +340,7 @@ TEST_F(CardWrites, ACopyIntoTheCardAndACardDraftSavedAgainCostTheirRecords) {
       // The second draft opened, edited and saved: the PC takes the new copy, the card loses
       // the old one.
       show(AT_TCARD, DraftBox);
-      int row = -1;
-      for (int r = 0; r < sms->tableModel()->rowCount(); ++r)
-        if (SmsRecord::text(sms->tableModel()->rows().at(r).toMap()) == "card draft two")
-          row = r;
+      const int row = rowWithText("card draft two");
       ASSERT_GE(row, 0);
       page.msgBoxList->selectRow(row);
       sms->sendMessageInDraftBox();
@@ -414,10 +418,7 @@ TEST_F(CardWrites, AnEditedCardDraftKeptAtTheEndLeavesTheCardList) {
   writeCard(300, drafts);
   showCard(300);
   show(AT_TCARD, DraftBox);
-  int row = -1;
-  for (int r = 0; r < sms->tableModel()->rowCount(); ++r)
-    if (SmsRecord::text(sms->tableModel()->rows().at(r).toMap()) == "card draft one")
-      row = r;
+  const int row = rowWithText("card draft one");
   ASSERT_GE(row, 0);
   page.msgBoxList->selectRow(row);
   sms->sendMessageInDraftBox();
