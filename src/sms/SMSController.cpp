@@ -147,6 +147,8 @@ void SMSController::initializeController() {
           Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
   connect(service, &SmsService::cardWriteRefused, this, &SMSController::cardWriteRefused,
           Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+  connect(service, &SmsService::pcWriteRefused, this, &SMSController::pcWriteRefused,
+          Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
   connect(service, &SmsService::cardListReadBeside, this, &SMSController::takeCardListBeside,
           Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
   // Every orderly ending (window, menu, SIGTERM) passes here: nothing kept is lost with the program.

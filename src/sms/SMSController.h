@@ -640,6 +640,10 @@ public:
   // The card refused a change while it stayed (full, read-only): said once; the service reads the
   // list again beside the window and the boxes and the table take it (takeCardListBeside).
   void cardWriteRefused();
+  // A change of the PC list (a delete, a move, a read mark) its writer could not write: said once
+  // for a run of refusals, without taking the keyboard; the service reads the list again beside
+  // the window and pcListsLoaded shows it as the file holds it.
+  void pcWriteRefused();
   // The card's list read beside the window (a refused write, a file another writer changed): the
   // held boxes become the file's, the table keeping its view where it is the same messages.
   void takeCardListBeside();

@@ -267,6 +267,15 @@ void SMSController::cardWriteRefused() {
                        word("OK"));
 }
 
+void SMSController::pcWriteRefused() {
+  NSBeginAlertPanelExt(word("Warning"),
+                       word("A change to the messages on this computer (a delete, a move or a read mark) could not be "
+                            "written: the message list refused it (is the disk full, or the list or its folder "
+                            "read-only?). The messages are shown as the list holds them; make room or allow writing "
+                            "there, then make the change again."),
+                       word("OK"));
+}
+
 void SMSController::takeCardListBeside() {
   SmsService *service = SmsService::sharedSmsService();
   QVariantMap dict;

@@ -310,6 +310,11 @@ signals:
   void cardWriteRefused();
   // The card's list read beside the window is in (takeCardListRead).
   void cardListReadBeside();
+  // A change of the PC list its writer could not write (the file or its folder read-only, the
+  // disk full, a lock that was not let go of before a read or the end): said once for a run of
+  // refusals (again only after a write went in), and the lists are read again beside the window,
+  // so that they show what the file holds (pcListsLoaded).
+  void pcWriteRefused();
 
 private:
   QVariantList *pcListRef(int box);
@@ -453,6 +458,12 @@ private:
   qsizetype letSinceHandBack_ = 0; // records of written changes since memory was last handed back
   qsizetype writtenInPass_ = 0;    // the same since the writer was last idle with nothing held
   void takePcWrites();
+  // A run of refused writes is under way (told once), and the last refused change's number: a read
+  // that did not begin after it is made again.
+  bool pcRefusing_ = false;
+  quint64 pcRefusedSeq_ = 0;
+  // The lists read again once a write was refused, beside the window where the program reads so.
+  void readPcListsAfterRefusal();
   int handOverPcChange(const QString &path, SentChange &&sent);
   void tellWriterPrint();
   // Puts the changes into a read that did not see them, all in one pass over what they name.

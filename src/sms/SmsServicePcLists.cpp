@@ -190,7 +190,18 @@ void SmsService::finishPcListRead() {
   pcLoad_ = nullptr;
   const std::shared_ptr<PcLists> lists = std::exchange(pcLoadedLists_, {});
   const QString path = lists->path;
+  // A change refused after this read began may be in the lists it made (put in as not seen yet):
+  // read again, once the writer is done, so that they are what the file holds.
+  const bool refusedSince = pcRefusedSeq_ > lists->changesIn;
+  if (!refusedSince)
+    pcRefusedSeq_ = 0;
   adoptPcLists(std::move(*lists));
+  if (refusedSince) {
+    pcRefusedSeq_ = 0;
+    startLoadingPcLists();
+    emit pcListsLoaded();
+    return;
+  }
   // Stored into while it was read: one message filed in front of a box is taken alone (a long
   // list's read takes a while, and its counts follow the arrival at once); anything else (another
   // writer, several messages) is read again, off this thread too.

@@ -305,6 +305,7 @@ void SmsService::takePcWrites() {
     done.swap(writer_->done);
   }
   qsizetype let = 0;
+  bool refused = false, tell = false;
   // What the written changes held (at a million records, hundreds of megabytes of packed records
   // going back to the system) is let go of beside the main thread.
   auto letting = std::make_shared<QList<SentChange>>();
@@ -321,11 +322,18 @@ void SmsService::takePcWrites() {
     }
     const ListFile::Identity held{pcPrint_.size, pcPrint_.mtimeNs, pcPrint_.inode};
     if (!d.written) {
-      // The lists hold a change the file has not: read whole at the next load.
-      qWarning() << "a changed message could not be written to the PC list";
+      // The lists hold a change the file has not (the writer gave up only on what waiting does not
+      // mend): said once for the run of refusals, and read again as the file holds it.
+      qWarning() << "a changed message could not be written to the PC list; the list is read again as it is";
       pcPrint_ = {};
+      refused = true;
+      if (!std::exchange(pcRefusing_, true))
+        tell = true;
+      pcRefusedSeq_ = std::max(pcRefusedSeq_, d.seq);
       continue;
     }
+    // A write went in: the next refusal is news again.
+    pcRefusing_ = false;
     if (pcPrint_.size < 0 || !(d.before() == held))
       continue; // the lists come from another file: the next load tells
     pcPrint_.size = d.replaced.after.size;
@@ -337,6 +345,12 @@ void SmsService::takePcWrites() {
     tellWriterPrint();
   if (!writer_->pending())
     takingOut_ = false;
+  if (refused) {
+    // Not from here: the callers of this are in the middle of a load or a change.
+    QMetaObject::invokeMethod(this, &SmsService::readPcListsAfterRefusal, Qt::QueuedConnection);
+    if (tell)
+      emit pcWriteRefused();
+  }
   letGoOf(std::move(letting), let, false);
   // A large change written (select all over a long box): what it and its write used is handed
   // back once nothing more is to be written.
@@ -357,6 +371,24 @@ void SmsService::takePcWrites() {
   } else {
     qInfo().noquote() << QStringLiteral("SMS: %1 changed messages written to the PC list").arg(written);
   }
+}
+
+void SmsService::readPcListsAfterRefusal() {
+  // Nothing refused that a read has not seen yet; or a read is under way, whose end looks again.
+  if (pcRefusedSeq_ == 0 || pcLoad_ || !pcListsLoaded_)
+    return;
+  pcRefusedSeq_ = 0;
+  if (loadInBackground()) {
+    startLoadingPcLists(true);
+    return;
+  }
+  // A service that reads on its caller's thread reads here (tests, other users).
+  waitForPcWrites();
+  PcLists lists = readPcLists(SmsListFiles::pathOfPosition(AT_PC), phoneSeparator_);
+  // Every change handed over is written or refused: none to put in again.
+  sent_.clear();
+  adoptPcLists(std::move(lists));
+  emit pcListsLoaded();
 }
 
 namespace {
