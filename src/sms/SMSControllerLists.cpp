@@ -283,10 +283,9 @@ void SMSController::takeCardListBeside() {
     return;
   messagesFromTcard_.clear();
   cardTakenOut_ = 0;
-  for (int box : {InBox, OutBox, DraftBox, DeletedBox, ImportantBox}) {
-    const QString key = smsBoxNames().at(box);
-    messagesFromTcard_.insert(key, namedList(dict.value(key).toList()));
-  }
+  // Named and numbered where they were read: taken as they are.
+  for (const QString &key : SmsService::cardBoxKeys())
+    messagesFromTcard_.insert(key, dict.take(key).toList());
   if (getCurrentPosition() == AT_TCARD)
     reloadTable();
   refreshTreeCounts();
@@ -311,9 +310,15 @@ void SMSController::loadMessagesInPosition(int position) {
     const ListFile::Identity before = ListFile::identityOf(path);
     QVariantMap dict;
     ListFile::read(path, &dict);
-    for (int box : {InBox, OutBox, DraftBox, DeletedBox, ImportantBox}) {
-      const QString key = smsBoxNames().at(box);
-      messagesFromTcard_.insert(key, namedList(dict.value(key).toList()));
+    // Named as a read beside the window names them: the table asks the phonebook for the rows it
+    // shows, not for every record here.
+    for (const QString &key : SmsService::cardBoxKeys()) {
+      QVariantList list = dict.take(key).toList();
+      if (service)
+        service->setUserNameAndIndexToSMSBoxList(list, 0, AT_TCARD);
+      else
+        SmsService::nameAndIndex(list, AT_TCARD, QStringLiteral(";"));
+      messagesFromTcard_.insert(key, list);
     }
     // Known as read only when the file did not change under the read.
     if (service && !path.isEmpty())

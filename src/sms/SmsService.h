@@ -150,8 +150,11 @@ public:
   // write the card refused, a file another writer changed): told by cardListReadBeside(), taken
   // by takeCardListRead(). A read that a change handed over meanwhile may not hold is made again.
   void readCardListBeside(const QString &path);
-  // The boxes of the last read made beside the window, with the file they came from; false when
-  // none is in (or it is no longer the card's list).
+  // The boxes a card's list holds, by their keys in the file.
+  static const QStringList &cardBoxKeys();
+  // The boxes of the last read made beside the window, with the file they came from, each named
+  // and numbered as the PC's reader does it (the names themselves are the table's to ask); false
+  // when none is in (or it is no longer the card's list).
   bool takeCardListRead(QVariantMap *dict);
   bool cardListReading() const { return cardRead_ != nullptr; }
   // Reloads the PC lists, then the cached list of the box (empty for a box the PC has not).

@@ -94,6 +94,16 @@ void SmsService::takeCardWrites() {
     readCardListBeside(cardPath_);
 }
 
+const QStringList &SmsService::cardBoxKeys() {
+  static const QStringList keys = [] {
+    QStringList out;
+    for (int box : {InBox, OutBox, DraftBox, DeletedBox, ImportantBox})
+      out << smsBoxNames().at(box);
+    return out;
+  }();
+  return keys;
+}
+
 struct SmsService::CardRead {
   QString path;
   QVariantMap dict;
@@ -114,7 +124,8 @@ void SmsService::readCardListBeside(const QString &path) {
   cardReadAgain_ = false;
   std::shared_ptr<PcWriter> writer = cardWriter_;
   QPointer<SmsService> self(this);
-  QThreadPool::globalInstance()->start([read, writer, self] {
+  const QString separator = phoneSeparator_;
+  QThreadPool::globalInstance()->start([read, writer, self, separator] {
     // The changes handed over are in the file first: the read holds them.
     if (writer) {
       writer->waitDone();
@@ -123,6 +134,14 @@ void SmsService::readCardListBeside(const QString &path) {
     const ListFile::Identity before = ListFile::identityOf(read->path);
     ListFile::read(read->path, &read->dict);
     read->identity = ListFile::identityOf(read->path) == before ? before : ListFile::Identity{};
+    // Named and numbered here, as the PC's reader does it: the window takes the boxes as they
+    // are, and the table asks the phonebook for the names of the rows it shows, never for the
+    // whole list on the window's thread (100,000 lookups there for a long card list).
+    for (const QString &key : cardBoxKeys()) {
+      QVariantList list = read->dict.take(key).toList();
+      nameAndIndex(list, AT_TCARD, separator);
+      read->dict.insert(key, std::move(list));
+    }
     if (QCoreApplication *app = QCoreApplication::instance())
       QMetaObject::invokeMethod(
           app,

@@ -554,3 +554,58 @@ TEST_F(CardWrites, AWriteTheCardDoesNotTakeAtOnceIsRetriedSaidOrReadAgainBesideT
     Plist::detail::setListReadPoint(nullptr);
   }
 }
+
+namespace {
+// Phonebook lookups, and those made on the window's thread.
+std::atomic<int> g_lookups{0}, g_mainLookups{0};
+QString countedLookup(const QString &number) {
+  ++g_lookups;
+  if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+    ++g_mainLookups;
+  return number.endsWith(QLatin1Char('7')) ? QStringLiteral("Contact ") + number.right(3) : number;
+}
+} // namespace
+
+// A long card list read again beside the window (another writer changed it under a read mark):
+// the table shows the contact's name on each row it shows, and the window's thread asks the
+// phonebook for about the rows it shows, never once per record of the list.
+TEST_F(CardWrites, ACardListReadBesideTheWindowAsksTheNamesOfTheRowsShownOnly) {
+  const int count = testsupport::kUnderAsan ? 20000 : 100000;
+  SMSController::setNameLookup(countedLookup);
+  QVariantList inBox = writeCard(count);
+  showCard(count);
+  const QString other = QStringLiteral("filed by a contact");
+  inBox << records::single(other, "+1999017", 0);
+  g_testReads = true;
+  ASSERT_TRUE(Plist::writeFile(
+      cardPath(), QVariantMap{{"InBox", inBox}, {"OutBox", QVariantList()}, {"DraftBox", QVariantList()}}));
+  g_testReads = false;
+  Plist::detail::setListReadPoint(countCardParses);
+  const int parses = g_cardMainParses;
+  g_lookups = 0;
+  g_mainLookups = 0;
+  page.msgBoxList->selectRow(5);
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    return !service->cardWritesPending() && !service->cardListReading() &&
+           sms->boxList(AT_TCARD, InBox).size() == count + 1 && sms->tableModel()->rowCount() == count + 1;
+  }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(g_cardMainParses, parses) << "the card's list read on the window's thread";
+  EXPECT_FALSE(SmsRecord::isUnread(sms->boxList(AT_TCARD, InBox).at(5).toMap())) << "the read mark kept";
+
+  SmsTableModel *model = sms->tableModel();
+  const int nameColumn = int(SmsTableModel::columnIds().indexOf(QStringLiteral("username")));
+  const auto nameAt = [&](int row) { return model->data(model->index(row, nameColumn), Qt::DisplayRole).toString(); };
+  // Rows 0-29 hold every kind of record (numbers ending in 7 are contacts), and the new one.
+  for (int row = 0; row < 30; ++row) {
+    const QString number = SmsRecord::number(model->rows().at(row).toMap());
+    EXPECT_EQ(nameAt(row), number.endsWith(QLatin1Char('7')) ? QStringLiteral("Contact ") + number.right(3) : number)
+        << "row " << row;
+  }
+  const int otherRow = rowWithText(other);
+  ASSERT_GE(otherRow, 0);
+  EXPECT_EQ(nameAt(otherRow), QStringLiteral("Contact 017"));
+  EXPECT_LT(g_mainLookups, 2000) << "the window's thread looked the whole list up (" << g_lookups << " in all)";
+  Plist::detail::setListReadPoint(nullptr);
+  SMSController::setNameLookup(nullptr);
+}
