@@ -8,6 +8,8 @@
 #include "QELAlertPanel.h"
 #include "WordGlobe.h"
 
+#include <QCoreApplication>
+
 PBController *g_PBController = nullptr;
 
 namespace {
@@ -18,6 +20,9 @@ PBController::PBController(QObject *parent) : QELUIController(parent) {
   g_PBController = this;
   Neighbourhood::setPhonebook(this);
   readSettings();
+  // Every orderly ending (the window, the menu, SIGTERM) waits for a write beside the window.
+  if (QCoreApplication *app = QCoreApplication::instance())
+    connect(app, &QCoreApplication::aboutToQuit, this, [this] { settlePcSaveBeside(); });
 }
 
 PBController::~PBController() {

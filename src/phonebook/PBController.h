@@ -739,6 +739,12 @@ private:
   // file, is kept, and the save is tried again; the user hears of it once until a save succeeds.
   void pcSaveFailed();
   void pcSaveSucceeded();
+  // The default group made for an empty phonebook at start is written beside the window (a write
+  // and a sync of the file, on a busy disk seconds); every later save, read or restore of the
+  // file, and the end, takes its answer first (waiting for it), so none of them passes it.
+  void savePhoneListBeside();
+  void settlePcSaveBeside();
+  HeldRead<bool> pcSaveBeside_;
   void tellPcFileUnreadable(int state);
   int sumOfContactInPCPlain() const;
   bool pcSavePending_ = false;

@@ -454,7 +454,9 @@ void PBController::restoreFromBackupFileToPC(const QString &path) {
   QVariant content;
   Plist::readFile(path, &content);
   // A phonebook file that could not be read is never written over (its contacts may read well
-  // later); a failed write leaves the store as the user sees it.
+  // later); a failed write leaves the store as the user sees it. A write beside the window still
+  // on its way goes in first, never over the restored file.
+  settlePcSaveBeside();
   if (!PBPcFile::write(getPhoneBookFilePathWithFileName(kCMPhoneBookFile), content.toList())) {
     showResult(QStringLiteral("Contacts are failed to restored."));
     phonebookOperate_ = kPBOperationNone;

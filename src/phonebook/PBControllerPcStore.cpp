@@ -44,6 +44,8 @@ QString PBController::getPhoneBookFilePathWithFileName(const QString &fileName) 
 
 void PBController::loadListFromFile() {
   const QString path = getPhoneBookFilePathWithFileName(kCMPhoneBookFile);
+  // The file is read as the write beside the window left it.
+  settlePcSaveBeside();
   if (pcSavePending_) {
     // Changes the disk did not take are newer than the file, unless someone wrote it since.
     if (fingerprint(path) == pcFileAtFailure_) {
@@ -217,8 +219,13 @@ void PBController::loadPcPhoneList(const QString &text) {
 }
 
 void PBController::finishPcLoad() {
-  if (isAddDefGroupName_ && m_PcPhoneList.isEmpty())
-    addGroup();
+  if (isAddDefGroupName_ && m_PcPhoneList.isEmpty()) {
+    // As addGroup, written beside the window: this runs at start, on the window's thread.
+    const QString name = getNewGroupItem();
+    pcGroups().append(QVariant(QVariantList{QVariantMap{{PBKey::kGroupName, name}}}));
+    addGroupNodeWithGroupName(name);
+    savePhoneListBeside();
+  }
   sortGroupInPC();
   setCurrentgroup(0);
   setMoveAndDelStatus(false);
@@ -255,10 +262,13 @@ void PBController::reloadPCPhoneList() {
 }
 
 bool PBController::pcChangesStillUnsaved() {
+  // The end waits for a write beside the window: what it wrote, or failed to, is known then.
+  settlePcSaveBeside();
   return pcSavePending_ && !savePhoneList2File();
 }
 
 bool PBController::pcContactsForBackup(QVariantList *groups) {
+  settlePcSaveBeside();
   const QVariantList &held = pcGroups();
   const QString path = getPhoneBookFilePathWithFileName(kCMPhoneBookFile);
   // Changes the disk did not take are newer than the file (unless the file could not be read:
@@ -277,10 +287,31 @@ bool PBController::pcContactsForBackup(QVariantList *groups) {
   return true;
 }
 
+void PBController::savePhoneListBeside() {
+  const QString path = getPhoneBookFilePathWithFileName(kCMPhoneBookFile);
+  if (path.isEmpty())
+    return;
+  // One at a time: a write still on its way is answered first.
+  settlePcSaveBeside();
+  pcSaveBeside_.start([path, groups = m_PcPhoneList] { return PBPcFile::write(path, groups); }, this,
+                      [this] { settlePcSaveBeside(); }, false);
+}
+
+void PBController::settlePcSaveBeside() {
+  if (!pcSaveBeside_.pending())
+    return;
+  if (pcSaveBeside_.take())
+    pcSaveSucceeded();
+  else
+    pcSaveFailed();
+}
+
 bool PBController::savePhoneList2File() {
   const QString path = getPhoneBookFilePathWithFileName(kCMPhoneBookFile);
   if (path.isEmpty())
     return false;
+  // A write beside the window still on its way holds older contacts: in first.
+  settlePcSaveBeside();
   if (!PBPcFile::write(path, pcGroups())) {
     pcSaveFailed();
     return false;

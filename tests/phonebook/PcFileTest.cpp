@@ -134,8 +134,9 @@ TEST_F(PcFile, ADamagedPhonebookIsSetAsideAndKept) {
     EXPECT_EQ(readAll(QDir(modemList()).filePath(aside.first())), c.bytes);
     EXPECT_EQ(QDir(modemList()).filePath(aside.first()), PBPcFile::lastSetAsidePath());
     EXPECT_EQ(groupNames(*pb), QStringList{"Group 0"});
+    // The default group is written beside the window.
     QVariant now;
-    ASSERT_TRUE(Plist::readFile(phoneBookPath(), &now));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return Plist::readFile(phoneBookPath(), &now); }));
     EXPECT_EQ(now.toList().size(), 1);
     ASSERT_EQ(warnings(), 1);
     EXPECT_TRUE(answers->asked().first().message.contains(aside.first()));

@@ -31,7 +31,8 @@ TEST_F(PBFixture, MissingFileGivesADefaultGroupOnlyWhenAsked) {
   EXPECT_EQ(pb->sumOfGroupInPC(), 0);
   start({}, {{QStringLiteral("AddDefGrpWhileInit"), true}});
   EXPECT_EQ(groupNames(*pb), QStringList{"Group 0"});
-  EXPECT_TRUE(QFile::exists(phoneBookPath()));
+  // Written beside the window.
+  EXPECT_TRUE(testsupport::waitUntil([&] { return QFile::exists(phoneBookPath()); }));
 }
 
 TEST_F(PBFixture, NewGroupsTakeTheSmallestFreeNumber) {

@@ -7,6 +7,7 @@
 #include "PBPage.h"
 #include "Plist.h"
 #include "QELMsgCenter.h"
+#include "SafeFile.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -16,6 +17,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QThread>
+#include <atomic>
 #include <sys/stat.h>
 
 namespace {
@@ -297,3 +299,44 @@ TEST_F(StartUpRead, TheMergedListTakesThePcEntriesMadeBesideTheWindowOnlyWhileTh
   }
 }
 } // namespace
+
+// Named: the test programs are built as unity sources.
+namespace pb_save_beside {
+// Writes through the file layer, and those made on the window's thread.
+std::atomic<int> g_writes{0}, g_mainWrites{0};
+int noteWrite(qint64) {
+  ++g_writes;
+  if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+    ++g_mainWrites;
+  return 0;
+}
+
+// The default group made for an empty phonebook at start is written beside the window, never on
+// its thread; a group the user adds right after is saved behind it (the file ends with both), and
+// the end finds nothing unsaved.
+TEST_F(StartUpRead, TheDefaultGroupOfAnEmptyPhonebookIsWrittenBesideTheWindow) {
+  configure({{QStringLiteral("AddDefGrpWhileInit"), true}});
+  g_writes = 0;
+  g_mainWrites = 0;
+  SafeFile::setWriteFaultForTesting(noteWrite);
+  QMainWindow window;
+  window.resize(800, 500);
+  pb = std::make_unique<PBController>();
+  pb->wndMain = &window;
+  pb->awakeFromNib();
+  window.show();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !pb->pcListPending() && g_writes > 0; }));
+  EXPECT_EQ(g_mainWrites, 0) << "the phonebook written on the window's thread at start";
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    QVariant groups;
+    return Plist::readFile(phoneBookPath(), &groups) && groups.toList().size() == 1;
+  })) << "the default group is in the file";
+  SafeFile::setWriteFaultForTesting(nullptr);
+  EXPECT_EQ(pb->sumOfGroupInPC(), 1);
+  pb->addGroupItem();
+  QVariant groups;
+  ASSERT_TRUE(Plist::readFile(phoneBookPath(), &groups));
+  EXPECT_EQ(groups.toList().size(), 2) << "the user's group saved behind the default one";
+  EXPECT_FALSE(pb->pcChangesStillUnsaved());
+}
+} // namespace pb_save_beside
