@@ -22,13 +22,56 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QThreadPool>
 #include <algorithm>
+#include <atomic>
 #include <functional>
+#include <numeric>
 
 SMSController *g_SMSController = nullptr;
 
 namespace {
 constexpr int kSmsMajor = 768;
+
+// Row numbers for a selection of every row of a long table (select all), made beside the window
+// as the table grows: the first turn of select all over a million rows made them itself, a fresh
+// 4 MB whose every page cost a fault, most of that turn in a virtual machine. A selection takes
+// its rows from a block shared without a copy (a view of its first rows), so a block lives as long
+// as the program; each is a power of two, so together they stay under twice the largest.
+struct RowNumbers {
+  const int *data = nullptr;
+  qsizetype size = 0;
+  const RowNumbers *older = nullptr; // still held: views of it may remain
+};
+std::atomic<const RowNumbers *> g_rowNumbers{nullptr};
+std::atomic<bool> g_makingRowNumbers{false};
+constexpr qsizetype kRowNumbersFrom = SMSController::kReadAtOnce + 1;
+
+// Rows 0..n-1 from the block made, or none while no block holds them yet.
+QList<int> madeRowNumbers(qsizetype n) {
+  const RowNumbers *made = g_rowNumbers.load(std::memory_order_acquire);
+  if (n < kRowNumbersFrom || !made || made->size < n)
+    return {};
+  return QList<int>(QArrayDataPointer<int>::fromRawData(made->data, n));
+}
+
+// A block for a table of `rows` rows and a quarter more (from a selection read in slices on), made
+// on a pool thread when none holds them.
+void makeRowNumbersFor(qsizetype rows) {
+  const RowNumbers *made = g_rowNumbers.load(std::memory_order_acquire);
+  if (rows < kRowNumbersFrom || (made && made->size >= rows) || g_makingRowNumbers.exchange(true))
+    return;
+  qsizetype size = kRowNumbersFrom;
+  while (size < rows + rows / 4)
+    size *= 2;
+  QThreadPool::globalInstance()->start([size] {
+    auto *data = new int[size_t(size)];
+    std::iota(data, data + size, 0);
+    g_rowNumbers.store(new RowNumbers{data, size, g_rowNumbers.load(std::memory_order_acquire)},
+                       std::memory_order_release);
+    g_makingRowNumbers = false;
+  });
+}
 
 // The replies and arrivals of the message stores, in the order they are registered.
 constexpr PackageHandler kMessages[] = {
@@ -50,6 +93,11 @@ std::function<QString(const QString &)> &nameLookupFunction() {
 
 using WordGlobe::word;
 } // namespace
+
+bool SMSController::rowNumbersMadeFor(qsizetype rows) {
+  const RowNumbers *made = g_rowNumbers.load(std::memory_order_acquire);
+  return made && made->size >= rows;
+}
 
 SMSController::SMSController(QObject *parent) : QELUIController(parent) {
   g_SMSController = this;
@@ -211,9 +259,18 @@ void SMSController::bindPage() {
   connect(page->msgBoxList->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
     // Rows of the ranges that cover every column (a selection of rows), not an index per row
     // and column: select all of a large box is one range.
-    QList<int> rows;
     const int lastColumn = tableModel_->columnCount() - 1;
     const QItemSelection selection = page->msgBoxList->selectionModel()->selection();
+    makeRowNumbersFor(tableModel_->rowCount());
+    if (selection.size() == 1 && selection.first().top() == 0 && selection.first().left() == 0 &&
+        selection.first().right() == lastColumn) {
+      const qsizetype every = selection.first().height();
+      if (QList<int> rows = madeRowNumbers(every); rows.size() == every) {
+        selectionDidChange(rows);
+        return;
+      }
+    }
+    QList<int> rows;
     qsizetype count = 0;
     for (const QItemSelectionRange &range : selection)
       if (range.left() == 0 && range.right() == lastColumn)
@@ -230,6 +287,9 @@ void SMSController::bindPage() {
     }
     selectionDidChange(rows);
   });
+  // Row numbers for a select all of a long box, made before it is asked for.
+  connect(tableModel_, &QAbstractItemModel::modelReset, this, [this] { makeRowNumbersFor(tableModel_->rowCount()); });
+  connect(tableModel_, &QAbstractItemModel::rowsInserted, this, [this] { makeRowNumbersFor(tableModel_->rowCount()); });
   connect(page->msgBoxList->horizontalHeader(), &QHeaderView::sectionClicked, this,
           [this](int section) { didClickTableColumn(SmsTableModel::columnIds().value(section)); });
   connect(page->smsSearchBtn_, &QPushButton::clicked, this, [this] { searchSMS(); });

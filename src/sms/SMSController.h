@@ -570,6 +570,8 @@ public:
   // answering in between.
   bool readsPending() const { return pendingReads_.next < pendingReads_.rows.size(); }
   static constexpr int kReadAtOnce = 2000;
+  // Whether the row numbers a select all of `rows` rows takes, made beside the window, are there.
+  static bool rowNumbersMadeFor(qsizetype rows);
   // Makes the InBox's index beside the main thread after a load, when it is large.
   void buildSearchIndexWhenIdle();
   // While one is held, an index being made beside the main thread waits: a large change the tab

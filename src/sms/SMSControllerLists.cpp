@@ -116,8 +116,8 @@ bool SMSController::insertPcArrival() {
   selectedRows_.clear();
   for (int row : selected)
     selectedRows_ << row + 1;
-  if (!selectedRows_.isEmpty() && selectedRows_.first() < pcInBoxList_.size())
-    currentSMSRecord_ = pcInBoxList_.at(selectedRows_.first()).toMap();
+  if (!selectedRows_.isEmpty() && selectedRows_.constFirst() < pcInBoxList_.size())
+    currentSMSRecord_ = pcInBoxList_.at(selectedRows_.constFirst()).toMap();
   setMsgBoxInfo();
   return true;
 }
@@ -181,8 +181,8 @@ bool SMSController::keepViewOverNewPcInBox(const QVariantList &shown, int shiftB
   tableModel_->replaceRowsKeepingView(now, int(added));
   for (int &row : selectedRows_)
     row += int(added);
-  if (!selectedRows_.isEmpty() && selectedRows_.first() < now.size())
-    currentSMSRecord_ = now.at(selectedRows_.first()).toMap();
+  if (!selectedRows_.isEmpty() && selectedRows_.constFirst() < now.size())
+    currentSMSRecord_ = now.at(selectedRows_.constFirst()).toMap();
   // A large selection being read goes on over the rows where they are now.
   if (pendingReads_.scheduled || pendingReads_.next < pendingReads_.rows.size()) {
     SmsService *service = SmsService::sharedSmsService();

@@ -377,8 +377,8 @@ void SMSController::putReportInFront(const QELMessageDeliveryReport &arrived) {
   selectedRows_.clear();
   for (int row : selected)
     selectedRows_ << row + 1;
-  if (!selectedRows_.isEmpty() && selectedRows_.first() < reportRows_.size())
-    currentSMSRecord_ = reportRows_.at(selectedRows_.first()).toMap();
+  if (!selectedRows_.isEmpty() && selectedRows_.constFirst() < reportRows_.size())
+    currentSMSRecord_ = reportRows_.at(selectedRows_.constFirst()).toMap();
 }
 
 bool SMSController::isPcDeliveryReportBox() const {

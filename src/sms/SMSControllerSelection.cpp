@@ -145,7 +145,7 @@ void SMSController::reloadTable() {
       for (qsizetype at : std::as_const(insertedAt))
         if (at <= row)
           ++row;
-    currentSMSRecord_ = selectedRows_.isEmpty() ? QVariantMap() : rows.at(selectedRows_.first()).toMap();
+    currentSMSRecord_ = selectedRows_.isEmpty() ? QVariantMap() : rows.at(selectedRows_.constFirst()).toMap();
     setMsgBoxInfo();
     return;
   }
@@ -156,7 +156,7 @@ void SMSController::reloadTable() {
       if (row + added < rows.size())
         kept << int(row + added);
     selectedRows_ = kept;
-    currentSMSRecord_ = selectedRows_.isEmpty() ? QVariantMap() : rows.at(selectedRows_.first()).toMap();
+    currentSMSRecord_ = selectedRows_.isEmpty() ? QVariantMap() : rows.at(selectedRows_.constFirst()).toMap();
     setMsgBoxInfo();
     return;
   }
@@ -169,7 +169,7 @@ void SMSController::reloadTable() {
         kept << row - int(behind - removed.cbegin());
     }
     selectedRows_ = kept;
-    currentSMSRecord_ = selectedRows_.isEmpty() ? QVariantMap() : rows.at(selectedRows_.first()).toMap();
+    currentSMSRecord_ = selectedRows_.isEmpty() ? QVariantMap() : rows.at(selectedRows_.constFirst()).toMap();
     setMsgBoxInfo();
     return;
   }
@@ -284,7 +284,7 @@ void SMSController::pcBoxClosedUp(int box, const QList<qsizetype> &places) {
       kept << row - int(behind - places.cbegin());
   }
   selectedRows_ = kept;
-  currentSMSRecord_ = selectedRows_.isEmpty() ? QVariantMap() : rows.at(selectedRows_.first()).toMap();
+  currentSMSRecord_ = selectedRows_.isEmpty() ? QVariantMap() : rows.at(selectedRows_.constFirst()).toMap();
 }
 
 void SMSController::dropFromSearchIndex(const QList<qsizetype> &places, qsizetype sizeBefore) {
@@ -526,7 +526,9 @@ void SMSController::selectionDidChange(const QList<int> &rows) {
         if (row >= 0 && row < list.size())
           selectedRows_ << row;
     }
-    currentSMSRecord_ = selectedRows_.isEmpty() ? QVariantMap() : list.at(selectedRows_.first()).toMap();
+    // Looked at, not written: a first() here copied the shared rows (a million selected: a
+    // fresh 4 MB, most of the select all's first turn in a virtual machine).
+    currentSMSRecord_ = selectedRows_.isEmpty() ? QVariantMap() : list.at(selectedRows_.constFirst()).toMap();
   }
   if (page) {
     if (selectedRows_.isEmpty())

@@ -312,8 +312,15 @@ void SmsService::takePcWrites() {
   for (const PcWriter::Done &d : std::as_const(done)) {
     // A read under way started before this change was written may not hold it: kept for it.
     if (!pcLoad_) {
+      // The changes are handed over in the order they are numbered: those written are the front
+      // of the list, found without moving or copying the others (select all over a long box hands
+      // over thousands, and a partition's buffer of them cost the window tens of milliseconds).
+      const auto written = [&](const SentChange &c) { return c.seq <= d.seq; };
       const auto firstKept =
-          std::stable_partition(sent_.begin(), sent_.end(), [&](const SentChange &c) { return c.seq <= d.seq; });
+          std::is_partitioned(sent_.cbegin(), sent_.cend(), written)
+              ? sent_.begin() + (std::partition_point(sent_.cbegin(), sent_.cend(), written) - sent_.cbegin())
+              : std::stable_partition(sent_.begin(), sent_.end(), written);
+      letting->reserve(letting->size() + (firstKept - sent_.begin()));
       for (auto it = sent_.begin(); it != firstKept; ++it) {
         let += it->records.size();
         letting->append(std::move(*it));

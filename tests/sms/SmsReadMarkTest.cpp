@@ -233,6 +233,40 @@ TEST_F(ReadMarksTab, SelectAllClicksAndArrivalsKeepTheTableTheListsAndTheFileEqu
   EXPECT_EQ(model->rowCount(), 124);
 }
 
+// Ctrl+A over a box read in slices takes its rows from the row numbers made beside the window
+// (shared, never written): an arrival in the middle of the reads comes in as one row, and every
+// message is read in the table, the counters and the file.
+TEST_F(ReadMarksTab, SelectAllOfALongBoxWithAnArrivalInTheMiddleKeepsTheTableTheListsAndTheFileEqual) {
+  constexpr int kHeld = SMSController::kReadAtOnce * 2;
+  writeList(kHeld);
+  startTab();
+  SmsTableModel *model = sms->tableModel();
+  ASSERT_EQ(model->rowCount(), kHeld);
+  ASSERT_TRUE(testsupport::waitUntil([] { return SMSController::rowNumbersMadeFor(kHeld); }));
+  int resets = 0;
+  QObject::connect(model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+  QTableView *view = page.msgBoxList;
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+  ASSERT_TRUE(sms->readsPending());
+  arriveTold(1);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !sms->readsPending(); }));
+  EXPECT_EQ(resets, 0);
+  ASSERT_EQ(model->rowCount(), kHeld + 1);
+  // The arrival alone is unread and not chosen; the rows chosen moved down by it.
+  EXPECT_EQ(view->selectionModel()->selectedRows().size(), kHeld);
+  EXPECT_FALSE(view->selectionModel()->isRowSelected(0));
+  EXPECT_TRUE(SmsRecord::isUnread(model->rows().at(0).toMap()));
+  EXPECT_EQ(service->pcUnreadCount(InBox), 1);
+  EXPECT_EQ(SmsRecord::unreadCount(model->rows()), 1);
+  expectTableIsTheFile("select all of a long box with an arrival in the middle");
+  // Chosen again after it: the same rows, and the arrival read.
+  QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !sms->readsPending(); }));
+  EXPECT_EQ(service->pcUnreadCount(InBox), 0);
+  expectTableIsTheFile("select all again");
+}
+
 // The program's way: the list is read beside the window.
 class ReadMarksBeside : public ReadMarks {
 protected:
