@@ -9,10 +9,14 @@
 // margin: the work the program did while the window did not answer. A busy machine stretches the
 // gap (the thread waits for a processor, or for a thread or process the machine has not run yet)
 // but not the work, so load alone cannot fail a goal, and a real fault (a pass over a whole list
-// on the main thread) fails it at any load. Said beside each goal: the gap as the clock saw it,
+// on the main thread) fails it at any load. On a virtual machine whose host stops a processor
+// unseen, the kernel counts the stop as running: the running time no execution sample saw is
+// counted as a wait for a processor instead (BenchHostStops.h). Said beside each goal: the gap as the clock saw it,
 // the time the thread waited for a processor in it, and the time it was blocked (a lock, the
 // disk, another process), for a reader to tell a busy machine, or a wait on the disk, from the
 // program's work. Goals that compare two sizes or a before and after take both from the same run.
+#include "BenchHostStops.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -171,6 +175,9 @@ inline bool stallAtMost(benchmark::State &state, const char *what, double valueM
                         const Baseline &baseline, double queuedMs = -1) {
   std::printf("  (bare step %.2f ms, %.1fx the machine at rest; idle gap %.1f ms)\n", baseline.stepMs(),
               baseline.slowdown(), baseline.idleGapMs());
+  static const bool sampled = ExecutionSamples().available();
+  if (!sampled)
+    std::printf("  (the kernel refused execution sampling: a host's stops count as running)\n");
   state.counters["bare_step_ms"] = baseline.stepMs();
   return ownStallAtMost(state, what, valueMs, restMs, queuedMs);
 }
@@ -270,6 +277,7 @@ public:
     clock_.start();
     last_ = 0;
     lastSched_ = schedTimes(fd_);
+    samples_.seenSinceLast();
     others_.sinceLast();
     if (step)
       step();
@@ -302,10 +310,12 @@ public:
   double ownMs() const { return double(own_) / 1e6; }
   double ownRunMs() const { return ownMs(); }
   double ownQueuedMs() const { return double(ownQueued_) / 1e6; }
+  // Of that wait, the host's stops the kernel had counted as running.
+  double ownHostStoppedMs() const { return double(ownStopped_) / 1e6; }
   double ownBlockedMs() const { return double(ownBlocked_) / 1e6; }
   // Of that time blocked, what the program's other threads waited for a processor meanwhile.
   double ownBlockedOnQueuedMs() const { return double(ownHeldByQueued_) / 1e6; }
-  void reset() { wall_ = own_ = ownQueued_ = ownBlocked_ = ownHeldByQueued_ = 0; }
+  void reset() { wall_ = own_ = ownQueued_ = ownStopped_ = ownBlocked_ = ownHeldByQueued_ = 0; }
 
 private:
   void turn() {
@@ -313,8 +323,10 @@ private:
     const SchedTimes sched = schedTimes(fd_);
     const qint64 gap = now - last_;
     wall_ = std::max(wall_, gap);
-    const qint64 queued = std::clamp<qint64>(sched.queued - lastSched_.queued, 0, gap),
-                 ran = std::clamp<qint64>(sched.run - lastSched_.run, 0, gap);
+    const qint64 counted = std::clamp<qint64>(sched.run - lastSched_.run, 0, gap);
+    const qint64 stopped = samples_.stoppedOf(counted, samples_.seenSinceLast());
+    const qint64 ran = counted - stopped,
+                 queued = std::clamp<qint64>(sched.queued - lastSched_.queued + stopped, 0, gap);
     const qint64 blocked = std::max<qint64>(0, gap - queued - ran);
     // Blocked while the program's other threads waited for a processor: a lock held by one the
     // machine has not run yet (said, not held: on a busy machine a moment's hold grows long).
@@ -322,6 +334,7 @@ private:
     if (ran > own_) {
       own_ = ran;
       ownQueued_ = queued;
+      ownStopped_ = stopped;
       ownBlocked_ = blocked;
       ownHeldByQueued_ = heldByQueued;
     }
@@ -332,16 +345,19 @@ private:
   QElapsedTimer clock_;
   SchedTimes lastSched_;
   OthersQueued others_;
-  qint64 last_ = 0, wall_ = 0, own_ = 0, ownQueued_ = 0, ownBlocked_ = 0, ownHeldByQueued_ = 0;
+  ExecutionSamples samples_;
+  qint64 last_ = 0, wall_ = 0, own_ = 0, ownQueued_ = 0, ownStopped_ = 0, ownBlocked_ = 0, ownHeldByQueued_ = 0;
 };
 
 // The main thread's longest running time in one stall a probe saw, held to a goal of `restMs` as
 // `stallAtMost` holds it; what the stall was made of is said with it.
 inline bool stallAtMost(benchmark::State &state, const char *what, const StallProbe &probe, double restMs,
                         const Baseline &baseline) {
-  std::printf("  stall: %.2f ms running, %.2f ms waiting for a processor, %.2f ms blocked (%.2f of it while the "
-              "program's other threads waited for one); %.2f ms as the clock saw the longest\n",
-              probe.ownMs(), probe.ownQueuedMs(), probe.ownBlockedMs(), probe.ownBlockedOnQueuedMs(), probe.wallMs());
+  std::printf("  stall: %.2f ms running, %.2f ms waiting for a processor (%.2f of it the host's stops), %.2f ms "
+              "blocked (%.2f of it while the program's other threads waited for one); %.2f ms as the clock saw the "
+              "longest\n",
+              probe.ownMs(), probe.ownQueuedMs(), probe.ownHostStoppedMs(), probe.ownBlockedMs(),
+              probe.ownBlockedOnQueuedMs(), probe.wallMs());
   state.counters["own_stall_ms"] = probe.ownMs();
   state.counters["stall_ms"] = probe.wallMs();
   state.counters["stall_blocked_ms"] = probe.ownBlockedMs();
@@ -365,6 +381,7 @@ public:
   LoopGaps() : fd_(::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC)) {
     clock_.start();
     lastSched_ = schedTimes(fd_);
+    samples_.seenSinceLast();
     QObject::connect(&timer_, &QTimer::timeout, [this] { note(); });
     timer_.start(1);
   }
@@ -388,8 +405,10 @@ private:
     const qint64 now = clock_.nsecsElapsed();
     const SchedTimes sched = schedTimes(fd_);
     const qint64 gap = now - last_;
-    const qint64 queued = std::clamp<qint64>(sched.queued - lastSched_.queued, 0, gap),
-                 ran = std::clamp<qint64>(sched.run - lastSched_.run, 0, gap);
+    const qint64 counted = std::clamp<qint64>(sched.run - lastSched_.run, 0, gap);
+    const qint64 stopped = samples_.stoppedOf(counted, samples_.seenSinceLast());
+    const qint64 ran = counted - stopped,
+                 queued = std::clamp<qint64>(sched.queued - lastSched_.queued + stopped, 0, gap);
     longestWall_ = std::max(longestWall_, gap);
     if (ran > longestOwn_) {
       longestOwn_ = ran;
@@ -402,6 +421,7 @@ private:
   QElapsedTimer clock_;
   QTimer timer_;
   SchedTimes lastSched_;
+  ExecutionSamples samples_;
   qint64 last_ = 0, longestWall_ = 0, longestOwn_ = 0, longestOwnQueued_ = 0;
 };
 
