@@ -123,6 +123,13 @@ public:
     responder_.write(line.toLatin1() + '\n');
     responder_.waitForBytesWritten(2000);
   }
+  // How the following sends are answered ("ok", "refuse", "silent"), once the responder holds it.
+  bool answerSendsWith(const QString &answer) {
+    const qsizetype from = commands().size();
+    network(QStringLiteral("cmgs ") + answer);
+    return testsupport::waitUntil(
+        [&] { return commands().indexOf(QStringLiteral("cmgs ") + answer + QLatin1Char('\n'), from) >= 0; });
+  }
   // The commands the responder was sent so far (and the unsolicited lines it sent).
   QString commands() {
     responderLog_ += QString::fromLatin1(responder_.readAllStandardOutput());

@@ -385,7 +385,7 @@ TEST_F(MmDaemonWindow, AFailedOrCutOffSendKeepsItsTextAsAPcDraft) {
     sms()->setStringForSMSEditor(text);
     sms()->messageWindow()->SendMessageBtn->click();
   };
-  road.network("cmgs refuse");
+  ASSERT_TRUE(road.answerSendsWith("refuse"));
   send("+15550071", "Refused by the modem");
   ASSERT_TRUE(waitUntil([&] { return !sms()->sendState().running; }, 60000))
       << road.commands().toStdString() << road.log().toStdString();
@@ -395,7 +395,7 @@ TEST_F(MmDaemonWindow, AFailedOrCutOffSendKeepsItsTextAsAPcDraft) {
       << drafts().join(" | ").toStdString();
   sms()->sendingWindow()->cancelSendBtn->click();
 
-  road.network("cmgs silent");
+  ASSERT_TRUE(road.answerSendsWith("silent"));
   send("+15550072", "Never answered");
   ASSERT_TRUE(waitUntil([&] { return road.commands().contains("unanswered +15550072 Never answered"); }, 60000))
       << road.commands().toStdString();

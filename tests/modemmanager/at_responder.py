@@ -31,7 +31,8 @@ A line on standard input is the network's doing, or the test's question:
   dump                        prints each message held ("held <store> <index> <number> <text>"),
                               then "dump done"
   cmgs <answer>               how the following sends are answered: "ok" (the default), "refuse"
-                              (+CMS ERROR: 500) or "silent" (never answered, as a modem that hangs)
+                              (+CMS ERROR: 500) or "silent" (never answered, as a modem that hangs);
+                              said back as "cmgs <answer>" once taken
 '''
 
 import os
@@ -367,6 +368,9 @@ def network():
             unsolicited('+CUSD: %s' % words[1] + (',"%s",15' % text.encode('ascii').hex().upper() if text else ''))
         elif words[:1] == ['cmgs'] and len(words) == 2:
             STATE['cmgs'] = words[1]
+            # Said once taken, so that a test sends only after it holds (this thread gets its
+            # turn late on a busy machine).
+            print('cmgs ' + words[1], flush=True)
         elif words[:1] == ['dump']:
             with LOCK:
                 for name in ('SM', 'ME'):
