@@ -584,7 +584,8 @@ void SMSController::startSearchHits(int box, const QString &key) const {
     const auto job = weak.lock();
     if (!job || self->searchHitsJob_ != job)
       return;
-    if (job->future.resultCount() > 0) {
+    // A canceled future keeps its result but may no longer give it.
+    if (job->future.isValid() && job->future.resultCount() > 0) {
       self->searchHits_ = job->hits;
       self->searchHits_.hit = job->future.takeResult();
     }
@@ -767,7 +768,10 @@ void SMSController::takeBuiltSearchIndex(const std::shared_ptr<SearchIndexJob> &
   if (searchIndexJob_ != job)
     return;
   SmsService *service = SmsService::sharedSmsService();
-  SearchIndexJob::Built result = job->future.resultCount() > 0 ? job->future.takeResult() : SearchIndexJob::Built();
+  // A build canceled after it ended keeps its result in the future, which then may no longer give
+  // it: it is taken as one that did not end.
+  SearchIndexJob::Built result =
+      job->future.isValid() && job->future.resultCount() > 0 ? job->future.takeResult() : SearchIndexJob::Built();
   searchIndexJob_.reset();
   // Reads that waited for the build to let go of the box go on.
   if (pendingReads_.waitsForBuild) {
