@@ -5,6 +5,7 @@
 #include "ModalQuestions.h"
 #include "Plist.h"
 #include "SafeFile.h"
+#include "SameRecords.h"
 #include "SmsPcListFixture.h"
 #include "SmsRecord.h"
 #include "SmsSendWindows.h"
@@ -143,16 +144,6 @@ protected:
       out << SmsRecord::text(r.toMap()) + (SmsRecord::isUnread(r.toMap()) ? QStringLiteral(" (unread)") : QString());
     return out;
   }
-  // Equal, or where they first part.
-  static ::testing::AssertionResult same(const QStringList &file, const QStringList &wanted) {
-    if (file == wanted)
-      return ::testing::AssertionSuccess();
-    qsizetype at = 0;
-    while (at < file.size() && at < wanted.size() && file.at(at) == wanted.at(at))
-      ++at;
-    return ::testing::AssertionFailure() << file.size() << " records, " << wanted.size() << " wanted; at " << at << ": "
-                                         << file.value(at).toStdString() << " / " << wanted.value(at).toStdString();
-  }
   QStringList cardInBox() const {
     QVariantMap dict;
     g_testReads = true;
@@ -215,7 +206,7 @@ TEST_F(CardWrites, AReadMarkAndADeleteAtALongCardListAreWrittenBesideTheWindow) 
   gate->open();
   service->waitForCardWrites();
   EXPECT_FALSE(gate->openedAlone());
-  EXPECT_TRUE(same(cardInBox(), expected(inBox, {5}, {7, 9})));
+  EXPECT_TRUE(sameRecords(cardInBox(), expected(inBox, {5}, {7, 9})));
   ASSERT_TRUE(testsupport::waitUntil([&] {
     const QStringList deleted = pcDeletedTexts();
     return deleted.contains(seventh) && deleted.contains(ninth);
@@ -231,7 +222,7 @@ TEST_F(CardWrites, AReadMarkAndADeleteAtALongCardListAreWrittenBesideTheWindow) 
   EXPECT_EQ(model->rowCount(), kCount - 4);
   gate->open();
   service->waitForCardWrites();
-  EXPECT_TRUE(same(cardInBox(), expected(inBox, {5, kCount - 1}, {7, 9, 22, kCount - 1})));
+  EXPECT_TRUE(sameRecords(cardInBox(), expected(inBox, {5, kCount - 1}, {7, 9, 22, kCount - 1})));
   EXPECT_EQ(sms->boxList(AT_TCARD, InBox).size(), kCount - 4);
   EXPECT_EQ(resets, 0) << "rows removed, the table not filled anew";
 }
@@ -266,7 +257,7 @@ TEST_F(CardWrites, ACardTakenOutOrAQuitDuringTheWriteLosesNothing) {
       sms.reset();
       SmsService::setSharedSmsService(nullptr);
       service.reset();
-      EXPECT_TRUE(same(cardInBox(), expected(inBox, {}, {3, 250})));
+      EXPECT_TRUE(sameRecords(cardInBox(), expected(inBox, {}, {3, 250})));
     } else {
       // Taken out: the volume is gone, then the write goes on.
       ASSERT_TRUE(QDir().rename(dir.filePath("card"), dir.filePath("away")));
@@ -515,7 +506,7 @@ TEST_F(CardWrites, AWriteTheCardDoesNotTakeAtOnceIsRetriedSaidOrReadAgainBesideT
       ::flock(lockFd, LOCK_UN);
       ::close(lockFd);
       ASSERT_TRUE(testsupport::waitUntil([&] { return !service->cardWritesPending(); }));
-      EXPECT_TRUE(same(cardInBox(), expected(inBox, {5}, {})));
+      EXPECT_TRUE(sameRecords(cardInBox(), expected(inBox, {5}, {})));
     } else if (c.way == ReadOnly) {
       // The card refused it (a second change too): said once, and the box and the table as the card holds them.
       ASSERT_TRUE(testsupport::waitUntil([&] {
@@ -531,9 +522,9 @@ TEST_F(CardWrites, AWriteTheCardDoesNotTakeAtOnceIsRetriedSaidOrReadAgainBesideT
       g_cardReadOnly = false;
       SafeFile::setWriteFaultForTesting(nullptr);
       EXPECT_EQ(told.size(), 1) << "said once";
-      EXPECT_TRUE(same(cardInBox(), seen(inBox))) << "the file as it was";
-      EXPECT_TRUE(same(seen(sms->boxList(AT_TCARD, InBox)), seen(inBox))) << "the box as the file holds it";
-      EXPECT_TRUE(same(seen(sms->tableModel()->rows()), seen(inBox))) << "and the table";
+      EXPECT_TRUE(sameRecords(cardInBox(), seen(inBox))) << "the file as it was";
+      EXPECT_TRUE(sameRecords(seen(sms->boxList(AT_TCARD, InBox)), seen(inBox))) << "the box as the file holds it";
+      EXPECT_TRUE(sameRecords(seen(sms->tableModel()->rows()), seen(inBox))) << "and the table";
     } else {
       // Read again beside the window: the other writer's message and the user's change both kept.
       ASSERT_TRUE(testsupport::waitUntil([&] {
@@ -541,8 +532,8 @@ TEST_F(CardWrites, AWriteTheCardDoesNotTakeAtOnceIsRetriedSaidOrReadAgainBesideT
                sms->boxList(AT_TCARD, InBox).size() == count + 1;
       }));
       const QStringList wanted = expected(inBox, {5}, {});
-      EXPECT_TRUE(same(cardInBox(), wanted));
-      EXPECT_TRUE(same(seen(sms->boxList(AT_TCARD, InBox)), wanted));
+      EXPECT_TRUE(sameRecords(cardInBox(), wanted));
+      EXPECT_TRUE(sameRecords(seen(sms->boxList(AT_TCARD, InBox)), wanted));
       EXPECT_EQ(sms->tableModel()->rowCount(), count + 1);
     }
     if (c.way != ReadOnly) {

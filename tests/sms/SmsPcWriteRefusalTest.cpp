@@ -5,6 +5,7 @@
 #include "ModalQuestions.h"
 #include "Plist.h"
 #include "SafeFile.h"
+#include "SameRecords.h"
 #include "SmsPcListFixture.h"
 #include "SmsRecord.h"
 #include "TestSupport.h"
@@ -99,16 +100,6 @@ protected:
       out << SmsRecord::text(r.toMap());
     return out;
   }
-  // Equal, or where they first part.
-  static ::testing::AssertionResult same(const QStringList &a, const QStringList &b) {
-    if (a == b)
-      return ::testing::AssertionSuccess();
-    qsizetype at = 0;
-    while (at < a.size() && at < b.size() && a.at(at) == b.at(at))
-      ++at;
-    return ::testing::AssertionFailure() << a.size() << " and " << b.size() << " records; at " << at << ": "
-                                         << a.value(at).toStdString() << " / " << b.value(at).toStdString();
-  }
   void selectRows(const QList<int> &rows) {
     QItemSelectionModel *selection = page.msgBoxList->selectionModel();
     selection->clearSelection();
@@ -167,8 +158,8 @@ TEST_F(PcWriteRefusals, ARefusedWriteIsSaidOnceAndTheListShownAsTheFileHoldsIt) 
       QStringList wanted = texts(start.value("InBox").toList());
       wanted.removeAt(9);
       wanted.removeAt(5);
-      EXPECT_TRUE(same(texts(file().value("InBox").toList()), wanted)) << "the delete is in the file";
-      EXPECT_TRUE(same(texts(model->rows()), wanted));
+      EXPECT_TRUE(sameRecords(texts(file().value("InBox").toList()), wanted)) << "the delete is in the file";
+      EXPECT_TRUE(sameRecords(texts(model->rows()), wanted));
       EXPECT_TRUE(told.isEmpty()) << told.join(QStringLiteral(" | ")).toStdString();
       EXPECT_EQ(g_pcMainParses, parses) << "the list read on the window's thread";
       continue;
@@ -177,8 +168,8 @@ TEST_F(PcWriteRefusals, ARefusedWriteIsSaidOnceAndTheListShownAsTheFileHoldsIt) 
     // Refused: said, and the deleted rows back as the file holds them.
     ASSERT_TRUE(testsupport::waitUntil([&] { return !told.isEmpty() && settled() && model->rowCount() == kCount; }))
         << told.size() << " " << model->rowCount();
-    EXPECT_TRUE(same(seen(model->rows()), inBox)) << "the table as the file holds it";
-    EXPECT_TRUE(same(seen(service->pcList(InBox)), inBox)) << "and the held box";
+    EXPECT_TRUE(sameRecords(seen(model->rows()), inBox)) << "the table as the file holds it";
+    EXPECT_TRUE(sameRecords(seen(service->pcList(InBox)), inBox)) << "and the held box";
     // A read mark in the same run of refusals: not said again, the message unread again.
     ASSERT_TRUE(SmsRecord::isUnread(model->rows().at(4).toMap()));
     page.msgBoxList->selectionModel()->clearSelection();
@@ -207,7 +198,7 @@ TEST_F(PcWriteRefusals, ARefusedWriteIsSaidOnceAndTheListShownAsTheFileHoldsIt) 
     ASSERT_TRUE(testsupport::waitUntil([&] {
       return told.size() == 2 && settled() && model->rowCount() == kCount - 1;
     })) << told.size();
-    EXPECT_TRUE(same(seen(model->rows()), seen(file().value("InBox").toList())));
+    EXPECT_TRUE(sameRecords(seen(model->rows()), seen(file().value("InBox").toList())));
     g_fault = 0;
     SafeFile::setWriteFaultForTesting(nullptr);
     expectTableIsTheFile(c.name);
