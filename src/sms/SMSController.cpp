@@ -257,6 +257,8 @@ void SMSController::bindPage() {
   connect(page->saveAtPos, &QListWidget::currentRowChanged, this, [this] { showChoice(); });
   connect(page->msgBoxSelectAt, &QListWidget::currentRowChanged, this, [this] { showChoice(); });
   connect(page->msgBoxList->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    if (puttingRowsIn_)
+      return;
     // Rows of the ranges that cover every column (a selection of rows), not an index per row
     // and column: select all of a large box is one range.
     const int lastColumn = tableModel_->columnCount() - 1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChosenRows.h"
 #include "HeldRead.h"
 #include "ListFile.h"
 #include "MessagesNeighbour.h"
@@ -518,7 +519,7 @@ public:
   void reloadTable();
   // How many records `now` has in front of the messages `shown` holds, -1 when it is not those
   // messages in that order (the `chosen` rows and, in a long list, some spread over it compared).
-  static qsizetype addedInFrontOf(const QVariantList &shown, const QVariantList &now, const QList<int> &chosen);
+  static qsizetype addedInFrontOf(const QVariantList &shown, const QVariantList &now, const ChosenRows &chosen);
   // The rows of `shown` whose records `now` no longer holds, when `now` is `shown` with some taken
   // out (the same records, by identity, in the same order); false otherwise.
   static bool takenOutOf(const QVariantList &shown, const QVariantList &now, QList<int> *removed);
@@ -569,6 +570,8 @@ public:
   // Rows of a large selection still to be read: they are read a slice at a time, the window
   // answering in between.
   bool readsPending() const { return pendingReads_.next < pendingReads_.rows.size(); }
+  // The rows of the table chosen, ascending.
+  const ChosenRows &chosenRows() const { return selectedRows_; }
   static constexpr int kReadAtOnce = 2000;
   // Whether the row numbers a select all of `rows` rows takes, made beside the window, are there.
   static bool rowNumbersMadeFor(qsizetype rows);
@@ -793,7 +796,10 @@ private:
   void dropFromSearchIndex(const QList<qsizetype> &places, qsizetype sizeBefore);
   QVariantMap messagesFromME_;
   QVariantMap currentSMSRecord_;
-  QList<int> selectedRows_;
+  ChosenRows selectedRows_;
+  // The controller puts rows into the table and moves its chosen rows itself: what the view says
+  // of its selection meanwhile (the same rows, told before they move) is not a choice.
+  bool puttingRowsIn_ = false;
   QHash<QString, bool> sortFlags_;
   // The sort the table shows: its box stays in that order through every load (an arrival, a
   // report, a delete, the device's coming and going), until another box is chosen.

@@ -53,7 +53,7 @@ void SMSController::didClickTableColumn(const QString &columnId) {
     header->setSortIndicatorShown(true);
   }
   // The messages chosen stay chosen where the new order puts them.
-  const QSet<const void *> chosen = recordsAt(selectedRows_);
+  const QSet<const void *> chosen = recordsAt(selectedRows_.list());
   const int box = getCurrentBox();
   if (box == InBox || box == OutBox || box == DraftBox) {
     // The store's own list is put in order, and kept in it through later loads.

@@ -96,8 +96,10 @@ bool SMSController::insertPcArrival() {
   }
   // The service puts the record in front of its list in place when it alone holds it: the
   // table's rows and the controller's copies let go of it first.
-  if (inFileOrder)
+  if (inFileOrder) {
+    puttingRowsIn_ = true;
     tableModel_->beginPrependRow();
+  }
   // A sorted InBox is a list of its own: it is what the new record is put into.
   if (!sorted || pcInBoxList_.isSharedWith(service->pcList(InBox)))
     pcInBoxList_ = QVariantList();
@@ -109,13 +111,11 @@ bool SMSController::insertPcArrival() {
     reloadTable();
     return true;
   }
-  // The view moves its selection down with the rows; the controller's rows follow the same way
-  // whether or not the view tells of it.
-  const QList<int> selected = selectedRows_;
+  // The view moves its selection down with the rows; the controller's rows follow the same way,
+  // without a copy of them.
   tableModel_->endPrependRow(pcInBoxList_);
-  selectedRows_.clear();
-  for (int row : selected)
-    selectedRows_ << row + 1;
+  puttingRowsIn_ = false;
+  selectedRows_.putInFront(1);
   if (!selectedRows_.isEmpty() && selectedRows_.constFirst() < pcInBoxList_.size())
     currentSMSRecord_ = pcInBoxList_.at(selectedRows_.constFirst()).toMap();
   setMsgBoxInfo();
@@ -178,9 +178,10 @@ bool SMSController::keepViewOverNewPcInBox(const QVariantList &shown, int shiftB
       return false;
   if (!same(shown.last().toMap(), now.last().toMap()))
     return false;
+  puttingRowsIn_ = true;
   tableModel_->replaceRowsKeepingView(now, int(added));
-  for (int &row : selectedRows_)
-    row += int(added);
+  puttingRowsIn_ = false;
+  selectedRows_.putInFront(int(added));
   if (!selectedRows_.isEmpty() && selectedRows_.constFirst() < now.size())
     currentSMSRecord_ = now.at(selectedRows_.constFirst()).toMap();
   // A large selection being read goes on over the rows where they are now.

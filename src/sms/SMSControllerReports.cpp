@@ -361,8 +361,10 @@ void SMSController::putReportInFront(const QELMessageDeliveryReport &arrived) {
       reportRowsKept_ && isPcDeliveryReportBox() && !isSearchMode() && tableModel_->rows().isSharedWith(reportRows_);
   // Made before the model lets go: nothing may ask it in between, and a name is looked up here.
   const QVariantMap row = reportRowsKept_ ? reportRowOf(report) : QVariantMap();
-  if (shownAsHeld)
+  if (shownAsHeld) {
+    puttingRowsIn_ = true;
     tableModel_->beginPrependRow();
+  }
   reports.push_front(std::move(report));
   if (reportRowsKept_) {
     reportRows_.prepend(row);
@@ -370,13 +372,11 @@ void SMSController::putReportInFront(const QELMessageDeliveryReport &arrived) {
   }
   if (!shownAsHeld)
     return;
-  // The view moves its selection down with the rows; the controller's rows follow the same way
-  // whether or not the view tells of it.
-  const QList<int> selected = selectedRows_;
+  // The view moves its selection down with the rows; the controller's rows follow the same way,
+  // without a copy of them.
   tableModel_->endPrependRow(reportRows_);
-  selectedRows_.clear();
-  for (int row : selected)
-    selectedRows_ << row + 1;
+  puttingRowsIn_ = false;
+  selectedRows_.putInFront(1);
   if (!selectedRows_.isEmpty() && selectedRows_.constFirst() < reportRows_.size())
     currentSMSRecord_ = reportRows_.at(selectedRows_.constFirst()).toMap();
 }
@@ -454,7 +454,7 @@ void SMSController::deleteDeliveryReport() {
     return;
   if (selectedRows_.isEmpty() || !isPcDeliveryReportBox())
     return;
-  deleteDeliveryReportRows(selectedRows_);
+  deleteDeliveryReportRows(selectedRows_.list());
 }
 
 void SMSController::deleteDeliveryReportRows(const QList<int> &rows) {
@@ -484,15 +484,8 @@ void SMSController::deleteDeliveryReportRows(const QList<int> &rows) {
     reportRows_ = QVariantList();
     rowsTaken = tableModel_->removeOwnRows(QList<int>(doomed.begin(), doomed.end()));
     reportRows_ = tableModel_->rows();
-    if (rowsTaken) {
-      QList<int> kept;
-      for (int row : std::as_const(selectedRows_)) {
-        const auto behind = std::lower_bound(doomed.cbegin(), doomed.cend(), row);
-        if (behind == doomed.cend() || *behind != row)
-          kept << row - int(behind - doomed.cbegin());
-      }
-      selectedRows_ = kept;
-    }
+    if (rowsTaken)
+      selectedRows_.takeOut(doomed.cbegin(), doomed.cend());
   }
   const bool rowsToTake = rowsKept && !rowsTaken;
   // Out of the box held (and the kept rows) in one pass, or a few at a time, each where it is.

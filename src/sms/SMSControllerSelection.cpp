@@ -139,36 +139,29 @@ void SMSController::reloadTable() {
   if (page)
     page->setLoading(SmsService::sharedSmsService()->pcListsPending() || searchWaitsForIndex_);
   if (!insertedAt.isEmpty()) {
+    puttingRowsIn_ = true;
     tableModel_->insertRowsKeepingView(rows, insertedAt);
-    // Each selected row moves down by the rows put in before it.
-    for (int &row : selectedRows_)
-      for (qsizetype at : std::as_const(insertedAt))
-        if (at <= row)
-          ++row;
+    puttingRowsIn_ = false;
+    // Each selected row moves down by the rows put in before it: a look per row read, not a walk
+    // of the selection per arrival.
+    selectedRows_.putInAt(insertedAt);
     currentSMSRecord_ = selectedRows_.isEmpty() ? QVariantMap() : rows.at(selectedRows_.constFirst()).toMap();
     setMsgBoxInfo();
     return;
   }
   if (added >= 0) {
+    puttingRowsIn_ = true;
     tableModel_->replaceRowsKeepingView(rows, int(added));
-    QList<int> kept;
-    for (int row : std::as_const(selectedRows_))
-      if (row + added < rows.size())
-        kept << int(row + added);
-    selectedRows_ = kept;
+    puttingRowsIn_ = false;
+    selectedRows_.putInFront(int(added));
+    selectedRows_.keepBefore(rows.size());
     currentSMSRecord_ = selectedRows_.isEmpty() ? QVariantMap() : rows.at(selectedRows_.constFirst()).toMap();
     setMsgBoxInfo();
     return;
   }
   if (takenOut) {
     tableModel_->removeRowsKeepingView(rows, removed);
-    QList<int> kept;
-    for (int row : std::as_const(selectedRows_)) {
-      const auto behind = std::lower_bound(removed.cbegin(), removed.cend(), row);
-      if (behind == removed.cend() || *behind != row)
-        kept << row - int(behind - removed.cbegin());
-    }
-    selectedRows_ = kept;
+    selectedRows_.takeOut(removed.cbegin(), removed.cend());
     currentSMSRecord_ = selectedRows_.isEmpty() ? QVariantMap() : rows.at(selectedRows_.constFirst()).toMap();
     setMsgBoxInfo();
     return;
@@ -192,7 +185,7 @@ void SMSController::reloadTable() {
   setMsgBoxInfo();
 }
 
-qsizetype SMSController::addedInFrontOf(const QVariantList &shown, const QVariantList &now, const QList<int> &chosen) {
+qsizetype SMSController::addedInFrontOf(const QVariantList &shown, const QVariantList &now, const ChosenRows &chosen) {
   if (shown.isSharedWith(now))
     return 0;
   const qsizetype added = now.size() - shown.size();
@@ -277,13 +270,7 @@ void SMSController::pcBoxClosedUp(int box, const QList<qsizetype> &places) {
   const QVariantList rows = service->pcList(box);
   tableModel_->takeBackClosedUp(rows);
   // The rows chosen that stay move up by those taken out in front of them.
-  QList<int> kept;
-  for (int row : std::as_const(selectedRows_)) {
-    const auto behind = std::lower_bound(places.cbegin(), places.cend(), qsizetype(row));
-    if (behind == places.cend() || *behind != row)
-      kept << row - int(behind - places.cbegin());
-  }
-  selectedRows_ = kept;
+  selectedRows_.takeOut(places.cbegin(), places.cend());
   currentSMSRecord_ = selectedRows_.isEmpty() ? QVariantMap() : rows.at(selectedRows_.constFirst()).toMap();
 }
 
@@ -431,7 +418,7 @@ void SMSController::netcardChanged(int status) {
     createNodeOfSimWhenSimCardvalid();
     // A selection kept through the device's going gets the buttons a ready card offers.
     if (!selectedRows_.isEmpty())
-      doWhenSMSSelectionDidChange(selectedRows_);
+      doWhenSMSSelectionDidChange(selectedRows_.list());
     return;
   }
   deleteNodeOfSimWhenSimCardInvalid();
@@ -439,7 +426,7 @@ void SMSController::netcardChanged(int status) {
   // The messages chosen stay chosen (the user did not choose otherwise); the buttons are those
   // of no ready card.
   if (!selectedRows_.isEmpty())
-    doWhenSMSSelectionDidChange(selectedRows_);
+    doWhenSMSSelectionDidChange(selectedRows_.list());
 }
 
 void SMSController::devicePlugin(const Notification &) {
@@ -489,7 +476,7 @@ void SMSController::deviceRemoved(const Notification &) {
   refreshTreeCounts();
   // The PC's messages the user chose are still chosen: the buttons follow them.
   if (!selectedRows_.isEmpty())
-    doWhenSMSSelectionDidChange(selectedRows_);
+    doWhenSMSSelectionDidChange(selectedRows_.list());
 }
 
 void SMSController::updateInterface() {
@@ -521,10 +508,11 @@ void SMSController::selectionDidChange(const QList<int> &rows) {
     if (std::all_of(rows.cbegin(), rows.cend(), [&](int row) { return row >= 0 && row < list.size(); })) {
       selectedRows_ = rows;
     } else {
-      selectedRows_.clear();
+      QList<int> inTable;
       for (int row : rows)
         if (row >= 0 && row < list.size())
-          selectedRows_ << row;
+          inTable << row;
+      selectedRows_ = inTable;
     }
     // Looked at, not written: a first() here copied the shared rows (a million selected: a
     // fresh 4 MB, most of the select all's first turn in a virtual machine).
@@ -536,7 +524,7 @@ void SMSController::selectionDidChange(const QList<int> &rows) {
     else
       displayMessageText();
   }
-  doWhenSMSSelectionDidChange(selectedRows_);
+  doWhenSMSSelectionDidChange(selectedRows_.list());
 }
 
 void SMSController::doWhenSMSSelectionDidChange(const QList<int> &rows) {

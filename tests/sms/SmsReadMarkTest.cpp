@@ -267,6 +267,84 @@ TEST_F(ReadMarksTab, SelectAllOfALongBoxWithAnArrivalInTheMiddleKeepsTheTableThe
   expectTableIsTheFile("select all again");
 }
 
+// The list the chosen rows are read from.
+const QList<int> &rowsReadFrom(const ChosenRows &rows) {
+  return rows.sharedRows();
+}
+
+// Every row of a long box chosen (select all), then arrivals: in the box's own order each comes
+// in front (told by the backend, or taken with a load of the lists), sorted by a column each goes
+// where the order puts it. The messages chosen stay chosen and the new ones are not, in the
+// controller and the view, and the rows chosen are read from the very row numbers the select all
+// took: an arrival costs its row, not a copy of a selection of every row.
+TEST_F(ReadMarksTab, ArrivalsDuringASelectionOfEveryRowOfALongBoxKeepItsMessagesChosenWithoutCopyingIt) {
+  constexpr int kLarge = testsupport::kUnderAsan ? 20000 : 100000;
+  SmsPcListFixture::writeList(kLarge, [](int) { return false; }, {});
+  startTab();
+  SmsTableModel *model = sms->tableModel();
+  QTableView *view = page.msgBoxList;
+  ASSERT_EQ(model->rowCount(), kLarge);
+  ASSERT_TRUE(testsupport::waitUntil([] { return SMSController::rowNumbersMadeFor(kLarge); }));
+  const auto selectAll = [&] {
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !sms->readsPending(); }));
+    ASSERT_EQ(sms->chosenRows().size(), model->rowCount());
+  };
+  // The messages chosen: every one the table showed before the arrivals, none of the new ones.
+  const auto expectChosen = [&](const QSet<QString> &arrived, const std::string &when) {
+    SCOPED_TRACE(when);
+    const QVariantList &rows = model->rows();
+    ASSERT_EQ(sms->chosenRows().size(), rows.size() - arrived.size());
+    int last = -1;
+    for (int row : sms->chosenRows()) {
+      ASSERT_GT(row, last);
+      ASSERT_LT(row, rows.size());
+      ASSERT_FALSE(arrived.contains(SmsRecord::text(rows.at(row).toMap()))) << row;
+      last = row;
+    }
+    for (qsizetype row = 0; row < rows.size(); ++row)
+      if (arrived.contains(SmsRecord::text(rows.at(row).toMap()))) {
+        EXPECT_FALSE(view->selectionModel()->isRowSelected(int(row))) << row;
+      }
+    EXPECT_TRUE(view->selectionModel()->isRowSelected(sms->chosenRows().constFirst()));
+    EXPECT_TRUE(view->selectionModel()->isRowSelected(sms->chosenRows().at(sms->chosenRows().size() - 1)));
+  };
+
+  ASSERT_NO_FATAL_FAILURE(selectAll());
+  const QList<int> every = rowsReadFrom(sms->chosenRows());
+  arriveTold(1);
+  ASSERT_EQ(model->rowCount(), kLarge + 1);
+  arriveTold(2);
+  // Taken by a load of the lists, as a change elsewhere does.
+  arrive(3);
+  sms->loadSmsList();
+  ASSERT_EQ(model->rowCount(), kLarge + 3);
+  expectChosen({"arrival 1", "arrival 2", "arrival 3"}, "in the box's own order");
+  EXPECT_TRUE(rowsReadFrom(sms->chosenRows()).isSharedWith(every));
+
+  // Sorted by the number: the arrivals go among the rows chosen.
+  sms->didClickTableColumn(QStringLiteral("mobilephone"));
+  ASSERT_NO_FATAL_FAILURE(selectAll());
+  const QList<int> sorted = rowsReadFrom(sms->chosenRows());
+  for (const char *number : {"+155550", "+1555123"}) {
+    const QString text = QStringLiteral("arrival %1").arg(QLatin1String(number));
+    SmsPcListFixture::arriveTold(records::single(text, QLatin1String(number), 0), QLatin1String(number), text);
+  }
+  const QVariantList &shown = model->rows();
+  for (const char *text : {"arrival +155550", "arrival +1555123"}) {
+    const auto at = std::find_if(shown.cbegin(), shown.cend(),
+                                 [&](const QVariant &r) { return SmsRecord::text(r.toMap()) == QLatin1String(text); });
+    ASSERT_NE(at, shown.cend()) << text;
+    EXPECT_GT(at - shown.cbegin(), 0) << text;
+    EXPECT_LT(at - shown.cbegin(), shown.size() - 1) << text;
+  }
+  ASSERT_EQ(model->rowCount(), kLarge + 5);
+  expectChosen({"arrival +155550", "arrival +1555123"}, "sorted");
+  EXPECT_TRUE(rowsReadFrom(sms->chosenRows()).isSharedWith(sorted));
+  expectSameAsFreshLoad("arrivals during a selection of every row");
+}
+
 // The program's way: the list is read beside the window.
 class ReadMarksBeside : public ReadMarks {
 protected:
