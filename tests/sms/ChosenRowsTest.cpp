@@ -71,11 +71,15 @@ void expectRows(const ChosenRows &rows, const QList<int> &expected, const std::s
   if (!expected.isEmpty()) {
     EXPECT_EQ(rows.constFirst(), expected.constFirst());
   }
+  // Compared element by element: Qt's comparison of two empty lists hands memcmp a null pointer.
+  const auto same = [](const QList<int> &a, const QList<int> &b) {
+    return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend());
+  };
   QList<int> walked;
   for (int row : rows)
     walked << row;
-  EXPECT_EQ(walked, expected);
-  EXPECT_EQ(rows.list(), expected);
+  EXPECT_TRUE(same(walked, expected));
+  EXPECT_TRUE(same(rows.list(), expected));
 }
 
 struct Case {
