@@ -642,8 +642,9 @@ public:
   // A change of the card's list that did not reach the file because the card went: the list is
   // read again (none, without the card).
   void cardWriteFailed();
-  // The card refused a change while it stayed (full, read-only): said once; the service reads the
-  // list again beside the window and the boxes and the table take it (takeCardListBeside).
+  // The card refused a change while it stayed (full, read-only): said once for a run of refusals
+  // (the service tells again only after a write went in); the service reads the list again beside the window and the
+  // boxes and the table take it (takeCardListBeside).
   void cardWriteRefused();
   // A change of the PC list (a delete, a move, a read mark) its writer could not write: said once
   // for a run of refusals, without taking the keyboard; the service reads the list again beside
@@ -1029,7 +1030,6 @@ private:
   int arrivalsWaiting_ = 0;
   bool arrivalsWaitingKept_ = true;
   QString arrivalsWaitingNotice_;
-  bool cardRefusalTold_ = false;
   int editorRun_ = 0;
   // The editor run the send run took its text from (-1: none).
   int sentEditorRun_ = -1;

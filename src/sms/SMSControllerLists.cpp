@@ -259,9 +259,6 @@ void SMSController::loadBoxinSIMList() {
 }
 
 void SMSController::cardWriteRefused() {
-  if (cardRefusalTold_)
-    return;
-  cardRefusalTold_ = true;
   NSBeginAlertPanelExt(word("Warning"),
                        word("The memory card's message list could not be written (is the card full or read-only?). "
                             "The messages are shown as the card holds them."),

@@ -13,6 +13,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QThread;
 class QThreadPool;
@@ -309,7 +310,8 @@ signals:
   // records held are not the file's.
   void cardWriteFailed();
   // A change of the card's list the card refused while it stayed (full, read-only, its list not
-  // writable): the file holds what it held, and its list is read again beside the window.
+  // writable): said once for a run of refusals (again only after a write went in); the file holds
+  // what it held, and its list is read again beside the window at each.
   void cardWriteRefused();
   // The card's list read beside the window is in (takeCardListRead).
   void cardListReadBeside();
@@ -448,6 +450,17 @@ private:
   std::shared_ptr<PcWriter> cardWriter_;
   QString cardPath_;
   ListFile::Identity cardPrint_;
+  // Refused writes one after another are one trouble, told once: a run of them ends only with a
+  // write that went in, and the next refusal is news again. One for each writer.
+  struct RefusalRun {
+    // A write given up on: true when it opens a run (the one to tell).
+    bool refused() { return !std::exchange(refusing_, true); }
+    void wrote() { refusing_ = false; }
+
+  private:
+    bool refusing_ = false;
+  };
+  RefusalRun cardRefusals_;
   struct CardRead;
   std::shared_ptr<CardRead> cardRead_, cardReadIn_;
   void takeCardListReadBeside(const std::shared_ptr<CardRead> &read);
@@ -461,9 +474,9 @@ private:
   qsizetype letSinceHandBack_ = 0; // records of written changes since memory was last handed back
   qsizetype writtenInPass_ = 0;    // the same since the writer was last idle with nothing held
   void takePcWrites();
-  // A run of refused writes is under way (told once), and the last refused change's number: a read
-  // that did not begin after it is made again.
-  bool pcRefusing_ = false;
+  // The PC writer's run of refusals, and the last refused change's number: a read that did not
+  // begin after it is made again.
+  RefusalRun pcRefusals_;
   quint64 pcRefusedSeq_ = 0;
   // The lists read again once a write was refused, beside the window where the program reads so.
   void readPcListsAfterRefusal();

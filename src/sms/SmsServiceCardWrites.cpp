@@ -60,17 +60,24 @@ void SmsService::takeCardWrites() {
     std::lock_guard<std::mutex> g(cardWriter_->lock);
     done.swap(cardWriter_->done);
   }
-  bool gone = false, refused = false, changedElsewhere = false;
+  bool gone = false, refused = false, tell = false, changedElsewhere = false;
   for (const PcWriter::Done &d : std::as_const(done)) {
     if (!d.written) {
       // The card taken out (its list's folder gone), or the card refused the write while it stayed
       // (full, read-only): a lock another writer held is waited for by the writer itself.
-      if (cardPath_.isEmpty() || !QFileInfo(QFileInfo(cardPath_).absolutePath()).isDir())
+      if (cardPath_.isEmpty() || !QFileInfo(QFileInfo(cardPath_).absolutePath()).isDir()) {
         gone = true;
-      else
+        // The card put in again (or another one) is a new start: its first refusal is told.
+        cardRefusals_ = {};
+      } else {
         refused = true;
+        tell = cardRefusals_.refused() || tell;
+      }
       cardPrint_ = {};
-    } else if (cardPrint_.size >= 0 && d.before() == cardPrint_) {
+      continue;
+    }
+    cardRefusals_.wrote();
+    if (cardPrint_.size >= 0 && d.before() == cardPrint_) {
       // The file this write made is the held boxes with the changes handed over so far.
       cardPrint_ = d.replaced.after;
     } else if (cardPrint_.size >= 0) {
@@ -87,7 +94,8 @@ void SmsService::takeCardWrites() {
   }
   if (refused) {
     qWarning() << "the memory card refused a change of its message list; the list is read again as it is";
-    emit cardWriteRefused();
+    if (tell)
+      emit cardWriteRefused();
   }
   // Never read again on the window's thread for it: a 100,000-message card list is seconds there.
   if (refused || changedElsewhere)

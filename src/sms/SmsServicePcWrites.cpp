@@ -334,13 +334,12 @@ void SmsService::takePcWrites() {
       qWarning() << "a changed message could not be written to the PC list; the list is read again as it is";
       pcPrint_ = {};
       refused = true;
-      if (!std::exchange(pcRefusing_, true))
+      if (pcRefusals_.refused())
         tell = true;
       pcRefusedSeq_ = std::max(pcRefusedSeq_, d.seq);
       continue;
     }
-    // A write went in: the next refusal is news again.
-    pcRefusing_ = false;
+    pcRefusals_.wrote();
     if (pcPrint_.size < 0 || !(d.before() == held))
       continue; // the lists come from another file: the next load tells
     pcPrint_.size = d.replaced.after.size;

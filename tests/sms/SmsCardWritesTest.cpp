@@ -453,7 +453,8 @@ int readOnlyCard(qint64) {
 
 // A read mark at a long card list whose write is not let through at once: a lock another writer
 // holds is waited for and the change written once it is free; a card that refuses the write (read-only)
-// is said once and the box and the table become what the file holds; a file another writer
+// is said once for the run of refusals and the box and the table become what the file holds (once
+// the card takes a write again, a later refusal is said again); a file another writer
 // changed meanwhile is read again beside the window with the user's change in it. None of them
 // reads the card's list on the window's thread.
 TEST_F(CardWrites, AWriteTheCardDoesNotTakeAtOnceIsRetriedSaidOrReadAgainBesideTheWindow) {
@@ -520,11 +521,35 @@ TEST_F(CardWrites, AWriteTheCardDoesNotTakeAtOnceIsRetriedSaidOrReadAgainBesideT
                SmsRecord::isUnread(sms->boxList(AT_TCARD, InBox).at(6).toMap());
       }));
       g_cardReadOnly = false;
-      SafeFile::setWriteFaultForTesting(nullptr);
       EXPECT_EQ(told.size(), 1) << "said once";
       EXPECT_TRUE(sameRecords(cardInBox(), seen(inBox))) << "the file as it was";
       EXPECT_TRUE(sameRecords(seen(sms->boxList(AT_TCARD, InBox)), seen(inBox))) << "the box as the file holds it";
       EXPECT_TRUE(sameRecords(seen(sms->tableModel()->rows()), seen(inBox))) << "and the table";
+      // The card takes writes again: a read mark goes in, unsaid.
+      page.msgBoxList->selectRow(7);
+      ASSERT_TRUE(testsupport::waitUntil([&] {
+        return !service->cardWritesPending() && !service->cardListReading() &&
+               !SmsRecord::isUnread(sms->boxList(AT_TCARD, InBox).at(7).toMap());
+      }));
+      const QStringList readSeven = expected(inBox, {7}, {});
+      EXPECT_TRUE(sameRecords(cardInBox(), readSeven)) << "the read mark in the file";
+      EXPECT_TRUE(sameRecords(seen(sms->boxList(AT_TCARD, InBox)), readSeven));
+      EXPECT_TRUE(sameRecords(seen(sms->tableModel()->rows()), readSeven));
+      EXPECT_EQ(told.size(), 1) << "a write that went in is not a refusal";
+      // Refused again after a write went in: a new run, said again; the file keeps the read mark
+      // that went in, and the box and the table show it as the file holds it.
+      g_cardReadOnly = true;
+      page.msgBoxList->selectRow(8);
+      ASSERT_TRUE(testsupport::waitUntil([&] {
+        return told.size() == 2 && !service->cardWritesPending() && !service->cardListReading() &&
+               SmsRecord::isUnread(sms->boxList(AT_TCARD, InBox).at(8).toMap());
+      })) << told.size();
+      g_cardReadOnly = false;
+      SafeFile::setWriteFaultForTesting(nullptr);
+      EXPECT_TRUE(sameRecords(cardInBox(), readSeven)) << "the file as it was";
+      EXPECT_TRUE(sameRecords(seen(sms->boxList(AT_TCARD, InBox)), readSeven)) << "the box as the file holds it";
+      EXPECT_TRUE(sameRecords(seen(sms->tableModel()->rows()), readSeven)) << "and the table";
+      EXPECT_TRUE(told.last().contains(QStringLiteral("memory card"))) << told.last().toStdString();
     } else {
       // Read again beside the window: the other writer's message and the user's change both kept.
       ASSERT_TRUE(testsupport::waitUntil([&] {

@@ -4,13 +4,19 @@
 #include "SmsPcListFixture.h"
 #include "SmsRecord.h"
 #include "TestSupport.h"
+#include "WriterGate.h"
 
+#include <QCoreApplication>
+#include <QFutureWatcherBase>
 #include <QItemSelectionModel>
 #include <QTableView>
 #include <QTest>
 #include <atomic>
+#include <chrono>
 #include <fcntl.h>
+#include <functional>
 #include <sys/file.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -258,6 +264,76 @@ TEST_F(TakeOut, SelectAllThenDeleteOfALongBoxWithArrivalsInTheMiddleEqualsTheFil
               sms->scanMessages(service->pcList(InBox), key))
         << key.toStdString();
   EXPECT_TRUE(sms->searchMessagesFromCurrentBox(service->pcList(InBox), QStringLiteral("message 5")).isEmpty());
+  SMSController::setSearchIndexBuildForTesting(-1);
+}
+
+// Runs `act` once, on the main thread, when the first end of work beside it is about to be told
+// there, after that work is over on its own thread: what `act` does comes between the two.
+class BeforeTheEndIsTaken : public QObject {
+public:
+  explicit BeforeTheEndIsTaken(std::function<void(QFutureWatcherBase *)> act) : act_(std::move(act)) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+  ~BeforeTheEndIsTaken() override { QCoreApplication::instance()->removeEventFilter(this); }
+  bool acted() const { return acted_; }
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    auto *watcher = qobject_cast<QFutureWatcherBase *>(watched);
+    if (acted_ || event->type() != QEvent::FutureCallOut || !watcher)
+      return false;
+    acted_ = true;
+    // Its thread ends it now or soon; the main thread takes no event meanwhile.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::kBusyCeilingMs);
+    while (watcher->isRunning() && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    act_(watcher);
+    return false;
+  }
+
+private:
+  std::function<void(QFutureWatcherBase *)> act_;
+  bool acted_ = false;
+};
+
+// The search index of a long box is made to its end beside the window, and a select all stops the
+// build before the main thread has taken its end (the select all's reads wait for no build): the
+// build is taken as one that did not end, the reads go on, the index is made again, and a search
+// finds what a walk finds.
+TEST_F(TakeOut, ASelectAllStoppingABuildThatEndedHasTheIndexMadeAgain) {
+  constexpr int kHeld = 2 * SMSController::kReadAtOnce + 100;
+  auto gate = std::make_shared<WriterGate>();
+  SMSController::setSearchIndexBuildForTesting(10, [gate] { gate->pass(); });
+  writeList(kHeld);
+  startTab();
+  SmsTableModel *model = sms->tableModel();
+  ASSERT_EQ(model->rowCount(), kHeld);
+  // The build after the load is held before it begins, until the tab is still.
+  ASSERT_TRUE(testsupport::waitUntil([&] { return gate->reached() > 0; }));
+  QCoreApplication::processEvents();
+  ASSERT_FALSE(sms->searchIndexReady(InBox));
+  QTableView *view = page.msgBoxList;
+  view->setFocus();
+  bool stoppedAfterItsEnd = false;
+  {
+    BeforeTheEndIsTaken selectAll([&](QFutureWatcherBase *build) {
+      QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+      stoppedAfterItsEnd = !build->isRunning() && build->isCanceled();
+    });
+    gate->open();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return selectAll.acted(); }));
+  }
+  EXPECT_TRUE(stoppedAfterItsEnd) << "the select all stopped the build after it ended";
+  EXPECT_FALSE(gate->openedAlone());
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !sms->readsPending(); })) << "the reads went on";
+  EXPECT_EQ(service->pcUnreadCount(InBox), 0);
+  EXPECT_EQ(view->selectionModel()->selectedRows().size(), kHeld);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return sms->searchIndexReady(InBox); })) << "the index made again";
+  for (const QString &key : {QStringLiteral("message 5"), QStringLiteral("+1555")})
+    EXPECT_EQ(sms->searchMessagesFromCurrentBox(service->pcList(InBox), key),
+              sms->scanMessages(service->pcList(InBox), key))
+        << key.toStdString();
+  expectTableIsTheFile("a select all stopping a build that had ended");
   SMSController::setSearchIndexBuildForTesting(-1);
 }
 
