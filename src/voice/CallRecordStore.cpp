@@ -235,7 +235,10 @@ void CallRecordStore::remove(const Replacement &replacement) {
   else
     wholeChanged_ = true;
   records_.removeAt(i);
-  handOutReady_ = false;
+  // The copy to hand out follows one record's change as the log does: made again, it would be a
+  // copy of the whole log on the main thread (a quarter of a second at a million calls).
+  if (handOutReady_)
+    handOut_.removeAt(i);
 }
 
 void CallRecordStore::append(const QVariantMap &record) {
@@ -243,7 +246,8 @@ void CallRecordStore::append(const QVariantMap &record) {
   records_ << record;
   kinds_[kindOf(records_.last())] << records_.last();
   ++unsavedAdded_;
-  handOutReady_ = false;
+  if (handOutReady_)
+    handOut_ << records_.last();
 }
 
 int CallRecordStore::add(const QVariantMap &record, bool sameNumberOnce, QVariant *replaced) {

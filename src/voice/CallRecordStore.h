@@ -54,6 +54,12 @@ public:
   // The log as a list of its own, sharing no storage with the store, for a holder that keeps it
   // (the plug-in's list): after a read, the copy made on the reading thread.
   QVariantList handOut() const;
+  // Whether handOut() gives the copy made beside the window (kept in step with each record added
+  // or replaced since), not one made on the caller's thread.
+  bool handOutMadeBeside() const {
+    settle();
+    return handOutReady_;
+  }
   // The records of one kind, in log order. The list stays where it is for the store's life (it is
   // emptied, never replaced), so a view may show it in place and be told of each change.
   const QVariantList &kindList(const QString &callType) const;

@@ -2,6 +2,7 @@
 // filter, delete and clear, and a log file that cannot be read.
 #include "CallFixture.h"
 #include "CallRecordModel.h"
+#include "CallRecordStore.h"
 #include "Plist.h"
 #include "PlistArrayFile.h"
 #include "PlistList.h"
@@ -18,6 +19,8 @@
 #include <QTimer>
 #include <csignal>
 #include <sys/resource.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -219,6 +222,54 @@ QStringList numbersOf(const QVariantList &records) {
   return numbers;
 }
 } // namespace
+
+// Mend: the copy of the log handed to the plug-in after a read is made on the reading thread, and
+// a call taken in after the read (one that ended during it) made it again on the main thread, a
+// quarter of a second at a million calls. It now follows each record added or replaced, as the
+// log does, and stays the list the plug-in is given: the same records as the log's, in no shared
+// storage, wherever the record replaced lay.
+TEST_F(SamePhoneOnce, TheListHandedOutAfterAReadFollowsEachCallTakenIn) {
+  struct Case {
+    const char *name;
+    std::vector<std::pair<const char *, const char *>> calls; // number, kind
+  };
+  // The log read: 5550 to 5558, missed, received and dialled in turn.
+  const std::vector<Case> cases = {
+      {"one replacing a record in the middle", {{"5554", "recivedCall"}}},
+      {"one replacing the first record", {{"5550", "missedCall"}}},
+      {"one replacing the last record", {{"5558", "dialedCall"}}},
+      {"a new number, then the same again", {{"5600", "missedCall"}, {"5600", "missedCall"}}},
+      {"a mix",
+       {{"5553", "missedCall"},
+        {"5601", "dialedCall"},
+        {"5550", "missedCall"},
+        {"5601", "recivedCall"},
+        {"5558", "dialedCall"},
+        {"5602", "missedCall"}}},
+  };
+  const QString path = modemList() + QStringLiteral("/handOut.plist");
+  const char *kinds[] = {"missedCall", "recivedCall", "dialedCall"};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    QVariantList records;
+    for (int i = 0; i < 9; ++i)
+      records << record(QByteArray::number(5550 + i).constData(), kinds[i % 3]);
+    ASSERT_TRUE(Plist::writeFile(path, records));
+    CallRecordStore store(path);
+    QObject context;
+    bool read = false;
+    store.loadInBackground(&context, [&read] { read = true; });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return read; }));
+    for (const auto &[number, kind] : c.calls)
+      store.add(record(number, kind), true);
+    EXPECT_TRUE(store.handOutMadeBeside()) << "the copy to hand out is made again on the main thread";
+    const QVariantList out = store.handOut();
+    EXPECT_EQ(numbersOf(out), numbersOf(store.records()));
+    EXPECT_EQ(out, store.records());
+    EXPECT_FALSE(out.isSharedWith(store.records()));
+    EXPECT_TRUE(store.records().isDetached());
+  }
+}
 
 // Mend: the record a call of the same number replaces was taken out by writing the whole log
 // again. The new record goes on the end and the old one is blanked where it lies: the file keeps
