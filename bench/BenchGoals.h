@@ -11,9 +11,9 @@
 // but not the work, so load alone cannot fail a goal, and a real fault (a pass over a whole list
 // on the main thread) fails it at any load. On a virtual machine whose host stops a processor
 // unseen, the kernel counts the stop as running: the running time no execution sample saw is
-// counted as a wait for a processor instead (BenchHostStops.h). Said beside each goal: the gap as the clock saw it,
-// the time the thread waited for a processor in it, and the time it was blocked (a lock, the
-// disk, another process), for a reader to tell a busy machine, or a wait on the disk, from the
+// counted as a wait for a processor instead (BenchHostStops.h). Said beside each goal: the gap as
+// the clock saw it, the time the thread waited for a processor in it, and the time it was blocked
+// (a lock, the disk, another process), for a reader to tell a busy machine, or a wait on the disk, from the
 // program's work. Goals that compare two sizes or a before and after take both from the same run.
 #include "BenchHostStops.h"
 
@@ -323,11 +323,8 @@ private:
     const SchedTimes sched = schedTimes(fd_);
     const qint64 gap = now - last_;
     wall_ = std::max(wall_, gap);
-    const qint64 counted = std::clamp<qint64>(sched.run - lastSched_.run, 0, gap);
-    const qint64 stopped = samples_.stoppedOf(counted, samples_.seenSinceLast());
-    const qint64 ran = counted - stopped,
-                 queued = std::clamp<qint64>(sched.queued - lastSched_.queued + stopped, 0, gap);
-    const qint64 blocked = std::max<qint64>(0, gap - queued - ran);
+    const auto [ran, queued, stopped, blocked] =
+        splitGap(gap, sched.run - lastSched_.run, sched.queued - lastSched_.queued, samples_);
     // Blocked while the program's other threads waited for a processor: a lock held by one the
     // machine has not run yet (said, not held: on a busy machine a moment's hold grows long).
     const qint64 heldByQueued = std::min(blocked, others_.sinceLast());
@@ -405,14 +402,11 @@ private:
     const qint64 now = clock_.nsecsElapsed();
     const SchedTimes sched = schedTimes(fd_);
     const qint64 gap = now - last_;
-    const qint64 counted = std::clamp<qint64>(sched.run - lastSched_.run, 0, gap);
-    const qint64 stopped = samples_.stoppedOf(counted, samples_.seenSinceLast());
-    const qint64 ran = counted - stopped,
-                 queued = std::clamp<qint64>(sched.queued - lastSched_.queued + stopped, 0, gap);
+    const GapSplit split = splitGap(gap, sched.run - lastSched_.run, sched.queued - lastSched_.queued, samples_);
     longestWall_ = std::max(longestWall_, gap);
-    if (ran > longestOwn_) {
-      longestOwn_ = ran;
-      longestOwnQueued_ = queued;
+    if (split.ran > longestOwn_) {
+      longestOwn_ = split.ran;
+      longestOwnQueued_ = split.queued;
     }
     last_ = now;
     lastSched_ = sched;

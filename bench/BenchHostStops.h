@@ -83,4 +83,20 @@ private:
   quint64 last_ = 0;
 };
 
+// A gap of the watched thread, split: the time it ran, the time it waited for a processor (the
+// host's stops among it) and the rest, blocked. `ranNs` and `queuedNs` are the kernel's counts
+// over the gap; `samples` are asked what they saw since they were last asked.
+struct GapSplit {
+  qint64 ran = 0, queued = 0, stopped = 0, blocked = 0;
+};
+inline GapSplit splitGap(qint64 gapNs, qint64 ranNs, qint64 queuedNs, ExecutionSamples &samples) {
+  GapSplit split;
+  const qint64 counted = std::clamp<qint64>(ranNs, 0, gapNs);
+  split.stopped = samples.stoppedOf(counted, samples.seenSinceLast());
+  split.ran = counted - split.stopped;
+  split.queued = std::clamp<qint64>(queuedNs + split.stopped, 0, gapNs);
+  split.blocked = std::max<qint64>(0, gapNs - split.queued - split.ran);
+  return split;
+}
+
 } // namespace benchgoals

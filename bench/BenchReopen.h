@@ -45,11 +45,8 @@ inline ReopenTrip askReopen(const QString &uiName, qint64 pid, const std::functi
   trip.wallNs = clock.nsecsElapsed();
   trip.mainAfter = mainThreadTimes(pid);
   const qint64 othersAfter = othersQueuedNs ? othersQueuedNs() : 0;
-  const qint64 counted = std::clamp<qint64>(trip.mainAfter.run - before.run, 0, trip.wallNs);
-  const qint64 stopped = samples.stoppedOf(counted, samples.seenSinceLast());
-  const qint64 ran = counted - stopped;
-  const qint64 queued = std::clamp<qint64>(trip.mainAfter.queued - before.queued + stopped, 0, trip.wallNs);
-  const qint64 blocked = std::max<qint64>(0, trip.wallNs - queued - ran);
+  const auto [ran, queued, stopped, blocked] = benchgoals::splitGap(trip.wallNs, trip.mainAfter.run - before.run,
+                                                                    trip.mainAfter.queued - before.queued, samples);
   const qint64 othersQueued = std::max<qint64>(0, othersAfter - othersBefore);
   trip.answered = reply.type() == QDBusMessage::ReplyMessage;
   trip.ownMs = double(ran) / 1e6;

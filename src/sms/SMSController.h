@@ -643,8 +643,8 @@ public:
   // read again (none, without the card).
   void cardWriteFailed();
   // The card refused a change while it stayed (full, read-only): said once for a run of refusals
-  // (the service tells again only after a write went in); the service reads the list again beside the window and the
-  // boxes and the table take it (takeCardListBeside).
+  // (the service tells again only after a write went in); the service reads the list again beside
+  // the window and the boxes and the table take it (takeCardListBeside).
   void cardWriteRefused();
   // A change of the PC list (a delete, a move, a read mark) its writer could not write: said once
   // for a run of refusals, without taking the keyboard; the service reads the list again beside

@@ -267,11 +267,6 @@ TEST_F(ReadMarksTab, SelectAllOfALongBoxWithAnArrivalInTheMiddleKeepsTheTableThe
   expectTableIsTheFile("select all again");
 }
 
-// The list the chosen rows are read from.
-const QList<int> &rowsReadFrom(const ChosenRows &rows) {
-  return rows.sharedRows();
-}
-
 // Every row of a long box chosen (select all), then arrivals: in the box's own order each comes
 // in front (told by the backend, or taken with a load of the lists), sorted by a column each goes
 // where the order puts it. The messages chosen stay chosen and the new ones are not, in the
@@ -312,7 +307,7 @@ TEST_F(ReadMarksTab, ArrivalsDuringASelectionOfEveryRowOfALongBoxKeepItsMessages
   };
 
   ASSERT_NO_FATAL_FAILURE(selectAll());
-  const QList<int> every = rowsReadFrom(sms->chosenRows());
+  const QList<int> every = sms->chosenRows().sharedRows();
   arriveTold(1);
   ASSERT_EQ(model->rowCount(), kLarge + 1);
   arriveTold(2);
@@ -321,12 +316,12 @@ TEST_F(ReadMarksTab, ArrivalsDuringASelectionOfEveryRowOfALongBoxKeepItsMessages
   sms->loadSmsList();
   ASSERT_EQ(model->rowCount(), kLarge + 3);
   expectChosen({"arrival 1", "arrival 2", "arrival 3"}, "in the box's own order");
-  EXPECT_TRUE(rowsReadFrom(sms->chosenRows()).isSharedWith(every));
+  EXPECT_TRUE(sms->chosenRows().sharedRows().isSharedWith(every));
 
   // Sorted by the number: the arrivals go among the rows chosen.
   sms->didClickTableColumn(QStringLiteral("mobilephone"));
   ASSERT_NO_FATAL_FAILURE(selectAll());
-  const QList<int> sorted = rowsReadFrom(sms->chosenRows());
+  const QList<int> sorted = sms->chosenRows().sharedRows();
   for (const char *number : {"+155550", "+1555123"}) {
     const QString text = QStringLiteral("arrival %1").arg(QLatin1String(number));
     SmsPcListFixture::arriveTold(records::single(text, QLatin1String(number), 0), QLatin1String(number), text);
@@ -341,7 +336,7 @@ TEST_F(ReadMarksTab, ArrivalsDuringASelectionOfEveryRowOfALongBoxKeepItsMessages
   }
   ASSERT_EQ(model->rowCount(), kLarge + 5);
   expectChosen({"arrival +155550", "arrival +1555123"}, "sorted");
-  EXPECT_TRUE(rowsReadFrom(sms->chosenRows()).isSharedWith(sorted));
+  EXPECT_TRUE(sms->chosenRows().sharedRows().isSharedWith(sorted));
   expectSameAsFreshLoad("arrivals during a selection of every row");
 }
 
