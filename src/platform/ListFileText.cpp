@@ -73,8 +73,11 @@ qsizetype insertionPoint(const QByteArray &bytes, const QByteArray &key, bool *e
       *missingAt = rootEnd;
       return -1;
     }
-    if (keyNext && !closing) {
+    if (keyNext) {
       keyNext = false;
+      // A key the dictionary ends on holds nothing: a box put in beside it would name it twice.
+      if (closing)
+        return -1;
       if (tag == "<array>" && headOnly)
         return after;
       if (tag == "<array>")

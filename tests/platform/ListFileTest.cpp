@@ -189,11 +189,22 @@ TEST_F(ListFiles, APrependWithoutParsingGivesWhatAParsedUpdateGives) {
   }
 
   // A list not plainly of this module's writing goes the parsed way: a damaged one is set aside
-  // and the message starts a new list; one that parses keeps every message.
-  for (const QByteArray &text :
-       {QByteArray("<?xml version=\"1.0\"?><plist><dict><key>InBox</key><array><dict>"),
-        QByteArray("<?xml version=\"1.0\"?><plist version=\"1.0\"><!-- a note --><dict><key>InBox</key>"
-                   "<array><string>old</string></array></dict></plist>")}) {
+  // and the message starts a new list; one that parses keeps every message, and reads afterwards.
+  const struct {
+    QByteArray text;
+    qsizetype inBox;
+  } others[] = {
+      {"<?xml version=\"1.0\"?><plist><dict><key>InBox</key><array><dict>", 1},
+      {"<?xml version=\"1.0\"?><plist version=\"1.0\"><!-- a note --><dict><key>InBox</key>"
+       "<array><string>old</string></array></dict></plist>",
+       2},
+      // The box's key with no value: the reader takes the box as not there.
+      {"<plist version=\"1.0\"><dict><key>OutBox</key><array><string>old</string></array><key>InBox</key>"
+       "</dict></plist>",
+       1},
+  };
+  for (const auto &[text, inBox] : others) {
+    SCOPED_TRACE(text.constData());
     QFile f(path());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(text);
@@ -204,7 +215,7 @@ TEST_F(ListFiles, APrependWithoutParsingGivesWhatAParsedUpdateGives) {
     const QVariantList box = dict.value(QStringLiteral("InBox")).toList();
     ASSERT_FALSE(box.isEmpty());
     EXPECT_EQ(box.first().toMap(), message);
-    EXPECT_EQ(box.size(), text.contains("old") ? 2 : 1);
+    EXPECT_EQ(box.size(), inBox);
   }
   EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.damaged-*")}).size(), 1);
 }
