@@ -43,7 +43,8 @@ qsizetype insertionPoint(const QByteArray &bytes, const QByteArray &key, bool *e
   const QByteArray keyTag = "<key>" + key + "</key>";
   int depth = 0;
   bool rootSeen = false;
-  bool keyNext = false; // the key was just read at depth 1: the next tag is its value
+  bool valueDue = false; // a key of the root dictionary was just read: the next tag is its value
+  bool keyNext = false;  // and that key was this box's
   qsizetype found = -1;
   qsizetype rootEnd = -1;
   while (i < n) {
@@ -73,11 +74,13 @@ qsizetype insertionPoint(const QByteArray &bytes, const QByteArray &key, bool *e
       *missingAt = rootEnd;
       return -1;
     }
+    // A key with no value (another key or the dictionary's end comes next) is not plainly ours:
+    // a box put in after it would be read as its value, or name the box a second time.
+    if (valueDue && (closing || tag.startsWith("<key")))
+      return -1;
+    valueDue = false;
     if (keyNext) {
       keyNext = false;
-      // A key the dictionary ends on holds nothing: a box put in beside it would name it twice.
-      if (closing)
-        return -1;
       if (tag == "<array>" && headOnly)
         return after;
       if (tag == "<array>")
@@ -120,9 +123,10 @@ qsizetype insertionPoint(const QByteArray &bytes, const QByteArray &key, bool *e
         if (found >= 0)
           return -1; // the same key twice
         keyNext = true;
-        i = at + keyTag.size();
-        continue;
       }
+      valueDue = true;
+      i = textEnd + qsizetype(sizeof("</key>") - 1);
+      continue;
     }
     i = after;
   }

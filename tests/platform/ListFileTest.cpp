@@ -198,10 +198,14 @@ TEST_F(ListFiles, APrependWithoutParsingGivesWhatAParsedUpdateGives) {
       {"<?xml version=\"1.0\"?><plist version=\"1.0\"><!-- a note --><dict><key>InBox</key>"
        "<array><string>old</string></array></dict></plist>",
        2},
-      // The box's key with no value: the reader takes the box as not there.
+      // A key with no value, the box's or another: the reader takes it as not there.
       {"<plist version=\"1.0\"><dict><key>OutBox</key><array><string>old</string></array><key>InBox</key>"
        "</dict></plist>",
        1},
+      {"<plist version=\"1.0\"><dict><key>InBox</key><array><string>old</string></array><key>Other</key>"
+       "</dict></plist>",
+       2},
+      {"<plist version=\"1.0\"><dict><key>OutBox</key><array/><key>Other</key></dict></plist>", 1},
   };
   for (const auto &[text, inBox] : others) {
     SCOPED_TRACE(text.constData());
