@@ -34,8 +34,24 @@ qsizetype insertionPoint(const QByteArray &bytes, const QByteArray &key, bool *e
   const char *p = bytes.constData();
   const qsizetype n = bytes.size();
   qsizetype i = bytes.indexOf("<plist");
-  if (i < 0 || bytes.left(i).contains("<!--") || bytes.left(i).contains("<![CDATA["))
+  if (i < 0)
     return -1;
+  // Before it only the declaration and the document type, as a writer puts them: the parser
+  // takes as the root whatever element it meets first, so any other markup might be the list.
+  for (qsizetype j = 0; j < i;) {
+    if (QChar::isSpace(uchar(p[j]))) {
+      ++j;
+      continue;
+    }
+    const qsizetype end = p[j] == '<' ? bytes.indexOf('>', j) : -1;
+    if (end < 0 || end > i)
+      return -1;
+    const QByteArrayView tag(p + j, end + 1 - j);
+    if (!(tag.startsWith("<?xml ") || tag.startsWith("<!DOCTYPE ")) || tag.sliced(1).contains('<') ||
+        tag.contains('[') || tag.contains('\0'))
+      return -1;
+    j = end + 1;
+  }
   i = bytes.indexOf('>', i);
   if (i < 0)
     return -1;

@@ -206,6 +206,10 @@ TEST_F(ListFiles, APrependWithoutParsingGivesWhatAParsedUpdateGives) {
        "</dict></plist>",
        2},
       {"<plist version=\"1.0\"><dict><key>OutBox</key><array/><key>Other</key></dict></plist>", 1},
+      // Markup before the <plist> element: the reader takes the first element it meets as the list.
+      {"<?xml version=\"1.0\"?>\n<!DOCTYPE plist x/dict>\t<dict><key>InBox</key><array><string>old</string>"
+       "</array></dict>\n<plist version=\"1.0\"><dict><key>InBox</key><array/></dict></plist>",
+       2},
   };
   for (const auto &[text, inBox] : others) {
     SCOPED_TRACE(text.constData());
