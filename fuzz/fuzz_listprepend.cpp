@@ -46,8 +46,8 @@ void check(const QTemporaryDir &dir, const QByteArray &bytes, const QString &nex
   if (parsedAfter && (box.isEmpty() || box.first().toMap() != arrival))
     std::abort();
   if (parsedBefore) {
-    const QVariant old = before.toMap().value(QStringLiteral("InBox"));
-    const qsizetype had = old.typeId() == QMetaType::QVariantList ? old.toList().size() : 0;
+    // A box that holds something else is taken as the program takes it: a string is one element.
+    const qsizetype had = before.toMap().value(QStringLiteral("InBox")).toList().size();
     if (box.size() != had + 1)
       std::abort();
   }
