@@ -4,6 +4,7 @@
 // parse may stay damaged. Each input runs as it is, then once more as this module writes a list,
 // so that the ways taken only for a file it wrote last meet any text too.
 #include "ListFile.h"
+#include "ListFuzzFiles.h"
 #include "Plist.h"
 
 #include <QDir>
@@ -14,18 +15,8 @@
 
 namespace {
 
-void writeBytes(const QString &path, const QByteArray &bytes) {
-  QFile::remove(path + QStringLiteral(".lock"));
-  QFile f(path);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    std::abort();
-  f.write(bytes);
-}
-
-QByteArray readBytes(const QString &path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using listfuzz::readBytes;
+using listfuzz::writeBytes;
 
 bool readList(const QString &path, QVariantMap *out) {
   return ListFile::read(path, out) == ListFile::ReadState::Read;

@@ -6,6 +6,7 @@
 // once more behind the head this module's writer puts before the root dictionary, so that the
 // copying way meets any text after it.
 #include "ListFile.h"
+#include "ListFuzzFiles.h"
 #include "Plist.h"
 
 #include <QDir>
@@ -16,18 +17,8 @@
 
 namespace {
 
-void writeBytes(const QString &path, const QByteArray &bytes) {
-  QFile::remove(path + QStringLiteral(".lock"));
-  QFile f(path);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    std::abort();
-  f.write(bytes);
-}
-
-QByteArray readBytes(const QString &path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using listfuzz::readBytes;
+using listfuzz::writeBytes;
 
 void check(const QTemporaryDir &dir, const QByteArray &bytes, const QString &nextKey) {
   const QString path = dir.filePath(QStringLiteral("SmsList_PC.plist"));
