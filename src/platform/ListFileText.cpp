@@ -7,6 +7,25 @@
 
 namespace ListFileText {
 
+namespace {
+
+// Whether `text` holds what XML cannot, which the reader leaves out of what it reads: a control
+// character other than tab, line feed and carriage return, or U+FFFE or U+FFFF. A key with one
+// reads as another key than its bytes say (the box's own name, maybe).
+bool holdsWhatReadingLeavesOut(QByteArrayView text) {
+  for (qsizetype j = 0; j < text.size(); ++j) {
+    const uchar c = uchar(text[j]);
+    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+      return true;
+    // U+FFFE and U+FFFF in UTF-8: EF BF BE and EF BF BF.
+    if (c == 0xEF && j + 2 < text.size() && uchar(text[j + 1]) == 0xBF && (uchar(text[j + 2]) & 0xFE) == 0xBE)
+      return true;
+  }
+  return false;
+}
+
+} // namespace
+
 // The XML text of `value` as an element of an array: the value's own markup, without the
 // document's head and the <plist> element around it.
 QByteArray elementXml(const QVariant &value) {
@@ -73,7 +92,8 @@ qsizetype insertionPoint(const QByteArray &bytes, const QByteArray &key, bool *e
       return -1;
     const qsizetype after = static_cast<const char *>(gt) - p + 1;
     const QByteArrayView tag(p + at, after - at);
-    if (tag.startsWith("<!") || tag.startsWith("<?"))
+    // The parser ends a text at a NUL byte, a tag among them: what follows is not what it reads.
+    if (tag.startsWith("<!") || tag.startsWith("<?") || std::memchr(p + i, 0, size_t(after - i)))
       return -1;
     const bool closing = tag.startsWith("</");
     const bool container = tag == "<dict>" || tag == "<array>";
@@ -133,7 +153,8 @@ qsizetype insertionPoint(const QByteArray &bytes, const QByteArray &key, bool *e
         return -1;
       const qsizetype textEnd = static_cast<const char *>(next) - p;
       if (std::memchr(p + after, '&', size_t(textEnd - after)) ||
-          !QByteArrayView(p + textEnd, n - textEnd).startsWith("</key>"))
+          !QByteArrayView(p + textEnd, n - textEnd).startsWith("</key>") ||
+          holdsWhatReadingLeavesOut(QByteArrayView(p + after, textEnd - after)))
         return -1;
       if (QByteArrayView(p + at, std::min<qsizetype>(keyTag.size(), n - at)) == keyTag) {
         if (found >= 0)

@@ -210,6 +210,16 @@ TEST_F(ListFiles, APrependWithoutParsingGivesWhatAParsedUpdateGives) {
       {"<?xml version=\"1.0\"?>\n<!DOCTYPE plist x/dict>\t<dict><key>InBox</key><array><string>old</string>"
        "</array></dict>\n<plist version=\"1.0\"><dict><key>InBox</key><array/></dict></plist>",
        2},
+      // What the reader leaves out of a key, which then names the box.
+      {"<plist version=\"1.0\"><dict><key>\x01InBox</key><array><string>old</string></array></dict></plist>", 2},
+      {"<plist version=\"1.0\"><dict><key>In\xEF\xBF\xBF"
+       "Box</key><array><string>old</string></array></dict></plist>",
+       2},
+      // The reader ends the text at a NUL byte: here the list ends with the first </dict.
+      {QByteArray("<plist version=\"1.0\"><dict><key>OutBox</key><array><string>a</string></array></dict\0>"
+                  "<key>x</key><string>y</string></dict></plist>",
+                  130),
+       1},
   };
   for (const auto &[text, inBox] : others) {
     SCOPED_TRACE(text.constData());
