@@ -23,6 +23,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimeZone>
 #include <functional>
 #include <gtest/gtest.h>
@@ -43,6 +44,30 @@ QString run(const QString &display, const QString &tool, const QStringList &args
     return {};
   }
   return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+// The windows xdotool finds: its search walks every window on the display, and one that goes
+// away meanwhile (a note that closes by itself) ends it with an X error that says nothing of the
+// windows looked for. Such a walk is made again; an empty answer is one that found none.
+QStringList searchWindows(const QString &display, const QStringList &args) {
+  for (int walk = 0;; ++walk) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    p.setProcessEnvironment(env);
+    p.start("xdotool", QStringList{"search"} + args);
+    if (!p.waitForFinished(10000)) {
+      p.kill();
+      p.waitForFinished();
+      return {};
+    }
+    const bool xError = p.readAllStandardError().contains("X Error");
+    if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+      return QString::fromLocal8Bit(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    if (!xError || walk == 9)
+      return {};
+    QThread::msleep(20);
+  }
 }
 
 void stop(QProcess &p) {
@@ -115,7 +140,7 @@ protected:
   }
 
   QString mainWindowId() const {
-    return run(display, "xdotool", {"search", "--onlyvisible", "--name", "^Connection Manager$"}).section('\n', 0, 0);
+    return searchWindows(display, {"--onlyvisible", "--name", "^Connection Manager$"}).value(0);
   }
   QString windowInfo(const QString &id) const { return run(display, "xwininfo", {"-id", id}); }
   bool viewable(const QString &id) const { return windowInfo(id).contains("IsViewable"); }
@@ -191,7 +216,7 @@ protected:
   }
   // The windows on screen with this title (an anchored pattern).
   QStringList shownWindows(const QString &title) const {
-    return run(display, "xdotool", {"search", "--onlyvisible", "--name", title}).split('\n', Qt::SkipEmptyParts);
+    return searchWindows(display, {"--onlyvisible", "--name", title});
   }
   QString activeWindow() const { return run(display, "xdotool", {"getactivewindow"}).trimmed(); }
   // Where a window is on the screen, as the window manager placed it.
