@@ -1,6 +1,7 @@
 #include "ListFileText.h"
 
 #include "Plist.h"
+#include "PlistInternal.h"
 
 #include <QSet>
 #include <cstring>
@@ -9,19 +10,12 @@ namespace ListFileText {
 
 namespace {
 
-// Whether `text` holds what XML cannot, which the reader leaves out of what it reads: a control
-// character other than tab, line feed and carriage return, or U+FFFE or U+FFFF. A key with one
-// reads as another key than its bytes say (the box's own name, maybe).
+// Whether a key's text holds what XML cannot (a control character other than tab, line feed and
+// carriage return, U+FFFE, U+FFFF), which the reader leaves out: the key then reads as another
+// than its bytes say (the box's own name, maybe).
 bool holdsWhatReadingLeavesOut(QByteArrayView text) {
-  for (qsizetype j = 0; j < text.size(); ++j) {
-    const uchar c = uchar(text[j]);
-    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
-      return true;
-    // U+FFFE and U+FFFF in UTF-8: EF BF BE and EF BF BF.
-    if (c == 0xEF && j + 2 < text.size() && uchar(text[j + 1]) == 0xBF && (uchar(text[j + 2]) & 0xFE) == 0xBE)
-      return true;
-  }
-  return false;
+  const QString name = QString::fromUtf8(text);
+  return Plist::impl::xmlKept(name) != name;
 }
 
 } // namespace
