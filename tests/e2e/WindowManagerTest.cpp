@@ -31,19 +31,32 @@
 
 namespace {
 
-// One X tool run to its end; its output, or nothing when it failed.
-QString run(const QString &display, const QString &tool, const QStringList &args) {
+// One X tool run to its end: whether it ended well, its output, and whether it met an X error.
+struct ToolRun {
+  bool ok = false;
+  QString out;
+  bool xError = false;
+};
+
+ToolRun runTool(const QString &display, const QString &tool, const QStringList &args) {
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("DISPLAY", display);
   p.setProcessEnvironment(env);
   p.start(tool, args);
-  if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+  if (!p.waitForFinished(10000)) {
     p.kill();
     p.waitForFinished();
     return {};
   }
-  return QString::fromLocal8Bit(p.readAllStandardOutput());
+  return {p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0,
+          QString::fromLocal8Bit(p.readAllStandardOutput()), p.readAllStandardError().contains("X Error")};
+}
+
+// The tool's output, or nothing when it failed.
+QString run(const QString &display, const QString &tool, const QStringList &args) {
+  const ToolRun ran = runTool(display, tool, args);
+  return ran.ok ? ran.out : QString();
 }
 
 // The windows xdotool finds: its search walks every window on the display, and one that goes
@@ -51,20 +64,10 @@ QString run(const QString &display, const QString &tool, const QStringList &args
 // windows looked for. Such a walk is made again; an empty answer is one that found none.
 QStringList searchWindows(const QString &display, const QStringList &args) {
   for (int walk = 0;; ++walk) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", display);
-    p.setProcessEnvironment(env);
-    p.start("xdotool", QStringList{"search"} + args);
-    if (!p.waitForFinished(10000)) {
-      p.kill();
-      p.waitForFinished();
-      return {};
-    }
-    const bool xError = p.readAllStandardError().contains("X Error");
-    if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
-      return QString::fromLocal8Bit(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    if (!xError || walk == 9)
+    const ToolRun ran = runTool(display, "xdotool", QStringList{"search"} + args);
+    if (ran.ok)
+      return ran.out.split('\n', Qt::SkipEmptyParts);
+    if (!ran.xError || walk == 9)
       return {};
     QThread::msleep(20);
   }
