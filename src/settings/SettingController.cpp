@@ -232,6 +232,9 @@ void SettingController::setEnableBRSMSAndPB(bool enable) {
 }
 
 void SettingController::deviceRemoved(const Notification &) {
+  // The choices open on the locks go with the device (their sheets are closed below).
+  settlePinLockChoice(std::nullopt);
+  settleDeviceLockChoice(std::nullopt);
   setEnableBRSMSAndPB(false);
   setSettingBtnStatus(false);
   setBtnPinEnable(false);

@@ -21,6 +21,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
+#include <optional>
 
 class CodeSheet;
 class IconMatrix;
@@ -654,6 +655,12 @@ private:
   void wordSheets();
   void setTimeLeftLabels();
   void invertPinCheckbox();
+  void showPinLock(bool on);
+  // A status the modem reports while the user's choice on a lock is still open (its sheet up,
+  // its request out) is held, not shown: the box shows what the user chose, and what goes to the
+  // modem is that choice. Settling the choice shows the modem's state again.
+  void settlePinLockChoice(std::optional<bool> modemState);
+  void settleDeviceLockChoice(std::optional<bool> modemState);
   void setPinMenuItems(bool on);
   void sendPinPayload(int minor, const QByteArray &payload, int type = 0);
   void initSecurityModuleWording();
@@ -683,6 +690,10 @@ private:
   int pukNum = -1;
   int unlockCount_ = 5;
   bool deviceUnlockCodeState_ = false;
+  // The lock states the user asked for when the sheet opened, until the modem has answered or
+  // the sheet was cancelled; and the state the modem reported meanwhile.
+  std::optional<bool> pinLockAsked_, pinLockReported_;
+  std::optional<bool> deviceLockAsked_, deviceLockReported_;
   bool settingTabUnlocked_ = false; // the code was just accepted for this tab: do not ask again
   int networkSelectMethodRow_ = 0;
   int networkFindModeTag_ = 0;

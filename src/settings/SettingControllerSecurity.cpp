@@ -215,6 +215,12 @@ void SettingController::setPinMenuItems(bool on) {
 }
 
 void SettingController::setPinActiveStatus(quint32 status) {
+  // While the user's choice is open the card's state waits (see setDeviceUnlockCodeState).
+  if (pinLockAsked_) {
+    pinLockReported_ = status != 0;
+    setBtnPinEnable(true);
+    return;
+  }
   pinActive_ = status != 0;
   setBtnPinEnable(true);
   setBtnPinState(pinActive_);
@@ -240,11 +246,23 @@ void SettingController::setPukTimeLeft(int tries) {
 }
 
 void SettingController::invertPinCheckbox() {
-  const bool on = !pinActiveStatus();
+  showPinLock(!pinActiveStatus());
+}
+
+void SettingController::showPinLock(bool on) {
   pinActive_ = on;
   if (m_PINEnable)
     m_PINEnable->setChecked(on);
   setPinMenuItems(on);
+}
+
+void SettingController::settlePinLockChoice(std::optional<bool> modemState) {
+  const std::optional<bool> reported = std::exchange(pinLockReported_, std::nullopt);
+  pinLockAsked_.reset();
+  if (!modemState)
+    modemState = reported;
+  if (modemState)
+    setPinActiveStatus(*modemState ? 1 : 0);
 }
 
 void SettingController::sendPinPayload(int minor, const QByteArray &payload, int type) {
@@ -274,6 +292,7 @@ void SettingController::ChangePinActiveStatus(QObject *sender) {
   // A click on the box has flipped it already; the box now shows the state asked for.
   if (sender && sender == m_PINEnable)
     pinActive_ = m_PINEnable->isChecked();
+  pinLockAsked_ = pinActive_;
   m_PinEnableFlag = 1;
   if (ConfigService::readBool(QStringLiteral("Main"), QStringLiteral("pinAutoValidation")))
     pinAutoValidationStatusWinFlag_ = false;
@@ -299,6 +318,9 @@ void SettingController::ChangePinActiveStatusCancel(QObject *) {
   if (pinAutoValidationStatusWinFlag_) {
     if (btnPINAutoValidat_)
       btnPINAutoValidat_->setChecked(!btnPINAutoValidat_->isChecked());
+  } else if (pinLockAsked_) {
+    // Back to the card's state: the one reported while the sheet was up, or the one before.
+    settlePinLockChoice(pinLockReported_.value_or(!*pinLockAsked_));
   } else {
     invertPinCheckbox();
   }
@@ -307,7 +329,8 @@ void SettingController::ChangePinActiveStatusCancel(QObject *) {
 
 void SettingController::SendCLCK() {
   QByteArray payload = DeviceCodes::requestField(enablePinSheet()->field(0)->text(), 12);
-  payload += UIMsg::wordBytes(pinActiveStatus() ? 1 : 0);
+  // What the user chose when the sheet opened, whatever the box was set to since.
+  payload += UIMsg::wordBytes(pinLockAsked_.value_or(pinActiveStatus()) ? 1 : 0);
   sendPinPayload(14, payload);
 }
 
@@ -333,12 +356,27 @@ void SettingController::dealWithMsgOfChangePinActiveStatus(const Notification &n
     const QString key = codeFailureKey(QStringLiteral("Incorrect PIN code!"));
     // A refusal of the system's cost no try: nothing to count down.
     service->setNeedAlertLeftTimesFlag(key == QLatin1String("Incorrect PIN code!"));
-    invertPinCheckbox();
+    // The card kept its state; the tries' answer shows the choice again when the sheet comes back.
+    if (pinLockAsked_) {
+      const bool card = pinLockReported_.value_or(!*pinLockAsked_);
+      pinLockReported_.reset();
+      pinLockAsked_.reset();
+      showPinLock(card);
+    } else {
+      invertPinCheckbox();
+    }
     tellWrongCode(QStringLiteral("Warning!"), key);
     return;
   }
   service->setNeedAlertLeftTimesFlag(false);
   m_PinEnableFlag = 0;
+  // Done as asked: the card's state is the choice, whatever was reported before the answer.
+  if (pinLockAsked_) {
+    const bool asked = *pinLockAsked_;
+    pinLockReported_.reset();
+    pinLockAsked_.reset();
+    showPinLock(asked);
+  }
   // A right PIN gives the card its tries back.
   refreshTries();
   const bool on = pinActiveStatus();
@@ -620,6 +658,12 @@ void SettingController::removeAutoCheckPinByICCID(QObject *) {
 // ---- device lock code ----
 
 void SettingController::setDeviceUnlockCodeState(bool on) {
+  // The modem's lock status comes by itself (at the start, after a plug): while the user's
+  // choice is open it waits, or the code typed would go out as the opposite of that choice.
+  if (deviceLockAsked_) {
+    deviceLockReported_ = on;
+    return;
+  }
   deviceUnlockCodeState_ = on;
   if (btnCheckDeviceUnlockCodeEnable)
     btnCheckDeviceUnlockCodeEnable->setChecked(on);
@@ -637,7 +681,17 @@ void SettingController::checkDeviceUnlockCodeStatus(QObject *sender) {
     deviceUnlockCodeState_ = !deviceUnlockCodeState_;
   else
     deviceUnlockCodeState_ = btnCheckDeviceUnlockCodeEnable->isChecked();
+  deviceLockAsked_ = deviceUnlockCodeState_;
   openUnlockDeviceWindow();
+}
+
+void SettingController::settleDeviceLockChoice(std::optional<bool> modemState) {
+  const std::optional<bool> reported = std::exchange(deviceLockReported_, std::nullopt);
+  deviceLockAsked_.reset();
+  if (!modemState)
+    modemState = reported;
+  if (modemState)
+    setDeviceUnlockCodeState(*modemState);
 }
 
 void SettingController::openUnlockDeviceWindow() {
@@ -652,7 +706,9 @@ void SettingController::enableDeviceUnlockCodeOK(QObject *) {
     warnOver(sheet, QStringLiteral("Warning"), QStringLiteral("The unlock device code must be 4 digitals"));
     return;
   }
-  const bool on = getDeviceUnlockCodeState();
+  // What the user chose when the sheet opened, whatever the box was set to since.
+  const bool on = deviceLockAsked_.value_or(getDeviceUnlockCodeState());
+  deviceLockAsked_ = on;
   if (btnModifyDeviceUnlockCode)
     btnModifyDeviceUnlockCode->setEnabled(on);
   if (qelMsgCenter)
@@ -662,9 +718,10 @@ void SettingController::enableDeviceUnlockCodeOK(QObject *) {
 }
 
 void SettingController::enableDeviceUnlockCodeCancel(QObject *) {
-  deviceUnlockCodeState_ = !getDeviceUnlockCodeState();
-  if (btnCheckDeviceUnlockCodeEnable)
-    btnCheckDeviceUnlockCodeEnable->setChecked(deviceUnlockCodeState_);
+  // The box goes back to the modem's state: the one it reported while the sheet was up, or the
+  // one before the click.
+  const bool before = deviceLockReported_.value_or(!deviceLockAsked_.value_or(getDeviceUnlockCodeState()));
+  settleDeviceLockChoice(before);
   unlockDeviceSheet()->end();
 }
 
@@ -672,8 +729,9 @@ void SettingController::dealWithMsgOfCheckDeviceLockStatus(const Notification &n
   UIMsg msg;
   if (!QELMsgCenter::getMsgPackage(&msg, n))
     return;
-  const bool on = getDeviceUnlockCodeState();
+  bool on = deviceLockAsked_.value_or(getDeviceUnlockCodeState());
   if (msg.result != 0) {
+    // The choice stays open: the sheet comes back for another code.
     unlockCount_ = std::max(0, unlockCount_ - 1);
     unlockDeviceSheet()->timeLeft->setText(unlockLeftText(unlockCount_));
     if (btnModifyDeviceUnlockCode && !on)
@@ -685,6 +743,11 @@ void SettingController::dealWithMsgOfCheckDeviceLockStatus(const Notification &n
     });
     return;
   }
+  // The answer carries the lock's state now; what was reported before it is older.
+  if (msg.dataLength >= 4)
+    on = msg.wordAt(0) != 0;
+  deviceLockReported_.reset();
+  settleDeviceLockChoice(on);
   // Done as asked: a notice, not a warning.
   tell(QStringLiteral(" "), on ? QStringLiteral("Device lock enabled!") : QStringLiteral("Device lock disabled!"));
 }

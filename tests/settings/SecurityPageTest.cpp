@@ -468,6 +468,96 @@ TEST_F(SecurityPage, DeviceLockOnThenChangeTheCodeRightAndWrong) {
   EXPECT_TRUE(settings()->getDeviceUnlockCodeState());
 }
 
+// The modem reports the lock's state by itself (at every start, after a plug): a report that
+// comes while the user's sheet is open leaves the choice the user made. The code typed next
+// switches the lock the way the box was clicked (it went out as the reported state, the opposite
+// of the click); a sheet cancelled afterwards shows the state reported.
+TEST_F(SecurityPage, ALockStatusWhileTheSheetIsOpenLeavesTheUsersChoice) {
+  if (!launch())
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(waitReady());
+  ASSERT_TRUE(quiet());
+  QCheckBox *box = settings()->btnCheckDeviceUnlockCodeEnable;
+  CodeSheet *sheet = settings()->unlockDeviceSheet();
+  const auto modemLock = [&] { return backend->control(QStringLiteral("DeviceLock")).value(0).toBool(); };
+  ASSERT_FALSE(box->isChecked());
+
+  // Switched on; the modem says "off" (as it was) while the sheet is open.
+  box->click();
+  ASSERT_TRUE(waitVisible(sheet));
+  backend->control(QStringLiteral("SetDeviceLock"), {false, QString()});
+  ASSERT_TRUE(settle());
+  EXPECT_TRUE(box->isChecked()) << "the report undid the click";
+  fill(sheet, {QStringLiteral("0000")});
+  ASSERT_TRUE(waitAsked(QStringLiteral("Device lock enabled!")));
+  EXPECT_TRUE(modemLock()) << "the code went out as the opposite of the user's choice";
+  EXPECT_TRUE(box->isChecked());
+  EXPECT_TRUE(settings()->btnModifyDeviceUnlockCode->isEnabled());
+
+  // Switching off is cancelled after another program switched the lock off meanwhile: the box
+  // shows the modem's state, not the one before the click.
+  box->click();
+  ASSERT_TRUE(waitVisible(sheet));
+  backend->control(QStringLiteral("SetDeviceLock"), {false, QString()});
+  ASSERT_TRUE(settle());
+  EXPECT_FALSE(box->isChecked());
+  sheet->cancel->click();
+  EXPECT_FALSE(box->isChecked()) << "the box shows a lock the modem no longer has";
+  EXPECT_FALSE(settings()->getDeviceUnlockCodeState());
+  EXPECT_FALSE(settings()->btnModifyDeviceUnlockCode->isEnabled());
+  EXPECT_FALSE(modemLock());
+
+  // With nothing reported meanwhile, Cancel puts the box back where it was.
+  box->click();
+  ASSERT_TRUE(waitVisible(sheet));
+  sheet->cancel->click();
+  EXPECT_FALSE(box->isChecked());
+  // And a report after the sheet has ended is shown at once.
+  backend->control(QStringLiteral("SetDeviceLock"), {false, QString()});
+  ASSERT_TRUE(settle());
+  EXPECT_FALSE(box->isChecked());
+}
+
+// The same for the PIN lock: the card's lock state, asked for again by the device status while
+// the PIN sheet is open, leaves the user's choice; the PIN typed next locks the card.
+TEST_F(SecurityPage, APinLockStatusWhileTheSheetIsOpenLeavesTheUsersChoice) {
+  if (!launch())
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(waitReady());
+  ASSERT_TRUE(quiet());
+  const auto report = [&](quint32 status) {
+    UIMsg msg;
+    msg.moduleId = kModuleInit;
+    msg.majorId = 4;
+    msg.minorId = 13;
+    msg.type = 1;
+    msg.setPayload(UIMsg::wordBytes(status));
+    parts.initController->dealWithMsgOfCheckPinActiveStatus(
+        Notification{QStringLiteral("qUIMsg"), nullptr, {{QStringLiteral("qUIMsg"), msg.encode()}}});
+  };
+  QCheckBox *box = settings()->m_PINEnable;
+  ASSERT_FALSE(box->isChecked());
+  box->click();
+  ASSERT_TRUE(waitVisible(settings()->enablePinSheet()));
+  report(0);
+  EXPECT_TRUE(box->isChecked()) << "the report undid the click";
+  fill(settings()->enablePinSheet(), {QStringLiteral("1234")});
+  ASSERT_TRUE(waitAsked(QStringLiteral("Settings successful!")));
+  const QList<UIMsg> sent = received(4, 14);
+  ASSERT_EQ(sent.size(), 1);
+  EXPECT_EQ(sent[0].payload().mid(12), QByteArray("\x01\0\0\0", 4)) << "the PIN went out to switch the lock off";
+  EXPECT_TRUE(box->isChecked());
+  EXPECT_TRUE(settings()->m_RevisePinButton->isEnabled());
+
+  // Cancelled after the card was reported unlocked meanwhile: the box shows it unlocked.
+  box->click();
+  ASSERT_TRUE(waitVisible(settings()->enablePinSheet()));
+  report(0);
+  settings()->enablePinSheet()->cancel->click();
+  EXPECT_FALSE(box->isChecked());
+  EXPECT_FALSE(settings()->m_RevisePinButton->isEnabled());
+}
+
 class GuardedSettings : public SettingFixture {
 protected:
   QVariantMap settingsOverrides() const override { return {{QStringLiteral("DeviceLockSettingFunction"), true}}; }
