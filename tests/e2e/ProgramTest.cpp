@@ -15,7 +15,6 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -124,7 +123,7 @@ TEST_F(ProgramTest, ALaunchWhileWaitingForTheDeviceOpensTheWindow) {
   waiting.start(program(), {"--when-device", "--quit-when-ready"});
   QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
   ASSERT_TRUE(testsupport::waitUntil([&] { return bus->isServiceRegistered(ui).value(); }));
-  QThread::msleep(500);
+  // As the launch finds it: waiting, without a backend.
   ASSERT_EQ(waiting.state(), QProcess::Running);
   EXPECT_FALSE(bus->isServiceRegistered(be).value()) << "no backend before the window";
 
@@ -158,13 +157,24 @@ TEST_F(ProgramTest, EndingWithAQuestionOpenExitsCleanly) {
       const QString modemList = own.filePath("ModemList");
       QDir().mkpath(modemList);
       env.insert("QEL_MODEMLIST_DIR", modemList);
+      // A runtime folder of this run's own, for its program log.
+      const QString runtime = own.filePath("run");
+      QDir().mkpath(runtime);
+      QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+      env.insert("XDG_RUNTIME_DIR", runtime);
       p.setProcessEnvironment(env);
       if (bySignal) {
         p.start(program());
-        QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
-        ASSERT_TRUE(testsupport::waitUntil([&] { return bus->isServiceRegistered(be).value(); }));
-        // The question comes with the backend's first reports.
-        QThread::msleep(2500);
+        ASSERT_TRUE(p.waitForStarted());
+        // The question comes with the backend's first reports: the program says in its log when
+        // it asks one (an alert) or puts up a sheet.
+        const auto asking = [&] {
+          QFile log(runtime + "/qel-connection-manager/program.log");
+          const QByteArray said = log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+          return said.contains("ModalQuestions: asking") || said.contains("Sheet: up:");
+        };
+        ASSERT_TRUE(testsupport::waitUntil([&] { return p.state() != QProcess::Running || asking(); }))
+            << "no question came";
         ASSERT_EQ(p.state(), QProcess::Running) << "the question must keep the program up";
         p.terminate();
       } else {

@@ -5,6 +5,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QProcess>
@@ -35,9 +36,16 @@ TEST_F(WLANPageFixture, OnScreenAClickOnAComboBoxsTextOpensItsListForGood) {
   qApp->installEventFilter(&releases);
   QLineEdit *text = c->channel->lineEdit();
   const QPoint at = text->mapToGlobal(QPoint(text->width() / 3, text->height() / 2));
+  // The pointer comes onto the text and presses there. A move waited for (--sync) to where the
+  // pointer already is would wait for motion that never comes: then the press alone.
+  const bool there = QCursor::pos() == at;
   QProcess xdotool;
-  xdotool.start("xdotool", {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+  xdotool.setProcessChannelMode(QProcess::ForwardedChannels);
+  xdotool.start("xdotool", there ? QStringList{"click", "1"}
+                                 : QStringList{"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()),
+                                               "click", "1"});
   ASSERT_TRUE(testsupport::waitUntil([&] { return xdotool.state() == QProcess::NotRunning; }));
+  ASSERT_EQ(xdotool.exitCode(), 0) << "xdotool failed";
   ASSERT_TRUE(testsupport::waitUntil([&] { return releases.seen > 0; })) << "the click never arrived";
   QCoreApplication::processEvents();
   qApp->removeEventFilter(&releases);

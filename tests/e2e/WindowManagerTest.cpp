@@ -27,6 +27,7 @@
 #include <QTimeZone>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <memory>
 
 namespace {
@@ -38,19 +39,35 @@ struct ToolRun {
   bool xError = false;
 };
 
+// What the tool said on its error channel goes to the test's log, and so does its output when
+// it failed: a tool that cannot open the display says so there.
 ToolRun runTool(const QString &display, const QString &tool, const QStringList &args) {
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("DISPLAY", display);
   p.setProcessEnvironment(env);
   p.start(tool, args);
-  if (!p.waitForFinished(10000)) {
+  const bool ended = p.waitForFinished(10000);
+  if (!ended) {
     p.kill();
     p.waitForFinished();
-    return {};
   }
-  return {p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0,
-          QString::fromLocal8Bit(p.readAllStandardOutput()), p.readAllStandardError().contains("X Error")};
+  ToolRun ran{ended && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0,
+              QString::fromLocal8Bit(p.readAllStandardOutput()), false};
+  const QByteArray said = p.readAllStandardError();
+  ran.xError = said.contains("X Error");
+  if (!said.isEmpty() || !ran.ok) {
+    // A poll that fails alike many times over is told once.
+    static std::string lastTold;
+    const std::string told =
+        tool.toStdString() + ' ' + args.join(' ').toStdString() +
+        (ended ? QStringLiteral(": status %1").arg(p.exitCode()) : QStringLiteral(": ended after 10 s")).toStdString() +
+        '\n' + (ran.ok ? std::string() : ran.out.toStdString()) + said.toStdString();
+    if (told != lastTold)
+      std::cerr << told << std::flush;
+    lastTold = told;
+  }
+  return ran;
 }
 
 // The tool's output, or nothing when it failed.
@@ -95,7 +112,10 @@ protected:
       if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
         GTEST_SKIP() << tool << " is not installed";
     // The server names the display it took on its standard output.
-    xserver.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x900x24", "-nolisten", "tcp"});
+    // It stays up between its clients (-noreset): without, the last client's leaving (a tool's
+    // poll) resets it, and the window manager connecting meanwhile is turned away.
+    xserver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    xserver.start("Xvfb", {"-displayfd", "1", "-noreset", "-screen", "0", "1280x900x24", "-nolisten", "tcp"});
     ASSERT_TRUE(
         testsupport::waitUntil([&] { return xserver.canReadLine() || xserver.state() == QProcess::NotRunning; }));
     const QByteArray number = xserver.readLine().trimmed();
@@ -109,7 +129,9 @@ protected:
     env.insert("DISPLAY", display);
     env.insert("XDG_CONFIG_HOME", home.filePath("config"));
     windowManager.setProcessEnvironment(env);
-    windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Both its channels reach the test's log: openbox tells a display it cannot open on its
+    // standard output.
+    windowManager.setProcessChannelMode(QProcess::ForwardedChannels);
     windowManager.start("openbox", {"--sm-disable"});
     // Beside a full suite the window manager's first start (its theme and fonts read) can take
     // longer than a step of the program: it is given twice the usual ceiling, and an exit ends
@@ -135,12 +157,32 @@ protected:
   void prepare(QProcess &p) {
     QProcessEnvironment env = programEnvironment();
     env.insert("QEL_MODEMLIST_DIR", home.filePath("ModemList"));
+    // A runtime folder of the test's own: the program log in it is this test's program's alone.
+    QDir().mkpath(runtime());
+    QFile::setPermissions(runtime(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    env.insert("XDG_RUNTIME_DIR", runtime());
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("DISPLAY", display);
     env.remove("WAYLAND_DISPLAY");
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   }
+
+  QString runtime() const { return home.filePath("runtime"); }
+  // What the program has written into its log until now.
+  QString programLog() const {
+    QFile log(runtime() + "/qel-connection-manager/program.log");
+    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+  }
+  // The toolbar's pages are open for clicks: the SIM is ready (before, a click on one is rightly
+  // dropped). The program says so in its log whenever that changes.
+  bool simReady() const {
+    const QString log = programLog();
+    const qsizetype enabled = log.lastIndexOf("the toolbar is enabled");
+    return enabled >= 0 && enabled > log.lastIndexOf("the toolbar is disabled");
+  }
+  // How often the program has taken the modem's device-lock status.
+  int lockStatusesTaken() const { return int(programLog().count("the modem's device lock is")); }
 
   QString mainWindowId() const {
     return searchWindows(display, {"--onlyvisible", "--name", "^Connection Manager$"}).value(0);
@@ -198,9 +240,7 @@ protected:
     const int top = read("Absolute upper-left Y");
     // From elsewhere onto the button, as a hand moves there (the pointer may still be where the
     // last click left it, which the window manager does not take as coming onto the button).
-    run(display, "xdotool", {"mousemove", "--sync", "0", "0"});
-    run(display, "xdotool",
-        {"mousemove", "--sync", QString::number(right - 43), QString::number(top - 11), "click", "1"});
+    clickAt({right - 43, top - 11});
   }
   // The window model the settings on disk hold (-1 when there is none).
   int storedWindowModel() const {
@@ -231,9 +271,30 @@ protected:
     };
     return {read("Absolute upper-left X"), read("Absolute upper-left Y"), read("Width"), read("Height")};
   }
-  // A click as the hand makes it: the pointer moves there, then presses.
+  // Where the pointer is now.
+  QPoint pointer() const {
+    const QString said = run(display, "xdotool", {"getmouselocation", "--shell"});
+    const auto read = [&](const char *axis) {
+      const auto m = QRegularExpression(QStringLiteral("^%1=(-?\\d+)$").arg(QLatin1String(axis)),
+                                        QRegularExpression::MultilineOption)
+                         .match(said);
+      return m.hasMatch() ? m.captured(1).toInt() : -1;
+    };
+    return {read("X"), read("Y")};
+  }
+  // The pointer moved to `at`, once it is there. A move waited for (--sync) to where the pointer
+  // is already would wait for motion that never comes: it goes elsewhere first.
+  void moveTo(const QPoint &at) const {
+    if (pointer() == at) {
+      const QPoint away = at.x() > 40 ? at - QPoint(40, 0) : at + QPoint(40, 0);
+      run(display, "xdotool", {"mousemove", "--sync", QString::number(away.x()), QString::number(away.y())});
+    }
+    run(display, "xdotool", {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
+  }
+  // A click as the hand makes it: the pointer comes there from elsewhere, then presses.
   void clickAt(const QPoint &at) const {
-    run(display, "xdotool", {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+    moveTo(at);
+    run(display, "xdotool", {"click", "1"});
   }
   // Letters typed as the user types them, into whatever window has the keys.
   void type(const QString &text) const { run(display, "xdotool", {"type", "--delay", "40", text}); }
@@ -678,6 +739,7 @@ TEST_F(WindowManagerTest, WindowsThatComeByThemselvesLeaveTheKeysInTheEditor) {
     return !editor.isEmpty() && shownNormally(editor);
   })) << "no editor";
   // The modem's store is ready once an arrival is kept: the first one is the test's first note.
+  ASSERT_TRUE(testsupport::waitUntil([&] { return simReady(); })) << "the SIM never became ready";
   ASSERT_TRUE(testsupport::waitUntil([&] {
     return simulator("DeliverSms", {"+15550101", "before the letters", -1}).arguments().value(0).toInt() > 0;
   }));
@@ -788,6 +850,7 @@ TEST_F(WindowManagerTest, WindowsThatComeByThemselvesLeaveTheKeysInAnotherProgra
   }));
   run(display, "xdotool", {"windowactivate", "--sync", elsewhere});
   ASSERT_TRUE(testsupport::waitUntil([&] { return activeWindow() == elsewhere; }));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return simReady(); })) << "the SIM never became ready";
   ASSERT_TRUE(testsupport::waitUntil([&] {
     return simulator("DeliverSms", {"+15550102", "hello there", -1}).arguments().value(0).toInt() > 0;
   }));
@@ -879,6 +942,8 @@ TEST_F(WindowManagerTest, TheDeviceLockSheetTakesTheNextKeysAfterEachWarning) {
   }
   {
     SCOPED_TRACE("on the way into Contacts");
+    // Before the SIM is ready the toolbar drops clicks.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return simReady(); })) << "the SIM never became ready";
     clickAt(inside + contacts);
     ASSERT_TRUE(testsupport::waitUntil([&] { return viewable(sheet) && activeWindow() == sheet; }))
         << "Contacts did not ask for the code";
@@ -934,22 +999,18 @@ TEST_F(WindowManagerTest, TheRenameGroupSheetTakesTheKeysBackAfterItsWarning) {
     return c.blue() > 200 && c.red() < 100;
   };
   run(display, "xdotool", {"windowactivate", "--sync", main});
-  // Clicked until the page is there (the toolbar may still be laid out just after the start).
-  ASSERT_TRUE(testsupport::waitUntil([&] {
-    clickAt(inside + contacts);
-    return testsupport::waitUntil([&] { return shown(contacts); }, 1000);
-  }));
-  // The group chosen, then Rename, until the sheet has the keys.
+  ASSERT_TRUE(testsupport::waitUntil([&] { return activeWindow() == main; }));
+  // Before the SIM is ready the toolbar drops clicks: one click once it is, and the page comes.
+  ASSERT_TRUE(testsupport::waitUntil([&] { return simReady(); })) << "the SIM never became ready";
+  clickAt(inside + contacts);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return shown(contacts); })) << "the Contacts page did not come";
+  // The group chosen, then Rename: the sheet has the keys.
+  clickAt(inside + secondGroup);
+  clickAt(inside + rename);
   QString sheet;
   ASSERT_TRUE(testsupport::waitUntil([&] {
-    clickAt(inside + secondGroup);
-    clickAt(inside + rename);
-    return testsupport::waitUntil(
-        [&] {
-          sheet = activeWindow();
-          return !sheet.isEmpty() && sheet != main && viewable(sheet);
-        },
-        2000);
+    sheet = activeWindow();
+    return !sheet.isEmpty() && sheet != main && viewable(sheet);
   })) << "the rename sheet did not come";
   type("Family");
   key("Return");
@@ -997,25 +1058,24 @@ TEST_F(WindowManagerTest, TheSecurityPagesLockSheetTakesTheRetypedCode) {
                                                                        reply.arguments()[1].toString())
                                          : QString();
   };
-  // Once the backend answers.
-  ASSERT_TRUE(testsupport::waitUntil([&] {
-    simulator("SetDeviceLock", {false, QStringLiteral("4321")});
-    return lock() == "off 4321";
-  }));
+  // The page's boxes are live once the SIM is ready; the modem's lock status of the start has
+  // been taken by then, and the code is set by a status of its own, taken before the click. (A
+  // status taken while the sheet is up leaves the user's choice as it is.)
+  ASSERT_TRUE(testsupport::waitUntil([&] { return simReady() && lockStatusesTaken() >= 1; }))
+      << "the SIM never became ready";
+  const int taken = lockStatusesTaken();
+  simulator("SetDeviceLock", {false, QStringLiteral("4321")});
+  ASSERT_EQ(lock(), "off 4321");
+  ASSERT_TRUE(testsupport::waitUntil([&] { return lockStatusesTaken() > taken; })) << "the status was not taken";
   run(display, "xdotool", {"windowactivate", "--sync", main});
-  // The "Device lock" box of the default skin's Security page at the default size, clicked until
-  // its sheet comes (the page may still be laid out just after the start).
+  ASSERT_TRUE(testsupport::waitUntil([&] { return activeWindow() == main; }));
+  // The "Device lock" box of the default skin's Security page at the default size.
   const QPoint box = screenRect(main).topLeft() + QPoint(175, 345);
+  clickAt(box);
   QString sheet;
   ASSERT_TRUE(testsupport::waitUntil([&] {
-    if (shownWindows("^Device lock$").isEmpty())
-      clickAt(box);
-    return testsupport::waitUntil(
-        [&] {
-          sheet = shownWindows("^Device lock$").value(0);
-          return !sheet.isEmpty() && activeWindow() == sheet;
-        },
-        2000);
+    sheet = shownWindows("^Device lock$").value(0);
+    return !sheet.isEmpty() && activeWindow() == sheet;
   })) << "the lock's sheet did not come with the keys";
   type("12");
   key("Return");

@@ -55,6 +55,7 @@ int runQuestion(const ModalQuestion &question, const std::function<int(OpenQuest
   if (dropAsDuplicate(question))
     return ModalQuestions::kAlternateAnswer;
   OpenQuestion open{question, {}, false, false, {}};
+  qInfo().noquote() << "ModalQuestions: asking" << question.kind << question.title << "/" << question.message;
   state().open.append(&open);
   const int answer = body(open);
   state().open.removeOne(&open);
@@ -184,6 +185,7 @@ bool ModalQuestions::open(QDialog *dialog, const ModalQuestion &question, Answer
   if (dropAsDuplicate(question))
     return false;
   auto *open = new OpenQuestion{question, dialog, false, true, {}};
+  qInfo().noquote() << "ModalQuestions: asking" << question.kind << question.title << "/" << question.message;
   state().open.append(open);
   // The dialog may be shown again later (the skinned panel's window is): its connections end
   // with this question.

@@ -1,5 +1,6 @@
 #include "Sheet.h"
 
+#include <QDebug>
 #include <QHBoxLayout>
 #include <QPushButton>
 
@@ -14,6 +15,11 @@ void Sheet::end() {
   setProperty("closing", true);
   hide();
   setProperty("closing", false);
+}
+
+void Sheet::showEvent(QShowEvent *event) {
+  QDialog::showEvent(event);
+  qInfo().noquote() << "Sheet: up:" << objectName() << "/" << windowTitle();
 }
 
 QHBoxLayout *Sheet::buttonRow(QPushButton *cancel, QPushButton *ok) {

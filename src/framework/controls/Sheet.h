@@ -17,4 +17,8 @@ public:
   void end();
   // Cancel and OK at the right, OK last, as every sheet places them.
   static QHBoxLayout *buttonRow(QPushButton *cancel, QPushButton *ok);
+
+protected:
+  // Said in the program log: what watches the program from outside sees what it asks.
+  void showEvent(QShowEvent *event) override;
 };

@@ -11,6 +11,7 @@
 #include "UnlockDeviceSheet.h"
 #include "WordGlobe.h"
 
+#include <QDebug>
 #include <QTimer>
 #include <QtEndian>
 
@@ -58,6 +59,7 @@ void InitController::dealWithMsgOfCheckDeviceLockStatus(const Notification &n) {
   if (!readPackage(n, &msg) || msg.result != 0)
     return;
   const quint32 status = msg.dataLength >= 4 ? qFromLittleEndian<quint32>(msg.data.data()) : 0;
+  qInfo().noquote() << "InitController: the modem's device lock is" << (status == 1 ? "on" : "off");
   if (status == 1) {
     if (auto *settings = Neighbourhood::settings())
       settings->setDeviceUnlockCodeState(true);

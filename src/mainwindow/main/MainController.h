@@ -577,6 +577,7 @@ private:
 
   QList<QAction *> toolbarItems_;
   QList<QPointer<QWidget>> toolbarButtons_; // the skin's toolbar buttons, in order
+  int toolbarEnabledSaid_ = -1;             // what the program log last said of the toolbar
   bool skinned_ = false;
   QList<QImage> imageArray_;
   int imageCount_ = 0;

@@ -27,6 +27,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDebug>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
@@ -143,6 +144,10 @@ void MainController::toolbarSetEnable(bool enable) {
       button->setEnabled(enable && itemLeadsSomewhere(button));
   specialToolBarItemsSetEnable(enable);
   menuToolbarSetEnable(enable);
+  // The pages open for clicks (the SIM is ready) or not: said once per change, for whoever
+  // reads the log to see why a click did nothing.
+  if (std::exchange(toolbarEnabledSaid_, enable ? 1 : 0) != (enable ? 1 : 0))
+    qInfo().noquote() << "MainController: the toolbar is" << (enable ? "enabled" : "disabled");
   notificationCenter->postNotificationName(QLatin1String(kToolbarItemsEnableChanged));
 }
 
