@@ -140,6 +140,40 @@ qsizetype unreadInFile(const QString &path) {
   return SmsRecord::unreadCount(dict.value(QStringLiteral("InBox")).toList());
 }
 
+// Tells when the program has come to rest: a whole second in which its threads together were on a
+// processor, or waiting for one, for under a twentieth of it. A share of the processor alone is
+// no sign of rest on a busy machine: a program still at work there gets little of one, and waits.
+class ProgramRest {
+public:
+  explicit ProgramRest(qint64 pid) : pid_(pid) { restart(); }
+  void restart() {
+    clock_.start();
+    busy_ = busyNs();
+  }
+  // Asked often; each second is judged on its own.
+  bool rested() {
+    if (clock_.elapsed() < 1000)
+      return false;
+    const qint64 busy = busyNs();
+    const bool quiet = double(busy - busy_) < 0.05 * double(clock_.nsecsElapsed());
+    restart();
+    return quiet;
+  }
+
+private:
+  qint64 busyNs() const {
+    qint64 sum = 0;
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid_);
+    for (const QString &tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+      const ThreadTimes t = schedOf(tasks + QLatin1Char('/') + tid + QStringLiteral("/schedstat"));
+      sum += t.run + t.queued;
+    }
+    return sum;
+  }
+  qint64 pid_ = 0, busy_ = 0;
+  QElapsedTimer clock_;
+};
+
 // What the run waits for next, said as it goes: a run that stops tells where.
 void step(const char *what) {
   std::printf("  step: %s\n", what);
@@ -198,7 +232,7 @@ void selectAllInTheWindow(benchmark::State &state, bool afterArrival) {
     // Memory is compared at rest, before and after: the list's search index, which the program
     // builds once the list is in, is there in both.
     step("at rest with the list in");
-    RestWatch rest(program.pid());
+    ProgramRest rest(program.pid());
     if (pingUntil(
             program, [&] { return rest.rested(); }, 600000) < 0) {
       benchgoals::workMissing(state, "the program did not come to rest with the list in");
@@ -270,9 +304,17 @@ void selectAllInTheWindow(benchmark::State &state, bool afterArrival) {
     rest.restart();
     QElapsedTimer sinceWritten;
     sinceWritten.start();
-    // At rest, and (after an arrival) 30 s after the writes, as a user looks again later.
+    // At rest: a long pass's memory handed back, as the program says once it is (a change of
+    // 2,000 messages and more), and nothing left to do. After an arrival, not before 30 s after
+    // the writes either, as a user looks again later.
+    const bool handsBack = toWrite >= 2000;
     const double settling = pingUntil(
-        program, [&] { return rest.rested() && (!afterArrival || sinceWritten.elapsed() >= 30000); }, 600000);
+        program,
+        [&] {
+          return (!handsBack || program.log().mid(logAt).contains("memory handed back")) && rest.rested() &&
+                 (!afterArrival || sinceWritten.elapsed() >= 30000);
+        },
+        600000);
     if (settling < 0) {
       benchgoals::workMissing(state, "the program did not come to rest after the read marks");
       return;
