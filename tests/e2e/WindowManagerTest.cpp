@@ -90,6 +90,11 @@ QStringList searchWindows(const QString &display, const QStringList &args) {
   }
 }
 
+// The program's window after its start: beside a full suite on a busy machine (load 80 on 8 cores)
+// a start with the web engine took longer than the usual ceiling. A wait that holds ends as soon
+// as it does.
+constexpr int kWindowCeilingMs = 3 * testsupport::kBusyCeilingMs;
+
 void stop(QProcess &p) {
   if (p.state() == QProcess::NotRunning)
     return;
@@ -205,7 +210,7 @@ protected:
     prepare(first);
     first.start(program());
     QString id;
-    if (!testsupport::waitUntil([&] { return !(id = mainWindowId()).isEmpty() && shownNormally(id); }, 30000))
+    if (!testsupport::waitUntil([&] { return !(id = mainWindowId()).isEmpty() && shownNormally(id); }, kWindowCeilingMs))
       return {};
     if (!testsupport::waitUntil([&] { return run(display, "xprop", {"-id", id, "_NET_FRAME_EXTENTS"}).contains("="); }))
       return {};
@@ -323,7 +328,7 @@ TEST_F(WindowManagerTest, ASecondLaunchBringsTheMinimisedWindowBackWhereItWas) {
   prepare(first);
   first.start(program());
   QString id;
-  ASSERT_TRUE(testsupport::waitUntil([&] { return !(id = mainWindowId()).isEmpty() && viewable(id); }, 30000))
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !(id = mainWindowId()).isEmpty() && viewable(id); }, kWindowCeilingMs))
       << "no main window";
   // The frame is drawn around it: the window manager has placed it.
   ASSERT_TRUE(testsupport::waitUntil([&] {
@@ -494,7 +499,7 @@ TEST_F(WindowManagerTest, TheRuvozBandShowsNoEmptyBoxWhenTheOperatorPageFails) {
   const auto end = qScopeGuard([&] { stop(program); });
   program.start(this->program());
   QString id;
-  ASSERT_TRUE(testsupport::waitUntil([&] { return !(id = mainWindowId()).isEmpty() && shownNormally(id); }, 30000))
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !(id = mainWindowId()).isEmpty() && shownNormally(id); }, kWindowCeilingMs))
       << "no main window";
   // The largest box of light pixels in the dark band along the window's top, as drawn on the
   // screen ("" when there is none of at least 60x30).
@@ -582,7 +587,7 @@ TEST_F(WindowManagerTest, TheRuvozHomePageShowsItsText) {
     const auto end = qScopeGuard([&] { stop(program); });
     program.start(this->program());
     QString id;
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !(id = mainWindowId()).isEmpty() && shownNormally(id); }, 30000))
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !(id = mainWindowId()).isEmpty() && shownNormally(id); }, kWindowCeilingMs))
         << "no main window";
     // The dark pixels of the light page below the band: the page's text.
     const QString shot = home.filePath("home.png");
@@ -1050,7 +1055,7 @@ TEST_F(WindowManagerTest, TheSecurityPagesLockSheetTakesTheRetypedCode) {
   const auto end = qScopeGuard([&] { stop(program); });
   program.start(this->program());
   QString main;
-  ASSERT_TRUE(testsupport::waitUntil([&] { return !(main = mainWindowId()).isEmpty() && shownNormally(main); }, 30000))
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !(main = mainWindowId()).isEmpty() && shownNormally(main); }, kWindowCeilingMs))
       << "no main window";
   const auto lock = [&] {
     const QDBusMessage reply = simulator("DeviceLock");
