@@ -210,7 +210,8 @@ protected:
     prepare(first);
     first.start(program());
     QString id;
-    if (!testsupport::waitUntil([&] { return !(id = mainWindowId()).isEmpty() && shownNormally(id); }, kWindowCeilingMs))
+    if (!testsupport::waitUntil([&] { return !(id = mainWindowId()).isEmpty() && shownNormally(id); },
+                                kWindowCeilingMs))
       return {};
     if (!testsupport::waitUntil([&] { return run(display, "xprop", {"-id", id, "_NET_FRAME_EXTENTS"}).contains("="); }))
       return {};
@@ -328,7 +329,8 @@ TEST_F(WindowManagerTest, ASecondLaunchBringsTheMinimisedWindowBackWhereItWas) {
   prepare(first);
   first.start(program());
   QString id;
-  ASSERT_TRUE(testsupport::waitUntil([&] { return !(id = mainWindowId()).isEmpty() && viewable(id); }, kWindowCeilingMs))
+  ASSERT_TRUE(
+      testsupport::waitUntil([&] { return !(id = mainWindowId()).isEmpty() && viewable(id); }, kWindowCeilingMs))
       << "no main window";
   // The frame is drawn around it: the window manager has placed it.
   ASSERT_TRUE(testsupport::waitUntil([&] {
@@ -499,7 +501,8 @@ TEST_F(WindowManagerTest, TheRuvozBandShowsNoEmptyBoxWhenTheOperatorPageFails) {
   const auto end = qScopeGuard([&] { stop(program); });
   program.start(this->program());
   QString id;
-  ASSERT_TRUE(testsupport::waitUntil([&] { return !(id = mainWindowId()).isEmpty() && shownNormally(id); }, kWindowCeilingMs))
+  ASSERT_TRUE(
+      testsupport::waitUntil([&] { return !(id = mainWindowId()).isEmpty() && shownNormally(id); }, kWindowCeilingMs))
       << "no main window";
   // The largest box of light pixels in the dark band along the window's top, as drawn on the
   // screen ("" when there is none of at least 60x30).
@@ -587,7 +590,8 @@ TEST_F(WindowManagerTest, TheRuvozHomePageShowsItsText) {
     const auto end = qScopeGuard([&] { stop(program); });
     program.start(this->program());
     QString id;
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !(id = mainWindowId()).isEmpty() && shownNormally(id); }, kWindowCeilingMs))
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return !(id = mainWindowId()).isEmpty() && shownNormally(id); }, kWindowCeilingMs))
         << "no main window";
     // The dark pixels of the light page below the band: the page's text.
     const QString shot = home.filePath("home.png");
@@ -1055,7 +1059,8 @@ TEST_F(WindowManagerTest, TheSecurityPagesLockSheetTakesTheRetypedCode) {
   const auto end = qScopeGuard([&] { stop(program); });
   program.start(this->program());
   QString main;
-  ASSERT_TRUE(testsupport::waitUntil([&] { return !(main = mainWindowId()).isEmpty() && shownNormally(main); }, kWindowCeilingMs))
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !(main = mainWindowId()).isEmpty() && shownNormally(main); },
+                                     kWindowCeilingMs))
       << "no main window";
   const auto lock = [&] {
     const QDBusMessage reply = simulator("DeviceLock");
