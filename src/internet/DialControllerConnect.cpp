@@ -820,6 +820,8 @@ void DialController::deviceRemoved(const Notification &) {
   alreadyGetSimIMSIFlag_ = false;
   bAttatchPS_ = false;
   setPSDomainStatus(false);
+  // The next device's card and network are yet to be heard from.
+  psReported_ = simReady_ = false;
   reconnectTimes = 0;
   // A gone device answers no poll: nothing is owed any more.
   statusRepliesOwed_ = staleStatusReplies_ = 0;
@@ -893,7 +895,9 @@ void DialController::netcardChanged(int what) {
 }
 
 void DialController::simReady(const Notification &) {
+  simReady_ = true;
   netcardChanged(12);
+  showModemState();
 }
 
 void DialController::setDataServicesStatus(const Notification &notification) {

@@ -683,6 +683,10 @@ private:
   int pukNum = -1;
   int unlockCount_ = 5;
   bool deviceUnlockCodeState_ = false;
+  // The modem named its lock's state since it was plugged in: only then can the lock be changed.
+  bool deviceLockKnown_ = false;
+  // The lock's box and its Change button, as the modem and the box stand.
+  void refreshDeviceLockControls();
   bool settingTabUnlocked_ = false; // the code was just accepted for this tab: do not ask again
   int networkSelectMethodRow_ = 0;
   int networkFindModeTag_ = 0;

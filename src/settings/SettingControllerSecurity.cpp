@@ -621,10 +621,19 @@ void SettingController::removeAutoCheckPinByICCID(QObject *) {
 
 void SettingController::setDeviceUnlockCodeState(bool on) {
   deviceUnlockCodeState_ = on;
+  deviceLockKnown_ = true;
   if (btnCheckDeviceUnlockCodeEnable)
     btnCheckDeviceUnlockCodeEnable->setChecked(on);
+  refreshDeviceLockControls();
+}
+
+void SettingController::refreshDeviceLockControls() {
+  // Without a modem there is no lock to switch (its answer would only be a refusal), and a code
+  // is changed only while the box says the lock is on.
+  if (btnCheckDeviceUnlockCodeEnable)
+    btnCheckDeviceUnlockCodeEnable->setEnabled(deviceLockKnown_);
   if (btnModifyDeviceUnlockCode)
-    btnModifyDeviceUnlockCode->setEnabled(on);
+    btnModifyDeviceUnlockCode->setEnabled(deviceLockKnown_ && getDeviceUnlockCodeState());
 }
 
 bool SettingController::getDeviceUnlockCodeState() const {
@@ -637,6 +646,7 @@ void SettingController::checkDeviceUnlockCodeStatus(QObject *sender) {
     deviceUnlockCodeState_ = !deviceUnlockCodeState_;
   else
     deviceUnlockCodeState_ = btnCheckDeviceUnlockCodeEnable->isChecked();
+  refreshDeviceLockControls();
   openUnlockDeviceWindow();
 }
 
@@ -653,8 +663,7 @@ void SettingController::enableDeviceUnlockCodeOK(QObject *) {
     return;
   }
   const bool on = getDeviceUnlockCodeState();
-  if (btnModifyDeviceUnlockCode)
-    btnModifyDeviceUnlockCode->setEnabled(on);
+  refreshDeviceLockControls();
   if (qelMsgCenter)
     qelMsgCenter->sendMessageModuleID(kModuleSetting, 5, 29, 1, 0,
                                       UIMsg::wordBytes(on ? 1 : 0) + DeviceCodes::requestField(code, 8));
@@ -665,6 +674,7 @@ void SettingController::enableDeviceUnlockCodeCancel(QObject *) {
   deviceUnlockCodeState_ = !getDeviceUnlockCodeState();
   if (btnCheckDeviceUnlockCodeEnable)
     btnCheckDeviceUnlockCodeEnable->setChecked(deviceUnlockCodeState_);
+  refreshDeviceLockControls();
   unlockDeviceSheet()->end();
 }
 
@@ -676,8 +686,7 @@ void SettingController::dealWithMsgOfCheckDeviceLockStatus(const Notification &n
   if (msg.result != 0) {
     unlockCount_ = std::max(0, unlockCount_ - 1);
     unlockDeviceSheet()->timeLeft->setText(unlockLeftText(unlockCount_));
-    if (btnModifyDeviceUnlockCode && !on)
-      btnModifyDeviceUnlockCode->setEnabled(true);
+    refreshDeviceLockControls();
     QPointer<SettingController> self(this);
     tell(QStringLiteral("Warning"), QStringLiteral("Invalid password!"), [self] {
       if (self)
