@@ -919,6 +919,8 @@ private:
   bool simReady_ = false;
   // The Status line's wording key while no connection is made or under way.
   QString idleStatusKey() const;
+  // Whether Connect is the user's again once an attempt ended without a connection.
+  bool connectOfferedAfterAnAttempt() const;
   // What the page says of the modem, derived in one place from what is known of it.
   void showModemState(bool reword = false);
   // The backend found the modem service not running: "no device" says so, and what to start,

@@ -300,8 +300,10 @@ void DialController::attachFailed() {
     m_ConnectState->setText(word(QStringLiteral("Idle")));
   if (m_DialConfigList)
     m_DialConfigList->setEnabled(true);
-  if (!isDeviceRemoved_)
+  if (connectOfferedAfterAnAttempt())
     setConnectBtnEnable(true);
+  else
+    showModemState();
   notificationCenter->postNotificationName(QString::fromLatin1(kConnectFailed), this);
 }
 

@@ -97,6 +97,8 @@ QString DialController::startUpHintText() const {
 QString DialController::idleStatusKey() const {
   if (isDeviceRemoved_ || modemServiceAbsent_)
     return {}; // the hint says that there is no modem
+  if (connectBtnEnabled_)
+    return QStringLiteral("Idle");
   // Without a ready card the hint says what the card needs; the network's offer is beside the point.
   if (!simReady_)
     return {};
@@ -107,9 +109,18 @@ QString DialController::idleStatusKey() const {
     return dontCheck ? QString() : QStringLiteral("Dial_NoPacketService");
   }
   // Before the network has been heard from, the hint says what the modem waits for.
-  if (!psReported_ && !connectBtnEnabled_)
+  if (!psReported_)
     return {};
   return QStringLiteral("Idle");
+}
+
+bool DialController::connectOfferedAfterAnAttempt() const {
+  if (isDeviceRemoved_)
+    return false;
+  // A network that said it has no packet data keeps Connect grey until it offers some.
+  const bool dontCheck = switchOn(const_cast<DialController *>(this)->settingDict(), kInternet,
+                                  QStringLiteral("DoNotCheckPSDomainWhileAutoConnect"));
+  return lastPSDomain_ || !psReported_ || dontCheck;
 }
 
 // Every path that learns something of the modem ends here, as does a language switch, so the
@@ -151,7 +162,7 @@ void DialController::setConnectBtnEnable(bool enable) {
 }
 
 void DialController::setDialBtnWithStatus(bool connected) {
-  if (!isDeviceRemoved_)
+  if (connected ? !isDeviceRemoved_ : connectOfferedAfterAnAttempt())
     setConnectBtnEnable(true);
   ConfigService *config = switches();
   const bool tooltips = config && config->displayTooltipForConnectBtn();
