@@ -31,7 +31,12 @@ public:
   int interfaceVersion() const override { return 1; }
   QObject *hostController() const override { return host_; }
   void setHostController(QObject *host) override { host_ = host; }
-  void STK_OnReceiveNetCardStatusChange(int) override {}
+  // 1: the device has gone, 2: a device came.
+  void STK_OnReceiveNetCardStatusChange(int status) override {
+    deviceGone_ = status == 1;
+    bundleView();
+    noMenu_->setText(noMenuText());
+  }
   void Init_STK_nib() override {
     bundleView();
     select_->setText(word("STK_Select"));
@@ -42,7 +47,7 @@ public:
     inputOK_->setText(word("OK"));
     inputCancel_->setText(word("Cancel"));
     infoClose_->setText(word("OK"));
-    noMenu_->setText(word("STK_NoMenu"));
+    noMenu_->setText(noMenuText());
   }
   void SelectBtnSetEnabled(bool on) override { bundleView(), select_->setEnabled(on); }
   void BackBtnSetEnabled(bool on) override { bundleView(), back_->setEnabled(on); }
@@ -121,6 +126,10 @@ private:
       QMetaObject::invokeMethod(host_, method, Qt::DirectConnection);
   }
 
+  // Without a device there is no card to offer a menu: the page says what is missing.
+  QString noMenuText() const {
+    return word(deviceGone_ ? "No device is connected. Plug in your modem." : "STK_NoMenu");
+  }
   // A SIM without a toolkit menu (or a card that has gone) would leave an empty box that looks
   // like a page still loading: the page says there is nothing to choose instead.
   void showWhetherThereIsAMenu() {
@@ -271,6 +280,7 @@ private:
   int maxLen_ = 0;
   int resultOfIn_ = 0;
   bool newUI_ = true;
+  bool deviceGone_ = false;
 
   QPointer<QWidget> view_;
   QPointer<QLabel> title_, noMenu_;

@@ -104,17 +104,13 @@ void DialController::addStatisticsInInternet(QObject *) {
 }
 
 void DialController::setModemAndSimStateString(const QString &wordingKey) {
-  stateHint_ = Map_Name_Item_of_IndexString(wordingKey);
-  if (!modemStartUpProcessStateChanged_ && !connectBtnEnabled_ && tfdDisplayModemStartUpProcess_)
-    tfdDisplayModemStartUpProcess_->setText(startUpHintText());
+  stateHintKey_ = wordingKey;
+  showModemState();
   ConfigService *config = ConfigService::sharedConfigService();
   if (!config || !config->setModemAndSimStateStringWhenR27K())
     return;
-  modemAndSimState_ = Map_Name_Item_of_IndexString(wordingKey);
-  if (tfdModemAndSimState_) {
-    tfdModemAndSimState_->setText(modemAndSimState_);
+  if (tfdModemAndSimState_)
     tfdModemAndSimState_->setVisible(!modemAndSimState_.isEmpty());
-  }
   emit modemAndSimStateChanged(modemAndSimState_);
 }
 
@@ -183,6 +179,8 @@ void DialController::initializeController() {
   reloadTable();
   setConnectStateHidden(true);
   resetConnectionFields();
+  // No device is known before the backend names one.
+  stateHintKey_ = noDeviceHintKey();
   initConnectStatusWording();
 }
 
@@ -204,12 +202,10 @@ void DialController::devicePlugin(const Notification &) {
   // The service's hint ends with the modem it missed, even when the modem came before any
   // "no device" from the running service: the device's own start-up words stand instead.
   systemBusUnreachable_ = false;
-  if (std::exchange(modemServiceAbsent_, false)) {
-    stateHint_.clear();
-    if (!modemStartUpProcessStateChanged_ && !connectBtnEnabled_ && tfdDisplayModemStartUpProcess_)
-      tfdDisplayModemStartUpProcess_->setText(startUpHintText());
-  }
+  if (std::exchange(modemServiceAbsent_, false))
+    stateHintKey_.clear();
   netcardChanged(2);
+  showModemState();
 }
 
 void DialController::applicationWillClose(const Notification &) {

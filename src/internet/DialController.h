@@ -908,10 +908,21 @@ private:
   QString connectButtonImagePath_;
   int deviceStatusRows_ = 1;
   QString modemAndSimState_;
-  // What the start-up hint says while no connection can be made: the device's or the SIM's state
-  // when one is known (no device, no SIM, locked), else that the modem is starting.
-  QString stateHint_;
+  // What the start-up hint says while no connection can be made: the wording key of the device's
+  // or the SIM's state when one is known (no device, no SIM, locked), else that the modem is
+  // starting. A key, so that a language switch words the same state again.
+  QString stateHintKey_;
   QString startUpHintText() const;
+  // A packet-domain report came from the modem since it was plugged in.
+  bool psReported_ = false;
+  // The modem's card is ready (its code entered, if it asks for one) since it was plugged in.
+  bool simReady_ = false;
+  // The Status line's wording key while no connection is made or under way.
+  QString idleStatusKey() const;
+  // Whether Connect is the user's again once an attempt ended without a connection.
+  bool connectOfferedAfterAnAttempt() const;
+  // What the page says of the modem, derived in one place from what is known of it.
+  void showModemState(bool reword = false);
   // The backend found the modem service not running: "no device" says so, and what to start,
   // until the device comes or the backend tells "no device" again.
   bool modemServiceAbsent_ = false;

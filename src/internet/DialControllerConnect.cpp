@@ -300,8 +300,10 @@ void DialController::attachFailed() {
     m_ConnectState->setText(word(QStringLiteral("Idle")));
   if (m_DialConfigList)
     m_DialConfigList->setEnabled(true);
-  if (!isDeviceRemoved_)
+  if (connectOfferedAfterAnAttempt())
     setConnectBtnEnable(true);
+  else
+    showModemState();
   notificationCenter->postNotificationName(QString::fromLatin1(kConnectFailed), this);
 }
 
@@ -820,6 +822,8 @@ void DialController::deviceRemoved(const Notification &) {
   alreadyGetSimIMSIFlag_ = false;
   bAttatchPS_ = false;
   setPSDomainStatus(false);
+  // The next device's card and network are yet to be heard from.
+  psReported_ = simReady_ = false;
   reconnectTimes = 0;
   // A gone device answers no poll: nothing is owed any more.
   statusRepliesOwed_ = staleStatusReplies_ = 0;
@@ -893,7 +897,9 @@ void DialController::netcardChanged(int what) {
 }
 
 void DialController::simReady(const Notification &) {
+  simReady_ = true;
   netcardChanged(12);
+  showModemState();
 }
 
 void DialController::setDataServicesStatus(const Notification &notification) {

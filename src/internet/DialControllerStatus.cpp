@@ -87,7 +87,62 @@ QString DialController::noDeviceHintKey() const {
 }
 
 QString DialController::startUpHintText() const {
-  return stateHint_.isEmpty() ? word(QStringLiteral("Modem is in start-up process.")) : stateHint_;
+  // Once the network has been heard from, the device has started: the Status line says the rest.
+  const bool started = psReported_ && !isDeviceRemoved_;
+  if (stateHintKey_.isEmpty() || stateHintKey_ == QLatin1String("Init_tfdStarting Device"))
+    return started ? QString() : word(QStringLiteral("Modem is in start-up process."));
+  return word(stateHintKey_);
+}
+
+QString DialController::idleStatusKey() const {
+  if (isDeviceRemoved_ || modemServiceAbsent_)
+    return {}; // the hint says that there is no modem
+  if (connectBtnEnabled_)
+    return QStringLiteral("Idle");
+  // Without a ready card the hint says what the card needs; the network's offer is beside the point.
+  if (!simReady_)
+    return {};
+  if (psReported_ && !lastPSDomain_) {
+    // The greyed Connect says why: the network offers no packet data now.
+    const bool dontCheck = switchOn(const_cast<DialController *>(this)->settingDict(), kInternet,
+                                    QStringLiteral("DoNotCheckPSDomainWhileAutoConnect"));
+    return dontCheck ? QString() : QStringLiteral("Dial_NoPacketService");
+  }
+  // Before the network has been heard from, the hint says what the modem waits for.
+  if (!psReported_)
+    return {};
+  return QStringLiteral("Idle");
+}
+
+bool DialController::connectOfferedAfterAnAttempt() const {
+  if (isDeviceRemoved_)
+    return false;
+  // A network that said it has no packet data keeps Connect grey until it offers some.
+  const bool dontCheck = switchOn(const_cast<DialController *>(this)->settingDict(), kInternet,
+                                  QStringLiteral("DoNotCheckPSDomainWhileAutoConnect"));
+  return lastPSDomain_ || !psReported_ || dontCheck;
+}
+
+// Every path that learns something of the modem ends here, as does a language switch, so the
+// page never keeps words of a state the modem has left: the hint beside Connect until a
+// connection could first be made, the state line some skins show, and the Status line while no
+// connection is made or under way. "Idle" is left to the connection's own road (a failure's
+// words stand beside an enabled Connect) unless the language changed.
+void DialController::showModemState(bool reword) {
+  if (tfdDisplayModemStartUpProcess_)
+    tfdDisplayModemStartUpProcess_->setText(modemStartUpProcessStateChanged_ ? QString() : startUpHintText());
+  ConfigService *config = switches();
+  if (config && config->setModemAndSimStateStringWhenR27K()) {
+    modemAndSimState_ = stateHintKey_.isEmpty() ? QString() : word(stateHintKey_);
+    if (tfdModemAndSimState_)
+      tfdModemAndSimState_->setText(modemAndSimState_);
+  }
+  if (!m_ConnectState || connectStatus_ != kDisconnected || willConnectToInternet_)
+    return;
+  const QString key = idleStatusKey();
+  if (key == QLatin1String("Idle") && !reword)
+    return;
+  m_ConnectState->setText(key.isEmpty() ? QString() : word(key));
 }
 
 void DialController::setConnectBtnEnable(bool enable) {
@@ -97,23 +152,17 @@ void DialController::setConnectBtnEnable(bool enable) {
       button->setEnabled(enable);
   setDynamicControllersEnabledByKey(QStringLiteral("btnDialConnectExt"), enable);
   setConnectBtnImage();
-  // The start-up hint stands until the button is first enabled, and never comes back.
-  if (!modemStartUpProcessStateChanged_ && tfdDisplayModemStartUpProcess_) {
-    if (enable) {
-      tfdDisplayModemStartUpProcess_->clear();
-      modemStartUpProcessStateChanged_ = true;
-    } else {
-      tfdDisplayModemStartUpProcess_->setText(startUpHintText());
-    }
-  } else if (enable) {
+  // The start-up hint stands until the button is first enabled, and comes back with the next
+  // device.
+  if (enable)
     modemStartUpProcessStateChanged_ = true;
-  }
+  showModemState();
   sendTheConnectBtnStatus(enable);
   setRuntimeObject(enable, QStringLiteral("IsConnectBtnEnable"));
 }
 
 void DialController::setDialBtnWithStatus(bool connected) {
-  if (!isDeviceRemoved_)
+  if (connected ? !isDeviceRemoved_ : connectOfferedAfterAnAttempt())
     setConnectBtnEnable(true);
   ConfigService *config = switches();
   const bool tooltips = config && config->displayTooltipForConnectBtn();
@@ -191,6 +240,8 @@ void DialController::setPSDomainStatus(bool ps) {
   const bool dontCheck = switchOn(settingDict(), kInternet, QStringLiteral("DoNotCheckPSDomainWhileAutoConnect"));
   const bool wasAvailable = lastPSDomain_;
   lastPSDomain_ = ps;
+  psReported_ = true;
+  showModemState();
   if (ps) {
     if (!isDoingConnect() && (!connectBtnEnabled_ || !wasAvailable) && !willConnectToInternet_) {
       setConnectBtnEnable(true);
@@ -205,9 +256,6 @@ void DialController::setPSDomainStatus(bool ps) {
     setConnectStateForDidoro(false);
     return;
   }
-  // The greyed Connect says why: the network offers no packet data now.
-  if (connectStatus_ == kDisconnected && m_ConnectState)
-    m_ConnectState->setText(dontCheck ? QString() : word(QStringLiteral("Dial_NoPacketService")));
   if (connectBtnEnabled_ && connectStatus_ == kDisconnected) {
     if (!dontCheck)
       setConnectBtnEnable(false);
@@ -266,8 +314,7 @@ void DialController::Init_internet_nib() {
 }
 
 void DialController::initConnectStatusWording() {
-  if (tfdDisplayModemStartUpProcess_)
-    tfdDisplayModemStartUpProcess_->setText(modemStartUpProcessStateChanged_ ? QString() : startUpHintText());
+  showModemState(true);
   ConfigService *config = switches();
   const bool tooltips = config && config->displayTooltipForConnectBtn();
   switch (connectStatus_) {
@@ -278,13 +325,6 @@ void DialController::initConnectStatusWording() {
                    QStringLiteral("Internet_btnConnect"), tooltips);
     setSimple(btnConnectSimple, QStringLiteral("Internet_btnConnectSimple_Connect"));
     ruvozUISetConnectBtnTitle(word(QStringLiteral("Connect")));
-    if (!connectBtnEnabled_) {
-      setModemAndSimStateString(noDeviceHintKey());
-      if (m_ConnectState)
-        m_ConnectState->clear();
-    } else if (m_ConnectState) {
-      m_ConnectState->setText(word(QStringLiteral("Idle")));
-    }
     if (labelForConnectStatus_)
       labelForConnectStatus_->setText(word(QStringLiteral("Internet_Connection:")));
     break;

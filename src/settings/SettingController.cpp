@@ -242,6 +242,8 @@ void SettingController::deviceRemoved(const Notification &) {
     if (a)
       a->setEnabled(false);
   enable(m_RevisePinButton, false);
+  deviceLockKnown_ = false;
+  refreshDeviceLockControls();
   // Sheets about a device that has gone are closed quietly.
   for (CodeSheet *sheet : {m_EnablePinWin.data(), m_RevisePinWin.data(), m_PukWin.data(), wndSetingUnlockDevice_.data(),
                            wndModifyUnlockDevice_.data()})

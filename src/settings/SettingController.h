@@ -694,6 +694,10 @@ private:
   // the sheet was cancelled; and the state the modem reported meanwhile.
   std::optional<bool> pinLockAsked_, pinLockReported_;
   std::optional<bool> deviceLockAsked_, deviceLockReported_;
+  // The modem named its lock's state since it was plugged in: only then can the lock be changed.
+  bool deviceLockKnown_ = false;
+  // The lock's box and its Change button, as the modem and the box stand.
+  void refreshDeviceLockControls();
   bool settingTabUnlocked_ = false; // the code was just accepted for this tab: do not ask again
   int networkSelectMethodRow_ = 0;
   int networkFindModeTag_ = 0;

@@ -665,10 +665,19 @@ void SettingController::setDeviceUnlockCodeState(bool on) {
     return;
   }
   deviceUnlockCodeState_ = on;
+  deviceLockKnown_ = true;
   if (btnCheckDeviceUnlockCodeEnable)
     btnCheckDeviceUnlockCodeEnable->setChecked(on);
+  refreshDeviceLockControls();
+}
+
+void SettingController::refreshDeviceLockControls() {
+  // Without a modem there is no lock to switch (its answer would only be a refusal), and a code
+  // is changed only while the box says the lock is on.
+  if (btnCheckDeviceUnlockCodeEnable)
+    btnCheckDeviceUnlockCodeEnable->setEnabled(deviceLockKnown_);
   if (btnModifyDeviceUnlockCode)
-    btnModifyDeviceUnlockCode->setEnabled(on);
+    btnModifyDeviceUnlockCode->setEnabled(deviceLockKnown_ && getDeviceUnlockCodeState());
 }
 
 bool SettingController::getDeviceUnlockCodeState() const {
@@ -682,6 +691,7 @@ void SettingController::checkDeviceUnlockCodeStatus(QObject *sender) {
   else
     deviceUnlockCodeState_ = btnCheckDeviceUnlockCodeEnable->isChecked();
   deviceLockAsked_ = deviceUnlockCodeState_;
+  refreshDeviceLockControls();
   openUnlockDeviceWindow();
 }
 
@@ -709,8 +719,7 @@ void SettingController::enableDeviceUnlockCodeOK(QObject *) {
   // What the user chose when the sheet opened, whatever the box was set to since.
   const bool on = deviceLockAsked_.value_or(getDeviceUnlockCodeState());
   deviceLockAsked_ = on;
-  if (btnModifyDeviceUnlockCode)
-    btnModifyDeviceUnlockCode->setEnabled(on);
+  refreshDeviceLockControls();
   if (qelMsgCenter)
     qelMsgCenter->sendMessageModuleID(kModuleSetting, 5, 29, 1, 0,
                                       UIMsg::wordBytes(on ? 1 : 0) + DeviceCodes::requestField(code, 8));
@@ -734,8 +743,7 @@ void SettingController::dealWithMsgOfCheckDeviceLockStatus(const Notification &n
     // The choice stays open: the sheet comes back for another code.
     unlockCount_ = std::max(0, unlockCount_ - 1);
     unlockDeviceSheet()->timeLeft->setText(unlockLeftText(unlockCount_));
-    if (btnModifyDeviceUnlockCode && !on)
-      btnModifyDeviceUnlockCode->setEnabled(true);
+    refreshDeviceLockControls();
     QPointer<SettingController> self(this);
     tell(QStringLiteral("Warning"), QStringLiteral("Invalid password!"), [self] {
       if (self)

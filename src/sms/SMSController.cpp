@@ -237,8 +237,10 @@ void SMSController::updateLanguages(const Notification &) {
   letGoOfSearchIndexJob(std::exchange(searchIndexJob_, {}));
   Init_SMS_Wording();
   // The editor outlives a change of language; its caption is worded here, not by the skin.
-  if (send_.messageWindow)
+  if (send_.messageWindow) {
     send_.messageWindow->toCaption->setText(word("To:"));
+    showTextCount();
+  }
   reloadTable();
   // A report shown is worded anew (its words are made from its facts when shown).
   if (isPcDeliveryReportBox())

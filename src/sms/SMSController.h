@@ -144,6 +144,8 @@ public:
   bool isDraftSms() const { return send_.isDraftSms; }
   // Counting, recipients and picked contacts (SMSControllerEditorText.cpp).
   void textDidChangeForSMS();
+  // The composer's "Characters/messages" line for its text as it stands, in the current language.
+  void showTextCount();
   void controlTextDidChange() override;
   void initSearchField();
   void showSelectWindow();

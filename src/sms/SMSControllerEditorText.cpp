@@ -44,8 +44,21 @@ void SMSController::textDidChangeForSMS() {
     }
   }
   editor->sendNumInfo->clear();
-  editor->textCount->setText(fillWordedFormat(word("%@ %d/%d"), {word("info:"), count.characters, count.parts}));
+  showTextCount();
   send_.formatter.setPackNum(count.parts);
+}
+
+void SMSController::showTextCount() {
+  SmsEditorWindow *editor = send_.messageWindow;
+  if (!editor)
+    return;
+  const QString typed = editor->sendMessageText->toPlainText();
+  if (typed.isEmpty()) {
+    editor->textCount->clear();
+    return;
+  }
+  const SmsTextCount count = SmsTextCount::of(typed, currentSmsCodecSettings());
+  editor->textCount->setText(fillWordedFormat(word("%@ %d/%d"), {word("info:"), count.characters, count.parts}));
 }
 
 void SMSController::controlTextDidChange() {

@@ -20,6 +20,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QTest>
 #include <QTreeView>
@@ -283,6 +284,35 @@ TEST_F(LanguageSwitch, TheComposerOpensInsideTheScreen) {
   const QRect room = composer->screen()->availableGeometry();
   EXPECT_TRUE(room.contains(composer->frameGeometry()))
       << composer->frameGeometry().bottom() << " below " << room.bottom();
+  g_SMSController->closeMessageWin();
+}
+
+} // namespace
+
+namespace {
+
+// Words a window already open shows follow a switch at once, not at the user's next key: the
+// composer's "Characters/messages" line for the text typed, in each language.
+TEST_F(LanguageSwitch, AnOpenComposersCounterFollowsTheSwitch) {
+  if (!start(QSize(1366, 740)))
+    GTEST_SKIP() << "no session bus";
+  show("SMS");
+  ASSERT_NE(g_SMSController, nullptr);
+  g_SMSController->newMessage();
+  SmsEditorWindow *composer = g_SMSController->messageWindow();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return composer->isVisible(); }));
+  QTest::keyClicks(composer->sendMessageText, QStringLiteral("Hello"));
+  // The line as the current wording writes it for five characters in one message.
+  const auto counter = [] {
+    return fillWordedFormat(Map_Name_Item_of_IndexString(QStringLiteral("%@ %d/%d")),
+                            {Map_Name_Item_of_IndexString(QStringLiteral("info:")), 5, 1});
+  };
+  EXPECT_EQ(composer->textCount->text().toStdString(), counter().toStdString());
+  for (const Switch &to : kSwitches) {
+    SCOPED_TRACE(to.language);
+    switchTo(to);
+    EXPECT_EQ(composer->textCount->text().toStdString(), counter().toStdString());
+  }
   g_SMSController->closeMessageWin();
 }
 

@@ -42,8 +42,9 @@ protected:
       Word_Globe_Init(before);
   }
 
-  // Builds and shows the skinned window and starts its backend; false without a bus.
-  bool launchSkinned() {
+  // Builds and shows the skinned window and starts its backend from a shipped scenario by name,
+  // or a file of the test's own by its absolute path; false without a bus.
+  bool launchSkinned(const QString &scenario = QStringLiteral("sim-ready")) {
     // The shipped bundle: its plug-ins and its home page.
     Bundle::setMainBundlePath(testsupport::buildBundlePath());
     link = std::make_unique<PackageLink>(ui, be);
@@ -56,8 +57,12 @@ protected:
     parts = MainWindowBuilder::build(center.get(), skin.get(), &owner);
     parts.mainController->setStartsBackend(false);
     testsupport::useFreeOperatorAddress();
-    backend = std::make_unique<testsupport::BackendProcess>(
-        ui, be, testsupport::buildBundlePath() + QStringLiteral("/Resources/Scenarios/sim-ready.plist"));
+    backend = std::make_unique<testsupport::BackendProcess>(ui, be,
+                                                            scenario.startsWith(QLatin1Char('/'))
+                                                                ? scenario
+                                                                : testsupport::buildBundlePath() +
+                                                                      QStringLiteral("/Resources/Scenarios/") +
+                                                                      scenario + QStringLiteral(".plist"));
     if (!backend->start())
       return false;
     parts.window->show();

@@ -179,6 +179,14 @@ void InitController::dealWithMsgOfCountPinPukRemain(const Notification &n) {
             self->openPukWindow();
         });
     });
+  } else {
+    // No try is left: no code unlocks this card any more, so nothing asks for one.
+    if (pukSheet_)
+      pukSheet_->end();
+    if (labelPINUnlock_)
+      labelPINUnlock_->setEnabled(false);
+    if (auto *dial = Neighbourhood::connection())
+      dial->setModemAndSimStateString(QStringLiteral("Init_SimPermanentlyBlocked"));
   }
 }
 

@@ -317,6 +317,8 @@ void STKController::showInformation(const QByteArray &data) {
 
 void STKController::devicePlugin(const Notification &) {
   netcardChanged(2);
+  if (STKPlugInInterface *p = bundleDelegate())
+    p->STK_OnReceiveNetCardStatusChange(2);
 }
 
 void STKController::simReady(const Notification &) {
@@ -327,6 +329,7 @@ void STKController::deviceRemoved(const Notification &) {
   STKPlugInInterface *p = bundleDelegate();
   if (!p)
     return;
+  p->STK_OnReceiveNetCardStatusChange(1);
   p->clearMenuContextList();
   p->menuListReloadData();
   p->menuListDeselectAll();

@@ -1,0 +1,242 @@
+// What the window shows of the modem follows the modem through a language switch, an unplug and
+// a plug: the skinned window against the simulated modem, each case a starting state, one thing
+// the user or the device does, and what the Internet page then says and allows.
+#include "DrawnChecks.h"
+#include "InitController.h"
+#include "PinSheets.h"
+#include "SettingController.h"
+#include "SkinnedWindowFixture.h"
+#include "StartKnobs.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+// What the shipped scenario is changed into before the backend starts.
+enum class Edit { kNothing, kOnePukTry, kNeverRegistered };
+// How the case's modem is brought to its state before the action.
+enum class Prepare { kNothing, kCancelPin, kCancelPuk, kNoRegistration, kLastPukTry };
+// What happens then.
+enum class Action { kToGerman, kUnplug, kPlug, kUnplugAndPlug, kLockedCardIn, kNothing };
+
+struct Case {
+  const char *name;
+  const char *scenario;
+  Edit edit;
+  Prepare prepare;
+  Action action;
+  // Wording keys of what the page says afterwards; "" for nothing shown.
+  const char *hint;   // the line beside the Connect button
+  const char *status; // the Status line
+  bool connect;       // whether Connect can be clicked
+};
+
+const Case kCases[] = {
+    // A card that waits for its code keeps saying so in the other language (it read "Device not
+    // detected").
+    {"PinCancelledSwitch", "sim-pin", Edit::kNothing, Prepare::kCancelPin, Action::kToGerman, "Init_PinCancelled", "",
+     false},
+    {"PukCancelledSwitch", "sim-puk", Edit::kNothing, Prepare::kCancelPuk, Action::kToGerman, "Init_PukCancelled", "",
+     false},
+    {"NoSimSwitch", "no-sim", Edit::kNothing, Prepare::kNothing, Action::kToGerman,
+     "No SIM card. Insert a SIM card into your modem.", "", false},
+    // Without a network the Status line keeps saying why Connect is grey (it went blank), and
+    // Connect is grey.
+    {"NoNetworkSwitch", "sim-ready", Edit::kNothing, Prepare::kNoRegistration, Action::kToGerman, "",
+     "Dial_NoPacketService", false},
+    {"NoNetwork", "sim-ready", Edit::kNothing, Prepare::kNoRegistration, Action::kNothing, "", "Dial_NoPacketService",
+     false},
+    {"NeverRegistered", "sim-ready", Edit::kNeverRegistered, Prepare::kNothing, Action::kNothing, "",
+     "Dial_NoPacketService", false},
+    // A modem that is gone has no data service to speak of: the page says it is gone.
+    {"Unplug", "sim-ready", Edit::kNothing, Prepare::kNothing, Action::kUnplug, "Dial_tfdDeviceNotDetected", "", false},
+    // Plugged back, the modem's own state stands again.
+    {"UnplugAndPlug", "sim-ready", Edit::kNothing, Prepare::kNothing, Action::kUnplugAndPlug, "", "Idle", true},
+    // A card that waits for its PIN comes in where a ready one was (it kept "No data service
+    // here now" beside the PIN's words).
+    {"LockedCardIn", "sim-ready", Edit::kNothing, Prepare::kNothing, Action::kLockedCardIn,
+     "The SIM card is locked. Enter the PIN to unlock it.", "", false},
+    // A card whose last PUK try failed cannot be unlocked here any more: the page says so and
+    // no longer asks for the PUK.
+    {"LastPukTryFailed", "sim-puk", Edit::kOnePukTry, Prepare::kLastPukTry, Action::kNothing,
+     "Init_SimPermanentlyBlocked", "", false},
+};
+
+void PrintTo(const Case &c, std::ostream *out) {
+  *out << c.name;
+}
+
+class StatesFollowTheModem : public SkinnedWindowFixture, public ::testing::WithParamInterface<Case> {
+protected:
+  InitController *init() const { return parts.initController; }
+  QString text(const char *name) const {
+    auto *label = parts.window->findChild<QLabel *>(QLatin1String(name));
+    return label && label->isVisibleTo(parts.window) ? label->text() : QString();
+  }
+  QString hint() const { return text("tfdDisplayModemStartUpProcess_"); }
+  QString status() const { return text("labelDialStatusText"); }
+  bool connectEnabled() const {
+    auto *button = parts.window->findChild<QPushButton *>(QStringLiteral("btnDialConnect"));
+    return button && button->isEnabled();
+  }
+  static QString worded(const char *key) { return *key ? Map_Name_Item_of_IndexString(QLatin1String(key)) : QString(); }
+
+  void prepare(Prepare how) {
+    switch (how) {
+    case Prepare::kNothing:
+      break;
+    case Prepare::kCancelPin: {
+      PinSheet *sheet = init()->pinSheet();
+      ASSERT_TRUE(testsupport::waitUntil([&] { return sheet->isVisible(); }));
+      QTest::keyClick(sheet->pinCode, Qt::Key_Escape);
+      ASSERT_FALSE(sheet->isVisible());
+      break;
+    }
+    case Prepare::kCancelPuk: {
+      PukSheet *sheet = init()->pukSheet();
+      ASSERT_TRUE(testsupport::waitUntil([&] { return sheet->isVisible(); }));
+      QTest::keyClick(sheet->pukCode, Qt::Key_Escape);
+      ASSERT_FALSE(sheet->isVisible());
+      break;
+    }
+    case Prepare::kNoRegistration:
+      ASSERT_TRUE(testsupport::waitUntil([&] { return connectEnabled(); }));
+      backend->control(QStringLiteral("SetRegistration"), {QStringLiteral("none")});
+      break;
+    case Prepare::kLastPukTry: {
+      // A wrong PUK on the card's last try (the scenario leaves it one).
+      PukSheet *sheet = init()->pukSheet();
+      ASSERT_TRUE(testsupport::waitUntil([&] { return sheet->isVisible(); }));
+      const qsizetype asked = answers->asked().size();
+      sheet->pukCode->setText(QStringLiteral("87654321"));
+      sheet->newPinCode->setText(QStringLiteral("4321"));
+      sheet->repNewPinCode->setText(QStringLiteral("4321"));
+      sheet->ok->click();
+      ASSERT_TRUE(testsupport::waitUntil([&] { return answers->asked().size() > asked; }));
+      ASSERT_EQ(backend->control(QStringLiteral("SimState")).value(2).toInt(), 0) << "tries left";
+      break;
+    }
+    }
+  }
+
+  void act(Action what) {
+    switch (what) {
+    case Action::kToGerman:
+      ASSERT_TRUE(switchLanguage("Deutsch", "German"));
+      break;
+    case Action::kUnplug:
+      backend->control(QStringLiteral("Unplug"));
+      break;
+    case Action::kPlug:
+      backend->control(QStringLiteral("Plug"));
+      break;
+    case Action::kUnplugAndPlug:
+      backend->control(QStringLiteral("Unplug"));
+      ASSERT_TRUE(settle());
+      backend->control(QStringLiteral("Plug"));
+      break;
+    case Action::kLockedCardIn:
+      backend->control(QStringLiteral("SetSim"), {QStringLiteral("sim-pin")});
+      break;
+    case Action::kNothing:
+      break;
+    }
+  }
+};
+
+TEST_P(StatesFollowTheModem, TheInternetPageSaysWhatTheModemIs) {
+  const Case &c = GetParam();
+  QString scenario = QLatin1String(c.scenario);
+  if (c.edit != Edit::kNothing) {
+    QVariantMap plist;
+    ASSERT_TRUE(Plist::readDictionary(testsupport::buildBundlePath() + QStringLiteral("/Resources/Scenarios/") +
+                                          scenario + QStringLiteral(".plist"),
+                                      &plist));
+    // The blocked card with one PUK try left, or a network that never takes the modem.
+    const bool sim = c.edit == Edit::kOnePukTry;
+    const QString part = sim ? QStringLiteral("SIM") : QStringLiteral("Network");
+    QVariantMap dict = plist.value(part).toMap();
+    if (sim)
+      dict.insert(QStringLiteral("PukTries"), 1);
+    else
+      dict.insert(QStringLiteral("Registered"), false);
+    plist.insert(part, dict);
+    scenario = dir.filePath(QStringLiteral("edited.plist"));
+    ASSERT_TRUE(Plist::writeFile(scenario, plist));
+  }
+  if (!Word_Globe_Init(tokensOf("English")) || !launchSkinned(scenario))
+    GTEST_SKIP() << "no session bus";
+  parts.window->resize(QSize(1366, 740));
+  ASSERT_TRUE(
+      testsupport::waitUntil([&] { return init()->simPinState() != InitController::kSimReady || connectEnabled(); }));
+  ASSERT_NO_FATAL_FAILURE(prepare(c.prepare));
+  ASSERT_TRUE(quiet());
+  ASSERT_NO_FATAL_FAILURE(act(c.action));
+  // What the action started has run its course.
+  const auto shown = [&] {
+    return hint() == worded(c.hint) && status() == worded(c.status) && connectEnabled() == c.connect;
+  };
+  testsupport::waitUntil([&] { return quiet() && shown(); });
+  ASSERT_TRUE(quiet());
+  EXPECT_EQ(hint().toStdString(), worded(c.hint).toStdString());
+  EXPECT_EQ(status().toStdString(), worded(c.status).toStdString());
+  EXPECT_EQ(connectEnabled(), c.connect);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StatesFollowTheModem, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
+
+// The pages that act on the device follow it as well: what their controls allow, and what the
+// toolkit page says, with the modem there, gone and back (one window, the cases in turn).
+struct DeviceCase {
+  const char *name;
+  Action action;
+  bool lockBox;        // the Security page's "Device lock" can be clicked
+  bool changeLockCode; // "Change Lock Code" can be clicked
+  const char *toolkit; // what the toolkit page says in place of a menu
+};
+
+const DeviceCase kDeviceCases[] = {
+    {"Plugged", Action::kNothing, true, false, "STK_NoMenu"},
+    // Gone, the lock cannot be switched (it answered "Invalid password!") and no card offers a
+    // menu (it said the card offers none).
+    {"Unplugged", Action::kUnplug, false, false, "No device is connected. Plug in your modem."},
+    {"PluggedBack", Action::kPlug, true, false, "STK_NoMenu"},
+};
+
+class DeviceControlsFollowTheModem : public StatesFollowTheModem {};
+
+TEST_F(DeviceControlsFollowTheModem, TheDevicePagesFollowIt) {
+  if (!Word_Globe_Init(tokensOf("English")) || !launchSkinned())
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(testsupport::waitUntil([&] { return connectEnabled(); }));
+  ASSERT_TRUE(quiet());
+  ASSERT_NE(g_SettingController, nullptr);
+  const QStringList errors =
+      StartKnobs::apply(QStringLiteral("Setting/Security"), QString(), parts.mainController, parts.controllers);
+  ASSERT_TRUE(errors.isEmpty()) << qPrintable(errors.join("; "));
+  QCheckBox *lockBox = g_SettingController->btnCheckDeviceUnlockCodeEnable;
+  QPushButton *change = g_SettingController->btnModifyDeviceUnlockCode;
+  ASSERT_TRUE(lockBox && change);
+  const auto toolkitText = [&] {
+    auto *label = parts.window->findChild<QLabel *>(QStringLiteral("STKBundleNoMenu"));
+    return label && !label->isHidden() ? label->text() : QStringLiteral("(no label)");
+  };
+  for (const DeviceCase &c : kDeviceCases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(act(c.action));
+    const auto shown = [&] {
+      return lockBox->isEnabled() == c.lockBox && change->isEnabled() == c.changeLockCode &&
+             toolkitText() == worded(c.toolkit);
+    };
+    testsupport::waitUntil([&] { return quiet() && shown(); });
+    EXPECT_EQ(lockBox->isEnabled(), c.lockBox);
+    EXPECT_EQ(change->isEnabled(), c.changeLockCode);
+    EXPECT_EQ(toolkitText().toStdString(), worded(c.toolkit).toStdString());
+  }
+}
+
+} // namespace
