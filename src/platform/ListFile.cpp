@@ -77,7 +77,7 @@ bool beginChange(const QString &path, const FileLock &lock, ListFile::Replaced *
 // taken back first, the whole list written, and the file it left recorded.
 bool changeParsed(const QString &path, const FileLock &lock, ListFile::Replaced *result,
                   const std::function<bool(QVariantMap &)> &change) {
-  recordWrite(lock.fd(), nullptr);
+  clearRecord(lock.fd());
   result->inPlace = false;
   result->growth.clear();
   const bool written = updateLocked(path, change, nullptr);
@@ -161,7 +161,7 @@ bool replace(const QString &path, const QString &key, const QList<Replacement> &
   const QByteArray &bytes = file.bytes();
   ListFile::Prepended last;
   const bool ours =
-      recordedWrite(lock.fd(), &last) && last.after == file.identity() && bytes.startsWith(writtenPrologue());
+      recordedWrite(path, lock.fd(), &last) && last.after == file.identity() && bytes.startsWith(writtenPrologue());
   bool emptyArray = false;
   qsizetype missingAt = -1;
   const qsizetype start = insertionPoint(bytes, keyBytes, &emptyArray, &missingAt, ours);
@@ -251,12 +251,12 @@ bool replace(const QString &path, const QString &key, const QList<Replacement> &
   }
   // Read marks alone, too many for the word, are written as before: each span is a few bytes
   // within a page, which no cut leaves half written.
-  const bool worded = inPlace && !spansLine(file.identity(), spans).isEmpty();
+  const bool worded = inPlace && !spansLine(path, file.identity(), spans).isEmpty();
   if (inPlace && !worded && !takenOut.isEmpty())
     inPlace = false;
   if (inPlace) {
     // Forgotten first: a reader never takes the record of a prepend for a file it does not describe.
-    recordWrite(lock.fd(), nullptr);
+    clearRecord(lock.fd());
     if (!(worded ? file.writeInPlaceWithWord(lock.fd(), spans) : file.writeInPlace(spans)))
       return finish(false);
     // The elements kept their lengths: every array and its room are where they were.
@@ -280,7 +280,7 @@ bool replace(const QString &path, const QString &key, const QList<Replacement> &
   out.append(QByteArrayView(bytes).sliced(copied));
   file.close();
   // Forgotten first: a reader never takes the record of a prepend for a file it does not describe.
-  recordWrite(lock.fd(), nullptr);
+  clearRecord(lock.fd());
   if (!SafeFile::writeAtomically(path, out))
     return finish(false);
   recordPlainWrite(lock.fd(), path);
@@ -320,7 +320,7 @@ bool append(const QString &path, const QString &key, const QVariantList &values,
   const QByteArray &bytes = file.bytes();
   Prepended last;
   const bool ours =
-      recordedWrite(lock.fd(), &last) && last.after == file.identity() && bytes.startsWith(writtenPrologue());
+      recordedWrite(path, lock.fd(), &last) && last.after == file.identity() && bytes.startsWith(writtenPrologue());
   bool emptyArray = false;
   qsizetype missingAt = -1;
   qsizetype start = ours ? insertionPoint(bytes, keyBytes, &emptyArray, &missingAt, true) : -1;
@@ -352,9 +352,9 @@ bool append(const QString &path, const QString &key, const QVariantList &values,
     qsizetype blanks = 0;
     while (!ranges.isEmpty() && at + blanks < bytes.size() && bytes.at(at + blanks) == ' ')
       ++blanks;
-    if (file.writable() && blanks >= put.size()) {
+    if (file.writable() && blanks >= put.size() && !spansLine(path, file.identity(), {{at, put}}).isEmpty()) {
       // Into the room behind the last element: the lock file names the bytes first.
-      recordWrite(lock.fd(), nullptr);
+      clearRecord(lock.fd());
       if (!file.writeInPlaceWithWord(lock.fd(), {{at, put}}))
         return finish(false);
       recordPlainWrite(lock.fd(), path, roomKnown ? &last : nullptr);
@@ -372,7 +372,7 @@ bool append(const QString &path, const QString &key, const QVariantList &values,
   }
   const qint64 grown = put.size() - skip;
   // Forgotten first: a reader never takes the record of a prepend for a file it does not describe.
-  recordWrite(lock.fd(), nullptr);
+  clearRecord(lock.fd());
   // The list's text before and after the new one is copied by the kernel: a box made at the end
   // of a long list (or one that lies behind a long box) puts no copy of it in this process.
   if (!SafeFile::spliceAtomically(path, file.fd(), at, skip, put))

@@ -208,4 +208,11 @@ private:
   QHash<QString, Entry> entries_;
 };
 
+namespace detail {
+// The lock file's line `line` (a record or a word, without its sum) sealed as this module seals
+// it for the list at `path`, its key made when missing: for the tests, which leave words as a
+// writer cut short would.
+QByteArray sealedLockLine(const QString &path, const QByteArray &line);
+} // namespace detail
+
 } // namespace ListFile

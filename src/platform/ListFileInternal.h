@@ -114,7 +114,9 @@ quint64 fnv1a(QByteArrayView bytes);
 // Under the lock: what the last write did, or nothing (an empty lock file). Every write through
 // this module is recorded, a prepend with where its bytes went, any other write with `at` -1: a
 // file that still has the identity recorded is one this module wrote and nobody changed since.
-void recordWrite(int lockFd, const ListFile::Prepended *p);
+void recordWrite(const QString &path, int lockFd, const ListFile::Prepended *p);
+// Under the lock: no record (an empty lock file).
+void clearRecord(int lockFd);
 // The same for a write that put no element in front: the file as it is now. `room`, when given,
 // is a record whose array and room the write left where they were (elements changed in place).
 void recordPlainWrite(int lockFd, const QString &path, const ListFile::Prepended *room = nullptr);
@@ -129,8 +131,9 @@ struct Pending {
   QByteArray bytes; // what was to be written there
 };
 
-QByteArray pendingLine(const Pending &p);
-bool parsePendingLine(const QByteArray &text, Pending *p);
+// The word for `p`; empty when the list has no key to seal it with.
+QByteArray pendingLine(const QString &path, const Pending &p);
+bool parsePendingLine(const QString &path, const QByteArray &text, Pending *p);
 // The lock file's line as it lies, read with or without the lock.
 QByteArray lockLine(int lockFd);
 // Writes each span's bytes at its offset of the open file, moves the file's time on past
@@ -143,7 +146,7 @@ bool writeSpansInPlace(int fd, const QList<QPair<qsizetype, QByteArray>> &spans,
 // is still in its writer's queue.
 void settlePending(const QString &path, int lockFd);
 // What the lock file says the last write through this module left, read under the lock.
-bool recordedWrite(int lockFd, ListFile::Prepended *out);
+bool recordedWrite(const QString &path, int lockFd, ListFile::Prepended *out);
 
 // The spans of a change written in place, as the lock file's word names them.
 struct SpansWord {
@@ -151,19 +154,21 @@ struct SpansWord {
   qint64 size = -1;
   QList<QPair<qsizetype, QByteArray>> spans;
 };
-// The word for `spans` of `file`; empty when it would be longer than kMostInWord.
-QByteArray spansLine(const ListFile::Identity &file, const QList<QPair<qsizetype, QByteArray>> &spans);
-bool parseSpansLine(const QByteArray &text, SpansWord *out);
+// The word for `spans` of `file`; empty when it would be longer than kMostInWord, or the list has
+// no key to seal it with.
+QByteArray spansLine(const QString &path, const ListFile::Identity &file,
+                     const QList<QPair<qsizetype, QByteArray>> &spans);
+bool parseSpansLine(const QString &path, const QByteArray &text, SpansWord *out);
 // Under the lock: the word left, synced, then the spans written into the open file `fd` where it
 // lies. False, with the file as it was, when the word would be too long or cannot be left.
-bool writeSpansWithWord(int fd, int lockFd, const ListFile::Identity &file,
+bool writeSpansWithWord(const QString &path, int fd, int lockFd, const ListFile::Identity &file,
                         const QList<QPair<qsizetype, QByteArray>> &spans);
 // Under the lock: spans a writer cut short left are written again whole.
 void settleSpans(const QString &path, int lockFd);
 // Every word a writer cut short left (settleSpans, settlePending).
 void settleWords(const QString &path, int lockFd);
 // Whether the lock file's line is a word a writer left before writing where the file lies.
-bool hasWordToSettle(const QByteArray &line);
+bool hasWordToSettle(const QString &path, const QByteArray &line);
 
 // Tells the report handler about a list that could not be read.
 void report(const QString &path, ListFile::ReadState state, const QString &keptAs);
@@ -188,7 +193,7 @@ QByteArray elementsXml(const QVariantList &values);
 // a few of its elements), and, when it may be, changed in place a few bytes at a time.
 class MappedList {
 public:
-  explicit MappedList(const QString &path) {
+  explicit MappedList(const QString &path) : path_(path) {
     const QByteArray name = QFile::encodeName(path);
     fd_ = ::open(name.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     writable_ = fd_ >= 0;
@@ -233,11 +238,12 @@ public:
   }
   // The same with the lock file's word left first (writeSpansWithWord).
   bool writeInPlaceWithWord(int lockFd, const QList<QPair<qsizetype, QByteArray>> &spans) {
-    return writeSpansWithWord(fd_, lockFd, identity_, spans);
+    return writeSpansWithWord(path_, fd_, lockFd, identity_, spans);
   }
   int fd() const { return fd_; }
 
 private:
+  QString path_;
   int fd_ = -1;
   bool writable_ = false;
   void *map_ = nullptr;

@@ -1,42 +1,126 @@
 #include "ListFileInternal.h"
 
+#include <QCryptographicHash>
 #include <QDebug>
+#include <QMessageAuthenticationCode>
 #include <ctime>
+#include <sys/random.h>
 
 namespace {
 
 using namespace ListFileInternal;
 
-// The lock file's lines end in a checksum of the rest, so that a line cut short by a crash is
-// never taken for a record.
-QByteArray sealedLine(const QByteArray &line) {
-  return line + ' ' + QByteArray::number(fnv1a(line)) + '\n';
+constexpr qsizetype kKeyBytes = 32;
+// The first bytes of the keyed sum that seal a line: 128 bits, in hexadecimal.
+constexpr qsizetype kSealBytes = 16;
+
+// Reads the key file `name`: this user's own regular file, which no one else may read or write,
+// of kKeyBytes. Empty for anything else.
+QByteArray readKey(const QByteArray &name) {
+  const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0)
+    return {};
+  struct stat st {};
+  char key[kKeyBytes + 1];
+  const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0 &&
+                  st.st_size == kKeyBytes && ::pread(fd, key, sizeof key, 0) == ssize_t(kKeyBytes);
+  ::close(fd);
+  return ok ? QByteArray(key, kKeyBytes) : QByteArray();
 }
 
-// The fields of a sealed line whose checksum holds; false for any other text.
-bool sealedFields(const QByteArray &text, QList<QByteArray> *fields) {
+// Makes the key file: written whole under a name of its own, synced, then linked into place, so
+// that two writers making it at once both use the one that is there.
+void makeKey(const QByteArray &name) {
+  char key[kKeyBytes];
+  if (::getrandom(key, sizeof key, 0) != ssize_t(sizeof key))
+    return;
+  char tag[8];
+  if (::getrandom(tag, sizeof tag, 0) != ssize_t(sizeof tag))
+    return;
+  const QByteArray temporary = name + ".new-" + QByteArray(tag, sizeof tag).toHex();
+  const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0)
+    return;
+  const bool written =
+      ::fchmod(fd, 0600) == 0 && ::write(fd, key, sizeof key) == ssize_t(sizeof key) && ::fsync(fd) == 0;
+  ::close(fd);
+  if (written && ::link(temporary.constData(), name.constData()) == 0) {
+    // The name too must outlive a power loss: the words sealed with it are for just that.
+    const qsizetype slash = name.lastIndexOf('/');
+    const QByteArray folder = slash > 0 ? name.left(slash) : slash == 0 ? QByteArray("/") : QByteArray(".");
+    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+      ::fsync(dir);
+      ::close(dir);
+    }
+  }
+  ::unlink(temporary.constData());
+}
+
+// The secret that seals the lock file's lines of the list at `path`: random bytes in
+// "<list>.key", which only this user may read. A writer makes it when it is missing. Empty when
+// there is none, or the file there is not such a file: then no line is written or taken.
+QByteArray listKey(const QString &path, bool make) {
+  const QByteArray name = QFile::encodeName(path + QStringLiteral(".key"));
+  QByteArray key = readKey(name);
+  if (key.isEmpty() && make && errno == ENOENT) {
+    makeKey(name);
+    key = readKey(name);
+  }
+  return key;
+}
+
+QByteArray seal(const QByteArray &key, QByteArrayView line) {
+  return QMessageAuthenticationCode::hash(line.toByteArray(), key, QCryptographicHash::Sha256)
+      .first(kSealBytes)
+      .toHex();
+}
+
+// The lock file's lines end in a sum of the rest keyed with the list's own secret: a line cut
+// short by a crash is never taken for a record, nor is one that this program did not write for
+// this list (another program's, a lock file copied beside another list, one written by hand).
+// Empty when the list has no key to be had.
+QByteArray sealedLine(const QString &path, const QByteArray &line) {
+  const QByteArray key = listKey(path, true);
+  if (key.isEmpty())
+    return {};
+  return line + " k" + seal(key, line) + '\n';
+}
+
+// The fields of a sealed line whose sum holds; false for any other text.
+bool sealedFields(const QString &path, const QByteArray &text, QList<QByteArray> *fields) {
   if (!text.endsWith('\n'))
     return false;
   const QByteArray line = text.chopped(1);
   const qsizetype sum = line.lastIndexOf(' ');
-  if (sum < 0 || line.mid(sum + 1) != QByteArray::number(fnv1a(QByteArrayView(line).first(sum))))
+  if (sum < 0 || line.size() - sum - 2 != 2 * kSealBytes || line.at(sum + 1) != 'k')
+    return false;
+  const QByteArray key = listKey(path, false);
+  if (key.isEmpty() || line.sliced(sum + 2) != seal(key, QByteArrayView(line).first(sum)))
     return false;
   *fields = line.first(sum).split(' ');
   return true;
 }
 
-QByteArray prependLine(const ListFile::Prepended &p) {
+QByteArray prependLine(const QString &path, const ListFile::Prepended &p) {
   QByteArray line = QByteArray(kPrependTag);
   for (qint64 v : {p.before.size, p.before.mtimeNs, qint64(p.before.inode), p.after.size, p.after.mtimeNs,
                    qint64(p.after.inode), p.at, p.length, p.start, p.roomEnd})
     line += ' ' + QByteArray::number(v);
   line += ' ' + p.key.toUtf8().toHex();
-  return sealedLine(line);
+  return sealedLine(path, line);
 }
 
-bool parsePrependLine(const QByteArray &text, ListFile::Prepended *p) {
+// Whether `at` lies within a file of `size` bytes (or is -1: none), and `length` bytes from it
+// too; asked before any sum of them is made.
+bool within(qint64 at, qint64 length, qint64 size) {
+  return size >= -1 && size <= SafeFile::kListMaxReadBytes * 2 && length >= 0 && length <= std::max<qint64>(size, 0) &&
+         (at == -1 || (at >= 0 && at <= size - length));
+}
+
+bool parsePrependLine(const QString &path, const QByteArray &text, ListFile::Prepended *p) {
   QList<QByteArray> f;
-  if (!sealedFields(text, &f))
+  if (!sealedFields(path, text, &f))
     return false;
   const bool old = f.size() == 10 && f.at(0) == kOldPrependTag;
   if (!old && (f.size() != 12 || f.at(0) != kPrependTag))
@@ -49,6 +133,10 @@ bool parsePrependLine(const QByteArray &text, ListFile::Prepended *p) {
     if (!ok)
       return false;
   }
+  // Every offset within the file it names, before anyone adds them up.
+  if (!within(-1, 0, v[0]) || !within(v[6], v[7], v[3]) || !within(old ? v[6] : v[8], 0, v[3]) ||
+      !within(old ? -1 : v[9], 0, v[3]))
+    return false;
   p->before = {v[0], v[1], quint64(v[2])};
   p->after = {v[3], v[4], quint64(v[5])};
   p->at = v[6];
@@ -72,13 +160,19 @@ quint64 fnv1a(QByteArrayView bytes) {
   return h;
 }
 
+void clearRecord(int lockFd) {
+  if (lockFd < 0)
+    return;
+  [[maybe_unused]] const int cut = ::ftruncate(lockFd, 0);
+}
+
 // Under the lock: what the last write did, or nothing (an empty lock file). Every write through
 // this module is recorded, a prepend with where its bytes went, any other write with `at` -1: a
 // file that still has the identity recorded is one this module wrote and nobody changed since.
-void recordWrite(int lockFd, const ListFile::Prepended *p) {
+void recordWrite(const QString &path, int lockFd, const ListFile::Prepended *p) {
   if (lockFd < 0)
     return;
-  const QByteArray line = p ? prependLine(*p) : QByteArray();
+  const QByteArray line = p ? prependLine(path, *p) : QByteArray();
   if (!line.isEmpty() && ::pwrite(lockFd, line.constData(), size_t(line.size()), 0) != line.size()) {
     [[maybe_unused]] const int cleared = ::ftruncate(lockFd, 0);
     return;
@@ -96,22 +190,22 @@ void recordPlainWrite(int lockFd, const QString &path, const ListFile::Prepended
     p.roomEnd = room->roomEnd;
   }
   p.after = ListFile::identityOf(path);
-  recordWrite(lockFd, p.after.size >= 0 ? &p : nullptr);
+  recordWrite(path, lockFd, p.after.size >= 0 ? &p : nullptr);
 }
 
-QByteArray pendingLine(const Pending &p) {
+QByteArray pendingLine(const QString &path, const Pending &p) {
   QByteArray line = QByteArray(kPendingTag);
   for (qint64 v : {qint64(p.inode), p.size, p.at, p.length, qint64(p.sum)})
     line += ' ' + QByteArray::number(v);
   line += ' ' + p.bytes.toHex();
-  return sealedLine(line);
+  return sealedLine(path, line);
 }
 
-bool parsePendingLine(const QByteArray &text, Pending *p) {
+bool parsePendingLine(const QString &path, const QByteArray &text, Pending *p) {
   if (!text.startsWith(kPendingTag))
     return false;
   QList<QByteArray> f;
-  if (!sealedFields(text, &f) || f.size() != 7 || f.at(0) != kPendingTag)
+  if (!sealedFields(path, text, &f) || f.size() != 7 || f.at(0) != kPendingTag)
     return false;
   qint64 v[5];
   for (int i = 0; i < 5; ++i) {
@@ -121,8 +215,8 @@ bool parsePendingLine(const QByteArray &text, Pending *p) {
       return false;
   }
   *p = {quint64(v[0]), v[1], v[2], v[3], quint64(v[4]), QByteArray::fromHex(f.at(6))};
-  return p->at >= 0 && p->length > 0 && p->length <= kMostInPlace && p->bytes.size() == p->length &&
-         f.at(6).size() == 2 * p->length && fnv1a(p->bytes) == p->sum;
+  return p->length > 0 && p->length <= kMostInPlace && within(p->at, p->length, p->size) && p->at >= 0 &&
+         p->bytes.size() == p->length && f.at(6).size() == 2 * p->length && fnv1a(p->bytes) == p->sum;
 }
 
 // The lock file's line as it lies, read with or without the lock.
@@ -182,15 +276,14 @@ bool writeSpansInPlace(int fd, const QList<QPair<qsizetype, QByteArray>> &spans,
 // before it; a whole one stays. The arrival it carried is still in its writer's queue.
 void settlePending(const QString &path, int lockFd) {
   Pending p;
-  if (!parsePendingLine(lockLine(lockFd), &p))
+  if (!parsePendingLine(path, lockLine(lockFd), &p))
     return;
   const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   struct stat st {};
-  if (fd < 0 || ::fstat(fd, &st) != 0 || quint64(st.st_ino) != p.inode || qint64(st.st_size) != p.size ||
-      p.at + p.length > p.size) {
+  if (fd < 0 || ::fstat(fd, &st) != 0 || quint64(st.st_ino) != p.inode || qint64(st.st_size) != p.size) {
     if (fd >= 0)
       ::close(fd);
-    recordWrite(lockFd, nullptr);
+    clearRecord(lockFd);
     return;
   }
   QByteArray bytes(qsizetype(p.length), Qt::Uninitialized);
@@ -217,12 +310,13 @@ void settlePending(const QString &path, int lockFd) {
 }
 
 // What the lock file says the last write through this module left, read under the lock.
-bool recordedWrite(int lockFd, ListFile::Prepended *out) {
+bool recordedWrite(const QString &path, int lockFd, ListFile::Prepended *out) {
   const QByteArray line = lockLine(lockFd);
-  return !line.isEmpty() && parsePrependLine(line, out);
+  return !line.isEmpty() && parsePrependLine(path, line, out);
 }
 
-QByteArray spansLine(const ListFile::Identity &file, const QList<QPair<qsizetype, QByteArray>> &spans) {
+QByteArray spansLine(const QString &path, const ListFile::Identity &file,
+                     const QList<QPair<qsizetype, QByteArray>> &spans) {
   QByteArray line = QByteArray(kSpansTag) + ' ' + QByteArray::number(file.inode) + ' ' + QByteArray::number(file.size);
   for (const auto &[at, bytes] : spans) {
     line += ' ' + QByteArray::number(at) + ':';
@@ -234,19 +328,19 @@ QByteArray spansLine(const ListFile::Identity &file, const QList<QPair<qsizetype
     if (line.size() > kMostInWord)
       return {};
   }
-  return sealedLine(line);
+  return sealedLine(path, line);
 }
 
-bool parseSpansLine(const QByteArray &text, SpansWord *out) {
+bool parseSpansLine(const QString &path, const QByteArray &text, SpansWord *out) {
   if (!text.startsWith(kSpansTag))
     return false;
   QList<QByteArray> f;
-  if (!sealedFields(text, &f) || f.size() < 3 || f.at(0) != kSpansTag)
+  if (!sealedFields(path, text, &f) || f.size() < 3 || f.at(0) != kSpansTag)
     return false;
   bool ok1 = false, ok2 = false;
   out->inode = f.at(1).toULongLong(&ok1);
   out->size = f.at(2).toLongLong(&ok2);
-  if (!ok1 || !ok2)
+  if (!ok1 || !ok2 || !within(-1, 0, out->size))
     return false;
   out->spans.clear();
   for (qsizetype i = 3; i < f.size(); ++i) {
@@ -268,16 +362,16 @@ bool parseSpansLine(const QByteArray &text, SpansWord *out) {
       if (bytes.size() * 2 != rest.size() || bytes.isEmpty())
         return false;
     }
-    if (at + bytes.size() > out->size)
+    if (!within(at, bytes.size(), out->size))
       return false;
     out->spans.append({qsizetype(at), bytes});
   }
   return true;
 }
 
-bool writeSpansWithWord(int fd, int lockFd, const ListFile::Identity &file,
+bool writeSpansWithWord(const QString &path, int fd, int lockFd, const ListFile::Identity &file,
                         const QList<QPair<qsizetype, QByteArray>> &spans) {
-  const QByteArray word = spansLine(file, spans);
+  const QByteArray word = spansLine(path, file, spans);
   if (word.isEmpty())
     return false;
   // A medium that refuses writes (read-only, full), as tests make it: nothing is touched.
@@ -287,7 +381,7 @@ bool writeSpansWithWord(int fd, int lockFd, const ListFile::Identity &file,
   }
   if (::pwrite(lockFd, word.constData(), size_t(word.size()), 0) != word.size() ||
       ::ftruncate(lockFd, word.size()) != 0 || ::fdatasync(lockFd) != 0) {
-    recordWrite(lockFd, nullptr);
+    clearRecord(lockFd);
     return false;
   }
   return writeSpansInPlace(fd, spans, file.mtimeNs);
@@ -295,14 +389,14 @@ bool writeSpansWithWord(int fd, int lockFd, const ListFile::Identity &file,
 
 void settleSpans(const QString &path, int lockFd) {
   SpansWord word;
-  if (!parseSpansLine(lockLine(lockFd), &word))
+  if (!parseSpansLine(path, lockLine(lockFd), &word))
     return;
   const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   struct stat st {};
   if (fd < 0 || ::fstat(fd, &st) != 0 || quint64(st.st_ino) != word.inode || qint64(st.st_size) != word.size) {
     if (fd >= 0)
       ::close(fd);
-    recordWrite(lockFd, nullptr);
+    clearRecord(lockFd);
     return;
   }
   // Each span was to hold its bytes, every one of them a whole element or blanks: written again
@@ -319,15 +413,21 @@ void settleWords(const QString &path, int lockFd) {
   settlePending(path, lockFd);
 }
 
-bool hasWordToSettle(const QByteArray &line) {
+bool hasWordToSettle(const QString &path, const QByteArray &line) {
   Pending pending;
   SpansWord spans;
-  return parsePendingLine(line, &pending) || parseSpansLine(line, &spans);
+  return parsePendingLine(path, line, &pending) || parseSpansLine(path, line, &spans);
 }
 
 } // namespace ListFileInternal
 
 namespace ListFile {
+
+namespace detail {
+QByteArray sealedLockLine(const QString &path, const QByteArray &line) {
+  return sealedLine(path, line);
+}
+} // namespace detail
 
 bool lastPrepend(const QString &path, Prepended *out) {
   const QByteArray lockPath = QFile::encodeName(path + QStringLiteral(".lock"));
@@ -338,7 +438,7 @@ bool lastPrepend(const QString &path, Prepended *out) {
   const ssize_t n = ::pread(fd, buffer, sizeof buffer, 0);
   ::close(fd);
   Prepended p;
-  if (n <= 0 || !parsePrependLine(QByteArray(buffer, qsizetype(n)), &p) || p.at < 0 || p.length <= 0 ||
+  if (n <= 0 || !parsePrependLine(path, QByteArray(buffer, qsizetype(n)), &p) || p.at < 0 || p.length <= 0 ||
       !(identityOf(path) == p.after))
     return false;
   *out = p;

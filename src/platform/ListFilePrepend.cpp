@@ -76,10 +76,10 @@ qint64 blanksFrom(int fd, qint64 from, qint64 fileSize) {
 // names it), exactly as this module writes it, read a piece at a time up to the array's start
 // tag: the offset just after it, -1 when the file is not such a one. `file` gets the file as
 // it is, `last` the record.
-qsizetype headOfOurs(int fd, int lockFd, const QByteArray &key, ListFile::Identity *file, ListFile::Prepended *last,
-                     QByteArray *head) {
+qsizetype headOfOurs(const QString &path, int fd, int lockFd, const QByteArray &key, ListFile::Identity *file,
+                     ListFile::Prepended *last, QByteArray *head) {
   const QByteArray &prologue = writtenPrologue();
-  if (prologue.isEmpty() || !recordedWrite(lockFd, last))
+  if (prologue.isEmpty() || !recordedWrite(path, lockFd, last))
     return -1;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || qint64(st.st_size) > SafeFile::kListMaxReadBytes)
@@ -128,7 +128,7 @@ int roomPrepend(const QString &path, int lockFd, const QByteArray &key, const QB
   ListFile::Prepended last;
   qint64 start = -1, roomEnd = -1;
   // The last write's record tells where the array and its room are: only they are looked at.
-  if (recordedWrite(lockFd, &last) && last.key.toUtf8() == key && last.start > 0 && last.roomEnd >= last.start) {
+  if (recordedWrite(path, lockFd, &last) && last.key.toUtf8() == key && last.start > 0 && last.roomEnd >= last.start) {
     file = {qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, quint64(st.st_ino)};
     QByteArray around;
     if (file == last.after && last.roomEnd < file.size && readAt(fd, last.start - 7, 7, &around) &&
@@ -140,7 +140,7 @@ int roomPrepend(const QString &path, int lockFd, const QByteArray &key, const QB
   }
   if (start < 0) {
     QByteArray head;
-    start = headOfOurs(fd, lockFd, key, &file, &last, &head);
+    start = headOfOurs(path, fd, lockFd, key, &file, &last, &head);
     if (start < 0)
       return finish(0);
     const qint64 blanks = blanksFrom(fd, start, file.size);
@@ -157,10 +157,10 @@ int roomPrepend(const QString &path, int lockFd, const QByteArray &key, const QB
   if (at < start || roomEnd >= file.size)
     return finish(0);
   Pending pending{file.inode, file.size, at, length, fnv1a(text), text};
-  const QByteArray word = pendingLine(pending);
-  if (::pwrite(lockFd, word.constData(), size_t(word.size()), 0) != word.size() ||
+  const QByteArray word = pendingLine(path, pending);
+  if (word.isEmpty() || ::pwrite(lockFd, word.constData(), size_t(word.size()), 0) != word.size() ||
       ::ftruncate(lockFd, word.size()) != 0 || ::fdatasync(lockFd) != 0) {
-    recordWrite(lockFd, nullptr);
+    clearRecord(lockFd);
     return finish(0);
   }
   if (!writeSpansInPlace(fd, {{qsizetype(at), text}}, file.mtimeNs)) {
@@ -195,7 +195,7 @@ int copyingPrepend(const QString &path, int lockFd, const QByteArray &key, const
   ListFile::Identity file;
   ListFile::Prepended last;
   QByteArray head;
-  const qsizetype at = headOfOurs(fd, lockFd, key, &file, &last, &head);
+  const qsizetype at = headOfOurs(path, fd, lockFd, key, &file, &last, &head);
   const qint64 blanks = at < 0 ? -1 : blanksFrom(fd, at, file.size);
   if (blanks < 0)
     return finish(0);
@@ -206,7 +206,7 @@ int copyingPrepend(const QString &path, int lockFd, const QByteArray &key, const
   done->roomEnd = done->at;
   done->length = element.size() + 1;
   // Forgotten first: a reader never takes the record for a file it does not describe.
-  recordWrite(lockFd, nullptr);
+  clearRecord(lockFd);
   // The head is copied by the kernel as the rest is: a box behind a long one (the OutBox behind
   // the InBox) makes no second copy of the list here.
   head = QByteArray();
@@ -241,7 +241,7 @@ bool prependAll(const QString &path, const QString &key, const QVariantList &val
   }
   settleWords(path, lock.fd());
   const auto parsed = [&] {
-    recordWrite(lock.fd(), nullptr);
+    clearRecord(lock.fd());
     const bool written = updateLocked(
         path,
         [&](QVariantMap &dict) {
@@ -269,7 +269,7 @@ bool prependAll(const QString &path, const QString &key, const QVariantList &val
       if (way)
         *way = thisWay;
       done.after = identityOf(path);
-      recordWrite(lock.fd(), &done);
+      recordWrite(path, lock.fd(), &done);
     }
     return taken != 0;
   };
@@ -326,7 +326,7 @@ bool prependAll(const QString &path, const QString &key, const QVariantList &val
     return parsed(); // not plainly one of ours: the parser decides, and sets a damaged file aside
   }
   // Forgotten first: a reader never takes the record for a file it does not describe.
-  recordWrite(lock.fd(), nullptr);
+  clearRecord(lock.fd());
   if (!SafeFile::spliceAtomically(path, file.fd(), spliceAt, skip, put))
     return false;
   file.close();
@@ -338,7 +338,7 @@ bool prependAll(const QString &path, const QString &key, const QVariantList &val
     done.at = -1;
     done.length = 0;
   }
-  recordWrite(lock.fd(), &done);
+  recordWrite(path, lock.fd(), &done);
   return true;
 }
 

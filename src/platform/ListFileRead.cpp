@@ -101,7 +101,7 @@ ReadState read(const QString &path, QVariantMap *out, const std::function<void(c
   // short) is waited for, or settled, before the list is read.
   const QByteArray lockPath = QFile::encodeName(path + QStringLiteral(".lock"));
   const int lockFd = ::open(lockPath.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  const bool written = lockFd >= 0 && hasWordToSettle(lockLine(lockFd));
+  const bool written = lockFd >= 0 && hasWordToSettle(path, lockLine(lockFd));
   if (lockFd >= 0)
     ::close(lockFd);
   if (written) {

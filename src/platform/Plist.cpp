@@ -39,6 +39,9 @@ Plist::Parsed parse(const QByteArray &data, QByteArray *release, QVariant *out, 
   if (!binary && quickly) {
     StringPool pool;
     QuickXmlReader reader(data, pool);
+    // Its values stay within the same bound as libplist's tree and values: a list of nothing but
+    // "<true/>" takes some nine times its bytes.
+    reader.setBudget(bound);
     const bool letGo = release && release->constData() == data.constData() && release->isDetached() &&
                        data.size() >= g_letGoFrom.load();
     if (letGo) {
@@ -55,6 +58,9 @@ Plist::Parsed parse(const QByteArray &data, QByteArray *release, QVariant *out, 
       return Parsed::Read;
     }
     *out = QVariant();
+    // Whatever libplist would make of it takes more still.
+    if (reader.tooCostly())
+      return Parsed::TooCostly;
   }
   // What the quick reader leaves goes to libplist, whose tree and the values made from it
   // together must stay within what the program's own form of the document would take.
@@ -100,6 +106,9 @@ bool readGenerally(const QByteArray &data, QVariant *out) {
 }
 qsizetype setLetGoFrom(qsizetype bytes) {
   return g_letGoFrom.exchange(bytes);
+}
+qint64 setLeastCostBound(qint64 bytes) {
+  return g_leastCostBound.exchange(bytes);
 }
 int walkedXmlDepth(const QByteArray &data, int cap) {
   return XmlNestingWalk(data).deepest(cap);

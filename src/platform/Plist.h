@@ -46,6 +46,9 @@ int walkedXmlDepth(const QByteArray &data, int cap);
 // From what size a document handed over whole lets its text go as it is read (16 MiB); answers
 // the size before. For the tests, which read smaller documents that way.
 qsizetype setLetGoFrom(qsizetype bytes);
+// What any document may take in memory at least, whatever its size (256 MiB); answers the bound
+// before. For the tests, whose documents need not be large then to be refused as too costly.
+qint64 setLeastCostBound(qint64 bytes);
 // Called by each guarded list read just before it parses (nullptr: nothing); a test's hook may
 // end the process there, as a crash in the parse would.
 void setWhileParsingList(void (*hook)());

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <plist/plist.h>
 #include <string>
@@ -26,14 +27,24 @@ inline constexpr int kMaxDepth = 512;
 // bytes before anything is built.
 inline constexpr qint64 kCostPerFileByte = 6;
 inline constexpr qint64 kLeastCostBound = qint64(256) << 20;
+// kLeastCostBound, or less for the tests, whose documents then need not be large to be refused
+// (Plist::detail::setLeastCostBound).
+extern std::atomic<qint64> g_leastCostBound;
 // What an object read through libplist takes: its node in the tree (96 bytes with the
 // allocator's share) and its value (32 bytes in an array, 96 in a dictionary); and each byte of
 // a string or data: one in the tree, two in the value.
 inline constexpr qint64 kCostPerObject = 160;
 inline constexpr qint64 kCostPerTextByte = 3;
+// What a value the quick reader makes takes: its place in an array (32 bytes, and as much again
+// while the array grows), or a dictionary's node with its key and value; a container's own
+// share; and a string's characters (two bytes each), with their header.
+inline constexpr qint64 kQuickItemCost = 64;
+inline constexpr qint64 kQuickEntryCost = 96;
+inline constexpr qint64 kQuickContainerCost = 64;
+inline constexpr qint64 kQuickStringCost = 32;
 
 inline qint64 costBound(qsizetype size) {
-  return std::max(kLeastCostBound, kCostPerFileByte * qint64(size));
+  return std::max(g_leastCostBound.load(std::memory_order_relaxed), kCostPerFileByte * qint64(size));
 }
 
 struct PlistFree {

@@ -1,5 +1,5 @@
 // Lists read from their files, guarded: a mark beside a list while it parses, so that a list
-// whose read never ended is set aside by the next read instead of read again.
+// whose reads keep never ending is set aside instead of read again.
 #include "Plist.h"
 #include "PlistList.h"
 #include "PlistQuickXmlReader.h"
@@ -8,11 +8,13 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -58,6 +60,13 @@ void releaseAtExit() {
   Plist::releaseListReadMarks();
 }
 
+// A read cut off once (a kill, a power loss, the system out of memory for a moment) says nothing
+// of the list: it is read again, and the mark counts the reads cut in a row. Only a list whose
+// reads keep ending in the parse (it crashes the reader, or takes more memory than there is) is
+// set aside unread.
+constexpr int kCutReadsBeforeSetAside = 2;
+constexpr char kCutTag[] = "cut ";
+
 // The mark beside a list while it is parsed. Each reader holds a shared lock on it; one that can
 // have it exclusively is alone, so an unlocked mark is one that a read cut off left.
 class ReadMark {
@@ -67,26 +76,42 @@ public:
   ReadMark &operator=(const ReadMark &) = delete;
   ~ReadMark() { done(); }
 
-  // Whether a read of the file named `identity` began and never ended; the mark goes then.
-  bool leftByACutRead(const QByteArray &identity) const {
+  // How many reads in a row of the file named `identity` began and never ended: 0 when none did
+  // (no mark, one of another file, or one a reader holds now). The mark goes then.
+  int cutReadsBefore(const QByteArray &identity) const {
     const int fd = ::open(path_.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-      return false;
-    bool cut = false;
+      return 0;
+    int cuts = 0;
     // Held by a reader now: that read is not over, whatever the mark says.
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-      char named[128];
+      char named[256];
       const ssize_t n = ::pread(fd, named, sizeof named, 0);
-      cut = n > 0 && QByteArrayView(named, n) == identity;
-      if (cut)
+      const QByteArrayView text(named, std::max<ssize_t>(n, 0));
+      if (text.startsWith(identity)) {
+        // The reads before it that were cut too, when there were any (a mark of an older program
+        // names the file alone).
+        const QByteArrayView rest = text.sliced(identity.size());
+        int earlier = 0;
+        if (rest.startsWith(kCutTag) && rest.endsWith('\n')) {
+          bool ok = false;
+          earlier = rest.sliced(qsizetype(std::strlen(kCutTag))).chopped(1).toInt(&ok);
+          if (!ok || earlier < 0 || earlier > kCutReadsBeforeSetAside)
+            earlier = 0;
+        }
+        cuts = rest.isEmpty() || rest.startsWith(kCutTag) ? earlier + 1 : 0;
+      }
+      if (cuts > 0)
         ::unlink(path_.constData());
     }
     ::close(fd);
-    return cut;
+    return cuts;
   }
 
-  // Names the file being parsed; nothing when the folder takes no mark (the read goes on).
-  void begin(const QByteArray &identity) {
+  // Names the file being parsed, and how many reads of it before were cut; nothing when the
+  // folder takes no mark (the read goes on).
+  void begin(const QByteArray &identity, int cutBefore) {
+    const QByteArray text = cutBefore > 0 ? identity + kCutTag + QByteArray::number(cutBefore) + '\n' : identity;
     for (int attempt = 0; attempt < 3 && fd_ < 0; ++attempt) {
       fd_ = ::open(path_.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
       if (fd_ < 0)
@@ -100,8 +125,8 @@ public:
         fd_ = -1;
       }
     }
-    if (fd_ >= 0 && (::pwrite(fd_, identity.constData(), size_t(identity.size()), 0) != identity.size() ||
-                     ::ftruncate(fd_, identity.size()) != 0)) {
+    if (fd_ >= 0 && (::pwrite(fd_, text.constData(), size_t(text.size()), 0) != text.size() ||
+                     ::ftruncate(fd_, text.size()) != 0)) {
       ::close(fd_);
       fd_ = -1;
     }
@@ -262,16 +287,27 @@ bool fromListFile(const QString &path, QByteArray &&bytes, QVariant *out, QStrin
   ReadMark mark(name);
   const char *why = nullptr;
   Parsed parsed = Parsed::Malformed;
-  if (!identity.isEmpty() && mark.leftByACutRead(identity)) {
-    why = "its last read never ended";
+  const int cutBefore = identity.isEmpty() ? 0 : mark.cutReadsBefore(identity);
+  if (cutBefore >= kCutReadsBeforeSetAside) {
+    why = "its last reads never ended";
   } else {
+    if (cutBefore > 0)
+      qWarning().noquote() << "list" << path << "- its last read never ended; read again";
     if (!identity.isEmpty())
-      mark.begin(identity);
+      mark.begin(identity, cutBefore);
     if (auto whileParsing = g_whileParsing.load())
       whileParsing();
     {
       PointsTold points(path);
-      parsed = parseData(std::move(held), out);
+      // Past the bound, the memory there is may still run out first (a limit on the process,
+      // other programs' needs): what was made goes with the parse, and the list is refused as one
+      // too costly, not the end of the program.
+      try {
+        parsed = parseData(std::move(held), out);
+      } catch (const std::bad_alloc &) {
+        *out = QVariant();
+        parsed = Parsed::TooCostly;
+      }
     }
     mark.done();
     // Stopped by the program's end: no damage, nothing to set aside.

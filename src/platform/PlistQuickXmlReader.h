@@ -40,7 +40,14 @@ public:
   QuickXmlReader(const QByteArray &data, StringPool &pool)
       : begin_(data.constData()), end_(data.constData() + data.size()), cursor_(begin_, end_), pool_(pool) {}
 
+  // What the values made may take at most: past it, the document is refused (tooCostly), in
+  // check() before anything is made.
+  void setBudget(qint64 bytes) { budget_ = bytes; }
+  bool tooCostly() const { return tooCostly_; }
+
   bool read(QVariant *out) {
+    cost_ = 0;
+    tooCostly_ = false;
     bool inPlist = false;
     const char *root = prolog(&inPlist);
     if (!root)
@@ -159,13 +166,22 @@ private:
     }
   }
 
+  // Counts what a value about to be made takes; false once the budget is passed.
+  bool charge(qint64 bytes) {
+    cost_ += bytes;
+    if (cost_ <= budget_)
+      return true;
+    tooCostly_ = true;
+    return false;
+  }
+
   bool value(QVariant *out, int depth) {
     if (depth > kMaxDepth)
       return false;
     if (cursor_.take("<dict>"))
-      return dict(out, depth);
+      return charge(kQuickContainerCost) && dict(out, depth);
     if (cursor_.take("<array>"))
-      return array(out, depth);
+      return charge(kQuickContainerCost) && array(out, depth);
     if (cursor_.take("<string>"))
       return string("</string>", out);
     if (cursor_.take("<integer>"))
@@ -206,7 +222,7 @@ private:
       if (cursor_.take("</dict>"))
         break;
       QVariant key, item;
-      if (!cursor_.take("<key>") || !string("</key>", &key))
+      if (!charge(kQuickEntryCost) || !cursor_.take("<key>") || !string("</key>", &key))
         return false;
       cursor_.skipSpace();
       if (!value(&item, depth + 1))
@@ -226,7 +242,7 @@ private:
       if (cursor_.take("</array>"))
         break;
       QVariant item;
-      if (!value(&item, depth + 1))
+      if (!charge(kQuickItemCost) || !value(&item, depth + 1))
         return false;
       if (build_)
         list.append(item);
@@ -244,7 +260,8 @@ private:
   bool string(const char *closing, QVariant *out) {
     const char *b, *e;
     // libplist's texts end at a NUL byte.
-    if (!cursor_.rawText(closing, &b, &e) || std::memchr(b, '\0', size_t(e - b)))
+    if (!cursor_.rawText(closing, &b, &e) || std::memchr(b, '\0', size_t(e - b)) ||
+        !charge(kQuickStringCost + 2 * qint64(e - b)))
       return false;
     if (!std::memchr(b, '&', size_t(e - b))) {
       if (build_)
@@ -332,7 +349,7 @@ private:
   // Base64 in lines, padded: nothing a decoder could read two ways.
   bool data(QVariant *out) {
     const char *b, *e;
-    if (!cursor_.rawText("</data>", &b, &e))
+    if (!cursor_.rawText("</data>", &b, &e) || !charge(kQuickStringCost + 2 * qint64(e - b)))
       return false;
     QByteArray text;
     text.reserve(e - b);
@@ -360,6 +377,9 @@ private:
   PlistTextCursor cursor_;
   StringPool &pool_;
   bool build_ = true;
+  qint64 budget_ = std::numeric_limits<qint64>::max();
+  qint64 cost_ = 0;
+  bool tooCostly_ = false;
   uintptr_t dropped_ = 0, pageMask_ = 0;
 };
 

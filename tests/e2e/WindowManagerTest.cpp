@@ -639,7 +639,8 @@ TEST_F(WindowManagerTest, AClickOnAComboBoxsTextOpensItsList) {
 
 // A quit (Ctrl+Q) or SIGTERM (as at logout) while the PC list is read, at points spread over the
 // read of a list of 10,000 and of 100,000 messages, is no damage: the list stays as it is, with no
-// mark of a cut read beside it and nothing set aside, and the next start shows every message.
+// mark of a cut read beside it and nothing set aside. A kill -9 in the middle of the read leaves
+// the mark, and is no damage either: the next start shows every message, nothing set aside.
 TEST_F(WindowManagerTest, AQuitOrSigtermWhileTheListIsReadLeavesEveryMessage) {
   const QString modemList = home.filePath("ModemList");
   QDir().mkpath(modemList);
@@ -708,7 +709,23 @@ TEST_F(WindowManagerTest, AQuitOrSigtermWhileTheListIsReadLeavesEveryMessage) {
         ASSERT_TRUE(QDir(modemList).entryList({"*.damaged-*"}).isEmpty());
       }
     }
-    // The next start shows every message.
+    // A kill -9 in the middle of the read (as an out-of-memory kill or a power loss ends it) leaves
+    // the read's mark, and the list as it was.
+    {
+      SCOPED_TRACE(std::to_string(count) + " messages, kill -9");
+      const QString hold = runtime.filePath(QStringLiteral("hold-%1-kill").arg(count));
+      QProcess p;
+      const auto end = qScopeGuard([&] { stop(p); });
+      start(p, hold, 5);
+      ASSERT_TRUE(testsupport::waitUntil(
+          [&] { return p.state() == QProcess::NotRunning || QFile::exists(hold + ".reached"); }, 120000));
+      ASSERT_EQ(p.state(), QProcess::Running) << "the program ended before the read came to its point";
+      p.kill();
+      ASSERT_TRUE(p.waitForFinished(60000));
+      EXPECT_TRUE(QFile::exists(list + ".reading")) << "a killed read leaves its mark";
+      EXPECT_TRUE(fileBytes() == written) << "the list changed";
+    }
+    // The next start reads it again and shows every message: one read cut off is no damage.
     QFile::remove(runtime.filePath("qel-connection-manager/program.log"));
     QProcess p;
     const auto end = qScopeGuard([&] { stop(p); });

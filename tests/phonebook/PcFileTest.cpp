@@ -232,10 +232,11 @@ void countParse() {
 }
 } // namespace
 
-// Mend: a phonebook whose read at the last start never ended (the process crashed in the parse,
-// or was killed for its memory) is set aside by the next read, unparsed, with its bytes; it was
-// parsed again at every start. A phonebook read whole, in the program's own form, leaves no mark.
-TEST(PcFileReadMark, APhonebookWhoseLastReadNeverEndedIsSetAsideUnread) {
+// Mend: a phonebook whose reads at the last two starts never ended (the process crashed in the
+// parse, or was killed for its memory) is set aside by the next read, unparsed, with its bytes; it
+// was parsed again at every start. One read cut off (a kill, a power loss) is read again. A
+// phonebook read whole, in the program's own form, leaves no mark.
+TEST(PcFileReadMark, APhonebookWhoseLastTwoReadsNeverEndedIsSetAsideUnread) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("phoneBook.plist"));
   // A date sends the file to the general reader, as shapes the quick one does not take do.
@@ -252,15 +253,23 @@ TEST(PcFileReadMark, APhonebookWhoseLastReadNeverEndedIsSetAsideUnread) {
   ASSERT_EQ(state, PBPcFile::ReadState::Read);
   EXPECT_FALSE(QFile::exists(path + QStringLiteral(".reading")));
 
-  const pid_t child = ::fork();
-  if (child == 0) {
-    Plist::detail::setWhileParsingList(killedMidParse);
-    PBPcFile::read(path);
-    ::_exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  const auto cutRead = [&] {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      Plist::detail::setWhileParsingList(killedMidParse);
+      PBPcFile::read(path);
+      ::_exit(0);
+    }
+    int status = 0;
+    return ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  };
+  // One read cut off is read again.
+  ASSERT_TRUE(cutRead());
+  EXPECT_EQ(PBPcFile::read(path, &state).size(), 1);
+  EXPECT_EQ(state, PBPcFile::ReadState::Read);
+  EXPECT_FALSE(QFile::exists(path + QStringLiteral(".reading")));
+  ASSERT_TRUE(cutRead());
+  ASSERT_TRUE(cutRead());
 
   generalParses = 0;
   Plist::detail::setWhileParsingList(countParse);

@@ -258,7 +258,7 @@ TEST_F(ListFileChanges, AChangeInPlaceCutShortIsFinishedByTheNextReaderOrWriter)
       QByteArray word = "spans1 " + QByteArray::number(id.inode) + ' ' + QByteArray::number(id.size);
       for (const auto &[at, bytes] : spans)
         word += ' ' + QByteArray::number(at) + ':' + bytes.toHex();
-      word += ' ' + QByteArray::number(lineSum(word)) + '\n';
+      word = ListFile::detail::sealedLockLine(path(), word);
       {
         QFile lock(path() + QStringLiteral(".lock"));
         ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -274,6 +274,104 @@ TEST_F(ListFileChanges, AChangeInPlaceCutShortIsFinishedByTheNextReaderOrWriter)
       EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.damaged-*")}).isEmpty());
       Q_UNUSED(lockBefore);
     }
+  }
+  EXPECT_EQ(reports, 0);
+}
+
+// The lock file's words are applied only when this program left them for this list: a word
+// sealed with a plain hash of its text (as anyone can make it), one sealed for another list (a
+// lock file copied beside this one), or one whose offsets pass the file's end or any number a
+// file has, is left alone: the list reads as it is, nothing rewritten or blanked, nothing set
+// aside. (A word with a plain hash once rewrote a message's text, or blanked a whole box.)
+TEST_F(ListFileChanges, AForgedWordInTheLockFileIsLeftAlone) {
+  const QString other = dir.filePath(QStringLiteral("SmsList_SIM.plist"));
+  ASSERT_TRUE(ListFile::update(other, [](QVariantMap &d) {
+    d = QVariantMap{{kIn, QVariantList{msg(1)}}};
+    return true;
+  }));
+  const auto plainSum = [](const QByteArray &word) { return word + ' ' + QByteArray::number(lineSum(word)) + '\n'; };
+  const auto keyOf = [&](const QString &list) { return listBytes(list + QStringLiteral(".key")); };
+  const struct {
+    const char *what;
+    std::function<QByteArray(const QByteArray &word)> seal;
+    std::function<QByteArray(const QByteArray &listText, const ListFile::Identity &id)> word;
+  } cases[] = {
+      {"a message rewritten, plain hash", plainSum,
+       [](const QByteArray &text, const ListFile::Identity &id) {
+         const qsizetype at = text.indexOf("3 &lt;&amp;&gt; ");
+         return "spans1 " + QByteArray::number(id.inode) + ' ' + QByteArray::number(id.size) + ' ' +
+                QByteArray::number(at) + ':' + QByteArray("9").toHex();
+       }},
+      {"a box blanked, plain hash", plainSum,
+       [](const QByteArray &text, const ListFile::Identity &id) {
+         const qsizetype from = text.indexOf("<array>"), to = text.indexOf("</array>");
+         return "spans1 " + QByteArray::number(id.inode) + ' ' + QByteArray::number(id.size) + ' ' +
+                QByteArray::number(from + 7) + ":b" + QByteArray::number(to - from - 7);
+       }},
+      {"a box blanked, sealed for another list",
+       [&](const QByteArray &word) { return ListFile::detail::sealedLockLine(other, word); },
+       [](const QByteArray &text, const ListFile::Identity &id) {
+         const qsizetype from = text.indexOf("<array>"), to = text.indexOf("</array>");
+         return "spans1 " + QByteArray::number(id.inode) + ' ' + QByteArray::number(id.size) + ' ' +
+                QByteArray::number(from + 7) + ":b" + QByteArray::number(to - from - 7);
+       }},
+      {"a message blanked, plain hash", plainSum,
+       [](const QByteArray &text, const ListFile::Identity &id) {
+         // Bytes that differ from the text only where it has blanks read as an element torn.
+         const qsizetype at = text.indexOf("<string>3 &lt;");
+         QByteArray element = text.mid(at, 40);
+         element.replace(' ', 'Z');
+         QByteArray body = QByteArray::number(qint64(id.inode)) + ' ' + QByteArray::number(id.size) + ' ' +
+                           QByteArray::number(at) + " 40 " + QByteArray::number(qint64(lineSum(element))) + ' ' +
+                           element.toHex();
+         return "pending2 " + body;
+       }},
+      {"an offset past any file, sealed",
+       [&](const QByteArray &word) { return ListFile::detail::sealedLockLine(path(), word); },
+       [](const QByteArray &, const ListFile::Identity &id) {
+         return "spans1 " + QByteArray::number(id.inode) + ' ' + QByteArray::number(id.size) +
+                " 9223372036854775800:" + QByteArray("abcdefghijklmnop").toHex();
+       }},
+      {"an offset past the file's end, sealed",
+       [&](const QByteArray &word) { return ListFile::detail::sealedLockLine(path(), word); },
+       [](const QByteArray &, const ListFile::Identity &id) {
+         return "spans1 " + QByteArray::number(id.inode) + ' ' + QByteArray::number(id.size) + ' ' +
+                QByteArray::number(id.size - 2) + ":b4";
+       }},
+      {"a record past any file, sealed",
+       [&](const QByteArray &word) { return ListFile::detail::sealedLockLine(path(), word); },
+       [](const QByteArray &, const ListFile::Identity &id) {
+         QByteArray word = "prepend2";
+         for (qint64 v : {id.size, id.mtimeNs, qint64(id.inode), id.size, id.mtimeNs, qint64(id.inode),
+                          qint64(9223372036854775000), qint64(4000), qint64(10), qint64(20)})
+           word += ' ' + QByteArray::number(v);
+         return word + ' ' + QByteArray("InBox").toHex();
+       }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const QVariantMap want = writeList(30);
+    ASSERT_FALSE(keyOf(path()).isEmpty()) << "the writer made its key";
+    ASSERT_NE(keyOf(path()), keyOf(other));
+    const QByteArray before = listBytes(path());
+    const ListFile::Identity id = ListFile::identityOf(path());
+    const QByteArray word = c.seal(c.word(before, id));
+    ASSERT_FALSE(word.isEmpty());
+    {
+      QFile lock(path() + QStringLiteral(".lock"));
+      ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      ASSERT_EQ(lock.write(word), word.size());
+    }
+    EXPECT_EQ(readBack(), want);
+    EXPECT_EQ(listBytes(path()), before) << "nothing written";
+    ListFile::Prepended last;
+    EXPECT_FALSE(ListFile::lastPrepend(path(), &last));
+    // A writer under the lock leaves it alone too, and writes as ever.
+    ASSERT_TRUE(ListFile::prepend(path(), kIn, msg(6000)));
+    QVariantMap grown = want;
+    grown.insert(kIn, QVariantList{msg(6000)} + want.value(kIn).toList());
+    EXPECT_EQ(readBack(), grown);
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.damaged-*")}).isEmpty());
   }
   EXPECT_EQ(reports, 0);
 }

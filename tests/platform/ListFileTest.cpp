@@ -675,11 +675,11 @@ quint64 fnv1a(QByteArrayView bytes) {
 }
 
 // The word a writer leaves in the lock file before it writes `element` at `at` of the file `id`.
-QByteArray pendingWord(const ListFile::Identity &id, qint64 at, const QByteArray &element) {
+QByteArray pendingWord(const QString &list, const ListFile::Identity &id, qint64 at, const QByteArray &element) {
   QByteArray word = "pending2 " + QByteArray::number(qint64(id.inode)) + ' ' + QByteArray::number(id.size) + ' ' +
                     QByteArray::number(at) + ' ' + QByteArray::number(element.size()) + ' ' +
                     QByteArray::number(qint64(fnv1a(element))) + ' ' + element.toHex();
-  return word + ' ' + QByteArray::number(fnv1a(word)) + '\n';
+  return ListFile::detail::sealedLockLine(list, word);
 }
 
 // An element whose writer was cut short while writing it into the room (killed, or the power
@@ -736,7 +736,7 @@ TEST_F(ListFiles, AnElementCutShortInTheRoomIsBlankedAndAWholeOneKept) {
         ASSERT_EQ(f.write(torn), torn.size());
       }
       const ListFile::Identity id = ListFile::identityOf(path());
-      const QByteArray word = pendingWord(id, told.at, element);
+      const QByteArray word = pendingWord(path(), id, told.at, element);
       {
         QFile lock(path() + QStringLiteral(".lock"));
         ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -788,7 +788,7 @@ TEST_F(ListFiles, AReaderDuringAnInPlaceWriteReadsTheListOnceTheWriterIsDone) {
   ASSERT_GE(lockFd, 0);
   ASSERT_EQ(::flock(lockFd, LOCK_EX), 0);
   const ListFile::Identity id = ListFile::identityOf(path());
-  const QByteArray word = pendingWord(id, told.at, element);
+  const QByteArray word = pendingWord(path(), id, told.at, element);
   ASSERT_EQ(::pwrite(lockFd, word.constData(), size_t(word.size()), 0), word.size());
   ASSERT_EQ(::ftruncate(lockFd, word.size()), 0);
   const int fd = ::open(QFile::encodeName(path()).constData(), O_RDWR);
@@ -852,7 +852,7 @@ TEST_F(ListFiles, AWordNamingBytesNotItsOwnBlanksNoRecord) {
     {
       QFile lock(path() + QStringLiteral(".lock"));
       ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
-      const QByteArray word = pendingWord(ListFile::identityOf(path()), at, element);
+      const QByteArray word = pendingWord(path(), ListFile::identityOf(path()), at, element);
       ASSERT_EQ(lock.write(word), word.size());
     }
     if (c.readerFirst) {

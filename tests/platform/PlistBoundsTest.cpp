@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <cerrno>
@@ -225,6 +226,59 @@ TEST(PlistBounds, AHugeListThatLibplistWouldSwellIsSetAsideWithinItsBytes) {
   std::printf("  %lld bytes refused, memory rose %lld MiB\n", size, rise);
 }
 
+// The quick reader takes "<true/>", and a gigabyte of it asked for some 9 GB of values and ended
+// the program with std::bad_alloc at every start. It makes its values within the same bound as
+// libplist's (lowered here so that a small file shows it): such a list is refused, set aside with
+// its bytes, whether the reader walks a large text first or makes the values as it goes, while a
+// list of messages of the same size, in the program's own form, reads as ever.
+TEST(PlistBounds, AListOfBooleansIsRefusedByTheQuickReaderWithinTheBound) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("sms.plist");
+  const qint64 leastBefore = Plist::detail::setLeastCostBound(1 << 20);
+  const qsizetype letGoBefore = Plist::detail::setLetGoFrom(qsizetype(16) << 20);
+  const auto restore = qScopeGuard([&] {
+    Plist::detail::setLeastCostBound(leastBefore);
+    Plist::detail::setLetGoFrom(letGoBefore);
+  });
+  const QByteArray booleans =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n<key>InBox</key>\n<array>\n" +
+      QByteArray("<true/>\n").repeated(1 << 18) + "</array>\n</dict>\n</plist>\n";
+  QVariantList inBox;
+  for (int i = 0; i < 10000; ++i)
+    inBox << QVariantMap{
+        {"concatSmsFlag", false},
+        {"smsInfo", QVariantMap{{"mobilephone", QStringLiteral("+1555%1").arg(i % 1000, 7, 10, QLatin1Char('0'))},
+                                {"messagetext", QStringLiteral("Bus number %1 leaves at seven").arg(i)},
+                                {"stat", 1}}}};
+  const QByteArray messages = Plist::toXml(QVariantMap{{"InBox", inBox}});
+  ASSERT_GT(messages.size(), booleans.size()) << "the messages are no smaller a list";
+  {
+    QVariant quick;
+    ASSERT_TRUE(Plist::detail::readXmlQuickly(booleans, &quick)) << "a shape the quick reader takes";
+  }
+  for (const bool walkedFirst : {false, true}) {
+    SCOPED_TRACE(walkedFirst ? "walked first" : "made as it goes");
+    Plist::detail::setLetGoFrom(walkedFirst ? 4096 : qsizetype(1) << 30);
+    ASSERT_TRUE(writeFile(path, booleans));
+    QVariantMap boxes;
+    EXPECT_EQ(ListFile::read(path, &boxes), ListFile::ReadState::Damaged);
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_FALSE(QFile::exists(path));
+    const QString aside = keptBeside(path);
+    ASSERT_FALSE(aside.isEmpty());
+    EXPECT_EQ(QFileInfo(aside).size(), booleans.size());
+    ASSERT_TRUE(QFile::remove(aside));
+
+    QVariant out;
+    EXPECT_EQ(Plist::parseData(QByteArray(booleans), &out), Plist::Parsed::TooCostly);
+
+    ASSERT_TRUE(writeFile(path, messages));
+    EXPECT_EQ(ListFile::read(path, &boxes), ListFile::ReadState::Read);
+    EXPECT_EQ(boxes.value("InBox").toList().size(), inBox.size());
+    EXPECT_TRUE(keptBeside(path).isEmpty());
+  }
+}
+
 void killedMidParse() {
   ::raise(SIGKILL);
 }
@@ -234,11 +288,12 @@ void countParse() {
   ++parses;
 }
 
-// A read that never ends (the process crashed in the parse, or was killed for its memory) leaves
-// its mark; the next read of that same file sets it aside unparsed, so no start meets it twice.
-// A read going on elsewhere at the same time is no such read, and a file put in the list's
-// place since is read as ever.
-TEST(PlistBounds, AListWhoseReadWasCutOffIsSetAsideByTheNextRead) {
+// A read that never ends (the process crashed in the parse, or was killed for its memory, or the
+// power went) leaves its mark. One such read says nothing of the list: the next read reads it
+// again, whole. Only a list whose reads end so twice in a row is set aside unparsed, so no start
+// meets it a third time. A read going on elsewhere at the same time is no such read, and a file
+// put in the list's place since is read as ever.
+TEST(PlistBounds, AListIsSetAsideOnlyWhenItsReadsWereCutOffTwiceInARow) {
   QTemporaryDir dir;
   const QString path = dir.filePath("calls.plist");
   const QByteArray list = Plist::toXml(QVariantList{QVariantMap{{"number", "+15550001"}}});
@@ -254,24 +309,44 @@ TEST(PlistBounds, AListWhoseReadWasCutOffIsSetAsideByTheNextRead) {
     ::waitpid(child, &status, 0);
     return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
   };
+  const auto readsWhole = [&] {
+    QVariant out;
+    return Plist::readList(path, &out) == Plist::ListRead::Read &&
+           out.toList().value(0).toMap().value("number").toString() == "+15550001";
+  };
   ASSERT_TRUE(writeFile(path, list));
   ASSERT_TRUE(cutRead());
   EXPECT_TRUE(QFile::exists(path + ".reading"));
 
-  // Someone reads it now: nothing to set aside.
+  // Once cut: read again, whole, and the mark goes with that read.
+  EXPECT_TRUE(readsWhole());
+  EXPECT_FALSE(QFile::exists(path + ".reading"));
+  EXPECT_TRUE(keptBeside(path).isEmpty());
+
+  // Cut, read, cut again: not in a row.
+  ASSERT_TRUE(cutRead());
+  EXPECT_TRUE(readsWhole());
+  ASSERT_TRUE(cutRead());
+  EXPECT_TRUE(readsWhole());
+  EXPECT_TRUE(keptBeside(path).isEmpty());
+
+  // Someone reads it now: the mark is theirs, nothing to count or set aside.
+  ASSERT_TRUE(cutRead());
+  ASSERT_TRUE(cutRead());
   {
     const int held = ::open(QFile::encodeName(path + ".reading").constData(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_SH), 0);
-    QVariant out;
-    EXPECT_EQ(Plist::readList(path, &out), Plist::ListRead::Read);
+    EXPECT_TRUE(readsWhole());
     EXPECT_TRUE(QFile::exists(path + ".reading")) << "the other read is not over";
     // That read ends, the last one, and takes the mark away as every read does.
     ASSERT_TRUE(QFile::remove(path + ".reading"));
     ::close(held);
   }
-  ASSERT_TRUE(cutRead());
 
+  // Twice in a row: set aside, not parsed a third time.
+  ASSERT_TRUE(cutRead());
+  ASSERT_TRUE(cutRead());
   parses = 0;
   Plist::detail::setWhileParsingList(countParse);
   QVariant out;
@@ -284,15 +359,30 @@ TEST(PlistBounds, AListWhoseReadWasCutOffIsSetAsideByTheNextRead) {
   QFile kept(keptAs);
   ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
   EXPECT_TRUE(kept.readAll() == list);
+  Plist::detail::setWhileParsingList(nullptr);
+  ASSERT_TRUE(QFile::remove(keptAs));
 
-  // A mark left by a cut read of an earlier file does not touch the one in its place now.
+  // A mark an older program left (the file's name alone) counts as one cut read.
   ASSERT_TRUE(writeFile(path, list));
+  ASSERT_TRUE(cutRead());
+  ASSERT_TRUE(cutRead());
+  {
+    QFile mark(path + ".reading");
+    ASSERT_TRUE(mark.open(QIODevice::ReadWrite));
+    const QByteArray text = mark.readAll();
+    ASSERT_TRUE(text.endsWith("\ncut 1\n")) << text.constData();
+    ASSERT_TRUE(mark.resize(0) && mark.seek(0) && mark.write(text.left(text.indexOf('\n') + 1)) > 0);
+  }
+  EXPECT_TRUE(readsWhole());
+  EXPECT_TRUE(keptBeside(path).isEmpty());
+
+  // Marks left by cut reads of an earlier file do not touch the one in its place now.
+  ASSERT_TRUE(cutRead());
   ASSERT_TRUE(cutRead());
   ASSERT_TRUE(Plist::writeFile(path, QVariantList{QVariantMap{{"number", "+15550002"}}}));
   EXPECT_EQ(Plist::readList(path, &out), Plist::ListRead::Read);
   EXPECT_EQ(out.toList().value(0).toMap().value("number").toString(), "+15550002");
   EXPECT_FALSE(QFile::exists(path + ".reading"));
-  Plist::detail::setWhileParsingList(nullptr);
 }
 
 // The child's side of a read ended from outside: the point the read stops at, and the pipes to
@@ -319,7 +409,8 @@ void releasedOnSigterm(int) {
 // A read that the program's own end cut off (the Quit, SIGTERM as at logout, even SIGTERM followed
 // by a kill before the program got to its end) is no damage: at each of ten points of the read of
 // a list of 10,000 and of 100,000 messages the next read takes every message and sets nothing
-// aside. A crash at the same points still leaves the mark, and the next read sets the list aside.
+// aside. A crash at the same points still leaves the mark, and the next read reads the list again
+// (only reads cut off twice in a row set it aside).
 TEST(PlistBounds, AReadTheProgramsEndCutOffIsNoDamage) {
   enum Ending { Quit, Sigterm, SigtermThenKill, Crash };
   const std::pair<Ending, const char *> endings[] = {
@@ -402,12 +493,6 @@ TEST(PlistBounds, AReadTheProgramsEndCutOffIsNoDamage) {
         QVariant out;
         QString keptAs;
         const Plist::ListRead read = Plist::readList(path, &out, &keptAs);
-        if (ending == Crash) {
-          EXPECT_EQ(read, Plist::ListRead::Damaged);
-          ASSERT_FALSE(keptAs.isEmpty());
-          ASSERT_TRUE(QFile::rename(keptAs, path));
-          continue;
-        }
         EXPECT_EQ(read, Plist::ListRead::Read);
         EXPECT_EQ(out.toMap().value("InBox").toList().size(), count);
         EXPECT_TRUE(keptAs.isEmpty());
