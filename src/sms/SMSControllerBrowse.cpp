@@ -10,12 +10,14 @@
 #include "SmsRecord.h"
 #include "SmsService.h"
 #include "SmsTableModel.h"
+#include "WordGlobe.h"
 
 #include <QCoreApplication>
 #include <QFutureWatcher>
 #include <QHash>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLocale>
 #include <QPointer>
 #include <QPromise>
 #include <QScopeGuard>
@@ -952,12 +954,23 @@ QString SMSController::shownDate(const QDateTime &date) const {
 void SMSController::displayMessageText() {
   if (!page || currentSMSRecord_.isEmpty())
     return;
-  const QString text =
-      isPcDeliveryReportBox() ? shownReportText(currentSMSRecord_) : SmsMessageText::textOf(currentSMSRecord_);
-  if (ConfigService::readBool(QStringLiteral("SMS"), QStringLiteral("DisplayHyperlinkInSMS")))
-    page->messageText->setHtml(SmsMessageText::linkedHtml(text));
-  else
-    page->messageText->setPlainText(text);
+  // Only the first part of a text longer than any message sent in parts is shown, with a word
+  // that the rest is left out: the stored message stays whole.
+  qsizetype cutOff = 0;
+  const QString text = SmsMessageText::shownPart(isPcDeliveryReportBox() ? shownReportText(currentSMSRecord_)
+                                                                         : SmsMessageText::textOf(currentSMSRecord_),
+                                                 &cutOff);
+  const QString note =
+      cutOff > 0
+          ? word("SMS_TextCutOff").arg(QLocale().toString(SmsMessageText::kShownTextLimit), QLocale().toString(cutOff))
+          : QString();
+  if (ConfigService::readBool(QStringLiteral("SMS"), QStringLiteral("DisplayHyperlinkInSMS"))) {
+    QString html = SmsMessageText::linkedHtml(text);
+    if (!note.isEmpty())
+      html += QStringLiteral("<p><i>%1</i></p>").arg(note.toHtmlEscaped());
+    page->messageText->setHtml(html);
+  } else
+    page->messageText->setPlainText(note.isEmpty() ? text : text + QStringLiteral("\n\n") + note);
 }
 
 void SMSController::openLink(const QUrl &url) {
