@@ -791,6 +791,12 @@ private:
   // The lists let go of while a PC box is closed up, with their boxes; whether the table's rows were.
   QList<QPair<QVariantList *, int>> lentPcLists_;
   bool tableLent_ = false;
+  // The rows of the sorted box taken out where they lie while its store's list is closed up
+  // (rising); empty when the box is not the sorted one (or it is sorted again at the next load).
+  QList<int> sortedRowsTakenOut_;
+  // The sorted box closed up where it lies for the records at `places` of its store's list (as
+  // it still is): found by halves in the order, so a delete costs its records, not a sort.
+  void closeUpSortedBox(int box, const QList<qsizetype> &places);
   // The box's length before it was closed up, when the search index held its records then: the
   // index loses the entries of the records taken out rather than being made again.
   qsizetype indexedBoxBefore_ = -1;

@@ -11,6 +11,7 @@
 #include "SMSController.h"
 #include "SMSPage.h"
 #include "SettingsNeighbour.h"
+#include "SmsListSort.h"
 #include "SmsRecord.h"
 #include "SmsSendWording.h"
 #include "SmsService.h"
@@ -236,6 +237,7 @@ void SMSController::pcBoxClosingUp(int box, const QList<qsizetype> &places) {
   SmsService *service = SmsService::sharedSmsService();
   lentPcLists_.clear();
   tableLent_ = false;
+  closeUpSortedBox(box, places);
   indexedBoxBefore_ = indexHolds(box) ? service->pcList(box).size() : -1;
   const std::pair<QVariantList *, int> held[] = {{&allPcInBoxList_, InBox},       {&allPcOutBoxList_, OutBox},
                                                  {&allPcDraftBoxList_, DraftBox}, {&pcInBoxList_, InBox},
@@ -265,13 +267,65 @@ void SMSController::pcBoxClosedUp(int box, const QList<qsizetype> &places) {
   lentPcLists_.clear();
   if (const qsizetype before = std::exchange(indexedBoxBefore_, -1); before >= 0 && searchIndex_.box == box)
     dropFromSearchIndex(places, before);
+  const QList<int> sortedRows = std::exchange(sortedRowsTakenOut_, {});
+  // The sorted box stands for its store's list as it is now: the next load keeps its order.
+  if (!sortedRows.isEmpty())
+    noteKeptOrder(service->pcList(box));
   if (!std::exchange(tableLent_, false))
     return;
-  const QVariantList rows = service->pcList(box);
+  const QVariantList rows = sortedRows.isEmpty() ? service->pcList(box) : *listRef(AT_PC, box);
   tableModel_->takeBackClosedUp(rows);
   // The rows chosen that stay move up by those taken out in front of them.
-  selectedRows_.takeOut(places.cbegin(), places.cend());
+  if (sortedRows.isEmpty())
+    selectedRows_.takeOut(places.cbegin(), places.cend());
+  else
+    selectedRows_.takeOut(sortedRows.cbegin(), sortedRows.cend());
   currentSMSRecord_ = selectedRows_.isEmpty() ? QVariantMap() : rows.at(selectedRows_.constFirst()).toMap();
+}
+
+void SMSController::closeUpSortedBox(int box, const QList<qsizetype> &places) {
+  sortedRowsTakenOut_.clear();
+  if (!sortsBox(AT_PC, box) || places.isEmpty() ||
+      ConfigService::readBool(QStringLiteral("SMS"), QStringLiteral("displayPCSMSByIMSI")))
+    return;
+  SmsService *service = SmsService::sharedSmsService();
+  const QVariantList &stored = service->pcList(box);
+  QVariantList *sorted = listRef(AT_PC, box);
+  // The sorted list must be the store's list as the order last took it.
+  if (!sorted || sorted->size() != stored.size() || keptOrder_.size != stored.size() || sorted->isSharedWith(stored))
+    return;
+  const ShownSort &sort = *shownSort_;
+  QList<int> rows;
+  rows.reserve(places.size());
+  for (const qsizetype at : places) {
+    if (at < 0 || at >= stored.size())
+      return;
+    const qsizetype row = SmsListSort::rowOf(*sorted, stored.at(at), sort.column, sort.ascending, box == DraftBox);
+    if (row < 0)
+      return;
+    rows.append(int(row));
+  }
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  if (rows.size() != places.size())
+    return;
+  // What shares the sorted list lets go of it first, so it is closed up where it lies, not
+  // copied: the table (keeping the rows taken out to tell them removed) and an arrival's order.
+  keptOrder_.shownBefore = QVariantList();
+  keptOrder_.inserted.clear();
+  if (tableShows_ == TableShows{AT_PC, box, QString()} && !readsPending() && tableModel_->rows().isSharedWith(*sorted))
+    tableLent_ = tableModel_->letGoForClosingUp(rows);
+  qsizetype write = rows.front();
+  qsizetype next = 0;
+  for (qsizetype read = rows.front(); read < sorted->size(); ++read) {
+    if (next < rows.size() && rows.at(next) == read) {
+      ++next;
+      continue;
+    }
+    (*sorted)[write++] = std::move((*sorted)[read]);
+  }
+  sorted->erase(sorted->begin() + write, sorted->end());
+  sortedRowsTakenOut_ = rows;
 }
 
 void SMSController::dropFromSearchIndex(const QList<qsizetype> &places, qsizetype sizeBefore) {
