@@ -1054,8 +1054,9 @@ private:
   // Reports that came while the box was being read, newest first: shown at once, written once
   // the read is in.
   std::vector<QELMessageDeliveryReport> heldReports_;
-  // The rows of deliveryReportArray as the table shows them, once made (reportRowsKept_); each
-  // row's "index" counts from the oldest report, so a report put in front moves none of them.
+  // The rows of deliveryReportArray as the table shows them, once made (reportRowsKept_), kept
+  // while another box is shown; each row's "index" counts from the oldest report, so a report put
+  // in front moves none of them.
   mutable QVariantList reportRows_;
   mutable bool reportRowsKept_ = false;
   mutable qint64 reportRowsMade_ = 0;

@@ -98,9 +98,9 @@ void SMSController::reloadTable() {
   // it, and the table is filled again when it is in).
   searchWaitsForIndex_ = false;
   const TableShows shows{context.position, context.box, isSearchMode() ? searchKey() : QString()};
-  // The report rows are kept only while the box is on view: a long box's rows are no small thing.
-  if (!isPcDeliveryReportBox())
-    forgetReportRows();
+  // The report rows made are kept when another box is chosen: a switch back to a long reports box
+  // takes them as they are rather than making a row (and a name) of every report again, and a
+  // switch away frees none of them (each way held the window 84-146 ms at 105,000 reports).
   const QVariantList rows = currentBoxList();
   const bool sameBox = shows == tableShows_ && !searchWaitsForIndex_;
   // Records put into the order of a sorted box (an arrival): the table takes them as rows
