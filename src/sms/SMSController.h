@@ -875,7 +875,14 @@ private:
                            const std::function<QString(const QDateTime &)> &dateText);
   // The index made beside the main thread, from the box as it was when the build began.
   struct SearchIndexJob;
+  struct LentBox;
   mutable std::shared_ptr<SearchIndexJob> searchIndexJob_;
+  // The box the build under way reads, taken from it until the handle goes (the main thread then
+  // changes its records where they lie, not a copy of the box made for the build); lent again when
+  // it holds as many records, else the build ends with nothing. Empty when no build reads the box.
+  [[nodiscard]] std::shared_ptr<void> takeBoxFromIndexBuild(int box);
+  // The same for good: the build ends with nothing.
+  void endIndexBuildReading(int box);
   // Stops the build under way: it lets go of the box and ends (takeBuiltSearchIndex takes nothing).
   void cancelSearchIndexBuild();
   // A build replaced: its result, when it has one, is freed beside the main thread.

@@ -239,6 +239,9 @@ void SMSController::pcBoxClosingUp(int box, const QList<qsizetype> &places) {
   tableLent_ = false;
   closeUpSortedBox(box, places);
   indexedBoxBefore_ = indexHolds(box) ? service->pcList(box).size() : -1;
+  // A build reading the box lets go of it: closed up, it is not lent again (the build was of the
+  // box before, which a delete's new generation leaves untaken), and the box is not copied for it.
+  endIndexBuildReading(box);
   const std::pair<QVariantList *, int> held[] = {{&allPcInBoxList_, InBox},       {&allPcOutBoxList_, OutBox},
                                                  {&allPcDraftBoxList_, DraftBox}, {&pcInBoxList_, InBox},
                                                  {&pcOutBoxList_, OutBox},        {&pcDraftBoxList_, DraftBox},
@@ -680,6 +683,7 @@ void SMSController::doWhenSMSSelectionDidChange(const QList<int> &rows) {
       messagesFromTcard_.insert(QStringLiteral("InBox"), card);
     if (!changed.isEmpty()) {
       if (position == AT_PC) {
+        const auto taken = takeBoxFromIndexBuild(InBox);
         service->changePcRecords(InBox, pcChanges);
         allPcInBoxList_ = service->pcList(InBox);
         // The sorted list changed its records where they lie, as the store's did.
@@ -798,6 +802,7 @@ void SMSController::readSharedPcSlice(const QList<int> &rows, QVariantList *read
   // The records change where they lie, in the one list the table, this controller and the
   // service share: not copied, so select all over a long box leaves no second set of records.
   SmsService *service = SmsService::sharedSmsService();
+  const auto taken = takeBoxFromIndexBuild(InBox);
   tableModel_->takeRowsForChange();
   pcInBoxList_ = QVariantList();
   allPcInBoxList_ = QVariantList();
