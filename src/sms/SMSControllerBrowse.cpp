@@ -444,11 +444,11 @@ IndexKnobs &indexKnobs() {
 }
 } // namespace
 
-SMSController::SearchIndex::~SearchIndex() {
+SmsSearchIndex::~SmsSearchIndex() {
   countFreedHere(starts.size());
 }
 
-SMSController::SearchIndex &SMSController::SearchIndex::operator=(SearchIndex &&other) noexcept {
+SmsSearchIndex &SmsSearchIndex::operator=(SmsSearchIndex &&other) noexcept {
   // What this index held is freed here.
   countFreedHere(starts.size());
   box = other.box;
