@@ -1010,10 +1010,10 @@ void SMSController::displayMessageText() {
   const QString text = SmsMessageText::shownPart(isPcDeliveryReportBox() ? shownReportText(currentSMSRecord_)
                                                                          : SmsMessageText::textOf(currentSMSRecord_),
                                                  &cutOff);
-  const QString note =
-      cutOff > 0
-          ? word("SMS_TextCutOff").arg(QLocale().toString(SmsMessageText::kShownTextLimit), QLocale().toString(cutOff))
-          : QString();
+  const QString note = cutOff > 0
+                           ? WordGlobe::word("SMS_TextCutOff")
+                                 .arg(QLocale().toString(SmsMessageText::kShownTextLimit), QLocale().toString(cutOff))
+                           : QString();
   if (ConfigService::readBool(QStringLiteral("SMS"), QStringLiteral("DisplayHyperlinkInSMS"))) {
     QString html = SmsMessageText::linkedHtml(text);
     if (!note.isEmpty())
