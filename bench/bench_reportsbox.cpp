@@ -1,7 +1,7 @@
 // The SMS tab starting on a reports box of 40 MB (105,000 delivery reports; 1,000 for the start without a long box):
 // from the controller's start until the box's reports are in, the main thread's longest stall has the goal of under 100
-// ms (the box is read beside the window); a miss fails the benchmark. Then the box on view: a report arriving, a read mark
-// and a delete, each with the same goal until the file holds it.
+// ms (the box is read beside the window); a miss fails the benchmark. Then the box on view: a report arriving, a read
+// mark and a delete, each with the same goal until the file holds it; and a switch to another box and back.
 #include "BenchGoals.h"
 #include "BenchModemList.h"
 #include "BenchProfile.h"
@@ -321,6 +321,43 @@ void BM_DeleteInReportsBox(benchmark::State &state) {
   endReportsBoxRun(state, b, probe, baseline, grown, "delete in the box: longest main-thread stall, ms");
 }
 BENCHMARK(BM_DeleteInReportsBox)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The user goes from the long reports box to the InBox and back, as a click on each box does.
+// Timed is the main thread from each click until the table shows the box. Goal: no main-thread
+// stall over 100 ms (each switch made a row of every report again, with its name, and freed them
+// when the box went: 84-146 ms at 105,000).
+void BM_SwitchToAndFromReportsBox(benchmark::State &state) {
+  ShownReportsBox b(int(state.range(0)));
+  if (!b.shown()) {
+    benchgoals::workMissing(state, "the box is not on view");
+    return;
+  }
+  const auto choose = [&b](int box) {
+    b.page()->msgBoxSelectAt->setCurrentRow(b.sms()->getBoxDisplayOrderWithBox(box, b.page()->msgBoxSelectAt->count()));
+    b.sms()->msgBoxSelect();
+  };
+  const benchgoals::Baseline baseline;
+  benchgoals::StallProbe probe;
+  const qint64 made = b.sms()->deliveryReportRowsMade();
+  for (auto _ : state) {
+    probe.run([&] { choose(InBox); }, benchgoals::afterTurns(3));
+    if (b.sms()->isPcDeliveryReportBox()) {
+      benchgoals::workMissing(state, "the InBox was not chosen");
+      break;
+    }
+    probe.run([&] { choose(DELIVERY_REPORTBOX); }, benchgoals::afterTurns(3));
+    if (!b.shown()) {
+      benchgoals::workMissing(state, "the reports box is not shown again");
+      break;
+    }
+  }
+  state.counters["rows_made_per_switch"] =
+      double(b.sms()->deliveryReportRowsMade() - made) / double(std::max<qint64>(1, state.iterations()));
+  state.counters["own_stall_ms"] = probe.ownMs();
+  benchgoals::stallAtMost(state, "switch to and from the reports box: longest main-thread stall, ms", probe, 100,
+                          baseline);
+}
+BENCHMARK(BM_SwitchToAndFromReportsBox)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

@@ -636,9 +636,14 @@ BENCHMARK(BM_ReadOneOnClick)->Apply(sizes)->Unit(benchmark::kMillisecond)->Itera
 // or a block of `count` rows, taken out and into the DeletedBox. Timed is the main thread from the delete to the
 // table's rows (the write goes on beside it: `write_ms`). Goals: the main thread never stalls over
 // 100 ms, the table loses just those rows (no reset), and the file holds the delete.
-void BM_DeleteOnPc(benchmark::State &state, int count) {
+void showBox(PageTab &t, int box);
+void BM_DeleteOnPc(benchmark::State &state, int count, const char *sortedBy = nullptr) {
   PageTab &t = pageTab(int(state.range(0)));
   t.reset();
+  // The box sorted by a column first, as a click on its title does: a delete takes its rows out
+  // of the order where they lie (it sorted the whole box again: 490-800 ms at 100,000).
+  if (sortedBy)
+    t.sms->didClickTableColumn(QLatin1String(sortedBy));
   const benchgoals::Baseline baseline;
   benchgoals::StallProbe probe;
   int resets = 0;
@@ -678,6 +683,16 @@ void BM_DeleteOnPc(benchmark::State &state, int count) {
     state.ResumeTiming();
   }
   QObject::disconnect(connection);
+  if (sortedBy) {
+    // Still in the order sorted: the rows left are those of a sort of the box as it is now.
+    QVariantList sorted = t.service->pcList(InBox);
+    SmsListSort::sortBoxList(sorted, QLatin1String(sortedBy), true);
+    if (t.sms->tableModel()->rows() != sorted)
+      benchgoals::workMissing(state, "the rows left are not in the order");
+    // The next benchmark's box in its own order: another box chosen ends the sort.
+    showBox(t, OutBox);
+    showBox(t, InBox);
+  }
   state.counters["resets"] = resets;
   state.counters["write_ms"] = benchmark::Counter(written, benchmark::Counter::kAvgIterations);
   state.counters["own_stall_ms"] = probe.ownMs();
@@ -688,6 +703,10 @@ void BM_DeleteOnPc(benchmark::State &state, int count) {
 }
 BENCHMARK_CAPTURE(BM_DeleteOnPc, one, 1)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(BM_DeleteOnPc, thousand, 1000)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(BM_DeleteOnPc, one_sorted_by_date, 1, "date")
+    ->Apply(sizes)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 // The box shown in the tab, as a click on the position and the box chooses it.
 void showBox(PageTab &t, int box) {

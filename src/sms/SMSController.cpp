@@ -207,6 +207,10 @@ void SMSController::initializeController() {
   // The table asks for the names of the rows it shows: those are drawn again once the contacts are in.
   if (PhonebookNeighbour *phonebook = Neighbourhood::phonebook())
     phonebook->whenContactsArrive(this, [this] {
+      // The report rows kept for a later switch carry the names of their time: made again when
+      // the box is next chosen.
+      if (reportRowsKept_ && !isPcDeliveryReportBox())
+        forgetReportRows();
       if (page)
         page->msgBoxList->viewport()->update();
     });

@@ -6,9 +6,8 @@
 #include "MessagesNeighbour.h"
 #include "QELUIController.h"
 #include "QelPosition.h"
-#include "ReportBoxWriter.h"
+#include "SMSControllerTypes.h"
 #include "SmsArrivalState.h"
-#include "SmsDraftRequest.h"
 #include "SmsSendState.h"
 
 #include <QElapsedTimer>
@@ -358,10 +357,7 @@ public:
   // Writes new reports (newest first), already first in the box held: their own bytes at the
   // file's end when the file is as this program left it, else the whole box, beside the window.
   void addToDeliveryReportBox(const std::vector<QELMessageDeliveryReport> &newestFirst, const QString &aside = {});
-  const std::deque<QELMessageDeliveryReport> &deliveryReports() const {
-    settleDeliveryReports();
-    return arrival_.deliveryReportArray;
-  }
+  const std::deque<QELMessageDeliveryReport> &deliveryReports() const;
   bool isPcDeliveryReportBox() const;
   // The reports as rows of the message table: flat records, newest first. Made once and kept:
   // a new report puts one row in front; a change to reports already held makes them again.
@@ -422,19 +418,8 @@ public:
   Q_INVOKABLE void updateLanguages(const Notification &n);
   void Init_SMS_Wording();
   // Context menu items 0..9 and their rules.
-  enum MenuItem {
-    NewItem,
-    EditItem,
-    SendItem,
-    ReplyItem,
-    ForwardItem,
-    MoveItem,
-    SavePcItem,
-    SaveSimItem,
-    DeleteItem,
-    ImportantItem,
-    MenuItemCount
-  };
+  using MenuItem = SmsMenuItem;
+  using enum SmsMenuItem;
   void setMenuItemState(bool enabled, int index);
   // The menu's Send: the selected message again, to its number, without the editor.
   void sendSMSWithoutWin(QObject *sender = nullptr);
@@ -765,19 +750,7 @@ private:
   // added there for the caller to refresh once for many slices.
   void readSharedPcSlice(const QList<int> &rows, QVariantList *readLater = nullptr);
   void readPendingSlice();
-  // A large selection of the shared PC InBox being read: its rows as they were numbered when it
-  // was made, the service's shift and load then (an arrival moves the rows down; a new load ends
-  // the reading, as the selection is gone with it).
-  struct PendingReads {
-    QList<int> rows;
-    qsizetype next = 0;
-    int shift = 0;
-    quint64 generation = 0;
-    bool scheduled = false;
-    bool waitsForBuild = false; // for a search index build to let go of the box
-    QVariantList changed;
-    QElapsedTimer refreshed;
-  };
+  using PendingReads = SmsPendingReads;
   PendingReads pendingReads_;
 
   SmsTableModel *tableModel_ = nullptr;
@@ -793,6 +766,12 @@ private:
   // The lists let go of while a PC box is closed up, with their boxes; whether the table's rows were.
   QList<QPair<QVariantList *, int>> lentPcLists_;
   bool tableLent_ = false;
+  // The rows of the sorted box taken out where they lie while its store's list is closed up
+  // (rising); empty when the box is not the sorted one (or it is sorted again at the next load).
+  QList<int> sortedRowsTakenOut_;
+  // The sorted box closed up where it lies for the records at `places` of its store's list (as
+  // it still is): found by halves in the order, so a delete costs its records, not a sort.
+  void closeUpSortedBox(int box, const QList<qsizetype> &places);
   // The box's length before it was closed up, when the search index held its records then: the
   // index loses the entries of the records taken out rather than being made again.
   qsizetype indexedBoxBefore_ = -1;
@@ -804,26 +783,9 @@ private:
   // of its selection meanwhile (the same rows, told before they move) is not a choice.
   bool puttingRowsIn_ = false;
   QHash<QString, bool> sortFlags_;
-  // The sort the table shows: its box stays in that order through every load (an arrival, a
-  // report, a delete, the device's coming and going), until another box is chosen.
-  struct ShownSort {
-    QString column;
-    bool ascending = true;
-    int position = -1;
-    int box = -1;
-  };
+  using ShownSort = SmsShownSort;
   std::optional<ShownSort> shownSort_;
-  // What the sorted list was made from: its store's list, told by its size and a few records'
-  // places and identities (held alive by the sorted list). A load that is that list with new
-  // records in front puts them into the order (a few comparisons each), the rest as it was; any
-  // other change sorts the list again. `inserted`: where the last ones went, in the sorted list
-  // that was `shownBefore`, for the table to take as inserted rows.
-  struct KeptOrder {
-    qsizetype size = -1;
-    QList<QPair<qsizetype, const void *>> looks;
-    QVariantList shownBefore;
-    QList<qsizetype> inserted;
-  };
+  using KeptOrder = SmsKeptOrder;
   KeptOrder keptOrder_;
   bool sortsBox(int position, int box) const;
   // `list`, a box of `position` in its store's order, put in the shown sort when it is that box;
@@ -838,32 +800,10 @@ private:
   // none of the selected messages is left.
   bool reselectMessages(const QVariantList &rows);
   QPair<int, int> shownChoice_{-1, -1};
-  // What the table's rows are: position, box and search words when they were filled.
-  struct TableShows {
-    int position = -1;
-    int box = -1;
-    QString search;
-    bool operator==(const TableShows &) const = default;
-  };
+  using TableShows = SmsTableShows;
   TableShows tableShows_;
   mutable QHash<qint64, QString> dateTexts_;
-  struct SearchIndex {
-    SearchIndex() = default;
-    SearchIndex(const SearchIndex &) = default;
-    SearchIndex(SearchIndex &&) noexcept = default;
-    SearchIndex &operator=(const SearchIndex &) = default;
-    SearchIndex &operator=(SearchIndex &&other) noexcept;
-    ~SearchIndex();
-    int box = -1;
-    quint64 generation = 0;
-    QString text;               // each record's fields, then kEnd
-    QList<qsizetype> starts;    // where each record's fields begin, oldest record first
-    QList<int> numberAt;        // each record's number in `numbers`; -1 for a flat record
-    QStringList numbers;        // each number once
-    QHash<QString, int> number; // the place of each in `numbers`
-    qsizetype size0 = 0;        // the box's size and shift when the index was begun
-    int shift0 = 0;
-  };
+  using SearchIndex = SmsSearchIndex;
   mutable SearchIndex searchIndex_;
   // Puts the records of `held` from its oldest not yet in `index` on, up to `limit` of them;
   // true when it holds them all. `dateText` gives a date's shown text. Runs on any thread.
@@ -871,7 +811,14 @@ private:
                            const std::function<QString(const QDateTime &)> &dateText);
   // The index made beside the main thread, from the box as it was when the build began.
   struct SearchIndexJob;
+  struct LentBox;
   mutable std::shared_ptr<SearchIndexJob> searchIndexJob_;
+  // The box the build under way reads, taken from it until the handle goes (the main thread then
+  // changes its records where they lie, not a copy of the box made for the build); lent again when
+  // it holds as many records, else the build ends with nothing. Empty when no build reads the box.
+  [[nodiscard]] std::shared_ptr<void> takeBoxFromIndexBuild(int box);
+  // The same for good: the build ends with nothing.
+  void endIndexBuildReading(int box);
   // Stops the build under way: it lets go of the box and ends (takeBuiltSearchIndex takes nothing).
   void cancelSearchIndexBuild();
   // A build replaced: its result, when it has one, is freed beside the main thread.
@@ -882,22 +829,7 @@ private:
   // taken.
   quint64 searchIndexEpoch_ = 0;
   mutable bool searchWaitsForIndex_ = false;
-  // Which records of an index hold a key (oldest first), found in the index's text: beside the
-  // main thread for a large box (a million records take about a second), kept for the index
-  // and key it was found for, so the table filled again when it comes takes it at once.
-  struct SearchHits {
-    QString key;
-    int box = -1;
-    quint64 generation = 0, epoch = 0;
-    qsizetype records = -1;
-    QList<bool> hit;
-    // Whether `hit` holds the records whose number's name has the key, and of which contacts.
-    bool namesIn = false;
-    quint64 names = 0;
-    bool holds(const QString &k, int b, quint64 g, quint64 e, qsizetype n) const {
-      return records == n && box == b && generation == g && epoch == e && key == k;
-    }
-  };
+  using SearchHits = SmsSearchHits;
   mutable SearchHits searchHits_;
   struct SearchHitsJob;
   mutable std::shared_ptr<SearchHitsJob> searchHitsJob_;
@@ -960,11 +892,7 @@ private:
   QMenu *menuUseShortcutKeyDeleteMessage_ = nullptr;
   QAction *mentItemUseShortcutKeyDeleteMessage_ = nullptr;
   // ---- end ----
-  struct PendingPcWrite {
-    int box;
-    QVariantMap record;
-    bool atFront;
-  };
+  using PendingPcWrite = SmsPendingPcWrite;
   QList<PendingPcWrite> pendingPcWrites_;
   // A record is being put first beside the main thread (the first kept one, or one just come).
   bool pcRetryBeside_ = false;
@@ -973,20 +901,7 @@ private:
   QTimer *pcWriteRetry_ = nullptr;
   int pcWriteRetryMs_ = 30000;
   bool saveFailureSaid_ = false;
-  // A draft save: the request, the draft it replaces, and the editor that asked for it, if
-  // any (the editor closes once its draft is stored). `editorRun` counts the editor's closes, so
-  // an answer never acts on a message opened after the one that was saved.
-  struct DraftSave {
-    SmsDraftRequest request;
-    SmsDraftKey old;
-    bool fromEditor = false;
-    int editorRun = 0;
-    // The user discarded the editor's message while this save was on its way: a refusal is not
-    // kept, and a copy the modem stored anyway is deleted.
-    bool discarded = false;
-    // A kept draft handed to the modem again by itself.
-    bool retried = false;
-  };
+  using DraftSave = SmsDraftSave;
   enum DraftFailure { DraftRefused, DraftNotWritten };
   bool sendDraftSave(const DraftSave &save);
   bool writeDraftToPc(const DraftSave &save);
@@ -1036,13 +951,7 @@ private:
   // The editor run the send run took its text from (-1: none).
   int sentEditorRun_ = -1;
   SmsArrivalState arrival_;
-  // The reports box as a read beside the window found it.
-  struct ReportBoxRead {
-    std::deque<QELMessageDeliveryReport> reports;
-    // The file read, when it kept its identity through the read (size -1: not known), whether
-    // reports were put at its end behind the mark, and where each report lies in it.
-    ReportBoxWriter::FileState file;
-  };
+  using ReportBoxRead = SmsReportBoxRead;
   // The box's writes, beside the window; reports are numbered from the oldest on for it.
   std::unique_ptr<ReportBoxWriter> reportWriter_;
   qint64 nextReportSerial_ = 0;
@@ -1050,18 +959,16 @@ private:
   // Reports that came while the box was being read, newest first: shown at once, written once
   // the read is in.
   std::vector<QELMessageDeliveryReport> heldReports_;
-  // The rows of deliveryReportArray as the table shows them, once made (reportRowsKept_); each
-  // row's "index" counts from the oldest report, so a report put in front moves none of them.
+  // The rows of deliveryReportArray as the table shows them, once made (reportRowsKept_), kept
+  // while another box is shown; each row's "index" counts from the oldest report, so a report put
+  // in front moves none of them.
   mutable QVariantList reportRows_;
   mutable bool reportRowsKept_ = false;
   mutable qint64 reportRowsMade_ = 0;
   // Puts a new report in front of the box held, and of the table when it shows the box as held.
   void putReportInFront(const QELMessageDeliveryReport &arrived);
   // The reports held changed other than by one in front: their rows are made again when asked.
-  void forgetReportRows() {
-    reportRows_ = QVariantList();
-    reportRowsKept_ = false;
-  }
+  void forgetReportRows();
   // Reports the box does not hold yet are kept beside it until it does ("<box>.arrived", written
   // whole at each, small): a run that ends before the box's read is in loses none, and the next
   // takes them in. These are an earlier run's, newest first, read once before the box is.

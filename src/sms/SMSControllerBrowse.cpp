@@ -10,12 +10,15 @@
 #include "SmsRecord.h"
 #include "SmsService.h"
 #include "SmsTableModel.h"
+#include "WordGlobe.h"
 
 #include <QCoreApplication>
 #include <QFutureWatcher>
 #include <QHash>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLocale>
+#include <QMutex>
 #include <QPointer>
 #include <QPromise>
 #include <QScopeGuard>
@@ -441,11 +444,11 @@ IndexKnobs &indexKnobs() {
 }
 } // namespace
 
-SMSController::SearchIndex::~SearchIndex() {
+SmsSearchIndex::~SmsSearchIndex() {
   countFreedHere(starts.size());
 }
 
-SMSController::SearchIndex &SMSController::SearchIndex::operator=(SearchIndex &&other) noexcept {
+SmsSearchIndex &SmsSearchIndex::operator=(SmsSearchIndex &&other) noexcept {
   // What this index held is freed here.
   countFreedHere(starts.size());
   box = other.box;
@@ -464,6 +467,14 @@ qsizetype SMSController::searchIndexFreedOnMainThreadForTesting() {
   return g_indexFreedOnMain.load();
 }
 
+// The box a build reads, lent to it a chunk at a time: between chunks the build holds no share of
+// it, so the main thread takes it back and changes records where they lie (a share the build held
+// for its whole run made the first read mark after a load copy the box: 41-52 ms at a million).
+struct SMSController::LentBox {
+  QMutex mutex;
+  QVariantList list;
+};
+
 struct SMSController::SearchIndexJob {
   // The index, and the dates' texts made for it with those known before.
   struct Built {
@@ -479,6 +490,7 @@ struct SMSController::SearchIndexJob {
   };
   int box = -1;
   quint64 generation = 0, epoch = 0;
+  std::shared_ptr<LentBox> lent = std::make_shared<LentBox>();
   QFuture<Built> future;
   std::unique_ptr<QFutureWatcher<Built>> watcher;
   // A build no longer wanted stops at its next chunk; its result is never taken.
@@ -694,15 +706,18 @@ void SMSController::startSearchIndexBuild(int box) const {
   index.box = box;
   index.generation = generation;
   index.shift0 = service->pcPlaceShift(box);
-  // The records are shared with the service, never changed through this copy: a record
-  // changed meanwhile (a read mark) is the service's own copy, and the fields indexed stay.
-  QVariantList held = service->pcList(box);
-  index.size0 = held.size();
+  // The records are shared with the service a chunk at a time, never changed through this copy:
+  // the main thread takes the box back under the lock to change records in place (a read mark
+  // changes no field indexed), and lends it again; a box closed up or grown meanwhile is not lent
+  // again, and the build ends with nothing.
+  const std::shared_ptr<LentBox> lent = job->lent;
+  lent->list = service->pcList(box);
+  index.size0 = lent->list.size();
   auto promise = std::make_shared<QPromise<SearchIndexJob::Built>>();
   job->future = promise->future();
   promise->start();
-  indexPool().start([promise, held = std::move(held), index = std::move(index), dates = dateTexts_,
-                     format = customDateFormat(), gate = indexKnobs().gate]() mutable {
+  indexPool().start([promise, lent, index = std::move(index), dates = dateTexts_, format = customDateFormat(),
+                     gate = indexKnobs().gate]() mutable {
     // Behind the window's own work: the build is what the machine does when it has time left.
     ::setpriority(PRIO_PROCESS, id_t(::gettid()), kIndexNice);
     if (gate)
@@ -722,11 +737,17 @@ void SMSController::startSearchIndexBuild(int box) const {
         QThread::msleep(1);
         continue;
       }
-      done = indexRecords(index, held, kIndexChunk, dateText);
+      QMutexLocker lock(&lent->mutex);
+      if (lent->list.size() != index.size0)
+        break;
+      done = indexRecords(index, lent->list, kIndexChunk, dateText);
     }
     // Let go before the index is handed back: a record changed in place on the main thread
     // is then not copied for this reader.
-    held = QVariantList();
+    {
+      QMutexLocker lock(&lent->mutex);
+      lent->list = QVariantList();
+    }
     if (done)
       promise->addResult(SearchIndexJob::Built{std::move(index), std::move(dates)});
     promise->finish();
@@ -757,6 +778,37 @@ void SMSController::letGoOfSearchIndexJob(std::shared_ptr<SearchIndexJob> job) {
   job->watcher.reset();
   job->future.cancel();
   letGoBeside(std::move(job));
+}
+
+std::shared_ptr<void> SMSController::takeBoxFromIndexBuild(int box) {
+  if (!searchIndexJob_ || searchIndexJob_->box != box)
+    return {};
+  SmsService *service = SmsService::sharedSmsService();
+  const std::shared_ptr<LentBox> lent = searchIndexJob_->lent;
+  lent->mutex.lock();
+  const qsizetype size = lent->list.size();
+  // A box the service holds no more (an arrival put in front made it a new one) is not the one
+  // changed: the build keeps it.
+  if (size == 0 || !service || !lent->list.isSharedWith(service->pcList(box))) {
+    lent->mutex.unlock();
+    return {};
+  }
+  lent->list = QVariantList();
+  return std::shared_ptr<void>(nullptr, [lent, box, size](void *) {
+    // Records changed where they lie, none taken out or put in: the build goes on over them.
+    if (SmsService *service = SmsService::sharedSmsService(); service && service->pcList(box).size() == size)
+      lent->list = service->pcList(box);
+    lent->mutex.unlock();
+  });
+}
+
+void SMSController::endIndexBuildReading(int box) {
+  if (!searchIndexJob_ || searchIndexJob_->box != box)
+    return;
+  SmsService *service = SmsService::sharedSmsService();
+  QMutexLocker lock(&searchIndexJob_->lent->mutex);
+  if (service && searchIndexJob_->lent->list.isSharedWith(service->pcList(box)))
+    searchIndexJob_->lent->list = QVariantList();
 }
 
 void SMSController::cancelSearchIndexBuild() {
@@ -952,12 +1004,23 @@ QString SMSController::shownDate(const QDateTime &date) const {
 void SMSController::displayMessageText() {
   if (!page || currentSMSRecord_.isEmpty())
     return;
-  const QString text =
-      isPcDeliveryReportBox() ? shownReportText(currentSMSRecord_) : SmsMessageText::textOf(currentSMSRecord_);
-  if (ConfigService::readBool(QStringLiteral("SMS"), QStringLiteral("DisplayHyperlinkInSMS")))
-    page->messageText->setHtml(SmsMessageText::linkedHtml(text));
-  else
-    page->messageText->setPlainText(text);
+  // Only the first part of a text longer than any message sent in parts is shown, with a word
+  // that the rest is left out: the stored message stays whole.
+  qsizetype cutOff = 0;
+  const QString text = SmsMessageText::shownPart(isPcDeliveryReportBox() ? shownReportText(currentSMSRecord_)
+                                                                         : SmsMessageText::textOf(currentSMSRecord_),
+                                                 &cutOff);
+  const QString note = cutOff > 0
+                           ? WordGlobe::word("SMS_TextCutOff")
+                                 .arg(QLocale().toString(SmsMessageText::kShownTextLimit), QLocale().toString(cutOff))
+                           : QString();
+  if (ConfigService::readBool(QStringLiteral("SMS"), QStringLiteral("DisplayHyperlinkInSMS"))) {
+    QString html = SmsMessageText::linkedHtml(text);
+    if (!note.isEmpty())
+      html += QStringLiteral("<p><i>%1</i></p>").arg(note.toHtmlEscaped());
+    page->messageText->setHtml(html);
+  } else
+    page->messageText->setPlainText(note.isEmpty() ? text : text + QStringLiteral("\n\n") + note);
 }
 
 void SMSController::openLink(const QUrl &url) {

@@ -336,6 +336,16 @@ QString SMSController::deliveryReportText(int result, const QString &number) {
   return WordGlobe::word(QLatin1String(key)) + number;
 }
 
+const std::deque<QELMessageDeliveryReport> &SMSController::deliveryReports() const {
+  settleDeliveryReports();
+  return arrival_.deliveryReportArray;
+}
+
+void SMSController::forgetReportRows() {
+  reportRows_ = QVariantList();
+  reportRowsKept_ = false;
+}
+
 QVariantList SMSController::deliveryReportRows() const {
   if (!reportRowsKept_) {
     const auto &reports = arrival_.deliveryReportArray;

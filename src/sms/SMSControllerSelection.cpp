@@ -11,6 +11,7 @@
 #include "SMSController.h"
 #include "SMSPage.h"
 #include "SettingsNeighbour.h"
+#include "SmsListSort.h"
 #include "SmsRecord.h"
 #include "SmsSendWording.h"
 #include "SmsService.h"
@@ -97,9 +98,9 @@ void SMSController::reloadTable() {
   // it, and the table is filled again when it is in).
   searchWaitsForIndex_ = false;
   const TableShows shows{context.position, context.box, isSearchMode() ? searchKey() : QString()};
-  // The report rows are kept only while the box is on view: a long box's rows are no small thing.
-  if (!isPcDeliveryReportBox())
-    forgetReportRows();
+  // The report rows made are kept when another box is chosen: a switch back to a long reports box
+  // takes them as they are rather than making a row (and a name) of every report again, and a
+  // switch away frees none of them (each way held the window 84-146 ms at 105,000 reports).
   const QVariantList rows = currentBoxList();
   const bool sameBox = shows == tableShows_ && !searchWaitsForIndex_;
   // Records put into the order of a sorted box (an arrival): the table takes them as rows
@@ -236,7 +237,11 @@ void SMSController::pcBoxClosingUp(int box, const QList<qsizetype> &places) {
   SmsService *service = SmsService::sharedSmsService();
   lentPcLists_.clear();
   tableLent_ = false;
+  closeUpSortedBox(box, places);
   indexedBoxBefore_ = indexHolds(box) ? service->pcList(box).size() : -1;
+  // A build reading the box lets go of it: closed up, it is not lent again (the build was of the
+  // box before, which a delete's new generation leaves untaken), and the box is not copied for it.
+  endIndexBuildReading(box);
   const std::pair<QVariantList *, int> held[] = {{&allPcInBoxList_, InBox},       {&allPcOutBoxList_, OutBox},
                                                  {&allPcDraftBoxList_, DraftBox}, {&pcInBoxList_, InBox},
                                                  {&pcOutBoxList_, OutBox},        {&pcDraftBoxList_, DraftBox},
@@ -265,13 +270,65 @@ void SMSController::pcBoxClosedUp(int box, const QList<qsizetype> &places) {
   lentPcLists_.clear();
   if (const qsizetype before = std::exchange(indexedBoxBefore_, -1); before >= 0 && searchIndex_.box == box)
     dropFromSearchIndex(places, before);
+  const QList<int> sortedRows = std::exchange(sortedRowsTakenOut_, {});
+  // The sorted box stands for its store's list as it is now: the next load keeps its order.
+  if (!sortedRows.isEmpty())
+    noteKeptOrder(service->pcList(box));
   if (!std::exchange(tableLent_, false))
     return;
-  const QVariantList rows = service->pcList(box);
+  const QVariantList rows = sortedRows.isEmpty() ? service->pcList(box) : *listRef(AT_PC, box);
   tableModel_->takeBackClosedUp(rows);
   // The rows chosen that stay move up by those taken out in front of them.
-  selectedRows_.takeOut(places.cbegin(), places.cend());
+  if (sortedRows.isEmpty())
+    selectedRows_.takeOut(places.cbegin(), places.cend());
+  else
+    selectedRows_.takeOut(sortedRows.cbegin(), sortedRows.cend());
   currentSMSRecord_ = selectedRows_.isEmpty() ? QVariantMap() : rows.at(selectedRows_.constFirst()).toMap();
+}
+
+void SMSController::closeUpSortedBox(int box, const QList<qsizetype> &places) {
+  sortedRowsTakenOut_.clear();
+  if (!sortsBox(AT_PC, box) || places.isEmpty() ||
+      ConfigService::readBool(QStringLiteral("SMS"), QStringLiteral("displayPCSMSByIMSI")))
+    return;
+  SmsService *service = SmsService::sharedSmsService();
+  const QVariantList &stored = service->pcList(box);
+  QVariantList *sorted = listRef(AT_PC, box);
+  // The sorted list must be the store's list as the order last took it.
+  if (!sorted || sorted->size() != stored.size() || keptOrder_.size != stored.size() || sorted->isSharedWith(stored))
+    return;
+  const ShownSort &sort = *shownSort_;
+  QList<int> rows;
+  rows.reserve(places.size());
+  for (const qsizetype at : places) {
+    if (at < 0 || at >= stored.size())
+      return;
+    const qsizetype row = SmsListSort::rowOf(*sorted, stored.at(at), sort.column, sort.ascending, box == DraftBox);
+    if (row < 0)
+      return;
+    rows.append(int(row));
+  }
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  if (rows.size() != places.size())
+    return;
+  // What shares the sorted list lets go of it first, so it is closed up where it lies, not
+  // copied: the table (keeping the rows taken out to tell them removed) and an arrival's order.
+  keptOrder_.shownBefore = QVariantList();
+  keptOrder_.inserted.clear();
+  if (tableShows_ == TableShows{AT_PC, box, QString()} && !readsPending() && tableModel_->rows().isSharedWith(*sorted))
+    tableLent_ = tableModel_->letGoForClosingUp(rows);
+  qsizetype write = rows.front();
+  qsizetype next = 0;
+  for (qsizetype read = rows.front(); read < sorted->size(); ++read) {
+    if (next < rows.size() && rows.at(next) == read) {
+      ++next;
+      continue;
+    }
+    (*sorted)[write++] = std::move((*sorted)[read]);
+  }
+  sorted->erase(sorted->begin() + write, sorted->end());
+  sortedRowsTakenOut_ = rows;
 }
 
 void SMSController::dropFromSearchIndex(const QList<qsizetype> &places, qsizetype sizeBefore) {
@@ -626,6 +683,7 @@ void SMSController::doWhenSMSSelectionDidChange(const QList<int> &rows) {
       messagesFromTcard_.insert(QStringLiteral("InBox"), card);
     if (!changed.isEmpty()) {
       if (position == AT_PC) {
+        const auto taken = takeBoxFromIndexBuild(InBox);
         service->changePcRecords(InBox, pcChanges);
         allPcInBoxList_ = service->pcList(InBox);
         // The sorted list changed its records where they lie, as the store's did.
@@ -744,6 +802,7 @@ void SMSController::readSharedPcSlice(const QList<int> &rows, QVariantList *read
   // The records change where they lie, in the one list the table, this controller and the
   // service share: not copied, so select all over a long box leaves no second set of records.
   SmsService *service = SmsService::sharedSmsService();
+  const auto taken = takeBoxFromIndexBuild(InBox);
   tableModel_->takeRowsForChange();
   pcInBoxList_ = QVariantList();
   allPcInBoxList_ = QVariantList();

@@ -86,6 +86,27 @@ qsizetype placeFor(const QVariantList &records, const QVariantMap &record, const
   return at - records.cbegin();
 }
 
+qsizetype rowOf(const QVariantList &records, const QVariant &record, const QString &key, bool ascending, bool flat) {
+  if (record.typeId() != QMetaType::QVariantMap)
+    return -1;
+  const QVariantMap &map = *static_cast<const QVariantMap *>(record.constData());
+  const auto same = [&map](const QVariant &row) {
+    return row.typeId() == QMetaType::QVariantMap &&
+           static_cast<const QVariantMap *>(row.constData())->isSharedWith(map);
+  };
+  // Its value's first row, then the rows after it: those of its value come first. Values of
+  // different kinds compare as equal, so a list holding such is not strictly ordered: the rows
+  // before are looked at last, by identity alone (a pointer each).
+  const qsizetype from = placeFor(records, map, key, ascending, flat);
+  for (qsizetype at = from; at < records.size(); ++at)
+    if (same(records.at(at)))
+      return at;
+  for (qsizetype at = 0; at < from && at < records.size(); ++at)
+    if (same(records.at(at)))
+      return at;
+  return -1;
+}
+
 void sortByIndexDescending(QVariantList &records) {
   sortBy(records, false, [](const QVariantMap &r) { return r.value(QStringLiteral("index")); });
 }

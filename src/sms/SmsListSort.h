@@ -17,6 +17,9 @@ void sortDraftList(QVariantList &records, const QString &key, bool ascending);
 // Costs a few comparisons, not a walk. `flat`: the rule of sortDraftList.
 qsizetype placeFor(const QVariantList &records, const QVariantMap &record, const QString &key, bool ascending,
                    bool flat);
+// Where `record` itself (a row sharing its map) stands in `records`, in that order: found by
+// halves, then among the rows of its value; -1 when no row is it.
+qsizetype rowOf(const QVariantList &records, const QVariant &record, const QString &key, bool ascending, bool flat);
 // Largest "index" first.
 void sortByIndexDescending(QVariantList &records);
 

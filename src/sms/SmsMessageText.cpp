@@ -11,6 +11,15 @@ QString textOf(const QVariantMap &record) {
   return SmsRecord::text(record);
 }
 
+QString shownPart(const QString &text, qsizetype *cutOff) {
+  qsizetype keep = std::min(text.size(), kShownTextLimit);
+  if (keep < text.size() && keep > 0 && text.at(keep - 1).isHighSurrogate())
+    --keep;
+  if (cutOff)
+    *cutOff = text.size() - keep;
+  return keep == text.size() ? text : text.left(keep);
+}
+
 namespace {
 const QStringList &startMarks() {
   static const QStringList marks = {QStringLiteral("http://"), QStringLiteral("ftp://"), QStringLiteral("https://"),

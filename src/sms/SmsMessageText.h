@@ -18,6 +18,14 @@ struct Link {
 // long message or "smsInfo" for a single one.
 QString textOf(const QVariantMap &record);
 
+// What the window shows of one message's text: a message of 255 parts is about 39,000
+// characters, and a text edit lays out a longer text (a list's record can hold millions) for
+// seconds to minutes, the window dead meanwhile. The longest text shown whole.
+inline constexpr qsizetype kShownTextLimit = 40000;
+// The text up to the limit, never ending in half a surrogate pair; `cutOff` is what is left out
+// (0 for a text shown whole).
+QString shownPart(const QString &text, qsizetype *cutOff = nullptr);
+
 // The addresses that start with "http://", "ftp://", "https://" or "www." (any case) and end
 // before a space, carriage return, line feed or tab; one that runs to the end of the text is
 // no link. Later links come first.

@@ -3,6 +3,7 @@
 // what a delete leaves behind, arrivals in the middle of a delete or move chain, saves that fail,
 // delivery reports, the restore reply and the smaller faults of the lists.
 #include "PlistArrayFile.h"
+#include "SmsMessageText.h"
 #include "SmsRecord.h"
 #include "SmsTabFixture.h"
 
@@ -647,6 +648,66 @@ TEST_F(SmsStuckUsage, TheUsageMessageCopiedToTheSimIsReadThere) {
     return -1;
   };
   ASSERT_TRUE(testsupport::waitUntil([&] { return stateOnSim() == 1; })) << stateOnSim();
+}
+
+} // namespace
+
+namespace {
+
+// ---- one very long message ----
+
+// A list can hold a message far longer than any sent in parts (255 parts are about 39,000
+// characters): the window shows its beginning with a word that the rest is left out, at once,
+// with links or without, and the message stays whole in its list.
+class SmsStuckLongText : public SmsStuck {
+protected:
+  QString longText;
+  QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+  void SetUp() override {
+    longText.reserve(3000000);
+    while (longText.size() < 3000000)
+      longText += QStringLiteral("0123456789abcdefghijklmnopqrstuvwxyz");
+    longText.truncate(3000000);
+    // A character in two halves where the text is cut: the shown part never ends in half of it.
+    longText.replace(SmsMessageText::kShownTextLimit - 1, 2, emoji);
+    pcList = {{"InBox", QVariantList{full(longText, "+1700", 1), full("short one", "+1701", 2)}},
+              {"OutBox", QVariantList{}},
+              {"DraftBox", QVariantList{}}};
+  }
+  void showsItsBeginning() {
+    choose(AT_PC, InBox);
+    ASSERT_EQ(table()->rowCount(), 2);
+    const int row = textOf(c()->currentBoxList().value(0)) == longText ? 0 : 1;
+    selectRows({row});
+    const QString shown = page()->messageText->toPlainText();
+    const qsizetype kept = SmsMessageText::kShownTextLimit - 1;
+    const QString note =
+        word("SMS_TextCutOff")
+            .arg(QLocale().toString(SmsMessageText::kShownTextLimit), QLocale().toString(3000000 - kept));
+    EXPECT_LE(shown.size(), kept + note.size() + 4);
+    EXPECT_TRUE(shown.startsWith(longText.left(kept)));
+    EXPECT_FALSE(shown.contains(emoji.at(0)));
+    EXPECT_TRUE(shown.endsWith(note)) << qPrintable(shown.right(200));
+    // A short message is shown whole, with no word.
+    selectRows({1 - row});
+    EXPECT_EQ(page()->messageText->toPlainText(), "short one");
+    EXPECT_EQ(texts("SmsList_PC.plist", "InBox").value(0), longText);
+  }
+};
+
+TEST_F(SmsStuckLongText, AMessageOfThreeMillionCharactersShowsItsBeginningAndStaysWhole) {
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(ready());
+  showsItsBeginning();
+}
+
+TEST_F(SmsStuckLongText, AMessageOfThreeMillionCharactersShowsItsBeginningWithLinksToo) {
+  smsSettings.insert("DisplayHyperlinkInSMS", true);
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(ready());
+  showsItsBeginning();
 }
 
 } // namespace

@@ -433,6 +433,49 @@ TEST_F(PcSearchDuringBuild, ALargeIndexIsWalkedBesideTheWindowAndItsFindsKept) {
   }
 }
 
+// Mend: a build of the index held a share of the InBox for its whole run, so the first read mark
+// after a load (or a delete) while it ran copied the box on the main thread (41-52 ms at a million
+// messages). The build reads it a chunk at a time: a read mark and a delete meanwhile change the
+// box where it lies, and the build goes on (after a read mark) or is made again (after a delete),
+// its index then finding what a walk finds.
+TEST_F(PcSearchDuringBuild, AReadMarkOrADeleteDuringTheBuildChangesTheBoxWhereItLies) {
+  writeList(300);
+  startTab();
+  ASSERT_FALSE(sms->searchIndexReady(InBox));
+  const auto unreadRow = [&] {
+    const QVariantList &rows = sms->tableModel()->rows();
+    for (int r = 0; r < rows.size(); ++r)
+      if (SmsRecord::isUnread(rows.at(r).toMap()))
+        return r;
+    return -1;
+  };
+  const int row = unreadRow();
+  ASSERT_GE(row, 0);
+  const void *box = service->pcList(InBox).constData();
+  page.msgBoxList->selectRow(row);
+  EXPECT_FALSE(SmsRecord::isUnread(service->pcList(InBox).at(row).toMap()));
+  EXPECT_EQ(service->pcList(InBox).constData(), box) << "the box was copied for a read mark";
+  letTheBuildEnd();
+  search(QStringLiteral("message 1"));
+  expectWalkShown(QStringLiteral("message 1"), "after a read mark during the build");
+  page.SearchSMS_item->clear();
+  sms->searchSMS();
+
+  // A build of the list read again, held; a delete meanwhile.
+  reloadChangedByAnotherWriter(1);
+  const int rows = sms->tableModel()->rowCount();
+  const void *before = service->pcList(InBox).constData();
+  page.msgBoxList->selectRow(rows / 2);
+  SMSController::movePcRecords(pcPath(), InBox, sms->getSelectedMessages(), {DeletedBox});
+  EXPECT_EQ(service->pcList(InBox).constData(), before) << "the box was copied for a delete";
+  sms->reFreshPCBox();
+  EXPECT_EQ(sms->tableModel()->rowCount(), rows - 1);
+  letTheBuildEnd();
+  search(QStringLiteral("message 1"));
+  expectWalkShown(QStringLiteral("message 1"), "after a delete during the build");
+  service->waitForPcWrites();
+}
+
 // A phonebook that names the numbers it is given, for a walk beside the window too, and counts
 // the names asked of it on the main thread.
 class NamingPhonebook : public PhonebookNeighbour {

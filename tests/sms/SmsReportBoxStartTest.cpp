@@ -350,4 +350,33 @@ TEST_F(LargeReportBox, AReportWithTheBoxOnViewIsOneRowInFront) {
   EXPECT_EQ(box.at(1).toMap().value("stat").toInt(), 0);
 }
 
+// Mend: each switch to the long box made a row (and a name) of every report again, and each
+// switch away freed them, on the main thread. The rows made are kept: a switch away and back makes
+// none, and a report that came meanwhile is its one row in front.
+TEST_F(LargeReportBox, ASwitchAwayAndBackMakesNoRowsAgain) {
+  writeBox();
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(showOnSmsTab());
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !c()->deliveryReportsLoading(); }, 120000));
+  ASSERT_TRUE(ready());
+  choose(AT_PC, DELIVERY_REPORTBOX);
+  ASSERT_EQ(table()->rowCount(), kReports);
+  const qint64 made = c()->deliveryReportRowsMade();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    choose(AT_PC, InBox);
+    EXPECT_FALSE(c()->isPcDeliveryReportBox());
+    if (round == 1) {
+      backend->control("DeliverReport", {QStringLiteral("+15550093"), 1});
+      ASSERT_TRUE(testsupport::waitUntil([&] { return c()->deliveryReports().size() == size_t(kReports + 1); }));
+    }
+    choose(AT_PC, DELIVERY_REPORTBOX);
+    ASSERT_EQ(table()->rowCount(), kReports + round);
+    EXPECT_EQ(c()->deliveryReportRowsMade() - made, round) << "rows made again for a switch";
+  }
+  EXPECT_EQ(cell(0, "mobilephone"), QStringLiteral("+15550093"));
+  EXPECT_EQ(cell(1, "mobilephone"), SmsRecord::number(c()->deliveryReportRows().at(1).toMap()));
+}
+
 } // namespace

@@ -1,0 +1,141 @@
+#pragma once
+
+// SMSController's own types (the controller names each as it did: SMSController::SearchIndex...):
+// its context menu's items, what it keeps of its table's browsing (a large selection being read,
+// the sort shown and what it was made from, what the rows are, the search index and its finds), a
+// PC record waiting for its write, a draft save, and a read of the reports box.
+#include "QELMessageModel.h"
+#include "ReportBoxWriter.h"
+#include "SmsDraftRequest.h"
+#include "SmsRecipients.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+#include <deque>
+
+// A large selection of the shared PC InBox being read: its rows as they were numbered when it
+// was made, the service's shift and load then (an arrival moves the rows down; a new load ends
+// the reading, as the selection is gone with it).
+struct SmsPendingReads {
+  QList<int> rows;
+  qsizetype next = 0;
+  int shift = 0;
+  quint64 generation = 0;
+  bool scheduled = false;
+  bool waitsForBuild = false; // for a search index build to let go of the box
+  QVariantList changed;
+  QElapsedTimer refreshed;
+};
+
+// The sort the table shows: its box stays in that order through every load (an arrival, a
+// report, a delete, the device's coming and going), until another box is chosen.
+struct SmsShownSort {
+  QString column;
+  bool ascending = true;
+  int position = -1;
+  int box = -1;
+};
+
+// What the sorted list was made from: its store's list, told by its size and a few records'
+// places and identities (held alive by the sorted list). A load that is that list with new
+// records in front puts them into the order (a few comparisons each), the rest as it was; any
+// other change sorts the list again. `inserted`: where the last ones went, in the sorted list
+// that was `shownBefore`, for the table to take as inserted rows.
+struct SmsKeptOrder {
+  qsizetype size = -1;
+  QList<QPair<qsizetype, const void *>> looks;
+  QVariantList shownBefore;
+  QList<qsizetype> inserted;
+};
+
+// What the table's rows are: position, box and search words when they were filled.
+struct SmsTableShows {
+  int position = -1;
+  int box = -1;
+  QString search;
+  bool operator==(const SmsTableShows &) const = default;
+};
+
+struct SmsSearchIndex {
+  SmsSearchIndex() = default;
+  SmsSearchIndex(const SmsSearchIndex &) = default;
+  SmsSearchIndex(SmsSearchIndex &&) noexcept = default;
+  SmsSearchIndex &operator=(const SmsSearchIndex &) = default;
+  SmsSearchIndex &operator=(SmsSearchIndex &&other) noexcept;
+  ~SmsSearchIndex();
+  int box = -1;
+  quint64 generation = 0;
+  QString text;               // each record's fields, then kEnd
+  QList<qsizetype> starts;    // where each record's fields begin, oldest record first
+  QList<int> numberAt;        // each record's number in `numbers`; -1 for a flat record
+  QStringList numbers;        // each number once
+  QHash<QString, int> number; // the place of each in `numbers`
+  qsizetype size0 = 0;        // the box's size and shift when the index was begun
+  int shift0 = 0;
+};
+
+// Which records of an index hold a key (oldest first), found in the index's text: beside the
+// main thread for a large box (a million records take about a second), kept for the index
+// and key it was found for, so the table filled again when it comes takes it at once.
+struct SmsSearchHits {
+  QString key;
+  int box = -1;
+  quint64 generation = 0, epoch = 0;
+  qsizetype records = -1;
+  QList<bool> hit;
+  // Whether `hit` holds the records whose number's name has the key, and of which contacts.
+  bool namesIn = false;
+  quint64 names = 0;
+  bool holds(const QString &k, int b, quint64 g, quint64 e, qsizetype n) const {
+    return records == n && box == b && generation == g && epoch == e && key == k;
+  }
+};
+
+enum SmsMenuItem {
+  NewItem,
+  EditItem,
+  SendItem,
+  ReplyItem,
+  ForwardItem,
+  MoveItem,
+  SavePcItem,
+  SaveSimItem,
+  DeleteItem,
+  ImportantItem,
+  MenuItemCount
+};
+
+struct SmsPendingPcWrite {
+  int box;
+  QVariantMap record;
+  bool atFront;
+};
+
+// A draft save: the request, the draft it replaces, and the editor that asked for it, if
+// any (the editor closes once its draft is stored). `editorRun` counts the editor's closes, so
+// an answer never acts on a message opened after the one that was saved.
+struct SmsDraftSave {
+  SmsDraftRequest request;
+  SmsDraftKey old;
+  bool fromEditor = false;
+  int editorRun = 0;
+  // The user discarded the editor's message while this save was on its way: a refusal is not
+  // kept, and a copy the modem stored anyway is deleted.
+  bool discarded = false;
+  // A kept draft handed to the modem again by itself.
+  bool retried = false;
+};
+
+// The reports box as a read beside the window found it.
+struct SmsReportBoxRead {
+  std::deque<QELMessageDeliveryReport> reports;
+  // The file read, when it kept its identity through the read (size -1: not known), whether
+  // reports were put at its end behind the mark, and where each report lies in it.
+  ReportBoxWriter::FileState file;
+};
