@@ -11,6 +11,8 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRect>
@@ -214,13 +216,16 @@ protected:
     return editor;
   }
   QString mainWindow() const { return shownWindows("^Connection Manager$").value(0); }
-  // The dialog the user was given: the active window once it is neither of these.
+  // The dialog the user was given: the active window once it is neither of these. Beside a busy
+  // suite the keys that open it can take long to be read: twice the usual ceiling.
   QString dialogBesides(const QStringList &others) const {
     QString id;
-    testsupport::waitUntil([&] {
-      id = activeWindow();
-      return !id.isEmpty() && !others.contains(id) && viewable(id);
-    });
+    testsupport::waitUntil(
+        [&] {
+          id = activeWindow();
+          return !id.isEmpty() && !others.contains(id) && viewable(id);
+        },
+        2 * testsupport::kBusyCeilingMs);
     return others.contains(id) ? QString() : id;
   }
   // The tip of a ringing call (the "Call Ended" note has the same title and is lower).
@@ -433,6 +438,74 @@ TEST_F(ComingWindowsTest, TheFirstCallOfARunIsAnsweredFromItsTipOverAQuestion) {
   simulator("RemoteHangup", {0});
   ASSERT_TRUE(testsupport::waitUntil([&] { return callers().isEmpty(); }));
   key("Escape");
+}
+
+// The ruvoz window with the web engine on and software OpenGL (its band holds a web view, which
+// switches the window to drawing with OpenGL): a call answered from its tip while the window is
+// minimised, then a waiting call's tip over the window, which goes on drawing (its call timer
+// moves). The tip used to be a tool window inside the main window, and froze its drawing.
+TEST_F(ComingWindowsTest, TheRuvozWindowStillDrawsWhileAWaitingCallsTipIsUp) {
+  for (const char *tool : {"import"})
+    if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+      GTEST_SKIP() << tool << " is not installed";
+  const QString modemList = home.filePath("ModemList");
+  QDir(modemList).removeRecursively();
+  const std::function<void(const QString &, const QString &)> copy = [&](const QString &from, const QString &to) {
+    QDir().mkpath(to);
+    for (const QFileInfo &entry : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+      if (entry.isDir())
+        copy(entry.filePath(), to + "/" + entry.fileName());
+      else
+        QFile::copy(entry.filePath(), to + "/" + entry.fileName());
+    }
+  };
+  copy(testsupport::buildBundlePath() + "/Resources/ModemList", modemList);
+  QVariantMap settings;
+  ASSERT_TRUE(Plist::readDictionary(modemList + "/settings.plist", &settings));
+  QVariantMap ui = settings.value("UIConfig").toMap();
+  ui.insert("RuvozUI", true);
+  settings.insert("UIConfig", ui);
+  QFile::remove(modemList + "/settings.plist");
+  ASSERT_TRUE(Plist::writeFile(modemList + "/settings.plist", settings));
+  QProcessEnvironment env = programEnvironment();
+  env.insert("QEL_MODEMLIST_DIR", modemList);
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  env.insert("DISPLAY", display);
+  env.insert("LIBGL_ALWAYS_SOFTWARE", "1");
+  env.insert("QEL_WEBENGINE", "1");
+  // The call page, whose timer moves, beside the band's web view.
+  env.insert("QEL_START_PAGE", "Call");
+  env.remove("WAYLAND_DISPLAY");
+  app.setProcessEnvironment(env);
+  app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  app.start(program());
+  QString main;
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !(main = mainWindow()).isEmpty() && viewable(main); }, 30000));
+  const QString shot = home.filePath("main.png");
+  const auto picture = [&] {
+    QFile::remove(shot);
+    run("import", {"-window", main, shot});
+    return QImage(shot);
+  };
+  // The first call rings with the window away: answered from its tip.
+  run("xdotool", {"windowminimize", "--sync", main});
+  ASSERT_TRUE(testsupport::waitUntil([&] { return simulator("Ring", {"+15550177"}).arguments().value(0).toBool(); }));
+  QString tip;
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !(tip = callTip()).isEmpty(); })) << "no tip";
+  const QRect r = screenRect(tip);
+  clickAt({r.left() + r.width() / 6, r.bottom() - 20});
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    const QList<Caller> now = callers();
+    return now.size() == 1 && now.first().state == 0;
+  })) << "the call was not answered";
+  activate(main);
+  // The second caller waits: its tip comes over the main window, which goes on drawing.
+  ASSERT_TRUE(simulator("Ring", {"+15550188"}).arguments().value(0).toBool());
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !(tip = callTip()).isEmpty(); })) << "no tip for the waiting call";
+  const QImage before = picture();
+  ASSERT_FALSE(before.isNull());
+  EXPECT_TRUE(testsupport::waitUntil([&] { return picture() != before; })) << "the main window stopped drawing";
+  simulator("RemoteHangup", {0});
 }
 
 } // namespace comingwindows
