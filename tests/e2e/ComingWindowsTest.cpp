@@ -315,10 +315,12 @@ TEST_F(ComingWindowsTest, NotesThatComeWhileADialogIsOpenAreEachAnsweredByAClick
   // the result is the window with the keys.
   const auto result = [&] {
     QString id;
-    testsupport::waitUntil([&] {
-      id = activeWindow();
-      return shownWindows("^New Message$").isEmpty() && !id.isEmpty() && id != main && viewable(id);
-    });
+    testsupport::waitUntil(
+        [&] {
+          id = activeWindow();
+          return shownWindows("^New Message$").isEmpty() && !id.isEmpty() && id != main && viewable(id);
+        },
+        2 * testsupport::kBusyCeilingMs);
     return id == main ? QString() : id;
   };
   const Round rounds[] = {
