@@ -266,6 +266,13 @@ private:
     send_ = new QPushButton(session_);
     send_->setObjectName(QStringLiteral("USSDBundleSend"));
     connect(send_, &QPushButton::clicked, this, [this] { sendCode(code_->currentText()); });
+    // Return in the code field sends it, as Return in the answer field answers; the code is not
+    // added to the list by it.
+    code_->setInsertPolicy(QComboBox::NoInsert);
+    connect(code_->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+      if (send_->isEnabled())
+        sendCode(code_->currentText());
+    });
     end_ = new QPushButton(session_);
     end_->setObjectName(QStringLiteral("USSDBundleEnd"));
     connect(end_, &QPushButton::clicked, this, [this] { request(2, QString()); });

@@ -5,6 +5,7 @@
 #include "CallPage.h"
 #include "CallRecordController.h"
 #include "CallRecordPage.h"
+#include "ComingWindow.h"
 #include "CompoundCallController.h"
 #include "ConfigService.h"
 #include "CustomerLogController.h"
@@ -236,8 +237,9 @@ void buildWindowModels(MainController *main, QMainWindow *window) {
 
   auto *broadcast = new QDialog(window);
   broadcast->setObjectName(QStringLiteral("wndBroadcastReport"));
-  // It comes by itself: in front, but the keys stay where the user types until a click.
-  broadcast->setAttribute(Qt::WA_ShowWithoutActivating);
+  // It comes by itself: in front, but the keys stay where the user types until a click, and it
+  // waits out a dialog the user is answering.
+  ComingWindow::of(broadcast);
   broadcast->setWindowTitle(Map_Name_Item_of_IndexString(QStringLiteral("Broadcast message")));
   auto *broadcastText = new QLabel(broadcast);
   broadcastText->setWordWrap(true);

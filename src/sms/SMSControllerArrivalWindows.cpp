@@ -118,9 +118,6 @@ SmsNoteWindow *SMSController::smsSimMaxWarningWin() {
     connect(w->check, &QCheckBox::toggled, this, [this](bool on) { arrival_.simMaxWarningChecked = on; });
     connect(w->okBtn, &QPushButton::clicked, this, [this] { smsSimMaxWarningOK(); });
     connect(w, &SmsNoteWindow::closedByUser, this, [this] { smsSimMaxWarningOK(); });
-    // Reloads raise it at any moment, the end of a send run among them, whose result sheet
-    // would otherwise keep the warning's buttons from the user.
-    w->setWaitsOutModalWindows(true);
     arrival_.smsSimMaxWarningWin = w;
     wordArrivalWindows();
     registerSkinItems(

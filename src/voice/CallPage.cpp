@@ -1,5 +1,7 @@
 #include "CallPage.h"
 
+#include "ComingWindow.h"
+
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -14,10 +16,12 @@
 // A dialog's frame: a title and a close button, no minimise or maximise that would leave its
 // title no room.
 CallTipWindow::CallTipWindow(QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("WindowOfIncomingCallTip"));
-  setAttribute(Qt::WA_ShowWithoutActivating);
+  // A call rings while the user types elsewhere: the tip never takes the keys by itself, and it
+  // stands above a dialog the user is answering, which would otherwise keep its buttons.
+  ComingWindow::of(this, ComingWindow::StandsBesideDialogs);
   setWindowTitle(QString());
   title = new QLabel(this);
   title->setObjectName(QStringLiteral("tipTitle"));
@@ -54,8 +58,13 @@ void CallTipWindow::closeEvent(QCloseEvent *event) {
   QWidget::closeEvent(event);
 }
 
-CallEndSheet::CallEndSheet(QWidget *parent) : QDialog(parent, Qt::Sheet) {
+// It reports an end by itself, while the user may type elsewhere: a note on top, with a short
+// title of its own (the program's name would be cut in its width) and only a close button.
+CallEndSheet::CallEndSheet(QWidget *parent)
+    : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("CallEndWindow"));
+  ComingWindow::of(this);
   text = new QLabel(this);
   text->setObjectName(QStringLiteral("LabelCallEnd"));
   time = new QLabel(this);
@@ -201,7 +210,9 @@ CallPage::CallPage(QWidget *parent) : QWidget(parent) {
   row_ = new QHBoxLayout(this);
   row_->addLayout(own, 1);
 
-  tipWindow = new CallTipWindow(this);
+  // The tip is a window of its own, belonging to no other: a call rings over whatever is open, and
+  // a window another part switched to drawing with OpenGL (the web view's) must not hold it.
+  tipWindow = new CallTipWindow(nullptr);
   tipWindow->hide();
   endSheet = new CallEndSheet(this);
   endSheet->hide();
@@ -209,7 +220,9 @@ CallPage::CallPage(QWidget *parent) : QWidget(parent) {
   selectDialCallStyleWin->hide();
 }
 
-CallPage::~CallPage() = default;
+CallPage::~CallPage() {
+  delete tipWindow.data();
+}
 
 void CallPage::setBundleView(QWidget *view) {
   if (!view || view == bundleView_)

@@ -269,6 +269,10 @@ private:
   void showTipWindow();
   // A question is open (a modal window of the program's).
   static bool questionOpen();
+  // Whether the user cannot reach the page's Answer and Hang up now, or would lose keys to a page
+  // turned to them: a question is open, the main window is away or not the one worked in, or a
+  // text field of another page has the keys.
+  bool pageOutOfReach() const;
   void hideMissedCallMark();
   // Whether the toolbar offers the log now.
   bool recordPageOffered() const;

@@ -5,6 +5,7 @@
 #include "CallNeighbours.h"
 #include "CallRecordController.h"
 #include "CallRecordStore.h"
+#include "ComingWindow.h"
 #include "ConfigService.h"
 #include "DeviceVolume.h"
 #include "FrameworkLinks.h"
@@ -16,6 +17,7 @@
 #include "TextFormats.h"
 #include "WordGlobe.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QDateTime>
 #include <QGuiApplication>
@@ -481,14 +483,11 @@ void CompoundCallController::announceWaitingCall() {
 }
 
 void CompoundCallController::promptIncomingCallOfNumber(const QString &number) {
-  bool sheetShown = questionOpen();
-  if (wndMain)
-    for (const QDialog *d : wndMain->findChildren<QDialog *>())
-      sheetShown = sheetShown || (d->isVisible() && d->isModal());
-  if (sheetShown || ConfigService::readBool(QStringLiteral("Call"), QStringLiteral("ShowIncomingCallNotify")))
+  // A call that rings while the user works elsewhere (another window, a question, the main window
+  // away or typed in) brings nothing forward and turns no page: the tip offers Answer and Hang up.
+  const bool outOfReach = pageOutOfReach();
+  if (outOfReach || ConfigService::readBool(QStringLiteral("Call"), QStringLiteral("ShowIncomingCallNotify")))
     doIncomingCallNotification(number);
-  if (wndMain && wndMain->isMinimized())
-    wndMain->showNormal();
   if (m_callStage == kIdle) {
     setCallStage(kIncoming);
     playSound(kSoundIncomingCall);
@@ -498,11 +497,8 @@ void CompoundCallController::promptIncomingCallOfNumber(const QString &number) {
   }
   setCallName(number);
   m_connectTime = 0;
-  if (wndMain) {
-    wndMain->show();
-    wndMain->raise();
-  }
-  notifyChangeTabViewItem(QStringLiteral("Call"));
+  if (!outOfReach)
+    notifyChangeTabViewItem(QStringLiteral("Call"));
   if (ConfigService::readBool(QStringLiteral("Call"), QStringLiteral("PromptWhenIncomingCall")))
     showMissedCallMark();
 }
@@ -522,9 +518,9 @@ void CompoundCallController::doIncomingCallNotification(const QString &number) {
     tip->hangup->setEnabled(true);
     tip->ok->hide();
     tipCloseTimer_.stop();
-  } else if (!tipHoldsSecondCall_ && questionOpen() && (m_callStage == kIdle || m_callStage == kIncoming)) {
-    // A question holds the page's Answer and Hang up: the tip offers them itself, for as long as
-    // the call rings.
+  } else if (!tipHoldsSecondCall_ && pageOutOfReach() && (m_callStage == kIdle || m_callStage == kIncoming)) {
+    // The page's Answer and Hang up are out of the user's reach (a question holds them, or the
+    // user works elsewhere): the tip offers them itself, for as long as the call rings.
     tip->title->setText(word(QStringLiteral("You have a incoming call.")));
     tip->answer->show();
     tip->hangup->show();
@@ -547,23 +543,27 @@ bool CompoundCallController::questionOpen() {
   return QGuiApplication::modalWindow() != nullptr;
 }
 
+bool CompoundCallController::pageOutOfReach() const {
+  if (questionOpen() || !wndMain || wndMain->isMinimized())
+    return true;
+  // Closed to the tray, or put away for the other window model (a window never shown yet is the
+  // page's, as at start).
+  if (wndMain->isHidden())
+    return wndMain->testAttribute(Qt::WA_WState_ExplicitShowHide);
+  for (const QDialog *d : wndMain->findChildren<QDialog *>())
+    if (d->isVisible() && d->isModal())
+      return true;
+  // The user works in another window, or types in this one: a page turned now would take the
+  // keys typed next.
+  if (!wndMain->isActiveWindow())
+    return true;
+  const QWidget *focus = QApplication::focusWidget();
+  return focus && focus->window() == wndMain && focus->testAttribute(Qt::WA_InputMethodEnabled) &&
+         !(page && page->isAncestorOf(focus));
+}
+
 void CompoundCallController::showTipWindow() {
-  CallTipWindow *tip = page->tipWindow;
-  // A window belonging to the open question is not blocked by it (nor by the ones under it): the
-  // tip is put above the newest question while one is open, and back beside the main window
-  // after.
-  QWindow *above = QGuiApplication::modalWindow();
-  if (!above && page->window() != tip)
-    above = page->window()->windowHandle();
-  tip->winId();
-  if (QWindow *handle = tip->windowHandle(); handle && handle->transientParent() != above) {
-    const bool shown = tip->isVisible();
-    if (shown)
-      tip->hide(); // a window's blocking is settled when it is shown
-    handle->setTransientParent(above);
-  }
-  tip->show();
-  tip->raise();
+  ComingWindow::of(page->tipWindow, ComingWindow::StandsBesideDialogs)->present();
 }
 
 void CompoundCallController::initialzeIncomingCallNotify() {
@@ -585,7 +585,7 @@ void CompoundCallController::setCloseIncomingCallWinTime() {
 void CompoundCallController::closeTipWindow() {
   tipCloseTimer_.stop();
   if (page && page->tipWindow)
-    page->tipWindow->hide();
+    ComingWindow::of(page->tipWindow, ComingWindow::StandsBesideDialogs)->withdraw();
 }
 
 void CompoundCallController::incomingCallTipOKClicked(QObject *) {
@@ -619,20 +619,22 @@ void CompoundCallController::promptCallEndStatus(qint64 seconds) {
   if (!page || !page->endSheet)
     return;
   CallEndSheet *sheet = page->endSheet;
+  sheet->setWindowTitle(word(QStringLiteral("Call")));
   sheet->text->setText(word(QStringLiteral("Call Ended")));
   sheet->time->setText(durationText(seconds));
-  if (!sheet->isVisible()) {
+  if (!sheet->isVisible() && !ComingWindow::of(sheet)->isWaiting()) {
     if (wndMain && sheet->parentWidget() != wndMain && wndMain->isVisible())
-      sheet->setParent(wndMain, Qt::Sheet);
+      sheet->setParent(wndMain, sheet->windowFlags());
+    // It tells of the end beside the window the user types in, never taking the keys from it.
     if (wndMain && wndMain->isVisible())
-      sheet->show();
+      ComingWindow::of(sheet)->present();
     endSheetTimer_.start();
   }
 }
 
 void CompoundCallController::closeCallEndWindow() {
   if (page && page->endSheet)
-    page->endSheet->hide();
+    ComingWindow::of(page->endSheet)->withdraw();
   NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("enabelBtn"));
 }
 

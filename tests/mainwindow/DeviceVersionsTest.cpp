@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 using namespace signaltest;
@@ -118,7 +119,9 @@ TEST_F(DeviceVersions, TheSimUpdateNoticeShowsChangesAndCloses) {
   ASSERT_EQ(backend->control(QStringLiteral("SimUpdate")).value(0).toBool(), true);
   ASSERT_TRUE(testsupport::waitUntil([&] { return init()->isSimUpdateNoticeVisible(); }));
   EXPECT_EQ(init()->simUpdateNoticeText(), QStringLiteral("Init_labelSimCardUpdate_CheckSmsPPDownloadBegin"));
-  EXPECT_EQ(init()->simCardUpdateSheet()->windowModality(), Qt::WindowModal);
+  // It comes by itself: it blocks nothing and takes no keys.
+  EXPECT_EQ(init()->simCardUpdateSheet()->windowModality(), Qt::NonModal);
+  EXPECT_TRUE(init()->simCardUpdateSheet()->testAttribute(Qt::WA_ShowWithoutActivating));
   ASSERT_TRUE(testsupport::waitUntil(
       [&] { return init()->simUpdateNoticeText() == QLatin1String("Init_labelSimCardUpdate_CheckSmsPPDownloadEnd"); }));
   // A second update while the notice is up: the text is not set back, the closing waits again.
@@ -143,7 +146,9 @@ TEST_F(DeviceVersions, TheSimUpdateNoticeShowsChangesAndCloses) {
   ASSERT_TRUE(testsupport::waitUntil([&] { return !init()->isSimUpdateNoticeVisible(); }));
 }
 
-TEST_F(DeviceVersions, TheNoticeOpensOnTheInnermostSheet) {
+// Over a sheet the user is answering the notice stands above the sheet, belonging to it, so that
+// the sheet does not block it; it no longer opens as a sheet of its own on it.
+TEST_F(DeviceVersions, TheNoticeStandsAboveTheInnermostSheet) {
   buildOffline();
   parts.window->show();
   QDialog outer(parts.window);
@@ -151,7 +156,9 @@ TEST_F(DeviceVersions, TheNoticeOpensOnTheInnermostSheet) {
   outer.show();
   init()->dealWithMsgOfCheckSmsPPDownload(textPackage(7, 35, {}));
   EXPECT_TRUE(init()->isSimUpdateNoticeVisible());
-  EXPECT_EQ(init()->simCardUpdateSheet()->parentWidget(), &outer);
+  ASSERT_NE(init()->simCardUpdateSheet()->windowHandle(), nullptr);
+  EXPECT_EQ(init()->simCardUpdateSheet()->windowHandle()->transientParent(), outer.windowHandle());
+  EXPECT_EQ(init()->simCardUpdateSheet()->windowModality(), Qt::NonModal);
   init()->closeSimcardUpdateWnd();
   // A reply of another type does not count.
   init()->dealWithMsgOfCheckSmsPPDownload(textPackage(7, 35, {}, 0, false, 0));

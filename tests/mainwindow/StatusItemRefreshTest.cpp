@@ -135,6 +135,27 @@ TEST_F(StatusItemRefresh, ReadingAMessageShowsTheOtherKindOrTheConnectionsStillI
   }
 }
 
+// Closed to the tray: a click on the item animating for a new message brings the window back at
+// its Inbox (it turned to the Inbox and left the window hidden).
+TEST_F(StatusItemRefresh, AClickOnTheAnimationBringsTheWindowClosedToTheTrayBackAtItsInbox) {
+  start();
+  QVariantMap mainSettings = config->getConfiguration().value(QStringLiteral("Main")).toMap();
+  mainSettings.insert(QStringLiteral("Main_MinimizeMainWnd_IfClickCloseButton"), true);
+  config->getConfiguration().insert(QStringLiteral("Main"), mainSettings);
+  parts.window->show();
+  ASSERT_FALSE(main()->windowShouldClose());
+  ASSERT_FALSE(parts.window->isVisible()) << "the close button hides the window in the tray";
+  sms->setTypeOfNewSms(2);
+  unreadLeft({kOrdinary}, {});
+  main()->freshStatusViewWhenNewSMSArrive();
+  ASSERT_TRUE(view()->bAnimation());
+  ASSERT_EQ(view()->menu(), nullptr) << "the animation carries the click";
+  parts.tabs->setCurrentIndex(0);
+  view()->mouseUp();
+  EXPECT_TRUE(parts.window->isVisible() && !parts.window->isMinimized()) << "the window stayed in the tray";
+  EXPECT_EQ(parts.tabs->currentIndex(), NSTabViewExt::tabViewItemOfIdentifier(parts.tabs, "SMS"));
+}
+
 TEST_F(StatusItemRefresh, AConnectionChangeKeepsAnAnimationOfUnreadMessagesWhenAskedTo) {
   start();
   sms->setTypeOfNewSms(2);

@@ -5,6 +5,10 @@
 #include <QPushButton>
 
 Sheet::Sheet(QWidget *parent) : QDialog(parent) {
+  // A dialog's frame: its title and a close button, from its first showing on (one shown before
+  // the main window is up would otherwise keep the minimise and maximise buttons).
+  setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) &
+                 ~(Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint));
   setWindowModality(Qt::WindowModal);
   setModal(false);
 }

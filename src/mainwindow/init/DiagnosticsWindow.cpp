@@ -230,11 +230,13 @@ SignalDetailWindow::SignalDetailWindow(QWidget *parent)
   setMinimumWidth(320);
 }
 
-SimCardUpdateSheet::SimCardUpdateSheet(QWidget *parent) : QDialog(parent), labelSimCardUpdate_(new QLabel(this)) {
+// A notice on top that blocks nothing: the device's messages keep arriving, and the user keeps
+// typing where he was.
+SimCardUpdateSheet::SimCardUpdateSheet(QWidget *parent)
+    : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
+      labelSimCardUpdate_(new QLabel(this)) {
   setObjectName(QStringLiteral("wndSimCardUpdate"));
-  // A sheet: modal to its window only, so the device's messages keep arriving.
-  setWindowModality(Qt::WindowModal);
-  setModal(false);
   labelSimCardUpdate_->setObjectName(QStringLiteral("labelSimCardUpdate"));
   labelSimCardUpdate_->setWordWrap(true);
   labelSimCardUpdate_->setMinimumWidth(300);

@@ -2,6 +2,7 @@
 // network updates the SIM, and the diagnostics report sent as a short message.
 #include "AEMessage.h"
 #include "Bundle.h"
+#include "ComingWindow.h"
 #include "ConfigService.h"
 #include "DiagnosticsWindow.h"
 #include "InitController.h"
@@ -32,23 +33,6 @@ QString readSmallText(const QString &path) {
   if (!SafeFile::readRegularFile(path, &bytes, 4096))
     return {};
   return QString::fromUtf8(bytes).trimmed();
-}
-
-// The innermost sheet open on `window`: its visible modal child window, that one's, and so on.
-QWidget *innermostSheetOf(QWidget *window) {
-  QWidget *current = window;
-  for (int depth = 0; current && depth < 64; ++depth) {
-    QWidget *sheet = nullptr;
-    for (QWidget *child : current->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-      if (child->isWindow() && child->isVisible() && child->windowModality() != Qt::NonModal) {
-        sheet = child;
-        break;
-      }
-    if (!sheet)
-      break;
-    current = sheet;
-  }
-  return current;
 }
 } // namespace
 
@@ -137,14 +121,11 @@ void InitController::dealWithMsgOfCheckSmsPPDownload(const Notification &n) {
 
 void InitController::popUpSimcardUpdateWnd() {
   SimCardUpdateSheet *sheet = simCardUpdateSheet();
-  QWidget *host = innermostSheetOf(wndMain);
-  if (host && sheet->parentWidget() != host)
-    sheet->setParent(host, sheet->windowFlags());
   sheet->labelSimCardUpdate_->setText(word(QStringLiteral("Init_labelSimCardUpdate_CheckSmsPPDownloadBegin")));
-  sheet->setWindowModality(Qt::WindowModal);
   sheet->adjustSize();
-  sheet->show();
-  sheet->raise();
+  // The SIM updates by itself: the notice comes without taking the keys or bringing the main
+  // window forward, and stands above a dialog the user is answering, as its time runs meanwhile.
+  ComingWindow::of(sheet, ComingWindow::StandsBesideDialogs)->present();
 }
 
 void InitController::setSimcardUpdateEndWording() {
@@ -155,7 +136,7 @@ void InitController::setSimcardUpdateEndWording() {
 
 void InitController::closeSimcardUpdateWnd() {
   if (wndSimCardUpdate_)
-    wndSimCardUpdate_->hide();
+    ComingWindow::of(wndSimCardUpdate_, ComingWindow::StandsBesideDialogs)->withdraw();
 }
 
 void InitController::selectPCPhonebook() {

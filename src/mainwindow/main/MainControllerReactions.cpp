@@ -1,6 +1,7 @@
 // How the main window follows the device, the SIM and the connection that other controllers
 // publish: the network-card status and the toolbar rules built on it, the removal clean-up, the
 // URL that waits for a connection, the call menu items, the broadcast window and the USSD button.
+#include "ComingWindow.h"
 #include "MainController.h"
 #include "MainFormSwitches.h"
 
@@ -287,13 +288,12 @@ void MainController::setBroadcastMsg(const QString &text) {
     return;
   if (tfdBroadCast_)
     tfdBroadCast_->setText(text);
-  wndBroadcastReport_->show();
-  wndBroadcastReport_->raise();
+  ComingWindow::of(wndBroadcastReport_)->present();
 }
 
 void MainController::broadcastReportOK(QObject *) {
   if (wndBroadcastReport_)
-    wndBroadcastReport_->hide();
+    ComingWindow::of(wndBroadcastReport_)->withdraw();
 }
 
 void MainController::setIsHiddenForUSSDActive(bool hidden) {

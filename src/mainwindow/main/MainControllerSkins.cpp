@@ -103,6 +103,9 @@ void MainController::initializeMiniSkin() {
             mainWindow->move(place.strip.topLeft());
           wndMainPopup->move(place.popup.topLeft());
         }
+        // Titled as the strip is now: when the pop-up was made the window had no title yet, and
+        // the desktop named it after the program's file.
+        wndMainPopup->setWindowTitle(mainWindow->windowTitle());
         wndMainPopup->show();
         wndMainPopup->raise();
       });

@@ -181,6 +181,12 @@ void MainController::gotoSMSUIOfCompleteWnd(QObject *) {
   notifyChangeTabViewItem(QStringLiteral("SMS"));
   if (auto *sms = Neighbourhood::messages())
     sms->GotoInbox();
+  // The click asked to see the new message: a window closed to the tray or minimised comes back
+  // with its Inbox.
+  if (wndCompleteMain_ && appMainWindow() != wndCompleteMain_) {
+    wndFlag_ = 1;
+    centreAndShow(wndCompleteMain_);
+  }
 }
 
 bool MainController::hasNewSMSInPos(int position) {

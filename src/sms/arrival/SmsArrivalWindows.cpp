@@ -1,6 +1,7 @@
 #include "SmsArrivalWindows.h"
 
-#include <QApplication>
+#include "ComingWindow.h"
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -10,7 +11,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTextBrowser>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -27,7 +27,7 @@ QLabel *namedLabel(QWidget *parent, const QString &name) {
 SmsNoteWindow::SmsNoteWindow(QWidget *parent, const QString &name, int parts) : QWidget(parent, kNoteFlags) {
   setObjectName(name);
   // A note comes while the user types elsewhere: it never takes the keyboard by itself.
-  setAttribute(Qt::WA_ShowWithoutActivating);
+  ComingWindow::of(this);
   resize(320, (parts & Content) ? 220 : 150);
   auto *column = new QVBoxLayout(this);
   if (parts & Title) {
@@ -76,81 +76,17 @@ SmsNoteWindow::SmsNoteWindow(QWidget *parent, const QString &name, int parts) : 
 }
 
 void SmsNoteWindow::orderFront() {
-  if (waitsOutModal_) {
-    if (QWidget *modal = blockingModalWindow()) {
-      waitOut(modal);
-      return;
-    }
-  }
-  waitingOutModal_ = false;
-  if (!isVisible())
-    show();
-  // In front, but the keys stay where the user types: a click makes the note the window the keys
-  // go to.
-  raise();
+  // A note over a dialog the user is answering could not be answered: it waits the dialog out.
+  ComingWindow::of(this)->present();
 }
 
 void SmsNoteWindow::orderOut() {
-  waitingOutModal_ = false;
-  hide();
+  ComingWindow::of(this)->withdraw();
 }
 
-void SmsNoteWindow::setWaitsOutModalWindows(bool on) {
-  waitsOutModal_ = on;
-  // The main window hears when a modal window starts and stops blocking it, and with it this note.
-  if (QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr) {
-    if (on)
-      owner->installEventFilter(this);
-    else
-      owner->removeEventFilter(this);
-  }
-}
-
-QWidget *SmsNoteWindow::blockingModalWindow() const {
-  QWidget *modal = QApplication::activeModalWidget();
-  if (!modal || modal == this || !modal->isVisible())
-    return nullptr;
-  if (modal->windowModality() == Qt::ApplicationModal)
-    return modal;
-  // A window-modal window blocks the windows it belongs to, and the notes standing on them.
-  const QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
-  for (const QWidget *p = modal->parentWidget(); p && owner; p = p->parentWidget())
-    if (p->window() == owner)
-      return modal;
-  return nullptr;
-}
-
-void SmsNoteWindow::waitOut(QWidget *modal) {
-  waitingOutModal_ = true;
-  hide();
-  // The modal window's going is heard from the window itself too: the main window tells of its
-  // unblocking only once it is on screen.
-  if (blocker_ != modal) {
-    if (blocker_)
-      blocker_->removeEventFilter(this);
-    blocker_ = modal;
-    modal->installEventFilter(this);
-  }
-}
-
-bool SmsNoteWindow::eventFilter(QObject *watched, QEvent *event) {
-  if (waitsOutModal_) {
-    const bool fromOwner = parentWidget() && watched == parentWidget()->window();
-    if (fromOwner && event->type() == QEvent::WindowBlocked && isVisible()) {
-      // What blocks the main window blocks the note standing on it.
-      if (QWidget *modal = QApplication::activeModalWidget(); modal && modal != this)
-        waitOut(modal);
-    } else if (waitingOutModal_ && ((fromOwner && event->type() == QEvent::WindowUnblocked) ||
-                                    (watched == blocker_ && event->type() == QEvent::Hide))) {
-      // A modal window often closes only to open the next one (progress, then result): the note
-      // looks again once that has settled.
-      QTimer::singleShot(0, this, [this] {
-        if (waitingOutModal_)
-          orderFront();
-      });
-    }
-  }
-  return QWidget::eventFilter(watched, event);
+bool SmsNoteWindow::isWaitingOutModalWindow() const {
+  const auto *rule = findChild<ComingWindow *>(QString(), Qt::FindDirectChildrenOnly);
+  return rule && rule->isWaiting();
 }
 
 void SmsNoteWindow::keyPressEvent(QKeyEvent *event) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPointer>
 #include <QWidget>
 
 class QCheckBox;
@@ -30,10 +29,9 @@ public:
   // types in; a click on it gives it the keys, with its OK focused.
   void orderFront();
   void orderOut();
-  // A note that waits out modal windows: while one blocks it, the note stays hidden and shows
-  // when the block ends, as a note under or over a modal sheet could not be answered.
-  void setWaitsOutModalWindows(bool on);
-  bool isWaitingOutModalWindow() const { return waitingOutModal_; }
+  // Every note waits out a dialog the user is answering (ComingWindow): while one blocks it,
+  // the note stays hidden and shows when the block ends.
+  bool isWaitingOutModalWindow() const;
 
 signals:
   void closedByUser();
@@ -41,14 +39,6 @@ signals:
 protected:
   void closeEvent(QCloseEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
-  bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-  QWidget *blockingModalWindow() const;
-  void waitOut(QWidget *modal);
-  bool waitsOutModal_ = false;
-  bool waitingOutModal_ = false;
-  QPointer<QWidget> blocker_;
 };
 
 // The purchase window: the operator's text, the package list and the five buttons.

@@ -2,6 +2,7 @@
 #include "USSDContrller.h"
 
 #include "Blowfish.h"
+#include "ComingWindow.h"
 #include "ConfigService.h"
 #include "ConnectionNeighbour.h"
 #include "MainWindowNeighbour.h"
@@ -13,6 +14,7 @@
 #include "WordGlobe.h"
 
 #include <QDebug>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -47,8 +49,10 @@ void USSDContrller::buildWindows() {
     popUpUssdWnd = popup;
   }
   if (!wndUssdTimeOutPopup_) {
-    auto *window = new QWidget(nullptr, Qt::Tool);
+    // A dialog of its own: Return answers its OK and Escape closes it, once the user has it.
+    auto *window = new QDialog(nullptr, Qt::Tool);
     window->setObjectName(QStringLiteral("wndUssdTimeOutPopup"));
+    connect(window, &QDialog::rejected, this, [this] { closeUssdTimeOutWndPopup(); });
     auto *layout = new QVBoxLayout(window);
     tfdUssdTimeOutInfo_ = new QLabel(window);
     tfdUssdTimeOutInfo_->setObjectName(QStringLiteral("tfdUssdTimeOutInfo"));
@@ -56,6 +60,7 @@ void USSDContrller::buildWindows() {
     layout->addWidget(tfdUssdTimeOutInfo_);
     btnUssdTimeOutOK_ = new QPushButton(window);
     btnUssdTimeOutOK_->setObjectName(QStringLiteral("btnUssdTimeOutOK"));
+    btnUssdTimeOutOK_->setDefault(true);
     connect(btnUssdTimeOutOK_, &QPushButton::clicked, this, [this] { closeUssdTimeOutWndPopup(); });
     layout->addWidget(btnUssdTimeOutOK_, 0, Qt::AlignRight);
     window->resize(300, 120);
@@ -233,21 +238,20 @@ void USSDContrller::openUssdTimeOutWndPopup() {
   if (tfdUssdTimeOutInfo_)
     tfdUssdTimeOutInfo_->setText(
         Map_Name_Item_of_IndexString(QStringLiteral("USSD_tfdUssdTimeOutInfo_WarningContent")));
-  // The notice belongs to the window it speaks of: a dialog kept above that window that takes
-  // the keys, so a click on the window does not bury it (it stays the controller's own: the
-  // window may go before it).
+  // The notice belongs to the window it speaks of: a dialog kept above that window, so a click
+  // on the window does not bury it (it stays the controller's own: the window may go before it).
+  // It comes after a wait, while the user may type elsewhere: it leaves the keys where they are
+  // until it is clicked, and then its OK has them.
   if (wndUssdTimeOutPopup_->windowType() != Qt::Dialog)
     wndUssdTimeOutPopup_->setWindowFlags(Qt::Dialog);
   WindowManners::belongToOwner(wndUssdTimeOutPopup_);
   wndUssdTimeOutPopup_->setWindowTitle(Map_Name_Item_of_IndexString(QStringLiteral("USSD")));
-  wndUssdTimeOutPopup_->show();
-  wndUssdTimeOutPopup_->raise();
-  wndUssdTimeOutPopup_->activateWindow();
   if (btnUssdTimeOutOK_)
     btnUssdTimeOutOK_->setFocus(Qt::OtherFocusReason);
+  ComingWindow::of(wndUssdTimeOutPopup_)->present();
 }
 
 void USSDContrller::closeUssdTimeOutWndPopup(QObject *) {
   if (wndUssdTimeOutPopup_)
-    wndUssdTimeOutPopup_->hide();
+    ComingWindow::of(wndUssdTimeOutPopup_)->withdraw();
 }

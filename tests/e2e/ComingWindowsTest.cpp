@@ -1,0 +1,513 @@
+// Windows that come by themselves (a call's tip, the "Call Ended" note, message notes) in the
+// real program on an X server with openbox on its defaults: they never take the keys from the
+// window the user types in, never stand unanswerable over a dialog the user is answering, and a
+// call can be answered from its tip whatever is open. Skips where those programs are not
+// installed (tools/install-deps.sh installs them).
+#include "Plist.h"
+#include "ProgramRun.h"
+#include "TestSupport.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QThread>
+#include <functional>
+#include <gtest/gtest.h>
+
+// A named namespace: the unity build joins this file with the other window tests.
+namespace comingwindows {
+
+struct ToolRun {
+  bool ok = false;
+  QString out;
+  bool xError = false;
+};
+
+ToolRun runTool(const QString &display, const QString &tool, const QStringList &args) {
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("DISPLAY", display);
+  p.setProcessEnvironment(env);
+  p.start(tool, args);
+  if (!p.waitForFinished(10000)) {
+    p.kill();
+    p.waitForFinished();
+    return {};
+  }
+  return {p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0,
+          QString::fromLocal8Bit(p.readAllStandardOutput()), p.readAllStandardError().contains("X Error")};
+}
+
+void stop(QProcess &p) {
+  if (p.state() == QProcess::NotRunning)
+    return;
+  p.terminate();
+  if (!p.waitForFinished(10000)) {
+    p.kill();
+    p.waitForFinished();
+  }
+}
+
+// One caller of the simulated modem: its number and state (0 active, 4 incoming).
+struct Caller {
+  QString number;
+  int state = -1;
+};
+
+class ComingWindowsTest : public ProgramRun {
+protected:
+  QString display;
+  QProcess xserver, windowManager, app;
+
+  void SetUp() override {
+    if (!QDBusConnection::sessionBus().isConnected())
+      GTEST_SKIP() << "no session bus";
+    for (const char *tool : {"Xvfb", "openbox", "xdotool", "xwininfo", "xprop"})
+      if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+        GTEST_SKIP() << tool << " is not installed";
+    xserver.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x900x24", "-nolisten", "tcp"});
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return xserver.canReadLine() || xserver.state() == QProcess::NotRunning; }));
+    const QByteArray number = xserver.readLine().trimmed();
+    ASSERT_FALSE(number.isEmpty()) << "Xvfb named no display";
+    display = ":" + QString::fromLatin1(number);
+    // openbox on its own defaults: an empty settings folder keeps the user's out.
+    QDir().mkpath(home.filePath("config"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    windowManager.setProcessEnvironment(env);
+    windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    windowManager.start("openbox", {"--sm-disable"});
+    const bool took = testsupport::waitUntil(
+        [&] {
+          return windowManager.state() == QProcess::NotRunning ||
+                 run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
+        },
+        2 * testsupport::kBusyCeilingMs);
+    ASSERT_TRUE(took && windowManager.state() != QProcess::NotRunning) << "openbox did not take the screen";
+    QDir().mkpath(home.filePath("ModemList"));
+  }
+
+  void TearDown() override {
+    stop(app);
+    stop(windowManager);
+    stop(xserver);
+  }
+
+  QString run(const QString &tool, const QStringList &args) const {
+    const ToolRun ran = runTool(display, tool, args);
+    return ran.ok ? ran.out : QString();
+  }
+  // A search meeting a window that goes away meanwhile is walked again.
+  QStringList searchWindows(const QStringList &args) const {
+    for (int walk = 0;; ++walk) {
+      const ToolRun ran = runTool(display, "xdotool", QStringList{"search"} + args);
+      if (ran.ok)
+        return ran.out.split('\n', Qt::SkipEmptyParts);
+      if (!ran.xError || walk == 9)
+        return {};
+      QThread::msleep(20);
+    }
+  }
+  QStringList shownWindows(const QString &title) const { return searchWindows({"--onlyvisible", "--name", title}); }
+  bool viewable(const QString &id) const { return run("xwininfo", {"-id", id}).contains("IsViewable"); }
+  QString activeWindow() const { return run("xdotool", {"getactivewindow"}).trimmed(); }
+  QRect screenRect(const QString &id) const {
+    const QString info = run("xwininfo", {"-id", id});
+    const auto read = [&](const char *what) {
+      const auto m = QRegularExpression(QStringLiteral("%1:\\s*(-?\\d+)").arg(QLatin1String(what))).match(info);
+      return m.hasMatch() ? m.captured(1).toInt() : -10000;
+    };
+    return {read("Absolute upper-left X"), read("Absolute upper-left Y"), read("Width"), read("Height")};
+  }
+  // A click as the hand makes it: the pointer moves there, then presses. Notes come at one place,
+  // one above the other: where the pointer is there already (a move there would wait for a motion
+  // that never comes), it only presses.
+  void clickAt(const QPoint &at) const {
+    const QString here = run("xdotool", {"getmouselocation"});
+    if (here.startsWith(QStringLiteral("x:%1 y:%2 ").arg(at.x()).arg(at.y())))
+      run("xdotool", {"click", "1"});
+    else
+      run("xdotool", {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+  }
+  void type(const QString &text) const { run("xdotool", {"type", "--delay", "40", text}); }
+  void key(const char *keys) const { run("xdotool", {"key", QLatin1String(keys)}); }
+  void activate(const QString &id) const {
+    run("xdotool", {"windowactivate", "--sync", id});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return activeWindow() == id; }));
+  }
+  // The program's windows from the bottom of the stack to its top, as the window manager keeps
+  // them.
+  QStringList stacking() const {
+    const QString out = run("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
+    QStringList ids;
+    for (const auto &m : QRegularExpression("0x[0-9a-f]+").globalMatch(out))
+      ids << QString::number(m.captured(0).toULongLong(nullptr, 16));
+    return ids;
+  }
+
+  QDBusMessage simulator(const char *method, const QVariantList &args = {}) const {
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(be, "/Simulator", "org.qel.vArivevorer.Simulator", QLatin1String(method));
+    call.setArguments(args);
+    return QDBusConnection::sessionBus().call(call, QDBus::Block, 10000);
+  }
+  QList<Caller> callers() const {
+    QList<Caller> out;
+    const QDBusMessage reply = simulator("Callers");
+    if (reply.type() != QDBusMessage::ReplyMessage)
+      return out;
+    const QDBusArgument arg = reply.arguments().value(0).value<QDBusArgument>();
+    arg.beginArray();
+    while (!arg.atEnd()) {
+      int id = 0, direction = 0;
+      Caller c;
+      arg.beginStructure();
+      arg >> id >> direction >> c.state >> c.number;
+      arg.endStructure();
+      out << c;
+    }
+    arg.endArray();
+    return out;
+  }
+  QString sentText() const {
+    QVariant requests;
+    Plist::fromData(simulator("SentSms").arguments().value(0).toString().toUtf8(), &requests);
+    return requests.toList().value(0).toMap().value("text").toString();
+  }
+
+  // Starts the program with the message editor open; its window once the modem takes messages
+  // (the first arrival's note is answered by a click).
+  QString startWithEditor(const QProcessEnvironment &extra = {}) {
+    QProcessEnvironment env = programEnvironment();
+    env.insert("QEL_MODEMLIST_DIR", home.filePath("ModemList"));
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("DISPLAY", display);
+    env.remove("WAYLAND_DISPLAY");
+    env.insert("QEL_START_ACTION", "newMessage");
+    for (const QString &k : extra.keys())
+      env.insert(k, extra.value(k));
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    app.start(program());
+    QString editor;
+    if (!testsupport::waitUntil([&] { return !(editor = shownWindows("^New Message$").value(0)).isEmpty(); }))
+      return {};
+    if (!testsupport::waitUntil([&] {
+          return simulator("DeliverSms", {"+15550101", "before the letters", -1}).arguments().value(0).toInt() > 0;
+        }))
+      return {};
+    QString note;
+    if (!testsupport::waitUntil([&] { return !(note = shownWindows("^Message received$").value(0)).isEmpty(); }))
+      return {};
+    clickAt(screenRect(note).bottomRight() - QPoint(50, 24));
+    if (!testsupport::waitUntil([&] { return !viewable(note); }))
+      return {};
+    return editor;
+  }
+  QString mainWindow() const { return shownWindows("^Connection Manager$").value(0); }
+  // The dialog the user was given: the active window once it is neither of these. Beside a busy
+  // suite the keys that open it can take long to be read: twice the usual ceiling.
+  QString dialogBesides(const QStringList &others) const {
+    QString id;
+    testsupport::waitUntil(
+        [&] {
+          id = activeWindow();
+          return !id.isEmpty() && !others.contains(id) && viewable(id);
+        },
+        2 * testsupport::kBusyCeilingMs);
+    return others.contains(id) ? QString() : id;
+  }
+  // The tip of a ringing call (the "Call Ended" note has the same title and is lower).
+  QString callTip() const {
+    for (const QString &id : shownWindows("^Call$"))
+      if (screenRect(id).height() > 90)
+        return id;
+    return {};
+  }
+};
+
+// The notes a report, a class-0 message and a broadcast bring, by their titles; the class-0 one
+// is the tall one of the message notes.
+struct NoteKind {
+  const char *what;
+  const char *title;
+  bool tallOnly;
+};
+const NoteKind kNotes[] = {{"a delivery report", "^Delivery Reports$", false},
+                           {"a class-0 message", "^Message received$", true},
+                           {"a broadcast", "^Broadcast message$", false}};
+
+// A call rings and its caller hangs up while the user types a message: every letter lands in the
+// editor, which stays above the main window and keeps the keys; the tip and the "Call Ended" note
+// come beside it (the note titled so that its title fits) and go. The call used to pull the main
+// window over the editor and the note took the keys for its two seconds.
+TEST_F(ComingWindowsTest, TypingWhileACallRingsAndEndsStaysInTheEditor) {
+  const QString editor = startWithEditor();
+  ASSERT_FALSE(editor.isEmpty()) << "no editor, or the modem took no message";
+  const QString main = mainWindow();
+  ASSERT_FALSE(main.isEmpty());
+  activate(editor);
+  type("+15550100");
+  key("Tab");
+  QString typed;
+  const auto typeOn = [&](const QString &text) {
+    type(text);
+    typed += text;
+  };
+  typeOn("Before the call ");
+  ASSERT_TRUE(simulator("Ring", {"+15550177"}).arguments().value(0).toBool());
+  QString tip;
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !(tip = callTip()).isEmpty(); })) << "the ringing call showed no tip";
+  EXPECT_EQ(activeWindow(), editor) << "the ringing call took the keys";
+  typeOn("while it rings ");
+  ASSERT_TRUE(simulator("RemoteHangup", {0}).arguments().value(0).toBool());
+  QString ended;
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    for (const QString &id : shownWindows("^Call$"))
+      if (id != tip && viewable(id))
+        ended = id;
+    return !ended.isEmpty();
+  })) << "no \"Call Ended\" note";
+  EXPECT_EQ(activeWindow(), editor) << "the \"Call Ended\" note took the keys";
+  typeOn("and after it ended.");
+  EXPECT_TRUE(testsupport::waitUntil([&] { return !viewable(ended) && !viewable(tip); }));
+  EXPECT_EQ(activeWindow(), editor);
+  // The editor is still above the main window.
+  const QStringList order = stacking();
+  const auto editorAt = order.indexOf(QString::number(editor.toULongLong()));
+  const auto mainAt = order.indexOf(QString::number(main.toULongLong()));
+  EXPECT_GT(editorAt, mainAt) << "the main window came over the editor";
+
+  activate(editor);
+  key("Tab");
+  key("space");
+  QString sent;
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !(sent = sentText()).isEmpty(); })) << "nothing was sent";
+  EXPECT_EQ(sent, typed);
+}
+
+// A delivery report, a class-0 message and a broadcast arrive while the user answers the quit
+// question, while the "Sending..." sheet is up and while a send's result is open: each note is
+// made but waits (it used to stand over the dialog, where its OK did nothing), and once the
+// dialog is answered each note is there and goes with a click on its OK. A fresh run for each
+// dialog, so that each note's window is made by the arrival.
+TEST_F(ComingWindowsTest, NotesThatComeWhileADialogIsOpenAreEachAnsweredByAClick) {
+  struct Round {
+    const char *what;
+    // Opens the dialog from the editor with its text typed; returns it.
+    std::function<QString(const QString &editor, const QString &main)> open;
+    // Answers it.
+    std::function<void(const QString &dialog)> answer;
+  };
+  QString main;
+  // The send's result, once the send failed: the editor has gone (its text kept as a draft) and
+  // the result is the window with the keys.
+  const auto result = [&] {
+    QString id;
+    testsupport::waitUntil(
+        [&] {
+          id = activeWindow();
+          return shownWindows("^New Message$").isEmpty() && !id.isEmpty() && id != main && viewable(id);
+        },
+        2 * testsupport::kBusyCeilingMs);
+    return id == main ? QString() : id;
+  };
+  const Round rounds[] = {
+      {"the quit question",
+       [&](const QString &editor, const QString &) {
+         key("ctrl+q");
+         return dialogBesides({editor, main});
+       },
+       [&](const QString &) { key("Escape"); }},
+      {"the sending sheet",
+       [&](const QString &editor, const QString &) {
+         simulator("SetSendsUnanswered", {true});
+         key("Tab");
+         key("space");
+         return dialogBesides({editor, main});
+       },
+       // The held send is answered as failed; the result that follows is answered too.
+       [&](const QString &) {
+         simulator("SetSendsUnanswered", {false});
+         const QString shown = result();
+         ASSERT_FALSE(shown.isEmpty()) << "no send result";
+         key("Return");
+         ASSERT_TRUE(testsupport::waitUntil([&] { return !viewable(shown); }));
+       }},
+      {"the send's result",
+       [&](const QString &, const QString &) {
+         simulator("SetSmsSendResult", {false});
+         key("Tab");
+         key("space");
+         return result();
+       },
+       [&](const QString &) { key("Return"); }},
+  };
+  for (const Round &round : rounds) {
+    SCOPED_TRACE(round.what);
+    stop(app);
+    const QString editor = startWithEditor();
+    ASSERT_FALSE(editor.isEmpty()) << "no editor, or the modem took no message";
+    main = mainWindow();
+    activate(editor);
+    type("+15550100");
+    key("Tab");
+    type("a message");
+    const QString dialog = round.open(editor, main);
+    ASSERT_FALSE(dialog.isEmpty()) << "the dialog did not open";
+    const QString dialogName = run("xdotool", {"getwindowname", dialog}).trimmed();
+    SCOPED_TRACE("the dialog: " + dialogName.toStdString());
+    simulator("DeliverReport", {"+15550100", 1});
+    simulator("DeliverClass0", {"+15550103", "flash news"});
+    simulator("Broadcast", {"+4930", "cell news"});
+    // Each note's window is made as its arrival is taken; one on screen over the dialog would at
+    // least have to answer a click.
+    const auto made = [&](const NoteKind &kind) -> QString {
+      for (const QString &id : searchWindows({"--name", QLatin1String(kind.title)}))
+        if ((!kind.tallOnly || screenRect(id).height() > 200) && id != dialog)
+          return id;
+      return {};
+    };
+    QStringList notes;
+    for (const NoteKind &kind : kNotes) {
+      SCOPED_TRACE(kind.what);
+      QString id;
+      ASSERT_TRUE(testsupport::waitUntil([&] { return !(id = made(kind)).isEmpty(); })) << "no note was made";
+      notes << id;
+      if (viewable(id)) {
+        clickAt(screenRect(id).bottomRight() - QPoint(50, 24));
+        EXPECT_TRUE(testsupport::waitUntil([&] { return !viewable(id); }))
+            << "a note stood over \"" << dialogName.toStdString() << "\" and did not answer a click";
+      }
+    }
+    EXPECT_TRUE(viewable(dialog)) << "the dialog went by itself";
+    round.answer(dialog);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !viewable(dialog); }));
+    // They come where notes come, one above the other: the user answers the one on top first.
+    for (const QString &id : notes)
+      ASSERT_TRUE(testsupport::waitUntil([&] { return viewable(id); })) << "a note did not come after the dialog";
+    while (!notes.isEmpty()) {
+      const QStringList order = stacking();
+      QString top = notes.first();
+      for (const QString &id : notes)
+        if (order.indexOf(QString::number(id.toULongLong())) > order.indexOf(QString::number(top.toULongLong())))
+          top = id;
+      SCOPED_TRACE(run("xdotool", {"getwindowname", top}).trimmed().toStdString());
+      clickAt(screenRect(top).bottomRight() - QPoint(50, 24));
+      EXPECT_TRUE(testsupport::waitUntil([&] { return !viewable(top); })) << "a click on OK did not answer the note";
+      notes.removeAll(top);
+    }
+  }
+}
+
+// The first call of a run rings while the user answers a question: the tip offers Answer and
+// Hang up above the question, and its Answer answers the call (it used to do nothing for the
+// first call of each run).
+TEST_F(ComingWindowsTest, TheFirstCallOfARunIsAnsweredFromItsTipOverAQuestion) {
+  const QString editor = startWithEditor();
+  ASSERT_FALSE(editor.isEmpty()) << "no editor, or the modem took no message";
+  const QString main = mainWindow();
+  activate(editor);
+  type("+15550100");
+  key("Tab");
+  type("a message");
+  key("ctrl+q");
+  const QString question = dialogBesides({editor, main});
+  ASSERT_FALSE(question.isEmpty()) << "no quit question";
+  ASSERT_TRUE(simulator("Ring", {"+15550177"}).arguments().value(0).toBool());
+  QString tip;
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !(tip = callTip()).isEmpty(); })) << "no tip";
+  EXPECT_EQ(activeWindow(), question) << "the tip took the keys from the question";
+  // Answer is the left one of the tip's three buttons along its bottom.
+  const QRect r = screenRect(tip);
+  clickAt({r.left() + r.width() / 6, r.bottom() - 20});
+  EXPECT_TRUE(testsupport::waitUntil([&] {
+    const QList<Caller> now = callers();
+    return now.size() == 1 && now.first().number == "+15550177" && now.first().state == 0;
+  })) << "the tip's Answer did not answer the call";
+  EXPECT_TRUE(viewable(question)) << "the question stays for the user";
+  simulator("RemoteHangup", {0});
+  ASSERT_TRUE(testsupport::waitUntil([&] { return callers().isEmpty(); }));
+  key("Escape");
+}
+
+// The ruvoz window with the web engine on and software OpenGL (its band holds a web view, which
+// switches the window to drawing with OpenGL): a call answered from its tip while the window is
+// minimised, then a waiting call's tip over the window, which goes on drawing (its call timer
+// moves). The tip used to be a tool window inside the main window, and froze its drawing.
+TEST_F(ComingWindowsTest, TheRuvozWindowStillDrawsWhileAWaitingCallsTipIsUp) {
+  for (const char *tool : {"import"})
+    if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+      GTEST_SKIP() << tool << " is not installed";
+  const QString modemList = home.filePath("ModemList");
+  QDir(modemList).removeRecursively();
+  const std::function<void(const QString &, const QString &)> copy = [&](const QString &from, const QString &to) {
+    QDir().mkpath(to);
+    for (const QFileInfo &entry : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+      if (entry.isDir())
+        copy(entry.filePath(), to + "/" + entry.fileName());
+      else
+        QFile::copy(entry.filePath(), to + "/" + entry.fileName());
+    }
+  };
+  copy(testsupport::buildBundlePath() + "/Resources/ModemList", modemList);
+  QVariantMap settings;
+  ASSERT_TRUE(Plist::readDictionary(modemList + "/settings.plist", &settings));
+  QVariantMap ui = settings.value("UIConfig").toMap();
+  ui.insert("RuvozUI", true);
+  settings.insert("UIConfig", ui);
+  QFile::remove(modemList + "/settings.plist");
+  ASSERT_TRUE(Plist::writeFile(modemList + "/settings.plist", settings));
+  QProcessEnvironment env = programEnvironment();
+  env.insert("QEL_MODEMLIST_DIR", modemList);
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  env.insert("DISPLAY", display);
+  env.insert("LIBGL_ALWAYS_SOFTWARE", "1");
+  env.insert("QEL_WEBENGINE", "1");
+  // The call page, whose timer moves, beside the band's web view.
+  env.insert("QEL_START_PAGE", "Call");
+  env.remove("WAYLAND_DISPLAY");
+  app.setProcessEnvironment(env);
+  app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  app.start(program());
+  QString main;
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !(main = mainWindow()).isEmpty() && viewable(main); }, 30000));
+  const QString shot = home.filePath("main.png");
+  const auto picture = [&] {
+    QFile::remove(shot);
+    run("import", {"-window", main, shot});
+    return QImage(shot);
+  };
+  // The first call rings with the window away: answered from its tip.
+  run("xdotool", {"windowminimize", "--sync", main});
+  ASSERT_TRUE(testsupport::waitUntil([&] { return simulator("Ring", {"+15550177"}).arguments().value(0).toBool(); }));
+  QString tip;
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !(tip = callTip()).isEmpty(); })) << "no tip";
+  const QRect r = screenRect(tip);
+  clickAt({r.left() + r.width() / 6, r.bottom() - 20});
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    const QList<Caller> now = callers();
+    return now.size() == 1 && now.first().state == 0;
+  })) << "the call was not answered";
+  activate(main);
+  // The second caller waits: its tip comes over the main window, which goes on drawing.
+  ASSERT_TRUE(simulator("Ring", {"+15550188"}).arguments().value(0).toBool());
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !(tip = callTip()).isEmpty(); })) << "no tip for the waiting call";
+  const QImage before = picture();
+  ASSERT_FALSE(before.isNull());
+  EXPECT_TRUE(testsupport::waitUntil([&] { return picture() != before; })) << "the main window stopped drawing";
+  simulator("RemoteHangup", {0});
+}
+
+} // namespace comingwindows
