@@ -1,5 +1,6 @@
 #include "WordingHost.h"
 
+#include "TextFormats.h"
 #include "WordGlobe.h"
 
 #include <QCoreApplication>
@@ -23,4 +24,8 @@ WordingHost *WordingHost::shared() {
 
 QString WordingHost::getLanguageString(const QString &key) {
   return Map_Name_Item_of_IndexString(key);
+}
+
+QString WordingHost::dateTimeText(const QDateTime &moment) {
+  return moment.isValid() ? systemDateTimeString(moment) : QString();
 }
