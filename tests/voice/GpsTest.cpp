@@ -5,6 +5,7 @@
 #include "ServicesFixture.h"
 #include "WordGlobe.h"
 
+#include <QScopeGuard>
 #include <QtEndian>
 
 namespace {
@@ -162,7 +163,13 @@ TEST_F(GpsPage, FiguresThatCannotBeAPlaceOrASpeedShowAsNothing) {
     EXPECT_EQ(gps->page->velocity->text(), c.speed);
     EXPECT_EQ(gps->page->heading->text(), c.heading);
   }
-  const QString english = WordGlobe::currentTokenListPath();
+  const QString before = WordGlobe::currentTokenListPath();
+  const auto restore = qScopeGuard([before] {
+    if (before.isEmpty())
+      WordGlobe::reset();
+    else
+      Word_Globe_Init(before);
+  });
   ASSERT_TRUE(Word_Globe_Init(testsupport::sourcePath(QStringLiteral("resources/German.lproj/LanguageTokenList.txt"))));
   gps->dealWithMsgOfGPSPOSITION(
       notificationOf(2048, 144, 1, 0, position(2, "52.5200 N", "13.4050 E", "34.0", "0.8", "1.5", "270.5")));
@@ -171,7 +178,6 @@ TEST_F(GpsPage, FiguresThatCannotBeAPlaceOrASpeedShowAsNothing) {
   EXPECT_EQ(gps->page->altitude->text(), QStringLiteral("34,0"));
   EXPECT_TRUE(gps->page->velocity->text().startsWith(QStringLiteral("0,8 kn")));
   EXPECT_EQ(gps->page->heading->text(), "270,5" + deg);
-  Word_Globe_Init(english);
 }
 
 class GpsRoad : public ModemWindowFixture {};

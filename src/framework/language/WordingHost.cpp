@@ -27,5 +27,13 @@ QString WordingHost::getLanguageString(const QString &key) {
 }
 
 QString WordingHost::dateTimeText(const QDateTime &moment) {
-  return moment.isValid() ? systemDateTimeString(moment) : QString();
+  if (!moment.isValid())
+    return {};
+  // The tables' date style without the seconds: the lists that ask are narrow.
+  const QLocale locale = dateLocale();
+  const QDateTime local = moment.toLocalTime();
+  QString timeFormat = locale.timeFormat(QLocale::ShortFormat);
+  timeFormat.remove(QStringLiteral(":ss")); // the C locale's short time has them
+  return locale.toString(local.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+         locale.toString(local.time(), timeFormat);
 }
