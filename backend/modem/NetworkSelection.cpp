@@ -140,6 +140,9 @@ void install(SimulatedModem &modem) {
   });
   modem.on(kSelMajor, kSearchMinor, [&modem](const UIMsg &m) {
     setSelection(modem, QStringLiteral("Searches"), selection(modem).value(QStringLiteral("Searches")).toInt() + 1);
+    // A search names the kind of network it looks for; the modem keeps it as its search mode.
+    if (m.dataLength >= 4)
+      setSelection(modem, QStringLiteral("SearchMode"), int(Payload::u32At(m, 0)));
     const QVariant list = modem.scenario().value(QStringLiteral("NetworkList"));
     if (!list.isValid() || !modem.isPlugged())
       modem.send(kSelMajor, kSearchMinor, 1, kFail, {}, m.moduleId);

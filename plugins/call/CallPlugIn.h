@@ -43,6 +43,11 @@ protected:
     auto *host = qobject_cast<WordingHostInterface *>(wording_.data());
     return host ? host->getLanguageString(QLatin1String(key)) : QString::fromLatin1(key);
   }
+  // A moment as the program's tables write it; ISO where the host writes no dates.
+  QString dateText(const QDateTime &moment) const {
+    auto *host = qobject_cast<DateHostInterface *>(wording_.data());
+    return host ? host->dateTimeText(moment) : moment.toLocalTime().toString(Qt::ISODate);
+  }
   // Calls `reword` now and after every language switch, so the view's texts follow the switch.
   void wordNowAndOnSwitch(std::function<void()> reword) {
     reword();

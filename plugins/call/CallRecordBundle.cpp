@@ -128,10 +128,8 @@ private:
     // cut at its end is no date.
     return QStringLiteral("%1  %2\n%3  %4")
         .arg(mark, record.value(QStringLiteral("mobilephone")).toString(),
-             record.value(QStringLiteral("date"))
-                 .toDateTime()
-                 .toLocalTime()
-                 .toString(QStringLiteral("yyyy-MM-dd HH:mm")),
+             // As the log's table writes it, in the style of the window's language.
+             dateText(record.value(QStringLiteral("date")).toDateTime()),
              record.value(QStringLiteral("calltime")).toString());
   }
 

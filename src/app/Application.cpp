@@ -31,6 +31,7 @@
 #include <QMainWindow>
 #include <QPainter>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QThread>
@@ -39,6 +40,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -109,7 +112,41 @@ bool Application::claimSingleInstance() {
   otherInstance_ = link_->connection().isConnected();
   if (otherInstance_)
     ReopenService::askRunningInstance(BusNames::uiBusName());
+  else
+    std::fprintf(stderr, "%s\n", qPrintable(sessionBusRefusal(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"))));
   return false;
+}
+
+// Why the session bus could not be used, as the user can act on it. A bus of another user (root
+// under sudo -E, keeping the desktop user's address) refuses whoever is not that user: that is
+// said, not the bus library's own words.
+QString Application::sessionBusRefusal(const QString &address) {
+  static const QRegularExpression socketPath(QStringLiteral("(?:^|;)unix:(?:[^;]*,)?path=([^,;]+)"));
+  const QRegularExpressionMatch found = socketPath.match(address);
+  const auto nameOf = [](uint uid) {
+    struct passwd entry {};
+    struct passwd *result = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(uid_t(uid), &entry, buffer, sizeof buffer, &result) == 0 && result && result->pw_name)
+      return QString::fromLocal8Bit(result->pw_name);
+    return QString::number(uid);
+  };
+  const uint me = uint(::geteuid());
+  if (found.hasMatch()) {
+    struct stat st {};
+    const QByteArray path = QFile::encodeName(found.captured(1));
+    if (::stat(path.constData(), &st) == 0 && uint(st.st_uid) != me)
+      return QStringLiteral("connection-manager: the desktop session's message bus belongs to %1, and this run is "
+                            "%2: %2 cannot use %1's bus. Start the program as %1, without sudo.")
+          .arg(nameOf(uint(st.st_uid)), nameOf(me));
+  }
+  if (address.isEmpty())
+    return QStringLiteral("connection-manager: there is no desktop session's message bus here (no "
+                          "DBUS_SESSION_BUS_ADDRESS). Start the program from within a desktop session, or under "
+                          "dbus-run-session.");
+  return QStringLiteral("connection-manager: the desktop session's message bus at %1 cannot be reached. Start the "
+                        "program from within a desktop session, or under dbus-run-session.")
+      .arg(address);
 }
 
 void Application::openWindowOnReopen(std::function<void()> open) {

@@ -27,6 +27,8 @@ public:
   // False when another instance owns the program's name (the caller exits 0) or there is no bus.
   bool claimSingleInstance();
   bool otherInstanceRunning() const { return otherInstance_; }
+  // What the user is told when the session bus at `address` cannot be used (the line on stderr).
+  static QString sessionBusRefusal(const QString &address);
   // Until the window exists, a second launch's reopen request runs `open` (once).
   void openWindowOnReopen(std::function<void()> open);
   void start();

@@ -101,6 +101,8 @@ void buildMenus(QMenuBar *bar, MainController *main, InitController *init, Setti
   on(addItem(file, "Close"), [main] { main->windowShouldClose(nullptr); });
 
   // The edit commands act on the text field that has the focus; the items follow what it can do.
+  // One item per command: a "Clear" beside "Delete" did the same, and reads "Löschen" twice in
+  // German.
   QMenu *edit = addMenu(bar, "Edit");
   const struct {
     const char *title;
@@ -111,7 +113,6 @@ void buildMenus(QMenuBar *bar, MainController *main, InitController *init, Setti
                    {"Cut", MenuKeys::EditCommand::Cut, QKeySequence::Cut},
                    {"Copy", MenuKeys::EditCommand::Copy, QKeySequence::Copy},
                    {"Paste", MenuKeys::EditCommand::Paste, QKeySequence::Paste},
-                   {"Clear", MenuKeys::EditCommand::Delete, QKeySequence::UnknownKey},
                    {"Delete", MenuKeys::EditCommand::Delete, QKeySequence::Delete},
                    {"Select All", MenuKeys::EditCommand::SelectAll, QKeySequence::SelectAll}};
   for (const auto &editItem : editItems) {

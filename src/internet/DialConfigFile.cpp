@@ -10,6 +10,16 @@
 
 namespace DialConfigFile {
 
+namespace {
+QVariantList profilesOf(const QVariant &loaded) {
+  QVariantList profiles;
+  for (const QVariant &entry : loaded.toList())
+    if (entry.typeId() == QMetaType::QVariantMap)
+      profiles << entry;
+  return profiles;
+}
+} // namespace
+
 QString path() {
   ConfigManager *config = ConfigManager::sharedConfigManager();
   return config ? config->configFilePathOfKey(kCMDialConfigFile) : QString();
@@ -18,7 +28,16 @@ QString path() {
 QVariantList read(QString *setAside) {
   const QString file = path();
   QVariant loaded;
-  if (file.isEmpty() || !QFileInfo::exists(file))
+  if (file.isEmpty()) {
+    // No settings folder for this run: the shipped profiles, read only, rather than none (a
+    // connect would otherwise dial with an empty APN).
+    ConfigManager *config = ConfigManager::sharedConfigManager();
+    const QString shipped = config ? config->shippedFilePathOfKey(kCMDialConfigFile) : QString();
+    if (shipped.isEmpty() || !Plist::readFile(shipped, &loaded) || loaded.typeId() != QMetaType::QVariantList)
+      return {};
+    return profilesOf(loaded);
+  }
+  if (!QFileInfo::exists(file))
     return {};
   if (!Plist::readFile(file, &loaded) || loaded.typeId() != QMetaType::QVariantList) {
     const QString aside = file + QStringLiteral(".unreadable-") +
@@ -32,11 +51,7 @@ QVariantList read(QString *setAside) {
     }
     return {};
   }
-  QVariantList profiles;
-  for (const QVariant &entry : loaded.toList())
-    if (entry.typeId() == QMetaType::QVariantMap)
-      profiles << entry;
-  return profiles;
+  return profilesOf(loaded);
 }
 
 bool write(const QVariantList &profiles) {

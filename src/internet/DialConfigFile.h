@@ -10,7 +10,8 @@ namespace DialConfigFile {
 QString path();
 // The profiles of the file; entries that are not dictionaries are dropped. A file that exists
 // but cannot be read is renamed aside (its new path in `setAside`) so that no later save
-// overwrites what the user may still recover; the answer is then an empty list.
+// overwrites what the user may still recover; the answer is then an empty list. A run with no
+// settings folder reads the shipped profiles (and writes none).
 QVariantList read(QString *setAside = nullptr);
 bool write(const QVariantList &profiles);
 

@@ -196,6 +196,10 @@ void DialController::limitDisconnect() {
     return;
   ++limitDisconnectRequests_;
   closeLimitWarningPanel(nullptr);
+  // A question to disconnect at another limit (the usage limit beside the period's) is answered
+  // by this disconnect: it is not left open, stale, under the notice.
+  const QString question = word(QStringLiteral("Preset limit has been reached. Do you want to disconnect?"));
+  ModalQuestions::closeQuestions([question](const ModalQuestion &q) { return q.message == question; });
   setManualDisconnect(true);
   connectOrDisconnectNetwork(false);
   if (text_reachLimitsInfo)
@@ -245,8 +249,9 @@ void DialController::actOnReachedLimit(int action) {
     askDisconnect(word(QStringLiteral("OK")), word(QStringLiteral("Cancel")), this);
     return;
   }
-  reachLimitsWindow()->show(word(QStringLiteral("Warning!")), word(QStringLiteral("Preset limit has been reached.")),
-                            word(QStringLiteral("OK")));
+  // A notice as every other: the alert layer's, without waiting (the figures keep coming).
+  NSBeginAlertPanelExt(word(QStringLiteral("Warning")), word(QStringLiteral("Preset limit has been reached.")),
+                       word(QStringLiteral("OK")));
   limitDisconnect();
 }
 

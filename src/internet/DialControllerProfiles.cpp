@@ -139,6 +139,9 @@ void DialController::comboBoxSelectionDidChange(int index) {
   if (updatingCombo_ || index < 0)
     return;
   if (index == 0) {
+    // "Edit Configuration" is an action, not a profile: the list goes on showing the profile in
+    // use while the sheet is open.
+    dialConfigListSelectItemAtIndex(m_IndexOfComboBoxSelectionNow);
     popUpDialConfigWindow();
     return;
   }

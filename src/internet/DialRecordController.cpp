@@ -111,6 +111,14 @@ void DialRecordController::storeWritten(bool written) {
   if (written) {
     saveFailing_ = false;
     saveRetry_.stop();
+    // A damaged file was set aside for this write: the user learns where their old records are.
+    if (!store_.setAsidePath().isEmpty() && setAsideTold_ != store_.setAsidePath()) {
+      setAsideTold_ = store_.setAsidePath();
+      NSBeginAlertPanelExt(Map_Name_Item_of_IndexString(QStringLiteral("Warning")),
+                           fillWordedFormat(Map_Name_Item_of_IndexString(QStringLiteral("Dial_RecordsFileSetAside")),
+                                            {QFileInfo(store_.path()).fileName(), setAsideTold_}),
+                           Map_Name_Item_of_IndexString(QStringLiteral("OK")));
+    }
     return;
   }
   saveRetry_.start();
@@ -209,7 +217,9 @@ void DialRecordController::updateInterface() {
 }
 
 void DialRecordController::showTotals(const RecordSums &sums) {
-  totalDataText_ = wordedNumber(QStringLiteral("%0.2f KB"), {sums.dataKB()});
+  // In the unit the figure needs, as the connection's own totals are: a long records file sums
+  // to gigabytes, which in kilobytes would run to a dozen digits and more.
+  totalDataText_ = autoChangeKBDataToMBGBUnit(sums.dataKB());
   totalTimeText_ = durationText(sums.seconds);
   if (viewDialRecordTab_) {
     viewDialRecordTab_->labelTotalData->setText(totalDataText_);

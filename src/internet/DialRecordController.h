@@ -245,6 +245,7 @@ private:
   void recordsArrived();
   void showBusy(bool busy);
   QString tooLargeTold_;
+  QString setAsideTold_; // the kept copy of a damaged file the user was told of
   void storeWritten(bool written);
   bool saveFailing_ = false;
   QTimer saveRetry_;

@@ -842,6 +842,17 @@ void DialRecordController::wordLimitChoice(LimitChoice &choice) {
                     word(QStringLiteral("MB")), word(QStringLiteral("Hours")));
 }
 
+namespace {
+// A date to pick is written as the table writes its dates, in the language of the moment.
+void showDateInTheWordsStyle(QDateEdit *picker) {
+  if (!picker)
+    return;
+  const QLocale dates = dateLocale();
+  picker->setLocale(dates);
+  picker->setDisplayFormat(dates.dateFormat(QLocale::ShortFormat));
+}
+} // namespace
+
 void DialRecordController::initRecordSettingNib() {
   if (DialRecordTab *tab = viewDialRecordTab_) {
     if (tab->boxLimit)
@@ -854,6 +865,7 @@ void DialRecordController::initRecordSettingNib() {
   if (!w)
     return;
   w->setWindowTitle(word(QStringLiteral("Set Limit")));
+  showDateInTheWordsStyle(w->resetStartDate);
   w->boxPeriod->setTitle(word(QStringLiteral("Set Period")));
   w->ifSetResetFrequenceBtn->setText(word(QStringLiteral("Monthly")));
   w->ifSetResetEveryDaysBtn->setText(word(QStringLiteral("Every")));
@@ -902,6 +914,7 @@ void DialRecordController::initVolumeLimitWording() {
   for (int row = 0; row < p->comBoxWeek_->count(); ++row)
     p->comBoxWeek_->setItemText(row, locale.dayName(row == 0 ? 7 : row));
   p->labelSetDate_->setText(word(QStringLiteral("set date:")));
+  showDateInTheWordsStyle(p->recordResetDate_);
   p->checkDataVolumeSet_->setText(word(QStringLiteral("Set Limit")));
   // The 25 % warning fires like the others, so its box is there to turn it off.
   p->checkBox25LimitWarn_->setText(word(QStringLiteral("Warn before 25% of the limit is reached")));

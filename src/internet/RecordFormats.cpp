@@ -124,6 +124,9 @@ QString formatTransferData(double bytes) {
 }
 
 QString autoChangeKBDataToMBGBUnit(double kb) {
+  // Past a thousand gigabytes the figure would run to many digits: terabytes then.
+  if (kb >= 1073741824.0)
+    return wordedNumber(QStringLiteral("%0.2f TB"), {kb / 1073741824.0});
   if (kb >= 1048576)
     return wordedNumber(QStringLiteral("%0.2f GB"), {kb / 1024 / 1024});
   if (kb >= 1024)

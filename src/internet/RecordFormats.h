@@ -25,7 +25,7 @@ QString formatTransferData(double bytes);
 // Picks the unit: a negative value or no formats give ""; k = value / 1024 below 1024 takes
 // format 0 with k, below 1048576 format 1 with k / 1024, else format 2 with k / 1048576.
 QString formatTransferData(double value, const QStringList &unitFormats);
-// Kilobytes in KB, MB or GB (1024 and 1048576 switch up).
+// Kilobytes in KB, MB, GB or TB (1024, 1048576 and 1073741824 switch up).
 QString autoChangeKBDataToMBGBUnit(double kilobytes);
 
 // A text as one CSV field: inner double quotes doubled, the whole quoted when it holds a comma

@@ -152,7 +152,7 @@ QStringList statisticsView::axisLabels() const {
   const double step = double(rulerSpeedArray_[size_t(pos)]) / 12;
   QStringList labels;
   for (int j = 0; j <= 12; ++j)
-    labels << fillNumberPattern(QStringLiteral("%0.1f"), {j * step});
+    labels << fillNumberPattern(QStringLiteral("%0.1f"), {j * step}, WordGlobe::locale().decimalPoint().front());
   return labels;
 }
 

@@ -72,6 +72,8 @@ void transferSource::init_transfer_view() {
   const bool diff = ConfigService::readValue(QString(), QStringLiteral("DiffSpeedWording")).toBool();
   wordRows({"Transfer", "Transfer Time:", "Upload", diff ? "Upload Speed:" : "Speed:", "Data:", "Download",
             diff ? "Download Speed:" : "Speed:", "Data:"});
+  // The idle figures are worded too ("0,00KB/s" in German): a switch writes them anew.
+  clearTransferSourceView();
 }
 
 void transferSource::receiveConnectStatistics(const Notification &notification) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
@@ -31,6 +32,16 @@ public:
 };
 #define WordingHostInterface_iid "org.qel.WordingHostInterface/1.0"
 Q_DECLARE_INTERFACE(WordingHostInterface, WordingHostInterface_iid)
+
+// A host that writes a moment as the window's own tables do: the date and time style of the
+// language the window is worded in (the program's wording host answers it too).
+class DateHostInterface {
+public:
+  virtual ~DateHostInterface() = default;
+  virtual QString dateTimeText(const QDateTime &moment) = 0;
+};
+#define DateHostInterface_iid "org.qel.DateHostInterface/1.0"
+Q_DECLARE_INTERFACE(DateHostInterface, DateHostInterface_iid)
 
 // The USSD controller as its plug-in calls it (handed over with setHostController).
 class USSDHostInterface : public WordingHostInterface {

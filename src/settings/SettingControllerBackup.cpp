@@ -18,6 +18,7 @@
 #include "SettingsBackupFile.h"
 #include "WordGlobe.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -62,6 +63,20 @@ const char *const kRestoreContactsTitle = "Choose a backup of the contacts to re
 // program wrote into one, it reads back.
 bool readBackup(const QString &path, QVariant *content) {
   return Plist::readList(path, content) == Plist::ListRead::Read && content->typeId() == QMetaType::QVariantList;
+}
+
+// A file chosen that cannot be opened (no permission to read it, a folder) is told as such, not
+// as a file that is no backup: the user can do something about it. True when told.
+bool toldUnreadable(const QString &path) {
+  QFile file(path);
+  if (file.open(QIODevice::ReadOnly))
+    return false;
+  NSBeginAlertPanelExt(word("Warning"),
+                       word("Nothing was restored: the file %1 cannot be read (do you have the permission to read "
+                            "it?).")
+                           .arg(path),
+                       word("OK"));
+  return true;
 }
 
 void reloadPhonebookPage() {
@@ -178,6 +193,8 @@ void SettingController::writeBackup(const QString &chosen, bool withMessages) {
 void SettingController::restoreSMSAndPhoneFile(const QString &path) {
   if (path.isEmpty())
     return;
+  if (toldUnreadable(path))
+    return;
   QVariant content;
   const bool read = readBackup(path, &content);
   const QVariantList root = content.toList();
@@ -230,6 +247,8 @@ bool SettingController::restorePhonebook(const QVariantList &restored) {
 
 void SettingController::restorePhoneFileOnly(const QString &path) {
   if (path.isEmpty())
+    return;
+  if (toldUnreadable(path))
     return;
   QVariant content;
   const bool read = readBackup(path, &content);

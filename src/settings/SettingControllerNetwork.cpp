@@ -276,6 +276,13 @@ void SettingController::SetSearchNetClass(QObject *) {
     if (ConfigManager *config = ConfigManager::sharedConfigManager())
       config->writeToFile();
   }
+  // The alternative layout offers the mode under manual selection only: there the choice is a
+  // new search of networks of that kind, as its save button would start; the automatic request
+  // would leave the modem choosing by itself while the page still says "Manual".
+  if (isRuvozUI() && networkSelectMethodRow() == 1) {
+    SetSearchNetMode(m_MethodToSelectNet);
+    return;
+  }
   sendAutoNetSelectToBack();
 }
 

@@ -304,7 +304,7 @@ void SettingController::ChangePinActiveStatusOK(QObject *) {
   const QString pin = sheet->field(0)->text();
   const QString problem = checkCodes(QString(), pin, QString());
   if (!problem.isNull()) {
-    warnOver(sheet, QStringLiteral("Warning!"), problem);
+    warnOver(sheet, QStringLiteral("Warning"), problem);
     return;
   }
   sheet->end();
@@ -365,7 +365,7 @@ void SettingController::dealWithMsgOfChangePinActiveStatus(const Notification &n
     } else {
       invertPinCheckbox();
     }
-    tellWrongCode(QStringLiteral("Warning!"), key);
+    tellWrongCode(QStringLiteral("Warning"), key);
     return;
   }
   service->setNeedAlertLeftTimesFlag(false);
@@ -420,7 +420,7 @@ void SettingController::ChangePinOK(QObject *) {
 // A refused entry keeps the sheet up, emptied for another try; a taken one ends it.
 bool SettingController::codesTaken(CodeSheet *sheet, const QString &problem) {
   if (!problem.isNull()) {
-    warnOver(sheet, QStringLiteral("Warning!"), problem);
+    warnOver(sheet, QStringLiteral("Warning"), problem);
     return false;
   }
   sheet->end();
@@ -441,7 +441,7 @@ void SettingController::dealWithMsgOfChangePin(const Notification &n) {
     service->setNeedAlertLeftTimesFlag(key == QLatin1String("Incorrect PIN code!"));
     // A warning, as on the lock's road; the tries that follow say when one is left.
     changePinRefused_ = key == QLatin1String("Incorrect PIN code!");
-    tellWrongCode(QStringLiteral("Warning!"), key);
+    tellWrongCode(QStringLiteral("Warning"), key);
     return;
   }
   service->setNeedAlertLeftTimesFlag(false);

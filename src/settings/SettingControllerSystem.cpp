@@ -494,8 +494,24 @@ void SettingController::ApplyServerAddress(QObject *) {
 }
 
 void SettingController::SendManualUpdate(QObject *) {
-  if (auto *updater = Neighbourhood::mainWindow(); updater && updater->updaterSupported())
-    updater->sendUpdaterManualUpdate();
+  MainWindowNeighbour *updater = Neighbourhood::mainWindow();
+  if (!updater || !updater->updaterSupported())
+    return;
+  // Without a server there is nothing to ask: the user is told where the address goes, and the
+  // field gets the keys once the notice is answered.
+  const QString typed = tfdServerAddress ? tfdServerAddress->text().trimmed() : QString();
+  if (typed.isEmpty() && settingDict().value(QStringLiteral("SERVICE_ADDRESS")).toString().trimmed().isEmpty()) {
+    const QPointer<QLineEdit> field = tfdServerAddress.data();
+    NSBeginAlertPanelExt(word(QStringLiteral("Warning")),
+                         word(QStringLiteral("No update server is set. Enter the server's address in the Server "
+                                             "field, click Apply, then Update Now.")),
+                         word(QStringLiteral("OK")), QString(), [field](int, bool) {
+                           if (field)
+                             field->setFocus(Qt::OtherFocusReason);
+                         });
+    return;
+  }
+  updater->sendUpdaterManualUpdate();
 }
 
 void SettingController::SetUpdateDuration(int interval) {

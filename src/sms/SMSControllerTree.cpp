@@ -185,7 +185,8 @@ void SMSController::refreshTreeCounts() {
     for (int box : {DELIVERY_REPORTBOX, DeletedBox, ImportantBox, BroadCastBox}) {
       const int row = boxTables_.getBoxDisplayOrderWithBox(box, page->msgBoxSelectAt->count());
       if (QListWidgetItem *item = page->msgBoxSelectAt->item(row))
-        item->setText(QStringLiteral("%1 (%2)")
+        // Written as the tree writes its boxes' counts, with no space before the count.
+        item->setText(QStringLiteral("%1(%2)")
                           .arg(Map_Name_Item_of_IndexString(getBoxStrWithBox(box)))
                           .arg(boxCount(position, box)));
     }

@@ -286,6 +286,15 @@ bool CallRecordController::saveLog() {
   if (store_.save()) {
     saveFailing_ = false;
     saveRetry_.stop();
+    // A damaged log was set aside for this write: the user learns where their old calls are.
+    if (!store_.setAsidePath().isEmpty() && setAsideTold_ != store_.setAsidePath()) {
+      setAsideTold_ = store_.setAsidePath();
+      NSBeginAlertPanelExt(word(QStringLiteral("Warning")),
+                           word(QStringLiteral("The call log was damaged and could not be read. It was kept as %1; "
+                                               "new calls are kept in a new log."))
+                               .arg(setAsideTold_),
+                           word(QStringLiteral("OK")));
+    }
     return true;
   }
   qWarning() << "CallRecordController: the call log could not be written; kept in memory, tried again";

@@ -68,6 +68,8 @@ public:
   // succeeds; a failure after that is told again.
   bool saveLog();
   bool isSaveFailing() const { return saveFailing_; }
+  // The kept copy of a damaged log the user was last told of.
+  QString setAsideTold() const { return setAsideTold_; }
   // At quit: the calls that ended during the log's read join it now (the read is waited for),
   // and a log the disk refused is tried once more. True while calls are still not on disk.
   bool callsStillUnsaved();
@@ -108,6 +110,7 @@ private:
   // Calls that ended while the log was still read, in their order.
   QVariantList arrivedWhileReading_;
   bool bundleLoaded_ = false;
+  QString setAsideTold_;
   bool saveFailing_ = false;
   QTimer saveRetry_;
   // The kind the page shows, and its rows sorted by a column (while sortColumn_ names one).

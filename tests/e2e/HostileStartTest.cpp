@@ -13,8 +13,11 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -169,6 +172,37 @@ TEST_F(HostileStartTest, ARootRunWithAnotherUsersHomeLeavesThatHomeUnchanged) {
   const QByteArray terminal = p.readAllStandardError();
   EXPECT_EQ(snapshot(userHome), before) << terminal.constData();
   EXPECT_TRUE(terminal.contains("not making")) << terminal.constData();
+}
+
+// Root with the desktop user's bus address (sudo -E in a desktop login): that bus refuses root.
+// The program ends at once, saying whose bus it is and how to start it, not the bus library's
+// words.
+TEST_F(HostileStartTest, ABusOfAnotherUserIsNamedAsTheirsAndTheRunEnds) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "needs root";
+  QTemporaryDir own;
+  const QString socketPath = own.filePath("bus");
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  const QByteArray encoded = QFile::encodeName(socketPath);
+  ASSERT_LT(size_t(encoded.size()), sizeof addr.sun_path);
+  std::memcpy(addr.sun_path, encoded.constData(), size_t(encoded.size()));
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+  ::close(fd); // nobody listens: as a bus that refuses root, the connection fails
+  ASSERT_EQ(::chown(encoded.constData(), 4242, 4242), 0);
+  QProcess p;
+  prepare(p);
+  QProcessEnvironment env = p.processEnvironment();
+  env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + socketPath);
+  p.setProcessEnvironment(env);
+  p.start(program());
+  ASSERT_TRUE(p.waitForFinished(testsupport::kBusyCeilingMs)) << "the run hangs";
+  EXPECT_NE(p.exitCode(), 0);
+  const QByteArray terminal = p.readAllStandardError();
+  for (const char *part : {"belongs to 4242", "this run is root", "without sudo"})
+    EXPECT_TRUE(terminal.contains(part)) << terminal.constData() << " lacks " << part;
 }
 
 } // namespace

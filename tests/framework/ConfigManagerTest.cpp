@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -151,6 +152,14 @@ TEST_F(ConfigFixture, UnreadableSettingsAreSetAsideNotOverwritten) {
   QFile aside(cm.setAsidePath());
   ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
   EXPECT_EQ(aside.readAll(), QByteArray("<plist><dict><key>broken"));
+  // Told in the window once it is up, naming the kept copy; once only.
+  ScriptedAnswers answers;
+  cm.tellFolderProblem();
+  cm.tellFolderProblem();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !answers.asked().isEmpty(); }));
+  EXPECT_TRUE(testsupport::drainPosted());
+  ASSERT_EQ(answers.asked().size(), 1);
+  EXPECT_TRUE(answers.asked()[0].message.contains(cm.setAsidePath())) << answers.asked()[0].message.toStdString();
 }
 
 // A full disk while saving: the old file stays as it was and the caller hears NO.
@@ -387,26 +396,43 @@ TEST_F(ConfigFixture, APerUserFolderOfAnotherUserOrLinkedToOneIsRefused) {
 
 // A run with another user's home (root under sudo -E) makes no settings folder there: that user
 // could neither use nor remove it. The run starts from the shipped settings and says whose folder
-// it is and what to do; a folder of another user left from such a run is told as theirs, with the
-// way to get it back, never as "no folder".
+// it is and what to do. That user's own folder, there from their runs, is left as theirs: this run
+// says it uses their home and keeps nothing, never that the folder should be handed over (a chown
+// would break their next run). Only a folder of someone else inside the user's own home is told
+// with the way to get it back; none of them as "no folder".
 TEST_F(ConfigFixture, NoSettingsFolderIsMadeInAnotherUsersHomeAndTheUserIsToldWhose) {
   QTemporaryDir place;
   const QString home = QDir::cleanPath(place.filePath("home"));
-  QDir().mkpath(home);
   QDir().mkpath(inResources());
   const QString readOnly = QDir::cleanPath(inResources());
-  const auto theirs = [&](const QString &p) { return QDir::cleanPath(p).startsWith(home); };
+  const QString user = home + "/.local/share/qel/ModemList";
+  // The run's home is that home, as sudo -E keeps it.
+  const QByteArray ownHome = qgetenv("HOME");
+  qputenv("HOME", QFile::encodeName(home));
+  const auto restoreHome = qScopeGuard([&] { qputenv("HOME", ownHome); });
   struct Case {
     const char *name;
-    bool leftFolder; // a folder from an earlier such run stands there
+    bool folderThere; // the settings folder stands there already
+    bool homeTheirs;  // the home belongs to the other user, not only the folder
     QStringList told;
+    QStringList notTold;
   };
-  const QString user = home + "/.local/share/qel/ModemList";
-  for (const Case &c : {Case{"first run", false, {"was not made", home, "4242", "sudo without -E"}},
-                        Case{"left by an earlier run", true, {"belongs to 4242", "sudo chown -R", user}}}) {
+  for (const Case &c :
+       {Case{"first run", false, true, {"was not made", home, "4242", "sudo without -E"}, {"chown"}},
+        Case{"their own folder",
+             true,
+             true,
+             {"uses the home of 4242", user, "keeps nothing", "sudo without -E"},
+             {"chown", "give it back"}},
+        Case{"left in my home by another's run", true, false, {"belongs to 4242", "sudo chown -R", user}, {}}}) {
     SCOPED_TRACE(c.name);
-    if (c.leftFolder)
+    QDir(home).removeRecursively();
+    QDir().mkpath(home);
+    if (c.folderThere)
       QDir().mkpath(user);
+    const auto theirs = [&](const QString &p) {
+      return c.homeTheirs ? QDir::cleanPath(p).startsWith(home) : QDir::cleanPath(p) == user;
+    };
     auto loc = ConfigManager::locationsForBundle(bundle(), user);
     loc.installedTree = true;
     loc.ownerOf = [&](const QString &p) {
@@ -417,13 +443,19 @@ TEST_F(ConfigFixture, NoSettingsFolderIsMadeInAnotherUsersHomeAndTheUserIsToldWh
     const QString told = cm.folderProblem();
     for (const QString &part : c.told)
       EXPECT_TRUE(told.contains(part)) << told.toStdString() << " lacks " << part.toStdString();
+    for (const QString &part : c.notTold)
+      EXPECT_FALSE(told.contains(part)) << told.toStdString() << " says " << part.toStdString();
     EXPECT_FALSE(told.contains("no folder")) << told.toStdString();
-    if (!c.leftFolder) {
+    if (!c.folderThere) {
       EXPECT_EQ(QDir(home).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList())
           << "made in their home";
     }
     cm.getConfiguration().insert(kCMSavedPinKey, "1234");
     EXPECT_FALSE(cm.writeToFile());
+    if (c.folderThere) {
+      EXPECT_EQ(QDir(user).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList())
+          << "written into their folder";
+    }
   }
 }
 
@@ -466,6 +498,18 @@ TEST_F(ConfigFixture, AnUnchangedSettingsFileIsNotWrittenAgain) {
   for (int i = 0; i < 3; ++i)
     EXPECT_TRUE(cm->writeToFile());
   EXPECT_EQ(identity(), written) << "an unchanged dictionary wrote the file again";
+  // A run's own data, set at its start and dropped at its end, is no change of the file.
+  cm->setConfigurationByModule(kCMRuntimeDataKey, QVariantMap{{"runtimeIMEI", "123"}});
+  EXPECT_TRUE(cm->writeToFile());
+  cm->writeToFileBeside();
+  cm->settleWritesBeside();
+  cm->removeConfigurationByModule(kCMRuntimeDataKey);
+  EXPECT_TRUE(cm->writeToFile());
+  EXPECT_EQ(identity(), written) << "the run's own data was written";
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_FALSE(file.readAll().contains("RuntimeData"));
+  file.close();
   // Read by a fresh manager: the file as read is the one its writes compare with.
   ConfigManager again(ConfigManager::locationsForBundle(bundle()));
   EXPECT_TRUE(again.writeToFile());

@@ -2,6 +2,10 @@
 // windows and notices, the Edit window on a low screen, the connect warning and cancels.
 #include "ConnectRoadFixture.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
 #include <utility>
 #include <vector>
 
@@ -136,8 +140,18 @@ TEST_F(ConnectRoadFixture, ALimitDisconnectTakesTheWarningAwayAndSaysWhyWhole) {
       testsupport::waitUntil([&] { return window("wndLimitWarning") && window("wndLimitWarning")->isVisible(); }));
   backend->control(QStringLiteral("SetDataCounters"), {qulonglong(1000), qulonglong(2 << 20)});
   ASSERT_TRUE(waitStatus(DialController::kDisconnected));
-  ASSERT_TRUE(window("reachLimitsMsg"));
-  EXPECT_TRUE(window("reachLimitsMsg")->isVisible());
+  // The reached limit is told in the alert layer's window, as every other notice.
+  const auto noticeShown = [&] {
+    for (QWidget *widget : QApplication::allWidgets()) {
+      auto *label = qobject_cast<QLabel *>(widget);
+      if (label && label->isVisible() && label->text() == w("Preset limit has been reached.") &&
+          qobject_cast<QDialog *>(label->window()) && label->window()->objectName() != QLatin1String("reachLimitsMsg"))
+        return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(testsupport::waitUntil(noticeShown));
+  EXPECT_FALSE(window("reachLimitsMsg") && window("reachLimitsMsg")->isVisible()) << "the old plain window";
   EXPECT_FALSE(window("wndLimitWarning")->isVisible()) << "the warning is not left under the limit's window";
   EXPECT_EQ(dial()->limitDisconnectRequests(), 1);
   EXPECT_TRUE(testsupport::waitUntil([&] { return session().state == "idle"; }));
@@ -209,6 +223,28 @@ TEST_F(ConnectRoadFixture, TheIPv6EditWindowFitsALowScreenWithItsButtons) {
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), profilesBefore) << "Cancel changed nothing";
   EXPECT_TRUE(button()->isEnabled());
+}
+
+// "Edit Configuration" opens the profiles' sheet; the list goes on showing the profile in use,
+// not the action, while the sheet is open and after.
+TEST_F(ConnectRoadFixture, TheProfileListShowsTheProfileWhileItsSheetIsOpen) {
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  QComboBox *list = dial()->m_DialConfigList;
+  ASSERT_GE(list->count(), 2);
+  const QString profile = list->currentText();
+  ASSERT_NE(list->currentIndex(), 0);
+  QString shownWhileOpen;
+  answerWith([&](const ModalQuestion &q) {
+    if (q.kind == QLatin1String("dialConfigWindow"))
+      shownWhileOpen = list->currentText();
+    return 1;
+  });
+  list->setCurrentIndex(0); // as the user's choice does before it is told
+  emit list->activated(0);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !shownWhileOpen.isEmpty(); }));
+  EXPECT_EQ(shownWhileOpen, profile);
+  EXPECT_EQ(list->currentText(), profile);
 }
 
 // The records' notices and the limit's reason are read whole in the skinned alert panel.

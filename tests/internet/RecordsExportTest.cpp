@@ -74,6 +74,8 @@ TEST(RecordsExport, NumberFormatsAreFilledNeverInterpreted) {
   EXPECT_EQ(autoChangeKBDataToMBGBUnit(1023.99), "1023.99 KB");
   EXPECT_EQ(autoChangeKBDataToMBGBUnit(1024), "1.00 MB");
   EXPECT_EQ(autoChangeKBDataToMBGBUnit(1048576), "1.00 GB");
+  EXPECT_EQ(autoChangeKBDataToMBGBUnit(1073741823.0), "1024.00 GB");
+  EXPECT_EQ(autoChangeKBDataToMBGBUnit(1073741824.0 * 3), "3.00 TB");
   EXPECT_EQ(formatTransferData(1048575.0), "1024.00 KB");
   EXPECT_EQ(formatTransferData(1048576.0), "1.00 MB");
   EXPECT_EQ(formatTransferData(-1.0), "");

@@ -9,6 +9,7 @@
 #include <QDateEdit>
 #include <QFileDialog>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -109,7 +110,7 @@ TEST_F(RecordsTab, ShowsTheFileWithTotalsAndAppendsFinishedConnections) {
   EXPECT_EQ(cell(0, 4), "1023.99 KB");
   EXPECT_EQ(cell(1, 4), "2.00 MB");
   EXPECT_EQ(cell(1, 5), "1.00 MB");
-  EXPECT_EQ(records->totalDataText(), "4096.00 KB");
+  EXPECT_EQ(records->totalDataText(), "4.00 MB");
   EXPECT_EQ(records->totalTimeText(), "27:47:41");
   EXPECT_TRUE(records->isResetEnabled());
   EXPECT_FLOAT_EQ(records->getTotalData(), 4096.0f);
@@ -132,7 +133,7 @@ TEST_F(RecordsTab, ShowsTheFileWithTotalsAndAppendsFinishedConnections) {
   EXPECT_EQ(time, 100070u);
 }
 
-TEST_F(RecordsTab, UnreadableRecordsAreKeptAsideWhenTheFirstRecordArrives) {
+TEST_F(RecordsTab, UnreadableRecordsAreKeptAsideWhenTheFirstRecordArrivesAndTheUserIsTold) {
   {
     QFile f(recordPath());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -141,13 +142,24 @@ TEST_F(RecordsTab, UnreadableRecordsAreKeptAsideWhenTheFirstRecordArrives) {
   start();
   EXPECT_TRUE(records->recordList().isEmpty());
   EXPECT_EQ(records->totalDataText(), "0.00 KB");
+  // The shipped words, so that the notice's own text is read.
+  ASSERT_TRUE(Word_Globe_Init(testsupport::buildBundlePath() +
+                              QStringLiteral("/Resources/English.lproj/LanguageTokenList.txt")));
+  const auto noWords = qScopeGuard([] { WordGlobe::reset(); });
+  ScriptedAnswers told;
   ASSERT_TRUE(records->appendRecord(record("new", "2024-03-15T08:00:00Z", 5, "1", "1")));
   const QStringList aside = QDir(modemList()).entryList({"dialRecordData.plist.unreadable-*"});
   ASSERT_EQ(aside.size(), 1);
+  // The user is told where the old records are kept, once.
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !told.asked().isEmpty(); }));
+  EXPECT_TRUE(told.asked()[0].message.contains(aside[0])) << told.asked()[0].message.toStdString();
+  ASSERT_TRUE(records->appendRecord(record("next", "2024-03-15T09:00:00Z", 5, "1", "1")));
+  EXPECT_TRUE(testsupport::drainPosted());
+  EXPECT_EQ(told.asked().size(), 1);
   QFile kept(QDir(modemList()).filePath(aside[0]));
   ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
   EXPECT_EQ(kept.readAll(), QByteArray("not a property list"));
-  EXPECT_EQ(readList(recordPath()).size(), 1);
+  EXPECT_EQ(readList(recordPath()).size(), 2);
 }
 
 TEST_F(RecordsTab, APeriodIncludesItsFirstAndLastSecond) {
@@ -239,7 +251,9 @@ TEST_F(RecordsTab, RecordsBeyondAnyConnectionAreReadWithinBounds) {
   writeRecords({huge, record("small", "2024-01-11T10:00:00Z", 60, "1.00", "0")});
   start();
   EXPECT_FALSE(records->totalDataText().contains("inf")) << records->totalDataText().toStdString();
-  EXPECT_LE(records->totalDataText().size(), 24) << records->totalDataText().toStdString();
+  // In the unit the figure needs, not in kilobytes of nineteen digits.
+  EXPECT_TRUE(records->totalDataText().endsWith(" TB")) << records->totalDataText().toStdString();
+  EXPECT_LE(records->totalDataText().size(), 16) << records->totalDataText().toStdString();
   EXPECT_LE(records->gettotalTime(), qint64(11) * 366 * 24 * 3600);
   EXPECT_GT(records->gettotalTime(), 60);
   EXPECT_LE(tab->labelTotalTime->text().size(), 12) << tab->labelTotalTime->text().toStdString();

@@ -752,6 +752,7 @@ TEST_F(UsageLimitsConnected, TimeLimitWithADelayWarnsOnlyBetweenEightyPercentAnd
              {"recordLimitDisconnect", "1"}});
   setInternet("LimitDisconnectDelay", 60);
   connectedWith(0, 2000);
+  ScriptedAnswers told;
   struct Step {
     qint64 seconds;
     bool warned;
@@ -765,7 +766,9 @@ TEST_F(UsageLimitsConnected, TimeLimitWithADelayWarnsOnlyBetweenEightyPercentAnd
     EXPECT_EQ(!dial->warnLimitFlag, s.warned) << s.seconds;
     EXPECT_EQ(dial->limitDisconnectRequests(), s.disconnects) << s.seconds;
   }
-  EXPECT_TRUE(dial->reachLimitsMsg && dial->reachLimitsMsg->isVisible());
+  // The reached limit is told as every notice is, through the alert layer, once.
+  EXPECT_EQ(messages(told).count(WordGlobe::word(QStringLiteral("Preset limit has been reached."))), 1)
+      << messages(told).join(u'|').toStdString();
   // The warning was shown, and the reached limit took it away: it does not lie under the limit's
   // window, stale, for the user to find after the disconnect.
   ASSERT_TRUE(dial->wndLimitWarning_);

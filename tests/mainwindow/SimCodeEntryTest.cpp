@@ -1,4 +1,5 @@
 // The SIM code entry end to end: the controllers against the simulated modem.
+#include "AlertKinds.h"
 #include "InitController.h"
 #include "InitStatusView.h"
 #include "MainWindowFixture.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 
 namespace {
@@ -173,6 +175,12 @@ TEST_F(SimCodeEntry, ThreeWrongPinsBringThePukSheetAndTheRightPukUnblocks) {
     return q.message.startsWith(QStringLiteral("Only one chance left! If you input the wrong PIN code"));
   });
   EXPECT_TRUE(warned);
+  // The wrong PIN's warning and the last try's carry one title.
+  QSet<QString> titles;
+  for (const ModalQuestion &q : answers->asked())
+    titles << q.title;
+  EXPECT_EQ(titles, QSet<QString>{Map_Name_Item_of_IndexString(QStringLiteral("Warning"))})
+      << QStringList(titles.cbegin(), titles.cend()).join(u'|').toStdString();
   PukSheet *puk = init()->pukSheet();
   puk->pukCode->setText(QStringLiteral("12345678"));
   puk->newPinCode->setText(QStringLiteral("4321"));
@@ -258,6 +266,9 @@ TEST_F(SimCodeEntry, RemovingTheSavedPinLeavesNoTraceAndSaysSoOnlyWhenWritten) {
   init()->removeAutoCheckPinByICCID();
   ASSERT_EQ(answers->asked().size(), 1);
   EXPECT_EQ(answers->asked().last().message, QStringLiteral("Remove saved PIN from computer successfully!"));
+  // A success shows the information icon, a failure the warning's.
+  EXPECT_EQ(AlertKinds::iconFor(answers->asked().last().title, answers->asked().last().message, false),
+            QMessageBox::Information);
   QVariantMap onDisk;
   ASSERT_TRUE(Plist::readDictionary(config->configFilePathOfKey(kCMSettingFile), &onDisk));
   EXPECT_FALSE(onDisk.contains(kCMSavedPinKey));
@@ -267,6 +278,8 @@ TEST_F(SimCodeEntry, RemovingTheSavedPinLeavesNoTraceAndSaysSoOnlyWhenWritten) {
   config->setConfigFilePath(dir.filePath(QStringLiteral("no/such/folder/settings.plist")), kCMSettingFile);
   init()->removeAutoCheckPinByICCID();
   EXPECT_EQ(answers->asked().last().message, QStringLiteral("Remove saved PIN from computer failed!"));
+  EXPECT_EQ(AlertKinds::iconFor(answers->asked().last().title, answers->asked().last().message, false),
+            QMessageBox::Warning);
 }
 
 // A saved PIN is tried by itself once per insertion; when it is wrong the sheet opens and says

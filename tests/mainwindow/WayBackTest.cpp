@@ -6,6 +6,7 @@
 #include "Bundle.h"
 #include "ConfigManager.h"
 #include "ConfigService.h"
+#include "DialController.h"
 #include "MainController.h"
 #include "MainWindowFixture.h"
 #include "ReopenService.h"
@@ -321,8 +322,10 @@ TEST_F(OwnSettingsFolder, AFolderThatCannotBeSetUpIsToldOnceAndTheInstalledTreeS
     SCOPED_TRACE(c.name);
     QDir(dir.path()).removeRecursively();
     QDir().mkpath(installed());
-    ASSERT_TRUE(QFile::copy(testsupport::buildBundlePath() + QStringLiteral("/Resources/ModemList/settings.plist"),
-                            installed() + QStringLiteral("/settings.plist")));
+    for (const char *name : {"settings.plist", "dialConfig.plist"}) {
+      ASSERT_TRUE(QFile::copy(testsupport::buildBundlePath() + QStringLiteral("/Resources/ModemList/") + name,
+                              installed() + QLatin1Char('/') + name));
+    }
     c.prepare(this);
     const QStringList before = snapshot();
 
@@ -346,6 +349,13 @@ TEST_F(OwnSettingsFolder, AFolderThatCannotBeSetUpIsToldOnceAndTheInstalledTreeS
       parts.window->show();
       EXPECT_FALSE(config.getConfiguration().value(QStringLiteral("toolBarItems")).toList().isEmpty())
           << "the window starts from the shipped settings";
+      // Where no settings folder is used at all, the shipped profiles too: a connect dials the
+      // shipped APN, not an empty one.
+      ASSERT_NE(g_DialController, nullptr);
+      if (config.modemListPath().isEmpty()) {
+        ASSERT_GT(g_DialController->numberOfRowsInTableView(), 0) << "the profile list holds no shipped profile";
+        EXPECT_TRUE(g_DialController->dialParamsFor(0).contains("internet")) << "the shipped APN is not dialled";
+      }
       config.tellFolderProblem(); // as the program does once the window is up
       config.tellFolderProblem();
       config.writeToFile();

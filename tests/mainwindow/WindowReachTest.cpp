@@ -100,8 +100,14 @@ TEST_F(WindowReach, TheApplicationAndHelpItemsActOrSayWhyNot) {
     EXPECT_EQ(QFileInfo(page).fileName(), QStringLiteral("%1_Help.html").arg(language));
     QFile file(page);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(page);
-    EXPECT_TRUE(QString::fromUtf8(file.readAll()).contains(Map_Name_Item_of_IndexString("MyApp Help")))
-        << "the page is titled as its menu item";
+    const QString help = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(help.contains(Map_Name_Item_of_IndexString("MyApp Help"))) << "the page is titled as its menu item";
+    // The help names the button and the menu item as the window shows them.
+    for (const QString &named :
+         {Map_Name_Item_of_IndexString("Connect"),
+          Map_Name_Item_of_IndexString("Operation") + " &gt; " + Map_Name_Item_of_IndexString("Options")}) {
+      EXPECT_TRUE(help.contains("<b>" + named + "</b>")) << language << " help lacks " << named.toStdString();
+    }
   }
   EXPECT_EQ(answers->asked().size(), asked) << "nothing to say when the help opens";
   // Where nothing opens it, the user is told where it is.

@@ -25,6 +25,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -41,6 +42,7 @@
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
@@ -252,6 +254,9 @@ protected:
     QSet<QString> englishOnly, current;
     // Month and day names that English and the current language write differently.
     QSet<QString> englishDateWords;
+    // The language writes a decimal comma and dates in its own order (German): a decimal point
+    // or an ISO date is a text left in the program's own notation.
+    bool localNumbers = false;
   } wording;
 
   // `other` is the language whose texts must not show: English, or the one switched from.
@@ -265,6 +270,7 @@ protected:
         !TokenListReader::readFile(tokensOf(language.name), &current))
       return;
     wording.active = true;
+    wording.localNumbers = QLatin1String(language.name) == QLatin1String("German");
     for (const QString &value : current.table)
       wording.current.insert(plain(value));
     for (auto it = english.table.cbegin(); it != english.table.cend(); ++it)
@@ -292,6 +298,8 @@ protected:
     if (!wording.active)
       return;
     const QString shown = plain(text);
+    if (wording.localNumbers)
+      checkNumbers(where, shown);
     if (shown.isEmpty() || wording.current.contains(shown))
       return;
     if (wording.englishOnly.contains(shown))
@@ -306,6 +314,20 @@ protected:
         fault(where, QStringLiteral("English date \"%1\"").arg(shown));
         break;
       }
+  }
+
+  // A figure with a decimal point ("0.00 KB/s", "12.0") or an ISO date ("2026-12-15") in a
+  // language that writes "0,00" and "15.12.26". Addresses and versions (more than one point) and
+  // times are not figures of this kind.
+  void checkNumbers(const QString &where, const QString &shown) {
+    static const QRegularExpression iso(QStringLiteral("(?<!\\d)\\d{4}-\\d{2}-\\d{2}(?!\\d)"));
+    static const QRegularExpression point(QStringLiteral("(?<![\\d.])\\d+\\.\\d+(?![\\d.])"));
+    // A standard's name ("802.11B/G") is no figure.
+    static const QRegularExpression standard(QStringLiteral("\\b802\\.\\d+"));
+    if (shown.contains(iso))
+      fault(where, QStringLiteral("ISO date in \"%1\"").arg(shown));
+    else if (QString(shown).remove(standard).contains(point))
+      fault(where, QStringLiteral("decimal point in \"%1\"").arg(shown));
   }
 
   // The title the desktop shows over a window: the program's display name, where one is set,
@@ -386,6 +408,9 @@ protected:
     } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
       for (int i = 0; i < combo->count(); ++i)
         checkWording(where, combo->itemText(i));
+    } else if (auto *spin = qobject_cast<QAbstractSpinBox *>(w)) {
+      // A date or a figure to edit is read as any other.
+      checkWording(where, spin->text());
     }
     // A single line needs its height too (rows squeezed together cut their texts at the bottom).
     if ((qobject_cast<QLabel *>(w) || qobject_cast<QAbstractButton *>(w)) && !plain(text).isEmpty() &&
@@ -574,10 +599,15 @@ protected:
 
   // Every menu item that can be chosen does something.
   void checkMenus(QMenu *menu, const QString &path) {
+    QSet<QString> titles;
     for (QAction *action : menu->actions()) {
       if (action->isSeparator())
         continue;
       const QString title = path + QStringLiteral(" > ") + plain(action->text());
+      // Two items of one menu read alike: the user cannot tell which does what.
+      if (action->isVisible() && !plain(action->text()).isEmpty() && titles.contains(plain(action->text())))
+        fault(QStringLiteral("menu"), title + QStringLiteral(" twice"));
+      titles << plain(action->text());
       if (action->menu()) {
         checkMenus(action->menu(), title);
         continue;

@@ -171,6 +171,26 @@ TEST_F(PhonebookFilesTest, ExportWritesTheSelectedRowsInReverseOrderWithoutTheSt
     EXPECT_TRUE(panels.asked().first().save);
   }
   EXPECT_EQ(readList(dir.filePath(QStringLiteral("panel.plist"))).size(), 3);
+  // A name typed with another extension in the panel: the file is "typed.plist", not
+  // "typed.txt.plist"; where that file is there, the user is asked before it is replaced.
+  for (const int answer : {ModalQuestions::kDefaultAnswer, ModalQuestions::kAlternateAnswer, -1}) {
+    SCOPED_TRACE(answer);
+    const QString kept = dir.filePath(QStringLiteral("typed.plist"));
+    if (answer != -1)
+      ASSERT_TRUE(Plist::writeFile(kept, QVariantList{}));
+    else
+      QFile::remove(kept);
+    answers.reset();
+    answers = std::make_unique<ScriptedAnswers>(answer == -1 ? QList<int>{} : QList<int>{answer});
+    ScriptedFilePanels panels(dir.filePath(QStringLiteral("typed.txt")));
+    pb->exportPhoneBook();
+    EXPECT_EQ(answers->asked().size(), answer == -1 ? 0 : 1);
+    EXPECT_EQ(readList(kept).size(), answer == ModalQuestions::kAlternateAnswer ? 0 : 3);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("typed.txt.plist"))));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("typed.txt"))));
+  }
+  answers.reset();
+  answers = std::make_unique<ScriptedAnswers>();
   // The name's extension becomes ".plist".
   pb->backupPhonebookFile(dir.filePath(QStringLiteral("out.txt")));
   const QVariantList written = readList(dir.filePath(QStringLiteral("out.plist")));

@@ -356,6 +356,17 @@ TEST_F(SettingsBackup, AnInvalidFileIsRefusedBeforeTheModemHearsOfIt) {
   for (const QString &path : paths)
     settings()->restoreSMSAndPhoneFile(path);
   EXPECT_EQ(askedCount(word("Restore SMS And PhoneBook Failed.Invalid data file!")), 4);
+  // A file that cannot be opened (gone, or refused to this user) is told as one that cannot be
+  // read, naming it, on both roads; never as a file that is no backup.
+  const QString gone = dir.filePath(QStringLiteral("gone.plist"));
+  settings()->restoreSMSAndPhoneFile(gone);
+  settings()->restorePhoneFileOnly(gone);
+  EXPECT_EQ(askedCount(word("Nothing was restored: the file %1 cannot be read (do you have the permission to read "
+                            "it?).")
+                           .arg(gone)),
+            2);
+  EXPECT_EQ(askedCount(word("Restore SMS And PhoneBook Failed.Invalid data file!")), 4);
+  EXPECT_EQ(askedCount(word("Import PhoneBook Failed. Invalid data file!")), 0);
   EXPECT_EQ(read(phoneBook()), QVariantList{group("Kept")});
   ASSERT_TRUE(settle());
   EXPECT_TRUE(received(768, 104).isEmpty());

@@ -661,13 +661,21 @@ TEST_F(RuvozNetworkPage, EveryChoiceReachesTheModemWithoutASaveButton) {
   registerOn(QStringLiteral("00102"));
   ASSERT_TRUE(testsupport::waitUntil(
       [&] { return selection().value(QStringLiteral("Registered")).toString() == QStringLiteral("00102"); }));
-  // The find mode and the band, each at once.
+  // The find mode and the band, each at once. Under manual selection the mode is a new search
+  // for networks of that kind; the modem stays in manual selection, as the page says.
   ASSERT_TRUE(waitNetworkLive());
   ASSERT_TRUE(settings()->m_NetworkFindModeSeletion->isEnabled());
   const int mode = chooseOtherThan(settings()->m_NetworkFindModeSeletion, selection().value("SearchMode").toInt());
   ASSERT_GT(mode, 0);
   ASSERT_TRUE(testsupport::waitUntil([&] { return selection().value(QStringLiteral("SearchMode")).toInt() == mode; }))
       << "the modem keeps search mode " << selection().value(QStringLiteral("SearchMode")).toInt();
+  EXPECT_EQ(selection().value(QStringLiteral("Searches")).toInt(), 2);
+  EXPECT_EQ(selection().value(QStringLiteral("SelectedMode")).toInt(), 1) << "the modem was set to automatic";
+  EXPECT_EQ(settings()->networkSelectMethodRow(), 1);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return settings()->netSelectWindow->isVisible(); }));
+  registerOn(QStringLiteral("00102"));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !settings()->netSelectWindow->isVisible(); }));
+  ASSERT_TRUE(waitNetworkLive());
   const int band = chooseOtherThan(settings()->matrixFrequencySelect_, selection().value("Band").toInt());
   ASSERT_GT(band, 0);
   ASSERT_TRUE(testsupport::waitUntil([&] { return selection().value(QStringLiteral("Band")).toInt() == band; }));

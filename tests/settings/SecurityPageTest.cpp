@@ -235,10 +235,10 @@ protected:
         EXPECT_EQ(boxToggles, 0);
       }
     }
-    // Both roads warn alike: each wrong code under "Warning!".
+    // Both roads warn alike: each wrong code under "Warning", as the last try's warning is.
     for (const ModalQuestion &q : answers->asked()) {
-      if (q.message == QLatin1String("Incorrect PIN code!")) {
-        EXPECT_EQ(q.title, QStringLiteral("Warning!"));
+      if (q.message == QLatin1String("Incorrect PIN code!") || q.message.startsWith(QLatin1String("Only one chance"))) {
+        EXPECT_EQ(q.title, QStringLiteral("Warning"));
       }
     }
     CodeSheet *puk = settings()->pukSheet();

@@ -3,6 +3,7 @@
 #include "AEMessage.h"
 #include "Plist.h"
 #include "SettingFixture.h"
+#include "WordGlobe.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -60,6 +61,37 @@ TEST_F(UpdateInterval, AChosenIntervalIsStoredAndPassedToTheUpdater) {
   box->setCurrentIndex(0);
   settings()->initUpdateNibState();
   EXPECT_EQ(box->currentText(), QStringLiteral("7"));
+}
+
+// "Update Now" with no server set asks the updater nothing and says where the address goes;
+// with one, the updater is asked.
+TEST_F(UpdateInterval, UpdateNowWithoutAServerSaysWhatIsMissing) {
+  ASSERT_TRUE(updater->isSupportUpdate());
+  int sent = 0;
+  updater->setSender([&](const QByteArray &) {
+    ++sent;
+    return 0;
+  });
+  buildOffline();
+  const QString missing =
+      WordGlobe::word("No update server is set. Enter the server's address in the Server field, click "
+                      "Apply, then Update Now.");
+  struct Case {
+    const char *name;
+    QString typed;
+    int told, asked;
+  };
+  for (const Case &c : {Case{"empty", QString(), 1, 0}, Case{"blanks", QStringLiteral("   "), 2, 0},
+                        Case{"a server", QStringLiteral("update.example.net"), 2, 1}}) {
+    SCOPED_TRACE(c.name);
+    settings()->tfdServerAddress->setText(c.typed);
+    const int before = sent;
+    settings()->btnUpdateNow->click();
+    ASSERT_TRUE(waitAsked(missing, c.told));
+    EXPECT_TRUE(testsupport::drainPosted());
+    EXPECT_EQ(askedCount(missing), c.told);
+    EXPECT_EQ(sent - before, c.asked);
+  }
 }
 
 } // namespace

@@ -393,15 +393,21 @@ protected:
   }
 };
 
-TEST_F(UnreadableLog, IsMovedAsideNotOverwritten) {
+TEST_F(UnreadableLog, IsMovedAsideNotOverwrittenAndTheUserIsTold) {
   EXPECT_TRUE(log->recordList().isEmpty());
+  ScriptedAnswers told;
   log->addCallRecord(record("5551", "missedCall"));
   const QString aside = log->store().setAsidePath();
   ASSERT_FALSE(aside.isEmpty());
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !told.asked().isEmpty(); }));
+  EXPECT_TRUE(told.asked()[0].message.contains(aside)) << told.asked()[0].message.toStdString();
+  log->addCallRecord(record("5552", "missedCall"));
+  EXPECT_TRUE(testsupport::drainPosted());
+  EXPECT_EQ(told.asked().size(), 1) << "told once";
   QFile kept(aside);
   ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
   EXPECT_EQ(kept.readAll(), QByteArray("<plist><array><dict><key>mobilephone</key>"));
-  EXPECT_EQ(fileRecords().size(), 1);
+  EXPECT_EQ(fileRecords().size(), 2);
 }
 
 // A call log larger than a settings file may be (over 32 MiB) is no damaged one: it is read

@@ -5,6 +5,7 @@
 #include "ServicesFixture.h"
 #include "WordGlobe.h"
 
+#include <QScopeGuard>
 #include <QtEndian>
 
 namespace {
@@ -131,6 +132,52 @@ TEST_F(GpsPage, PositionsByState) {
   gps->deviceRemoved({});
   EXPECT_TRUE(gps->page->status->text().isEmpty());
   EXPECT_EQ(buttons(), std::make_pair(false, false));
+}
+
+// A record's figures are shown only where they can be a place and a movement: a damaged or
+// impossible figure ("nan", 1e308 knots, a longitude of -200) shows as nothing, never as itself;
+// a German window writes the decimal comma.
+TEST_F(GpsPage, FiguresThatCannotBeAPlaceOrASpeedShowAsNothing) {
+  struct Case {
+    const char *name, *lat, *lon, *alt, *knots, *kmh, *course;
+    QString latitude, longitude, altitude, speed, heading;
+  };
+  const QString deg = QStringLiteral("\u00B0");
+  const Case cases[] = {
+      {"sound", "52.5200 N", "13.4050 E", "34.0", "0.8", "1.5", "270", "52.5200 N", "13.4050 E", "34.0",
+       "0.8 kn (1.5 km/h)", "270" + deg},
+      {"signed, at the ends", "-90", "180.0", "-400", "0", "0", "360", "-90", "180.0", "-400", "0 kn (0 km/h)",
+       "360" + deg},
+      {"beyond the ends", "90.5 S", "-200", "250000", "2500", "99999", "361", "", "", "", "", ""},
+      {"not numbers", "nan", "inf", "1e3", "1e308", "0x10", "-infinity", "", "", "", "", ""},
+      {"negative speed and course", "1.5.2 N", "12 X", "--3", "-3", "-5.5", "-1", "", "", "", "", ""},
+      {"a sign and a hemisphere", "-52 N", "13 E", "", "4", "", "", "", "13 E", "", "4 kn", ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    gps->dealWithMsgOfGPSPOSITION(
+        notificationOf(2048, 144, 1, 0, position(2, c.lat, c.lon, c.alt, c.knots, c.kmh, c.course)));
+    EXPECT_EQ(gps->page->latitude->text(), c.latitude);
+    EXPECT_EQ(gps->page->longitude->text(), c.longitude);
+    EXPECT_EQ(gps->page->altitude->text(), c.altitude);
+    EXPECT_EQ(gps->page->velocity->text(), c.speed);
+    EXPECT_EQ(gps->page->heading->text(), c.heading);
+  }
+  const QString before = WordGlobe::currentTokenListPath();
+  const auto restore = qScopeGuard([before] {
+    if (before.isEmpty())
+      WordGlobe::reset();
+    else
+      Word_Globe_Init(before);
+  });
+  ASSERT_TRUE(Word_Globe_Init(testsupport::sourcePath(QStringLiteral("resources/German.lproj/LanguageTokenList.txt"))));
+  gps->dealWithMsgOfGPSPOSITION(
+      notificationOf(2048, 144, 1, 0, position(2, "52.5200 N", "13.4050 E", "34.0", "0.8", "1.5", "270.5")));
+  EXPECT_EQ(gps->page->latitude->text(), QStringLiteral("52,5200 N"));
+  EXPECT_EQ(gps->page->longitude->text(), QStringLiteral("13,4050 E"));
+  EXPECT_EQ(gps->page->altitude->text(), QStringLiteral("34,0"));
+  EXPECT_TRUE(gps->page->velocity->text().startsWith(QStringLiteral("0,8 kn")));
+  EXPECT_EQ(gps->page->heading->text(), "270,5" + deg);
 }
 
 class GpsRoad : public ModemWindowFixture {};

@@ -252,6 +252,19 @@ TEST_F(WLANPageFixture, ComboBoxesTakeChoicesNotTypedText) {
   QTest::mouseClick(c->channel->lineEdit(), Qt::LeftButton);
   EXPECT_TRUE(c->channel->view()->isVisible()) << "the list opens from the text";
   c->channel->hidePopup();
+  // Each list opens at the row of the value the device reported, not at its first row.
+  read(WLANMsg::kReadBasic, basicRecord(0, 6, 11).encode());
+  for (QComboBox *box : {c->channel.data(), c->WLANRate.data()}) {
+    SCOPED_TRACE(box->objectName().toStdString());
+    const QString shown = box->currentText();
+    ASSERT_NE(box->findText(shown), 0) << "a value other than the first row";
+    box->setEnabled(true);
+    box->showPopup();
+    ASSERT_TRUE(box->view()->isVisible());
+    EXPECT_EQ(box->view()->currentIndex().data().toString(), shown);
+    box->hidePopup();
+    EXPECT_EQ(box->currentText(), shown);
+  }
 
   choose(c->channel, QStringLiteral("11"));
   c->applyBasic();

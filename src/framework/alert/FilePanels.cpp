@@ -2,6 +2,8 @@
 #include "OwnedDialog.h"
 
 #include "PanelSettingsFile.h"
+#include "QELAlertPanel.h"
+#include "WordGlobe.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -64,8 +66,22 @@ QString FilePanels::run(const FilePanelRequest &request, QWidget *parent, const 
   if (path.isEmpty())
     return {};
   if (request.save && !request.fileType.isEmpty() &&
-      QFileInfo(path).suffix().compare(request.fileType, Qt::CaseInsensitive) != 0)
-    path += u'.' + request.fileType;
+      QFileInfo(path).suffix().compare(request.fileType, Qt::CaseInsensitive) != 0) {
+    // The file is of the panel's type whatever the name typed: "x.txt" is saved as "x.plist",
+    // never as "x.txt.plist". The panel asked about replacing the name typed, not this one.
+    const QFileInfo typed(path);
+    const QString named =
+        (typed.suffix().isEmpty() ? path : typed.path() + u'/' + typed.completeBaseName()) + u'.' + request.fileType;
+    if (QFileInfo::exists(named) &&
+        NSRunAlertPanelExt(
+            questionTitle(),
+            Map_Name_Item_of_IndexString(QStringLiteral("A file named %1 already exists. Do you want to replace it?"))
+                .arg(QFileInfo(named).fileName()),
+            Map_Name_Item_of_IndexString(QStringLiteral("Replace")),
+            Map_Name_Item_of_IndexString(QStringLiteral("Cancel"))) != 1)
+      return {};
+    path = named;
+  }
   return path;
 }
 

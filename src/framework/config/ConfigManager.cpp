@@ -75,6 +75,13 @@ QVariantMap publicSettings(const QVariantMap &settings) {
   return copy;
 }
 
+// What the settings file holds: the dictionary without this run's own data, which lives in
+// memory only. Written, it made the file differ at each start and quit with nothing changed.
+QVariantMap fileSettings(QVariantMap settings) {
+  settings.remove(kCMRuntimeDataKey);
+  return settings;
+}
+
 } // namespace
 
 const QStringList &configFileKeys() {
@@ -293,7 +300,30 @@ bool ConfigManager::initPathDict() {
                              .arg(user);
       SafeFile::makeFolder(user, 0700);
     }
-    if (notOurs) {
+    // The folder is there and is the home owner's own: this is that user's settings folder, met
+    // by a run as someone else with their home (root under sudo -E). It stays theirs; handing it
+    // over (a chown) would break their next run.
+    // Whose home the run was given ($HOME) tells a run with another user's home from a folder
+    // someone else left in the user's own.
+    const QString runHome = QDir::cleanPath(QDir::homePath());
+    const uint homeOwner = runHome.isEmpty()    ? me
+                           : locations_.ownerOf ? locations_.ownerOf(runHome)
+                                                : QFileInfo(runHome).ownerId();
+    const uint folderOwner = locations_.ownerOf ? locations_.ownerOf(user) : before.ownerId();
+    const bool othersFolder = !notOurs && before.isDir() && !before.isSymLink() && folderOwner != me &&
+                              homeOwner == folderOwner && user.startsWith(runHome + QLatin1Char('/'));
+    if (othersFolder) {
+      qWarning() << "ConfigManager: not using" << user << "- it is the settings folder of user" << folderOwner
+                 << "whose home this run uses";
+      folderProblem_ =
+          Map_Name_Item_of_IndexString(
+              QStringLiteral("This run as %1 uses the home of %2: the settings folder %3 is theirs and is left "
+                             "as it is. The program starts from the shipped settings and keeps nothing of this "
+                             "run. Start the program as %2, or as %1 with a home of its own (sudo without -E)."))
+              .arg(userName(me), userName(folderOwner), user);
+      if (locations_.installedTree)
+        found.clear();
+    } else if (notOurs) {
       // Told above.
     } else if (const QString refused = refusedFolder(locations_, user); refused.isEmpty()) {
       found = user;
@@ -320,6 +350,19 @@ bool ConfigManager::initPathDict() {
       pathDict_.insert(key, QDir::cleanPath(found + QLatin1Char('/') + key));
   }
   return true;
+}
+
+QString ConfigManager::shippedFilePathOfKey(const QString &key) const {
+  if (key.isEmpty() || !pathDict_.isEmpty())
+    return {};
+  for (const QString &candidate : locations_.candidates) {
+    bool writable = false;
+    if (!usableFolder(candidate, &writable))
+      continue;
+    const QString path = QDir::cleanPath(candidate + QLatin1Char('/') + key);
+    return QFileInfo(path).isFile() ? path : QString();
+  }
+  return {};
 }
 
 QString ConfigManager::configFilePathOfKey(const QString &key) const {
@@ -441,7 +484,7 @@ bool ConfigManager::writeToFile() {
   // This write holds every change a write beside would: that one's answer first, none after.
   settleWritesBeside();
   besideWanted_ = false;
-  const QByteArray text = Plist::toXml(settingDict_);
+  const QByteArray text = Plist::toXml(fileSettings(settingDict_));
   if (!writePending_ && !text.isEmpty() && fileIsHeld(path, text))
     return true;
   // The file may hold the saved PIN: it is readable by the user only.
@@ -479,7 +522,7 @@ void ConfigManager::startWriteBeside() {
   // The dictionary is shared, not copied: a change made meanwhile here detaches from it.
   besidePool_->start([this, write, path, dict = settingDict_, held = held_, force = writePending_] {
     WrittenBeside written;
-    const QByteArray text = Plist::toXml(dict);
+    const QByteArray text = Plist::toXml(fileSettings(dict));
     const HeldFile now = held.size >= 0 ? heldFileOf(path, {}) : HeldFile();
     if (!force && !text.isEmpty() && held.text == text && now.size == held.size && now.mtimeNs == held.mtimeNs &&
         now.inode == held.inode) {
@@ -592,6 +635,16 @@ void ConfigManager::writeFailed(const QString &path) {
 }
 
 void ConfigManager::tellFolderProblem() {
+  // A damaged settings file set aside at the start: where the user's old settings are kept.
+  if (!setAsidePath_.isEmpty() && !setAsideTold_) {
+    setAsideTold_ = true;
+    NSBeginAlertPanelExt(Map_Name_Item_of_IndexString(QStringLiteral("Warning")),
+                         Map_Name_Item_of_IndexString(
+                             QStringLiteral("The settings file %1 was damaged and could not be read. It was kept "
+                                            "as %2; the program started from the shipped settings."))
+                             .arg(configFilePathOfKey(kCMSettingFile), setAsidePath_),
+                         Map_Name_Item_of_IndexString(QStringLiteral("OK")));
+  }
   if (folderProblem_.isEmpty() || folderProblemTold_)
     return;
   folderProblemTold_ = true;
@@ -667,8 +720,10 @@ void ConfigManager::loadSettings(bool atStart) {
                       QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-hhmmss"));
       if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(setAsidePath_).constData()) == 0)
         qWarning() << "ConfigManager: unreadable" << path << "set aside as" << setAsidePath_;
-      else
+      else {
         qWarning() << "ConfigManager: unreadable" << path << "and it could not be set aside";
+        setAsidePath_.clear();
+      }
       loaded.clear();
       // The product's own switches, not an empty dictionary: an operator build stays itself.
       if (!locations_.defaultSettingsFile.isEmpty() && Plist::readDictionary(locations_.defaultSettingsFile, &loaded))
@@ -684,7 +739,9 @@ void ConfigManager::loadSettings(bool atStart) {
   if (held_.size != before.size || held_.mtimeNs != before.mtimeNs || held_.inode != before.inode)
     held_ = HeldFile(); // replaced while it was read
   settingDict_.swap(loaded);
-  // Run-time data lives in memory first; a reload must not roll it back to the file's copy.
+  // Run-time data lives in memory only; a copy an earlier version left in the file is no data of
+  // this run.
+  settingDict_.remove(kCMRuntimeDataKey);
   if (runtime.isValid())
     settingDict_.insert(kCMRuntimeDataKey, runtime);
   if (!atStart) {

@@ -108,6 +108,10 @@ public:
   QString modemListPath() const { return modemListPath_; }
   bool initPathDict();
   QString configFilePathOfKey(const QString &key) const;
+  // Where no settings folder can be used (another user's home, a refused folder): the shipped
+  // copy of the file of `key`, for reading only, from the first folder of the search order that
+  // may be read (an installed tree's own). Empty otherwise, and where there is none.
+  QString shippedFilePathOfKey(const QString &key) const;
   QString getFilePathWithFileName(const QString &name) const;
   void setConfigFilePath(const QString &path, const QString &key);
 
@@ -142,7 +146,8 @@ public:
   // What went wrong with the per-user folder at start (a copy that failed, a folder refused for
   // its owner or its link), as the user is told it; empty when nothing did.
   QString folderProblem() const { return folderProblem_; }
-  // Tells the user of folderProblem() in a notice, once; the window is up by then.
+  // Tells the user of folderProblem(), and of a damaged settings file set aside at the start, in a
+  // notice each, once; the window is up by then.
   void tellFolderProblem();
   int settingsChangedPostCount() const { return postCount_; }
 
@@ -170,6 +175,7 @@ private:
   QString setAsidePath_;
   QString folderProblem_;
   bool folderProblemTold_ = false;
+  bool setAsideTold_ = false;
   bool subscribed_ = false;
   int postCount_ = 0;
   void writeFailed(const QString &path);

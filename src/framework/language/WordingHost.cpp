@@ -1,5 +1,6 @@
 #include "WordingHost.h"
 
+#include "TextFormats.h"
 #include "WordGlobe.h"
 
 #include <QCoreApplication>
@@ -23,4 +24,16 @@ WordingHost *WordingHost::shared() {
 
 QString WordingHost::getLanguageString(const QString &key) {
   return Map_Name_Item_of_IndexString(key);
+}
+
+QString WordingHost::dateTimeText(const QDateTime &moment) {
+  if (!moment.isValid())
+    return {};
+  // The tables' date style without the seconds: the lists that ask are narrow.
+  const QLocale locale = dateLocale();
+  const QDateTime local = moment.toLocalTime();
+  QString timeFormat = locale.timeFormat(QLocale::ShortFormat);
+  timeFormat.remove(QStringLiteral(":ss")); // the C locale's short time has them
+  return locale.toString(local.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+         locale.toString(local.time(), timeFormat);
 }

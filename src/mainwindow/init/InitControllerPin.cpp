@@ -193,7 +193,7 @@ void InitController::dealWithMsgOfCountPinPukRemain(const Notification &n) {
 void InitController::tellWrongCode(const QString &wordingKey) {
   // Without waiting, as every alert of a backend handler; the sheet that follows opens from the
   // answer (and not for a device that went meanwhile).
-  wrongCodeAlert_.tell(word(QStringLiteral("Warning!")), word(wordingKey), word(QStringLiteral("OK")));
+  wrongCodeAlert_.tell(word(QStringLiteral("Warning")), word(wordingKey), word(QStringLiteral("OK")));
 }
 
 void InitController::afterWrongCodeAlert(std::function<void()> next) {
@@ -596,7 +596,8 @@ void InitController::removeAutoCheckPinByICCID(QObject *) {
     pinNumSavedInConfigChecked_ = false;
     ok = writeSavePinChoice(false);
   }
-  NSRunAlertPanelExt(word(QStringLiteral("Warning")),
+  // A success is an information, not a warning.
+  NSRunAlertPanelExt(ok ? QString() : word(QStringLiteral("Warning")),
                      word(ok ? QStringLiteral("Remove saved PIN from computer successfully!")
                              : QStringLiteral("Remove saved PIN from computer failed!")),
                      word(QStringLiteral("OK")));

@@ -3,6 +3,10 @@
 #include "UIMsg.h"
 #include "WordGlobe.h"
 
+#include <QLocale>
+#include <QRegularExpression>
+#include <cmath>
+
 GPSController *g_GPSController = nullptr;
 
 namespace {
@@ -180,11 +184,43 @@ void GPSController::stopAnswered(int type, int result) {
   setValuesVisible(false);
 }
 
+// A figure of the receiver's record as the page shows it: a plain decimal number ("52.5200"),
+// with a hemisphere letter where `hemispheres` names two ("52.5200 N"), whose size lies within
+// `limit` (and is not below zero where `signedAllowed` is false). Anything else (a damaged
+// record, "nan", "1e308", a longitude of -200) is shown as nothing rather than as a place or a
+// speed that cannot be. The decimal mark is that of the window's language.
+QString GPSController::checkedFigure(const QString &raw, double limit, bool signedAllowed, const char *hemispheres) {
+  QString text = raw.trimmed();
+  QString letter;
+  if (hemispheres && text.size() > 1) {
+    const QChar last = text.back().toUpper();
+    if (last == QLatin1Char(hemispheres[0]) || last == QLatin1Char(hemispheres[1])) {
+      letter = QString(last);
+      text.chop(1);
+      text = text.trimmed();
+    }
+  }
+  // Digits with at most one point and a leading sign: no exponent, no "inf" or "nan".
+  static const QRegularExpression plain(QStringLiteral("^[-+]?(\\d+(\\.\\d*)?|\\.\\d+)$"));
+  if (!plain.match(text).hasMatch())
+    return {};
+  bool ok = false;
+  const double value = QLocale::c().toDouble(text, &ok);
+  if (!ok || !std::isfinite(value) || std::fabs(value) > limit || (!signedAllowed && value < 0))
+    return {};
+  if (!letter.isEmpty() && value < 0)
+    return {}; // "-52 N" says two things
+  const QString mark = WordGlobe::locale().decimalPoint();
+  text.replace(QLatin1Char('.'), mark);
+  return letter.isEmpty() ? text : text + QLatin1Char(' ') + letter;
+}
+
 // The velocity's parts are the speed in knots, the speed in km/h and the course over ground in
 // degrees, as the receiver's NMEA track sentence gives them; each is shown with its unit, an empty
 // part not at all.
 QString GPSController::speedText(const QString &knots, const QString &kmh) {
-  const QString k = knots.trimmed(), h = kmh.trimmed();
+  // Faster than any receiver reports (its limit is about 1000 knots) is no speed.
+  const QString k = checkedFigure(knots, kMaxKnots, false), h = checkedFigure(kmh, kMaxKnots * 1.852, false);
   if (!k.isEmpty() && !h.isEmpty())
     return Map_Name_Item_of_IndexString(QStringLiteral("%1 kn (%2 km/h)")).arg(k, h);
   if (!k.isEmpty())
@@ -195,7 +231,7 @@ QString GPSController::speedText(const QString &knots, const QString &kmh) {
 }
 
 QString GPSController::headingText(const QString &degrees) {
-  const QString d = degrees.trimmed();
+  const QString d = checkedFigure(degrees, 360, false);
   return d.isEmpty() ? QString() : Map_Name_Item_of_IndexString(QStringLiteral("%1\u00B0")).arg(d);
 }
 
@@ -215,9 +251,10 @@ void GPSController::positionReceived(int type, const QByteArray &data) {
     break;
   case GpsRecord::kTracking:
     page->status->setText(QStringLiteral("Tracking"));
-    page->latitude->setText(p.latitude);
-    page->longitude->setText(p.longitude);
-    page->altitude->setText(p.altitude);
+    page->latitude->setText(checkedFigure(p.latitude, 90, true, "NS"));
+    page->longitude->setText(checkedFigure(p.longitude, 180, true, "EW"));
+    // From the deepest valley to far above any aircraft, in metres.
+    page->altitude->setText(checkedFigure(p.altitude, kMaxAltitudeMetres, true));
     page->velocity->setText(speedText(p.velocity[0], p.velocity[1]));
     page->heading->setText(headingText(p.velocity[2]));
     break;

@@ -37,6 +37,11 @@ public:
   // parts; empty for empty parts.
   static QString speedText(const QString &knots, const QString &kmh);
   static QString headingText(const QString &degrees);
+  // A figure of the record checked and in the window's decimal mark; empty where it is no number
+  // within `limit` (see the .cpp).
+  static QString checkedFigure(const QString &raw, double limit, bool signedAllowed, const char *hemispheres = nullptr);
+  static constexpr double kMaxKnots = 2000;
+  static constexpr double kMaxAltitudeMetres = 100000;
 
   // ---- notifications ----
   Q_INVOKABLE void devicePlugin(const Notification &n);

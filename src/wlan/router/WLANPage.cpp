@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTabWidget>
@@ -121,8 +122,23 @@ private:
   QComboBox *box_;
 };
 
+// The box shows the device's value as its text, which leaves its current row where the list
+// was filled ("Auto"): the list opens at the row of the value shown, as any choice list does.
+class ShownValueCombo : public QComboBox {
+public:
+  using QComboBox::QComboBox;
+  void showPopup() override {
+    const int row = findText(currentText(), Qt::MatchExactly);
+    if (row >= 0 && row != currentIndex()) {
+      const QSignalBlocker quiet(this);
+      setCurrentIndex(row);
+    }
+    QComboBox::showPopup();
+  }
+};
+
 QComboBox *combo(WLANController *c, QWidget *parent, const char *name) {
-  auto *b = new QComboBox(parent);
+  auto *b = new ShownValueCombo(parent);
   b->setObjectName(QLatin1String(name));
   // The box shows what the device reports even where its list has no such entry, but the user
   // only chooses from the list: a typed text is no value Apply could send.
