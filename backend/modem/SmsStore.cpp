@@ -515,7 +515,7 @@ int SmsStore::copyFound(QVariantMap record, int box, int destination, std::funct
     return false;
   record = SmsRecords::stored(record);
   if (destination == 0) {
-    fileOnPc(key, record, std::move(filed));
+    queue_->addCopy(key, record, std::move(filed));
     return kCopyQueued;
   }
   QVariantMap *target = storeRef(destination);
