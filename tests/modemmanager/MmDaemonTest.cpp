@@ -614,7 +614,7 @@ TEST_F(MmDaemon, AWithdrawnSendNeverReachesTheModemAndALateAnswerIsToldAfterTheT
 
 // A modem that refuses every delete keeps the messages of its own store that were filed on the
 // PC: each is filed once, however often the backend starts again, and the program hears once
-// per message that the modem keeps a copy.
+// per message that the modem keeps a copy. Once the modem lets go, they are deleted there.
 TEST_F(MmDaemon, AMessageTheModemWillNotDeleteIsFiledOnceAcrossStarts) {
   const auto refusals = [&] { return int(commands().count(QLatin1String("\nkept ME "))); };
   // Told once for each message whose delete was refused.
@@ -636,12 +636,15 @@ TEST_F(MmDaemon, AMessageTheModemWillNotDeleteIsFiledOnceAcrossStarts) {
   EXPECT_EQ(filed().toStdString(), both.toStdString());
   QString expected = both;
   for (int start = 2; start <= 3; ++start) {
-    sent.clear();
-    restartBackend();
-    // An arrival after the start is filed behind anything the start would file.
-    const QString marker = QStringLiteral("Came after start %1").arg(start);
+    // A message arrives while the backend is away: the start files it with, and after, anything
+    // else it would file (the modem's own store is told oldest first).
+    const QString marker = QStringLiteral("Came before start %1").arg(start);
+    modem.reset();
     road.network(QStringLiteral("sms +1555009%1 %2").arg(start).arg(marker));
-    ASSERT_TRUE(waitUntil([&] { return filed().contains(marker); }, 30000)) << "start " << start << log().toStdString();
+    sent.clear();
+    makeModem();
+    ASSERT_TRUE(waitUntil([&] { return filed().contains(marker); }, 30000)) << "start " << start << "\n"
+                                                                            << log().toStdString();
     ASSERT_TRUE(settle());
     QStringList all = expected.split(" | ") << marker;
     std::sort(all.begin(), all.end());
