@@ -100,6 +100,15 @@ bool PcArrivalQueue::addTo(const QString &box, const QVariantMap &record, std::f
   return enqueue(std::move(q));
 }
 
+void PcArrivalQueue::addCopy(const QString &box, const QVariantMap &record, std::function<void(bool)> done) {
+  Queued q;
+  q.record = record;
+  q.box = box;
+  q.done = std::move(done);
+  q.once = true;
+  enqueue(std::move(q));
+}
+
 bool PcArrivalQueue::enqueue(Queued q) {
   // An earlier run's arrivals stand in front of this one.
   loadEarlier();
@@ -212,9 +221,24 @@ void PcArrivalQueue::queuedFiled(int count, bool written, bool locked) {
   }
   if (!written) {
     // Those who wait on the write hear of it once; the records stay queued.
+    QList<std::function<void(bool)>> told;
     for (qsizetype i = 0; i < count && i < queued_.size(); ++i)
       if (auto done = std::exchange(queued_[i].done, {}))
-        done(false);
+        told << done;
+    // A copy whose source stays is not written later behind the user's back.
+    qsizetype dropped = 0;
+    for (qsizetype i = std::min<qsizetype>(count, queued_.size()) - 1; i >= 0; --i)
+      if (queued_.at(i).once) {
+        queued_.removeAt(i);
+        ++dropped;
+      }
+    count -= int(dropped);
+    for (const auto &done : std::as_const(told))
+      done(false);
+    if (count == 0) {
+      fileQueued();
+      return;
+    }
     // A list too large or unreadable now, or a full disk: the arrivals stay in the queue on disk,
     // announced once filed; tried again a while later and at the next start, never dropped.
     qWarning("SMS: %d arrival(s) could not be filed in the PC list; kept to be tried again", count);
@@ -294,7 +318,7 @@ bool PcArrivalQueue::save() {
   // This run's own: the earlier runs' stay in their files until they are filed.
   QVariantList records;
   for (const Queued &q : std::as_const(queued_)) {
-    if (q.write || q.earlier)
+    if (q.write || q.earlier || q.once)
       continue;
     QVariantMap entry{{QStringLiteral("record"), q.record}, {QStringLiteral("position"), q.stored}};
     if (q.box != QLatin1String("InBox"))

@@ -50,6 +50,11 @@ public:
   // `done` is called on this object's thread once: true when it is in the list, false when the
   // list could not be written now (the record stays queued and is filed later).
   bool addTo(const QString &box, const QVariantMap &record, std::function<void(bool written)> done);
+  // A copy of a message that stays where it is until the copy is in (a move to the PC): filed
+  // in turn as addTo's, but not kept on disk and never tried again. A list that cannot be
+  // written now drops it (`done` hears false), so that the message is never in both places
+  // unasked: the user is told that it was not moved, and it stays where it was.
+  void addCopy(const QString &box, const QVariantMap &record, std::function<void(bool written)> done);
   // Another write of the list for a request (a draft put at the end of its box), run in turn on
   // the filing's thread and not kept on disk: the program keeps what it asked for until answered.
   // `write` gets the list's path; `done` hears on this object's thread whether it wrote.
@@ -88,6 +93,8 @@ private:
     QString box = QStringLiteral("InBox");
     std::function<void(bool)> done;
     std::function<bool(const QString &)> write;
+    // A copy: written with this filing or dropped (addCopy).
+    bool once = false;
   };
   // Keeps `q` on disk behind the others and starts filing.
   bool enqueue(Queued q);

@@ -49,6 +49,19 @@ SmsSending::SmsSending(SimulatedModem &modem) : ModemPartOf(modem) {
   });
   modem_.on(kMajor, kMinorDraft, [this](const UIMsg &msg) { handleDraft(msg.payload()); });
   modem_.on(kMajor, kMinorCentre, [this](const UIMsg &) { handleCentre(); });
+  modem_.on(kMajor, SmsSendWithdraw::kMinor, [this](const UIMsg &) { withdraw(); });
+  timeout_ = new QTimer(this);
+  timeout_->setSingleShot(true);
+  connect(timeout_, &QTimer::timeout, this, [this] {
+    if (!held_ || held_->timedOut)
+      return;
+    // The modem keeps the send; the program hears that no answer came in time, and of the
+    // outcome once the modem gives it.
+    held_->timedOut = true;
+    if (held_->request.returnResult)
+      modem_.send(kMajor, kMinorSend, 1, SmsSendResult::kUnanswered,
+                  SmsSendResult::payload(QList<bool>(partsOf(held_->request.text), false)), kModuleSms);
+  });
 }
 
 QList<QPair<QString, QString>> SmsSending::sent() const {
@@ -74,6 +87,15 @@ void SmsSending::setSmsCenter(const QString &number, bool fail) {
 }
 
 void SmsSending::handleSend(const SmsSendRequest &request) {
+  // One send at a time with the modem: the others wait here, where a withdraw still reaches them.
+  if (held_ || !waiting_.isEmpty()) {
+    waiting_.append(request);
+    return;
+  }
+  take(request);
+}
+
+void SmsSending::take(const SmsSendRequest &request) {
   requests_.append(QVariantMap{{QStringLiteral("number"), request.number},
                                {QStringLiteral("text"), request.text},
                                {QStringLiteral("centre"), request.centre},
@@ -83,21 +105,30 @@ void SmsSending::handleSend(const SmsSendRequest &request) {
                                {QStringLiteral("saveInBox"), request.saveInBox},
                                {QStringLiteral("returnResult"), request.returnResult}});
   if (unanswered_) {
-    if (request.returnResult)
-      unansweredParts_.append(partsOf(request.text));
+    held_ = Held{request, false};
+    if (timeoutMs_ > 0)
+      timeout_->start(timeoutMs_);
     return;
   }
+  answerNow(request, false, sendOk_);
+}
+
+void SmsSending::answerNow(const SmsSendRequest &request, bool late, bool sendOk) {
   const int parts = partsOf(request.text);
-  const int failed = sendOk_ ? qMin(parts, failures_.value(request.number)) : parts;
+  const int failed = sendOk ? qMin(parts, failures_.value(request.number)) : parts;
   QList<bool> results;
   for (int i = 0; i < parts; ++i) {
-    if (parts > 1)
+    if (parts > 1 && !late)
       modem_.send(kMajor, kMinorProgress, 0, 0, SmsSendProgress{i + 1, parts, request.number}.encode(), kModuleSms);
     results.append(i >= failed);
   }
-  auto answer = [this, results, returnResult = request.returnResult](bool) {
-    if (returnResult)
-      modem_.send(kMajor, kMinorSend, 1, 0, SmsSendResult::payload(results), kModuleSms);
+  if (failed == 0)
+    sentOut_.append({request.number, request.text});
+  auto answer = [this, results, late, number = request.number, returnResult = request.returnResult](bool) {
+    if (late)
+      modem_.send(kMajor, SmsLateSendResult::kMinor, 0, 0, SmsLateSendResult{number, results}.encode(), kModuleSms);
+    else if (returnResult)
+      modem_.send(kMajor, kMinorSend, 1, SmsSendResult::kAnswered, SmsSendResult::payload(results), kModuleSms);
   };
   // The result follows the OutBox's write, so that the program finds the message there when it
   // hears of it; the write, which may copy a large list, goes beside the requests.
@@ -110,13 +141,39 @@ void SmsSending::setSendsUnanswered(bool on) {
   unanswered_ = on;
   if (on)
     return;
-  // The modem comes back to itself: the sends it held end as failed, late, as a network that
-  // timed them out answers. A modem that went meanwhile answers nothing.
-  const QList<int> held = std::exchange(unansweredParts_, {});
-  if (!modem_.isPlugged())
+  // The modem comes back to itself: the send it held ends as failed, late, as a network that
+  // timed it out answers, and those waiting go to it. A modem that went meanwhile answers nothing.
+  if (!modem_.isPlugged()) {
+    held_.reset();
+    waiting_.clear();
+    timeout_->stop();
     return;
-  for (int parts : held)
-    modem_.send(kMajor, kMinorSend, 1, 0, SmsSendResult::payload(QList<bool>(parts, false)), kModuleSms);
+  }
+  answerHeld(false);
+  takeNext();
+}
+
+bool SmsSending::answerHeld(bool ok) {
+  if (!held_)
+    return false;
+  timeout_->stop();
+  const Held held = *std::exchange(held_, std::nullopt);
+  answerNow(held.request, held.timedOut, ok && sendOk_);
+  takeNext();
+  return true;
+}
+
+void SmsSending::takeNext() {
+  while (!held_ && !waiting_.isEmpty())
+    take(waiting_.takeFirst());
+}
+
+void SmsSending::withdraw() {
+  for (const SmsSendRequest &request : std::exchange(waiting_, {}))
+    if (request.returnResult)
+      modem_.send(kMajor, kMinorSend, 1, SmsSendResult::kWithdrawn,
+                  SmsSendResult::payload(QList<bool>(partsOf(request.text), false)), kModuleSms);
+  modem_.send(kMajor, SmsSendWithdraw::kMinor, 1, 0, Payload::u32(held_ ? 1 : 0), kModuleSms);
 }
 
 bool SmsSending::fileInOutBox(const SmsSendRequest &request, int parts, std::function<void(bool)> done) {

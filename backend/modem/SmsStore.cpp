@@ -117,6 +117,16 @@ int SmsStore::queuedArrivals() const {
 
 void SmsStore::fileQueuedNow() {
   queue_->fileQueued();
+  // A store the disk refused (an arrival on the SIM while it was full) is in its file now, and
+  // the program reads it again, rather than at the store's next change.
+  const QList<int> refused(unwritten_.cbegin(), unwritten_.cend());
+  bool rewritten = false;
+  for (int position : refused)
+    rewritten = writeStoreFile(position) || rewritten;
+  if (rewritten) {
+    sendCounts();
+    sendListReady();
+  }
 }
 
 bool SmsStore::waitingForTheList() const {
@@ -181,11 +191,16 @@ bool SmsStore::writeStoreFile(int position) {
     return false;
   const QString path =
       listFile(position == kPositionSim ? QStringLiteral("SmsList_Sim.plist") : QStringLiteral("SmsList_ME.plist"));
-  return ListFile::update(path, [&](QVariantMap &dict) {
+  const bool written = ListFile::update(path, [&](QVariantMap &dict) {
     for (const char *box : kBoxes)
       dict.insert(QLatin1String(box), s->value(QLatin1String(box)).toList());
     return true;
   });
+  if (written)
+    unwritten_.remove(position);
+  else
+    unwritten_.insert(position);
+  return written;
 }
 
 void SmsStore::seedPcList() {
@@ -515,7 +530,7 @@ int SmsStore::copyFound(QVariantMap record, int box, int destination, std::funct
     return false;
   record = SmsRecords::stored(record);
   if (destination == 0) {
-    fileOnPc(key, record, std::move(filed));
+    queue_->addCopy(key, record, std::move(filed));
     return kCopyQueued;
   }
   QVariantMap *target = storeRef(destination);

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QVariantMap>
 #include <functional>
@@ -153,6 +154,9 @@ private:
   // Let go of once the copies have stopped for a moment.
   std::shared_ptr<ListFile::Cache> pcCopySource_ = std::make_shared<ListFile::Cache>();
   QTimer *pcCopySourceDrop_ = nullptr;
+  // The stores whose file the last write could not change (a full disk): written again once there
+  // is room, and the program told to read them.
+  QSet<int> unwritten_;
   static QString pcListPath();
 
   QVariantMap baseScenario_;

@@ -102,7 +102,7 @@ void MmSmsArrivals::fileOnPc(const QString &path, const QVariantMap &record, std
       return;
     *discarded = true;
     if (MmSmsStore *s = store())
-      s->discard(path);
+      s->discardFiled(path);
   };
   const auto done = [discard, filed](int) {
     discard();
@@ -126,6 +126,10 @@ void MmSmsArrivals::check(const QString &path) {
   const QVariantMap properties = store()->message(path);
   if (properties.isEmpty())
     return;
+  if (store()->settleIfNoted(path)) {
+    waiting_.remove(path);
+    return;
+  }
   const uint type = properties.value(QStringLiteral("PduType")).toUInt();
   if (type == kPduStatusReport) {
     waiting_.remove(path);
@@ -209,7 +213,7 @@ void MmSmsArrivals::announceClass0(const QString &path, const QVariantMap &prope
   store()->discard(path);
 }
 
-void MmSmsArrivals::fileForRequest(int box, const QVariantMap &record, std::function<void(bool)> done) {
+void MmSmsArrivals::fileForRequest(int box, const QVariantMap &record, std::function<void(bool)> done, bool copy) {
   const QString name = MmSmsPcList::boxName(box);
   if (name.isEmpty()) {
     if (done)
@@ -217,7 +221,10 @@ void MmSmsArrivals::fileForRequest(int box, const QVariantMap &record, std::func
     return;
   }
   queue_->loadEarlier();
-  queue_->addTo(name, record, std::move(done));
+  if (copy)
+    queue_->addCopy(name, record, std::move(done));
+  else
+    queue_->addTo(name, record, std::move(done));
 }
 
 void MmSmsArrivals::writeForRequest(std::function<bool()> write, std::function<void(bool)> done) {

@@ -36,8 +36,9 @@ public:
   void deviceLeft() override;
   // A record put first in `box` of the PC list for a request (a sent message, a copy to the PC),
   // kept on disk beside the list and written in turn with the arrivals, never on the thread that
-  // answers requests. `done` hears once whether the list was written (it stays queued when not).
-  void fileForRequest(int box, const QVariantMap &record, std::function<void(bool written)> done);
+  // answers requests. `done` hears once whether the list was written (it stays queued when not;
+  // a `copy`, whose source stays where it is, is dropped instead: PcArrivalQueue::addCopy).
+  void fileForRequest(int box, const QVariantMap &record, std::function<void(bool written)> done, bool copy = false);
   // Another write of the PC list for a request (a draft), in turn with the filings, beside the
   // requests; `done` hears whether it wrote.
   void writeForRequest(std::function<bool()> write, std::function<void(bool written)> done);

@@ -15,6 +15,8 @@
 #include "SmsSendRequest.h"
 
 #include <QDBusPendingCallWatcher>
+#include <QTimer>
+#include <memory>
 
 using namespace MmSmsRecords;
 
@@ -24,6 +26,16 @@ constexpr uint16_t kSendMinor = 91, kDraftMinor = 94, kReportMinor = 100, kProgr
 constexpr int kSmsModule = 5;
 // Sending waits for the network; ModemManager ends a send that takes too long itself.
 constexpr int kSendTimeoutMs = 120000;
+
+int sendTimeoutMs() {
+  bool ok = false;
+  const int ms = qEnvironmentVariableIntValue("QEL_MM_SEND_TIMEOUT_MS", &ok);
+  return ok && ms > 0 ? ms : kSendTimeoutMs;
+}
+
+// ModemManager answers a send once the modem did, however late: the call waits that long at
+// most (its State tells a success only, not a failure, so the answer is what is waited for).
+constexpr int kSendAnswerLimitMs = 3600000;
 // ModemManager's relative validity (MM_SMS_VALIDITY_TYPE_RELATIVE), in minutes.
 constexpr uint kValidityRelative = 1;
 
@@ -52,6 +64,7 @@ MmSmsSending::MmSmsSending(ModemManagerModem &modem) : MmArea(modem) {
     send(*request);
   });
   modem.on(kSmsMajor, kDraftMinor, [this](const UIMsg &msg) { onDraft(msg.payload()); });
+  modem.on(kSmsMajor, SmsSendWithdraw::kMinor, [this](const UIMsg &) { withdraw(); });
 }
 
 MmSmsStore *MmSmsSending::store() const {
@@ -59,16 +72,32 @@ MmSmsStore *MmSmsSending::store() const {
 }
 
 void MmSmsSending::deviceLeft() {
-  // The reports of a modem that went will not come.
+  // The reports of a modem that went will not come, nor the answers of its sends.
   for (MmObjectWatch *watch : std::as_const(reports_))
     watch->deleteLater();
   reports_.clear();
+  waiting_.clear();
+  busy_ = false;
 }
 
-void MmSmsSending::answer(const SmsSendRequest &request, int partCount, bool sent) {
-  auto result = [this, returnResult = request.returnResult, partCount, sent](bool) {
-    if (returnResult)
-      modem().send(kSmsMajor, kSendMinor, 1, 0, SmsSendResult::payload(QList<bool>(partCount, sent)), kSmsModule);
+void MmSmsSending::withdraw() {
+  for (const SmsSendRequest &request : std::exchange(waiting_, {}))
+    if (request.returnResult) {
+      const int parts = std::min(int(SmsRecords::cut(request.text).size()), SmsSendResult::kMaxParts);
+      modem().send(kSmsMajor, kSendMinor, 1, SmsSendResult::kWithdrawn,
+                   SmsSendResult::payload(QList<bool>(parts, false)), kSmsModule);
+    }
+  modem().send(kSmsMajor, SmsSendWithdraw::kMinor, 1, 0, Payload::u32(busy_ ? 1 : 0), kSmsModule);
+}
+
+void MmSmsSending::answer(const SmsSendRequest &request, int partCount, bool sent, bool late) {
+  auto result = [this, returnResult = request.returnResult, number = request.number, partCount, sent, late](bool) {
+    if (late)
+      modem().send(kSmsMajor, SmsLateSendResult::kMinor, 0, 0,
+                   SmsLateSendResult{number, QList<bool>(partCount, sent)}.encode(), kSmsModule);
+    else if (returnResult)
+      modem().send(kSmsMajor, kSendMinor, 1, SmsSendResult::kAnswered,
+                   SmsSendResult::payload(QList<bool>(partCount, sent)), kSmsModule);
   };
   // The result follows the OutBox's write (the program finds the message there when it hears of
   // it); the write, which may copy a large list, goes beside the requests, kept on disk first.
@@ -86,11 +115,35 @@ void MmSmsSending::refusedBySystem(const QDBusError &error) {
 }
 
 void MmSmsSending::send(const SmsSendRequest &request) {
+  waiting_.append(request);
+  sendNext();
+}
+
+void MmSmsSending::sendNext() {
+  if (busy_ || waiting_.isEmpty())
+    return;
+  busy_ = true;
+  start(waiting_.takeFirst());
+}
+
+void MmSmsSending::finished(const QString &path, const SmsSendRequest &request, int parts, bool sent, bool late) {
+  answer(request, parts, sent, late);
+  if (!path.isEmpty()) {
+    if (sent && request.report)
+      awaitReport(path, request.number);
+    else if (MmSmsStore *st = store())
+      st->discard(path);
+  }
+  busy_ = false;
+  sendNext();
+}
+
+void MmSmsSending::start(const SmsSendRequest &request) {
   const int partCount = std::min(int(SmsRecords::cut(request.text).size()), SmsSendResult::kMaxParts);
   MmSmsStore *s = store();
   MmMessagingProxy *messaging = s ? s->messaging() : nullptr;
   if (!messaging || request.number.isEmpty()) {
-    answer(request, partCount, false);
+    finished({}, request, partCount, false, false);
     return;
   }
   if (partCount > 1)
@@ -112,15 +165,28 @@ void MmSmsSending::send(const SmsSendRequest &request) {
     if (created.isError()) {
       qWarning().noquote() << "SMS: the message could not be made:" << created.error().message();
       refusedBySystem(created.error());
-      answer(request, partCount, false);
+      finished({}, request, partCount, false, false);
       return;
     }
     const QString path = created.value().path();
     auto *sms = new MmSmsProxy(QLatin1String(MmNames::kService), path, modem().bus(), this);
-    sms->setTimeout(kSendTimeoutMs);
+    sms->setTimeout(kSendAnswerLimitMs);
     auto *sending = new QDBusPendingCallWatcher(sms->Send(), this);
+    // Past the send timeout the program hears that no answer came in time; the send goes on, and
+    // its outcome is told late.
+    auto late = std::make_shared<bool>(false);
+    auto *timeout = new QTimer(sending);
+    timeout->setSingleShot(true);
+    connect(timeout, &QTimer::timeout, this, [this, late, request, partCount] {
+      *late = true;
+      qWarning("SMS: no answer to the send in time; its outcome is told when it comes");
+      if (request.returnResult)
+        modem().send(kSmsMajor, kSendMinor, 1, SmsSendResult::kUnanswered,
+                     SmsSendResult::payload(QList<bool>(partCount, false)), kSmsModule);
+    });
+    timeout->start(sendTimeoutMs());
     connect(sending, &QDBusPendingCallWatcher::finished, this,
-            [this, sms, path, request, partCount](QDBusPendingCallWatcher *s) {
+            [this, sms, path, request, partCount, late](QDBusPendingCallWatcher *s) {
               s->deleteLater();
               sms->deleteLater();
               const bool sent = !s->isError();
@@ -128,11 +194,7 @@ void MmSmsSending::send(const SmsSendRequest &request) {
                 qWarning().noquote() << "SMS: sending failed:" << s->error().message();
                 refusedBySystem(s->error());
               }
-              answer(request, partCount, sent);
-              if (sent && request.report)
-                awaitReport(path, request.number);
-              else if (MmSmsStore *st = store())
-                st->discard(path);
+              finished(path, request, partCount, sent, *late);
             });
   });
 }

@@ -1,5 +1,6 @@
 #include "MmSmsStore.h"
 
+#include "ActionFailureLayout.h"
 #include "ListFile.h"
 #include "MmMessagingProxy.h"
 #include "MmNames.h"
@@ -24,7 +25,7 @@
 using namespace MmSmsRecords;
 
 namespace {
-constexpr uint16_t kSmsMajor = 768, kRestoreMinor = 104;
+constexpr uint16_t kSmsMajor = 768, kRestoreMinor = 104, kNewMinor = 101;
 constexpr uint16_t kDeleteMinor = 92, kCopyMinor = 93, kListReadyMinor = 95, kReceivePositionMinor = 97,
                    kCountsMinor = 98, kReadMinor = 103, kAutoDeleteMinor = 112, kCardReloadMinor = 114,
                    kCardSyncMinor = 115;
@@ -368,6 +369,13 @@ void MmSmsStore::loadNotes() {
       notes_.insert(identity.toString());
       noteOrder_ << identity.toString();
     }
+  filed_.clear();
+  filedOrder_.clear();
+  for (const QVariant &identity : dict.value(QStringLiteral("Filed")).toList())
+    if (!filed_.contains(identity.toString())) {
+      filed_.insert(identity.toString());
+      filedOrder_ << identity.toString();
+    }
   const QVariantMap objects = dict.value(QStringLiteral("Objects")).toMap();
   for (auto it = objects.cbegin(); it != objects.cend(); ++it)
     if (notes_.contains(it.key()))
@@ -424,16 +432,20 @@ void MmSmsStore::saveNotes() {
         dict.insert(QStringLiteral("Identities"), list);
         dict.insert(QStringLiteral("Objects"), objects);
         dict.insert(QStringLiteral("Arrivals"), QVariant(keys));
+        dict.insert(QStringLiteral("Filed"), QVariant(filedOrder_));
         return true;
       }))
     qWarning("SMS: the note of messages to delete from the modem could not be written");
 }
 
 bool MmSmsStore::noted(const QString &path) const {
-  if (notes_.isEmpty())
+  if (notes_.isEmpty() && filed_.isEmpty())
     return false;
   const QVariantMap record = recordOf(path);
-  return !record.isEmpty() && notes_.contains(identity(record));
+  if (record.isEmpty())
+    return false;
+  const QString id = identity(record);
+  return notes_.contains(id) || filed_.contains(id);
 }
 
 void MmSmsStore::settleNoted(const QString &path, int tries) {
@@ -668,6 +680,43 @@ void MmSmsStore::discard(const QString &path) {
   });
 }
 
+void MmSmsStore::discardFiled(const QString &path) {
+  const QVariantMap record = recordOf(path);
+  const QString id = record.isEmpty() ? QString() : identity(record);
+  // An arrival's store is not known for certain: its note keeps the object that named it.
+  const QString object = unplaced(path) ? objectKey(path) : QString();
+  remove(path, [this, path, id, object](bool ok) {
+    if (ok) {
+      sendCounts();
+      sendListReady();
+      return;
+    }
+    if (id.isEmpty() || !entries_.contains(path) || filed_.contains(id))
+      return;
+    // Remembered apart from the note to delete it: the daemon may answer a later delete of it as
+    // done while the modem still holds it (it drops the message's parts on the first refusal).
+    filed_.insert(id);
+    filedOrder_ << id;
+    while (filedOrder_.size() > kNotesKept)
+      filed_.remove(filedOrder_.takeFirst());
+    note(id, true, object);
+    publishStores();
+    sendListReady();
+    ActionFailureLayout::Failure failure{kSmsMajor, kNewMinor, kSmsModule, ActionFailureLayout::kModemKeepsCopy};
+    modem().send(ActionFailureLayout::kMajor, ActionFailureLayout::kMinor, 0, 0, ActionFailureLayout::encode(failure),
+                 ActionFailureLayout::kModule);
+  });
+}
+
+bool MmSmsStore::settleIfNoted(const QString &path) {
+  if (!noted(path))
+    return false;
+  news_.remove(path);
+  keepArrival(path, false);
+  settleNoted(path);
+  return true;
+}
+
 void MmSmsStore::onDelete(const UIMsg &msg) {
   const QByteArray echo = msg.payload().left(12);
   auto answer = [this, echo](bool ok) {
@@ -717,7 +766,7 @@ void MmSmsStore::onCopy(const UIMsg &msg) {
     if (destination == kPositionPc) {
       // Answered once the list is written; other requests meanwhile.
       if (MmSmsArrivals *arrivals = modem().area<MmSmsArrivals>())
-        arrivals->fileForRequest(box, SmsRecords::stored(record), answer);
+        arrivals->fileForRequest(box, SmsRecords::stored(record), answer, true);
       else
         answer(false);
       return;

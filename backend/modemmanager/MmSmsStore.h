@@ -92,6 +92,15 @@ public:
   // Removes a message the backend is done with (filed on the PC, shown, or a report told): the
   // program lists the stores again once it is gone, as it listed them when the message came.
   void discard(const QString &path);
+  // Removes a message filed on the PC from the modem. One whose delete is refused (by the
+  // system or by the modem) stays on the modem: it is noted as moved, so that it is neither
+  // shown nor filed again at a later start, and the program is told once that the modem keeps a
+  // copy. A later listing deletes it where it is held, as the notes do.
+  void discardFiled(const QString &path);
+  // A message signalled as news that was moved off before (noted): the daemon read its stores
+  // anew (its restart while the modem was enabled). It is no news, and is deleted where it is
+  // held as noted messages are. True when it was one.
+  bool settleIfNoted(const QString &path);
   // Whether the store list has been told to the program since the SIM was ready.
   bool published() const { return published_; }
   // The store position a message is held in (see above); -1 for none the program has.
@@ -182,6 +191,10 @@ private:
   // (or may not have: an arrival's), oldest first in noteOrder_.
   QSet<QString> notes_;
   QStringList noteOrder_;
+  // Identities of messages filed on the PC whose delete the modem or the system refused: hidden
+  // and never filed again, even once a delete is answered as done ("Filed"; the last 200 kept).
+  QSet<QString> filed_;
+  QStringList filedOrder_;
   // For a noted arrival, the daemon's object that named its store (objectKey).
   QMap<QString, QString> noteObjects_;
   // The daemon's own name on the bus: object paths start again when it does.

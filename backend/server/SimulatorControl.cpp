@@ -390,6 +390,24 @@ void SimulatorControl::SetSendsUnanswered(bool on) {
     sending->setSendsUnanswered(on);
 }
 
+bool SimulatorControl::AnswerHeldSend(bool sent) {
+  SmsSending *sending = SmsSending::of(*modem_);
+  return sending && sending->answerHeld(sent);
+}
+
+void SimulatorControl::SetSendTimeout(int ms) {
+  if (SmsSending *sending = SmsSending::of(*modem_))
+    sending->setSendTimeout(ms);
+}
+
+QList<SimSentSms> SimulatorControl::SentOut() {
+  QList<SimSentSms> out;
+  if (SmsSending *sending = SmsSending::of(*modem_))
+    for (const auto &m : sending->sentOut())
+      out.append({m.first, m.second});
+  return out;
+}
+
 void SimulatorControl::SetSmsCenter(const QString &number, bool fail) {
   if (SmsSending *sending = SmsSending::of(*modem_))
     sending->setSmsCenter(number, fail);

@@ -194,9 +194,17 @@ public slots:
   Q_SCRIPTABLE void SetSendFailure(const QString &number, int failedParts);
   Q_SCRIPTABLE void SetSmsCenter(const QString &number, bool fail);
   Q_SCRIPTABLE void SetDraftSaveResult(bool ok);
-  // While on, send requests are taken (SentSms lists them) and not answered; turned off, those
-  // held are answered as failed, late.
+  // While on, the modem takes a send request (SentSms lists it) and does not answer it; the next
+  // wait in the backend (a withdraw takes them back). Turned off, the one held is answered as
+  // failed, late, and those waiting go to the modem.
   Q_SCRIPTABLE void SetSendsUnanswered(bool on);
+  // The modem answers the send it holds: sent (filed as asked) or failed; false when it holds
+  // none. A send held longer than SetSendTimeout's ms (0: never) is answered "unanswered" first,
+  // and this answer is told late (768/118).
+  Q_SCRIPTABLE bool AnswerHeldSend(bool sent);
+  Q_SCRIPTABLE void SetSendTimeout(int ms);
+  // (number, text) of every message that went out, oldest first.
+  Q_SCRIPTABLE QList<SimSentSms> SentOut();
 
   // SIM services: a network-initiated USSD reply (false before the SIM is ready).
   Q_SCRIPTABLE bool UssdPush(const QString &text, int dcs, int interaction);

@@ -29,6 +29,9 @@ enum Reason : quint32 {
   // No modem can be found: the system bus, where the modem service lives, cannot be reached (a
   // container or a system without one). Sent as kModemServiceNotRunning is.
   kSystemBusUnreachable = 3,
+  // A message was filed on the PC, and the modem would not delete its own copy: the copy stays
+  // on the modem, hidden, and is not filed again (768/101 named; told once per message).
+  kModemKeepsCopy = 4,
 };
 
 struct Failure {

@@ -2,6 +2,7 @@
 // the message list's context menu.
 #include "SMSController.h"
 
+#include "ActionFailureLayout.h"
 #include "ConfigManager.h"
 #include "ConfigService.h"
 #include "FirstPaintWatch.h"
@@ -11,6 +12,7 @@
 #include "PhonebookNeighbour.h"
 #include "QELMsgCenter.h"
 #include "SMSPage.h"
+#include "SmsSendRequest.h"
 #include "SmsSendWindows.h"
 #include "SmsService.h"
 #include "SmsTableModel.h"
@@ -75,15 +77,27 @@ void makeRowNumbersFor(qsizetype rows) {
 
 // The replies and arrivals of the message stores, in the order they are registered.
 constexpr PackageHandler kMessages[] = {
-    {kSmsMajor, 91, "dealWithMsgOfSendSMS:"},         {kSmsMajor, 92, "dealWithMsgOfDeleteSMS:"},
-    {kSmsMajor, 93, "dealWithMsgOfSaveSMS:"},         {kSmsMajor, 95, "dealWithMsgOfLoadSMSList:"},
-    {kSmsMajor, 101, "dealWithMsgOfRevNewSMS:"},      {kSmsMajor, 98, "dealWithMsgOfSMSNum:"},
-    {kSmsMajor, 99, "dealWithMsgOfRevClass0:"},       {kSmsMajor, 100, "dealWithMsgOfRevSMSReport:"},
-    {kSmsMajor, 94, "dealWithMsgOfSaveSMSToDraft:"},  {kSmsMajor, 104, "dealWithMsgofRestoreSMS:"},
-    {kSmsMajor, 110, "dealWithMsgOfSMSCenter:"},      {kSmsMajor, 106, "dealWithMsgOfBroadCast:"},
-    {kSmsMajor, 113, "dealWithMsgOfConcatSMSInfo:"},  {kSmsMajor, 114, "dealWithMsgOfReLoadTcardSMS:"},
-    {kSmsMajor, 115, "dealWithMsgOfReLoadTcardSMS:"}, {kSmsMajor, 97, "dealWithMsgOfSMSRevPos:"},
-    {kSmsMajor, 102, "dealWithMsgOfRevRechargeSMS:"}, {kSmsMajor, 116, "dealWithMsgOfArrivalsWaiting:"},
+    {kSmsMajor, 91, "dealWithMsgOfSendSMS:"},
+    {kSmsMajor, 92, "dealWithMsgOfDeleteSMS:"},
+    {kSmsMajor, 93, "dealWithMsgOfSaveSMS:"},
+    {kSmsMajor, 95, "dealWithMsgOfLoadSMSList:"},
+    {kSmsMajor, 101, "dealWithMsgOfRevNewSMS:"},
+    {kSmsMajor, 98, "dealWithMsgOfSMSNum:"},
+    {kSmsMajor, 99, "dealWithMsgOfRevClass0:"},
+    {kSmsMajor, 100, "dealWithMsgOfRevSMSReport:"},
+    {kSmsMajor, 94, "dealWithMsgOfSaveSMSToDraft:"},
+    {kSmsMajor, 104, "dealWithMsgofRestoreSMS:"},
+    {kSmsMajor, 110, "dealWithMsgOfSMSCenter:"},
+    {kSmsMajor, 106, "dealWithMsgOfBroadCast:"},
+    {kSmsMajor, 113, "dealWithMsgOfConcatSMSInfo:"},
+    {kSmsMajor, 114, "dealWithMsgOfReLoadTcardSMS:"},
+    {kSmsMajor, 115, "dealWithMsgOfReLoadTcardSMS:"},
+    {kSmsMajor, 97, "dealWithMsgOfSMSRevPos:"},
+    {kSmsMajor, 102, "dealWithMsgOfRevRechargeSMS:"},
+    {kSmsMajor, 116, "dealWithMsgOfArrivalsWaiting:"},
+    {ActionFailureLayout::kMajor, ActionFailureLayout::kMinor, "dealWithMsgOfModemKeepsCopy:"},
+    {kSmsMajor, SmsSendWithdraw::kMinor, "dealWithMsgOfSendWithdrawn:"},
+    {kSmsMajor, SmsLateSendResult::kMinor, "dealWithMsgOfLateSendResult:"},
 };
 
 std::function<QString(const QString &)> &nameLookupFunction() {
@@ -240,9 +254,10 @@ void SMSController::updateLanguages(const Notification &) {
   ++searchIndexEpoch_;
   letGoOfSearchIndexJob(std::exchange(searchIndexJob_, {}));
   Init_SMS_Wording();
-  // The editor outlives a change of language; its caption is worded here, not by the skin.
+  // The editor outlives a change of language; its caption, buttons and count are worded here,
+  // not by the skin.
   if (send_.messageWindow) {
-    send_.messageWindow->toCaption->setText(word("To:"));
+    wordEditor(send_.messageWindow);
     showTextCount();
   }
   reloadTable();

@@ -248,6 +248,12 @@ public:
   // Arrivals for the PC the list refused (a full disk) wait in the backend: said once, and counted
   // as unsaved at the program's end while only the running backend holds them.
   Q_INVOKABLE void dealWithMsgOfArrivalsWaiting(const Notification &n);
+  // A message filed on the PC whose copy the modem would not delete: said once.
+  Q_INVOKABLE void dealWithMsgOfModemKeepsCopy(const Notification &n);
+  // A stopped run's request that the modem holds (withdraw's answer), and the late outcome of a
+  // send the backend followed past its timeout (SMSControllerSendRun.cpp).
+  Q_INVOKABLE void dealWithMsgOfSendWithdrawn(const Notification &n);
+  Q_INVOKABLE void dealWithMsgOfLateSendResult(const Notification &n);
   int arrivalsWaiting() const { return arrivalsWaiting_; }
   // The handlers' work on a decoded package, for callers that hold one.
   void receiveNewSms(const SmsArrivalRecord &record);
@@ -993,6 +999,18 @@ private:
   bool holdsRun(const SmsDraftKey &draft) const;
   void showPcDraftsAfterRemoval();
   bool pcDraftsKeptByRun_ = false;
+  bool modemKeepsCopyTold_ = false;
+  // The run's request with the backend is left to it (Cancel, quit, removal): its answer comes to
+  // no run; with `withdraw` the backend takes it back unless the modem has it.
+  void leaveRequestToModem(bool withdraw);
+  void takeLateAnswer(const UIMsg &msg);
+  // A send the run had given up on went out after all: its recipient leaves the kept draft.
+  void sentAfterAll(const QString &number, const QString &text);
+  void dropRecipientFromKeptDraft(const QString &number, const QString &text);
+  // A line added to the result the sheet shows, or said on its own once the sheet is gone.
+  void tellAfterRun(const QString &line);
+  // The editor's caption and buttons in the current language.
+  void wordEditor(SmsEditorWindow *editor);
   void finishSendRun();
   void showSendingWindow(const QString &text, bool buttonVisible, const QString &buttonTitle);
   QString sendingLabel(const QString &number) const;

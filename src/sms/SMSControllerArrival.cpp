@@ -1,6 +1,7 @@
 // SMSController: what arrives from the network. The modem has already stored every message;
 // the controller counts the parts of long messages, takes the new record into the lists,
 // announces the message once, and hands it to the operator flows.
+#include "ActionFailureLayout.h"
 #include "ConfigService.h"
 #include "ModalQuestions.h"
 #include "NotificationCenter.h"
@@ -246,6 +247,21 @@ void SMSController::dealWithMsgOfArrivalsWaiting(const Notification &n) {
                                   .arg(waiting.waiting));
   ModalQuestions::closeQuestions([&earlier](const ModalQuestion &q) { return q.message == earlier; });
   NSBeginAlertPanelExt(word("Warning"), arrivalsWaitingNotice_, word("OK"));
+}
+
+void SMSController::dealWithMsgOfModemKeepsCopy(const Notification &n) {
+  UIMsg msg;
+  if (!QELMsgCenter::getMsgPackage(&msg, n))
+    return;
+  if (ActionFailureLayout::decode(msg.payload()).reason != ActionFailureLayout::kModemKeepsCopy ||
+      std::exchange(modemKeepsCopyTold_, true))
+    return;
+  // The backend files such a message once and hides the modem's copy; the user learns that the
+  // modem's memory still holds it, once, without waiting (a backend handler).
+  NSBeginAlertPanelExt(word("Warning"),
+                       word("A message was moved to this computer, but the modem would not delete its own copy: the "
+                            "modem's memory still holds it. It is not shown or saved again."),
+                       word("OK"));
 }
 
 void SMSController::dealWithMsgOfBroadCast(const Notification &n) {

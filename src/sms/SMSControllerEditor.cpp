@@ -4,6 +4,7 @@
 #include "ModalQuestions.h"
 #include "Neighbourhood.h"
 #include "NotificationCenter.h"
+#include "QELAlertPanel.h"
 #include "QELMsgCenter.h"
 #include "SMSController.h"
 #include "SMSPage.h"
@@ -47,10 +48,7 @@ SmsEditorWindow *SMSController::messageWindow() {
     return send_.messageWindow;
   auto *editor = new SmsEditorWindow(wndMain ? wndMain.data() : nullptr);
   send_.messageWindow = editor;
-  editor->toCaption->setText(word("To:"));
-  editor->SendMessageBtn->setText(word("Send"));
-  editor->SaveToDraftBtn->setText(word("SaveToDraft"));
-  editor->MessageWinCancelBtn->setText(getControlWordingValueByKey(QStringLiteral("Cancel"), kModuleSms));
+  wordEditor(editor);
   connect(editor->SendMessageBtn, &QPushButton::clicked, this, [this, editor] { sendMessage(editor->SendMessageBtn); });
   connect(editor->SaveToDraftBtn, &QPushButton::clicked, this,
           [this, editor] { saveMessageToDraft(editor->SaveToDraftBtn); });
@@ -69,6 +67,13 @@ SmsEditorWindow *SMSController::messageWindow() {
                      {editor->textCount, "labelSMSTextCount"},
                      {editor->sendMessageText, "textSendMessage"}});
   return editor;
+}
+
+void SMSController::wordEditor(SmsEditorWindow *editor) {
+  editor->toCaption->setText(word("To:"));
+  editor->SendMessageBtn->setText(word("Send"));
+  editor->SaveToDraftBtn->setText(word("SaveToDraft"));
+  editor->MessageWinCancelBtn->setText(getControlWordingValueByKey(QStringLiteral("Cancel"), kModuleSms));
 }
 
 QString SMSController::stringForSMSEditor() const {
@@ -231,7 +236,7 @@ void SMSController::cancel(QObject *) {
   if (!editorHasUnsavedDraft() && editorHoldsTypedText()) {
     // Typed and never saved: the user says what becomes of it. Esc and the question's close
     // button keep the editor as it is.
-    ThreeWayQuestion::begin(word("Warning"), word("This message has not been saved. Save it as a draft?"),
+    ThreeWayQuestion::begin(questionTitle(), word("This message has not been saved. Save it as a draft?"),
                             word("Save as Draft"), word("Discard"), word("Keep Editing"), [this](int answer) {
                               if (answer == ModalQuestions::kDefaultAnswer && editorHoldsTypedText())
                                 saveMessageToDraft();
@@ -245,7 +250,7 @@ void SMSController::cancel(QObject *) {
     // The question does not wait, so that packages (the device's removal too) go on meanwhile.
     // Return and Esc keep the text: only the Discard button itself throws it away.
     NSBeginAlertPanelExt(
-        word("Warning"), word("This draft has not been saved yet. Close the editor and discard it?"),
+        questionTitle(), word("This draft has not been saved yet. Close the editor and discard it?"),
         word("Keep Editing"), word("Discard"),
         [this](int answer, bool closedByRemoval) {
           if (answer == 1 || closedByRemoval)
@@ -538,6 +543,12 @@ void SMSController::sendMessageInDraftBox(QObject *) {
     editor->receiverName->clear();
     setStringForSMSEditor(QString());
     setTextAndPhoneWhenDoubleClickDrafBox();
+    // The separator put after the draft's recipients is there for typing another one: sent or
+    // kept again as it is, the draft keeps its recipients as they were.
+    const QString stored = currentSMSRecord_.value(QStringLiteral("mobilephone")).toString();
+    if (SmsRecord::isFlat(currentSMSRecord_) && !stored.isEmpty() &&
+        editor->sendMessageTo->text() == stored + phoneSeparator())
+      send_.replyPrefill = editor->sendMessageTo->text();
     if (!smsSwitch("HideSpecialNumber"))
       controlTextDidChange();
   } else if (box == InBox || box == OutBox) {

@@ -481,8 +481,7 @@ void SMSController::stopSendRunKeepingUnsent() {
   send_.delayTimer.stop();
   send_.cancelSendFlag = false;
   send_.cancelled = phone_receive.mid(send_.messageSendCount);
-  if (std::exchange(send_.awaitingResult, false))
-    ++send_.answersOwed;
+  leaveRequestToModem(true);
   if (SmsSendingWindow *w = send_.newSMSInfoWindow)
     w->hide();
   setDynamicControllersEnabledByKey(QStringLiteral("DrawerItems"), true);
@@ -499,7 +498,7 @@ bool SMSController::settleTypingBeforeQuit() {
         to.isEmpty() ? word("The message you are writing has not been saved. Save it as a draft before quitting?")
                      : word("The message to %1 has not been saved. Save it as a draft before quitting?")
                            .arg(to.join(QStringLiteral(", ")));
-    const int answer = ThreeWayQuestion::ask(word("Warning"), message, word("Save as Draft"), word("Discard"),
+    const int answer = ThreeWayQuestion::ask(questionTitle(), message, word("Save as Draft"), word("Discard"),
                                              getControlWordingValueByKey(QStringLiteral("Cancel"), kModuleSms));
     if (answer == ThreeWayQuestion::kThirdAnswer)
       return false;
@@ -513,7 +512,7 @@ bool SMSController::settleTypingBeforeQuit() {
   if (send_.running) {
     const QStringList left = phone_receive.mid(send_.messageSendCount);
     const int answer = NSRunAlertPanelExt(
-        word("Warning"),
+        questionTitle(),
         word("The message is still being sent: %1 of %2 recipients have not got it yet (%3). Stop sending, keep it "
              "as a draft for them and quit?")
             .arg(left.size())

@@ -489,6 +489,8 @@ void SMSController::netcardChanged(int status) {
 void SMSController::devicePlugin(const Notification &) {
   // A device that comes answers none of the requests an earlier one held.
   send_.answersOwed = 0;
+  send_.owedSends.clear();
+  send_.followedSends.clear();
   netcardChanged(2);
 }
 void SMSController::simReady(const Notification &) {
@@ -609,7 +611,8 @@ void SMSController::doWhenSMSSelectionDidChange(const QList<int> &rows) {
       if (ready && box == OutBox && sms("supportMessageForwardInOutBox"))
         page->forwardMessageBtn->setEnabled(true);
       page->savePhonePopUp->setEnabled(box == DraftBox ? hasNumber : true);
-      if (ready && (box == InBox || box == OutBox))
+      // A sender's name ("MyBank") cannot be called.
+      if (ready && (box == InBox || box == OutBox) && SmsRecipients::isDialable(SmsRecord::number(currentSMSRecord_)))
         page->callBtn->setEnabled(true);
     }
   }

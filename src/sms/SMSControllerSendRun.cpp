@@ -51,11 +51,15 @@ void SMSController::dealWithMsgOfSendSMS(const Notification &n) {
   UIMsg msg;
   if (!QELMsgCenter::getMsgPackage(&msg, n) || msg.type != 1)
     return;
-  // The late answer to a request a stopped run no longer waited for: no run's count.
-  if (!send_.running && send_.answersOwed > 0) {
-    --send_.answersOwed;
+  // The late answer to a request a stopped run no longer waited for: no run's count. The backend
+  // answers in the order it was asked, so those come before any of a run started since.
+  if (send_.answersOwed > 0) {
+    takeLateAnswer(msg);
     return;
   }
+  // No answer in time: failed for the run (the text is kept), followed for its outcome.
+  if (msg.result == SmsSendResult::kUnanswered && send_.running)
+    send_.followedSends.append({phone_receive.value(send_.messageSendCount), send_.runText});
   notificationCenter->postNotificationName(QStringLiteral("SMSSendFinished"), this, {{QStringLiteral("deletFlag"), 1}});
   const SmsSendResult result = SmsSendResult::fromPackage(msg);
   recordSendResult(result.ok, result.failed);
@@ -175,8 +179,7 @@ void SMSController::delaySendStatus() {
     // Cancel stops the run, not the message: those it did not reach yet keep the text, the one
     // whose request the modem still holds too (it may never answer).
     send_.cancelled = phone_receive.mid(send_.messageSendCount);
-    if (std::exchange(send_.awaitingResult, false))
-      ++send_.answersOwed;
+    leaveRequestToModem(true);
     w->cancelSendBtn->setText(word("OK"));
     setSendResultInfo();
     if (!smsSwitch("noSendInfoWnd")) {
@@ -197,6 +200,131 @@ void SMSController::delaySendStatus() {
   w->cancelSendBtn->setEnabled(true);
   if (send_.messageSendCount < phone_receive.size())
     sendCurrentRecipient();
+}
+
+void SMSController::leaveRequestToModem(bool withdraw) {
+  if (!std::exchange(send_.awaitingResult, false))
+    return;
+  ++send_.answersOwed;
+  send_.owedSends.append({phone_receive.value(send_.messageSendCount), send_.runText});
+  // Taken back unless the modem has it already: its answer says which.
+  if (withdraw && qelMsgCenter)
+    qelMsgCenter->sendMessageModuleID(kModuleSms, kMajorSms, SmsSendWithdraw::kMinor, 0, 0, QByteArray());
+}
+
+void SMSController::takeLateAnswer(const UIMsg &msg) {
+  --send_.answersOwed;
+  // A withdraw answers the requests that wait behind the one the modem holds, before that one's
+  // answer: they are the newest left.
+  if (msg.result == SmsSendResult::kWithdrawn) {
+    if (!send_.owedSends.isEmpty())
+      send_.owedSends.removeLast();
+    return;
+  }
+  const SmsSendState::LeftSend left =
+      send_.owedSends.isEmpty() ? SmsSendState::LeftSend{} : send_.owedSends.takeFirst();
+  if (left.number.isEmpty())
+    return;
+  if (msg.result == SmsSendResult::kUnanswered) {
+    send_.followedSends.append(left);
+    return;
+  }
+  const SmsSendResult result = SmsSendResult::fromPackage(msg);
+  if (result.ok > 0 && result.failed == 0)
+    sentAfterAll(left.number, left.text);
+}
+
+void SMSController::dealWithMsgOfSendWithdrawn(const Notification &n) {
+  UIMsg msg;
+  if (!QELMsgCenter::getMsgPackage(&msg, n) || msg.type != 1)
+    return;
+  const QByteArray data = msg.payload();
+  const bool held = data.size() >= 4 && data.at(0) != 0;
+  if (!held)
+    return;
+  // The modem has the request a Cancel left: it may still go out, and the draft kept for it
+  // goes if it does.
+  for (SmsSendState::LeftSend &left : send_.owedSends)
+    if (!std::exchange(left.toldHeld, true))
+      tellAfterRun(fillWordedFormat(word("The modem already had the message to %@: it may still be sent."),
+                                    {lookupName(left.number)}));
+}
+
+void SMSController::dealWithMsgOfLateSendResult(const Notification &n) {
+  UIMsg msg;
+  if (!QELMsgCenter::getMsgPackage(&msg, n))
+    return;
+  const SmsLateSendResult late = SmsLateSendResult::decode(msg.payload());
+  const auto it = std::find_if(send_.followedSends.begin(), send_.followedSends.end(),
+                               [&late](const SmsSendState::LeftSend &s) { return s.number == late.number; });
+  if (it == send_.followedSends.end())
+    return;
+  const SmsSendState::LeftSend left = *it;
+  send_.followedSends.erase(it);
+  // A late failure leaves the kept draft as it is.
+  if (late.sent())
+    sentAfterAll(left.number, left.text);
+}
+
+void SMSController::sentAfterAll(const QString &number, const QString &text) {
+  dropRecipientFromKeptDraft(number, text);
+  loadSmsList();
+  reloadTable();
+  tellAfterRun(fillWordedFormat(word("The message to %@ was sent after all; it is no longer kept as a draft."),
+                                {lookupName(number)}));
+}
+
+// The draft a run kept names the recipients it did not reach: one the message reached after all
+// leaves it, and a draft left with none goes.
+void SMSController::dropRecipientFromKeptDraft(const QString &number, const QString &text) {
+  const QString separator = phoneSeparator();
+  const auto without = [&](const QVariantMap &draft, QStringList *rest) {
+    if (draft.value(QStringLiteral("messagetext")).toString() != text)
+      return false;
+    *rest = SmsRecipients::items(draft.value(QStringLiteral("mobilephone")).toString(), separator);
+    return rest->removeAll(number) > 0;
+  };
+  // Still on its way into the list.
+  for (int i = 0; i < pendingPcWrites_.size(); ++i) {
+    PendingPcWrite &write = pendingPcWrites_[i];
+    QStringList rest;
+    if (write.box != DraftBox || !without(write.record, &rest))
+      continue;
+    if (rest.isEmpty())
+      pendingPcWrites_.removeAt(i);
+    else
+      write.record.insert(QStringLiteral("mobilephone"), rest.join(separator));
+    return;
+  }
+  settleDraftsBeside();
+  loadBoxinPCList();
+  const QVariantList drafts = boxList(AT_PC, DraftBox);
+  for (const QVariant &v : drafts) {
+    const QVariantMap draft = v.toMap();
+    QStringList rest;
+    if (!without(draft, &rest))
+      continue;
+    const SmsDraftKey key = SmsDraftKey::of(draft, AT_PC);
+    if (!rest.isEmpty()) {
+      QVariantMap kept = draft;
+      kept.insert(QStringLiteral("mobilephone"), rest.join(separator));
+      // The rest is written before the old draft goes.
+      if (!storeInPcList(DraftBox, kept, false))
+        return;
+      loadBoxinPCList();
+    }
+    deleteDraft(key);
+    return;
+  }
+}
+
+void SMSController::tellAfterRun(const QString &line) {
+  SmsSendingWindow *w = send_.newSMSInfoWindow;
+  if (w && w->isVisible() && !send_.running) {
+    w->newSMSInfoText->setText(w->newSMSInfoText->text() + QLatin1Char('\n') + line);
+    return;
+  }
+  NSBeginAlertPanelExt(word("Warning"), line, word("OK"));
 }
 
 void SMSController::endSendSmsInfoWindow() {
@@ -258,8 +386,9 @@ void SMSController::dealWithMsgOfConcatSMSInfo(const Notification &n) {
 void SMSController::saveUnsentWhenDeviceRemoved() {
   send_.delayTimer.stop();
   // An answer may still come for the request the modem had; it belongs to no run.
-  if (std::exchange(send_.awaitingResult, false) && send_.running)
-    ++send_.answersOwed;
+  if (send_.running)
+    leaveRequestToModem(false);
+  send_.awaitingResult = false;
   const int count = int(phone_receive.size());
   if (!send_.running || count == 0) {
     send_.running = false;

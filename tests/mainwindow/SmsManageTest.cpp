@@ -190,7 +190,7 @@ TEST_F(SmsManage, AFailedCopyOrMoveSaysWhatFailed) {
 }
 
 // After a switch to German while the program runs, the save questions, the SIM's room warning and
-// the open editor's caption are German.
+// the open editor's caption and buttons are German.
 TEST_F(SmsManage, TheSaveQuestionsAndTheEditorAreGermanAfterASwitch) {
   testsupport::WordsPutBack putBack;
   if (!launch(QStringLiteral("sms-lists")))
@@ -208,6 +208,8 @@ TEST_F(SmsManage, TheSaveQuestionsAndTheEditorAreGermanAfterASwitch) {
     return value;
   };
   EXPECT_EQ(controller()->messageWindow()->toCaption->text(), germanOf("To:"));
+  EXPECT_EQ(controller()->messageWindow()->SendMessageBtn->text(), germanOf("Send"));
+  EXPECT_EQ(controller()->messageWindow()->SaveToDraftBtn->text(), germanOf("SaveToDraft"));
   controller()->alertBeforeSaveToPosition(1);
   ASSERT_FALSE(answers->asked().isEmpty());
   EXPECT_EQ(answers->asked().last().message, germanOf("Are you sure you will save the message(s) to (U)Sim?"));

@@ -16,6 +16,7 @@
 #include "WordGlobe.h"
 
 #include <QApplication>
+#include <QDBusArgument>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -711,7 +712,11 @@ TEST_F(SmsSend, CancelStopsASendTheModemNeverAnswers) {
     way.cancel(sheet);
     EXPECT_FALSE(sms()->sendState().running);
     auto w = [](const char *key) { return Map_Name_Item_of_IndexString(QLatin1String(key)); };
-    EXPECT_EQ(resultText(), counts(0, 0, 2) + '\n' + w("Cancelled, kept as a draft:") + first + ", " + second);
+    // The modem has the first: the sheet says it may still go out, once the withdraw is answered.
+    const QString held = fillWordedFormat(w("The modem already had the message to %@: it may still be sent."), {first});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return resultText().contains(held); })) << resultText().toStdString();
+    EXPECT_EQ(resultText(),
+              counts(0, 0, 2) + '\n' + w("Cancelled, kept as a draft:") + first + ", " + second + '\n' + held);
     EXPECT_EQ(draftsHolding(text, first + ';' + second), 1);
     EXPECT_EQ(sheet->cancelSendBtn->text(), w("OK"));
     QTest::keyClick(sheet, Qt::Key_Escape); // the result's OK
@@ -731,6 +736,156 @@ TEST_F(SmsSend, CancelStopsASendTheModemNeverAnswers) {
     EXPECT_EQ(resultText(), counts(1, 0, 0));
     sms()->sendingWindow()->cancelSendBtn->click();
   }
+}
+
+// Cancel withdraws what has not reached the modem. The modem holds the first message when the
+// user cancels it, and the sheet says it may still go out; a second message, sent and cancelled
+// while the modem still holds the first, waits in the backend and is withdrawn: it never goes.
+// When the modem then sends the first, it is in the Outbox and no longer kept as a draft; the
+// second stays a draft. A send the modem answers only after the backend's timeout is failed for
+// the run (kept as a draft) and followed: a late success moves it out of the drafts, a late
+// failure keeps it.
+TEST_F(SmsSend, ACancelledSendGoesOutOnlyIfTheModemHadItAndALateAnswerSettlesTheDraft) {
+  if (!launch(QStringLiteral("sms-lists")))
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(ready());
+  sms()->sendState().delayMs = 20;
+  auto w = [](const char *key) { return Map_Name_Item_of_IndexString(QLatin1String(key)); };
+  const auto sentOut = [&] {
+    QStringList out;
+    const QVariantList reply = backend->control(QStringLiteral("SentOut"));
+    if (!reply.isEmpty()) {
+      const QDBusArgument arg = reply.first().value<QDBusArgument>();
+      arg.beginArray();
+      while (!arg.atEnd()) {
+        QString number, text;
+        arg.beginStructure();
+        arg >> number >> text;
+        arg.endStructure();
+        out << number + ' ' + text;
+      }
+      arg.endArray();
+    }
+    return out;
+  };
+  const auto outBoxHolds = [&](const QString &text) {
+    int n = 0;
+    for (const QVariant &r : pcBox("OutBox"))
+      n += SmsRecord::text(r.toMap()) == text;
+    return n;
+  };
+  SmsSendingWindow *sheet = sms()->sendingWindow();
+  backend->control(QStringLiteral("SetSendsUnanswered"), {true});
+
+  const QString first = QStringLiteral("+15550601"), second = QStringLiteral("+15550602");
+  write(first, QStringLiteral("Held by the modem"));
+  const int sentBefore = int(sentSms().size());
+  sms()->messageWindow()->SendMessageBtn->click();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return int(sentSms().size()) == sentBefore + 1; }));
+  sheet->cancelSendBtn->click();
+  const QString held = fillWordedFormat(w("The modem already had the message to %@: it may still be sent."), {first});
+  ASSERT_TRUE(testsupport::waitUntil([&] { return resultText().contains(held); })) << resultText().toStdString();
+  sheet->cancelSendBtn->click(); // the result's OK
+
+  write(second, QStringLiteral("Queued behind it"));
+  sms()->messageWindow()->SendMessageBtn->click();
+  ASSERT_TRUE(sms()->sendState().awaitingResult);
+  sheet->cancelSendBtn->click();
+  // Its answer: withdrawn, never with the modem.
+  ASSERT_TRUE(testsupport::waitUntil([&] { return sms()->sendState().answersOwed == 1; }));
+  EXPECT_EQ(int(sentSms().size()), sentBefore + 1) << "the second never reached the modem";
+  EXPECT_FALSE(resultText().contains(
+      fillWordedFormat(w("The modem already had the message to %@: it may still be sent."), {second})));
+  sheet->cancelSendBtn->click();
+  EXPECT_EQ(draftsHolding(QStringLiteral("Held by the modem"), first), 1);
+  EXPECT_EQ(draftsHolding(QStringLiteral("Queued behind it"), second), 1);
+
+  // The modem sends the first after all.
+  ASSERT_TRUE(backend->control(QStringLiteral("AnswerHeldSend"), {true}).value(0).toBool());
+  ASSERT_TRUE(testsupport::waitUntil([&] { return sms()->sendState().answersOwed == 0; }));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return draftsHolding(QStringLiteral("Held by the modem"), first) == 0; }));
+  EXPECT_EQ(sentOut(), QStringList{first + " Held by the modem"}) << "what reached a recipient";
+  EXPECT_EQ(outBoxHolds(QStringLiteral("Held by the modem")), 1);
+  EXPECT_EQ(outBoxHolds(QStringLiteral("Queued behind it")), 0);
+  EXPECT_EQ(draftsHolding(QStringLiteral("Queued behind it"), second), 1);
+  EXPECT_EQ(int(sentSms().size()), sentBefore + 1);
+  // Said once the sheet was closed: on its own.
+  const QString sentAfterAll =
+      fillWordedFormat(w("The message to %@ was sent after all; it is no longer kept as a draft."), {first});
+  EXPECT_TRUE(testsupport::waitUntil([&] {
+    const QList<ModalQuestion> &asked = answers->asked();
+    return std::any_of(asked.cbegin(), asked.cend(), [&](const ModalQuestion &q) { return q.message == sentAfterAll; });
+  }));
+
+  // Answered after the timeout: failed for the run, then sent, then (another) failed.
+  backend->control(QStringLiteral("SetSendTimeout"), {200});
+  const struct {
+    const char *text;
+    bool sent;
+  } late[] = {{"Sent late", true}, {"Failed late", false}};
+  const QString third = QStringLiteral("+15550603");
+  for (const auto &c : late) {
+    SCOPED_TRACE(c.text);
+    write(third, QLatin1String(c.text));
+    sms()->messageWindow()->SendMessageBtn->click();
+    ASSERT_TRUE(runOver());
+    EXPECT_EQ(resultText(), counts(0, 1, 0, {third}));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return draftsHolding(QLatin1String(c.text), third) == 1; }));
+    ASSERT_TRUE(backend->control(QStringLiteral("AnswerHeldSend"), {c.sent}).value(0).toBool());
+    const QString said =
+        fillWordedFormat(w("The message to %@ was sent after all; it is no longer kept as a draft."), {third});
+    if (c.sent) {
+      ASSERT_TRUE(testsupport::waitUntil([&] { return resultText().contains(said); })) << resultText().toStdString();
+      EXPECT_TRUE(testsupport::waitUntil([&] { return draftsHolding(QLatin1String(c.text), third) == 0; }));
+      EXPECT_EQ(outBoxHolds(QLatin1String(c.text)), 1);
+    } else {
+      ASSERT_TRUE(testsupport::waitUntil([&] { return sms()->sendState().followedSends.isEmpty(); }));
+      EXPECT_FALSE(resultText().contains(said));
+      EXPECT_EQ(draftsHolding(QLatin1String(c.text), third), 1);
+      EXPECT_EQ(outBoxHolds(QLatin1String(c.text)), 0);
+    }
+    sheet->cancelSendBtn->click();
+  }
+  backend->control(QStringLiteral("SetSendTimeout"), {0});
+  backend->control(QStringLiteral("SetSendsUnanswered"), {false});
+}
+
+// A draft opened for sending shows its recipients with a separator after them, for typing
+// another; edited and sent, and failed, the draft kept has its recipients as they were, not with
+// that separator.
+TEST_F(SmsSend, AResentDraftIsKeptWithItsRecipientsAsTheyWere) {
+  if (!launch(QStringLiteral("sms-lists")))
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(ready());
+  sms()->sendState().delayMs = 20;
+  const QString number = QStringLiteral("+15550901"), text = QStringLiteral("Draft to send again");
+  backend->control(QStringLiteral("SetSendFailure"), {number, 1});
+  write(number, text);
+  sms()->saveMessageToDraft();
+  // Saved, and read back into the box the user opens it from.
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    const QVariantList box = sms()->boxList(int(AT_PC), int(DraftBox));
+    return std::any_of(box.cbegin(), box.cend(),
+                       [&](const QVariant &d) { return d.toMap().value("messagetext").toString() == text; });
+  }));
+  EXPECT_EQ(draftsHolding(text, number), 1);
+  sms()->closeMessageWin();
+  ASSERT_TRUE(openDraft(text));
+  EXPECT_EQ(sms()->messageWindow()->sendMessageTo->text(), number + ';');
+  sms()->setStringForSMSEditor(text + QStringLiteral(", edited"));
+  sms()->messageWindow()->SendMessageBtn->click();
+  ASSERT_TRUE(runOver());
+  QStringList kept;
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    kept.clear();
+    for (const QVariant &d : pcBox("DraftBox"))
+      if (d.toMap().value("messagetext").toString() == text + QStringLiteral(", edited"))
+        kept << d.toMap().value("mobilephone").toString();
+    return !kept.isEmpty();
+  }));
+  EXPECT_EQ(kept, QStringList{number});
+  sms()->sendingWindow()->cancelSendBtn->click();
+  backend->control(QStringLiteral("SetSendFailure"), {number, 0});
 }
 
 // Save to Draft closes the editor whatever opened it, a Reply included (whose number Reply

@@ -130,6 +130,13 @@ public:
     return testsupport::waitUntil(
         [&] { return commands().indexOf(QStringLiteral("cmgs ") + answer + QLatin1Char('\n'), from) >= 0; });
   }
+  // How the following deletes are answered ("ok", "refuse"), once the responder holds it.
+  bool answerDeletesWith(const QString &answer) {
+    const qsizetype from = commands().size();
+    network(QStringLiteral("cmgd ") + answer);
+    return testsupport::waitUntil(
+        [&] { return commands().indexOf(QStringLiteral("cmgd ") + answer + QLatin1Char('\n'), from) >= 0; });
+  }
   // The commands the responder was sent so far (and the unsolicited lines it sent).
   QString commands() {
     responderLog_ += QString::fromLatin1(responder_.readAllStandardOutput());

@@ -1,5 +1,6 @@
 // The real-modem backend against ModemManager itself, not a fake of it (MmDaemonRoad): the
 // packages it sends as the daemon reads the card, the network and the stores, and runs USSD.
+#include "ActionFailureLayout.h"
 #include "HeldFiling.h"
 #include "ListFile.h"
 #include "MmBackendFixture.h"
@@ -550,6 +551,120 @@ TEST_F(MmDaemon, AMessageAnEarlierRunQueuedAndTheModemStillHoldsIsFiledOnce) {
   EXPECT_EQ(told.join(" | ").toStdString(), "+15550003 Waiting in the modem 0 | +15550004 Read in the modem before 0")
       << "each told once";
   EXPECT_FALSE(QFile::exists(MmSmsPcList::path() + ".arrivals"));
+}
+
+// One send is with the daemon at a time. A withdraw takes back a send still waiting behind the one
+// the modem holds: it never reaches the modem, and the withdraw says the modem holds a send. The
+// held one is answered and filed once the modem answers. A send the modem answers past the
+// backend's timeout is answered "unanswered" first and its outcome told late: a success filed in
+// the OutBox, a refusal not.
+TEST_F(MmDaemon, AWithdrawnSendNeverReachesTheModemAndALateAnswerIsToldAfterTheTimeout) {
+  readyForMessages();
+  ASSERT_TRUE(road.answerSendsWith("hold"));
+  const auto sendTo = [&](const QString &number, const QString &text) {
+    SmsSendRequest r;
+    r.number = number;
+    r.text = text;
+    r.saveInBox = true;
+    request(768, 91, *r.encode(), 0, 5);
+  };
+  const auto withdrawHeld = [&](int nth) {
+    request(768, SmsSendWithdraw::kMinor, {}, 0, 5);
+    EXPECT_TRUE(waitFor(768, SmsSendWithdraw::kMinor, nth, 30000));
+    return Payload::u32At(last(768, SmsSendWithdraw::kMinor), 0) == 1;
+  };
+  sendTo("+15550701", "Held by the modem");
+  ASSERT_TRUE(waitUntil([&] { return commands().contains("holding +15550701 Held by the modem"); }, 60000))
+      << commands().toStdString() << log().toStdString();
+  EXPECT_TRUE(withdrawHeld(1)) << "the modem holds the first";
+  sendTo("+15550702", "Queued behind it");
+  EXPECT_TRUE(withdrawHeld(2));
+  ASSERT_EQ(count(768, 91), 1);
+  EXPECT_EQ(last(768, 91).result, SmsSendResult::kWithdrawn);
+  road.network("release ok");
+  ASSERT_TRUE(waitFor(768, 91, 2, 60000)) << commands().toStdString() << log().toStdString();
+  EXPECT_EQ(last(768, 91).result, SmsSendResult::kAnswered);
+  EXPECT_EQ(SmsSendResult::fromPackage(last(768, 91)).ok, 1);
+  ASSERT_TRUE(settle());
+  EXPECT_FALSE(commands().contains("Queued behind it")) << "the withdrawn send reached the modem";
+  EXPECT_EQ(texts("SmsList_PC.plist", "OutBox"), QStringList{"Held by the modem"});
+
+  qputenv("QEL_MM_SEND_TIMEOUT_MS", "1500");
+  const struct {
+    const char *number, *text, *answer;
+    bool sent;
+  } late[] = {{"+15550703", "Answered late", "ok", true}, {"+15550704", "Refused late", "refuse", false}};
+  int nth = 2;
+  for (const auto &c : late) {
+    SCOPED_TRACE(c.text);
+    sendTo(QLatin1String(c.number), QLatin1String(c.text));
+    ASSERT_TRUE(waitFor(768, 91, ++nth, 60000)) << log().toStdString();
+    EXPECT_EQ(last(768, 91).result, SmsSendResult::kUnanswered);
+    ASSERT_TRUE(waitUntil([&] { return commands().contains(QStringLiteral("holding %1 %2").arg(c.number, c.text)); }));
+    const int toldLate = count(768, SmsLateSendResult::kMinor);
+    road.network(QStringLiteral("release ") + c.answer);
+    ASSERT_TRUE(waitFor(768, SmsLateSendResult::kMinor, toldLate + 1, 60000)) << log().toStdString();
+    const SmsLateSendResult told = SmsLateSendResult::decode(last(768, SmsLateSendResult::kMinor).payload());
+    EXPECT_EQ(told.number, QLatin1String(c.number));
+    EXPECT_EQ(told.sent(), c.sent);
+    EXPECT_EQ(texts("SmsList_PC.plist", "OutBox").contains(QLatin1String(c.text)), c.sent);
+  }
+  qunsetenv("QEL_MM_SEND_TIMEOUT_MS");
+}
+
+// A modem that refuses every delete keeps the messages of its own store that were filed on the
+// PC: each is filed once, however often the backend starts again, and the program hears once
+// per message that the modem keeps a copy. Once the modem lets go, they are deleted there.
+TEST_F(MmDaemon, AMessageTheModemWillNotDeleteIsFiledOnceAcrossStarts) {
+  const auto refusals = [&] { return int(commands().count(QLatin1String("\nkept ME "))); };
+  // Told once for each message whose delete was refused.
+  const auto keptCopies = [&] {
+    int told = 0;
+    for (const UIMsg &m : sentWith(ActionFailureLayout::kMajor, ActionFailureLayout::kMinor))
+      told += ActionFailureLayout::decode(m.payload()).reason == ActionFailureLayout::kModemKeepsCopy;
+    return told;
+  };
+  const QString both = "Read in the modem before | Waiting in the modem";
+  const auto filed = [&] {
+    QStringList texts = MmDaemon::texts("SmsList_PC.plist", "InBox");
+    std::sort(texts.begin(), texts.end());
+    return texts.join(" | ");
+  };
+  readyForMessages({"held-me", "refuse-delete"});
+  ASSERT_TRUE(waitUntil([&] { return refusals() >= 2; }, 30000)) << commands().toStdString() << log().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return keptCopies() == 2; }, 30000)) << keptCopies();
+  EXPECT_EQ(filed().toStdString(), both.toStdString());
+  QString expected = both;
+  for (int start = 2; start <= 3; ++start) {
+    // A message arrives while the backend is away: the start files it with, and after, anything
+    // else it would file (the modem's own store is told oldest first).
+    const QString marker = QStringLiteral("Came before start %1").arg(start);
+    modem.reset();
+    road.network(QStringLiteral("sms +1555009%1 %2").arg(start).arg(marker));
+    sent.clear();
+    makeModem();
+    ASSERT_TRUE(waitUntil([&] { return filed().contains(marker); }, 30000)) << "start " << start << "\n"
+                                                                            << log().toStdString();
+    ASSERT_TRUE(settle());
+    QStringList all = expected.split(" | ") << marker;
+    std::sort(all.begin(), all.end());
+    expected = all.join(" | ");
+    EXPECT_EQ(filed().toStdString(), expected.toStdString()) << "start " << start;
+    EXPECT_EQ(count(768, 101), 1) << "announced again at start " << start;
+  }
+  QStringList held = road.held();
+  std::sort(held.begin(), held.end());
+  EXPECT_TRUE(held.contains("ME 1 +15550003 Waiting in the modem") &&
+              held.contains("ME 2 +15550004 Read in the modem before"))
+      << "the modem keeps its copies: " << held.join(" | ").toStdString();
+  // Once the modem lets go, the daemon's next reading of its stores (here its restart) lists them
+  // again, and they are deleted where they are held, not filed.
+  ASSERT_TRUE(road.answerDeletesWith("ok"));
+  ASSERT_TRUE(road.restartDaemon()) << log().toStdString();
+  EXPECT_TRUE(waitUntil([&] { return road.held() == QStringList{"SM 1 +15550001 Held on the SIM"}; }, 30000))
+      << road.held().join(" | ").toStdString();
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(filed().toStdString(), expected.toStdString());
 }
 
 void MmDaemon::readyForUssd() {

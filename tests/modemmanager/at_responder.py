@@ -14,6 +14,8 @@ Options after the socket's name:
             wrong PIN costs one of its 3 tries (+CPINR, and +CSIM as the daemon reads them), and
             with none left it asks for the PUK
   held-me   the modem's own store holds two messages from before the start
+  refuse-delete
+            every +CMGD is refused (as "cmgd refuse" below) from the start
 Every command is logged on standard output, and each unsolicited line sent too (prefixed "sent ").
 Each +CMGD logs what it hit: "erased <store> <index> <number> <text>", or "erased <store> <index>
 (empty)" where the place held nothing.
@@ -31,8 +33,14 @@ A line on standard input is the network's doing, or the test's question:
   dump                        prints each message held ("held <store> <index> <number> <text>"),
                               then "dump done"
   cmgs <answer>               how the following sends are answered: "ok" (the default), "refuse"
-                              (+CMS ERROR: 500) or "silent" (never answered, as a modem that hangs);
+                              (+CMS ERROR: 500), "silent" (never answered, as a modem that hangs)
+                              or "hold" (logged "holding <number> <text>", answered at "release");
                               said back as "cmgs <answer>" once taken
+  release <ok|refuse>         the oldest held send is answered: sent or refused; said back as
+                              "released <answer>"
+  cmgd <answer>               how the following deletes are answered: "ok" (the default) or
+                              "refuse" (+CMS ERROR: 500, logged "kept <store> <index>"); said
+                              back as "cmgd <answer>" once taken
 '''
 
 import os
@@ -162,8 +170,13 @@ PIN = '1234'
 PUK = '12345678'
 PIN_TRIES, PUK_TRIES = 3, 10
 STATE = {'locked': False, 'data': None, 'registered': True, 'menu': False, 'pending': None,
-         'pin_tries': PIN_TRIES, 'puk_tries': PUK_TRIES, 'message_ref': 0, 'cmgs': 'ok'}
+         'pin_tries': PIN_TRIES, 'puk_tries': PUK_TRIES, 'message_ref': 0, 'cmgs': 'ok',
+         'cmgd': 'ok'}
 CONNECTIONS = []
+# Sends held unanswered (number, text) until the test releases them, oldest first, and the
+# connection each came on.
+HELD_SENDS = []
+HELD_ON = []
 LOCK = threading.Lock()
 # What a locked card refuses to tell.
 CARD_READS = ('AT+CIMI', 'AT+CRSM')
@@ -258,6 +271,9 @@ def answer(command):
         return reply('+CMGR: %d,,%d\r\n%s' % (held[0], held[2], held[1]))
     if upper.startswith('AT+CMGD='):
         index = int(upper[len('AT+CMGD='):].split(',')[0] or 0)
+        if STATE['cmgd'] == 'refuse':
+            print('kept %s %d' % (MEMORIES[0], index), flush=True)
+            return '\r\n+CMS ERROR: 500\r\n'
         held = store.pop(index, None)
         print('erased %s %d %s' % (MEMORIES[0], index, '%s %s' % held[3:5] if held else '(empty)'), flush=True)
         return '\r\nOK\r\n'
@@ -320,6 +336,10 @@ def took_pdu(command, pdu):
         if STATE['cmgs'] == 'silent':
             print('unanswered %s %s' % (number, text), flush=True)
             return ''
+        if STATE['cmgs'] == 'hold':
+            HELD_SENDS.append((number, text))
+            print('holding %s %s' % (number, text), flush=True)
+            return None
         STATE['message_ref'] = (STATE['message_ref'] + 1) % 256
         print('submitted %s %s' % (number, text), flush=True)
         return reply('+CMGS: %d' % STATE['message_ref'])
@@ -366,11 +386,29 @@ def network():
             STATE['menu'] = False
             text = ' '.join(words[2:])
             unsolicited('+CUSD: %s' % words[1] + (',"%s",15' % text.encode('ascii').hex().upper() if text else ''))
-        elif words[:1] == ['cmgs'] and len(words) == 2:
-            STATE['cmgs'] = words[1]
+        elif words[:1] in (['cmgs'], ['cmgd']) and len(words) == 2:
+            STATE[words[0]] = words[1]
             # Said once taken, so that a test sends only after it holds (this thread gets its
             # turn late on a busy machine).
-            print('cmgs ' + words[1], flush=True)
+            print(words[0] + ' ' + words[1], flush=True)
+        elif words[:1] == ['release'] and len(words) == 2:
+            # The modem answers the oldest send it holds: sent ("ok") or refused.
+            with LOCK:
+                if HELD_SENDS:
+                    number, text = HELD_SENDS.pop(0)
+                    connection = HELD_ON.pop(0)
+                    if words[1] == 'ok':
+                        STATE['message_ref'] = (STATE['message_ref'] + 1) % 256
+                        answered = reply('+CMGS: %d' % STATE['message_ref'])
+                        print('submitted %s %s' % (number, text), flush=True)
+                    else:
+                        answered = '\r\n+CMS ERROR: 500\r\n'
+                        print('refused %s %s' % (number, text), flush=True)
+                    try:
+                        connection.sendall(answered.encode('ascii'))
+                    except OSError:
+                        pass
+            print('released ' + words[1], flush=True)
         elif words[:1] == ['dump']:
             with LOCK:
                 for name in ('SM', 'ME'):
@@ -397,7 +435,11 @@ def serve(connection):
                 pdu, pending = pending.split(b'\x1a', 1)
                 print('pdu ' + pdu.decode('ascii', 'replace').strip(), flush=True)
                 with LOCK:
-                    connection.sendall(took_pdu(prompted, pdu.decode('ascii', 'replace')).encode('ascii'))
+                    answered = took_pdu(prompted, pdu.decode('ascii', 'replace'))
+                    if answered is None:
+                        HELD_ON.append(connection)
+                    else:
+                        connection.sendall(answered.encode('ascii'))
                 prompted = None
                 continue
             if b'\r' not in pending:
@@ -422,6 +464,8 @@ def serve(connection):
 def main():
     options = sys.argv[2:]
     STATE['locked'] = 'locked' in options
+    if 'refuse-delete' in options:
+        STATE['cmgd'] = 'refuse'
     hold('SM', 0, '+15550001', 'Held on the SIM', '24/03/01,10:20:30')
     if 'held-me' in options:
         for number, text, stamp in HELD_ME:

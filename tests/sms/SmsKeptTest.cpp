@@ -1,6 +1,7 @@
 // The SMS tab against the simulated modem where no draft may be lost: drafts the modem or the disk
 // refused, the question before one is dropped, and what the program's end writes.
 #include "SmsKeptFixture.h"
+#include "SmsRecord.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -361,6 +362,29 @@ TEST_F(SmsKept, ArrivalsTheFullDiskRefusedAreToldAndAskedAboutAtQuit) {
   parts.mainController->menuItem(QStringLiteral("Quit"))->trigger();
   EXPECT_TRUE(answers->asked().isEmpty());
   EXPECT_TRUE(parts.mainController->terminating());
+}
+
+// A message arriving on the SIM while the disk is full is held by the SIM, but its list file
+// cannot be written: once there is room the file is written and the SIM's InBox shows it, without
+// waiting for the SIM's next change.
+TEST_F(SmsKept, ASimArrivalWhileTheDiskIsFullIsShownOnceThereIsRoom) {
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(ready());
+  const auto simShows = [&](const QString &text) {
+    const QVariantList box = c()->boxList(int(AT_SIM), int(InBox));
+    return std::any_of(box.cbegin(), box.cend(), [&](const QVariant &r) { return SmsRecord::text(r.toMap()) == text; });
+  };
+  backend->control(QStringLiteral("SetDiskFull"), {true});
+  backend->control(QStringLiteral("DeliverSms"), {QStringLiteral("+1840"), QStringLiteral("on the SIM while full"), 1});
+  // The SIM took it: its file could not say so.
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    return !texts("SmsList_Sim.plist", "InBox").contains(QStringLiteral("on the SIM while full")) &&
+           backend->control(QStringLiteral("SmsStore"), {1}).value(0).toString().contains("on the SIM while full");
+  }));
+  backend->control(QStringLiteral("SetDiskFull"), {false});
+  EXPECT_TRUE(testsupport::waitUntil([&] { return simShows(QStringLiteral("on the SIM while full")); }));
+  EXPECT_TRUE(texts("SmsList_Sim.plist", "InBox").contains(QStringLiteral("on the SIM while full")));
 }
 
 } // namespace

@@ -118,6 +118,29 @@ TEST_F(SmsStuck, AfterADeleteTheTextIsGoneAndCallDialsNothing) {
   EXPECT_TRUE(dialled.isEmpty());
 }
 
+// A message from a sender who gives a name ("MyBank") has no number to call: Call stays off for
+// it, and on for one from a number.
+TEST_F(SmsStuck, CallIsOffForASenderWithANameInsteadOfANumber) {
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(ready());
+  backend->control(QStringLiteral("DeliverSms"), {QStringLiteral("MyBank"), QStringLiteral("Your balance"), 0});
+  ASSERT_TRUE(testsupport::waitUntil(
+      [&] { return texts("SmsList_PC.plist", "InBox").contains(QStringLiteral("Your balance")); }));
+  choose(0, InBox);
+  int named = -1, numbered = -1;
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    const QVariantList rows = table()->rows();
+    for (int r = 0; r < int(rows.size()); ++r)
+      (SmsRecord::number(rows.at(r).toMap()) == QStringLiteral("MyBank") ? named : numbered) = r;
+    return named >= 0 && numbered >= 0;
+  }));
+  selectRows({numbered});
+  EXPECT_TRUE(page()->callBtn->isEnabled());
+  selectRows({named});
+  EXPECT_FALSE(page()->callBtn->isEnabled());
+}
+
 // ---- an arrival in the middle of a chain ----
 
 TEST_F(SmsStuck, AnArrivalDuringASimDeleteChainDeletesExactlyTheChosenMessages) {
@@ -163,6 +186,33 @@ TEST_F(SmsStuckMoves, AnArrivalDuringAMoveCopiesAndDeletesExactlyTheChosenMessag
   QStringList expected{sim.at(0), sim.at(2)};
   expected.sort();
   EXPECT_EQ(moved, expected);
+}
+
+// A move to the PC while the disk is full: the copies cannot be written, so nothing is deleted
+// from the SIM, and the copies are not written later either once there is room: each message is
+// in one place, the SIM, as the user was told.
+TEST_F(SmsStuckMoves, AMoveToThePcWithTheDiskFullLeavesEachMessageInOnePlace) {
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(ready());
+  const QStringList sim = texts("SmsList_Sim.plist", "InBox");
+  const QStringList pcBefore = texts("SmsList_PC.plist", "InBox");
+  backend->control(QStringLiteral("SetDiskFull"), {true});
+  choose(1, InBox);
+  selectRows({0, 2});
+  c()->saveMessage(page()->btnMoveTo_);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !c()->chainRunning(); }));
+  EXPECT_EQ(texts("SmsList_Sim.plist", "InBox"), sim);
+  backend->control(QStringLiteral("SetDiskFull"), {false});
+  // An arrival for the PC after the room came is filed behind whatever waited.
+  backend->control(QStringLiteral("DeliverSms"), {QStringLiteral("+1990"), QStringLiteral("after the room came"), 0});
+  ASSERT_TRUE(testsupport::waitUntil(
+      [&] { return texts("SmsList_PC.plist", "InBox").contains(QStringLiteral("after the room came")); }));
+  QStringList added = texts("SmsList_PC.plist", "InBox");
+  for (const QString &t : pcBefore)
+    added.removeOne(t);
+  EXPECT_EQ(added, QStringList{"after the room came"}) << "copies written after the move failed";
+  EXPECT_EQ(texts("SmsList_Sim.plist", "InBox"), sim);
 }
 
 // ---- the device goes ----

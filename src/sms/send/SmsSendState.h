@@ -39,6 +39,17 @@ struct SmsSendState {
   // Results a stopped run may still get for requests it no longer waits for (a Cancel while the
   // modem had one, a removal): taken and dropped, they belong to no run. None outlive the device.
   int answersOwed = 0;
+  // The recipient and text of each of those requests, oldest first (the backend answers in
+  // order): a late "sent" takes the recipient off the draft the run kept.
+  struct LeftSend {
+    QString number;
+    QString text;
+    // Told that the modem holds it and it may still go out.
+    bool toldHeld = false;
+  };
+  QList<LeftSend> owedSends;
+  // Sends the backend answered "unanswered" and still follows: their outcome comes late (768/118).
+  QList<LeftSend> followedSends;
   // The recipients the text did not reach (failed, or cut off by the device's removal): they
   // keep it as PC drafts when the run ends.
   QStringList unsent;

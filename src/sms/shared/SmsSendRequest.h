@@ -39,15 +39,42 @@ struct SmsSendRequest {
   static std::optional<SmsSendRequest> decode(const QByteArray &payload);
 };
 
-// The send result (768/91, type 1): one word per part, non-zero when the part went out.
+// The send result (768/91, type 1): one word per part, non-zero when the part went out. Its
+// result byte tells how the request ended: kAnswered, the modem answered it (the words say each
+// part's fate); kWithdrawn, a withdraw (768/117) took it back before it reached the modem, and
+// nothing went out; kUnanswered, the modem did not answer in time, and the backend follows the
+// send: its outcome comes later as 768/118.
 struct SmsSendResult {
   static constexpr int kMaxParts = 15;
   static constexpr int kCountOffset = 60;
+  static constexpr quint8 kAnswered = 0, kWithdrawn = 3, kUnanswered = 4;
   int ok = 0;
   int failed = 0;
   int parts() const { return ok + failed; }
   static SmsSendResult fromPackage(const UIMsg &msg);
   static QByteArray payload(const QList<bool> &parts);
+};
+
+// Withdraw (768/117, type 0, no data): every send request the backend holds that has not reached
+// the modem is answered kWithdrawn, oldest first, and never sent. Then the withdraw is answered
+// (type 1): one word, 1 while the modem holds a send it has not answered (that one may still go
+// out), else 0.
+struct SmsSendWithdraw {
+  static constexpr int kMinor = 117;
+};
+
+// A late outcome (768/118, type 0): a send answered kUnanswered was answered by the modem after
+// all. The send result's words, then the number (kNumberWidth bytes, NUL-ended) from
+// kNumberOffset. A message that went out is filed as its request asked, before this is said.
+struct SmsLateSendResult {
+  static constexpr int kMinor = 118;
+  static constexpr int kNumberOffset = 64, kNumberWidth = 41;
+  static constexpr int kSize = kNumberOffset + kNumberWidth;
+  QString number;
+  QList<bool> parts;
+  bool sent() const { return !parts.isEmpty() && !parts.contains(false); }
+  QByteArray encode() const;
+  static SmsLateSendResult decode(const QByteArray &payload);
 };
 
 namespace smssend_detail {
@@ -152,4 +179,25 @@ inline QByteArray SmsSendResult::payload(const QList<bool> &parts) {
     putU32(out, 4 * i, parts.at(i) ? 1 : 0);
   putU32(out, kCountOffset, quint32(count));
   return out;
+}
+
+inline QByteArray SmsLateSendResult::encode() const {
+  QByteArray out = SmsSendResult::payload(parts);
+  out.resize(kSize, '\0');
+  const QByteArray n = number.toUtf8().left(kNumberWidth - 1);
+  out.replace(kNumberOffset, n.size(), n);
+  return out;
+}
+
+inline SmsLateSendResult SmsLateSendResult::decode(const QByteArray &payload) {
+  using namespace smssend_detail;
+  SmsLateSendResult r;
+  QByteArray data = payload;
+  if (data.size() < kSize)
+    data.resize(kSize, '\0');
+  const quint32 count = qMin<quint32>(u32At(data.constData(), SmsSendResult::kCountOffset), SmsSendResult::kMaxParts);
+  for (quint32 i = 0; i < count; ++i)
+    r.parts.append(u32At(data.constData(), int(4 * i)) != 0);
+  r.number = nulText(data, kNumberOffset, kNumberWidth);
+  return r;
 }
