@@ -73,7 +73,8 @@ void transferSource::init_transfer_view() {
   wordRows({"Transfer", "Transfer Time:", "Upload", diff ? "Upload Speed:" : "Speed:", "Data:", "Download",
             diff ? "Download Speed:" : "Speed:", "Data:"});
   // The idle figures are worded too ("0,00KB/s" in German): a switch writes them anew.
-  clearTransferSourceView();
+  if (idleFigures_)
+    clearTransferSourceView();
 }
 
 void transferSource::receiveConnectStatistics(const Notification &notification) {
@@ -91,6 +92,7 @@ void transferSource::reloadTransferSendData(const QVariantMap &info) {
   Upload->childAt(1)->setValue(text("UploadData"));
   Download->childAt(0)->setValue(text("DowloadSpeed"));
   Download->childAt(1)->setValue(text("DowloadData"));
+  idleFigures_ = false;
   showRows();
 }
 
@@ -103,6 +105,7 @@ void transferSource::reloadTransferSendData(float sendKB, float receiveKB, float
   Upload->childAt(1)->setValue(amountText(sendKB));
   Download->childAt(0)->setValue(speedText(receiveSpeed));
   Download->childAt(1)->setValue(amountText(receiveKB));
+  idleFigures_ = false;
   showRows();
 }
 
@@ -113,4 +116,5 @@ void transferSource::clearTransferSourceView() {
   Download->childAt(0)->setValue(word("0.00KB/s"));
   Upload->childAt(1)->setValue(word("0.00KB"));
   Download->childAt(1)->setValue(word("0.00KB"));
+  idleFigures_ = true;
 }

@@ -26,6 +26,9 @@ private:
 
   Node *Upload = nullptr;
   Node *Download = nullptr;
+  // The rows hold the idle figures (nothing came since the last clear): only those are worded
+  // again at a switch; a connection's figures stay as they came.
+  bool idleFigures_ = true;
 };
 
 extern transferSource *transferForm;

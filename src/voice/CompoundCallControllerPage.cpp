@@ -544,7 +544,12 @@ bool CompoundCallController::questionOpen() {
 }
 
 bool CompoundCallController::pageOutOfReach() const {
-  if (questionOpen() || !wndMain || wndMain->isMinimized())
+  if (questionOpen())
+    return true;
+  // Without a main window (a page hosted on its own) there is no window to keep the keys in.
+  if (!wndMain)
+    return false;
+  if (wndMain->isMinimized())
     return true;
   // Closed to the tray, or put away for the other window model (a window never shown yet is the
   // page's, as at start).

@@ -193,9 +193,9 @@ TEST_F(ProgramTest, EndingWithAQuestionOpenExitsCleanly) {
   }
 }
 
-// Every orderly ending removes the runtime entries from the settings file: the window's close,
-// the Quit menu, the screenshot's own quit and SIGTERM, also after the settings were written
-// while the program ran (the runtime entries then stand in the file).
+// No orderly ending leaves runtime entries in the settings file: the window's close, the Quit
+// menu, the screenshot's own quit and SIGTERM once the device has reported (the runtime entries
+// are this run's own and are never written there, not even while it runs).
 TEST_F(ProgramTest, EveryOrderlyEndingRemovesTheRuntimeEntries) {
   enum Ending { CloseWindow, QuitMenu, Screenshot, Signal };
   const std::pair<Ending, const char *> endings[] = {
@@ -217,11 +217,13 @@ TEST_F(ProgramTest, EveryOrderlyEndingRemovesTheRuntimeEntries) {
     const QString settingsFile = modemList + "/settings.plist";
     if (ending == Signal) {
       p.start(program());
-      // The device's reports write the settings with the runtime entries in them.
-      ASSERT_TRUE(testsupport::waitUntil([&] {
-        QVariantMap now;
-        return Plist::readDictionary(settingsFile, &now) && now.contains("RuntimeData");
-      }));
+      // The device reports once its backend is up; the entries they make stay in memory.
+      QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
+      ASSERT_TRUE(testsupport::waitUntil([&] { return bus->isServiceRegistered(be).value(); }));
+      QVariantMap now;
+      if (Plist::readDictionary(settingsFile, &now)) {
+        EXPECT_FALSE(now.contains("RuntimeData"));
+      }
       p.terminate();
     } else if (ending == Screenshot) {
       p.start(program(), {"--screenshot", own.filePath("shot.png")});

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
+#include <QPointer>
 #include <utility>
 #include <vector>
 
@@ -141,12 +142,16 @@ TEST_F(ConnectRoadFixture, ALimitDisconnectTakesTheWarningAwayAndSaysWhyWhole) {
   backend->control(QStringLiteral("SetDataCounters"), {qulonglong(1000), qulonglong(2 << 20)});
   ASSERT_TRUE(waitStatus(DialController::kDisconnected));
   // The reached limit is told in the alert layer's window, as every other notice.
+  QPointer<QDialog> notice;
   const auto noticeShown = [&] {
     for (QWidget *widget : QApplication::allWidgets()) {
       auto *label = qobject_cast<QLabel *>(widget);
       if (label && label->isVisible() && label->text() == w("Preset limit has been reached.") &&
-          qobject_cast<QDialog *>(label->window()) && label->window()->objectName() != QLatin1String("reachLimitsMsg"))
+          qobject_cast<QDialog *>(label->window()) &&
+          label->window()->objectName() != QLatin1String("reachLimitsMsg")) {
+        notice = qobject_cast<QDialog *>(label->window());
         return true;
+      }
     }
     return false;
   };
@@ -173,6 +178,11 @@ TEST_F(ConnectRoadFixture, ALimitDisconnectTakesTheWarningAwayAndSaysWhyWhole) {
     EXPECT_TRUE(page->rect().contains(onPage(row)));
     EXPECT_FALSE(onPage(row).intersects(onPage(why)));
   }
+  // The notice is answered as the user would; answered, it is gone.
+  ASSERT_TRUE(notice);
+  notice->accept();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(notice) << "the answered notice is let go of";
 }
 
 // With IPv6 and the double-PDP settings the Edit window holds the IPv6 fields below the IPv4

@@ -624,7 +624,7 @@ TEST_F(CallPlugIns, TheirViewsSitBesideThePagesOwnControlsAndTalkThroughNotifica
   const QStringList lines = list->model()->index(count() - 1, 0).data().toString().split(QLatin1Char('\n'));
   ASSERT_EQ(lines.size(), 2);
   EXPECT_TRUE(lines.first().startsWith(QStringLiteral("Dialed  5550100")));
-  EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d  00:00:03$"))
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d? \\S+ \\d{4} \\d\\d:\\d\\d  00:00:03$"))
                   .match(lines.last())
                   .hasMatch())
       << lines.last().toStdString();
