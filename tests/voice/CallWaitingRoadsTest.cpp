@@ -86,6 +86,17 @@ protected:
   }
 
   // The log file as "type number seconds".
+  // The log is written beside the window: it is read once it holds that many calls (or more,
+  // which the test's own count then shows).
+  QList<std::tuple<QString, QString, int>> logFileWith(qsizetype calls) const {
+    QList<std::tuple<QString, QString, int>> out;
+    waitUntil([&] {
+      out = logFile();
+      return out.size() >= calls;
+    });
+    return out;
+  }
+
   QList<std::tuple<QString, QString, int>> logFile() const {
     QVariant root;
     Plist::readFile(dir.filePath(QStringLiteral("ModemList/callRecordData.plist")), &root);
@@ -176,7 +187,7 @@ TEST_F(CallWaitingRoads, AWaitingCallThatRingsBeforeTheCallIsAnsweredIsShownAndE
   EXPECT_FALSE(page()->tipWindow->isVisible()) << "the page shows the call now";
   EXPECT_FALSE(quitAllowed()) << "a call rings";
   // The dialled call is logged when it ended, with the time it was connected.
-  auto records = logFile();
+  auto records = logFileWith(1);
   ASSERT_EQ(records.size(), 1);
   EXPECT_EQ(std::get<0>(records[0]), QStringLiteral("dialedCall"));
   EXPECT_EQ(std::get<1>(records[0]), own);
@@ -187,7 +198,7 @@ TEST_F(CallWaitingRoads, AWaitingCallThatRingsBeforeTheCallIsAnsweredIsShownAndE
   plugInButton("CallBundleHangup")->click();
   ASSERT_TRUE(stageBecomes(0));
   expectIdleEverywhere("refused");
-  records = logFile();
+  records = logFileWith(2);
   ASSERT_EQ(records.size(), 2);
   EXPECT_EQ(records[1], std::make_tuple(QStringLiteral("missedCall"), waiting, 0));
 }
@@ -216,7 +227,7 @@ TEST_F(CallWaitingRoads, TwoCallersWhileIdleEachRingsOnThePageAndEachIsLogged) {
   EXPECT_EQ(plugInOffers(), QList<bool>({false, true, true}));
   EXPECT_FALSE(page()->tipWindow->isVisible());
   EXPECT_FALSE(quitAllowed());
-  auto records = logFile();
+  auto records = logFileWith(1);
   ASSERT_EQ(records.size(), 1);
   EXPECT_EQ(records[0], std::make_tuple(QStringLiteral("missedCall"), first, 0));
 
@@ -228,7 +239,7 @@ TEST_F(CallWaitingRoads, TwoCallersWhileIdleEachRingsOnThePageAndEachIsLogged) {
   ASSERT_TRUE(control("RemoteHangup", {0}));
   ASSERT_TRUE(stageBecomes(0));
   expectIdleEverywhere("answered");
-  records = logFile();
+  records = logFileWith(2);
   ASSERT_EQ(records.size(), 2);
   EXPECT_EQ(std::get<0>(records[1]), QStringLiteral("recivedCall"));
   EXPECT_EQ(std::get<1>(records[1]), second);
@@ -257,7 +268,7 @@ TEST_F(CallWaitingRoads, ASecondWaitingCallerIsRefusedAndTheFirstIsLoggedOnce) {
   page()->hangup->click();
   ASSERT_TRUE(stageBecomes(0));
   expectIdleEverywhere("hung up");
-  const auto records = logFile();
+  const auto records = logFileWith(2);
   ASSERT_EQ(records.size(), 2);
   EXPECT_EQ(records[0], std::make_tuple(QStringLiteral("missedCall"), QStringLiteral("5550201"), 0));
   EXPECT_EQ(std::get<0>(records[1]), QStringLiteral("dialedCall"));
