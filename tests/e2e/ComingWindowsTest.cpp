@@ -6,6 +6,7 @@
 #include "Plist.h"
 #include "ProgramRun.h"
 #include "TestSupport.h"
+#include "X11Desktop.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -26,36 +27,9 @@
 // A named namespace: the unity build joins this file with the other window tests.
 namespace comingwindows {
 
-struct ToolRun {
-  bool ok = false;
-  QString out;
-  bool xError = false;
-};
-
-ToolRun runTool(const QString &display, const QString &tool, const QStringList &args) {
-  QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("DISPLAY", display);
-  p.setProcessEnvironment(env);
-  p.start(tool, args);
-  if (!p.waitForFinished(10000)) {
-    p.kill();
-    p.waitForFinished();
-    return {};
-  }
-  return {p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0,
-          QString::fromLocal8Bit(p.readAllStandardOutput()), p.readAllStandardError().contains("X Error")};
-}
-
-void stop(QProcess &p) {
-  if (p.state() == QProcess::NotRunning)
-    return;
-  p.terminate();
-  if (!p.waitForFinished(10000)) {
-    p.kill();
-    p.waitForFinished();
-  }
-}
+using e2edesktop::runTool;
+using e2edesktop::stop;
+using e2edesktop::ToolRun;
 
 // One caller of the simulated modem: its number and state (0 active, 4 incoming).
 struct Caller {
@@ -65,8 +39,9 @@ struct Caller {
 
 class ComingWindowsTest : public ProgramRun {
 protected:
+  e2edesktop::X11Desktop desktop;
   QString display;
-  QProcess xserver, windowManager, app;
+  QProcess app;
 
   void SetUp() override {
     if (!QDBusConnection::sessionBus().isConnected())
@@ -74,34 +49,16 @@ protected:
     for (const char *tool : {"Xvfb", "openbox", "xdotool", "xwininfo", "xprop"})
       if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
         GTEST_SKIP() << tool << " is not installed";
-    xserver.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x900x24", "-nolisten", "tcp"});
-    ASSERT_TRUE(
-        testsupport::waitUntil([&] { return xserver.canReadLine() || xserver.state() == QProcess::NotRunning; }));
-    const QByteArray number = xserver.readLine().trimmed();
-    ASSERT_FALSE(number.isEmpty()) << "Xvfb named no display";
-    display = ":" + QString::fromLatin1(number);
     // openbox on its own defaults: an empty settings folder keeps the user's out.
-    QDir().mkpath(home.filePath("config"));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", display);
-    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
-    windowManager.setProcessEnvironment(env);
-    windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    windowManager.start("openbox", {"--sm-disable"});
-    const bool took = testsupport::waitUntil(
-        [&] {
-          return windowManager.state() == QProcess::NotRunning ||
-                 run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
-        },
-        2 * testsupport::kBusyCeilingMs);
-    ASSERT_TRUE(took && windowManager.state() != QProcess::NotRunning) << "openbox did not take the screen";
+    const QString failed = desktop.start(home.filePath("config"));
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    display = desktop.display;
     QDir().mkpath(home.filePath("ModemList"));
   }
 
   void TearDown() override {
     stop(app);
-    stop(windowManager);
-    stop(xserver);
+    desktop.stop();
   }
 
   QString run(const QString &tool, const QStringList &args) const {

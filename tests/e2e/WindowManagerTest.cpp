@@ -4,6 +4,7 @@
 #include "Plist.h"
 #include "ProgramRun.h"
 #include "TestSupport.h"
+#include "X11Desktop.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -32,45 +33,10 @@
 
 namespace {
 
-// One X tool run to its end: whether it ended well, its output, and whether it met an X error.
-struct ToolRun {
-  bool ok = false;
-  QString out;
-  bool xError = false;
-};
+using e2edesktop::runTool;
+using e2edesktop::stop;
+using e2edesktop::ToolRun;
 
-// What the tool said on its error channel goes to the test's log, and so does its output when
-// it failed: a tool that cannot open the display says so there.
-ToolRun runTool(const QString &display, const QString &tool, const QStringList &args) {
-  QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("DISPLAY", display);
-  p.setProcessEnvironment(env);
-  p.start(tool, args);
-  const bool ended = p.waitForFinished(10000);
-  if (!ended) {
-    p.kill();
-    p.waitForFinished();
-  }
-  ToolRun ran{ended && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0,
-              QString::fromLocal8Bit(p.readAllStandardOutput()), false};
-  const QByteArray said = p.readAllStandardError();
-  ran.xError = said.contains("X Error");
-  if (!said.isEmpty() || !ran.ok) {
-    // A poll that fails alike many times over is told once.
-    static std::string lastTold;
-    const std::string told =
-        tool.toStdString() + ' ' + args.join(' ').toStdString() +
-        (ended ? QStringLiteral(": status %1").arg(p.exitCode()) : QStringLiteral(": ended after 10 s")).toStdString() +
-        '\n' + (ran.ok ? std::string() : ran.out.toStdString()) + said.toStdString();
-    if (told != lastTold)
-      std::cerr << told << std::flush;
-    lastTold = told;
-  }
-  return ran;
-}
-
-// The tool's output, or nothing when it failed.
 QString run(const QString &display, const QString &tool, const QStringList &args) {
   const ToolRun ran = runTool(display, tool, args);
   return ran.ok ? ran.out : QString();
@@ -95,20 +61,10 @@ QStringList searchWindows(const QString &display, const QStringList &args) {
 // as it does.
 constexpr int kWindowCeilingMs = 3 * testsupport::kBusyCeilingMs;
 
-void stop(QProcess &p) {
-  if (p.state() == QProcess::NotRunning)
-    return;
-  p.terminate();
-  if (!p.waitForFinished(10000)) {
-    p.kill();
-    p.waitForFinished();
-  }
-}
-
 class WindowManagerTest : public ProgramRun {
 protected:
+  e2edesktop::X11Desktop desktop;
   QString display;
-  QProcess xserver, windowManager;
 
   void SetUp() override {
     if (!QDBusConnection::sessionBus().isConnected())
@@ -116,48 +72,14 @@ protected:
     for (const char *tool : {"Xvfb", "openbox", "xdotool", "xwininfo", "xprop"})
       if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
         GTEST_SKIP() << tool << " is not installed";
-    // The server names the display it took on its standard output.
-    // It stays up between its clients (-noreset): without, the last client's leaving (a tool's
-    // poll) resets it, and the window manager connecting meanwhile is turned away.
-    xserver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    xserver.start("Xvfb", {"-displayfd", "1", "-noreset", "-screen", "0", "1280x900x24", "-nolisten", "tcp"});
-    ASSERT_TRUE(
-        testsupport::waitUntil([&] { return xserver.canReadLine() || xserver.state() == QProcess::NotRunning; }));
-    const QByteArray number = xserver.readLine().trimmed();
-    ASSERT_FALSE(number.isEmpty()) << "Xvfb named no display";
-    display = ":" + QString::fromLatin1(number);
     // openbox as it comes, with its own default settings (the animation of minimising and
-    // restoring included): a folder of settings of its own with nothing in it keeps the user's
-    // settings out.
-    QDir().mkpath(home.filePath("config"));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", display);
-    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
-    windowManager.setProcessEnvironment(env);
-    // Both its channels reach the test's log: openbox tells a display it cannot open on its
-    // standard output.
-    windowManager.setProcessChannelMode(QProcess::ForwardedChannels);
-    windowManager.start("openbox", {"--sm-disable"});
-    // Beside a full suite the window manager's first start (its theme and fonts read) can take
-    // longer than a step of the program: it is given twice the usual ceiling, and an exit ends
-    // the wait at once.
-    const bool took = testsupport::waitUntil(
-        [&] {
-          return windowManager.state() == QProcess::NotRunning ||
-                 run(display, "xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
-        },
-        2 * testsupport::kBusyCeilingMs);
-    const bool ended = windowManager.state() == QProcess::NotRunning;
-    ASSERT_TRUE(took && !ended) << "openbox did not take the screen"
-                                << (ended ? QStringLiteral(": it ended with status %1").arg(windowManager.exitCode())
-                                          : QString())
-                                       .toStdString();
+    // restoring included).
+    const QString failed = desktop.start(home.filePath("config"));
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    display = desktop.display;
   }
 
-  void TearDown() override {
-    stop(windowManager);
-    stop(xserver);
-  }
+  void TearDown() override { desktop.stop(); }
 
   void prepare(QProcess &p) {
     QProcessEnvironment env = programEnvironment();
