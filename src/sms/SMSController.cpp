@@ -122,7 +122,7 @@ SMSController::SMSController(QObject *parent) : QELUIController(parent) {
 
 SMSController::~SMSController() {
   // What the reports box was handed is in its file before the controller goes.
-  if (reportWriter_)
+  if (reports_.writer)
     waitForDeliveryReportWrites();
   if (g_SMSController == this)
     g_SMSController = nullptr;
@@ -223,7 +223,7 @@ void SMSController::initializeController() {
     phonebook->whenContactsArrive(this, [this] {
       // The report rows kept for a later switch carry the names of their time: made again when
       // the box is next chosen.
-      if (reportRowsKept_ && !isPcDeliveryReportBox())
+      if (reports_.rowsKept && !isPcDeliveryReportBox())
         forgetReportRows();
       if (page)
         page->msgBoxList->viewport()->update();

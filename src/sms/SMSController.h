@@ -348,7 +348,7 @@ public:
   // Reads the box on a thread of its own once the window has been drawn; the counts and a shown
   // box follow when the reports are in. Anything that needs them earlier takes them at once.
   void startReadingDeliveryReportBox();
-  bool deliveryReportsLoading() const { return reportRead_.pending(); }
+  bool deliveryReportsLoading() const { return reports_.read.pending(); }
   // Whether a change of the reports box is still being written beside the window.
   bool deliveryReportWritesPending() const;
   // Waits until every change handed over is in the box's file (the end, a test).
@@ -374,7 +374,7 @@ public:
   // reports, whatever language their file's text was written in).
   static QString shownReportText(const QVariantMap &row);
   // How many report rows were made since the start: a new report with the box on view makes one.
-  qint64 deliveryReportRowsMade() const { return reportRowsMade_; }
+  qint64 deliveryReportRowsMade() const { return reports_.rowsMade; }
   // One cell of the report at `row` of the box (newest first); the row alone is made for it.
   QVariant setSmsTableValueOfDeliveryReport(const QString &column, int row) const;
   // Marks the report at table row `row` read, in the file at once.
@@ -531,7 +531,7 @@ public:
   QString shownSortColumn() const { return shownSort_ ? shownSort_->column : QString(); }
   bool shownSortAscending() const { return shownSort_ && shownSort_->ascending; }
 
-  // ---- sorting, search and text display (SMSControllerBrowse.cpp) ----
+  // ---- sorting (SMSControllerSort.cpp), search and text display (SMSControllerBrowse.cpp) ----
   // A click on a column header: sorts the current box by that column, ascending and
   // descending in turn.
   void didClickTableColumn(const QString &columnId);
@@ -658,11 +658,11 @@ public:
   // one locked write. Answers how many records left the source box.
   static int movePcRecords(const QString &path, int sourceBox, const QVariantList &records,
                            const QList<int> &destinations);
-  QVariantList pendingDeleteList() const { return delSimSmsList_; }
-  QVariantList pendingSaveList() const { return saveToList_; }
-  bool chainRunning() const { return chain_ != NoChain; }
+  QVariantList pendingDeleteList() const { return run_.deletes; }
+  QVariantList pendingSaveList() const { return run_.saves; }
+  bool chainRunning() const { return run_.chain != NoChain; }
   // Chains that gave up on a message since the last notice (shown once when a chain ends).
-  int chainFailureCount() const { return chainFailures_; }
+  int chainFailureCount() const { return run_.failures; }
   // ---- end ----
 
   // ---- store upkeep (SMSControllerUpkeep.cpp) ----
@@ -865,7 +865,8 @@ private:
   SmsSendState send_;
 
   // ---- managing stored messages ----
-  enum Chain { NoChain, DeleteChain, SaveChain };
+  using Chain = SmsChainRun::Kind;
+  using enum SmsChainRun::Kind;
   void bindManageActions();
   void fillSaveDestinations();
   void setManageButtonsForSelection();
@@ -874,24 +875,14 @@ private:
   void forgetAfterSave(const QVariantMap &entry);
   void endChain();
   void sayChainFailures();
-  Chain chain_ = NoChain;
-  QByteArray outstandingRequest_;
-  int deleteRetries_ = 0;
-  int chainFailures_ = 0;
-  // The wording key of what failed last in the run (a delete, a copy or a move).
-  const char *chainFailureKey_ = "Fail to delete SMS!";
+  SmsChainRun run_;
   const char *saveFailureKey() const;
-  bool runIsMove_ = false;
-  QVariantList delSimSmsList_, saveToList_, delSmsListAfterSave_;
-  // Records copied to the SIM by the running chain, to be found again and read.
-  QVariantList copiedToSim_;
   // The usage message copied to the SIM outside any chain, until its copy is answered.
   QVariantMap usageCopyToSim_;
   QVariantMap messagesFromTcard_;
   // Records taken out of the card's held boxes since they were read: the others' "index" is
   // their place then, and they have moved up by at most this many.
   qsizetype cardTakenOut_ = 0;
-  int delSMSFromPos_ = -1, delSMSFromBox_ = -1;
   // ---- store upkeep ----
   bool synTcardSmsFlag_ = false;
   QTimer *synTcardTimer_ = nullptr;
@@ -958,34 +949,17 @@ private:
   int sentEditorRun_ = -1;
   SmsArrivalState arrival_;
   using ReportBoxRead = SmsReportBoxRead;
-  // The box's writes, beside the window; reports are numbered from the oldest on for it.
-  std::unique_ptr<ReportBoxWriter> reportWriter_;
-  qint64 nextReportSerial_ = 0;
+  mutable SmsReportBoxHeld reports_;
   ReportBoxWriter &reportWriter();
-  // Reports that came while the box was being read, newest first: shown at once, written once
-  // the read is in.
-  std::vector<QELMessageDeliveryReport> heldReports_;
-  // The rows of deliveryReportArray as the table shows them, once made (reportRowsKept_), kept
-  // while another box is shown; each row's "index" counts from the oldest report, so a report put
-  // in front moves none of them.
-  mutable QVariantList reportRows_;
-  mutable bool reportRowsKept_ = false;
-  mutable qint64 reportRowsMade_ = 0;
   // Puts a new report in front of the box held, and of the table when it shows the box as held.
   void putReportInFront(const QELMessageDeliveryReport &arrived);
   // The reports held changed other than by one in front: their rows are made again when asked.
   void forgetReportRows();
-  // Reports the box does not hold yet are kept beside it until it does ("<box>.arrived", written
-  // whole at each, small): a run that ends before the box's read is in loses none, and the next
-  // takes them in. These are an earlier run's, newest first, read once before the box is.
-  std::vector<QELMessageDeliveryReport> reportsAside_;
-  bool reportsAsideLoaded_ = false;
   static QString reportsAsidePath(const QString &box);
   void loadReportsAside();
   bool writeReportsAside() const;
   static ReportBoxRead readReportBoxFile(const QString &path);
   void takeReportBoxRead(ReportBoxRead read);
-  HeldRead<ReportBoxRead> reportRead_;
   // The lists were ready while the PC list was still being read: its unread messages are
   // offered in the pop-up list once it is in.
   bool popUpWhenPcListsLoaded_ = false;

@@ -207,11 +207,11 @@ void SMSController::receiveReport(const SmsDeliveryReportRecord &report) {
     QELMessageDeliveryReport r(text, report.result, time, searchNameAtPhoneBookInSms(report.number), report.number,
                                date);
     r.setStatus(0);
-    if (reportRead_.pending() && !reportRead_.ended()) {
+    if (reports_.read.pending() && !reports_.read.ended()) {
       // The box is still being read beside the window: the report is shown now and kept beside
       // the box at once, rather than the window waiting for the read; the box takes it when the
       // read is in.
-      heldReports_.insert(heldReports_.begin(), r);
+      reports_.heldWhileRead.insert(reports_.heldWhileRead.begin(), r);
       if (!writeReportsAside())
         qWarning("SMS: a delivery report could not be kept beside the box; it is written once the box is read");
       putReportInFront(r);

@@ -377,7 +377,7 @@ QVariantList SMSController::getSelectedMessagesBeforeDeleteSMSInSIMOrME() const 
 }
 
 void SMSController::deleteMessageFromSIMOrME() {
-  delSimSmsList_.clear();
+  run_.deletes.clear();
   if (page && tableModel_->rowCount() > 0) {
     setButtonState(0);
     page->msgBoxSelectAt->setEnabled(false);
@@ -392,13 +392,13 @@ void SMSController::deleteMessagesInSIMorMEWithDeletedArray(const QVariantList &
   std::stable_sort(sorted.begin(), sorted.end(), [](const QVariant &a, const QVariant &b) {
     return a.toMap().value(QStringLiteral("index")).toInt() > b.toMap().value(QStringLiteral("index")).toInt();
   });
-  delSimSmsList_ = sorted;
-  deleteRetries_ = 0;
-  if (delSimSmsList_.isEmpty()) {
+  run_.deletes = sorted;
+  run_.deleteRetries = 0;
+  if (run_.deletes.isEmpty()) {
     endChain();
     return;
   }
-  chain_ = DeleteChain;
+  run_.chain = DeleteChain;
   sendDeleteRequest();
 }
 
@@ -406,23 +406,23 @@ void SMSController::sendDeleteRequest() {
   // Each message is found again in its store just before its request: one that is gone is
   // dropped, one that moved is asked for where it is now.
   int index = -1;
-  while (!delSimSmsList_.isEmpty() &&
-         (index = currentIndexInStore(delSimSmsList_.first().toMap(), "pos", "box", "index")) < 0)
-    delSimSmsList_.removeFirst();
-  if (delSimSmsList_.isEmpty()) {
+  while (!run_.deletes.isEmpty() &&
+         (index = currentIndexInStore(run_.deletes.first().toMap(), "pos", "box", "index")) < 0)
+    run_.deletes.removeFirst();
+  if (run_.deletes.isEmpty()) {
     endChain();
     sayChainFailures();
     return;
   }
-  QVariantMap first = delSimSmsList_.first().toMap();
+  QVariantMap first = run_.deletes.first().toMap();
   first.insert(QStringLiteral("index"), index);
-  delSimSmsList_[0] = first;
-  outstandingRequest_ = words({wordOf(first, "pos"), wordOf(first, "box"), wordOf(first, "index")});
+  run_.deletes[0] = first;
+  run_.outstandingRequest = words({wordOf(first, "pos"), wordOf(first, "box"), wordOf(first, "index")});
   if (!qelMsgCenter ||
-      !qelMsgCenter->sendMessageModuleID(kSmsModule, kSmsMajor, kDeleteMinor, 0, 0, outstandingRequest_)) {
-    ++chainFailures_;
-    chainFailureKey_ = "Fail to delete SMS!";
-    delSimSmsList_.clear();
+      !qelMsgCenter->sendMessageModuleID(kSmsModule, kSmsMajor, kDeleteMinor, 0, 0, run_.outstandingRequest)) {
+    ++run_.failures;
+    run_.failureKey = "Fail to delete SMS!";
+    run_.deletes.clear();
     endChain();
     sayChainFailures();
   }
@@ -433,24 +433,24 @@ void SMSController::dealWithMsgOfDeleteSMS(const Notification &n) {
   if (!QELMsgCenter::getMsgPackage(&msg, n) || msg.type != 1)
     return;
   const QByteArray echo = msg.payload().left(12);
-  if (chain_ != DeleteChain || delSimSmsList_.isEmpty() || (echo.size() == 12 && echo != outstandingRequest_)) {
+  if (run_.chain != DeleteChain || run_.deletes.isEmpty() || (echo.size() == 12 && echo != run_.outstandingRequest)) {
     // Not the chain's request (a draft's delete): its store is read again, the chain stays.
     loadSmsList();
     return;
   }
   if (msg.result == 0) {
-    delSimSmsList_.removeFirst();
-    deleteRetries_ = 0;
-  } else if (deleteRetries_ < kDeleteRetries) {
-    ++deleteRetries_;
+    run_.deletes.removeFirst();
+    run_.deleteRetries = 0;
+  } else if (run_.deleteRetries < kDeleteRetries) {
+    ++run_.deleteRetries;
   } else {
     qWarning("%s", qPrintable(word("Fail to delete SMS!")));
-    delSimSmsList_.removeFirst();
-    deleteRetries_ = 0;
-    ++chainFailures_;
-    chainFailureKey_ = "Fail to delete SMS!";
+    run_.deletes.removeFirst();
+    run_.deleteRetries = 0;
+    ++run_.failures;
+    run_.failureKey = "Fail to delete SMS!";
   }
-  if (!delSimSmsList_.isEmpty()) {
+  if (!run_.deletes.isEmpty()) {
     sendDeleteRequest();
     if (page)
       page->msgBoxList->clearSelection();
@@ -462,20 +462,20 @@ void SMSController::dealWithMsgOfDeleteSMS(const Notification &n) {
 
 // Failures of a run are said once, when nothing more of it is outstanding.
 void SMSController::sayChainFailures() {
-  if (chainRunning() || chainFailures_ == 0)
+  if (chainRunning() || run_.failures == 0)
     return;
-  chainFailures_ = 0;
-  NSBeginAlertPanelExt(word("Warning"), word(chainFailureKey_), word("OK"));
+  run_.failures = 0;
+  NSBeginAlertPanelExt(word("Warning"), word(run_.failureKey), word("OK"));
 }
 
 // A copy that failed in a move is a move that failed: the user asked to move.
 const char *SMSController::saveFailureKey() const {
-  return runIsMove_ ? "Fail to move SMS!" : "Fail to copy SMS!";
+  return run_.isMove ? "Fail to move SMS!" : "Fail to copy SMS!";
 }
 
 void SMSController::endChain() {
-  chain_ = NoChain;
-  outstandingRequest_.clear();
+  run_.chain = NoChain;
+  run_.outstandingRequest.clear();
   loadSmsList();
   setButtonState(1);
   if (page) {
@@ -591,11 +591,11 @@ void SMSController::saveMessage(QObject *sender) {
     reFreshPCBox();
     return;
   }
-  saveToList_.clear();
-  delSmsListAfterSave_.clear();
-  copiedToSim_.clear();
-  delSMSFromPos_ = source;
-  delSMSFromBox_ = getCurrentBox();
+  run_.saves.clear();
+  run_.deletesAfterSave.clear();
+  run_.copiedToSim.clear();
+  run_.fromPosition = source;
+  run_.fromBox = getCurrentBox();
   if (page && tableModel_->rowCount() > 0) {
     setButtonState(0);
     page->msgBoxSelectAt->setEnabled(false);
@@ -606,31 +606,31 @@ void SMSController::saveMessage(QObject *sender) {
     const QVariantMap record = r.toMap();
     const QVariantMap entry = {{QStringLiteral("srcPos"), source},
                                {QStringLiteral("destPos"), destination},
-                               {QStringLiteral("srcBox"), delSMSFromBox_},
+                               {QStringLiteral("srcBox"), run_.fromBox},
                                {QStringLiteral("srcIndex"), record.value(QStringLiteral("index"))},
                                {QStringLiteral("record"), record}};
-    saveToList_.append(entry);
-    delSmsListAfterSave_.append(entry);
+    run_.saves.append(entry);
+    run_.deletesAfterSave.append(entry);
   }
-  runIsMove_ = service->smsCurrentOperate() == kOperationMove ||
-               ConfigService::sharedConfigService()->isSupportDeleteSmsAfterSaveSmsOK();
-  saveMessageInSIMorMeWithSaveArray(saveToList_);
+  run_.isMove = service->smsCurrentOperate() == kOperationMove ||
+                ConfigService::sharedConfigService()->isSupportDeleteSmsAfterSaveSmsOK();
+  saveMessageInSIMorMeWithSaveArray(run_.saves);
 }
 
 void SMSController::saveMessageInSIMorMeWithSaveArray(const QVariantList &entries) {
-  saveToList_ = entries;
-  if (saveToList_.isEmpty()) {
+  run_.saves = entries;
+  if (run_.saves.isEmpty()) {
     endChain();
     return;
   }
-  chain_ = SaveChain;
+  run_.chain = SaveChain;
   sendSaveRequest();
 }
 
 bool SMSController::saveWaitsForPcLists() {
   SmsService *service = SmsService::sharedSmsService();
-  if (saveToList_.isEmpty() || saveToList_.first().toMap().value(QStringLiteral("srcPos")).toInt() != AT_PC ||
-      !service || service->pcListsAreTheFile()) {
+  if (run_.saves.isEmpty() || run_.saves.first().toMap().value(QStringLiteral("srcPos")).toInt() != AT_PC || !service ||
+      service->pcListsAreTheFile()) {
     pcListsWaited_.invalidate();
     return false;
   }
@@ -652,35 +652,35 @@ void SMSController::sendSaveRequest() {
   // are that file again, so that no request reads the whole list on the window's thread.
   if (saveWaitsForPcLists()) {
     QTimer::singleShot(20, this, [this] {
-      if (chain_ == SaveChain && !saveToList_.isEmpty())
+      if (run_.chain == SaveChain && !run_.saves.isEmpty())
         sendSaveRequest();
     });
     return;
   }
   int index = -1;
-  while (!saveToList_.isEmpty() &&
-         (index = currentIndexInStore(saveToList_.first().toMap(), "srcPos", "srcBox", "srcIndex")) < 0) {
+  while (!run_.saves.isEmpty() &&
+         (index = currentIndexInStore(run_.saves.first().toMap(), "srcPos", "srcBox", "srcIndex")) < 0) {
     // Gone from its store: nothing to copy, and nothing to delete after the copy.
-    forgetAfterSave(saveToList_.takeFirst().toMap());
+    forgetAfterSave(run_.saves.takeFirst().toMap());
   }
-  if (saveToList_.isEmpty()) {
+  if (run_.saves.isEmpty()) {
     endChain();
-    if (runIsMove_)
+    if (run_.isMove)
       deleteSmsAfterSaveSmsOK();
     sayChainFailures();
     return;
   }
-  QVariantMap first = saveToList_.first().toMap();
+  QVariantMap first = run_.saves.first().toMap();
   first.insert(QStringLiteral("srcIndex"), index);
-  saveToList_[0] = first;
-  outstandingRequest_ =
+  run_.saves[0] = first;
+  run_.outstandingRequest =
       words({wordOf(first, "srcPos"), wordOf(first, "srcBox"), wordOf(first, "srcIndex"), wordOf(first, "destPos")});
   if (!qelMsgCenter ||
-      !qelMsgCenter->sendMessageModuleID(kSmsModule, kSmsMajor, kCopyMinor, 0, 0, outstandingRequest_)) {
-    ++chainFailures_;
-    chainFailureKey_ = saveFailureKey();
-    saveToList_.clear();
-    delSmsListAfterSave_.clear();
+      !qelMsgCenter->sendMessageModuleID(kSmsModule, kSmsMajor, kCopyMinor, 0, 0, run_.outstandingRequest)) {
+    ++run_.failures;
+    run_.failureKey = saveFailureKey();
+    run_.saves.clear();
+    run_.deletesAfterSave.clear();
     endChain();
     sayChainFailures();
   }
@@ -704,11 +704,11 @@ void SMSController::takePcCopy(int box) {
 // The copy of `entry` did not happen: its source is not deleted after the chain. The entry is
 // named by its record (its index may have been found anew since).
 void SMSController::forgetAfterSave(const QVariantMap &entry) {
-  for (qsizetype i = 0; i < delSmsListAfterSave_.size(); ++i) {
-    const QVariantMap candidate = delSmsListAfterSave_.at(i).toMap();
+  for (qsizetype i = 0; i < run_.deletesAfterSave.size(); ++i) {
+    const QVariantMap candidate = run_.deletesAfterSave.at(i).toMap();
     if (candidate.value(QStringLiteral("record")) == entry.value(QStringLiteral("record")) &&
         candidate.value(QStringLiteral("srcPos")) == entry.value(QStringLiteral("srcPos"))) {
-      delSmsListAfterSave_.removeAt(i);
+      run_.deletesAfterSave.removeAt(i);
       return;
     }
   }
@@ -749,14 +749,14 @@ void SMSController::dealWithMsgOfSaveSMS(const Notification &n) {
   UIMsg msg;
   if (!QELMsgCenter::getMsgPackage(&msg, n))
     return;
-  if (chain_ != SaveChain || saveToList_.isEmpty()) {
+  if (run_.chain != SaveChain || run_.saves.isEmpty()) {
     // The usage message's copy to the SIM goes outside the chain: marked read when it landed.
     const QVariantMap usageCopy = usageCopyToSim_;
     usageCopyToSim_.clear();
     loadSmsList();
     if (!usageCopy.isEmpty() && msg.type == 1 && msg.result == 0 &&
         SmsService::sharedSmsService()->smsCurrentOperate() == kOperationCopyPcToSim) {
-      copiedToSim_ = {usageCopy};
+      run_.copiedToSim = {usageCopy};
       setSMSReadedAfterSMSCopyFromPcToSim();
     }
     if (!chainRunning())
@@ -765,9 +765,9 @@ void SMSController::dealWithMsgOfSaveSMS(const Notification &n) {
     return;
   }
   const QByteArray echo = msg.payload().left(16);
-  if (msg.type != 1 || (echo.size() == 16 && echo != outstandingRequest_))
+  if (msg.type != 1 || (echo.size() == 16 && echo != run_.outstandingRequest))
     return;
-  const QVariantMap first = saveToList_.takeFirst().toMap();
+  const QVariantMap first = run_.saves.takeFirst().toMap();
   if (msg.result == 0) {
     const int destination = first.value(QStringLiteral("destPos")).toInt();
     if (page)
@@ -777,25 +777,25 @@ void SMSController::dealWithMsgOfSaveSMS(const Notification &n) {
     for (int box : {DeletedBox, ImportantBox, DELIVERY_REPORTBOX})
       showOrHiddenSpecialBox(box);
     if (destination == AT_SIM)
-      copiedToSim_.append(first.value(QStringLiteral("record")));
+      run_.copiedToSim.append(first.value(QStringLiteral("record")));
     // The backend put the copy first in its PC box before it answered: taken as that one record
     // now, while the file is the lists' own with just it put in (after a chain of them only a
     // read of the whole list could tell).
     if (destination == AT_PC)
       takePcCopy(first.value(QStringLiteral("srcBox")).toInt());
   } else {
-    chainFailureKey_ = saveFailureKey();
-    qWarning("%s", qPrintable(word(chainFailureKey_)));
-    ++chainFailures_;
+    run_.failureKey = saveFailureKey();
+    qWarning("%s", qPrintable(word(run_.failureKey)));
+    ++run_.failures;
     // A message whose copy failed is never deleted at its source.
     forgetAfterSave(first);
   }
-  if (!saveToList_.isEmpty()) {
+  if (!run_.saves.isEmpty()) {
     sendSaveRequest();
     return;
   }
   endChain();
-  if (runIsMove_)
+  if (run_.isMove)
     deleteSmsAfterSaveSmsOK();
   if (SmsService::sharedSmsService()->smsCurrentOperate() == kOperationCopyPcToSim)
     setSMSReadedAfterSMSCopyFromPcToSim();

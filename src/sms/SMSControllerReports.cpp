@@ -141,10 +141,10 @@ QString SMSController::reportsAsidePath(const QString &box) {
 }
 
 void SMSController::loadReportsAside() {
-  if (reportsAsideLoaded_)
+  if (reports_.asideLoaded)
     return;
-  reportsAsideLoaded_ = true;
-  reportsAside_.clear();
+  reports_.asideLoaded = true;
+  reports_.aside.clear();
   const QString box = deliveryReportBoxPath();
   if (box.isEmpty())
     return;
@@ -160,7 +160,7 @@ void SMSController::loadReportsAside() {
   }
   for (const QVariant &item : root.toList())
     if (item.typeId() == QMetaType::QVariantMap)
-      reportsAside_.push_back(reportOfRecord(item.toMap()));
+      reports_.aside.push_back(reportOfRecord(item.toMap()));
 }
 
 bool SMSController::writeReportsAside() const {
@@ -169,7 +169,7 @@ bool SMSController::writeReportsAside() const {
     return false;
   const QELMessageModelManager *manager = QELMessageModelManager::sharedQELMessageModelManagerInstance();
   QVariantList out;
-  for (const auto *list : {&heldReports_, &reportsAside_})
+  for (const auto *list : {&reports_.heldWhileRead, &reports_.aside})
     for (const QELMessageDeliveryReport &r : *list)
       out.append(manager->deliveryReportFileStructWithQELMessageDeliveryReport(r));
   return Plist::writeFile(reportsAsidePath(box), out);
@@ -177,13 +177,13 @@ bool SMSController::writeReportsAside() const {
 
 void SMSController::takeReportBoxRead(ReportBoxRead read) {
   const QString path = deliveryReportBoxPath();
-  nextReportSerial_ = qint64(read.reports.size());
+  reports_.nextSerial = qint64(read.reports.size());
   if (!path.isEmpty())
     reportWriter().takeRead(path, std::move(read.file));
   loadReportsAside();
   // Reports kept beside the box by a run that ended may be in the box already: that run put them
   // at its end and ended before it took the side file away. They are then its newest.
-  std::vector<QELMessageDeliveryReport> aside = std::exchange(reportsAside_, {});
+  std::vector<QELMessageDeliveryReport> aside = std::exchange(reports_.aside, {});
   const size_t newest = std::min(read.reports.size(), aside.size());
   std::erase_if(aside, [&](const QELMessageDeliveryReport &r) {
     return std::any_of(read.reports.begin(), read.reports.begin() + qsizetype(newest),
@@ -193,20 +193,20 @@ void SMSController::takeReportBoxRead(ReportBoxRead read) {
   forgetReportRows();
   // Reports that came while the box was read go in front of it, and to the file as their own
   // records; the side file goes once the box holds them.
-  std::vector<QELMessageDeliveryReport> pending = std::exchange(heldReports_, {});
+  std::vector<QELMessageDeliveryReport> pending = std::exchange(reports_.heldWhileRead, {});
   pending.insert(pending.end(), aside.begin(), aside.end());
   const QString asidePath = path.isEmpty() ? QString() : reportsAsidePath(path);
   for (auto it = pending.rbegin(); it != pending.rend(); ++it)
-    it->setSerial(nextReportSerial_++);
+    it->setSerial(reports_.nextSerial++);
   arrival_.deliveryReportArray.insert(arrival_.deliveryReportArray.begin(), pending.begin(), pending.end());
   if (!pending.empty() || (!asidePath.isEmpty() && QFileInfo::exists(asidePath)))
     addToDeliveryReportBox(pending, asidePath);
 }
 
 void SMSController::readDeliveryReportBox() {
-  reportRead_.cancel();
+  reports_.read.cancel();
   // The file as every change handed over left it.
-  if (reportWriter_)
+  if (reports_.writer)
     waitForDeliveryReportWrites();
   takeReportBoxRead(readReportBoxFile(deliveryReportBoxPath()));
 }
@@ -215,37 +215,37 @@ void SMSController::startReadingDeliveryReportBox() {
   // Before any report comes: a report kept beside the box is written with those kept before.
   loadReportsAside();
   // Held until the window has been drawn once, as the message lists are.
-  reportRead_.start([path = deliveryReportBoxPath()] { return readReportBoxFile(path); }, this,
-                    [this] {
-                      // Taken now unless something that needed the reports took them earlier.
-                      if (reportRead_.pending())
-                        takeReportBoxRead(reportRead_.take());
-                      if (page)
-                        setMsgBoxInfo();
-                      if (page && isPcDeliveryReportBox())
-                        reloadTable();
-                    },
-                    true);
-  FirstPaintWatch::afterFirstPaint(page ? page->window() : nullptr, this, [this] { reportRead_.release(); });
+  reports_.read.start([path = deliveryReportBoxPath()] { return readReportBoxFile(path); }, this,
+                      [this] {
+                        // Taken now unless something that needed the reports took them earlier.
+                        if (reports_.read.pending())
+                          takeReportBoxRead(reports_.read.take());
+                        if (page)
+                          setMsgBoxInfo();
+                        if (page && isPcDeliveryReportBox())
+                          reloadTable();
+                      },
+                      true);
+  FirstPaintWatch::afterFirstPaint(page ? page->window() : nullptr, this, [this] { reports_.read.release(); });
 }
 
 void SMSController::settleDeliveryReports() const {
-  if (reportRead_.pending()) {
+  if (reports_.read.pending()) {
     // Part of what the controller holds, not a change to it: every reader of the reports needs them.
     auto *self = const_cast<SMSController *>(this);
-    self->takeReportBoxRead(self->reportRead_.take());
+    self->takeReportBoxRead(self->reports_.read.take());
   }
 }
 
 ReportBoxWriter &SMSController::reportWriter() {
-  if (!reportWriter_) {
-    reportWriter_ = std::make_unique<ReportBoxWriter>(
+  if (!reports_.writer) {
+    reports_.writer = std::make_unique<ReportBoxWriter>(
         // On the writer's thread: the controller writes the whole box once it is back on its own.
         [this] {
           QMetaObject::invokeMethod(
               this,
               [this] {
-                if (reportWriter_ && reportWriter_->takeWantsWhole())
+                if (reports_.writer && reports_.writer->takeWantsWhole())
                   writeDeliveryReportBoxWhole();
               },
               Qt::QueuedConnection);
@@ -260,29 +260,29 @@ ReportBoxWriter &SMSController::reportWriter() {
                      qPrintable(setDamagedReportBoxAside(path)));
         });
   }
-  return *reportWriter_;
+  return *reports_.writer;
 }
 
 bool SMSController::deliveryReportWritesPending() const {
-  return reportWriter_ && reportWriter_->pending();
+  return reports_.writer && reports_.writer->pending();
 }
 
 qint64 SMSController::deliveryReportWritesInPlace() const {
-  return reportWriter_ ? reportWriter_->writtenInPlace() : 0;
+  return reports_.writer ? reports_.writer->writtenInPlace() : 0;
 }
 
 qint64 SMSController::deliveryReportWholeWrites() const {
-  return reportWriter_ ? reportWriter_->writtenWhole() : 0;
+  return reports_.writer ? reports_.writer->writtenWhole() : 0;
 }
 
 void SMSController::waitForDeliveryReportWrites() {
-  if (!reportWriter_)
+  if (!reports_.writer)
     return;
   // A change the file could not take where it lies asks for the whole box, which is written
   // after it.
   do
-    reportWriter_->wait();
-  while (reportWriter_->takeWantsWhole() && (writeDeliveryReportBoxWhole(), true));
+    reports_.writer->wait();
+  while (reports_.writer->takeWantsWhole() && (writeDeliveryReportBoxWhole(), true));
 }
 
 void SMSController::writeDeliveryReportBoxWhole() {
@@ -342,53 +342,53 @@ const std::deque<QELMessageDeliveryReport> &SMSController::deliveryReports() con
 }
 
 void SMSController::forgetReportRows() {
-  reportRows_ = QVariantList();
-  reportRowsKept_ = false;
+  reports_.rows = QVariantList();
+  reports_.rowsKept = false;
 }
 
 QVariantList SMSController::deliveryReportRows() const {
-  if (!reportRowsKept_) {
+  if (!reports_.rowsKept) {
     const auto &reports = arrival_.deliveryReportArray;
     QVariantList rows;
     rows.reserve(qsizetype(reports.size()));
     for (const QELMessageDeliveryReport &r : reports)
       rows.append(reportRowOf(r));
-    reportRowsMade_ += qint64(reports.size());
-    reportRows_ = std::move(rows);
-    reportRowsKept_ = true;
+    reports_.rowsMade += qint64(reports.size());
+    reports_.rows = std::move(rows);
+    reports_.rowsKept = true;
   }
-  return reportRows_;
+  return reports_.rows;
 }
 
 void SMSController::putReportInFront(const QELMessageDeliveryReport &arrived) {
   auto &reports = arrival_.deliveryReportArray;
   QELMessageDeliveryReport report = arrived;
-  report.setSerial(nextReportSerial_++);
+  report.setSerial(reports_.nextSerial++);
   // The table shows the box as held (not sorted, not searched): the row goes in front and the
   // others stay where the user sees them. The model lets go of its rows meanwhile, so the kept
   // rows take the new one in place rather than as a copy of the whole box.
-  const bool shownAsHeld =
-      reportRowsKept_ && isPcDeliveryReportBox() && !isSearchMode() && tableModel_->rows().isSharedWith(reportRows_);
+  const bool shownAsHeld = reports_.rowsKept && isPcDeliveryReportBox() && !isSearchMode() &&
+                           tableModel_->rows().isSharedWith(reports_.rows);
   // Made before the model lets go: nothing may ask it in between, and a name is looked up here.
-  const QVariantMap row = reportRowsKept_ ? reportRowOf(report) : QVariantMap();
+  const QVariantMap row = reports_.rowsKept ? reportRowOf(report) : QVariantMap();
   if (shownAsHeld) {
     puttingRowsIn_ = true;
     tableModel_->beginPrependRow();
   }
   reports.push_front(std::move(report));
-  if (reportRowsKept_) {
-    reportRows_.prepend(row);
-    ++reportRowsMade_;
+  if (reports_.rowsKept) {
+    reports_.rows.prepend(row);
+    ++reports_.rowsMade;
   }
   if (!shownAsHeld)
     return;
   // The view moves its selection down with the rows; the controller's rows follow the same way,
   // without a copy of them.
-  tableModel_->endPrependRow(reportRows_);
+  tableModel_->endPrependRow(reports_.rows);
   puttingRowsIn_ = false;
   selectedRows_.putInFront(1);
-  if (!selectedRows_.isEmpty() && selectedRows_.constFirst() < reportRows_.size())
-    currentSMSRecord_ = reportRows_.at(selectedRows_.constFirst()).toMap();
+  if (!selectedRows_.isEmpty() && selectedRows_.constFirst() < reports_.rows.size())
+    currentSMSRecord_ = reports_.rows.at(selectedRows_.constFirst()).toMap();
 }
 
 bool SMSController::isPcDeliveryReportBox() const {
@@ -399,8 +399,8 @@ QVariant SMSController::setSmsTableValueOfDeliveryReport(const QString &column, 
   const auto &reports = arrival_.deliveryReportArray;
   if (row < 0 || size_t(row) >= reports.size())
     return {};
-  if (reportRowsKept_)
-    return SmsTableModel::reportCellText(reportRows_.at(row).toMap(), column, tableModel_->context());
+  if (reports_.rowsKept)
+    return SmsTableModel::reportCellText(reports_.rows.at(row).toMap(), column, tableModel_->context());
   return SmsTableModel::reportCellText(reportRowOf(reports[size_t(row)]), column, tableModel_->context());
 }
 
@@ -434,17 +434,17 @@ void SMSController::readDeliveryReportAt(int row) {
   report.setStatus(1);
   ReportBoxWriter::Entry after{report.serial(), manager->deliveryReportFileStructWithQELMessageDeliveryReport(report)};
   // The row's state word follows at once; the selection stays.
-  const bool shownAsHeld = reportRowsKept_ && tableModel_->rows().isSharedWith(reportRows_);
-  if (reportRowsKept_) {
+  const bool shownAsHeld = reports_.rowsKept && tableModel_->rows().isSharedWith(reports_.rows);
+  if (reports_.rowsKept) {
     // The table lets go of the kept rows while the one changes, so they are not copied for it.
     if (shownAsHeld)
       (void)tableModel_->takeRowsForChange();
-    QVariantMap kept = reportRows_.at(index).toMap();
+    QVariantMap kept = reports_.rows.at(index).toMap();
     kept.insert(QStringLiteral("stat"), 1);
-    reportRows_[index] = kept;
+    reports_.rows[index] = kept;
   }
   if (shownAsHeld) {
-    tableModel_->putBackChangedRows(reportRows_, row, row);
+    tableModel_->putBackChangedRows(reports_.rows, row, row);
   } else {
     QVariantList rows = tableModel_->rows();
     QVariantMap shown = rows.at(row).toMap();
@@ -486,14 +486,14 @@ void SMSController::deleteDeliveryReportRows(const QList<int> &rows) {
                     manager->deliveryReportFileStructWithQELMessageDeliveryReport(reports[size_t(index)])});
   // The kept rows lose the same rows, so the table takes the rows that went as rows removed, the
   // others where the user sees them.
-  bool rowsKept = reportRowsKept_ && reportRows_.size() == qsizetype(reports.size());
+  bool rowsKept = reports_.rowsKept && reports_.rows.size() == qsizetype(reports.size());
   bool rowsTaken = false;
   // The table shows the kept rows as they are: it takes the rows out of its own list, which the
   // controller lets go of meanwhile, so a long box's rows are not copied for it.
-  if (rowsKept && !isSearchMode() && isPcDeliveryReportBox() && tableModel_->rows().isSharedWith(reportRows_)) {
-    reportRows_ = QVariantList();
+  if (rowsKept && !isSearchMode() && isPcDeliveryReportBox() && tableModel_->rows().isSharedWith(reports_.rows)) {
+    reports_.rows = QVariantList();
     rowsTaken = tableModel_->removeOwnRows(QList<int>(doomed.begin(), doomed.end()));
-    reportRows_ = tableModel_->rows();
+    reports_.rows = tableModel_->rows();
     if (rowsTaken)
       selectedRows_.takeOut(doomed.cbegin(), doomed.cend());
   }
@@ -503,13 +503,13 @@ void SMSController::deleteDeliveryReportRows(const QList<int> &rows) {
     for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
       reports.erase(reports.begin() + *it);
       if (rowsToTake)
-        reportRows_.removeAt(*it);
+        reports_.rows.removeAt(*it);
     }
   } else {
     std::deque<QELMessageDeliveryReport> keptReports;
     QVariantList keptRows;
     if (rowsToTake)
-      keptRows.reserve(reportRows_.size() - qsizetype(doomed.size()));
+      keptRows.reserve(reports_.rows.size() - qsizetype(doomed.size()));
     auto next = doomed.begin();
     for (size_t i = 0; i < reports.size(); ++i) {
       if (next != doomed.end() && *next == int(i)) {
@@ -518,11 +518,11 @@ void SMSController::deleteDeliveryReportRows(const QList<int> &rows) {
       }
       keptReports.push_back(std::move(reports[i]));
       if (rowsToTake)
-        keptRows.append(reportRows_.at(qsizetype(i)));
+        keptRows.append(reports_.rows.at(qsizetype(i)));
     }
     reports = std::move(keptReports);
     if (rowsToTake)
-      reportRows_ = std::move(keptRows);
+      reports_.rows = std::move(keptRows);
   }
   if (!rowsKept)
     forgetReportRows();

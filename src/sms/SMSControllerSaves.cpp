@@ -535,7 +535,7 @@ void SMSController::saveBeforeQuit() {
   if (editorHoldsTypedText() || editorHasUnsavedDraft())
     keepEditorAsPcDraft();
   // Reports that came while the reports box was still being read go into it before the end.
-  if (!heldReports_.empty())
+  if (!reports_.heldWhileRead.empty())
     settleDeliveryReports();
   waitForDeliveryReportWrites();
   // Changes of the card's list handed to its writer are in the file before the end.

@@ -3,12 +3,15 @@
 // SMSController's own types (the controller names each as it did: SMSController::SearchIndex...):
 // its context menu's items, what it keeps of its table's browsing (a large selection being read,
 // the sort shown and what it was made from, what the rows are, the search index and its finds), a
-// PC record waiting for its write, a draft save, and a read of the reports box.
+// PC record waiting for its write, a draft save, a read of the reports box and what else it holds
+// of that box, and a delete or copy chain.
+#include "HeldRead.h"
 #include "QELMessageModel.h"
 #include "ReportBoxWriter.h"
 #include "SmsDraftRequest.h"
 #include "SmsRecipients.h"
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QList>
@@ -18,6 +21,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <deque>
+#include <memory>
+#include <vector>
 
 // A large selection of the shared PC InBox being read: its rows as they were numbered when it
 // was made, the service's shift and load then (an arrival moves the rows down; a new load ends
@@ -138,4 +143,44 @@ struct SmsReportBoxRead {
   // The file read, when it kept its identity through the read (size -1: not known), whether
   // reports were put at its end behind the mark, and where each report lies in it.
   ReportBoxWriter::FileState file;
+};
+
+// What the controller holds of the reports box beside the reports themselves: its writer, the
+// rows the table shows, the reports that wait for the box's read or for its file, and the read.
+struct SmsReportBoxHeld {
+  // The box's writes, beside the window; reports are numbered from the oldest on for it.
+  std::unique_ptr<ReportBoxWriter> writer;
+  qint64 nextSerial = 0;
+  // Reports that came while the box was being read, newest first: shown at once, written once
+  // the read is in.
+  std::vector<QELMessageDeliveryReport> heldWhileRead;
+  // The rows of deliveryReportArray as the table shows them, once made (rowsKept), kept while
+  // another box is shown; each row's "index" counts from the oldest report, so a report put in
+  // front moves none of them.
+  QVariantList rows;
+  bool rowsKept = false;
+  qint64 rowsMade = 0;
+  // Reports the box does not hold yet are kept beside it until it does ("<box>.arrived", written
+  // whole at each, small): a run that ends before the box's read is in loses none, and the next
+  // takes them in. These are an earlier run's, newest first, read once before the box is.
+  std::vector<QELMessageDeliveryReport> aside;
+  bool asideLoaded = false;
+  HeldRead<SmsReportBoxRead> read;
+};
+
+// A run of delete or copy requests to the modem's stores, one message at a time.
+struct SmsChainRun {
+  enum Kind { NoChain, DeleteChain, SaveChain };
+  Kind chain = NoChain;
+  QByteArray outstandingRequest;
+  int deleteRetries = 0;
+  int failures = 0;
+  // The wording key of what failed last in the run (a delete, a copy or a move).
+  const char *failureKey = "Fail to delete SMS!";
+  bool isMove = false;
+  QVariantList deletes, saves, deletesAfterSave;
+  // Records copied to the SIM by the running chain, to be found again and read.
+  QVariantList copiedToSim;
+  // Where the messages a move takes away are.
+  int fromPosition = -1, fromBox = -1;
 };

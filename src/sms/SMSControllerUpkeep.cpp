@@ -194,15 +194,15 @@ void SMSController::setSMSBrowsePosWhenEnterSMSUI() {
 
 void SMSController::deleteSmsAfterSaveSmsOK() {
   // Once per run: the list is emptied here, so a second call finds nothing to delete.
-  const QVariantList saved = delSmsListAfterSave_;
-  delSmsListAfterSave_.clear();
+  const QVariantList saved = run_.deletesAfterSave;
+  run_.deletesAfterSave.clear();
   if (saved.isEmpty())
     return;
-  if (SmsService::isSimOrMeWithPosition(delSMSFromPos_)) {
+  if (SmsService::isSimOrMeWithPosition(run_.fromPosition)) {
     QVariantList items;
     for (const QVariant &e : saved)
-      items.append(QVariantMap{{QStringLiteral("pos"), delSMSFromPos_},
-                               {QStringLiteral("box"), delSMSFromBox_},
+      items.append(QVariantMap{{QStringLiteral("pos"), run_.fromPosition},
+                               {QStringLiteral("box"), run_.fromBox},
                                {QStringLiteral("index"), e.toMap().value(QStringLiteral("srcIndex"))},
                                {QStringLiteral("record"), e.toMap().value(QStringLiteral("record"))}});
     if (page)
@@ -214,22 +214,22 @@ void SMSController::deleteSmsAfterSaveSmsOK() {
   for (const QVariant &e : saved)
     records.append(e.toMap().value(QStringLiteral("record")));
   // The card's sources leave its held boxes at once and its file beside the window.
-  if (delSMSFromPos_ == AT_TCARD) {
-    int taken = takeCardRecords(delSMSFromBox_, records);
+  if (run_.fromPosition == AT_TCARD) {
+    int taken = takeCardRecords(run_.fromBox, records);
     if (taken < 0)
-      taken = movePcRecords(SmsListFiles::pathOfPosition(AT_TCARD), delSMSFromBox_, records, {});
+      taken = movePcRecords(SmsListFiles::pathOfPosition(AT_TCARD), run_.fromBox, records, {});
     if (taken > 0)
       setSynTcardSmsFlag(true);
     reFreshPCBox();
     return;
   }
-  movePcRecords(SmsListFiles::pathOfPosition(delSMSFromPos_), delSMSFromBox_, records, {});
+  movePcRecords(SmsListFiles::pathOfPosition(run_.fromPosition), run_.fromBox, records, {});
   reFreshPCBox();
 }
 
 void SMSController::setSMSReadedAfterSMSCopyFromPcToSim() {
-  const QVariantList copied = copiedToSim_;
-  copiedToSim_.clear();
+  const QVariantList copied = run_.copiedToSim;
+  run_.copiedToSim.clear();
   // The copies are found again by number and date: the backend decides where they land.
   for (const QVariant &c : copied) {
     const QVariantMap wanted = c.toMap();
