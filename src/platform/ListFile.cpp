@@ -114,6 +114,7 @@ bool replace(const QString &path, const QString &key, const QList<Replacement> &
   const auto writtenOf = [&](const QVariant &element, const QVariant &value) {
     return fitting.written ? fitting.written(element, value) : value;
   };
+  const auto givenOf = [&](const QVariant &given) { return fitting.given ? fitting.given(given) : given; };
   Replaced result;
   const auto finish = [&](bool written) {
     if (done)
@@ -128,15 +129,16 @@ bool replace(const QString &path, const QString &key, const QList<Replacement> &
   const auto parsed = [&] {
     return finish(changeParsed(path, lock, &result, [&](QVariantMap &dict) {
       QVariantList list = dict.value(key).toList();
-      const QList<qsizetype> at = findElements(
-          changes, list.size(), true, [&](qsizetype i, const QVariant &was) { return compared(list.at(i)) == was; });
+      const QList<qsizetype> at = findElements(changes, list.size(), true, [&](qsizetype i, const QVariant &was) {
+        return compared(list.at(i)) == givenOf(was);
+      });
       result.found = 0;
       QList<qsizetype> gone;
       for (qsizetype c = 0; c < changes.size(); ++c) {
         if (at.at(c) < 0)
           continue;
         if (!changes.at(c).remove)
-          list[at.at(c)] = writtenOf(list.at(at.at(c)), changes.at(c).value);
+          list[at.at(c)] = writtenOf(list.at(at.at(c)), givenOf(changes.at(c).value));
         else
           gone.append(at.at(c));
         ++result.found;
@@ -173,8 +175,12 @@ bool replace(const QString &path, const QString &key, const QList<Replacement> &
   QList<QPair<qsizetype, qsizetype>> ranges;
   if (!elementRanges(bytes, start, reach, &ranges))
     return parsed();
+  // The changes are found and made a batch at a time, and each element's parse is let go of with
+  // its batch: a million read marks (select all) never hold a parse, a new text and the caller's
+  // forms of every record at once, which took several times the list's size.
+  constexpr qsizetype kBatch = 4096;
   QHash<qsizetype, QVariant> seen;
-  const QList<qsizetype> at = findElements(changes, ranges.size(), false, [&](qsizetype i, const QVariant &was) {
+  const auto elementAt = [&](qsizetype i) -> const QVariant & {
     auto it = seen.find(i);
     if (it == seen.end()) {
       QVariant value;
@@ -183,77 +189,101 @@ bool replace(const QString &path, const QString &key, const QList<Replacement> &
         value = QVariant();
       it = seen.insert(i, value);
     }
-    return it->isValid() && compared(*it) == was;
-  });
-  // Each element's new text, in the order of the text; an element taken out has none.
-  QList<QPair<qsizetype, QByteArray>> edits;
-  QSet<qsizetype> takenOut;
-  bool sameLength = true;
-  for (qsizetype c = 0; c < changes.size(); ++c) {
-    if (at.at(c) < 0)
-      return parsed(); // not near its place: the whole array tells
-    if (changes.at(c).remove) {
-      takenOut.insert(at.at(c));
-      edits.append({at.at(c), QByteArray()});
-      continue;
-    }
-    const QVariant old = seen.value(at.at(c));
-    const QVariant written = writtenOf(old, changes.at(c).value);
-    const auto [from, to] = ranges.at(at.at(c));
-    const QByteArrayView was = QByteArrayView(bytes).sliced(from, to - from);
-    // A field changed to a value of the same width (a read mark) keeps the element's length:
-    // the file's own layout is kept, and only the bytes that differ are written.
-    QByteArray element = inLayoutOf(was, elementXml(old), elementXml(written));
-    if (element.size() != was.size()) {
-      sameLength = false;
-      element = elementXml(written);
-    } else {
-      QVariant check;
-      if (!parseElement(element, &check) || check != written) {
-        sameLength = false;
-        element = elementXml(written);
+    return *it;
+  };
+  // In place (`whole` false): the bytes that differ, each changed element keeping its length, one
+  // taken out blanked (spaces, which every reader skips between elements); 0 when an element does
+  // not keep its length. Whole: each element's new text, in the order of the text; an element
+  // taken out has none. -1: an element not near its place, or one that cannot be written.
+  QList<QPair<qsizetype, QByteArray>> edits, spans;
+  bool takesOut = false;
+  const auto build = [&](bool whole) {
+    edits.clear();
+    spans.clear();
+    takesOut = false;
+    result.found = 0;
+    QSet<qsizetype> taken;
+    for (qsizetype first = 0; first < changes.size(); first += kBatch) {
+      const QList<Replacement> batch = changes.mid(first, kBatch);
+      seen.clear();
+      const QList<qsizetype> at = findElements(batch, ranges.size(), false, [&](qsizetype i, const QVariant &was) {
+        if (taken.contains(i))
+          return false;
+        const QVariant &element = elementAt(i);
+        return element.isValid() && compared(element) == givenOf(was);
+      });
+      for (qsizetype c = 0; c < batch.size(); ++c) {
+        const qsizetype index = at.at(c);
+        if (index < 0)
+          return -1; // not near its place: the whole array tells
+        taken.insert(index);
+        ++result.found;
+        const auto [from, to] = ranges.at(index);
+        if (batch.at(c).remove) {
+          takesOut = true;
+          if (whole)
+            edits.append({index, QByteArray()});
+          else
+            spans.append({from, QByteArray(to - from, ' ')});
+          continue;
+        }
+        const QVariant old = seen.value(index);
+        const QVariant written = writtenOf(old, givenOf(batch.at(c).value));
+        const QByteArrayView was = QByteArrayView(bytes).sliced(from, to - from);
+        // A field changed to a value of the same width (a read mark) keeps the element's length:
+        // the file's own layout is kept, and only the bytes that differ are written.
+        QByteArray element = inLayoutOf(was, elementXml(old), elementXml(written));
+        bool sameLength = element.size() == was.size();
+        if (sameLength) {
+          QVariant check;
+          sameLength = parseElement(element, &check) && check == written;
+        }
+        if (!sameLength) {
+          if (!whole)
+            return 0;
+          element = elementXml(written);
+        }
+        if (element.isEmpty())
+          return -1;
+        if (whole) {
+          edits.append({index, element});
+          continue;
+        }
+        qsizetype i = 0;
+        while (i < element.size()) {
+          if (element.at(i) == was.at(i)) {
+            ++i;
+            continue;
+          }
+          qsizetype j = i;
+          while (j < element.size() && element.at(j) != was.at(j))
+            ++j;
+          spans.append({from + i, element.mid(i, j - i)});
+          i = j;
+        }
       }
     }
-    if (element.isEmpty())
-      return parsed();
-    edits.append({at.at(c), element});
-  }
-  std::sort(edits.begin(), edits.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-  result.found = int(edits.size());
+    seen.clear();
+    return 1;
+  };
+  const auto byPlace = [](const auto &a, const auto &b) { return a.first < b.first; };
+  int built = file.writable() ? build(false) : 0;
+  if (built < 0)
+    return parsed();
+  bool inPlace = built > 0;
   result.inPlace = true;
-  // In place: each changed element keeps its length, and one taken out is blanked (spaces, which
-  // every reader skips between elements). The lock file's word names every span first, so a
-  // writer cut short is finished by the next one; a change too large for the word (or a file that
-  // cannot be written where it lies) is written whole.
-  QList<QPair<qsizetype, QByteArray>> spans;
-  bool inPlace = sameLength && file.writable();
-  for (const auto &[index, element] : edits) {
-    if (!inPlace)
-      break;
-    const auto [from, to] = ranges.at(index);
-    if (takenOut.contains(index)) {
-      spans.append({from, QByteArray(to - from, ' ')});
-      continue;
-    }
-    const QByteArrayView was = QByteArrayView(bytes).sliced(from, element.size());
-    qsizetype i = 0;
-    while (i < element.size()) {
-      if (element.at(i) == was.at(i)) {
-        ++i;
-        continue;
-      }
-      qsizetype j = i;
-      while (j < element.size() && element.at(j) != was.at(j))
-        ++j;
-      spans.append({from + i, element.mid(i, j - i)});
-      i = j;
-    }
+  // The lock file's word names every span first, so a writer cut short is finished by the next
+  // one; a change too large for the word (or a file that cannot be written where it lies) is
+  // written whole.
+  bool worded = false;
+  if (inPlace) {
+    std::sort(spans.begin(), spans.end(), byPlace);
+    worded = !spansLine(path, file.identity(), spans).isEmpty();
+    // Read marks alone, too many for the word, are written as before: each span is a few bytes
+    // within a page, which no cut leaves half written.
+    if (!worded && takesOut)
+      inPlace = false;
   }
-  // Read marks alone, too many for the word, are written as before: each span is a few bytes
-  // within a page, which no cut leaves half written.
-  const bool worded = inPlace && !spansLine(path, file.identity(), spans).isEmpty();
-  if (inPlace && !worded && !takenOut.isEmpty())
-    inPlace = false;
   if (inPlace) {
     // Forgotten first: a reader never takes the record of a prepend for a file it does not describe.
     clearRecord(lock.fd());
@@ -264,6 +294,10 @@ bool replace(const QString &path, const QString &key, const QList<Replacement> &
     result.after = identityOf(path);
     return finish(true);
   }
+  spans = {};
+  if (build(true) < 0)
+    return parsed();
+  std::sort(edits.begin(), edits.end(), byPlace);
   QByteArray out;
   qsizetype grown = 0;
   for (const auto &e : edits)

@@ -165,6 +165,9 @@ struct Fitting {
   std::function<QVariant(const QVariant &element, const QVariant &value)> written;
   // Asked under the lock with the file as it is: false leaves it as it is for now (`deferred`).
   std::function<bool(const Identity &file)> mayChange;
+  // What a change's `was` and `value` stand for, when the caller hands over its own forms of
+  // them: made for one element at a time, as it is looked at.
+  std::function<QVariant(const QVariant &given)> given;
 };
 bool replace(const QString &path, const QString &key, const QList<Replacement> &changes, Replaced *done = nullptr,
              const Fitting &fitting = {}, int lockTimeoutMs = 5000);

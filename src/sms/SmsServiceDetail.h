@@ -151,15 +151,18 @@ struct SmsService::PcWriter {
       busy = true;
       writing = true;
       g.unlock();
-      // The stored forms are made here too: a large selection costs the main thread nothing more.
+      // The records as held: their stored forms are made here too, one at a time as the file's
+      // elements are looked at (a large selection costs the main thread nothing more, and a
+      // million of them is not held twice more here).
       QList<ListFile::Replacement> changes;
       changes.reserve(job.records.size());
       for (qsizetype i = 0; i < job.records.size(); ++i)
-        changes.append({job.places.value(i, -1), smsservice::storedForm(smsservice::heldForm(job.records.at(i).first)),
-                        smsservice::storedForm(job.records.at(i).second), job.records.at(i).second.isEmpty()});
+        changes.append({job.places.value(i, -1), job.records.at(i).first, QVariant(job.records.at(i).second),
+                        job.records.at(i).second.isEmpty()});
       Done d;
       d.seq = job.seq;
       ListFile::Fitting fitting = smsservice::fileFitting();
+      fitting.given = [](const QVariant &held) { return QVariant(smsservice::storedForm(smsservice::heldForm(held))); };
       bool waited = false;
       fitting.mayChange = [this, &waited](const ListFile::Identity &now) {
         std::lock_guard<std::mutex> held(lock);

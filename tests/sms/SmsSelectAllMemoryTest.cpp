@@ -1,0 +1,73 @@
+// Every message of a long box read at once (select all) is written into the list beside the window
+// without the writer holding a second and third form of each record: the process's peak resident
+// memory (VmHWM, set back to the resident memory just before) grows by about the list file's size
+// (the file is mapped while it is walked), not by several times it.
+#include "SmsPcListFixture.h"
+#include "SmsRecord.h"
+#include "TestSupport.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+
+namespace {
+
+// A /proc/self/status figure in kB.
+qint64 statusKb(const char *key) {
+  QFile f(QStringLiteral("/proc/self/status"));
+  if (!f.open(QIODevice::ReadOnly))
+    return -1;
+  for (const QByteArray &line : f.readAll().split('\n'))
+    if (line.startsWith(key))
+      return line.mid(qsizetype(qstrlen(key))).trimmed().split(' ').value(0).toLongLong();
+  return -1;
+}
+
+// Sets the peak back to the memory resident now (Linux 4.0 on); false when it cannot.
+bool resetPeak() {
+  QFile f(QStringLiteral("/proc/self/clear_refs"));
+  return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
+}
+
+class SelectAllMemory : public SmsPcListFixture {};
+
+TEST_F(SelectAllMemory, ReadMarksOfEveryMessageOfALongBoxPeakWithinAboutTheListFile) {
+  constexpr int kMessages = 40000;
+  writeList(kMessages, [](int) { return true; }, {});
+  startService();
+  const double fileMb = double(QFileInfo(pcPath()).size()) / (1024.0 * 1024.0);
+  ASSERT_GT(fileMb, 10.0);
+  // Every record's read form, made as the tab makes it (its own memory, before the peak is taken).
+  QList<QPair<QVariantMap, QVariantMap>> changes;
+  {
+    const QVariantList list = service->pcList(InBox);
+    ASSERT_EQ(list.size(), kMessages);
+    changes.reserve(list.size());
+    for (const QVariant &value : list) {
+      QVariantMap record = value.toMap();
+      const QVariantMap held = record;
+      if (SMSController::readNewMessage(record))
+        changes.append({held, record});
+    }
+  }
+  const int toRead = int(changes.size());
+  ASSERT_GT(toRead, kMessages / 2);
+  if (!resetPeak())
+    GTEST_SKIP() << "the peak resident memory cannot be set back here";
+  const qint64 residentKb = statusKb("VmRSS:");
+  ASSERT_EQ(service->changePcRecords(InBox, changes), toRead);
+  changes.clear();
+  service->waitForPcWrites();
+  const double grownMb = double(statusKb("VmHWM:") - residentKb) / 1024.0;
+  std::printf("list file %.1f MB, peak grew %.1f MB\n", fileMb, grownMb);
+  // The file mapped while walked, and what the window keeps of the change, and a little more.
+  EXPECT_LT(grownMb, 2.0 * fileMb) << "peak grew " << grownMb << " MB for a list of " << fileMb << " MB";
+  // And every message reads as read from the file.
+  QVariantMap dict;
+  ASSERT_EQ(ListFile::read(pcPath(), &dict), ListFile::ReadState::Read);
+  const QVariantList inBox = dict.value("InBox").toList();
+  ASSERT_EQ(inBox.size(), kMessages);
+  EXPECT_EQ(SmsRecord::unreadCount(inBox), 0);
+}
+
+} // namespace
