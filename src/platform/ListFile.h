@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <functional>
 
@@ -185,6 +186,16 @@ bool append(const QString &path, const QString &key, const QVariantList &values,
 
 // The path a damaged file was last moved to by this process, empty when none.
 QString lastSetAsidePath();
+
+// Takes the messages of a copy of the list set aside as damaged (`keptAs`) back into the list at
+// `path`: the copy is read whole, as any list is and within the same bounds, and each array of its
+// dictionary goes into the list's array of the same key under the lock, the elements the list
+// holds already left as they are; the copy is removed once they are in. Elements of the keys in
+// `newestFirst` (whose new elements are put in front) go after the list's own, of every other key
+// before them. A copy that does not read changes nothing, and the answer says why. `taken` gets
+// how many elements went in.
+enum class TakeBack { Taken, Damaged, TooLarge, Unreadable, Missing, NotWritten };
+TakeBack takeBack(const QString &path, const QString &keptAs, const QStringList &newestFirst, int *taken = nullptr);
 
 // Told about every list that could not be read: its path, how it read, and where a damaged one
 // was kept (empty while it is still in place). Called on the thread that read the file, once per

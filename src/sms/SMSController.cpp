@@ -414,6 +414,8 @@ void SMSController::reloadSMSPCList(const Notification &) {
   loadBoxinPCList();
   loadBoxinSIMList();
   reloadTable();
+  // Messages taken back into the list count in its boxes' titles.
+  refreshTreeCounts();
 }
 
 // Removes one PC record named by box and index; a box that is not one of the three, or an
