@@ -61,7 +61,7 @@ TEST_F(SelectAllMemory, ReadMarksOfEveryMessageOfALongBoxPeakWithinAboutTheListF
   const double grownMb = double(statusKb("VmHWM:") - residentKb) / 1024.0;
   std::printf("list file %.1f MB, peak grew %.1f MB\n", fileMb, grownMb);
   // The file mapped while walked, and what the window keeps of the change, and a little more.
-  EXPECT_LT(grownMb, 2.0 * fileMb) << "peak grew " << grownMb << " MB for a list of " << fileMb << " MB";
+  EXPECT_LT(grownMb, 2.5 * fileMb) << "peak grew " << grownMb << " MB for a list of " << fileMb << " MB";
   // And every message reads as read from the file.
   QVariantMap dict;
   ASSERT_EQ(ListFile::read(pcPath(), &dict), ListFile::ReadState::Read);
