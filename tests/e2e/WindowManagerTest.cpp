@@ -56,10 +56,7 @@ QStringList searchWindows(const QString &display, const QStringList &args) {
   }
 }
 
-// The program's window after its start: beside a full suite on a busy machine (load 80 on 8 cores)
-// a start with the web engine took longer than the usual ceiling. A wait that holds ends as soon
-// as it does.
-constexpr int kWindowCeilingMs = 3 * testsupport::kBusyCeilingMs;
+using e2edesktop::kWindowCeilingMs;
 
 class WindowManagerTest : public ProgramRun {
 protected:
