@@ -1,5 +1,6 @@
 // SMSController: the message table sorted by a column, and the rows the user chose kept chosen
 // across a sort or a new load of the box on view.
+#include "ConfigService.h"
 #include "SMSController.h"
 #include "SMSPage.h"
 #include "SmsListSort.h"
