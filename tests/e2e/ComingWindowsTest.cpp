@@ -145,18 +145,22 @@ protected:
 
   // Starts the program with the message editor open; its window once the modem takes messages
   // (the first arrival's note is answered by a click).
-  QString startWithEditor(const QProcessEnvironment &extra = {}) {
+  void launch(const QProcessEnvironment &extra) {
     QProcessEnvironment env = programEnvironment();
     env.insert("QEL_MODEMLIST_DIR", home.filePath("ModemList"));
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("DISPLAY", display);
     env.remove("WAYLAND_DISPLAY");
-    env.insert("QEL_START_ACTION", "newMessage");
     for (const QString &k : extra.keys())
       env.insert(k, extra.value(k));
     app.setProcessEnvironment(env);
     app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     app.start(program());
+  }
+  QString startWithEditor(const QProcessEnvironment &extra = {}) {
+    QProcessEnvironment env = extra;
+    env.insert("QEL_START_ACTION", "newMessage");
+    launch(env);
     QString editor;
     if (!testsupport::waitUntil([&] { return !(editor = shownWindows("^New Message$").value(0)).isEmpty(); }))
       return {};
@@ -368,41 +372,85 @@ TEST_F(ComingWindowsTest, NotesThatComeWhileADialogIsOpenAreEachAnsweredByAClick
   }
 }
 
-// The first call of a run rings while the user answers a question: the tip offers Answer and
-// Hang up above the question, and its Answer answers the call (it used to do nothing for the
-// first call of each run).
+// The first call of a run rings while the user answers a question or picks a file to import:
+// the tip offers Answer and Hang up above the dialog, without the keys, and each does what it
+// says (they used to do nothing for the first call of each run). A fresh run for each case, so
+// that the tip's window is first made while the dialog is open.
 TEST_F(ComingWindowsTest, TheFirstCallOfARunIsAnsweredFromItsTipOverAQuestion) {
-  const QString editor = startWithEditor();
-  ASSERT_FALSE(editor.isEmpty()) << "no editor, or the modem took no message";
-  const QString main = mainWindow();
-  activate(editor);
-  type("+15550100");
-  key("Tab");
-  type("a message");
-  key("ctrl+q");
-  const QString question = dialogBesides({editor, main});
-  ASSERT_FALSE(question.isEmpty()) << "no quit question";
-  ASSERT_TRUE(simulator("Ring", {"+15550177"}).arguments().value(0).toBool());
-  QString tip;
-  ASSERT_TRUE(testsupport::waitUntil([&] { return !(tip = callTip()).isEmpty(); })) << "no tip";
-  EXPECT_EQ(activeWindow(), question) << "the tip took the keys from the question";
-  // Answer is the left one of the tip's three buttons along its bottom.
-  const QRect r = screenRect(tip);
-  clickAt({r.left() + r.width() / 6, r.bottom() - 20});
-  EXPECT_TRUE(testsupport::waitUntil([&] {
-    const QList<Caller> now = callers();
-    return now.size() == 1 && now.first().number == "+15550177" && now.first().state == 0;
-  })) << "the tip's Answer did not answer the call";
-  EXPECT_TRUE(viewable(question)) << "the question stays for the user";
-  simulator("RemoteHangup", {0});
-  ASSERT_TRUE(testsupport::waitUntil([&] { return callers().isEmpty(); }));
-  key("Escape");
+  struct Dialog {
+    const char *what;
+    // Starts the program with the dialog open; returns the dialog.
+    std::function<QString()> open;
+  };
+  const Dialog dialogs[] = {
+      {"the quit question",
+       [&] {
+         const QString editor = startWithEditor();
+         if (editor.isEmpty())
+           return QString();
+         const QString main = mainWindow();
+         activate(editor);
+         type("+15550100");
+         key("Tab");
+         type("a message");
+         key("ctrl+q");
+         return dialogBesides({editor, main});
+       }},
+      {"the Import file dialog",
+       [&] {
+         QProcessEnvironment env;
+         env.insert("QEL_START_ACTION", "importPhoneBook");
+         launch(env);
+         QString dialog;
+         testsupport::waitUntil([&] { return !(dialog = shownWindows("^Import Contacts$").value(0)).isEmpty(); },
+                                30000);
+         return dialog;
+       }},
+  };
+  struct Choice {
+    const char *what;
+    // Where on the tip, as a share of its width: Answer is the left one of its buttons along the
+    // bottom, Hang up the next (a third column, for OK, stays empty or not).
+    double across;
+    // The calls once the choice is done.
+    std::function<bool(const QList<Caller> &)> done;
+  };
+  const Choice choices[] = {
+      {"Answer", 1.0 / 6,
+       [](const QList<Caller> &now) {
+         return now.size() == 1 && now.first().number == "+15550177" && now.first().state == 0;
+       }},
+      {"Hang up", 0.6, [](const QList<Caller> &now) { return now.isEmpty(); }},
+  };
+  for (const Dialog &dialog : dialogs)
+    for (const Choice &choice : choices) {
+      SCOPED_TRACE(std::string(dialog.what) + ", " + choice.what);
+      stop(app);
+      const QString question = dialog.open();
+      ASSERT_FALSE(question.isEmpty()) << "the dialog did not open";
+      ASSERT_TRUE(
+          testsupport::waitUntil([&] { return simulator("Ring", {"+15550177"}).arguments().value(0).toBool(); }));
+      QString tip;
+      ASSERT_TRUE(testsupport::waitUntil([&] { return !(tip = callTip()).isEmpty(); })) << "no tip";
+      EXPECT_EQ(activeWindow(), question) << "the tip took the keys from the dialog";
+      const QRect r = screenRect(tip);
+      clickAt({r.left() + int(r.width() * choice.across), r.bottom() - 20});
+      EXPECT_TRUE(testsupport::waitUntil([&] { return choice.done(callers()); }))
+          << "the tip's " << choice.what << " did not do it";
+      EXPECT_TRUE(viewable(question)) << "the dialog stays for the user";
+      if (!callers().isEmpty()) {
+        simulator("RemoteHangup", {0});
+        ASSERT_TRUE(testsupport::waitUntil([&] { return callers().isEmpty(); }));
+      }
+      key("Escape");
+    }
 }
 
 // The ruvoz window with the web engine on and software OpenGL (its band holds a web view, which
-// switches the window to drawing with OpenGL): a call answered from its tip while the window is
-// minimised, then a waiting call's tip over the window, which goes on drawing (its call timer
-// moves). The tip used to be a tool window inside the main window, and froze its drawing.
+// switches the window to drawing with OpenGL): a call answered from its tip while the user types
+// in the message editor, then a waiting call's tip over the main window, which goes on drawing
+// (its call timer moves). The tip used to be a tool window inside the main window, and froze its
+// drawing: the two screenshots stayed the same.
 TEST_F(ComingWindowsTest, TheRuvozWindowStillDrawsWhileAWaitingCallsTipIsUp) {
   for (const char *tool : {"import"})
     if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
