@@ -623,10 +623,18 @@ void CallRecordController::clearAllCallRecords(const Notification &) {
   // The plug-in's Clear all is one click away from losing the whole log, and the plug-in cannot
   // reach the question layer itself: ask here, as Delete does, without holding the packages.
   const QPointer<CallRecordController> self(this);
+  // OK clears what the log held when the question came: a call missed while it is open was
+  // never seen by the user, and stays.
+  if (!clearAllAsked_)
+    store_.markSeen();
+  clearAllAsked_ = true;
   NSBeginAlertPanelExt(word(QStringLiteral("Warning")),
                        word(QStringLiteral("Are you sure you want to delete all the record(s)?")),
                        word(QStringLiteral("OK")), word(QStringLiteral("Cancel")), [self](int answer, bool removed) {
-                         if (self && answer == 1 && !removed)
+                         if (!self)
+                           return;
+                         self->clearAllAsked_ = false;
+                         if (answer == 1 && !removed)
                            self->clearAllCallRecordsNow();
                        });
 }
@@ -634,7 +642,7 @@ void CallRecordController::clearAllCallRecords(const Notification &) {
 void CallRecordController::clearAllCallRecordsNow() {
   if (page)
     page->model->showRecords(nullptr);
-  store_.clear();
+  store_.clearSeen();
   saveLog();
   selectRecordPosition();
   notificationCenter->postNotificationName(QString::fromLatin1(kClearAllCallRecordsSuccess), this,

@@ -112,6 +112,8 @@ private:
   bool bundleLoaded_ = false;
   QString setAsideTold_;
   bool saveFailing_ = false;
+  // The "Clear all" question is open (the log is marked where it stood when asked).
+  bool clearAllAsked_ = false;
   QTimer saveRetry_;
   // The kind the page shows, and its rows sorted by a column (while sortColumn_ names one).
   QString shownKind_ = CallRecordStore::kMissed;

@@ -170,6 +170,39 @@ TEST_F(CallLog, ClearingAsksFirstAndThenWritesAnEmptyArray) {
   EXPECT_TRUE(posted.contains("clearAllCallRecordsSuccess"));
 }
 
+// "Clear all" clears what the log held when the user was asked: a call missed while the question
+// was open stays, in the log, its file and the plug-in's list (it was cleared with the rest).
+TEST_F(CallLog, ClearAllKeepsACallMissedWhileItsQuestionWasOpen) {
+  log->addCallRecord(record("5551", "missedCall"));
+  log->addCallRecord(record("5552", "dialedCall"));
+  answers.reset(); // the old script restores the windows as it goes
+  answers = std::make_unique<ScriptedAnswers>([this](const ModalQuestion &) {
+    log->addCallRecord(record("5559", "missedCall"));
+    return 1;
+  });
+  postedInfo.clear();
+  posted.clear();
+  NotificationCenter::defaultCenter().postNotificationName("clearAllCallRecords");
+  ASSERT_EQ(answers->asked().size(), 1);
+  ASSERT_EQ(log->recordList().size(), 1);
+  EXPECT_EQ(log->recordList().first().toMap().value("mobilephone").toString(), QStringLiteral("5559"));
+  ASSERT_EQ(fileRecords().size(), 1);
+  EXPECT_EQ(fileRecords().first().toMap().value("mobilephone").toString(), QStringLiteral("5559"));
+  const qsizetype told = posted.indexOf("clearAllCallRecordsSuccess");
+  ASSERT_GE(told, 0);
+  EXPECT_EQ(postedInfo.at(told).value("clearAllCallRecordsSuccess").toList().size(), 1);
+  // The missed calls shown hold it too.
+  log->page->kindButtons.at(0)->setChecked(true);
+  log->selectRecordPosition();
+  EXPECT_EQ(log->page->rowCount(), 1);
+  // Asked again with nothing new, OK clears it.
+  answers.reset();
+  answers = std::make_unique<ScriptedAnswers>(QList<int>{1});
+  NotificationCenter::defaultCenter().postNotificationName("clearAllCallRecords");
+  EXPECT_TRUE(log->recordList().isEmpty());
+  EXPECT_TRUE(fileRecords().isEmpty());
+}
+
 TEST_F(CallLog, DialAndMessageFromTheLog) {
   log->addCallRecord(record("5557", "recivedCall"));
   log->addCallRecord(record("5558", "recivedCall"));
