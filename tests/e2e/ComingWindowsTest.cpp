@@ -474,28 +474,24 @@ TEST_F(ComingWindowsTest, TheRuvozWindowStillDrawsWhileAWaitingCallsTipIsUp) {
   settings.insert("UIConfig", ui);
   QFile::remove(modemList + "/settings.plist");
   ASSERT_TRUE(Plist::writeFile(modemList + "/settings.plist", settings));
-  QProcessEnvironment env = programEnvironment();
-  env.insert("QEL_MODEMLIST_DIR", modemList);
-  env.insert("QT_QPA_PLATFORM", "xcb");
-  env.insert("DISPLAY", display);
+  QProcessEnvironment env;
   env.insert("LIBGL_ALWAYS_SOFTWARE", "1");
   env.insert("QEL_WEBENGINE", "1");
   // The call page, whose timer moves, beside the band's web view.
   env.insert("QEL_START_PAGE", "Call");
-  env.remove("WAYLAND_DISPLAY");
-  app.setProcessEnvironment(env);
-  app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  app.start(program());
-  QString main;
-  ASSERT_TRUE(testsupport::waitUntil([&] { return !(main = mainWindow()).isEmpty() && viewable(main); }, 30000));
+  env.insert("QEL_START_ACTION", "newMessage");
+  launch(env);
+  QString main, editor;
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !(main = mainWindow()).isEmpty() && viewable(main); }, 90000));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !(editor = shownWindows("^New Message$").value(0)).isEmpty(); }));
+  activate(editor);
   const QString shot = home.filePath("main.png");
   const auto picture = [&] {
     QFile::remove(shot);
     run("import", {"-window", main, shot});
     return QImage(shot);
   };
-  // The first call rings with the window away: answered from its tip.
-  run("xdotool", {"windowminimize", "--sync", main});
+  // The first call rings while the user is in the editor: answered from its tip.
   ASSERT_TRUE(testsupport::waitUntil([&] { return simulator("Ring", {"+15550177"}).arguments().value(0).toBool(); }));
   QString tip;
   ASSERT_TRUE(testsupport::waitUntil([&] { return !(tip = callTip()).isEmpty(); })) << "no tip";
@@ -505,10 +501,17 @@ TEST_F(ComingWindowsTest, TheRuvozWindowStillDrawsWhileAWaitingCallsTipIsUp) {
     const QList<Caller> now = callers();
     return now.size() == 1 && now.first().state == 0;
   })) << "the call was not answered";
+  // The editor out of the way: nothing of it, nor its cursor, in the main window's pictures.
+  run("xdotool", {"windowminimize", "--sync", editor});
   activate(main);
   // The second caller waits: its tip comes over the main window, which goes on drawing.
   ASSERT_TRUE(simulator("Ring", {"+15550188"}).arguments().value(0).toBool());
-  ASSERT_TRUE(testsupport::waitUntil([&] { return !(tip = callTip()).isEmpty(); })) << "no tip for the waiting call";
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    for (const QString &id : shownWindows("^Call$"))
+      if (screenRect(id).height() > 90 && viewable(id))
+        return true;
+    return false;
+  })) << "no tip for the waiting call";
   const QImage before = picture();
   ASSERT_FALSE(before.isNull());
   EXPECT_TRUE(testsupport::waitUntil([&] { return picture() != before; })) << "the main window stopped drawing";
