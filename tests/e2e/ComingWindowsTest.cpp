@@ -446,6 +446,84 @@ TEST_F(ComingWindowsTest, TheFirstCallOfARunIsAnsweredFromItsTipOverAQuestion) {
     }
 }
 
+// A second launch while a question or a sheet is open (the program's window minimised, the user
+// in another program) brings the window back with the keys in that dialog, which Esc then closes.
+// It used to activate the main window under a sheet, blocked, where the keys went nowhere.
+TEST_F(ComingWindowsTest, ASecondLaunchGivesTheKeysToTheOpenDialog) {
+  if (QStandardPaths::findExecutable("xmessage").isEmpty())
+    GTEST_SKIP() << "xmessage is not installed";
+  struct Dialog {
+    const char *what;
+    // Starts the program with the dialog open; returns the dialog.
+    std::function<QString()> open;
+  };
+  const Dialog dialogs[] = {
+      {"the quit question",
+       [&] {
+         const QString editor = startWithEditor();
+         if (editor.isEmpty())
+           return QString();
+         const QString main = mainWindow();
+         activate(editor);
+         type("+15550100");
+         key("Tab");
+         type("a message");
+         key("ctrl+q");
+         return dialogBesides({editor, main});
+       }},
+      {"the Import file dialog (a sheet)",
+       [&] {
+         QProcessEnvironment env;
+         env.insert("QEL_START_ACTION", "importPhoneBook");
+         launch(env);
+         QString dialog;
+         testsupport::waitUntil([&] { return !(dialog = shownWindows("^Import Contacts$").value(0)).isEmpty(); },
+                                30000);
+         return dialog;
+       }},
+      {"the PIN sheet",
+       [&] {
+         QProcessEnvironment env;
+         env.insert("QEL_SCENARIO", "sim-pin");
+         launch(env);
+         QString dialog;
+         testsupport::waitUntil([&] { return !(dialog = shownWindows("^Enter PIN$").value(0)).isEmpty(); }, 30000);
+         return dialog;
+       }},
+  };
+  for (const Dialog &dialog : dialogs) {
+    SCOPED_TRACE(dialog.what);
+    stop(app);
+    const QString open = dialog.open();
+    ASSERT_FALSE(open.isEmpty()) << "the dialog did not open";
+    // The user turns to another program.
+    QProcess other;
+    QProcessEnvironment otherEnv = QProcessEnvironment::systemEnvironment();
+    otherEnv.insert("DISPLAY", display);
+    other.setProcessEnvironment(otherEnv);
+    other.start("xmessage", {"-title", "Elsewhere", "another program"});
+    const auto stopOther = qScopeGuard([&] { stop(other); });
+    QString elsewhere;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !(elsewhere = shownWindows("^Elsewhere$").value(0)).isEmpty(); }));
+    activate(elsewhere);
+    // The program's window away in the task bar, the dialog with it.
+    run("xdotool", {"windowminimize", "--sync", mainWindow()});
+    // The second launch hands its request to the running program and ends.
+    QProcess second;
+    QProcessEnvironment env = app.processEnvironment();
+    env.remove("QEL_START_ACTION");
+    second.setProcessEnvironment(env);
+    second.setProcessChannelMode(QProcess::ForwardedChannels);
+    second.start(program());
+    ASSERT_TRUE(second.waitForFinished(testsupport::kBusyCeilingMs));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return activeWindow() == open; }))
+        << "the keys went to " << run("xdotool", {"getwindowname", activeWindow()}).trimmed().toStdString();
+    key("Escape");
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !viewable(open); })) << "Esc did not reach the dialog";
+  }
+}
+
 // The ruvoz window with the web engine on and software OpenGL (its band holds a web view, which
 // switches the window to drawing with OpenGL): a call answered from its tip while the user types
 // in the message editor, then a waiting call's tip over the main window, which goes on drawing
