@@ -404,6 +404,16 @@ TEST_F(ComingWindowsTest, TheFirstCallOfARunIsAnsweredFromItsTipOverAQuestion) {
          QString dialog;
          testsupport::waitUntil([&] { return !(dialog = shownWindows("^Import Contacts$").value(0)).isEmpty(); },
                                 30000);
+         // The program takes the modem's news, as after the editor's first note: a message
+         // arrives, and its note is made (it waits for the dialog). A call that rings before
+         // the program listens to the modem is not this test's matter.
+         if (!testsupport::waitUntil([&] {
+               return simulator("DeliverSms", {"+15550101", "before the call", -1}).arguments().value(0).toInt() > 0;
+             }) ||
+             !testsupport::waitUntil([&] {
+               return !searchWindows({"--name", "^Message received$"}).isEmpty();
+             }))
+           return QString();
          return dialog;
        }},
   };
@@ -522,6 +532,49 @@ TEST_F(ComingWindowsTest, ASecondLaunchGivesTheKeysToTheOpenDialog) {
     key("Escape");
     EXPECT_TRUE(testsupport::waitUntil([&] { return !viewable(open); })) << "Esc did not reach the dialog";
   }
+}
+
+// A call's tip comes where notes come, in the screen's bottom right corner and inside the screen,
+// clear of the main window's menu and toolbar: the tip of a call that rings while the user types
+// in the editor, and a waiting call's tip over the main window. The window manager used to centre
+// it over the main window's top, on the toolbar's Call and Record buttons.
+TEST_F(ComingWindowsTest, ACallsTipLeavesTheToolbarFree) {
+  const QString editor = startWithEditor();
+  ASSERT_FALSE(editor.isEmpty()) << "no editor, or the modem took no message";
+  const QString main = mainWindow();
+  activate(editor);
+  const QRect screen(0, 0, 1280, 900);
+  const auto checkPlace = [&](const QString &tip) {
+    const QRect at = screenRect(tip), window = screenRect(main);
+    // The menu and the toolbar are within the upper third of the main window.
+    const QRect top(window.topLeft(), QSize(window.width(), window.height() / 3));
+    EXPECT_TRUE(screen.contains(at)) << at.x() << "," << at.y() << " " << at.width() << "x" << at.height();
+    EXPECT_FALSE(at.intersects(top)) << "the tip stands on the toolbar at " << at.x() << "," << at.y();
+    EXPECT_GT(at.center().x(), screen.center().x());
+    EXPECT_GT(at.center().y(), screen.center().y());
+  };
+  ASSERT_TRUE(simulator("Ring", {"+15550177"}).arguments().value(0).toBool());
+  QString tip;
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !(tip = callTip()).isEmpty(); })) << "no tip";
+  {
+    SCOPED_TRACE("a ringing call's tip");
+    checkPlace(tip);
+  }
+  const QRect r = screenRect(tip);
+  clickAt({r.left() + r.width() / 6, r.bottom() - 20});
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    const QList<Caller> now = callers();
+    return now.size() == 1 && now.first().state == 0;
+  })) << "the call was not answered";
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !viewable(tip); }));
+  activate(main);
+  ASSERT_TRUE(simulator("Ring", {"+15550188"}).arguments().value(0).toBool());
+  ASSERT_TRUE(testsupport::waitUntil([&] { return viewable(tip); })) << "no tip for the waiting call";
+  {
+    SCOPED_TRACE("a waiting call's tip");
+    checkPlace(tip);
+  }
+  simulator("RemoteHangup", {0});
 }
 
 // The ruvoz window with the web engine on and software OpenGL (its band holds a web view, which
