@@ -577,6 +577,31 @@ TEST_F(ComingWindowsTest, ACallsTipLeavesTheToolbarFree) {
   simulator("RemoteHangup", {0});
 }
 
+// On a screen 768 px high the composer opens over the main window's bottom and wholly on the
+// screen, its frame included, whatever size the editor takes once shown.
+TEST_F(ComingWindowsTest, TheComposerStaysOnALowScreen) {
+  for (const char *size : {"1366x768x24", "1024x768x24"}) {
+    SCOPED_TRACE(size);
+    stop(app);
+    desktop.stop();
+    const QString failed = desktop.start(home.filePath("config"), QLatin1String(size));
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    display = desktop.display;
+    const QString editor = startWithEditor();
+    ASSERT_FALSE(editor.isEmpty()) << "no editor, or the modem took no message";
+    const QRect root(0, 0, QString::fromLatin1(size).section('x', 0, 0).toInt(), 768);
+    // The frame the window manager put around the editor: its inside grown by the extents it
+    // tells.
+    const QString extents = run("xprop", {"-id", editor, "_NET_FRAME_EXTENTS"});
+    const auto m = QRegularExpression("= (\\d+), (\\d+), (\\d+), (\\d+)").match(extents);
+    ASSERT_TRUE(m.hasMatch()) << extents.toStdString();
+    const QRect frame = screenRect(editor).marginsAdded(
+        QMargins(m.captured(1).toInt(), m.captured(3).toInt(), m.captured(2).toInt(), m.captured(4).toInt()));
+    EXPECT_TRUE(root.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height()
+                                      << ", its bottom at " << frame.bottom();
+  }
+}
+
 // The ruvoz window with the web engine on and software OpenGL (its band holds a web view, which
 // switches the window to drawing with OpenGL): a call answered from its tip while the user types
 // in the message editor, then a waiting call's tip over the main window, which goes on drawing
