@@ -245,7 +245,8 @@ void CallRecordController::updateLanguages(const Notification &) {
     page->DialBtn->setToolTip(word(QStringLiteral("Dial video call")));
     page->DialVoBtn->setToolTip(word(QStringLiteral("Dial voice call")));
   }
-  loadSaveNumberBtnwithState(false);
+  // The same stores in new words: the SIM's stays while the phonebook is read.
+  loadSaveNumberBtnwithState(saveNumberToSim_);
   // The same rows in new words: the user's selection, order and place in the list stay.
   if (page) {
     page->model->refreshTexts();
@@ -593,6 +594,7 @@ void CallRecordController::saveNumberToPhoneBook(QObject *sender) {
 void CallRecordController::loadSaveNumberBtnwithState(bool full) {
   if (!page)
     return;
+  saveNumberToSim_ = full;
   QComboBox *popup = page->btnSaveNumber;
   const QSignalBlocker blocker(popup);
   popup->clear();

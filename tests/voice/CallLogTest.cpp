@@ -3,11 +3,15 @@
 #include "CallFixture.h"
 #include "CallRecordModel.h"
 #include "CallRecordStore.h"
+#include "NotificationTables.h"
 #include "Plist.h"
 #include "PlistArrayFile.h"
 #include "PlistList.h"
+#include "ShippedWording.h"
 #include "StallWatch.h"
+#include "WordGlobe.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -201,6 +205,28 @@ TEST_F(CallLog, ClearAllKeepsACallMissedWhileItsQuestionWasOpen) {
   NotificationCenter::defaultCenter().postNotificationName("clearAllCallRecords");
   EXPECT_TRUE(log->recordList().isEmpty());
   EXPECT_TRUE(fileRecords().isEmpty());
+}
+
+// "Save Number" after a switch to German: worded "Nummer speichern", wide enough for it, and still
+// offering the SIM beside the PC (the switch used to take the SIM out of it).
+TEST_F(CallLog, SaveNumberKeepsItsStoresThroughALanguageSwitch) {
+  testsupport::WordsPutBack putBack;
+  ASSERT_TRUE(
+      Word_Globe_Init(testsupport::sourcePath(QStringLiteral("resources/English.lproj/LanguageTokenList.txt"))));
+  NotificationCenter::defaultCenter().postNotificationName("phonebookReadFinshed");
+  QComboBox *popup = log->page->btnSaveNumber;
+  const auto items = [popup] {
+    QStringList out;
+    for (int i = 0; i < popup->count(); ++i)
+      out << popup->itemText(i);
+    return out;
+  };
+  ASSERT_EQ(items(), QStringList({"Save Number", "PC", "(U)SIM"}));
+  ASSERT_TRUE(Word_Globe_Init(testsupport::sourcePath(QStringLiteral("resources/German.lproj/LanguageTokenList.txt"))));
+  NotificationCenter::defaultCenter().postNotificationName(QString::fromLatin1(kUpdateLanguage));
+  EXPECT_EQ(items(), QStringList({"Nummer speichern", "PC", "(U)SIM"}));
+  EXPECT_EQ(popup->currentText(), QStringLiteral("Nummer speichern"));
+  EXPECT_GE(popup->sizeHint().width(), QFontMetrics(popup->font()).horizontalAdvance("Nummer speichern"));
 }
 
 TEST_F(CallLog, DialAndMessageFromTheLog) {
