@@ -162,7 +162,8 @@ protected:
     env.insert("QEL_START_ACTION", "newMessage");
     launch(env);
     QString editor;
-    if (!testsupport::waitUntil([&] { return !(editor = shownWindows("^New Message$").value(0)).isEmpty(); }))
+    if (!testsupport::waitUntil([&] { return !(editor = shownWindows("^New Message$").value(0)).isEmpty(); },
+                                e2edesktop::kWindowCeilingMs))
       return {};
     if (!testsupport::waitUntil([&] {
           return simulator("DeliverSms", {"+15550101", "before the letters", -1}).arguments().value(0).toInt() > 0;
@@ -403,7 +404,7 @@ TEST_F(ComingWindowsTest, TheFirstCallOfARunIsAnsweredFromItsTipOverAQuestion) {
          launch(env);
          QString dialog;
          testsupport::waitUntil([&] { return !(dialog = shownWindows("^Import Contacts$").value(0)).isEmpty(); },
-                                30000);
+                                e2edesktop::kWindowCeilingMs);
          // The program takes the modem's news, as after the editor's first note: a message
          // arrives, and its note is made (it waits for the dialog). A call that rings before
          // the program listens to the modem is not this test's matter.
@@ -488,7 +489,7 @@ TEST_F(ComingWindowsTest, ASecondLaunchGivesTheKeysToTheOpenDialog) {
          launch(env);
          QString dialog;
          testsupport::waitUntil([&] { return !(dialog = shownWindows("^Import Contacts$").value(0)).isEmpty(); },
-                                30000);
+                                e2edesktop::kWindowCeilingMs);
          return dialog;
        }},
       {"the PIN sheet",
@@ -497,7 +498,8 @@ TEST_F(ComingWindowsTest, ASecondLaunchGivesTheKeysToTheOpenDialog) {
          env.insert("QEL_SCENARIO", "sim-pin");
          launch(env);
          QString dialog;
-         testsupport::waitUntil([&] { return !(dialog = shownWindows("^Enter PIN$").value(0)).isEmpty(); }, 30000);
+         testsupport::waitUntil([&] { return !(dialog = shownWindows("^Enter PIN$").value(0)).isEmpty(); },
+                                e2edesktop::kWindowCeilingMs);
          return dialog;
        }},
   };
@@ -638,8 +640,10 @@ TEST_F(ComingWindowsTest, TheRuvozWindowStillDrawsWhileAWaitingCallsTipIsUp) {
   env.insert("QEL_START_ACTION", "newMessage");
   launch(env);
   QString main, editor;
-  ASSERT_TRUE(testsupport::waitUntil([&] { return !(main = mainWindow()).isEmpty() && viewable(main); }, 90000));
-  ASSERT_TRUE(testsupport::waitUntil([&] { return !(editor = shownWindows("^New Message$").value(0)).isEmpty(); }));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !(main = mainWindow()).isEmpty() && viewable(main); },
+                                     e2edesktop::kWindowCeilingMs));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !(editor = shownWindows("^New Message$").value(0)).isEmpty(); },
+                                     e2edesktop::kWindowCeilingMs));
   activate(editor);
   const QString shot = home.filePath("main.png");
   const auto picture = [&] {
