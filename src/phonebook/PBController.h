@@ -481,9 +481,10 @@ public:
   void popUpInfoLostAlertWin();
 
   // ---- export, import, backups and number update (PBControllerBackup.cpp) ----
-  // The page's buttons: each runs its panel or question, then the step below.
+  // The page's buttons: each runs its panel or question, then the step below. Import is also a
+  // start action (QEL_START_ACTION), for a run that begins with its panel open.
   void exportPhoneBook();
-  void importPhoneBook();
+  Q_INVOKABLE void importPhoneBook();
   void updatePhonebook();
   void restorePhonebook();
   // The panels' ends: the chosen path (empty: cancelled).

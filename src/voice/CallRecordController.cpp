@@ -245,7 +245,8 @@ void CallRecordController::updateLanguages(const Notification &) {
     page->DialBtn->setToolTip(word(QStringLiteral("Dial video call")));
     page->DialVoBtn->setToolTip(word(QStringLiteral("Dial voice call")));
   }
-  loadSaveNumberBtnwithState(false);
+  // The same stores in new words: the SIM's stays while the phonebook is read.
+  loadSaveNumberBtnwithState(saveNumberToSim_);
   // The same rows in new words: the user's selection, order and place in the list stay.
   if (page) {
     page->model->refreshTexts();
@@ -593,6 +594,7 @@ void CallRecordController::saveNumberToPhoneBook(QObject *sender) {
 void CallRecordController::loadSaveNumberBtnwithState(bool full) {
   if (!page)
     return;
+  saveNumberToSim_ = full;
   QComboBox *popup = page->btnSaveNumber;
   const QSignalBlocker blocker(popup);
   popup->clear();
@@ -623,10 +625,18 @@ void CallRecordController::clearAllCallRecords(const Notification &) {
   // The plug-in's Clear all is one click away from losing the whole log, and the plug-in cannot
   // reach the question layer itself: ask here, as Delete does, without holding the packages.
   const QPointer<CallRecordController> self(this);
+  // OK clears what the log held when the question came: a call missed while it is open was
+  // never seen by the user, and stays.
+  if (!clearAllAsked_)
+    store_.markSeen();
+  clearAllAsked_ = true;
   NSBeginAlertPanelExt(word(QStringLiteral("Warning")),
                        word(QStringLiteral("Are you sure you want to delete all the record(s)?")),
                        word(QStringLiteral("OK")), word(QStringLiteral("Cancel")), [self](int answer, bool removed) {
-                         if (self && answer == 1 && !removed)
+                         if (!self)
+                           return;
+                         self->clearAllAsked_ = false;
+                         if (answer == 1 && !removed)
                            self->clearAllCallRecordsNow();
                        });
 }
@@ -634,7 +644,7 @@ void CallRecordController::clearAllCallRecords(const Notification &) {
 void CallRecordController::clearAllCallRecordsNow() {
   if (page)
     page->model->showRecords(nullptr);
-  store_.clear();
+  store_.clearSeen();
   saveLog();
   selectRecordPosition();
   notificationCenter->postNotificationName(QString::fromLatin1(kClearAllCallRecordsSuccess), this,

@@ -112,6 +112,10 @@ private:
   bool bundleLoaded_ = false;
   QString setAsideTold_;
   bool saveFailing_ = false;
+  // The "Clear all" question is open (the log is marked where it stood when asked).
+  bool clearAllAsked_ = false;
+  // "Save Number" offers the SIM (and the device) besides the PC: the phonebook has been read.
+  bool saveNumberToSim_ = false;
   QTimer saveRetry_;
   // The kind the page shows, and its rows sorted by a column (while sortColumn_ names one).
   QString shownKind_ = CallRecordStore::kMissed;

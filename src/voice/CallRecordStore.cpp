@@ -11,6 +11,8 @@
 #include <QMultiHash>
 #include <QSet>
 #include <QtDebug>
+#include <algorithm>
+#include <utility>
 
 CallRecordStore::CallRecordStore(QString path) : path_(std::move(path)) {}
 
@@ -234,6 +236,8 @@ void CallRecordStore::remove(const Replacement &replacement) {
     blanks_.append({offsets_.takeAt(i), records_.at(i)});
   else
     wholeChanged_ = true;
+  if (i >= records_.size() - newSinceMark_ && newSinceMark_ > 0)
+    --newSinceMark_;
   records_.removeAt(i);
   // The copy to hand out follows one record's change as the log does: made again, it would be a
   // copy of the whole log on the main thread (a quarter of a second at a million calls).
@@ -246,6 +250,8 @@ void CallRecordStore::append(const QVariantMap &record) {
   records_ << record;
   kinds_[kindOf(records_.last())] << records_.last();
   ++unsavedAdded_;
+  if (newSinceMark_ >= 0)
+    ++newSinceMark_;
   if (handOutReady_)
     handOut_ << records_.last();
 }
@@ -267,6 +273,7 @@ int CallRecordStore::add(const QVariantMap &record, bool sameNumberOnce, QVarian
 void CallRecordStore::removeEqual(const QVariantMap &record) {
   settle();
   const QVariant doomed(record);
+  followMarkAcross([&doomed](const QVariant &r) { return r == doomed; });
   if (records_.removeAll(doomed) > 0) {
     kinds_[kindOf(doomed)].removeAll(doomed);
     wholeChanged_ = true;
@@ -316,6 +323,12 @@ void CallRecordStore::removeEqual(const QVariantList &records) {
     doomed.insert(shortKeyOf(record), record);
     kinds.insert(kindOf(record));
   }
+  followMarkAcross([&doomed](const QVariant &r) {
+    for (auto it = doomed.constFind(shortKeyOf(r)); it != doomed.cend() && it.key() == shortKeyOf(r); ++it)
+      if (it.value() == r)
+        return true;
+    return false;
+  });
   if (!removeAllOf(records_, doomed))
     return;
   for (const QString &kind : std::as_const(kinds))
@@ -331,6 +344,42 @@ void CallRecordStore::clear() {
   records_.clear();
   for (auto &[kind, list] : kinds_)
     list.clear();
+  unsavedAdded_ = 0;
+  wholeChanged_ = true;
+  offsetsKnown_ = false;
+  handOutReady_ = false;
+  if (newSinceMark_ > 0)
+    newSinceMark_ = 0;
+}
+
+void CallRecordStore::markSeen() {
+  settle();
+  newSinceMark_ = 0;
+}
+
+template <typename Removed> void CallRecordStore::followMarkAcross(const Removed &removed) {
+  if (newSinceMark_ <= 0)
+    return;
+  qsizetype kept = 0;
+  for (qsizetype i = records_.size() - newSinceMark_; i < records_.size(); ++i)
+    if (!removed(records_.at(i)))
+      ++kept;
+  newSinceMark_ = kept;
+}
+
+void CallRecordStore::clearSeen() {
+  settle();
+  const qsizetype newer = std::min(std::exchange(newSinceMark_, -1), records_.size());
+  if (newer <= 0) {
+    clear();
+    return;
+  }
+  records_ = records_.mid(records_.size() - newer);
+  // Each kind's list keeps its place: emptied, then given the records kept.
+  for (auto &[kind, list] : kinds_)
+    list.clear();
+  for (const QVariant &record : std::as_const(records_))
+    kinds_[kindOf(record)] << record;
   unsavedAdded_ = 0;
   wholeChanged_ = true;
   offsetsKnown_ = false;

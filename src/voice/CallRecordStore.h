@@ -84,6 +84,11 @@ public:
   // Removes every record equal to one of `records`, in one pass over the log.
   void removeEqual(const QVariantList &records);
   void clear();
+  // A question about the whole log shows what it holds now: the records added from here on (the
+  // last ones of the log, whatever is removed meanwhile) are told apart, and clearSeen() removes
+  // every record but them. Without a mark it clears the whole log.
+  void markSeen();
+  void clearSeen();
   // The records of one kind, in log order.
   QVariantList recordsOfType(const QString &callType) const;
 
@@ -139,6 +144,11 @@ private:
   qsizetype unsavedAdded_ = 0;
   bool wholeChanged_ = false;
   bool lastSaveAppended_ = false;
+  // How many of the last records came after markSeen(); -1: no mark.
+  qsizetype newSinceMark_ = -1;
+  // Of the records after the mark, how many are not in `removed` (the mark followed across a
+  // removal of every record equal to one of them).
+  template <typename Removed> void followMarkAcross(const Removed &removed);
   // Where each record written starts in the file (the records_ before the unsaved ones), while
   // known: a record removed is then blanked where it lies instead of the file being written whole.
   QList<qint64> offsets_;

@@ -267,6 +267,11 @@ private:
   // Shows the tip window above any open question, which does not block it: a ringing call is
   // answered whatever else the user was asked.
   void showTipWindow();
+  // Where the tip's frame goes: the bottom right corner of the screen's room, where desktops
+  // put what comes by itself, clear of the main window's toolbar (the window manager centred it
+  // over the main window's top, on its Call and Record buttons). `frame` is the tip's frame
+  // around its inside, `screen` the screen's room.
+  static QPoint tipPlace(const QSize &tip, const QMargins &frame, const QRect &screen);
   // A question is open (a modal window of the program's).
   static bool questionOpen();
   // Whether the user cannot reach the page's Answer and Hang up now, or would lose keys to a page

@@ -268,13 +268,37 @@ void CompoundCallController::hangClickedWhenSupportMultipleCall() {
       return;
     }
   }
+  // OK ends the calls the question was about: a caller who rang while it was open is not one of
+  // them, and ending every call of the modem would refuse him unasked.
+  const auto key = [](const QVariant &caller) {
+    const QVariantMap entry = caller.toMap();
+    return qMakePair(entry.value(kCallerID).toInt(), entry.value(kPhoneNumber).toString());
+  };
+  QList<QPair<int, QString>> named;
+  for (const QVariant &caller : std::as_const(callerArray_))
+    named << key(caller);
   const int answer = NSRunAlertPanelExt(word(QStringLiteral("Warning")),
                                         word(QStringLiteral("Are you sure you want to end multiple call?")),
                                         word(QStringLiteral("OK")), word(QStringLiteral("Cancel")));
-  if (answer == 1) {
+  if (answer != 1)
+    return;
+  QList<int> release;
+  bool others = false;
+  for (const QVariant &caller : std::as_const(callerArray_)) {
+    if (named.contains(key(caller)))
+      release << key(caller).first;
+    else
+      others = true;
+  }
+  if (!others) {
     stopVoiceDataSequenceGrabbing();
     sendCommandOfHangupCall();
+    return;
   }
+  // CHLD "1x" releases caller x alone.
+  for (const int id : std::as_const(release))
+    sendCHLDCmdWithOption(QStringLiteral("1%1").arg(id).toUInt());
+  checkCallerState();
 }
 
 bool CompoundCallController::releaseHeldFromList(const QList<CallPackages::CallerRecord> &callers) {

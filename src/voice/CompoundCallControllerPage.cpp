@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QToolButton>
@@ -567,8 +568,29 @@ bool CompoundCallController::pageOutOfReach() const {
          !(page && page->isAncestorOf(focus));
 }
 
+QPoint CompoundCallController::tipPlace(const QSize &tip, const QMargins &frame, const QRect &screen) {
+  constexpr int kGap = 12;
+  const QSize outer = tip.grownBy(frame);
+  return {screen.right() - kGap - outer.width() + 1, screen.bottom() - kGap - outer.height() + 1};
+}
+
 void CompoundCallController::showTipWindow() {
-  ComingWindow::of(page->tipWindow, ComingWindow::StandsBesideDialogs)->present();
+  CallTipWindow *tip = page->tipWindow;
+  if (!tip->isVisible()) {
+    // Its frame is known once it has been shown; before, the main window's stands for it.
+    const QWidget *framed = tip->windowHandle() && tip->frameGeometry() != tip->geometry() ? tip : wndMain.data();
+    QMargins frame;
+    if (framed) {
+      const QRect outer = framed->frameGeometry(), inner = framed->geometry();
+      frame = {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+               outer.bottom() - inner.bottom()};
+    }
+    const QScreen *screen = wndMain && wndMain->screen() ? wndMain->screen() : QGuiApplication::primaryScreen();
+    tip->adjustSize();
+    if (screen)
+      tip->move(tipPlace(tip->size(), frame, screen->availableGeometry()));
+  }
+  ComingWindow::of(tip, ComingWindow::StandsBesideDialogs)->present();
 }
 
 void CompoundCallController::initialzeIncomingCallNotify() {

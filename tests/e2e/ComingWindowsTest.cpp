@@ -145,18 +145,22 @@ protected:
 
   // Starts the program with the message editor open; its window once the modem takes messages
   // (the first arrival's note is answered by a click).
-  QString startWithEditor(const QProcessEnvironment &extra = {}) {
+  void launch(const QProcessEnvironment &extra) {
     QProcessEnvironment env = programEnvironment();
     env.insert("QEL_MODEMLIST_DIR", home.filePath("ModemList"));
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("DISPLAY", display);
     env.remove("WAYLAND_DISPLAY");
-    env.insert("QEL_START_ACTION", "newMessage");
     for (const QString &k : extra.keys())
       env.insert(k, extra.value(k));
     app.setProcessEnvironment(env);
     app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     app.start(program());
+  }
+  QString startWithEditor(const QProcessEnvironment &extra = {}) {
+    QProcessEnvironment env = extra;
+    env.insert("QEL_START_ACTION", "newMessage");
+    launch(env);
     QString editor;
     if (!testsupport::waitUntil([&] { return !(editor = shownWindows("^New Message$").value(0)).isEmpty(); },
                                 e2edesktop::kWindowCeilingMs))
@@ -369,41 +373,242 @@ TEST_F(ComingWindowsTest, NotesThatComeWhileADialogIsOpenAreEachAnsweredByAClick
   }
 }
 
-// The first call of a run rings while the user answers a question: the tip offers Answer and
-// Hang up above the question, and its Answer answers the call (it used to do nothing for the
-// first call of each run).
+// The first call of a run rings while the user answers a question or picks a file to import:
+// the tip offers Answer and Hang up above the dialog, without the keys, and each does what it
+// says (they used to do nothing for the first call of each run). A fresh run for each case, so
+// that the tip's window is first made while the dialog is open.
 TEST_F(ComingWindowsTest, TheFirstCallOfARunIsAnsweredFromItsTipOverAQuestion) {
+  struct Dialog {
+    const char *what;
+    // Starts the program with the dialog open; returns the dialog.
+    std::function<QString()> open;
+  };
+  const Dialog dialogs[] = {
+      {"the quit question",
+       [&] {
+         const QString editor = startWithEditor();
+         if (editor.isEmpty())
+           return QString();
+         const QString main = mainWindow();
+         activate(editor);
+         type("+15550100");
+         key("Tab");
+         type("a message");
+         key("ctrl+q");
+         return dialogBesides({editor, main});
+       }},
+      {"the Import file dialog",
+       [&] {
+         QProcessEnvironment env;
+         env.insert("QEL_START_ACTION", "importPhoneBook");
+         launch(env);
+         QString dialog;
+         testsupport::waitUntil([&] { return !(dialog = shownWindows("^Import Contacts$").value(0)).isEmpty(); },
+                                e2edesktop::kWindowCeilingMs);
+         // The program takes the modem's news, as after the editor's first note: a message
+         // arrives, and its note is made (it waits for the dialog). A call that rings before
+         // the program listens to the modem is not this test's matter.
+         if (!testsupport::waitUntil([&] {
+               return simulator("DeliverSms", {"+15550101", "before the call", -1}).arguments().value(0).toInt() > 0;
+             }) ||
+             !testsupport::waitUntil([&] {
+               return !searchWindows({"--name", "^Message received$"}).isEmpty();
+             }))
+           return QString();
+         return dialog;
+       }},
+  };
+  struct Choice {
+    const char *what;
+    // Where on the tip, as a share of its width: Answer is the left one of its buttons along the
+    // bottom, Hang up the next (a third column, for OK, stays empty or not).
+    double across;
+    // The calls once the choice is done.
+    std::function<bool(const QList<Caller> &)> done;
+  };
+  const Choice choices[] = {
+      {"Answer", 1.0 / 6,
+       [](const QList<Caller> &now) {
+         return now.size() == 1 && now.first().number == "+15550177" && now.first().state == 0;
+       }},
+      {"Hang up", 0.6, [](const QList<Caller> &now) { return now.isEmpty(); }},
+  };
+  for (const Dialog &dialog : dialogs)
+    for (const Choice &choice : choices) {
+      SCOPED_TRACE(std::string(dialog.what) + ", " + choice.what);
+      stop(app);
+      const QString question = dialog.open();
+      ASSERT_FALSE(question.isEmpty()) << "the dialog did not open";
+      ASSERT_TRUE(
+          testsupport::waitUntil([&] { return simulator("Ring", {"+15550177"}).arguments().value(0).toBool(); }));
+      QString tip;
+      ASSERT_TRUE(testsupport::waitUntil([&] { return !(tip = callTip()).isEmpty(); })) << "no tip";
+      EXPECT_EQ(activeWindow(), question) << "the tip took the keys from the dialog";
+      const QRect r = screenRect(tip);
+      clickAt({r.left() + int(r.width() * choice.across), r.bottom() - 20});
+      EXPECT_TRUE(testsupport::waitUntil([&] { return choice.done(callers()); }))
+          << "the tip's " << choice.what << " did not do it";
+      EXPECT_TRUE(viewable(question)) << "the dialog stays for the user";
+      if (!callers().isEmpty()) {
+        simulator("RemoteHangup", {0});
+        ASSERT_TRUE(testsupport::waitUntil([&] { return callers().isEmpty(); }));
+      }
+      key("Escape");
+    }
+}
+
+// A second launch while a question or a sheet is open (the program's window minimised, the user
+// in another program) brings the window back with the keys in that dialog, which Esc then closes.
+// It used to activate the main window under a sheet, blocked, where the keys went nowhere.
+TEST_F(ComingWindowsTest, ASecondLaunchGivesTheKeysToTheOpenDialog) {
+  if (QStandardPaths::findExecutable("xmessage").isEmpty())
+    GTEST_SKIP() << "xmessage is not installed";
+  struct Dialog {
+    const char *what;
+    // Starts the program with the dialog open; returns the dialog.
+    std::function<QString()> open;
+  };
+  const Dialog dialogs[] = {
+      {"the quit question",
+       [&] {
+         const QString editor = startWithEditor();
+         if (editor.isEmpty())
+           return QString();
+         const QString main = mainWindow();
+         activate(editor);
+         type("+15550100");
+         key("Tab");
+         type("a message");
+         key("ctrl+q");
+         return dialogBesides({editor, main});
+       }},
+      {"the Import file dialog (a sheet)",
+       [&] {
+         QProcessEnvironment env;
+         env.insert("QEL_START_ACTION", "importPhoneBook");
+         launch(env);
+         QString dialog;
+         testsupport::waitUntil([&] { return !(dialog = shownWindows("^Import Contacts$").value(0)).isEmpty(); },
+                                e2edesktop::kWindowCeilingMs);
+         return dialog;
+       }},
+      {"the PIN sheet",
+       [&] {
+         QProcessEnvironment env;
+         env.insert("QEL_SCENARIO", "sim-pin");
+         launch(env);
+         QString dialog;
+         testsupport::waitUntil([&] { return !(dialog = shownWindows("^Enter PIN$").value(0)).isEmpty(); },
+                                e2edesktop::kWindowCeilingMs);
+         return dialog;
+       }},
+  };
+  for (const Dialog &dialog : dialogs) {
+    SCOPED_TRACE(dialog.what);
+    stop(app);
+    const QString open = dialog.open();
+    ASSERT_FALSE(open.isEmpty()) << "the dialog did not open";
+    // The user turns to another program.
+    QProcess other;
+    QProcessEnvironment otherEnv = QProcessEnvironment::systemEnvironment();
+    otherEnv.insert("DISPLAY", display);
+    other.setProcessEnvironment(otherEnv);
+    other.start("xmessage", {"-title", "Elsewhere", "another program"});
+    const auto stopOther = qScopeGuard([&] { stop(other); });
+    QString elsewhere;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !(elsewhere = shownWindows("^Elsewhere$").value(0)).isEmpty(); }));
+    activate(elsewhere);
+    // The program's window away in the task bar, the dialog with it.
+    run("xdotool", {"windowminimize", "--sync", mainWindow()});
+    // The second launch hands its request to the running program and ends.
+    QProcess second;
+    QProcessEnvironment env = app.processEnvironment();
+    env.remove("QEL_START_ACTION");
+    second.setProcessEnvironment(env);
+    second.setProcessChannelMode(QProcess::ForwardedChannels);
+    second.start(program());
+    ASSERT_TRUE(second.waitForFinished(testsupport::kBusyCeilingMs));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return activeWindow() == open; }))
+        << "the keys went to " << run("xdotool", {"getwindowname", activeWindow()}).trimmed().toStdString();
+    key("Escape");
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !viewable(open); })) << "Esc did not reach the dialog";
+  }
+}
+
+// A call's tip comes where notes come, in the screen's bottom right corner and inside the screen,
+// clear of the main window's menu and toolbar: the tip of a call that rings while the user types
+// in the editor, and a waiting call's tip over the main window. The window manager used to centre
+// it over the main window's top, on the toolbar's Call and Record buttons.
+TEST_F(ComingWindowsTest, ACallsTipLeavesTheToolbarFree) {
   const QString editor = startWithEditor();
   ASSERT_FALSE(editor.isEmpty()) << "no editor, or the modem took no message";
   const QString main = mainWindow();
   activate(editor);
-  type("+15550100");
-  key("Tab");
-  type("a message");
-  key("ctrl+q");
-  const QString question = dialogBesides({editor, main});
-  ASSERT_FALSE(question.isEmpty()) << "no quit question";
+  const QRect screen(0, 0, 1280, 900);
+  const auto checkPlace = [&](const QString &tip) {
+    const QRect at = screenRect(tip), window = screenRect(main);
+    // The menu and the toolbar are within the upper third of the main window.
+    const QRect top(window.topLeft(), QSize(window.width(), window.height() / 3));
+    EXPECT_TRUE(screen.contains(at)) << at.x() << "," << at.y() << " " << at.width() << "x" << at.height();
+    EXPECT_FALSE(at.intersects(top)) << "the tip stands on the toolbar at " << at.x() << "," << at.y();
+    EXPECT_GT(at.center().x(), screen.center().x());
+    EXPECT_GT(at.center().y(), screen.center().y());
+  };
   ASSERT_TRUE(simulator("Ring", {"+15550177"}).arguments().value(0).toBool());
   QString tip;
   ASSERT_TRUE(testsupport::waitUntil([&] { return !(tip = callTip()).isEmpty(); })) << "no tip";
-  EXPECT_EQ(activeWindow(), question) << "the tip took the keys from the question";
-  // Answer is the left one of the tip's three buttons along its bottom.
+  {
+    SCOPED_TRACE("a ringing call's tip");
+    checkPlace(tip);
+  }
   const QRect r = screenRect(tip);
   clickAt({r.left() + r.width() / 6, r.bottom() - 20});
-  EXPECT_TRUE(testsupport::waitUntil([&] {
+  ASSERT_TRUE(testsupport::waitUntil([&] {
     const QList<Caller> now = callers();
-    return now.size() == 1 && now.first().number == "+15550177" && now.first().state == 0;
-  })) << "the tip's Answer did not answer the call";
-  EXPECT_TRUE(viewable(question)) << "the question stays for the user";
+    return now.size() == 1 && now.first().state == 0;
+  })) << "the call was not answered";
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !viewable(tip); }));
+  activate(main);
+  ASSERT_TRUE(simulator("Ring", {"+15550188"}).arguments().value(0).toBool());
+  ASSERT_TRUE(testsupport::waitUntil([&] { return viewable(tip); })) << "no tip for the waiting call";
+  {
+    SCOPED_TRACE("a waiting call's tip");
+    checkPlace(tip);
+  }
   simulator("RemoteHangup", {0});
-  ASSERT_TRUE(testsupport::waitUntil([&] { return callers().isEmpty(); }));
-  key("Escape");
+}
+
+// On a screen 768 px high the composer opens over the main window's bottom and wholly on the
+// screen, its frame included, whatever size the editor takes once shown.
+TEST_F(ComingWindowsTest, TheComposerStaysOnALowScreen) {
+  for (const char *size : {"1366x768x24", "1024x768x24"}) {
+    SCOPED_TRACE(size);
+    stop(app);
+    desktop.stop();
+    const QString failed = desktop.start(home.filePath("config"), QLatin1String(size));
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    display = desktop.display;
+    const QString editor = startWithEditor();
+    ASSERT_FALSE(editor.isEmpty()) << "no editor, or the modem took no message";
+    const QRect root(0, 0, QString::fromLatin1(size).section('x', 0, 0).toInt(), 768);
+    // The frame the window manager put around the editor: its inside grown by the extents it
+    // tells.
+    const QString extents = run("xprop", {"-id", editor, "_NET_FRAME_EXTENTS"});
+    const auto m = QRegularExpression("= (\\d+), (\\d+), (\\d+), (\\d+)").match(extents);
+    ASSERT_TRUE(m.hasMatch()) << extents.toStdString();
+    const QRect frame = screenRect(editor).marginsAdded(
+        QMargins(m.captured(1).toInt(), m.captured(3).toInt(), m.captured(2).toInt(), m.captured(4).toInt()));
+    EXPECT_TRUE(root.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height()
+                                      << ", its bottom at " << frame.bottom();
+  }
 }
 
 // The ruvoz window with the web engine on and software OpenGL (its band holds a web view, which
-// switches the window to drawing with OpenGL): a call answered from its tip while the window is
-// minimised, then a waiting call's tip over the window, which goes on drawing (its call timer
-// moves). The tip used to be a tool window inside the main window, and froze its drawing.
+// switches the window to drawing with OpenGL): a call answered from its tip while the user types
+// in the message editor, then a waiting call's tip over the main window, which goes on drawing
+// (its call timer moves). The tip used to be a tool window inside the main window, and froze its
+// drawing: the two screenshots stayed the same.
 TEST_F(ComingWindowsTest, TheRuvozWindowStillDrawsWhileAWaitingCallsTipIsUp) {
   for (const char *tool : {"import"})
     if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
@@ -427,29 +632,26 @@ TEST_F(ComingWindowsTest, TheRuvozWindowStillDrawsWhileAWaitingCallsTipIsUp) {
   settings.insert("UIConfig", ui);
   QFile::remove(modemList + "/settings.plist");
   ASSERT_TRUE(Plist::writeFile(modemList + "/settings.plist", settings));
-  QProcessEnvironment env = programEnvironment();
-  env.insert("QEL_MODEMLIST_DIR", modemList);
-  env.insert("QT_QPA_PLATFORM", "xcb");
-  env.insert("DISPLAY", display);
+  QProcessEnvironment env;
   env.insert("LIBGL_ALWAYS_SOFTWARE", "1");
   env.insert("QEL_WEBENGINE", "1");
   // The call page, whose timer moves, beside the band's web view.
   env.insert("QEL_START_PAGE", "Call");
-  env.remove("WAYLAND_DISPLAY");
-  app.setProcessEnvironment(env);
-  app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  app.start(program());
-  QString main;
+  env.insert("QEL_START_ACTION", "newMessage");
+  launch(env);
+  QString main, editor;
   ASSERT_TRUE(testsupport::waitUntil([&] { return !(main = mainWindow()).isEmpty() && viewable(main); },
                                      e2edesktop::kWindowCeilingMs));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !(editor = shownWindows("^New Message$").value(0)).isEmpty(); },
+                                     e2edesktop::kWindowCeilingMs));
+  activate(editor);
   const QString shot = home.filePath("main.png");
   const auto picture = [&] {
     QFile::remove(shot);
     run("import", {"-window", main, shot});
     return QImage(shot);
   };
-  // The first call rings with the window away: answered from its tip.
-  run("xdotool", {"windowminimize", "--sync", main});
+  // The first call rings while the user is in the editor: answered from its tip.
   ASSERT_TRUE(testsupport::waitUntil([&] { return simulator("Ring", {"+15550177"}).arguments().value(0).toBool(); }));
   QString tip;
   ASSERT_TRUE(testsupport::waitUntil([&] { return !(tip = callTip()).isEmpty(); })) << "no tip";
@@ -459,10 +661,17 @@ TEST_F(ComingWindowsTest, TheRuvozWindowStillDrawsWhileAWaitingCallsTipIsUp) {
     const QList<Caller> now = callers();
     return now.size() == 1 && now.first().state == 0;
   })) << "the call was not answered";
+  // The editor out of the way: nothing of it, nor its cursor, in the main window's pictures.
+  run("xdotool", {"windowminimize", "--sync", editor});
   activate(main);
   // The second caller waits: its tip comes over the main window, which goes on drawing.
   ASSERT_TRUE(simulator("Ring", {"+15550188"}).arguments().value(0).toBool());
-  ASSERT_TRUE(testsupport::waitUntil([&] { return !(tip = callTip()).isEmpty(); })) << "no tip for the waiting call";
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    for (const QString &id : shownWindows("^Call$"))
+      if (screenRect(id).height() > 90 && viewable(id))
+        return true;
+    return false;
+  })) << "no tip for the waiting call";
   const QImage before = picture();
   ASSERT_FALSE(before.isNull());
   EXPECT_TRUE(testsupport::waitUntil([&] { return picture() != before; })) << "the main window stopped drawing";

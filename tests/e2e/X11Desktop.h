@@ -73,12 +73,13 @@ struct X11Desktop {
 
   // Empty when openbox has taken the screen; else what went wrong. `configFolder` is openbox's
   // own settings folder: made empty, it keeps the user's settings out.
-  QString start(const QString &configFolder) {
+  // `screen` is Xvfb's screen, as "<width>x<height>x<depth>".
+  QString start(const QString &configFolder, const QString &screen = QStringLiteral("1280x900x24")) {
     // The server names the display it took on its standard output.
     // It stays up between its clients (-noreset): without, the last client's leaving (a tool's
     // poll) resets it, and the window manager connecting meanwhile is turned away.
     xserver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    xserver.start("Xvfb", {"-displayfd", "1", "-noreset", "-screen", "0", "1280x900x24", "-nolisten", "tcp"});
+    xserver.start("Xvfb", {"-displayfd", "1", "-noreset", "-screen", "0", screen, "-nolisten", "tcp"});
     if (!testsupport::waitUntil([&] { return xserver.canReadLine() || xserver.state() == QProcess::NotRunning; }))
       return QStringLiteral("Xvfb named no display in time");
     const QByteArray number = xserver.readLine().trimmed();

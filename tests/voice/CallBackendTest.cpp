@@ -520,6 +520,36 @@ TEST_F(MultiCallBackend, HoldJoinAndReleaseOneCaller) {
   EXPECT_TRUE(dataService.last()); // data service back on once the last caller left
 }
 
+// "End all calls?" with a caller ringing in while it is open, against the simulated modem: OK ends
+// the two calls it was about, and the newcomer still rings (ending every call refused him).
+TEST_F(MultiCallBackend, EndAllCallsLeavesACallerWhoRangWhileItWasAsked) {
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  dial(QStringLiteral("5550101"));
+  ASSERT_TRUE(stageBecomes(CompoundCallController::kDialling));
+  ASSERT_TRUE(control("RemoteAnswer"));
+  ASSERT_TRUE(stageBecomes(CompoundCallController::kActive));
+  dial(QStringLiteral("5550102"));
+  ASSERT_TRUE(waitUntil([this] { return callers().size() == 2; }));
+  ASSERT_TRUE(control("RemoteAnswer"));
+  ASSERT_TRUE(stageBecomes(CompoundCallController::kTwoParties));
+  call()->page->callerTable->clearSelection();
+  answers.reset(); // the old script restores the windows as it goes
+  bool rang = false;
+  answers = std::make_unique<ScriptedAnswers>([&](const ModalQuestion &) {
+    rang = control("Ring", {QStringLiteral("5550177")}) && waitUntil([this] { return call()->callers().size() == 3; });
+    return 1;
+  });
+  call()->hangClicked();
+  EXPECT_EQ(alertMessage(), QStringLiteral("Are you sure you want to end multiple call?"));
+  ASSERT_TRUE(rang) << "the third caller did not reach the page";
+  ASSERT_TRUE(waitUntil([this] { return callers().size() == 1; }));
+  EXPECT_EQ(callers().first().number, QStringLiteral("5550177"));
+  EXPECT_TRUE(waitUntil([this] { return call()->callers().size() == 1; }));
+  control("RemoteHangup", {0});
+  EXPECT_TRUE(stageBecomes(0));
+}
+
 TEST_F(CallBackend, VoiceAvailabilityAndADeviceThatLeavesDuringACall) {
   if (!start())
     GTEST_SKIP() << "no session bus";

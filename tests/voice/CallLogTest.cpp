@@ -3,11 +3,15 @@
 #include "CallFixture.h"
 #include "CallRecordModel.h"
 #include "CallRecordStore.h"
+#include "NotificationTables.h"
 #include "Plist.h"
 #include "PlistArrayFile.h"
 #include "PlistList.h"
+#include "ShippedWording.h"
 #include "StallWatch.h"
+#include "WordGlobe.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -168,6 +172,61 @@ TEST_F(CallLog, ClearingAsksFirstAndThenWritesAnEmptyArray) {
   ASSERT_TRUE(Plist::readFile(logPath(), &root));
   EXPECT_EQ(root.typeId(), QMetaType::QVariantList);
   EXPECT_TRUE(posted.contains("clearAllCallRecordsSuccess"));
+}
+
+// "Clear all" clears what the log held when the user was asked: a call missed while the question
+// was open stays, in the log, its file and the plug-in's list (it was cleared with the rest).
+TEST_F(CallLog, ClearAllKeepsACallMissedWhileItsQuestionWasOpen) {
+  log->addCallRecord(record("5551", "missedCall"));
+  log->addCallRecord(record("5552", "dialedCall"));
+  answers.reset(); // the old script restores the windows as it goes
+  answers = std::make_unique<ScriptedAnswers>([this](const ModalQuestion &) {
+    log->addCallRecord(record("5559", "missedCall"));
+    return 1;
+  });
+  postedInfo.clear();
+  posted.clear();
+  NotificationCenter::defaultCenter().postNotificationName("clearAllCallRecords");
+  ASSERT_EQ(answers->asked().size(), 1);
+  ASSERT_EQ(log->recordList().size(), 1);
+  EXPECT_EQ(log->recordList().first().toMap().value("mobilephone").toString(), QStringLiteral("5559"));
+  ASSERT_EQ(fileRecords().size(), 1);
+  EXPECT_EQ(fileRecords().first().toMap().value("mobilephone").toString(), QStringLiteral("5559"));
+  const qsizetype told = posted.indexOf("clearAllCallRecordsSuccess");
+  ASSERT_GE(told, 0);
+  EXPECT_EQ(postedInfo.at(told).value("clearAllCallRecordsSuccess").toList().size(), 1);
+  // The missed calls shown hold it too.
+  log->page->kindButtons.at(0)->setChecked(true);
+  log->selectRecordPosition();
+  EXPECT_EQ(log->page->rowCount(), 1);
+  // Asked again with nothing new, OK clears it.
+  answers.reset();
+  answers = std::make_unique<ScriptedAnswers>(QList<int>{1});
+  NotificationCenter::defaultCenter().postNotificationName("clearAllCallRecords");
+  EXPECT_TRUE(log->recordList().isEmpty());
+  EXPECT_TRUE(fileRecords().isEmpty());
+}
+
+// "Save Number" after a switch to German: worded "Nummer speichern", wide enough for it, and still
+// offering the SIM beside the PC (the switch used to take the SIM out of it).
+TEST_F(CallLog, SaveNumberKeepsItsStoresThroughALanguageSwitch) {
+  testsupport::WordsPutBack putBack;
+  ASSERT_TRUE(
+      Word_Globe_Init(testsupport::sourcePath(QStringLiteral("resources/English.lproj/LanguageTokenList.txt"))));
+  NotificationCenter::defaultCenter().postNotificationName("phonebookReadFinshed");
+  QComboBox *popup = log->page->btnSaveNumber;
+  const auto items = [popup] {
+    QStringList out;
+    for (int i = 0; i < popup->count(); ++i)
+      out << popup->itemText(i);
+    return out;
+  };
+  ASSERT_EQ(items(), QStringList({"Save Number", "PC", "(U)SIM"}));
+  ASSERT_TRUE(Word_Globe_Init(testsupport::sourcePath(QStringLiteral("resources/German.lproj/LanguageTokenList.txt"))));
+  NotificationCenter::defaultCenter().postNotificationName(QString::fromLatin1(kUpdateLanguage));
+  EXPECT_EQ(items(), QStringList({"Nummer speichern", "PC", "(U)SIM"}));
+  EXPECT_EQ(popup->currentText(), QStringLiteral("Nummer speichern"));
+  EXPECT_GE(popup->sizeHint().width(), QFontMetrics(popup->font()).horizontalAdvance("Nummer speichern"));
 }
 
 TEST_F(CallLog, DialAndMessageFromTheLog) {

@@ -465,6 +465,40 @@ TEST_F(MultiCall, HoldJoinAndReleaseOfOneCaller) {
   EXPECT_EQ(minors(), QList<int>({CallPackages::kHangupMinor}));
 }
 
+// "End all calls?" names the calls up when it is asked: a fourth caller who rings while it is open
+// is not among them, and OK releases the three alone (ending every call of the modem refused him).
+// With no newcomer OK ends every call at once, as before.
+TEST_F(MultiCall, EndAllCallsEndsTheCallsItNamedNotACallerWhoRangMeanwhile) {
+  const QList<CallPackages::CallerRecord> three = {caller(1, 0, 0, "5551"), caller(2, 1, 1, "5552"),
+                                                   caller(3, 0, 1, "5553")};
+  struct Case {
+    const char *name;
+    bool newcomer;
+    QList<quint32> chld;
+    bool hangupAll;
+  };
+  const Case cases[] = {{"a caller rings meanwhile", true, {11, 12, 13}, false},
+                        {"nobody rings meanwhile", false, {}, true}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    call->upDateCaller(three);
+    call->page->callerTable->clearSelection();
+    requests.clear();
+    answers.reset(); // the old script restores the windows as it goes
+    answers = std::make_unique<ScriptedAnswers>([&](const ModalQuestion &) {
+      if (c.newcomer)
+        call->upDateCaller(three + QList<CallPackages::CallerRecord>{caller(4, 1, 5, "5554")});
+      return 1;
+    });
+    call->hangClicked();
+    EXPECT_EQ(alertMessage(), QStringLiteral("Are you sure you want to end multiple call?"));
+    EXPECT_EQ(chldValues(), c.chld);
+    EXPECT_EQ(minors().contains(CallPackages::kHangupMinor), c.hangupAll);
+  }
+}
+
 TEST_F(MultiCall, StageCodesOnlyAskForTheCallerList) {
   UIMsg m;
   m.setPayload(QByteArray("\x05\0\0\0", 4));

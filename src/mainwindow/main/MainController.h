@@ -547,6 +547,8 @@ private:
   // The window the user works in now: the shown, not miniaturised one of the two main windows.
   QWidget *appMainWindow() const;
   static void centreAndShow(QWidget *window);
+  // Raises `window` and gives the keys to the dialog open over it, else to the window.
+  static void frontWithKeys(QWidget *window);
   // One model's window shown, centred and made the main window; the other one hidden.
   void showModelWindow(QWidget *shown, QWidget *hidden);
   // Makes the simple or complete window the main one, moves to it and remembers the model.

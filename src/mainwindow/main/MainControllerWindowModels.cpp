@@ -4,6 +4,7 @@
 
 #include "ButtonMatrix.h"
 #include "CallsNeighbour.h"
+#include "ComingWindow.h"
 #include "ConfigService.h"
 #include "ConnectionNeighbour.h"
 #include "InitController.h"
@@ -187,6 +188,18 @@ void MainController::postMainWindowChanged(QWidget *window) {
                                            {{QStringLiteral("window"), QVariant::fromValue<QObject *>(window)}});
 }
 
+// The window comes to the front for the user; the keys go to the question or sheet open over
+// it, which the user was answering (activated, the blocked window would take them and drop them).
+void MainController::frontWithKeys(QWidget *window) {
+  window->raise();
+  if (QWidget *dialog = ComingWindow::blockingDialog(window)) {
+    dialog->raise();
+    dialog->activateWindow();
+    return;
+  }
+  window->activateWindow();
+}
+
 void MainController::centreAndShow(QWidget *window) {
   if (!window)
     return;
@@ -204,8 +217,7 @@ void MainController::centreAndShow(QWidget *window) {
     window->showNormal();
   else
     window->show();
-  window->raise();
-  window->activateWindow();
+  frontWithKeys(window);
 }
 
 void MainController::showModelWindow(QWidget *shown, QWidget *hidden) {
@@ -481,8 +493,7 @@ void MainController::followBringBack() {
     // Drawn as the user sees it: once more to the front and active (a window manager that was
     // busy with the window may have left it behind), and the request is done; a minimise from
     // now on is the user's.
-    window->raise();
-    window->activateWindow();
+    frontWithKeys(window);
     bringBackTimer_.stop();
     if (QWindow *handle = window->windowHandle(); handle && windowModelWatcher_)
       handle->removeEventFilter(windowModelWatcher_);
@@ -490,8 +501,7 @@ void MainController::followBringBack() {
   }
   if (window->isMinimized()) {
     window->showNormal();
-    window->raise();
-    window->activateWindow();
+    frontWithKeys(window);
   }
 }
 
@@ -522,8 +532,7 @@ void MainController::bringBackAgain() {
     handle->setWindowStates(states | Qt::WindowMinimized);
     handle->setWindowStates(states & ~Qt::WindowMinimized);
   }
-  window->raise();
-  window->activateWindow();
+  frontWithKeys(window);
 }
 
 bool MainController::hasStatusItem() const {
