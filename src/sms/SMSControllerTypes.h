@@ -6,6 +6,7 @@
 // PC record waiting for its write, a draft save, and a read of the reports box.
 #include "QELMessageModel.h"
 #include "ReportBoxWriter.h"
+#include "SmsArrivalRecords.h"
 #include "SmsDraftRequest.h"
 #include "SmsRecipients.h"
 
