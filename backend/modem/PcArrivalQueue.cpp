@@ -299,16 +299,21 @@ bool PcArrivalQueue::takenEarlier(const std::function<bool(const QVariantMap &)>
 
 void PcArrivalQueue::tellUnfiled(bool failed) {
   int waiting = 0;
+  QList<QVariantMap> oldest;
   if (failed || toldWaiting_ > 0)
     for (const Queued &q : std::as_const(queued_))
-      waiting += !q.write && q.box == QLatin1String("InBox");
+      if (!q.write && q.box == QLatin1String("InBox")) {
+        ++waiting;
+        if (oldest.size() < kNamedUnfiled)
+          oldest.append(q.record);
+      }
   if (!onUnfiled_ || (waiting == toldWaiting_ && kept_ == toldKept_))
     return;
   if (waiting == 0 && toldWaiting_ == 0)
     return;
   toldWaiting_ = waiting;
   toldKept_ = kept_;
-  onUnfiled_(waiting, kept_);
+  onUnfiled_(waiting, kept_, oldest);
 }
 
 bool PcArrivalQueue::save() {

@@ -73,8 +73,11 @@ public:
   int size() const { return int(queued_.size()) + (earlier_ == Earlier::Loading ? 1 : 0); }
   // Told, whenever it changes after a filing, how many arrivals for the InBox wait unfiled because
   // the list could not be written (0 once they are in), and whether the queue holding them is on
-  // disk (a full disk takes the queue's file too: then only this run holds them).
-  void setOnUnfiled(std::function<void(int waiting, bool kept)> told) { onUnfiled_ = std::move(told); }
+  // disk (a full disk takes the queue's file too: then only this run holds them), with the oldest
+  // few of them (at most kNamedUnfiled), by which a question about losing them names them.
+  static constexpr int kNamedUnfiled = 5;
+  using Unfiled = std::function<void(int waiting, bool kept, const QList<QVariantMap> &oldest)>;
+  void setOnUnfiled(Unfiled told) { onUnfiled_ = std::move(told); }
   // The filing met the list held by another writer and tries again in a moment.
   bool waitingForTheList() const;
   // Whether an earlier run's arrival for which `same` holds is still queued or was filed in this
@@ -129,6 +132,6 @@ private:
   // What onUnfiled_ was last told.
   int toldWaiting_ = 0;
   bool toldKept_ = true;
-  std::function<void(int, bool)> onUnfiled_;
+  Unfiled onUnfiled_;
   void tellUnfiled(bool failed);
 };

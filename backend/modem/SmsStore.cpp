@@ -53,8 +53,11 @@ QVariantMap storeFromScenario(const QVariantMap &dict, int defaultCapacity) {
 SmsStore::SmsStore(SimulatedModem &modem) : ModemPartOf(modem) {
   queue_ = new PcArrivalQueue([] { return pcListPath(); }, this);
   // Arrivals the PC list refuses are not announced until filed: the program hears that they wait.
-  queue_->setOnUnfiled([this](int waiting, bool kept) {
-    modem_.send(kSmsMajor, SmsArrivalsWaiting::kMinor, 0, 0, SmsArrivalsWaiting{waiting, kept}.encode(), kSmsModule);
+  queue_->setOnUnfiled([this](int waiting, bool kept, const QList<QVariantMap> &oldest) {
+    SmsArrivalsWaiting told{waiting, kept, {}};
+    for (const QVariantMap &record : oldest)
+      told.first.append(SmsArrivalsWaiting::of(record));
+    modem_.send(kSmsMajor, SmsArrivalsWaiting::kMinor, 0, 0, told.encode(), kSmsModule);
   });
   modem_.onSimReady([this] { publish(); });
   modem_.on(kSmsMajor, kReadMinor, [this](const UIMsg &msg) {

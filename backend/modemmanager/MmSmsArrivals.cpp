@@ -30,9 +30,11 @@ QString stampOf(const QDateTime &when) {
 MmSmsArrivals::MmSmsArrivals(ModemManagerModem &modem)
     : MmArea(modem), queue_(new PcArrivalQueue([] { return MmSmsPcList::path(); }, this)) {
   // Arrivals the PC list refuses are not announced until filed: the program hears that they wait.
-  queue_->setOnUnfiled([this](int waiting, bool kept) {
-    this->modem().send(kSmsMajor, SmsArrivalsWaiting::kMinor, 0, 0, SmsArrivalsWaiting{waiting, kept}.encode(),
-                       kSmsModule);
+  queue_->setOnUnfiled([this](int waiting, bool kept, const QList<QVariantMap> &oldest) {
+    SmsArrivalsWaiting told{waiting, kept, {}};
+    for (const QVariantMap &record : oldest)
+      told.first.append(SmsArrivalsWaiting::of(record));
+    this->modem().send(kSmsMajor, SmsArrivalsWaiting::kMinor, 0, 0, told.encode(), kSmsModule);
   });
 }
 

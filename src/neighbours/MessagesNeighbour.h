@@ -81,6 +81,9 @@ public:
   // Messages and drafts the computer's list refused are held (and tried again) until a write
   // takes them: writes them once more now, and answers whether some are still not on disk.
   virtual bool pcMessagesStillUnsaved() { return false; }
+  // Those messages by recipient or sender and first words, a line each, the oldest few and how
+  // many more: what a question about quitting without them names. Empty when there are none.
+  virtual QString unsavedPcMessagesNamed() { return {}; }
   // The program is asked to end while the user writes or sends: asks whether to keep the typed
   // message as a draft (or to end the send, keeping it for those not reached), and does what the
   // user chose. False when the user chose to stay.

@@ -42,6 +42,9 @@ public:
   virtual void setPinActiveStatus(quint32 on) = 0;
   virtual void setPinTimeLeft(int tries) = 0;
   virtual void setPukTimeLeft(int tries) = 0;
+  // The PIN kept on this computer, or the choice to keep it, changed (a sheet saved or dropped it):
+  // what the settings show of it follows.
+  virtual void savedPinChanged() {}
   // The worded "Enabled" or "Disabled" of the PIN lock.
   virtual QString getPinStatus() const = 0;
   virtual void setDeviceUnlockCodeState(bool on) = 0;

@@ -420,6 +420,8 @@ public:
   bool canAddNewContact();
   bool canAddNewContactInPC();
   bool canAddNewContactInSIM();
+  // The card's phonebook was read and has no room at all: there is none to use.
+  bool simHasNoPhonebook() const;
   bool canAddNewContactInME();
   bool editUser();
   // The record the dialog edits (empty for a new contact).

@@ -73,14 +73,23 @@ bool PBController::canAddNewContactInPC() {
   return false;
 }
 
+bool PBController::simHasNoPhonebook() const {
+  // Read, and no room at all: the card keeps no contacts (or the modem gives no way to them).
+  return simInitFinished_ && simMaxIndex_ <= 0;
+}
+
 bool PBController::canAddNewContactInSIM() {
   if (getSimUserNumber() < simMaxIndex_)
     return true;
+  // A card without a phonebook is told as such, not as a full one.
+  const bool none = simHasNoPhonebook();
   if (!saveToPCWhenSimIsFull_) {
-    popupAlertOk(QStringLiteral("SIM Record full,Please delete records first!"));
+    popupAlertOk(none ? QStringLiteral("There is no phonebook on the SIM.")
+                      : QStringLiteral("SIM Record full,Please delete records first!"));
     return false;
   }
-  if (popupAlertOkCancel(QStringLiteral("The SIM card is full.Do you want to save the contact to PC?"))) {
+  if (popupAlertOkCancel(none ? QStringLiteral("There is no phonebook on the SIM. Save the contact on the PC?")
+                              : QStringLiteral("The SIM card is full.Do you want to save the contact to PC?"))) {
     page().showStore(kSaveInPC);
     selectAtPCSide();
     if (newUser())

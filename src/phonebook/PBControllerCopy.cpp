@@ -180,7 +180,8 @@ bool PBController::checkFreeSpaceInPC() {
 bool PBController::checkFreeSpaceInSIM() {
   if (getSimUserNumber() < simMaxIndex_)
     return true;
-  popupAlertOk(QStringLiteral("SIM Record full,Please delete records first!"));
+  popupAlertOk(simHasNoPhonebook() ? QStringLiteral("There is no phonebook on the SIM.")
+                                   : QStringLiteral("SIM Record full,Please delete records first!"));
   return false;
 }
 

@@ -334,9 +334,14 @@ void PBController::sendMessageToIndexedGroup(int group) {
 }
 
 int PBController::addUserSimFullProc() {
+  const bool none = simHasNoPhonebook();
   if (setting("SaveToPCWhenSimFull"))
-    return popupAlertOkCancel(QStringLiteral("The SIM card is full.Do you want to save the contact to PC?")) ? 1 : 2;
-  popupAlertOk(QStringLiteral("SIM Record full,Please delete records first!"));
+    return popupAlertOkCancel(none ? QStringLiteral("There is no phonebook on the SIM. Save the contact on the PC?")
+                                   : QStringLiteral("The SIM card is full.Do you want to save the contact to PC?"))
+               ? 1
+               : 2;
+  popupAlertOk(none ? QStringLiteral("There is no phonebook on the SIM.")
+                    : QStringLiteral("SIM Record full,Please delete records first!"));
   return 0;
 }
 

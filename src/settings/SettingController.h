@@ -272,6 +272,7 @@ public:
   bool pinActiveStatus() const;
   void setPinTimeLeft(int tries) override;
   void setPukTimeLeft(int tries) override;
+  void savedPinChanged() override { refreshSavedPinControls(); }
   int pinTimeLeft() const { return pinNum; }
   int pukTimeLeft() const { return pukNum; }
   void setDeviceUnlockCodeState(bool on) override;

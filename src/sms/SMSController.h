@@ -85,6 +85,7 @@ public:
   // The selected message's number (a PC draft's own); null without a selected message.
   QString getMobilePhoneFromSelectedSMS() const override;
   bool pcMessagesStillUnsaved() override;
+  QString unsavedPcMessagesNamed() override;
   bool settleTypingBeforeQuit() override;
   // The send run ends here, every recipient it has not reached (the one the modem has included)
   // keeping the text as a PC draft, as a Cancel does.
@@ -943,6 +944,8 @@ private:
   // holds them.
   int arrivalsWaiting_ = 0;
   bool arrivalsWaitingKept_ = true;
+  // The oldest of those, as the backend named them.
+  QList<SmsArrivalsWaiting::Named> arrivalsWaitingNamed_;
   QString arrivalsWaitingNotice_;
   int editorRun_ = 0;
   // The editor run the send run took its text from (-1: none).

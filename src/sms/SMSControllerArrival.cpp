@@ -236,6 +236,7 @@ void SMSController::dealWithMsgOfArrivalsWaiting(const Notification &n) {
   const SmsArrivalsWaiting waiting = SmsArrivalsWaiting::decode(msg.payload());
   const int before = std::exchange(arrivalsWaiting_, waiting.waiting);
   arrivalsWaitingKept_ = waiting.kept;
+  arrivalsWaitingNamed_ = waiting.first;
   if (waiting.waiting <= before)
     return;
   // Not announced until they are in the list: the user hears that they came and are kept. Said

@@ -148,6 +148,62 @@ bool SMSController::pcMessagesStillUnsaved() {
          !draftsBeside_.isEmpty() || arrivalsOnlyInMemory;
 }
 
+QString SMSController::unsavedPcMessagesNamed() {
+  constexpr int kNamed = 5;
+  QStringList lines;
+  int count = 0;
+  const auto words = [](const QString &text) {
+    const QString flat = text.simplified();
+    constexpr int kChars = 24;
+    if (flat.size() <= kChars)
+      return flat;
+    // Cut at a word's end where there is one in reach.
+    QString start = flat.left(kChars);
+    if (const qsizetype space = start.lastIndexOf(QLatin1Char(' ')); space > kChars / 2)
+      start.truncate(space);
+    return start + QStringLiteral("…");
+  };
+  const auto who = [this](const QString &number) {
+    const QString name = searchNameAtPhoneBookInSms(number);
+    return name.isEmpty() ? number : name;
+  };
+  const auto add = [&](bool received, const QStringList &numbers, const QString &text) {
+    if (count++ >= kNamed)
+      return;
+    QStringList names;
+    for (const QString &number : numbers)
+      names << who(number);
+    const QString people = !names.isEmpty() ? names.join(QStringLiteral(", "))
+                           : received       ? word("an unknown sender")
+                                            : word("no recipient");
+    lines << (received ? word("From %1: “%2”") : word("To %1: “%2”")).arg(people, words(text));
+  };
+  const auto addDraft = [&](const DraftSave &save) {
+    add(false, SmsRecipients::items(save.request.recipients, phoneSeparator()), save.request.text);
+  };
+  for (const PendingPcWrite &write : std::as_const(pendingPcWrites_)) {
+    const SmsArrivalsWaiting::Named named = SmsArrivalsWaiting::of(write.record);
+    add(write.box == InBox, SmsRecipients::items(named.number, phoneSeparator()), SmsRecord::text(write.record));
+  }
+  for (const DraftSave &save : std::as_const(heldDrafts_))
+    addDraft(save);
+  for (const DraftSave &save : std::as_const(draftsInFlight_))
+    if (save.retried && !save.discarded)
+      addDraft(save);
+  for (const DraftSave &save : std::as_const(draftsBeside_))
+    if (!save.discarded)
+      addDraft(save);
+  if (arrivalsWaiting_ > 0 && !arrivalsWaitingKept_) {
+    for (const SmsArrivalsWaiting::Named &named : std::as_const(arrivalsWaitingNamed_))
+      add(true, {named.number}, named.words);
+    // Those the backend did not name still count.
+    count += std::max(0, arrivalsWaiting_ - int(arrivalsWaitingNamed_.size()));
+  }
+  if (count > kNamed)
+    lines << word("and %1 more").arg(count - kNamed);
+  return lines.join(QLatin1Char('\n'));
+}
+
 void SMSController::writeHeldDraftsToPc() {
   bool stored = false;
   for (DraftSave save : std::exchange(heldDrafts_, {})) {

@@ -622,10 +622,16 @@ void SMSController::doWhenSMSSelectionDidChange(const QList<int> &rows) {
 
   // Reading: every selected unread InBox message becomes read, in the list on view, in its
   // store; the PC's file changes those records only, beside the main thread.
+  // A message is read when it is the one shown: several chosen together (a shift- or ctrl-click,
+  // to delete, move or copy them) open only the first. Select all on the computer's lists reads
+  // them all, the one way to mark a whole box read; a modem's store reads one at a time.
   SmsService *service = SmsService::sharedSmsService();
+  const bool readsEvery = n <= 1 || (!SmsService::isSimOrMeWithPosition(position) && page &&
+                                     page->msgBoxList->property(SMSPage::kSelectingAll).toBool());
+  const QList<int> opened = readsEvery ? rows : QList<int>{rows.first()};
   if (box == InBox && n > 0 && position == AT_PC && tableModel_->rows().isSharedWith(service->pcList(InBox)) &&
       pcInBoxList_.isSharedWith(tableModel_->rows())) {
-    readSharedPcRows(rows);
+    readSharedPcRows(opened);
   } else if (box == InBox && n > 0) {
     QVariantList *list = listRef(position, box);
     QVariantList me = position == AT_ME ? messagesFromME_.value(QStringLiteral("InBox")).toList() : QVariantList();
@@ -659,10 +665,6 @@ void SMSController::doWhenSMSSelectionDidChange(const QList<int> &rows) {
           byIndex.insert(list->at(i).toMap().value(kIndex, INT_MIN).toInt(), i);
       return byIndex.value(index, -1);
     };
-    // A message of the modem's own stores is read when it is the one shown: selecting several
-    // (to delete or copy them) opens only the first.
-    const QList<int> opened =
-        SmsService::isSimOrMeWithPosition(position) && rows.size() > 1 ? QList<int>{rows.first()} : rows;
     for (int row : opened) {
       const QVariantMap held = shown.at(row).toMap();
       QVariantMap record = held;

@@ -8,6 +8,7 @@
 #include "HeldRead.h"
 #include "QELMessageModel.h"
 #include "ReportBoxWriter.h"
+#include "SmsArrivalRecords.h"
 #include "SmsDraftRequest.h"
 #include "SmsRecipients.h"
 

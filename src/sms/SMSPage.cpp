@@ -23,6 +23,13 @@ namespace {
 class MessageTable : public QTableView {
 public:
   using QTableView::QTableView;
+  // Select all is the one choice of several rows that reads them all;
+  // the controller asks the table while the selection changes.
+  void selectAll() override {
+    setProperty(SMSPage::kSelectingAll, true);
+    QTableView::selectAll();
+    setProperty(SMSPage::kSelectingAll, false);
+  }
   void setSelectionModel(QItemSelectionModel *selection) override {
     QTableView::setSelectionModel(selection);
     if (quiet_)

@@ -21,6 +21,8 @@ class SMSPage : public QWidget {
   Q_OBJECT
 public:
   explicit SMSPage(QWidget *parent = nullptr);
+  // Set on the message table while its select all changes the selection.
+  static constexpr const char *kSelectingAll = "selectingAll";
 
   // The position list shows one row per storage position, the box list one per listed box.
   QListWidget *saveAtPos = nullptr;

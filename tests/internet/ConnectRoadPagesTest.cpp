@@ -1,12 +1,15 @@
 // The connect road's page and windows: the operator's figures and profile layout, the limit
 // windows and notices, the Edit window on a low screen, the connect warning and cancels.
 #include "ConnectRoadFixture.h"
+#include "MainController.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QPointer>
+#include <QTest>
+#include <QTimer>
 #include <utility>
 #include <vector>
 
@@ -409,6 +412,65 @@ TEST_F(ConnectRoadFixture, ConnectUnderWayIsCancelledFromTheButton) {
 std::vector<std::pair<const char *, QVariant>> oneMbLimitWarnedAt80And100() {
   return {{"RecordResetFlag", false}, {"LimitSetType", 0},         {"LimitSetValue", 1}, // MB
           {"DataLimitSet", true},     {"WarningForLimit80", true}, {"WarningForLimit100", true}};
+}
+
+// Ctrl+Q while the profiles' sheet is open (`editing`: and its Edit sheet over it, with a change
+// typed): the program ends, the Edit sheet ended as its Cancel ends it (the profiles' file keeps
+// nothing of the typed change), and nothing is left open.
+class QuitFromProfileSheets : public ConnectRoadFixture {
+protected:
+  void quitWithCtrlQ(bool editing) {
+    if (!start())
+      GTEST_SKIP() << "no session bus";
+    parts.window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(parts.window, testsupport::kBusyCeilingMs));
+    const QString path = dir.filePath(QStringLiteral("ModemList/dialConfig.plist"));
+    const auto fileNow = [&path] {
+      QFile f(path);
+      return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = fileNow();
+    answers.reset(); // the sheets for real
+    // Each sheet holds the call that opened it in a loop of its own until it ends: what the user
+    // does in it comes from a timer, which fires in that loop.
+    enum { ConfigSheet, EditSheet, Pressed } stage = ConfigSheet;
+    QTimer user;
+    user.setInterval(10);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+      if (stage == ConfigSheet && dial()->m_dialConfigWindow && dial()->m_dialConfigWindow->isVisible()) {
+        if (!editing) {
+          stage = Pressed;
+          QTest::keyClick(dial()->m_configListView, Qt::Key_Q, Qt::ControlModifier);
+          return;
+        }
+        stage = EditSheet;
+        dial()->m_configListView->selectRow(1);
+        QTimer::singleShot(0, dial(), [this] { dial()->m_editProfileBtn->click(); });
+      } else if (stage == EditSheet && dial()->m_profileEditWin && dial()->m_profileEditWin->isVisible()) {
+        stage = Pressed;
+        dial()->editForm_.provider->setText(QStringLiteral("Half typed"));
+        QTest::keyClick(dial()->editForm_.provider, Qt::Key_Q, Qt::ControlModifier);
+      }
+    });
+    user.start();
+    emit dial()->m_DialConfigList->activated(0);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return stage == Pressed; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return g_MainController->terminating(); }))
+        << "Ctrl+Q did nothing while the sheet was open";
+    EXPECT_FALSE(dial()->m_dialConfigWindow->isVisible());
+    EXPECT_FALSE(dial()->m_profileEditWin && dial()->m_profileEditWin->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_FALSE(fileNow().contains("Half typed"));
+    EXPECT_EQ(fileNow(), before);
+  }
+};
+
+TEST_F(QuitFromProfileSheets, CtrlQInTheProfilesSheetQuits) {
+  quitWithCtrlQ(false);
+}
+
+TEST_F(QuitFromProfileSheets, CtrlQInItsEditSheetQuitsKeepingNothingTyped) {
+  quitWithCtrlQ(true);
 }
 
 } // namespace

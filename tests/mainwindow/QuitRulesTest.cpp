@@ -272,6 +272,7 @@ TEST_F(QuitRules, QuitNamesEachStoreThatHoldsWhatTheDiskRefused) {
     std::function<void()> change;
     std::function<QString()> path;
     const char *mark; // what the file holds once the change is in
+    QString named = {}; // what the question names of it, below the stores
   };
   const QList<Case> cases = {
       {"a connection record", "the connection records",
@@ -296,9 +297,13 @@ TEST_F(QuitRules, QuitNamesEachStoreThatHoldsWhatTheDiskRefused) {
        [this] { return config->configFilePathOfKey(kCMCallRecordDataFile); }, "0611987654"},
       {"a message", "the messages on this computer",
        [] {
-         g_SMSController->storeInPcList(InBox, {{"phone", "0611555444"}, {"content", "QuitProbeText"}}, false);
+         g_SMSController->storeInPcList(InBox, {{"mobilephone", "0611555444"}, {"messagetext", "QuitProbeText"}},
+                                        false);
        },
-       [] { return SmsListFiles::pathOfPosition(AT_PC); }, "QuitProbeText"},
+       [] { return SmsListFiles::pathOfPosition(AT_PC); }, "QuitProbeText",
+       QStringLiteral("\n\n") + WordGlobe::word(QStringLiteral("Messages that would be lost:")) + QLatin1Char('\n') +
+           WordGlobe::word(QStringLiteral("From %1: “%2”"))
+               .arg(QStringLiteral("0611555444"), QStringLiteral("QuitProbeText"))},
   };
   using WordGlobe::word;
   for (const Case &c : cases) {
@@ -325,7 +330,8 @@ TEST_F(QuitRules, QuitNamesEachStoreThatHoldsWhatTheDiskRefused) {
     ASSERT_EQ(questions().size(), 1);
     EXPECT_EQ(questions().first(),
               word(QStringLiteral("Your changes to %1 could not be saved yet (is the disk full?). Quit and lose them?"))
-                  .arg(word(QLatin1String(c.storeName))));
+                      .arg(word(QLatin1String(c.storeName))) +
+                  c.named);
     EXPECT_FALSE(main()->terminating());
     EXPECT_TRUE(parts.window->isVisible());
     EXPECT_FALSE(onDisk());

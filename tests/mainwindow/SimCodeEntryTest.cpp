@@ -282,8 +282,9 @@ TEST_F(SimCodeEntry, RemovingTheSavedPinLeavesNoTraceAndSaysSoOnlyWhenWritten) {
             QMessageBox::Warning);
 }
 
-// A saved PIN is tried by itself once per insertion; when it is wrong the sheet opens and says
-// so, and the same PIN is not tried again.
+// A saved PIN is tried by itself once per insertion; when it is wrong the user hears that it was
+// the saved one, the sheet opens and says so, and the PIN leaves the computer: the next plug
+// spends no try on it.
 class SavedPin : public SimCodeEntry {
   QVariantMap settingsOverrides() const override {
     return {{QStringLiteral("Main"), QVariantMap{{QStringLiteral("AtuoCheckPinAndIccidSavedInConfigFile"), true},
@@ -293,18 +294,33 @@ class SavedPin : public SimCodeEntry {
   }
 };
 
-TEST_F(SavedPin, WrongSavedPinIsTriedOnceNotAgain) {
+TEST_F(SavedPin, WrongSavedPinIsTriedOnceToldAndForgotten) {
   // The card's ICCID, read before its PIN, matches the saved one.
   if (!launch(QStringLiteral("sim-pin")))
     GTEST_SKIP() << "no session bus";
   ASSERT_TRUE(testsupport::waitUntil([&] { return init()->pinSheet()->isVisible(); }));
   EXPECT_EQ(init()->pinSheet()->prompt->text(), QStringLiteral("Incorrect PIN code!"));
-  int pinTries = 0;
-  backend->control(QStringLiteral("SimState")); // settle
-  const QVariantList state = backend->control(QStringLiteral("SimState"));
-  pinTries = state.value(1).toInt();
-  EXPECT_EQ(pinTries, 2) << "exactly one automatic try";
-  EXPECT_TRUE(answers->asked().isEmpty()) << "an automatic try is not told as a typed one";
+  const auto triesLeft = [&] { return backend->control(QStringLiteral("SimState")).value(1).toInt(); };
+  EXPECT_EQ(triesLeft(), 2) << "exactly one automatic try";
+  const QString told = QStringLiteral(
+      "The PIN saved on this computer was refused by the SIM card, so it was removed. Please enter the PIN.");
+  ASSERT_EQ(answers->asked().size(), 1) << "the refusal of the saved PIN is told, and nothing else";
+  EXPECT_EQ(answers->asked().first().message, told);
+  EXPECT_FALSE(settingsOnDisk().contains(kCMSavedPinKey));
+  EXPECT_FALSE(settingsOnDisk().contains(kCMSavedIccidKey));
+  EXPECT_FALSE(init()->hasSavedPin());
+
+  // The next plug: the sheet asks, and no try went on the refused PIN.
+  backend->control(QStringLiteral("Unplug"));
+  ASSERT_TRUE(testsupport::waitUntil(
+      [&] { return init()->simPinState() == InitController::kSimNotReady && !init()->pinSheet()->isVisible(); }));
+  backend->control(QStringLiteral("Plug"));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return init()->pinSheet()->isVisible(); }));
+  EXPECT_EQ(triesLeft(), 2) << "the refused PIN was tried again";
+  int saidAgain = 0;
+  for (const ModalQuestion &q : answers->asked())
+    saidAgain += q.message == told;
+  EXPECT_EQ(saidAgain, 1);
 }
 
 // The sheet's box shows the stored choice and decides whether the typed PIN stays on this

@@ -212,4 +212,40 @@ TEST_F(PhonebookRoadTest, ARestoreWritesEachQueuedRecordOnceAfterItsDeletes) {
             QStringList{Map_Name_Item_of_IndexString(QStringLiteral("Contacts are restored successfully."))});
 }
 
+// A card with no phonebook (no room at all, as a modem without a way to it answers) is told as
+// one with none, a full one as full: a new contact and a copy onto the card alike.
+TEST_F(PhonebookRoadTest, ACardWithoutAPhonebookIsToldSoAndAFullOneAsFull) {
+  if (!up())
+    GTEST_SKIP() << "no session bus";
+  struct Case {
+    const char *what;
+    int capacity;
+    int contacts;
+    const char *told;
+  };
+  const Case cases[] = {{"no phonebook", 0, 0, "There is no phonebook on the SIM."},
+                        {"full", 1, 1, "SIM Record full,Please delete records first!"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    QVariantList items;
+    for (int i = 0; i < c.contacts; ++i)
+      items << pbtest::item(i + 1, QStringLiteral("On the card %1").arg(i), QStringLiteral("0611%1").arg(i));
+    const QVariantMap sim{{QStringLiteral("Capacity"), c.capacity}, {QStringLiteral("Contacts"), items}};
+    ASSERT_TRUE(
+        backend->control(QStringLiteral("SetContacts"), {QStringLiteral("SIM"), QString::fromUtf8(Plist::toXml(sim))})
+            .value(0)
+            .toBool());
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return pb()->simMaxIndex() == c.capacity && pb()->getSimUserList().size() == c.contacts; }));
+    const QString told = Map_Name_Item_of_IndexString(QLatin1String(c.told));
+    pb()->selectAtSimSide();
+    const qsizetype before = answers->asked().size();
+    EXPECT_FALSE(pb()->newUser());
+    ASSERT_EQ(answers->asked().size(), before + 1);
+    EXPECT_EQ(answers->asked().last().message, told);
+    EXPECT_FALSE(pb()->checkFreeSpaceInSIM());
+    EXPECT_EQ(answers->asked().last().message, told);
+  }
+}
+
 } // namespace

@@ -707,10 +707,14 @@ TEST_F(SavedPinControls, TheSavedPinFollowsTheCardAndCanBeForgottenFromThePage) 
   EXPECT_FALSE(onDisk().contains(kCMSavedPinKey));
   EXPECT_FALSE(onDisk().contains(kCMSavedIccidKey));
 
-  // Saved again (as the PIN sheet does), then forgotten from the page.
+  // Nothing kept: nothing to forget.
+  EXPECT_FALSE(settings()->btnRemovePinAutoCheckByICCID_->isEnabled());
+  // Saved again (as the PIN sheet does, telling the page), then forgotten from the page.
   config->getConfiguration().insert(kCMSavedPinKey, QStringLiteral("4321"));
   config->getConfiguration().insert(kCMSavedIccidKey, QStringLiteral("89860012345678901234"));
   ASSERT_TRUE(config->writeToFile());
+  settings()->savedPinChanged();
+  EXPECT_TRUE(settings()->btnRemovePinAutoCheckByICCID_->isEnabled());
   settings()->btnRemovePinAutoCheckByICCID_->click();
   ASSERT_TRUE(waitAsked(QStringLiteral("Remove saved PIN from computer successfully!")));
   EXPECT_FALSE(onDisk().contains(kCMSavedPinKey));
@@ -725,6 +729,48 @@ TEST_F(SavedPinControls, TheSavedPinFollowsTheCardAndCanBeForgottenFromThePage) 
   settings()->btnPinNumSavedInConfigFile_->click();
   EXPECT_FALSE(savingOnDisk());
   EXPECT_FALSE(onDisk().contains(kCMSavedPinKey));
+}
+
+// Saving on, no PIN kept yet: the Security page on view follows the PIN sheet that keeps the
+// typed PIN (Forget comes on), and the card's refusal of the kept PIN at a later plug (it goes).
+class SavingPinOn : public SavedPinControls {
+protected:
+  QVariantMap settingsOverrides() const override {
+    return {{QStringLiteral("Main"), QVariantMap{{QStringLiteral("AtuoCheckPinAndIccidSavedInConfigFile"), true},
+                                                 {QStringLiteral("EnableSavePINNum"), true}}}};
+  }
+};
+
+TEST_F(SavingPinOn, TheSecurityPageOnViewFollowsThePinSheetsSave) {
+  if (!launch(QStringLiteral("sim-pin")))
+    GTEST_SKIP() << "no session bus";
+  PinSheet *sheet = parts.initController->pinSheet();
+  ASSERT_TRUE(waitVisible(sheet));
+  settings()->selectSettingPage(QStringLiteral("Security"));
+  ASSERT_NE(settings()->btnRemovePinAutoCheckByICCID_, nullptr);
+  EXPECT_FALSE(settings()->btnRemovePinAutoCheckByICCID_->isEnabled()) << "nothing kept to forget yet";
+  EXPECT_TRUE(settings()->btnPinNumSavedInConfigFile_->isChecked());
+  ASSERT_TRUE(sheet->savePin->isChecked());
+  fill(sheet, {QStringLiteral("1234")});
+  ASSERT_TRUE(testsupport::waitUntil([&] { return parts.initController->simPinState() == InitController::kSimReady; }));
+  EXPECT_EQ(onDisk().value(kCMSavedPinKey).toString(), QStringLiteral("1234"));
+  EXPECT_TRUE(settings()->btnRemovePinAutoCheckByICCID_->isEnabled()) << "Forget stayed grey after the save";
+
+  // The same card comes back with another PIN (changed in another device): the kept one is
+  // refused at this plug, and Forget goes grey again with it.
+  QVariantMap scenario;
+  ASSERT_TRUE(Plist::readDictionary(
+      testsupport::buildBundlePath() + QStringLiteral("/Resources/Scenarios/sim-pin.plist"), &scenario));
+  QVariantMap card = scenario.value(QStringLiteral("SIM")).toMap();
+  card.insert(QStringLiteral("PIN"), QStringLiteral("4321"));
+  scenario.insert(QStringLiteral("SIM"), card);
+  const QString changed = dir.filePath(QStringLiteral("sim-pin-changed.plist"));
+  ASSERT_TRUE(Plist::writeFile(changed, scenario));
+  ASSERT_EQ(backend->control(QStringLiteral("SetSim"), {changed}).value(0).toBool(), true);
+  ASSERT_TRUE(waitAsked(QStringLiteral(
+      "The PIN saved on this computer was refused by the SIM card, so it was removed. Please enter the PIN.")));
+  EXPECT_FALSE(onDisk().contains(kCMSavedPinKey));
+  EXPECT_FALSE(settings()->btnRemovePinAutoCheckByICCID_->isEnabled());
 }
 
 } // namespace

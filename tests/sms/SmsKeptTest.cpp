@@ -364,6 +364,55 @@ TEST_F(SmsKept, ArrivalsTheFullDiskRefusedAreToldAndAskedAboutAtQuit) {
   EXPECT_TRUE(parts.mainController->terminating());
 }
 
+// What Quit would lose is named: the draft the disk refused by its recipient, the arrivals only
+// the backend holds by their senders (it names the oldest), each with its first words, the
+// oldest few and how many more.
+TEST_F(SmsKept, QuitNamesTheMessagesItWouldLose) {
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(ready());
+  backend->control(QStringLiteral("SetDiskFull"), {true});
+  const QStringList texts = {QStringLiteral("Meet at the station at seven tomorrow, bring the tickets"),
+                             QStringLiteral("second"),
+                             QStringLiteral("third"),
+                             QStringLiteral("fourth"),
+                             QStringLiteral("fifth"),
+                             QStringLiteral("sixth")};
+  for (int i = 0; i < texts.size(); ++i)
+    backend->control(QStringLiteral("DeliverSms"), {QStringLiteral("+186%1").arg(i), texts.at(i), 0});
+  ASSERT_TRUE(testsupport::waitUntil([&] { return c()->arrivalsWaiting() == int(texts.size()); }));
+  blockPcWrites(true);
+  typeMessage(QStringLiteral("+1850;"), QStringLiteral("kept by the program"));
+
+  // Save as Draft (the disk refuses it), then Cancel to "quit and lose them?".
+  answerWith({ModalQuestions::kDefaultAnswer, ModalQuestions::kDefaultAnswer});
+  parts.mainController->menuItem(QStringLiteral("Quit"))->trigger();
+  ASSERT_EQ(answers->asked().size(), 2);
+  const QStringList lines = answers->asked().at(1).message.split(QLatin1Char('\n'));
+  const QStringList named = lines.mid(lines.indexOf(word("Messages that would be lost:")) + 1);
+  const QStringList expected = {Map_Name_Item_of_IndexString(QStringLiteral("To %1: “%2”"))
+                                    .arg(QStringLiteral("+1850"), QStringLiteral("kept by the program")),
+                                Map_Name_Item_of_IndexString(QStringLiteral("From %1: “%2”"))
+                                    .arg(QStringLiteral("+1860"), QStringLiteral("Meet at the station at…")),
+                                Map_Name_Item_of_IndexString(QStringLiteral("From %1: “%2”"))
+                                    .arg(QStringLiteral("+1861"), QStringLiteral("second")),
+                                Map_Name_Item_of_IndexString(QStringLiteral("From %1: “%2”"))
+                                    .arg(QStringLiteral("+1862"), QStringLiteral("third")),
+                                Map_Name_Item_of_IndexString(QStringLiteral("From %1: “%2”"))
+                                    .arg(QStringLiteral("+1863"), QStringLiteral("fourth")),
+                                word("and %1 more").arg(2)};
+  EXPECT_EQ(named, expected) << answers->asked().at(1).message.toStdString();
+  EXPECT_FALSE(parts.mainController->terminating());
+
+  blockPcWrites(false);
+  backend->control(QStringLiteral("SetDiskFull"), {false});
+  ASSERT_TRUE(testsupport::waitUntil([&] { return c()->arrivalsWaiting() == 0; }));
+  answerWith({});
+  parts.mainController->menuItem(QStringLiteral("Quit"))->trigger();
+  EXPECT_TRUE(answers->asked().isEmpty());
+  EXPECT_TRUE(parts.mainController->terminating());
+}
+
 // A message arriving on the SIM while the disk is full is held by the SIM, but its list file
 // cannot be written: once there is room the file is written and the SIM's InBox shows it, without
 // waiting for the SIM's next change.

@@ -431,7 +431,9 @@ TEST_F(ReadMarksTab, ASortedTableReadsTheRecordsChosen) {
   QList<int> rows;
   for (int row = 0; row < model->rowCount(); row += 3)
     rows << row;
-  sms->selectionDidChange(rows);
+  // Each opened in turn (several chosen at once open only the first).
+  for (int row : rows)
+    sms->selectionDidChange({row});
   service->waitForPcWrites();
   const QVariantList shown = model->rows();
   const QVariantList held = service->pcList(InBox);

@@ -5,10 +5,12 @@
 #include "AlertKinds.h"
 #include "QELAlertPanel.h"
 #include "SmsRecord.h"
+#include "SmsService.h"
 
 #include <QItemSelectionModel>
 #include <QMessageBox>
 #include <QTableView>
+#include <QTest>
 #include <algorithm>
 #include <functional>
 
@@ -70,6 +72,56 @@ TEST_F(SmsSmallRules, SelectingTwoUnreadSimMessagesReadsOnlyTheOneShown) {
   EXPECT_TRUE(SmsRecord::isUnread(simRecord(notShown))) << "a message not opened was marked read";
   EXPECT_TRUE(SmsRecord::isUnread(table()->rows().at(other).toMap()));
   EXPECT_FALSE(SmsRecord::isUnread(table()->rows().at(top).toMap()));
+}
+
+// The same on the computer: a click on one unread message and a shift-click on another (to delete
+// or move them) read only the one shown, in the table and the list file; select all still reads
+// every message of the box.
+TEST_F(SmsSmallRules, ShiftClickingTwoUnreadPcMessagesReadsOnlyTheOneShown) {
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(ready());
+  ASSERT_TRUE(showOnSmsTab());
+  for (const char *text : {"first on the PC", "second on the PC"})
+    backend->control("DeliverSms", {QString("+15550431"), QString::fromLatin1(text), AT_PC});
+  const auto pcRecord = [this](const QString &text) {
+    for (const QVariant &r : fileBox("SmsList_PC.plist", "InBox"))
+      if (SmsRecord::text(r.toMap()) == text)
+        return r.toMap();
+    return QVariantMap();
+  };
+  ASSERT_TRUE(testsupport::waitUntil(
+      [&] { return !pcRecord("first on the PC").isEmpty() && !pcRecord("second on the PC").isEmpty() && quiet(); }));
+  choose(AT_PC, InBox);
+  ASSERT_TRUE(
+      testsupport::waitUntil([&] { return rowOfText("first on the PC") >= 0 && rowOfText("second on the PC") >= 0; }));
+  const int first = rowOfText("first on the PC"), second = rowOfText("second on the PC");
+  ASSERT_TRUE(SmsRecord::isUnread(table()->rows().at(first).toMap()));
+  ASSERT_TRUE(SmsRecord::isUnread(table()->rows().at(second).toMap()));
+  QTableView *view = page()->msgBoxList;
+  const auto click = [view](int row, Qt::KeyboardModifiers keys) {
+    const QRect place = view->visualRect(view->model()->index(row, 1));
+    ASSERT_TRUE(place.isValid()) << row;
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, keys, place.center());
+  };
+  const int top = std::min(first, second), other = std::max(first, second);
+  const QString shown = SmsRecord::text(table()->rows().at(top).toMap());
+  const QString notShown = SmsRecord::text(table()->rows().at(other).toMap());
+  ASSERT_NO_FATAL_FAILURE(click(top, Qt::NoModifier));
+  ASSERT_NO_FATAL_FAILURE(click(other, Qt::ShiftModifier));
+  ASSERT_EQ(c()->chosenRows().size(), 2);
+  EXPECT_TRUE(page()->messageText->toPlainText().contains(shown));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !SmsRecord::isUnread(pcRecord(shown)) && quiet(); }))
+      << "the message shown was not marked read in the list file";
+  SmsService::sharedSmsService()->waitForPcWrites();
+  EXPECT_TRUE(SmsRecord::isUnread(pcRecord(notShown))) << "a message not opened was marked read";
+  EXPECT_TRUE(SmsRecord::isUnread(table()->rows().at(rowOfText(notShown)).toMap()));
+
+  // Select all reads the whole box.
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !SmsRecord::isUnread(pcRecord(notShown)) && quiet(); }));
+  EXPECT_FALSE(SmsRecord::isUnread(table()->rows().at(rowOfText(notShown)).toMap()));
 }
 
 // The computer's drafts are listed newest first, as every other box is: the list keeps them in the

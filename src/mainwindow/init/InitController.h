@@ -501,6 +501,10 @@ private:
   void sendPinAutoValidationSwitch(bool on);
   void setLockTip(const QString &wordingKey);
   bool writeSavePinChoice(bool on);
+  // The settings' controls of the saved PIN follow a change of it.
+  void tellSavedPinChanged();
+  // The card refused the PIN tried by itself: says so, and drops one kept on this computer.
+  void savedPinRefused();
   // Tells that the code just typed was wrong; the sheet that follows opens only once the user
   // has read it (afterWrongCodeAlert).
   void tellWrongCode(const QString &wordingKey);

@@ -323,11 +323,31 @@ void InitController::dealWithMsgOfCheckoutPin(const Notification &n) {
       tellWrongCode(QStringLiteral("Init_SystemRefusedAction"));
     else if (checkPinPukStatus_ == kCheckPin && manuuallyInputPinFlag_)
       tellWrongCode(QStringLiteral("Incorrect PIN code!"));
-    else if (checkPinPukStatus_ == kCheckPin && hadDoPinAutoValidation_)
+    else if (checkPinPukStatus_ == kCheckPin && hadDoPinAutoValidation_) {
       autoPinFailed_ = true; // the sheet that follows says why it is there
-    else if (checkPinPukStatus_ == kCheckPuk)
+      savedPinRefused();
+    } else if (checkPinPukStatus_ == kCheckPuk)
       tellWrongCode(QStringLiteral("Incorrect PUK code!"));
   }
+}
+
+void InitController::savedPinRefused() {
+  // The user hears that it was the saved PIN, not one typed, that the card refused. One kept on
+  // this computer goes: tried again at each plug, it would spend a try every time.
+  const bool inModem = mainSwitch("pinAutoValidation") && pinAutoValidationChecked_;
+  if (!inModem && mainSwitch("AtuoCheckPinAndIccidSavedInConfigFile")) {
+    if (ConfigManager *config = ConfigManager::sharedConfigManager()) {
+      config->getConfiguration().remove(kCMSavedPinKey);
+      config->getConfiguration().remove(kCMSavedIccidKey);
+      config->writeToFile();
+    }
+    pinNum_.clear();
+    tellSavedPinChanged();
+    tellWrongCode(QStringLiteral("The PIN saved on this computer was refused by the SIM card, so it was removed. "
+                                 "Please enter the PIN."));
+    return;
+  }
+  tellWrongCode(QStringLiteral("The PIN saved in the modem was refused by the SIM card. Please enter the PIN."));
 }
 
 void InitController::sendPinAutoValidationSwitch(bool on) {
@@ -372,6 +392,12 @@ void InitController::keepPinOnComputer(bool keep) {
     settings.remove(kCMSavedIccidKey);
     config->writeToFile();
   }
+  tellSavedPinChanged();
+}
+
+void InitController::tellSavedPinChanged() {
+  if (auto *settings = Neighbourhood::settings())
+    settings->savedPinChanged();
 }
 
 // The tries are the card's again after a code was accepted (a PUK sets them back to the full
@@ -544,7 +570,9 @@ bool InitController::writeSavePinChoice(bool on) {
   if (!config->getConfigurationByModule(QStringLiteral("Main")).isValid())
     config->setConfigurationByModule(QStringLiteral("Main"), QVariantMap());
   config->setConfigurationByModuleKeyAndValue(QStringLiteral("Main"), QStringLiteral("EnableSavePINNum"), on);
-  return config->writeToFile();
+  const bool written = config->writeToFile();
+  tellSavedPinChanged();
+  return written;
 }
 
 bool InitController::isSavingPin() const {
@@ -583,6 +611,7 @@ void InitController::cardPinChanged(const QString &newPin) {
   }
   pinNum_ = newPin;
   config->writeToFile();
+  tellSavedPinChanged();
 }
 
 void InitController::removeAutoCheckPinByICCID(QObject *) {

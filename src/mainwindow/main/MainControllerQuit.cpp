@@ -217,19 +217,26 @@ bool MainController::quitKeepsUnsavedChanges() {
     waiting << word(QStringLiteral("the connection records"));
   if (CallsNeighbour *calls = Neighbourhood::calls(); calls && calls->callLogStillUnsaved())
     waiting << word(QStringLiteral("the call log"));
-  if (MessagesNeighbour *messages = Neighbourhood::messages(); messages && messages->pcMessagesStillUnsaved())
+  QString messagesLost;
+  if (MessagesNeighbour *messages = Neighbourhood::messages(); messages && messages->pcMessagesStillUnsaved()) {
     waiting << word(QStringLiteral("the messages on this computer"));
+    messagesLost = messages->unsavedPcMessagesNamed();
+  }
   if (waiting.isEmpty())
     return false;
+  QString question =
+      word(QStringLiteral("Your changes to %1 could not be saved yet (is the disk full?). Quit and lose them?"))
+          .arg(waiting.join(QStringLiteral(", ")));
+  // The messages by name: a user can tell which matter enough to stay for.
+  if (!messagesLost.isEmpty())
+    question += QStringLiteral("\n\n") + word(QStringLiteral("Messages that would be lost:")) + QLatin1Char('\n') +
+                messagesLost;
   // As the message editor does for a draft it could not save: the user decides. Cancel, the safe
   // choice, keeps the program (and its retries) running: it is what Return and Escape answer, and
   // what a question closed by the device's removal means.
   const int removals = deviceRemovals_;
-  const int answer = NSRunAlertPanelExt(
-      word(QStringLiteral("Warning")),
-      word(QStringLiteral("Your changes to %1 could not be saved yet (is the disk full?). Quit and lose them?"))
-          .arg(waiting.join(QStringLiteral(", "))),
-      word(QStringLiteral("Cancel")), word(QStringLiteral("Quit")), AlertEscape::Default);
+  const int answer = NSRunAlertPanelExt(word(QStringLiteral("Warning")), question, word(QStringLiteral("Cancel")),
+                                        word(QStringLiteral("Quit")), AlertEscape::Default);
   return answer != ModalQuestions::kAlternateAnswer || deviceRemovals_ != removals;
 }
 

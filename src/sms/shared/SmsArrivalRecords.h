@@ -2,8 +2,10 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QTimeZone>
+#include <QVariantMap>
 #include <QtGlobal>
 
 // Both sides read this header: the simulated modem builds the arrival packages, the program
@@ -229,23 +231,70 @@ struct SmsBroadcastRecord {
 };
 
 // Arrivals for the PC list that wait unfiled, the list refusing its writes (768/116, type 0): how
-// many, and whether the backend keeps them on disk (its queue beside the list) or only while it
-// runs. A count of 0 says they are all in the list now.
+// many, whether the backend keeps them on disk (its queue beside the list) or only while it
+// runs, and the oldest few by sender and first words, so that a question about losing them can
+// name them. A count of 0 says they are all in the list now.
 struct SmsArrivalsWaiting {
   static constexpr int kMinor = 116;
-  static constexpr int kSize = 8;
+  static constexpr int kNamed = 5;
+  static constexpr int kNumberWidth = 32, kWordsWidth = 96;
+  static constexpr int kEntry = kNumberWidth + kWordsWidth;
+  static constexpr int kSize = 8 + kNamed * kEntry;
+  // Whole characters only, well within the field's bytes.
+  static constexpr int kWordsChars = 30;
+  struct Named {
+    QString number, words;
+    bool operator==(const Named &) const = default;
+  };
   int waiting = 0;
   bool kept = true;
+  QList<Named> first;
+  // The sender and the text's start of a record as the lists hold it (a long message's summary,
+  // a short one's only part, or the fields themselves).
+  static Named of(const QVariantMap &record) {
+    const bool concat = record.value(QStringLiteral("concatSmsFlag")).toBool();
+    QVariantMap fields = record.value(concat ? QStringLiteral("concatSmsInfo") : QStringLiteral("smsInfo")).toMap();
+    if (fields.isEmpty())
+      fields = record;
+    return {fields.value(QStringLiteral("mobilephone")).toString(),
+            fields.value(QStringLiteral("messagetext")).toString().left(kWordsChars)};
+  }
+  // The longest start of `text` whose UTF-8 fits `bytes`: no character is cut in two.
+  static QString wholeChars(const QString &text, int bytes) {
+    QString kept;
+    int used = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+      const qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+      const int size = int(text.mid(i, n).toUtf8().size());
+      if (used + size > bytes)
+        break;
+      kept += text.mid(i, n);
+      used += size;
+      i += n - 1;
+    }
+    return kept;
+  }
   QByteArray encode() const {
     using namespace smsarrival_detail;
     QByteArray out = block(kSize);
     putU32(out, 0, quint32(qMax(0, waiting)));
     putU32(out, 4, kept ? 1 : 0);
+    for (int i = 0; i < qMin<int>(kNamed, int(first.size())); ++i) {
+      putCText(out, 8 + i * kEntry, kNumberWidth, wholeChars(first.at(i).number, kNumberWidth - 1));
+      putCText(out, 8 + i * kEntry + kNumberWidth, kWordsWidth, wholeChars(first.at(i).words, kWordsWidth - 1));
+    }
     return out;
   }
   static SmsArrivalsWaiting decode(const QByteArray &package) {
     using namespace smsarrival_detail;
     const QByteArray d = block(kSize, package);
-    return {int(qMin<quint32>(u32(d, 0), 1u << 20)), u32(d, 4) != 0};
+    SmsArrivalsWaiting w{int(qMin<quint32>(u32(d, 0), 1u << 20)), u32(d, 4) != 0, {}};
+    for (int i = 0; i < qMin(kNamed, w.waiting); ++i) {
+      Named n{cText(d, 8 + i * kEntry, kNumberWidth), cText(d, 8 + i * kEntry + kNumberWidth, kWordsWidth)};
+      if (n.number.isEmpty() && n.words.isEmpty())
+        break;
+      w.first.append(n);
+    }
+    return w;
   }
 };
