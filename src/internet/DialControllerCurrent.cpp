@@ -135,8 +135,12 @@ void DialController::apnCycleEnd() {
 
 void DialController::setManualDisconnect(bool manual) {
   manualDisconnectFlag_ = manual;
-  if (manual)
-    apnCycleEnabled_ = true;
+  if (!manual)
+    return;
+  apnCycleEnabled_ = true;
+  // Nothing automatic is owed once the user (or a rule acting for the user) took the link down:
+  // an attempt left waiting would come back the moment the mark is cleared.
+  autoReconnectTimer_.stop();
 }
 
 // ---- MMS profile ----

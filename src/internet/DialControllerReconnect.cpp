@@ -76,6 +76,11 @@ void DialController::autoReconnect() {
       !settings->allowAutoReconnect() || willConnectToInternet_ || notAutoConnectWhenInterRoaming() ||
       settings->getOperatorSelectionForNetwork())
     return;
+  // A connect under way or up is what the attempt was for: it is spent. Waited for again, it
+  // came round every ten seconds for as long as the link stood, and was still owed after the
+  // user took the link down. A connect that fails brings its own reconnect with its link-down.
+  if (connectStatus_ == kConnecting || connectStatus_ == kConnected)
+    return;
   DeviceStatusNeighbour *device = Neighbourhood::deviceStatus();
   const bool ps = device ? device->checkToReturnPSDomain() : lastPSDomain_;
   if (ps && !settings->isPinPukOrNetSelectWinBeginSheet() && connectStatus_ == kDisconnected) {

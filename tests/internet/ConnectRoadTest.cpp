@@ -711,6 +711,33 @@ TEST_F(ReconnectRoad, AnOkToTheDisconnectQuestionAfterADropStopsTheReconnect) {
   EXPECT_EQ(dial()->connectStatus(), DialController::kDisconnected);
 }
 
+// Mend: an automatic attempt asked for while a link is up (a second report of the same drop,
+// a registration that comes back) used to find the link up when its time came and wait again,
+// every ten seconds for as long as the link stood; one still waiting when the user took the link
+// down stayed owed after it.
+TEST_F(ReconnectRoad, AnAttemptDueWhileTheLinkIsUpIsSpentAndAManualDisconnectOwesNone) {
+  allowReconnect(3);
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  button()->click();
+  ASSERT_TRUE(waitStatus(DialController::kConnected));
+  dial()->reconnect(true);
+  ASSERT_TRUE(dial()->isAutoReconnectPending());
+  EXPECT_TRUE(testsupport::waitUntil([&] { return !dial()->isAutoReconnectPending(); }))
+      << "the attempt keeps coming round while the link is up";
+  EXPECT_EQ(dial()->connectStatus(), DialController::kConnected);
+  // One that waits far longer than the user takes: the user's disconnect drops it.
+  DialController::setTimeScale(100.0);
+  dial()->reconnect(true);
+  DialController::setTimeScale(0.02);
+  ASSERT_TRUE(dial()->isAutoReconnectPending());
+  button()->click();
+  ASSERT_TRUE(waitStatus(DialController::kDisconnected));
+  EXPECT_FALSE(dial()->isAutoReconnectPending()) << "owed after the user took the link down";
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(received(kDialMajor, kDialConnect), 1);
+}
+
 TEST_F(ReconnectRoad, ManualDisconnectIsNotUndone) {
   allowReconnect(3);
   if (!start())
