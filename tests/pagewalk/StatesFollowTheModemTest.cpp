@@ -1,17 +1,24 @@
 // What the window shows of the modem follows the modem through a language switch, an unplug and
 // a plug: the skinned window against the simulated modem, each case a starting state, one thing
 // the user or the device does, and what the Internet page then says and allows.
+#include "DialRecordController.h"
 #include "DrawnChecks.h"
 #include "InitController.h"
 #include "PinSheets.h"
+#include "RecordLimitWindows.h"
+#include "SMSController.h"
 #include "SettingController.h"
 #include "SkinnedWindowFixture.h"
+#include "SmsArrivalWindows.h"
 #include "StartKnobs.h"
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
+#include <QTextBrowser>
 
 namespace {
 
@@ -69,7 +76,8 @@ void PrintTo(const Case &c, std::ostream *out) {
   *out << c.name;
 }
 
-class StatesFollowTheModem : public SkinnedWindowFixture, public ::testing::WithParamInterface<Case> {
+// The skinned window against the simulated modem, with what the cases read and do.
+class ModemWindow : public SkinnedWindowFixture {
 protected:
   InitController *init() const { return parts.initController; }
   QString text(const char *name) const {
@@ -147,6 +155,8 @@ protected:
   }
 };
 
+class StatesFollowTheModem : public ModemWindow, public ::testing::WithParamInterface<Case> {};
+
 TEST_P(StatesFollowTheModem, TheInternetPageSaysWhatTheModemIs) {
   const Case &c = GetParam();
   QString scenario = QLatin1String(c.scenario);
@@ -207,7 +217,7 @@ const DeviceCase kDeviceCases[] = {
     {"PluggedBack", Action::kPlug, true, false, "STK_NoMenu"},
 };
 
-class DeviceControlsFollowTheModem : public StatesFollowTheModem {};
+class DeviceControlsFollowTheModem : public ModemWindow {};
 
 TEST_F(DeviceControlsFollowTheModem, TheDevicePagesFollowIt) {
   if (!Word_Globe_Init(tokensOf("English")) || !launchSkinned())
@@ -238,5 +248,100 @@ TEST_F(DeviceControlsFollowTheModem, TheDevicePagesFollowIt) {
     EXPECT_EQ(toolkitText().toStdString(), worded(c.toolkit).toStdString());
   }
 }
+
+// What a window left open says follows a language switch at once, not at the user's next key
+// or the next arrival: each case opens a window as the user meets it, and what it shows is read
+// in English before the switch and in German after it.
+enum class Opened { kReportNote, kVolumeLimitHours };
+
+struct OpenCase {
+  const char *name;
+  Opened what;
+  // What it shows: a wording key ("%@" the number the note names), or a figure with "." for
+  // the language's decimal mark.
+  const char *shown;
+};
+
+const OpenCase kOpenCases[] = {
+    // A delivery report's note kept its English sentence.
+    {"ReportNote", Opened::kReportNote, "Successful to send message(s) to:%@ "},
+    // Hours typed on the Volume Limit page kept their point ("1.5" where German writes "1,5").
+    {"VolumeLimitHours", Opened::kVolumeLimitHours, "1.5"},
+};
+
+void PrintTo(const OpenCase &c, std::ostream *out) {
+  *out << c.name;
+}
+
+class OpenWindowsFollowTheSwitch : public ModemWindow, public ::testing::WithParamInterface<OpenCase> {
+protected:
+  const QString number = QStringLiteral("+15550101");
+
+  void open(const OpenCase &c) {
+    switch (c.what) {
+    case Opened::kReportNote: {
+      ASSERT_NE(g_SMSController, nullptr);
+      backend->control(QStringLiteral("DeliverReport"), {number, 1});
+      ASSERT_TRUE(testsupport::waitUntil([&] { return g_SMSController->reportWindow()->isVisible(); }));
+      break;
+    }
+    case Opened::kVolumeLimitHours: {
+      ASSERT_NE(g_DialRecordController, nullptr);
+      const QStringList errors =
+          StartKnobs::apply(QStringLiteral("Setting/Volume Limit"), QString(), parts.mainController, parts.controllers);
+      ASSERT_TRUE(errors.isEmpty()) << qPrintable(errors.join("; "));
+      VolumeLimitPage *page = g_DialRecordController->volumeLimitPage();
+      ASSERT_TRUE(testsupport::waitUntil([&] { return page->isVisible(); }));
+      if (!page->checkDataVolumeSet_->isChecked())
+        page->checkDataVolumeSet_->click();
+      page->limit.time.radio->click();
+      ASSERT_TRUE(page->limit.time.field->isEnabled());
+      page->limit.time.field->selectAll();
+      QTest::keyClicks(page->limit.time.field, QStringLiteral("1.5"));
+      break;
+    }
+    }
+  }
+  QString shown(const OpenCase &c) const {
+    switch (c.what) {
+    case Opened::kReportNote:
+      return g_SMSController->reportWindow()->content->toPlainText();
+    case Opened::kVolumeLimitHours:
+      return g_DialRecordController->volumeLimitPage()->limit.time.field->text();
+    }
+    return {};
+  }
+  // What the case's window should show in the current language.
+  QString wanted(const OpenCase &c) const {
+    switch (c.what) {
+    case Opened::kReportNote:
+      // The sentence naming the number; the time follows on its own line.
+      return worded(c.shown).replace(QStringLiteral("%@"), number).trimmed();
+    case Opened::kVolumeLimitHours:
+      return QString::fromLatin1(c.shown).replace(u'.', WordGlobe::locale().decimalPoint());
+    }
+    return {};
+  }
+  bool showsWanted(const OpenCase &c) const { return shown(c).startsWith(wanted(c)); }
+};
+
+TEST_P(OpenWindowsFollowTheSwitch, WhatItShowsIsInTheNewLanguage) {
+  const OpenCase &c = GetParam();
+  if (!Word_Globe_Init(tokensOf("English")) || !launchSkinned())
+    GTEST_SKIP() << "no session bus";
+  parts.window->resize(QSize(1366, 740));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return connectEnabled(); }));
+  ASSERT_TRUE(quiet());
+  ASSERT_NO_FATAL_FAILURE(open(c));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return showsWanted(c); })) << qPrintable(shown(c));
+  const QString english = wanted(c);
+  ASSERT_TRUE(switchLanguage("Deutsch", "German"));
+  ASSERT_NE(wanted(c), english) << "German writes it otherwise";
+  testsupport::waitUntil([&] { return quiet() && showsWanted(c); });
+  EXPECT_TRUE(showsWanted(c)) << qPrintable(shown(c)) << " where German begins " << qPrintable(wanted(c));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OpenWindowsFollowTheSwitch, ::testing::ValuesIn(kOpenCases),
+                         [](const ::testing::TestParamInfo<OpenCase> &info) { return std::string(info.param.name); });
 
 } // namespace
