@@ -1,9 +1,12 @@
 // What the window shows of the modem follows the modem through a language switch, an unplug and
 // a plug: the skinned window against the simulated modem, each case a starting state, one thing
 // the user or the device does, and what the Internet page then says and allows.
+#include "CodeSheet.h"
+#include "DiagnosticsWindow.h"
 #include "DialRecordController.h"
 #include "DrawnChecks.h"
 #include "InitController.h"
+#include "InitStatusView.h"
 #include "PinSheets.h"
 #include "RecordLimitWindows.h"
 #include "SMSController.h"
@@ -12,6 +15,7 @@
 #include "SmsArrivalWindows.h"
 #include "StartKnobs.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -343,5 +347,103 @@ TEST_P(OpenWindowsFollowTheSwitch, WhatItShowsIsInTheNewLanguage) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, OpenWindowsFollowTheSwitch, ::testing::ValuesIn(kOpenCases),
                          [](const ::testing::TestParamInfo<OpenCase> &info) { return std::string(info.param.name); });
+
+// What the status bar and an open window tell of the device follow it: each case brings the
+// modem to a state and reads a place as the user sees it, against what the modem told.
+enum class Fact { kSimTypeAfterPukUnlock, kDiagnosticsAcrossReplug };
+
+struct FactCase {
+  const char *name;
+  const char *scenario;
+  Fact fact;
+  // What the place shows, one "row: value" a line.
+  const char *shown;
+};
+
+const FactCase kFactCases[] = {
+    // The card's kind left the status bar once its PUK was taken, when the Security page's PUK
+    // sheet had been cancelled before (that sheet's Cancel sets the card aside).
+    {"SimTypeAfterPukUnlock", "sim-puk", Fact::kSimTypeAfterPukUnlock, "SIM type: 3G"},
+    // Diagnostics left open across an unplug and a plug showed blank firmware and hardware rows
+    // until Refresh.
+    {"DiagnosticsAcrossReplug", "sim-ready", Fact::kDiagnosticsAcrossReplug,
+     "Firmware version: 11.001.01.00.00\nHardware version: CH1SIMA\nIMEI number: 350000000000001"},
+};
+
+void PrintTo(const FactCase &c, std::ostream *out) {
+  *out << c.name;
+}
+
+class DeviceFactsFollowTheModem : public ModemWindow, public ::testing::WithParamInterface<FactCase> {
+protected:
+  void bringAbout(Fact fact) {
+    switch (fact) {
+    case Fact::kSimTypeAfterPukUnlock: {
+      PukSheet *sheet = init()->pukSheet();
+      ASSERT_TRUE(testsupport::waitUntil([&] { return sheet->isVisible(); }));
+      QTest::keyClick(sheet->pukCode, Qt::Key_Escape);
+      ASSERT_TRUE(quiet());
+      // The Security page asks for the PUK as it does after the last wrong PIN; cancelled too.
+      ASSERT_NE(g_SettingController, nullptr);
+      g_SettingController->CheckoutPuk(nullptr);
+      CodeSheet *settingsSheet = g_SettingController->pukSheet();
+      ASSERT_TRUE(testsupport::waitUntil([&] { return settingsSheet->isVisible(); }));
+      QTest::keyClick(settingsSheet->field(0), Qt::Key_Escape);
+      ASSERT_TRUE(testsupport::waitUntil([&] { return !settingsSheet->isVisible(); }));
+      ASSERT_TRUE(quiet());
+      // The menu's Unlock PIN, then the PUK and a new PIN.
+      ASSERT_TRUE(init()->labelPINUnlock_ && init()->labelPINUnlock_->isEnabled());
+      init()->labelPINUnlock_->trigger();
+      ASSERT_TRUE(testsupport::waitUntil([&] { return sheet->isVisible(); }));
+      QTest::keyClicks(sheet->pukCode, QStringLiteral("12345678"));
+      QTest::keyClicks(sheet->newPinCode, QStringLiteral("4321"));
+      QTest::keyClicks(sheet->repNewPinCode, QStringLiteral("4321"));
+      QTest::keyClick(sheet->repNewPinCode, Qt::Key_Return);
+      ASSERT_TRUE(testsupport::waitUntil([&] { return connectEnabled(); }));
+      break;
+    }
+    case Fact::kDiagnosticsAcrossReplug:
+      ASSERT_TRUE(testsupport::waitUntil([&] { return connectEnabled(); }));
+      init()->showDiagInfo();
+      ASSERT_TRUE(testsupport::waitUntil([&] { return init()->diagWindow()->isVisible(); }));
+      ASSERT_TRUE(quiet());
+      backend->control(QStringLiteral("Unplug"));
+      ASSERT_TRUE(settle());
+      backend->control(QStringLiteral("Plug"));
+      ASSERT_TRUE(testsupport::waitUntil([&] { return connectEnabled(); }));
+      break;
+    }
+  }
+  QString shown(Fact fact) const {
+    switch (fact) {
+    case Fact::kSimTypeAfterPukUnlock: {
+      const QLabel *type = init()->statusView->simTypeField;
+      return QStringLiteral("SIM type: ") + (type->isVisibleTo(parts.window) ? type->text() : QString());
+    }
+    case Fact::kDiagnosticsAcrossReplug: {
+      QStringList rows;
+      for (const char *row : {"Firmware version:", "Hardware version:", "IMEI number:"})
+        rows << QLatin1String(row) + u' ' + init()->diagValue(QLatin1String(row));
+      return rows.join(u'\n');
+    }
+    }
+    return {};
+  }
+};
+
+TEST_P(DeviceFactsFollowTheModem, ThePlaceShowsWhatTheModemTold) {
+  const FactCase &c = GetParam();
+  if (!Word_Globe_Init(tokensOf("English")) || !launchSkinned(QLatin1String(c.scenario)))
+    GTEST_SKIP() << "no session bus";
+  parts.window->resize(QSize(1366, 740));
+  ASSERT_NO_FATAL_FAILURE(bringAbout(c.fact));
+  const QString wanted = QString::fromUtf8(c.shown);
+  testsupport::waitUntil([&] { return quiet() && shown(c.fact) == wanted; });
+  ASSERT_TRUE(quiet());
+  EXPECT_EQ(shown(c.fact).toStdString(), wanted.toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DeviceFactsFollowTheModem, ::testing::ValuesIn(kFactCases),
+                         [](const ::testing::TestParamInfo<FactCase> &info) { return std::string(info.param.name); });
 
 } // namespace
