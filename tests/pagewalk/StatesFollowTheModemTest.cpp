@@ -7,6 +7,7 @@
 #include "DrawnChecks.h"
 #include "InitController.h"
 #include "InitStatusView.h"
+#include "PBPage.h"
 #include "PinSheets.h"
 #include "RecordLimitWindows.h"
 #include "SMSController.h"
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QTextBrowser>
 
@@ -211,14 +213,16 @@ struct DeviceCase {
   bool lockBox;        // the Security page's "Device lock" can be clicked
   bool changeLockCode; // "Change Lock Code" can be clicked
   const char *toolkit; // what the toolkit page says in place of a menu
+  bool groupCommands;  // the Contacts page's Delete Group and Rename for the group chosen
 };
 
 const DeviceCase kDeviceCases[] = {
-    {"Plugged", Action::kNothing, true, false, "STK_NoMenu"},
+    {"Plugged", Action::kNothing, true, false, "STK_NoMenu", true},
     // Gone, the lock cannot be switched (it answered "Invalid password!") and no card offers a
-    // menu (it said the card offers none).
-    {"Unplugged", Action::kUnplug, false, false, "No device is connected. Plug in your modem."},
-    {"PluggedBack", Action::kPlug, true, false, "STK_NoMenu"},
+    // menu (it said the card offers none). The PC's groups are the computer's: the group
+    // chosen keeps its commands (they stayed grey until it was clicked again).
+    {"Unplugged", Action::kUnplug, false, false, "No device is connected. Plug in your modem.", true},
+    {"PluggedBack", Action::kPlug, true, false, "STK_NoMenu", true},
 };
 
 class DeviceControlsFollowTheModem : public ModemWindow {};
@@ -235,6 +239,19 @@ TEST_F(DeviceControlsFollowTheModem, TheDevicePagesFollowIt) {
   QCheckBox *lockBox = g_SettingController->btnCheckDeviceUnlockCodeEnable;
   QPushButton *change = g_SettingController->btnModifyDeviceUnlockCode;
   ASSERT_TRUE(lockBox && change);
+  // A group of the PC's contacts chosen by a click, as the user does before deleting it.
+  ASSERT_TRUE(
+      StartKnobs::apply(QStringLiteral("Phonebook"), QString(), parts.mainController, parts.controllers).isEmpty());
+  auto *contacts = parts.window->findChild<PBPage *>();
+  ASSERT_NE(contacts, nullptr);
+  ASSERT_TRUE(testsupport::waitUntil(
+      [&] { return contacts->groupTable->isVisible() && contacts->groupTable->rowCount() > 0; }));
+  const QRect group = contacts->groupTable->visualItemRect(contacts->groupTable->item(0, 0));
+  QTest::mouseClick(contacts->groupTable->viewport(), Qt::LeftButton, {}, group.center());
+  ASSERT_TRUE(testsupport::waitUntil([&] { return contacts->btnDeleteGroup->isEnabled(); }));
+  const auto groupCommands = [&] {
+    return contacts->btnDeleteGroup->isEnabled() && contacts->btnEditGroup->isEnabled();
+  };
   const auto toolkitText = [&] {
     auto *label = parts.window->findChild<QLabel *>(QStringLiteral("STKBundleNoMenu"));
     return label && !label->isHidden() ? label->text() : QStringLiteral("(no label)");
@@ -244,12 +261,13 @@ TEST_F(DeviceControlsFollowTheModem, TheDevicePagesFollowIt) {
     ASSERT_NO_FATAL_FAILURE(act(c.action));
     const auto shown = [&] {
       return lockBox->isEnabled() == c.lockBox && change->isEnabled() == c.changeLockCode &&
-             toolkitText() == worded(c.toolkit);
+             toolkitText() == worded(c.toolkit) && groupCommands() == c.groupCommands;
     };
     testsupport::waitUntil([&] { return quiet() && shown(); });
     EXPECT_EQ(lockBox->isEnabled(), c.lockBox);
     EXPECT_EQ(change->isEnabled(), c.changeLockCode);
     EXPECT_EQ(toolkitText().toStdString(), worded(c.toolkit).toStdString());
+    EXPECT_EQ(groupCommands(), c.groupCommands);
   }
 }
 
