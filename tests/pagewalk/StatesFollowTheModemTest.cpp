@@ -17,7 +17,9 @@
 #include "StartKnobs.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -463,5 +465,73 @@ TEST_P(DeviceFactsFollowTheModem, ThePlaceShowsWhatTheModemTold) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, DeviceFactsFollowTheModem, ::testing::ValuesIn(kFactCases),
                          [](const ::testing::TestParamInfo<FactCase> &info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// The toolbar's "»" shows a focus frame only for a focus the user moved there with the keyboard:
+// each case moves the focus one way at 800x547, where "»" holds the buttons that do not fit, and
+// looks at the frame drawn.
+enum class FocusBy { kUnplugGreysConnect, kTabKey };
+
+struct FocusCase {
+  const char *name;
+  FocusBy by;
+  bool frame; // a focus frame is drawn around "»"
+};
+
+const FocusCase kFocusCases[] = {
+    // Connect held the focus; greyed by the unplug, it passed the focus on to "»", framed.
+    {"UnplugGreysConnect", FocusBy::kUnplugGreysConnect, false},
+    {"TabKey", FocusBy::kTabKey, true},
+};
+
+void PrintTo(const FocusCase &c, std::ostream *out) {
+  *out << c.name;
+}
+
+class ToolbarMoreFocus : public ModemWindow, public ::testing::WithParamInterface<FocusCase> {
+protected:
+  // Whether the button's edge is drawn in the highlight colour.
+  static bool framed(QWidget *button) {
+    const QImage image = button->grab().toImage();
+    const QColor highlight = button->palette().color(QPalette::Highlight);
+    return image.pixelColor(1, image.height() / 2) == highlight;
+  }
+};
+
+TEST_P(ToolbarMoreFocus, AFrameOnlyForTheKeyboard) {
+  const FocusCase &c = GetParam();
+  if (!Word_Globe_Init(tokensOf("English")) || !launchSkinned())
+    GTEST_SKIP() << "no session bus";
+  parts.window->resize(QSize(800, 547));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return connectEnabled(); }));
+  ASSERT_TRUE(quiet());
+  auto *more = parts.window->findChild<QWidget *>(QStringLiteral("btnToolbarMore"));
+  ASSERT_TRUE(more && more->isVisible());
+  parts.window->activateWindow();
+  auto *connect = parts.window->findChild<QPushButton *>(QStringLiteral("btnDialConnect"));
+  ASSERT_NE(connect, nullptr);
+  // Connect chosen by a click's focus.
+  connect->setFocus(Qt::MouseFocusReason);
+  ASSERT_TRUE(connect->hasFocus());
+  switch (c.by) {
+  case FocusBy::kUnplugGreysConnect:
+    backend->control(QStringLiteral("Unplug"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return quiet() && !connectEnabled(); }));
+    break;
+  case FocusBy::kTabKey:
+    // Tab by Tab along the window's chain, as a keyboard user goes.
+    for (int i = 0; i < 200 && !more->hasFocus(); ++i)
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    break;
+  }
+  ASSERT_TRUE(more->hasFocus()) << "the case brings the focus to it";
+  EXPECT_EQ(framed(more), c.frame);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ToolbarMoreFocus, ::testing::ValuesIn(kFocusCases),
+                         [](const ::testing::TestParamInfo<FocusCase> &info) { return std::string(info.param.name); });
 
 } // namespace
