@@ -1,6 +1,7 @@
 // The three window models (complete, simple, minimized): which one shows, how the user moves
 // between them, what is remembered, and the device's low-power state while the window is down.
 #include "MainController.h"
+#include "WindowManners.h"
 
 #include "ButtonMatrix.h"
 #include "CallsNeighbour.h"
@@ -198,7 +199,9 @@ void MainController::centreAndShow(QWidget *window) {
     if (const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen()) {
       QRect frame = window->frameGeometry();
       frame.moveCenter(screen->availableGeometry().center());
-      window->move(frame.topLeft());
+      // A window larger than the screen's room (a 2x scale on a 1920x1080 screen leaves
+      // 960x540) keeps its top-left inside it: centred, its title bar went above the screen.
+      window->move(WindowManners::keptInside(frame, screen->availableGeometry()).topLeft());
     }
   if (window->isMinimized())
     window->showNormal();
