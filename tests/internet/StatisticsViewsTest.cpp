@@ -237,8 +237,10 @@ TEST_F(StatisticsGraph, TheAxisFiguresStandClearOfTheFrame) {
       if (y < image.height() && ink(frameX, y)) {
         start = start < 0 ? y : start;
       } else if (start >= 0) {
-        if (y - 1 - start > bottom - top)
-          top = start, bottom = y - 1;
+        if (y - 1 - start > bottom - top) {
+          top = start;
+          bottom = y - 1;
+        }
         start = -1;
       }
     }

@@ -13,6 +13,7 @@
 #include "WordGlobe.h"
 
 #include <QAbstractButton>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
 

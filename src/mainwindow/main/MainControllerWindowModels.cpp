@@ -1,7 +1,6 @@
 // The three window models (complete, simple, minimized): which one shows, how the user moves
 // between them, what is remembered, and the device's low-power state while the window is down.
 #include "MainController.h"
-#include "WindowManners.h"
 
 #include "ButtonMatrix.h"
 #include "CallsNeighbour.h"
@@ -12,6 +11,7 @@
 #include "Neighbourhood.h"
 #include "SimpleMainWindow.h"
 #include "StatusBarView.h"
+#include "WindowManners.h"
 #include "WordGlobe.h"
 
 #include <QAbstractButton>
