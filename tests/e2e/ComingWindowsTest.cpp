@@ -158,7 +158,8 @@ protected:
     app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     app.start(program());
     QString editor;
-    if (!testsupport::waitUntil([&] { return !(editor = shownWindows("^New Message$").value(0)).isEmpty(); }))
+    if (!testsupport::waitUntil([&] { return !(editor = shownWindows("^New Message$").value(0)).isEmpty(); },
+                                e2edesktop::kWindowCeilingMs))
       return {};
     if (!testsupport::waitUntil([&] {
           return simulator("DeliverSms", {"+15550101", "before the letters", -1}).arguments().value(0).toInt() > 0;
@@ -439,7 +440,8 @@ TEST_F(ComingWindowsTest, TheRuvozWindowStillDrawsWhileAWaitingCallsTipIsUp) {
   app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   app.start(program());
   QString main;
-  ASSERT_TRUE(testsupport::waitUntil([&] { return !(main = mainWindow()).isEmpty() && viewable(main); }, 30000));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !(main = mainWindow()).isEmpty() && viewable(main); },
+                                     e2edesktop::kWindowCeilingMs));
   const QString shot = home.filePath("main.png");
   const auto picture = [&] {
     QFile::remove(shot);

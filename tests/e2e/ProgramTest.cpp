@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -41,7 +42,7 @@ TEST_F(ProgramTest, ScreenshotShowsTheLinkAndTheProgramEndsWithItsBackend) {
   prepare(p);
   const QString shot = home.filePath("link.png");
   p.start(program(), {"--screenshot", shot});
-  ASSERT_TRUE(p.waitForFinished(20000));
+  ASSERT_TRUE(p.waitForFinished(testsupport::kProgramRunCeilingMs));
   EXPECT_EQ(p.exitCode(), 0);
   QImage img(shot);
   ASSERT_FALSE(img.isNull());
@@ -49,6 +50,66 @@ TEST_F(ProgramTest, ScreenshotShowsTheLinkAndTheProgramEndsWithItsBackend) {
   QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
   EXPECT_TRUE(testsupport::waitUntil([&] { return !bus->isServiceRegistered(be).value(); }))
       << "the backend must not outlive the program";
+}
+
+// A program killed while its backend is still coming up (before the backend has seen the
+// program's name, so it never learns that it left) takes that backend with it: the stand-in
+// backend here never comes up at all, and would otherwise hold its streams open for good.
+TEST_F(ProgramTest, AKilledProgramTakesItsBackendWithIt) {
+  // The built bundle with one change: the backend it starts is a stand-in that notes its pid.
+  const QString bundle = home.filePath("bundle");
+  const QDir built(testsupport::buildBundlePath());
+  ASSERT_TRUE(QDir().mkpath(bundle + "/Resources"));
+  for (const QString &entry : built.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+    if (entry != "Resources") {
+      ASSERT_TRUE(QFile::link(built.filePath(entry), bundle + "/" + entry));
+    }
+  }
+  const QDir resources(built.filePath("Resources"));
+  for (const QString &entry : resources.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+    if (entry != "qUIInfo") {
+      ASSERT_TRUE(QFile::link(resources.filePath(entry), bundle + "/Resources/" + entry));
+    }
+  }
+  const QString pidFile = home.filePath("backend.pid");
+  const QString standIn = home.filePath("backend.sh");
+  {
+    QFile script(standIn);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(
+        QStringLiteral("#!/bin/sh\necho $$ > '%1.part' && mv '%1.part' '%1'\nexec sleep 600\n").arg(pidFile).toUtf8());
+  }
+  ASSERT_TRUE(QFile::setPermissions(standIn, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+  testsupport::writePlist(bundle + "/Resources/qUIInfo", {{"UseConfigPath", true}, {"PathOfServer", standIn}});
+
+  QProcess p;
+  prepare(p);
+  QProcessEnvironment env = p.processEnvironment();
+  env.insert("QEL_BUNDLE_DIR", bundle);
+  p.setProcessEnvironment(env);
+  p.start(program());
+  ASSERT_TRUE(p.waitForStarted(testsupport::kBusyCeilingMs));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return p.state() != QProcess::Running || QFile::exists(pidFile); }));
+  ASSERT_EQ(p.state(), QProcess::Running);
+  QFile noted(pidFile);
+  ASSERT_TRUE(noted.open(QIODevice::ReadOnly));
+  const pid_t backend = pid_t(noted.readAll().trimmed().toLongLong());
+  ASSERT_GT(backend, 1);
+  p.kill();
+  ASSERT_TRUE(p.waitForFinished(testsupport::kBusyCeilingMs));
+  // Orphaned, it may stay a zombie until the system's first process reaps it: that has ended too.
+  const auto gone = [backend] {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(backend));
+    if (!stat.open(QIODevice::ReadOnly))
+      return true;
+    const QByteArray line = stat.readAll();
+    const qsizetype afterName = line.lastIndexOf(')');
+    return afterName < 0 || line.mid(afterName + 2, 1) == "Z";
+  };
+  const bool ended = testsupport::waitUntil(gone);
+  if (!ended)
+    ::kill(backend, SIGKILL);
+  EXPECT_TRUE(ended) << "the backend outlived the killed program";
 }
 
 TEST_F(ProgramTest, SecondInstanceExitsAtOnceAndSigtermEndsTheFirst) {
@@ -61,7 +122,7 @@ TEST_F(ProgramTest, SecondInstanceExitsAtOnceAndSigtermEndsTheFirst) {
   QProcess second;
   prepare(second);
   second.start(program());
-  ASSERT_TRUE(second.waitForFinished(5000));
+  ASSERT_TRUE(second.waitForFinished(testsupport::kBusyCeilingMs));
   EXPECT_EQ(second.exitCode(), 0);
   EXPECT_EQ(first.state(), QProcess::Running);
   // The second launch asked the running program to show its window again.
@@ -70,7 +131,7 @@ TEST_F(ProgramTest, SecondInstanceExitsAtOnceAndSigtermEndsTheFirst) {
   EXPECT_EQ(QDBusConnection::sessionBus().call(reopen, QDBus::Block, 3000).type(), QDBusMessage::ReplyMessage);
 
   first.terminate();
-  ASSERT_TRUE(first.waitForFinished(10000));
+  ASSERT_TRUE(first.waitForFinished(testsupport::kBusyCeilingMs));
   EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(first.exitCode(), 0);
   EXPECT_TRUE(testsupport::waitUntil([&] { return !bus->isServiceRegistered(be).value(); }));
@@ -92,7 +153,7 @@ TEST_F(ProgramTest, AStartKeepsItsNotesInTheLogAndOffTheTerminal) {
   QDir().mkpath(home.filePath("ModemList"));
   p.setProcessEnvironment(env);
   p.start(program(), {"--screenshot", home.filePath("shot.png")});
-  ASSERT_TRUE(p.waitForFinished(20000));
+  ASSERT_TRUE(p.waitForFinished(testsupport::kProgramRunCeilingMs));
   EXPECT_EQ(p.exitCode(), 0);
   const QString terminal = QString::fromLocal8Bit(p.readAllStandardError());
   for (const char *note : {"Missing handler", "not loaded", "TCard", "setDialParams", "WordGlobe", "QELMsgCenter"}) {
@@ -131,11 +192,12 @@ TEST_F(ProgramTest, ALaunchWhileWaitingForTheDeviceOpensTheWindow) {
   prepare(launch);
   launch.setProcessEnvironment(env);
   launch.start(program());
-  ASSERT_TRUE(launch.waitForFinished(10000));
+  ASSERT_TRUE(launch.waitForFinished(testsupport::kBusyCeilingMs));
   EXPECT_EQ(launch.exitCode(), 0) << "the launch handed over to the running program";
 
   // The window comes up in the waiting program: its ready line needs the window shown.
-  ASSERT_TRUE(waiting.waitForFinished(60000)) << "the launch left the user without a window";
+  ASSERT_TRUE(waiting.waitForFinished(testsupport::kProgramRunCeilingMs))
+      << "the launch left the user without a window";
   EXPECT_EQ(waiting.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(waiting.exitCode(), 0);
   EXPECT_TRUE(waiting.readAllStandardOutput().startsWith("ready ")) << "no ready line";
@@ -180,7 +242,7 @@ TEST_F(ProgramTest, EndingWithAQuestionOpenExitsCleanly) {
       } else {
         p.start(program(), {"--screenshot", own.filePath("shot.png")});
       }
-      ASSERT_TRUE(p.waitForFinished(20000));
+      ASSERT_TRUE(p.waitForFinished(testsupport::kProgramRunCeilingMs));
       EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
       EXPECT_EQ(p.exitCode(), 0);
       // The settings stay readable for the next start, without this run's runtime entries.
@@ -230,7 +292,7 @@ TEST_F(ProgramTest, EveryOrderlyEndingRemovesTheRuntimeEntries) {
     } else {
       p.start(program());
     }
-    ASSERT_TRUE(p.waitForFinished(20000));
+    ASSERT_TRUE(p.waitForFinished(testsupport::kProgramRunCeilingMs));
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 0);
     QVariantMap settings;
@@ -260,7 +322,7 @@ TEST_F(ProgramTest, TheMiniWindowsStripIsDrawnWithItsButtons) {
   p.setProcessEnvironment(env);
   const QString shot = own.filePath("mini.png");
   p.start(program(), {"--screenshot", shot});
-  ASSERT_TRUE(p.waitForFinished(30000));
+  ASSERT_TRUE(p.waitForFinished(testsupport::kProgramRunCeilingMs));
   EXPECT_EQ(p.exitCode(), 0);
   const QImage image = QImage(shot).convertToFormat(QImage::Format_RGB32);
   ASSERT_FALSE(image.isNull());
@@ -346,7 +408,7 @@ TEST_F(ProgramTest, ASigtermDuringACallLeavesTheCallInTheLog) {
   const QString log = modemList + "/callRecordData.plist";
   EXPECT_FALSE(QFileInfo::exists(log));
   p.terminate();
-  ASSERT_TRUE(p.waitForFinished(20000));
+  ASSERT_TRUE(p.waitForFinished(testsupport::kProgramRunCeilingMs));
   EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(p.exitCode(), 0);
   QVariant root;
@@ -390,7 +452,7 @@ TEST_F(ProgramTest, UnderUmaskZeroEveryWrittenFileIsPrivate) {
   p.setProcessEnvironment(env);
   p.setChildProcessModifier([] { ::umask(0); });
   p.start(program(), {"--screenshot", home.filePath("shot.png")});
-  ASSERT_TRUE(p.waitForFinished(20000));
+  ASSERT_TRUE(p.waitForFinished(testsupport::kProgramRunCeilingMs));
   EXPECT_EQ(p.exitCode(), 0);
   struct stat settings {};
   ASSERT_EQ(::stat(QFile::encodeName(dialogSettings).constData(), &settings), 0);
@@ -425,7 +487,7 @@ TEST_F(ProgramTest, UnderUmaskZeroAFilePanelsSettingsAndTheirFolderArePrivate) {
   p.setProcessEnvironment(env);
   p.setChildProcessModifier([] { ::umask(0); });
   p.start(program(), {"--screenshot", home.filePath("panel.png")});
-  ASSERT_TRUE(p.waitForFinished(20000));
+  ASSERT_TRUE(p.waitForFinished(testsupport::kProgramRunCeilingMs));
   EXPECT_EQ(p.exitCode(), 0);
   const QString file = config + "/QtProject.conf";
   QFile settings(file);
@@ -457,7 +519,7 @@ TEST_F(ProgramTest, RunKnobsReachTheBackendAndUnknownNamesAreReportedWithoutStop
   QFile environ(QStringLiteral("/proc/%1/environ").arg(bus->servicePid(be).value()));
   ASSERT_TRUE(environ.open(QIODevice::ReadOnly));
   EXPECT_TRUE(environ.readAll().split('\0').contains("QEL_MODEMLIST_DIR=" + QDir::cleanPath(modemList).toLocal8Bit()));
-  ASSERT_TRUE(p.waitForFinished(20000));
+  ASSERT_TRUE(p.waitForFinished(testsupport::kProgramRunCeilingMs));
   EXPECT_EQ(p.exitCode(), 0);
   const QByteArray err = p.readAllStandardError();
   EXPECT_TRUE(err.contains("no tab \"NoSuchTab\"")) << err.constData();
@@ -514,7 +576,7 @@ TEST_F(ProgramTest, DisguisedDeepFilesAreSetAsideAndTheProgramStarts) {
     for (const QString &name : keptUntilWritten)
       EXPECT_TRUE(holds(name) || setAside(name)) << name.toStdString();
     p.terminate();
-    ASSERT_TRUE(p.waitForFinished(20000));
+    ASSERT_TRUE(p.waitForFinished(testsupport::kProgramRunCeilingMs));
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 0);
     // The next start finds readable settings.

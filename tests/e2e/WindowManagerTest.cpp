@@ -56,10 +56,7 @@ QStringList searchWindows(const QString &display, const QStringList &args) {
   }
 }
 
-// The program's window after its start: beside a full suite on a busy machine (load 80 on 8 cores)
-// a start with the web engine took longer than the usual ceiling. A wait that holds ends as soon
-// as it does.
-constexpr int kWindowCeilingMs = 3 * testsupport::kBusyCeilingMs;
+using e2edesktop::kWindowCeilingMs;
 
 class WindowManagerTest : public ProgramRun {
 protected:
@@ -144,7 +141,7 @@ protected:
     QProcess second;
     prepare(second);
     second.start(program());
-    ASSERT_TRUE(second.waitForFinished(15000));
+    ASSERT_TRUE(second.waitForFinished(testsupport::kBusyCeilingMs));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
   }
@@ -265,7 +262,7 @@ TEST_F(WindowManagerTest, ASecondLaunchBringsTheMinimisedWindowBackWhereItWas) {
     QProcess second;
     prepare(second);
     second.start(program());
-    ASSERT_TRUE(second.waitForFinished(15000));
+    ASSERT_TRUE(second.waitForFinished(testsupport::kBusyCeilingMs));
     EXPECT_EQ(second.exitCode(), 0);
     ASSERT_TRUE(testsupport::waitUntil([&] { return viewable(id); })) << "the window did not come back";
   };
@@ -355,7 +352,7 @@ TEST_F(WindowManagerTest, ARestoreThroughTheWindowManagerIsWhatTheNextStartShows
   EXPECT_TRUE(testsupport::waitUntil([&] { return storedWindowModel() == 0; })) << storedWindowModel();
   // Quit as the user does.
   typeInto(id, "ctrl+q");
-  ASSERT_TRUE(first.waitForFinished(20000));
+  ASSERT_TRUE(first.waitForFinished(testsupport::kProgramRunCeilingMs));
   EXPECT_EQ(first.exitCode(), 0);
   EXPECT_EQ(storedWindowModel(), 0);
 

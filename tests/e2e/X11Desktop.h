@@ -13,6 +13,11 @@
 
 namespace e2edesktop {
 
+// The program's first window after its start: beside a full suite on a busy machine (load 80 on
+// 8 cores) a start with the web engine took longer than the usual ceiling. A wait that holds ends
+// as soon as it does.
+inline constexpr int kWindowCeilingMs = 3 * testsupport::kBusyCeilingMs;
+
 // One X tool run to its end: whether it ended well, its output, and whether it met an X error.
 struct ToolRun {
   bool ok = false;

@@ -13,6 +13,9 @@ namespace testsupport {
 // what a sanitizer build needs beside twice its cores' work in busy loops; a wait that holds ends
 // as soon as it does, so only a failure costs the whole ceiling.
 inline constexpr int kBusyCeilingMs = 30000;
+// A whole run of the real program, from its start through its quit, beside the same busy loops:
+// at a load of 50 on eight cores one start alone took over 20 s.
+inline constexpr int kProgramRunCeilingMs = 4 * kBusyCeilingMs;
 
 // The sanitizer build walks the long-list roads with smaller lists, within a test's time.
 #if defined(__SANITIZE_ADDRESS__)

@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <csignal>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -75,6 +76,15 @@ bool QELMsgCenter::launchServer() {
   // ... and drive the modem this user or this installation chose.
   BackendModem::applyTo(env, Bundle::mainBundle());
   process->setProcessEnvironment(env);
+  // A program that is killed never gets to end its backend, which would linger with the modem and
+  // with this run's output streams open (keeping whoever reads them waiting). The kernel ends it
+  // instead; it is started from the main thread, which lives as long as the program.
+  const pid_t program = ::getpid();
+  process->setChildProcessModifier([program] {
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != program)
+      ::_exit(1);
+  });
   process->start();
   if (!process->waitForStarted(5000)) {
     qWarning() << "QELMsgCenter: cannot start" << path << process->errorString();
