@@ -840,6 +840,14 @@ void DialRecordController::showLimitSummary() {
 void DialRecordController::wordLimitChoice(LimitChoice &choice) {
   choice.setWording(word(QStringLiteral("Data-Volume Limit:")), word(QStringLiteral("Time-Volume Limit:")),
                     word(QStringLiteral("MB")), word(QStringLiteral("Hours")));
+  // The figures on screen, typed or loaded, take the new language's decimal mark ("1.5" is "1,5"
+  // in German); either mark reads as the same figure, so nothing the user typed is lost.
+  const QString mark = WordGlobe::locale().decimalPoint();
+  for (QLineEdit *field : {choice.data.field, choice.time.field}) {
+    const QString text = field ? QString(field->text()).replace(u'.', mark).replace(u',', mark) : QString();
+    if (field && text != field->text())
+      field->setText(text);
+  }
 }
 
 namespace {
@@ -879,10 +887,6 @@ void DialRecordController::initRecordSettingNib() {
   w->recordSettingApplyBtn->setText(word(QStringLiteral("Apply")));
   w->recordSettingCancelBtn->setText(word(QStringLiteral("Cancel")));
   w->recordSettingBackBtn->setText(word(QStringLiteral("Go Back")));
-  // The hours on screen take the new language's decimal mark.
-  const QString mark = WordGlobe::locale().decimalPoint();
-  QString hours = w->limit.time.field->text();
-  w->limit.time.field->setText(hours.replace(u'.', mark).replace(u',', mark));
   auto setting = [](const char *key) {
     return WordingOperation::getDisplayWordingValueByWordingKey(QString::fromLatin1(key));
   };

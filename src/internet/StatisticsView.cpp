@@ -172,7 +172,18 @@ void statisticsView::paintEvent(QPaintEvent *) {
   auto at = [H](qreal x, qreal y) { return QPointF(x, H - y); };
 
   painter.fillRect(rect(), backgroundColor_);
-  rectWidth = float(W) - float(relativeX) - 10;
+  // The axis' figures stand right-aligned a few pixels left of the frame; a frame moves right
+  // as far as its widest figure needs ("7020.0" is wider than the skin's room for "12.0").
+  QFont labelFont(textFont_);
+  labelFont.setPixelSize(10);
+  const QFontMetricsF labelMetrics(labelFont);
+  const QStringList labels = axisLabels();
+  constexpr qreal kLabelGap = 4;
+  qreal widestLabel = 0;
+  for (const QString &label : labels)
+    widestLabel = std::max(widestLabel, labelMetrics.horizontalAdvance(label));
+  const int frameX = std::max(relativeX, int(std::ceil(widestLabel + kLabelGap + 2)));
+  rectWidth = float(W) - float(frameX) - 10;
   rectHight = float(H) - float(relativeY) - 10;
   // Vertices follow the view's present size.
   const int pos = std::min(currentRulerPos_, kRulerCount - 1);
@@ -183,7 +194,7 @@ void statisticsView::paintEvent(QPaintEvent *) {
     const float perUnit = s > 0 ? rectHight / s : 0;
     int k = 0;
     for (int i = pointCount_ - 1; i >= 0; --i, ++k) {
-      const float x = float(relativeX) + 5 + rectWidth - addx * float(pointCount_) + float(k) * addx;
+      const float x = float(frameX) + 5 + rectWidth - addx * float(pointCount_) + float(k) * addx;
       upSpeedPoint[size_t(i)] = QPointF(x, relativeY + perUnit * upSpeed[size_t(i)]);
       downSpeedPoint[size_t(i)] = QPointF(x, relativeY + perUnit * downSpeed[size_t(i)]);
     }
@@ -210,26 +221,23 @@ void statisticsView::paintEvent(QPaintEvent *) {
   QPen pen(coordinateColor_);
   pen.setWidth(0);
   painter.setPen(pen);
-  painter.drawRect(QRectF(at(relativeX, relativeY + rectHight), QSizeF(rectWidth, rectHight)));
+  painter.drawRect(QRectF(at(frameX, relativeY + rectHight), QSizeF(rectWidth, rectHight)));
 
   // Grid and labels.
   const qreal g = rectHight / 12.0;
-  QFont labelFont(textFont_);
-  labelFont.setPixelSize(10);
   painter.setFont(labelFont);
-  const QFontMetricsF labelMetrics(labelFont);
-  const QStringList labels = axisLabels();
   // As many labels as fit beside each other: every second, third... line in a short graph.
   const int stride = g > 0 ? std::max(1, int(std::ceil((labelMetrics.height() + 2) / g))) : 13;
   for (int j = 0; j <= 12; j += stride)
-    drawTextAt(labels[j], relativeX - 30, relativeY - 5 + j * g, labelMetrics);
+    drawTextAt(labels[j], frameX - kLabelGap - labelMetrics.horizontalAdvance(labels[j]), relativeY - 5 + j * g,
+               labelMetrics);
   QPen dash(coordinateColor_);
   dash.setWidth(0);
   dash.setDashPattern({dashArray[0], dashArray[1]});
   dash.setDashOffset(6.0);
   painter.setPen(dash);
   for (int j = 1; j <= 11; ++j)
-    painter.drawLine(at(relativeX, relativeY + j * g), at(relativeX + rectWidth, relativeY + j * g));
+    painter.drawLine(at(frameX, relativeY + j * g), at(frameX + rectWidth, relativeY + j * g));
 
   // Lines: the newest pointCount_ - 1 samples (the oldest vertex lies left of the frame).
   if (pointCount_ < 2)

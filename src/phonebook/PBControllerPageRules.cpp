@@ -494,7 +494,10 @@ void PBController::selectStore(int store) {
   selectedRows_.clear();
   SetPopMenuItem(false, false, false);
   SetMutexButton(false, false, false);
-  buttonControl(true, false, false, pc, false, false);
+  // The PC's chosen group stays chosen (its row stays selected): its commands stay open, also
+  // when the store is shown afresh after a device came or went.
+  const bool groupChosen = pc && m_CurGroupIndex >= 0 && m_CurGroupIndex < sumOfGroupInPC();
+  buttonControl(true, groupChosen, false, pc, false, false);
   page().reloadColumns();
   // The default group's name is shown in the new language's words.
   if (pc)

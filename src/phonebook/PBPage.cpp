@@ -234,6 +234,12 @@ PBPage::PBPage(PBController *controller, QWidget *parent, PBSource *source)
     if (controller_ && !reloading_ && row >= 0)
       controller_->groupSelectionChanged(row);
   });
+  // A click on the group already chosen (a reload chose it, no click did) gives it its commands
+  // as a click on another group does.
+  connect(groupTable, &QTableWidget::cellClicked, this, [this](int row) {
+    if (controller_ && !reloading_ && row >= 0 && !controller_->controls().deleteGroup)
+      controller_->groupSelectionChanged(row);
+  });
   connect(groupTable, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
     if (!controller_ || reloading_)
       return;

@@ -298,6 +298,8 @@ public:
   void closeSpecialSMSWnd();
   void specialNewSMSWndClose();
   void SmsReportArrivedwithResult(int result, const QString &number, const QString &time);
+  // The delivery report note's sentence, in the current language.
+  void wordReport(int result, const QString &number, const QString &time);
   void SMSReportOK();
   void newSMSArriveMsgOK();
   void smsSimMaxWarningOK();

@@ -172,6 +172,13 @@ void SMSController::wordArrivalWindows() {
     put(w.window->otherBtn, w.other, &QPushButton::setText);
     put(w.window->check, w.check, &QCheckBox::setText);
   }
+  // The report the note holds is the newest kept (an OK shows the one before it); its sentence
+  // is worded again, so a note open across a language switch reads in the new language.
+  if (arrival_.Win_SMSReport && !arrival_.DeliveryReportList.isEmpty()) {
+    const QVariantMap shown = arrival_.DeliveryReportList.last().toMap();
+    wordReport(shown.value(QStringLiteral("RESULT")).toInt(), shown.value(QStringLiteral("PHONE")).toString(),
+               shown.value(QStringLiteral("TIME")).toString());
+  }
 }
 
 void SMSController::stopNewSMSSound() {
@@ -384,6 +391,12 @@ void SMSController::specialNewSMSWndClose() {
 // ---- the delivery-report window ----
 
 void SMSController::SmsReportArrivedwithResult(int result, const QString &number, const QString &time) {
+  wordReport(result, number, time);
+  if (!config(&ConfigService::isNotShowSMSReportWndWhenHasReportBox))
+    reportWindow()->orderFront();
+}
+
+void SMSController::wordReport(int result, const QString &number, const QString &time) {
   SmsNoteWindow *w = reportWindow();
   const QString shownTime = config(&ConfigService::isNotShowSMSReportArrivingTime) ? QString() : time;
   QString name = specialNameOf(number);
@@ -397,8 +410,6 @@ void SMSController::SmsReportArrivedwithResult(int result, const QString &number
                                   : "Fail to send message(s) to:%@ ";
   const QString format = word(key) + QStringLiteral("\r\n %@");
   w->content->setPlainText(smsarrival::fill(format, {name, shownTime}));
-  if (!config(&ConfigService::isNotShowSMSReportWndWhenHasReportBox))
-    w->orderFront();
 }
 
 void SMSController::SMSReportOK() {

@@ -199,6 +199,62 @@ TEST_F(StatisticsGraph, RendersItsFrameLinesAndLabels) {
   EXPECT_GT(other, 200); // frame, grid, labels, download line
 }
 
+// The axis' figures stand clear of the frame at every scale, whole (none cut at the view's left
+// edge): the figures ("1.2" to "7020.0") touched and then crossed the frame's left line.
+TEST_F(StatisticsGraph, TheAxisFiguresStandClearOfTheFrame) {
+  struct Scale {
+    const char *name;
+    float sample; // KB/s: the scale follows the largest sample shown
+  };
+  const Scale scales[] = {{"fine", 1.f}, {"tens", 40.f}, {"hundreds", 700.f}, {"thousands", 7000.f}};
+  for (const Scale &scale : scales) {
+    SCOPED_TRACE(scale.name);
+    statisticsView graph;
+    graph.resize(400, 200);
+    graph.setSpeedPointSend(scale.sample, scale.sample / 2);
+    QImage image(graph.size(), QImage::Format_ARGB32);
+    graph.render(&image);
+    const QColor background = graph.backgroundColor();
+    const auto ink = [&](int x, int y) {
+      const QColor p = image.pixelColor(x, y);
+      return qAbs(p.red() - background.red()) + qAbs(p.green() - background.green()) +
+                 qAbs(p.blue() - background.blue()) >
+             24;
+    };
+    // The frame's left line: the first column drawn over most of the view's height.
+    int frameX = -1;
+    for (int x = 0; x < image.width() && frameX < 0; ++x) {
+      int drawn = 0;
+      for (int y = 0; y < image.height(); ++y)
+        drawn += ink(x, y) ? 1 : 0;
+      if (drawn > image.height() / 2)
+        frameX = x;
+    }
+    ASSERT_GT(frameX, 2);
+    // Its rows: the longest run drawn in that column (the legend below crosses it too).
+    int top = -1, bottom = -1;
+    for (int y = 0, start = -1; y <= image.height(); ++y) {
+      if (y < image.height() && ink(frameX, y)) {
+        start = start < 0 ? y : start;
+      } else if (start >= 0) {
+        if (y - 1 - start > bottom - top) {
+          top = start;
+          bottom = y - 1;
+        }
+        start = -1;
+      }
+    }
+    // Beside the line, and at the view's left edge, nothing of a figure is drawn.
+    QStringList faults;
+    for (int y = top; y <= bottom; ++y) {
+      for (int x : {frameX - 2, frameX - 1, 0})
+        if (ink(x, y))
+          faults << QStringLiteral("(%1,%2)").arg(x).arg(y);
+    }
+    EXPECT_TRUE(faults.isEmpty()) << "frame at x " << frameX << ", figure ink at " << qPrintable(faults.join(' '));
+  }
+}
+
 // The outlines fed by the connection's statistics.
 class StatisticsOutline : public RecordsFixture {};
 

@@ -13,6 +13,7 @@
 #include "WordGlobe.h"
 
 #include <QAbstractButton>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
 
@@ -439,6 +440,41 @@ TEST_F(LowPowerDecision, MiniaturisedQuietDeviceSleepsAndWakesWhenTheWindowRetur
   complete()->showNormal();
   EXPECT_TRUE(testsupport::waitUntil([&] { return count(3) == onlineBefore + 1; }));
   EXPECT_EQ(count(4), 1);
+}
+
+} // namespace
+
+namespace {
+
+// A main window shown for the first time is centred in the screen's room; one larger than the
+// room (a 2x scale on a 1920x1080 screen leaves 960x540) keeps its title bar on the screen, its
+// top-left inside the room: centred, the title bar went above the screen.
+TEST(MainWindowPlace, CentredAndItsTitleBarOnTheScreen) {
+  const QScreen *screen = QGuiApplication::primaryScreen();
+  ASSERT_NE(screen, nullptr);
+  const QRect room = screen->availableGeometry();
+  struct Case {
+    const char *name;
+    QSize size;
+  };
+  const Case cases[] = {{"smaller", room.size() / 2},
+                        {"taller", QSize(room.width() / 2, room.height() + 200)},
+                        {"larger", room.size() + QSize(300, 200)}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget window;
+    window.resize(c.size);
+    MainController::centreAndShow(&window);
+    const QRect frame = window.frameGeometry();
+    EXPECT_GE(frame.top(), room.top());
+    EXPECT_GE(frame.left(), room.left());
+    if (c.size.width() <= room.width()) {
+      EXPECT_LE(qAbs(frame.center().x() - room.center().x()), 4); // the frame the platform adds
+    }
+    if (c.size.height() <= room.height()) {
+      EXPECT_LE(qAbs(frame.center().y() - room.center().y()), 4);
+    }
+  }
 }
 
 } // namespace

@@ -1,17 +1,32 @@
 // What the window shows of the modem follows the modem through a language switch, an unplug and
 // a plug: the skinned window against the simulated modem, each case a starting state, one thing
 // the user or the device does, and what the Internet page then says and allows.
+#include "CodeSheet.h"
+#include "DiagnosticsWindow.h"
+#include "DialRecordController.h"
 #include "DrawnChecks.h"
 #include "InitController.h"
+#include "InitStatusView.h"
+#include "PBPage.h"
 #include "PinSheets.h"
+#include "RecordLimitWindows.h"
+#include "SMSController.h"
 #include "SettingController.h"
 #include "SkinnedWindowFixture.h"
+#include "SmsArrivalWindows.h"
 #include "StartKnobs.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
 #include <QTest>
+#include <QTextBrowser>
 
 namespace {
 
@@ -69,7 +84,8 @@ void PrintTo(const Case &c, std::ostream *out) {
   *out << c.name;
 }
 
-class StatesFollowTheModem : public SkinnedWindowFixture, public ::testing::WithParamInterface<Case> {
+// The skinned window against the simulated modem, with what the cases read and do.
+class ModemWindow : public SkinnedWindowFixture {
 protected:
   InitController *init() const { return parts.initController; }
   QString text(const char *name) const {
@@ -147,6 +163,8 @@ protected:
   }
 };
 
+class StatesFollowTheModem : public ModemWindow, public ::testing::WithParamInterface<Case> {};
+
 TEST_P(StatesFollowTheModem, TheInternetPageSaysWhatTheModemIs) {
   const Case &c = GetParam();
   QString scenario = QLatin1String(c.scenario);
@@ -197,17 +215,19 @@ struct DeviceCase {
   bool lockBox;        // the Security page's "Device lock" can be clicked
   bool changeLockCode; // "Change Lock Code" can be clicked
   const char *toolkit; // what the toolkit page says in place of a menu
+  bool groupCommands;  // the Contacts page's Delete Group and Rename for the group chosen
 };
 
 const DeviceCase kDeviceCases[] = {
-    {"Plugged", Action::kNothing, true, false, "STK_NoMenu"},
+    {"Plugged", Action::kNothing, true, false, "STK_NoMenu", true},
     // Gone, the lock cannot be switched (it answered "Invalid password!") and no card offers a
-    // menu (it said the card offers none).
-    {"Unplugged", Action::kUnplug, false, false, "No device is connected. Plug in your modem."},
-    {"PluggedBack", Action::kPlug, true, false, "STK_NoMenu"},
+    // menu (it said the card offers none). The PC's groups are the computer's: the group
+    // chosen keeps its commands (they stayed grey until it was clicked again).
+    {"Unplugged", Action::kUnplug, false, false, "No device is connected. Plug in your modem.", true},
+    {"PluggedBack", Action::kPlug, true, false, "STK_NoMenu", true},
 };
 
-class DeviceControlsFollowTheModem : public StatesFollowTheModem {};
+class DeviceControlsFollowTheModem : public ModemWindow {};
 
 TEST_F(DeviceControlsFollowTheModem, TheDevicePagesFollowIt) {
   if (!Word_Globe_Init(tokensOf("English")) || !launchSkinned())
@@ -221,6 +241,19 @@ TEST_F(DeviceControlsFollowTheModem, TheDevicePagesFollowIt) {
   QCheckBox *lockBox = g_SettingController->btnCheckDeviceUnlockCodeEnable;
   QPushButton *change = g_SettingController->btnModifyDeviceUnlockCode;
   ASSERT_TRUE(lockBox && change);
+  // A group of the PC's contacts chosen by a click, as the user does before deleting it.
+  ASSERT_TRUE(
+      StartKnobs::apply(QStringLiteral("Phonebook"), QString(), parts.mainController, parts.controllers).isEmpty());
+  auto *contacts = parts.window->findChild<PBPage *>();
+  ASSERT_NE(contacts, nullptr);
+  ASSERT_TRUE(testsupport::waitUntil(
+      [&] { return contacts->groupTable->isVisible() && contacts->groupTable->rowCount() > 0; }));
+  const QRect group = contacts->groupTable->visualItemRect(contacts->groupTable->item(0, 0));
+  QTest::mouseClick(contacts->groupTable->viewport(), Qt::LeftButton, {}, group.center());
+  ASSERT_TRUE(testsupport::waitUntil([&] { return contacts->btnDeleteGroup->isEnabled(); }));
+  const auto groupCommands = [&] {
+    return contacts->btnDeleteGroup->isEnabled() && contacts->btnEditGroup->isEnabled();
+  };
   const auto toolkitText = [&] {
     auto *label = parts.window->findChild<QLabel *>(QStringLiteral("STKBundleNoMenu"));
     return label && !label->isHidden() ? label->text() : QStringLiteral("(no label)");
@@ -230,13 +263,275 @@ TEST_F(DeviceControlsFollowTheModem, TheDevicePagesFollowIt) {
     ASSERT_NO_FATAL_FAILURE(act(c.action));
     const auto shown = [&] {
       return lockBox->isEnabled() == c.lockBox && change->isEnabled() == c.changeLockCode &&
-             toolkitText() == worded(c.toolkit);
+             toolkitText() == worded(c.toolkit) && groupCommands() == c.groupCommands;
     };
     testsupport::waitUntil([&] { return quiet() && shown(); });
     EXPECT_EQ(lockBox->isEnabled(), c.lockBox);
     EXPECT_EQ(change->isEnabled(), c.changeLockCode);
     EXPECT_EQ(toolkitText().toStdString(), worded(c.toolkit).toStdString());
+    EXPECT_EQ(groupCommands(), c.groupCommands);
   }
 }
+
+// What a window left open says follows a language switch at once, not at the user's next key
+// or the next arrival: each case opens a window as the user meets it, and what it shows is read
+// in English before the switch and in German after it.
+enum class Opened { kReportNote, kVolumeLimitHours };
+
+struct OpenCase {
+  const char *name;
+  Opened what;
+  // What it shows: a wording key ("%@" the number the note names), or a figure with "." for
+  // the language's decimal mark.
+  const char *shown;
+};
+
+const OpenCase kOpenCases[] = {
+    // A delivery report's note kept its English sentence.
+    {"ReportNote", Opened::kReportNote, "Successful to send message(s) to:%@ "},
+    // Hours typed on the Volume Limit page kept their point ("1.5" where German writes "1,5").
+    {"VolumeLimitHours", Opened::kVolumeLimitHours, "1.5"},
+};
+
+void PrintTo(const OpenCase &c, std::ostream *out) {
+  *out << c.name;
+}
+
+class OpenWindowsFollowTheSwitch : public ModemWindow, public ::testing::WithParamInterface<OpenCase> {
+protected:
+  const QString number = QStringLiteral("+15550101");
+
+  void open(const OpenCase &c) {
+    switch (c.what) {
+    case Opened::kReportNote: {
+      ASSERT_NE(g_SMSController, nullptr);
+      backend->control(QStringLiteral("DeliverReport"), {number, 1});
+      ASSERT_TRUE(testsupport::waitUntil([&] { return g_SMSController->reportWindow()->isVisible(); }));
+      break;
+    }
+    case Opened::kVolumeLimitHours: {
+      ASSERT_NE(g_DialRecordController, nullptr);
+      const QStringList errors =
+          StartKnobs::apply(QStringLiteral("Setting/Volume Limit"), QString(), parts.mainController, parts.controllers);
+      ASSERT_TRUE(errors.isEmpty()) << qPrintable(errors.join("; "));
+      VolumeLimitPage *page = g_DialRecordController->volumeLimitPage();
+      ASSERT_TRUE(testsupport::waitUntil([&] { return page->isVisible(); }));
+      if (!page->checkDataVolumeSet_->isChecked())
+        page->checkDataVolumeSet_->click();
+      page->limit.time.radio->click();
+      ASSERT_TRUE(page->limit.time.field->isEnabled());
+      page->limit.time.field->selectAll();
+      QTest::keyClicks(page->limit.time.field, QStringLiteral("1.5"));
+      break;
+    }
+    }
+  }
+  QString shown(const OpenCase &c) const {
+    switch (c.what) {
+    case Opened::kReportNote:
+      return g_SMSController->reportWindow()->content->toPlainText();
+    case Opened::kVolumeLimitHours:
+      return g_DialRecordController->volumeLimitPage()->limit.time.field->text();
+    }
+    return {};
+  }
+  // What the case's window should show in the current language.
+  QString wanted(const OpenCase &c) const {
+    switch (c.what) {
+    case Opened::kReportNote:
+      // The sentence naming the number; the time follows on its own line.
+      return worded(c.shown).replace(QStringLiteral("%@"), number).trimmed();
+    case Opened::kVolumeLimitHours:
+      return QString::fromLatin1(c.shown).replace(u'.', WordGlobe::locale().decimalPoint());
+    }
+    return {};
+  }
+  bool showsWanted(const OpenCase &c) const { return shown(c).startsWith(wanted(c)); }
+};
+
+TEST_P(OpenWindowsFollowTheSwitch, WhatItShowsIsInTheNewLanguage) {
+  const OpenCase &c = GetParam();
+  if (!Word_Globe_Init(tokensOf("English")) || !launchSkinned())
+    GTEST_SKIP() << "no session bus";
+  parts.window->resize(QSize(1366, 740));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return connectEnabled(); }));
+  ASSERT_TRUE(quiet());
+  ASSERT_NO_FATAL_FAILURE(open(c));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return showsWanted(c); })) << qPrintable(shown(c));
+  const QString english = wanted(c);
+  ASSERT_TRUE(switchLanguage("Deutsch", "German"));
+  ASSERT_NE(wanted(c), english) << "German writes it otherwise";
+  testsupport::waitUntil([&] { return quiet() && showsWanted(c); });
+  EXPECT_TRUE(showsWanted(c)) << qPrintable(shown(c)) << " where German begins " << qPrintable(wanted(c));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OpenWindowsFollowTheSwitch, ::testing::ValuesIn(kOpenCases),
+                         [](const ::testing::TestParamInfo<OpenCase> &info) { return std::string(info.param.name); });
+
+// What the status bar and an open window tell of the device follow it: each case brings the
+// modem to a state and reads a place as the user sees it, against what the modem told.
+enum class Fact { kSimTypeAfterPukUnlock, kDiagnosticsAcrossReplug };
+
+struct FactCase {
+  const char *name;
+  const char *scenario;
+  Fact fact;
+  // What the place shows, one "row: value" a line.
+  const char *shown;
+};
+
+const FactCase kFactCases[] = {
+    // The card's kind left the status bar once its PUK was taken, when the Security page's PUK
+    // sheet had been cancelled before (that sheet's Cancel sets the card aside).
+    {"SimTypeAfterPukUnlock", "sim-puk", Fact::kSimTypeAfterPukUnlock, "SIM type: 3G"},
+    // Diagnostics left open across an unplug and a plug showed blank firmware and hardware rows
+    // until Refresh.
+    {"DiagnosticsAcrossReplug", "sim-ready", Fact::kDiagnosticsAcrossReplug,
+     "Firmware version: 11.001.01.00.00\nHardware version: CH1SIMA\nIMEI number: 350000000000001"},
+};
+
+void PrintTo(const FactCase &c, std::ostream *out) {
+  *out << c.name;
+}
+
+class DeviceFactsFollowTheModem : public ModemWindow, public ::testing::WithParamInterface<FactCase> {
+protected:
+  void bringAbout(Fact fact) {
+    switch (fact) {
+    case Fact::kSimTypeAfterPukUnlock: {
+      PukSheet *sheet = init()->pukSheet();
+      ASSERT_TRUE(testsupport::waitUntil([&] { return sheet->isVisible(); }));
+      QTest::keyClick(sheet->pukCode, Qt::Key_Escape);
+      ASSERT_TRUE(quiet());
+      // The Security page asks for the PUK as it does after the last wrong PIN; cancelled too.
+      ASSERT_NE(g_SettingController, nullptr);
+      g_SettingController->CheckoutPuk(nullptr);
+      CodeSheet *settingsSheet = g_SettingController->pukSheet();
+      ASSERT_TRUE(testsupport::waitUntil([&] { return settingsSheet->isVisible(); }));
+      QTest::keyClick(settingsSheet->field(0), Qt::Key_Escape);
+      ASSERT_TRUE(testsupport::waitUntil([&] { return !settingsSheet->isVisible(); }));
+      ASSERT_TRUE(quiet());
+      // The menu's Unlock PIN, then the PUK and a new PIN.
+      ASSERT_TRUE(init()->labelPINUnlock_ && init()->labelPINUnlock_->isEnabled());
+      init()->labelPINUnlock_->trigger();
+      ASSERT_TRUE(testsupport::waitUntil([&] { return sheet->isVisible(); }));
+      QTest::keyClicks(sheet->pukCode, QStringLiteral("12345678"));
+      QTest::keyClicks(sheet->newPinCode, QStringLiteral("4321"));
+      QTest::keyClicks(sheet->repNewPinCode, QStringLiteral("4321"));
+      QTest::keyClick(sheet->repNewPinCode, Qt::Key_Return);
+      ASSERT_TRUE(testsupport::waitUntil([&] { return connectEnabled(); }));
+      break;
+    }
+    case Fact::kDiagnosticsAcrossReplug:
+      ASSERT_TRUE(testsupport::waitUntil([&] { return connectEnabled(); }));
+      init()->showDiagInfo();
+      ASSERT_TRUE(testsupport::waitUntil([&] { return init()->diagWindow()->isVisible(); }));
+      ASSERT_TRUE(quiet());
+      backend->control(QStringLiteral("Unplug"));
+      ASSERT_TRUE(settle());
+      backend->control(QStringLiteral("Plug"));
+      ASSERT_TRUE(testsupport::waitUntil([&] { return connectEnabled(); }));
+      break;
+    }
+  }
+  QString shown(Fact fact) const {
+    switch (fact) {
+    case Fact::kSimTypeAfterPukUnlock: {
+      const QLabel *type = init()->statusView->simTypeField;
+      return QStringLiteral("SIM type: ") + (type->isVisibleTo(parts.window) ? type->text() : QString());
+    }
+    case Fact::kDiagnosticsAcrossReplug: {
+      QStringList rows;
+      for (const char *row : {"Firmware version:", "Hardware version:", "IMEI number:"})
+        rows << QLatin1String(row) + u' ' + init()->diagValue(QLatin1String(row));
+      return rows.join(u'\n');
+    }
+    }
+    return {};
+  }
+};
+
+TEST_P(DeviceFactsFollowTheModem, ThePlaceShowsWhatTheModemTold) {
+  const FactCase &c = GetParam();
+  if (!Word_Globe_Init(tokensOf("English")) || !launchSkinned(QLatin1String(c.scenario)))
+    GTEST_SKIP() << "no session bus";
+  parts.window->resize(QSize(1366, 740));
+  ASSERT_NO_FATAL_FAILURE(bringAbout(c.fact));
+  const QString wanted = QString::fromUtf8(c.shown);
+  testsupport::waitUntil([&] { return quiet() && shown(c.fact) == wanted; });
+  ASSERT_TRUE(quiet());
+  EXPECT_EQ(shown(c.fact).toStdString(), wanted.toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DeviceFactsFollowTheModem, ::testing::ValuesIn(kFactCases),
+                         [](const ::testing::TestParamInfo<FactCase> &info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// The toolbar's "»" shows a focus frame only for a focus the user moved there with the keyboard:
+// each case moves the focus one way at 800x547, where "»" holds the buttons that do not fit, and
+// looks at the frame drawn.
+enum class FocusBy { kUnplugGreysConnect, kTabKey };
+
+struct FocusCase {
+  const char *name;
+  FocusBy by;
+  bool frame; // a focus frame is drawn around "»"
+};
+
+const FocusCase kFocusCases[] = {
+    // Connect held the focus; greyed by the unplug, it passed the focus on to "»", framed.
+    {"UnplugGreysConnect", FocusBy::kUnplugGreysConnect, false},
+    {"TabKey", FocusBy::kTabKey, true},
+};
+
+void PrintTo(const FocusCase &c, std::ostream *out) {
+  *out << c.name;
+}
+
+class ToolbarMoreFocus : public ModemWindow, public ::testing::WithParamInterface<FocusCase> {
+protected:
+  // Whether the button's edge is drawn in the highlight colour.
+  static bool framed(QWidget *button) {
+    const QImage image = button->grab().toImage();
+    const QColor highlight = button->palette().color(QPalette::Highlight);
+    return image.pixelColor(1, image.height() / 2) == highlight;
+  }
+};
+
+TEST_P(ToolbarMoreFocus, AFrameOnlyForTheKeyboard) {
+  const FocusCase &c = GetParam();
+  if (!Word_Globe_Init(tokensOf("English")) || !launchSkinned())
+    GTEST_SKIP() << "no session bus";
+  parts.window->resize(QSize(800, 547));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return connectEnabled(); }));
+  ASSERT_TRUE(quiet());
+  auto *more = parts.window->findChild<QWidget *>(QStringLiteral("btnToolbarMore"));
+  ASSERT_TRUE(more && more->isVisible());
+  parts.window->activateWindow();
+  auto *connect = parts.window->findChild<QPushButton *>(QStringLiteral("btnDialConnect"));
+  ASSERT_NE(connect, nullptr);
+  // Connect chosen by a click's focus.
+  connect->setFocus(Qt::MouseFocusReason);
+  ASSERT_TRUE(connect->hasFocus());
+  switch (c.by) {
+  case FocusBy::kUnplugGreysConnect:
+    backend->control(QStringLiteral("Unplug"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return quiet() && !connectEnabled(); }));
+    break;
+  case FocusBy::kTabKey:
+    // Tab by Tab along the window's chain, as a keyboard user goes.
+    for (int i = 0; i < 200 && !more->hasFocus(); ++i)
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    break;
+  }
+  ASSERT_TRUE(more->hasFocus()) << "the case brings the focus to it";
+  EXPECT_EQ(framed(more), c.frame);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ToolbarMoreFocus, ::testing::ValuesIn(kFocusCases),
+                         [](const ::testing::TestParamInfo<FocusCase> &info) { return std::string(info.param.name); });
 
 } // namespace

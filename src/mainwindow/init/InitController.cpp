@@ -248,6 +248,8 @@ void InitController::msgServerGaveUp(const Notification &) {
 }
 
 void InitController::updateLanguages(const Notification &) {
+  if (statusView && !statusView->simTypeField->text().isEmpty())
+    showSimKind(); // its tip
   if (statusView) {
     statusView->networkTypeLabel->setText(word(networkName_));
     if (statusView->simLabel->isVisible())
@@ -454,6 +456,7 @@ void InitController::dealWithMsgOfCheckIMEIInfo(const Notification &n) {
   const QString imei = QString::fromLatin1(bytes.left(bytes.indexOf('\0') < 0 ? bytes.size() : bytes.indexOf('\0')));
   setRuntimeObject(imei, kRTIMEI);
   setIMEINumInDiagWindow();
+  refillOpenDiagWindow();
   if (AEMessage::defaultAEMessage()->isSupportUpdate())
     AEMessage::defaultAEMessage()->dealWithIMEI(imei);
 }
@@ -473,19 +476,25 @@ void InitController::dealWithMsgOfCheckSIMStatus(const Notification &n) {
       if (!ConfigService::readBool(QStringLiteral("Init"), QStringLiteral("DonotShowNoSIMAlert")))
         warnFromHandler(QStringLiteral("NO UIM, Please insert UIM card!"));
     }
+    simKind_ = -1;
     setNetworkDomain(0, QStringLiteral("No Service"));
     return;
   }
   if (msg.result != 0 || !statusView)
     return;
-  // The card's kind, not the network's: it stays while the network changes, and says so.
-  if (value == 0) {
-    statusView->simTypeField->setText(QStringLiteral("2G"));
-    statusView->simTypeField->setToolTip(word(QStringLiteral("SIM card type: 2G (SIM)")));
-  } else if (value == 1) {
-    statusView->simTypeField->setText(QStringLiteral("3G"));
-    statusView->simTypeField->setToolTip(word(QStringLiteral("SIM card type: 3G (USIM)")));
+  if (value == 0 || value == 1) {
+    simKind_ = int(value);
+    showSimKind();
   }
+}
+
+void InitController::showSimKind() {
+  // The card's kind, not the network's: it stays while the network changes, and says so.
+  if (!statusView || simKind_ < 0)
+    return;
+  statusView->simTypeField->setText(simKind_ == 0 ? QStringLiteral("2G") : QStringLiteral("3G"));
+  statusView->simTypeField->setToolTip(
+      word(simKind_ == 0 ? QStringLiteral("SIM card type: 2G (SIM)") : QStringLiteral("SIM card type: 3G (USIM)")));
 }
 
 void InitController::dealWithMsgOfCheckUSIMStatus(const Notification &n) {

@@ -544,6 +544,10 @@ private:
   // The settings window set the blocked card aside as a removed device: a PUK accepted through
   // the menu item announces the device again.
   bool blockedCardSetAside_ = false;
+  // The card's kind as the modem last told it (-1 unknown, 0 SIM, 1 USIM); it outlives a blocked
+  // card set aside, which clears the status bar as a removal does though the card is still there.
+  int simKind_ = -1;
+  void showSimKind();
   // A PIN to keep on this computer whose card is not named yet (a modem that reads the card's
   // ICCID only once it is unlocked): it is written when the ICCID arrives.
   bool pinAwaitingCardName_ = false;
@@ -584,6 +588,10 @@ private:
   QString signalDetailRssi_;
   QString diagRAC_, diagRXqual_, diagRXlev_, diagFrequency_, diagChannel_;
   QMap<QString, QString> diagSignalFields_;
+  // An open Diagnostics window is filled again once the facts a plugged device tells have come
+  // (one fill for the several replies of a plug).
+  bool diagRefillPending_ = false;
+  void refillOpenDiagWindow();
   QString m_FWVersion, m_HWVersion, m_InternalFWVersion, m_Devicemodel, m_SerialNumber;
   bool ruvozUITopFrontSizeFlag_ = false;
 

@@ -121,14 +121,18 @@ void InitController::dealWithMsgOfCheckPreferenceMode(const Notification &n) {
 
 void InitController::dealWithMsgOfCheckHWVERSION(const Notification &n) {
   UIMsg msg;
-  if (readPackage(n, &msg) && msg.result == 0)
-    m_HWVersion = textField(msg, 128);
+  if (!readPackage(n, &msg) || msg.result != 0)
+    return;
+  m_HWVersion = textField(msg, 128);
+  refillOpenDiagWindow();
 }
 
 void InitController::dealWithMsgOfCheckSerialNumber(const Notification &n) {
   UIMsg msg;
-  if (readPackage(n, &msg) && msg.result == 0)
-    m_SerialNumber = textField(msg, 36);
+  if (!readPackage(n, &msg) || msg.result != 0)
+    return;
+  m_SerialNumber = textField(msg, 36);
+  refillOpenDiagWindow();
 }
 
 void InitController::dealWithMsgOfCheckFWINTERNALVERSION(const Notification &n) {
@@ -146,6 +150,7 @@ void InitController::dealWithMsgOfCheckModemModel(const Notification &n) {
   if (!readPackage(n, &msg) || msg.result != 0)
     return;
   m_Devicemodel = fillPattern(word(QStringLiteral("%s")), textField(msg, 32));
+  refillOpenDiagWindow();
   if (isSupportUpdate())
     updaterDealWithDeviceType(m_Devicemodel);
   settingSetRuvozModel(m_Devicemodel);

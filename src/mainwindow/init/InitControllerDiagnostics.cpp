@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -124,6 +125,17 @@ void InitController::showDiagInfo(QObject *) {
 
 void InitController::refreshDiagWindow(QObject *) {
   showDiagnosticInfo();
+}
+
+void InitController::refillOpenDiagWindow() {
+  if (!m_DiagWindow || !m_DiagWindow->isVisible() || diagRefillPending_)
+    return;
+  diagRefillPending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    diagRefillPending_ = false;
+    if (m_DiagWindow && m_DiagWindow->isVisible())
+      showDiagnosticInfo();
+  });
 }
 
 void InitController::closeDiagWindow(QObject *) {

@@ -501,6 +501,9 @@ void InitController::pukEntryCancelled() {
   // reopens the sheet.
   m_SimPinState = kSimCheckingCode;
   blockedCardSetAside_ = true;
+  // The card is still there, of the kind it was: the status bar keeps saying so once it is
+  // unlocked (nothing tells the kind again then).
+  showSimKind();
   if (labelPINUnlock_)
     labelPINUnlock_->setEnabled(true);
   if (auto *dial = Neighbourhood::connection())

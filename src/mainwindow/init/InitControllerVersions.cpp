@@ -82,6 +82,7 @@ void InitController::dealWithMsgOfCheckFWVERSION(const Notification &n) {
   if (!readPackage(n, &msg) || msg.result != 0)
     return;
   m_FWVersion = textField(msg, 68);
+  refillOpenDiagWindow();
   AEMessage *updater = AEMessage::defaultAEMessage();
   if (updater->isSupportUpdate()) {
     if (!ConfigService::readBool(QString(), QStringLiteral("UpdateByInternalFW")))

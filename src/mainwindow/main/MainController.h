@@ -520,6 +520,10 @@ public:
   int splashFrameCount() const { return int(imageArray_.size()); }
   bool splashRunning() const { return wndStartup_ && wndStartup_->isVisible(); }
 
+  // Shows a main window: centred in its screen's room the first time (its top-left kept inside
+  // the room when it is larger), where it was after that.
+  static void centreAndShow(QWidget *window);
+
 protected:
   void initializeSkin() override;
   void initializeNibResources() override;
@@ -546,7 +550,6 @@ private:
   void makeMainWindow(QWidget *window);
   // The window the user works in now: the shown, not miniaturised one of the two main windows.
   QWidget *appMainWindow() const;
-  static void centreAndShow(QWidget *window);
   // Raises `window` and gives the keys to the dialog open over it, else to the window.
   static void frontWithKeys(QWidget *window);
   // One model's window shown, centred and made the main window; the other one hidden.

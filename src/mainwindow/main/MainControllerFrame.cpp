@@ -14,8 +14,10 @@
 #include "WordGlobe.h"
 
 #include <QDebug>
+#include <QEvent>
 #include <QMenu>
 #include <QScopedValueRollback>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidgetAction>
@@ -100,6 +102,33 @@ void MainController::cacheToolbarButtons(QWidget *view) {
 
 // ---- the skinned toolbar's overflow ----
 
+namespace {
+// Marks the "more" button while it holds a focus the user moved with the keyboard. Focus also
+// comes to it when the control that held it is disabled (a device unplugged greys Connect), and
+// a frame drawn then would show a focus no key gave.
+class KeyboardFocusMark : public QObject {
+public:
+  using QObject::QObject;
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    auto *button = qobject_cast<QWidget *>(watched);
+    if (button && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+      // The window keeps whether its last focus change came from a Tab key.
+      const bool byKey =
+          event->type() == QEvent::FocusIn && button->window()->testAttribute(Qt::WA_KeyboardFocusChange);
+      if (button->property("keyboardFocus").toBool() != byKey) {
+        button->setProperty("keyboardFocus", byKey);
+        button->style()->unpolish(button);
+        button->style()->polish(button);
+        button->update();
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+} // namespace
+
 // Buttons that do not fit the toolbar view go into a "more" menu at its right end, as a toolbar's
 // extension does: every configured item stays reachable at any window width.
 void MainController::fitToolbarButtons() {
@@ -126,14 +155,16 @@ void MainController::fitToolbarButtons() {
     more->setPopupMode(QToolButton::InstantPopup);
     // Reached by Tab, not taken by a click: a page chosen from its menu leaves no focus frame on it.
     more->setFocusPolicy(Qt::TabFocus);
+    more->installEventFilter(new KeyboardFocusMark(more));
     // The glyph stays white on the dark bar in every state: the style's own pressed and hover
     // panels are light, and the glyph vanished into them once the menu had been used.
-    more->setStyleSheet(QStringLiteral("QToolButton { color: white; font-size: 18px; background: transparent; "
-                                       "border: 2px solid transparent; border-radius: 4px; } "
-                                       "QToolButton:hover, QToolButton:pressed, QToolButton:open "
-                                       "{ background: rgba(255, 255, 255, 40); } "
-                                       "QToolButton:focus { border-color: palette(highlight); } "
-                                       "QToolButton::menu-indicator { image: none; }"));
+    more->setStyleSheet(
+        QStringLiteral("QToolButton { color: white; font-size: 18px; background: transparent; "
+                       "border: 2px solid transparent; border-radius: 4px; } "
+                       "QToolButton:hover, QToolButton:pressed, QToolButton:open "
+                       "{ background: rgba(255, 255, 255, 40); } "
+                       "QToolButton[keyboardFocus=\"true\"]:focus { border-color: palette(highlight); } "
+                       "QToolButton::menu-indicator { image: none; }"));
     more->setMenu(new QMenu(more));
     // Each time it opens: the hidden buttons, worded and enabled as the buttons are now.
     connect(more->menu(), &QMenu::aboutToShow, this, [this] {

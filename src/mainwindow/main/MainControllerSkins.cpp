@@ -9,6 +9,7 @@
 #include "QELUIManager.h"
 #include "SkinCanvas.h"
 #include "WebLinkControls.h"
+#include "WindowManners.h"
 
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -35,7 +36,8 @@ void centre(QWidget *window) {
     return;
   QRect frame = window->frameGeometry();
   frame.moveCenter(screen->availableGeometry().center());
-  window->move(frame.topLeft());
+  // Larger than the room, its top-left (the title bar) stays on the screen.
+  window->move(WindowManners::keptInside(frame, screen->availableGeometry()).topLeft());
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "Neighbourhood.h"
 #include "SimpleMainWindow.h"
 #include "StatusBarView.h"
+#include "WindowManners.h"
 #include "WordGlobe.h"
 
 #include <QAbstractButton>
@@ -211,7 +212,9 @@ void MainController::centreAndShow(QWidget *window) {
     if (const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen()) {
       QRect frame = window->frameGeometry();
       frame.moveCenter(screen->availableGeometry().center());
-      window->move(frame.topLeft());
+      // A window larger than the screen's room (a 2x scale on a 1920x1080 screen leaves
+      // 960x540) keeps its top-left inside it: centred, its title bar went above the screen.
+      window->move(WindowManners::keptInside(frame, screen->availableGeometry()).topLeft());
     }
   if (window->isMinimized())
     window->showNormal();
