@@ -45,6 +45,8 @@ DialController::DialController(QObject *parent) : QELUIController(parent) {
   // windows read.
   timerConnectInterval_.setInterval(1000);
   connect(&timerConnectInterval_, &QTimer::timeout, this, &DialController::refereshConnectTime);
+  dialUpClock_.setInterval(1000);
+  connect(&dialUpClock_, &QTimer::timeout, this, &DialController::followDialUpClock);
   attachTimer_.setSingleShot(true);
   connect(&attachTimer_, &QTimer::timeout, this, &DialController::attachPS);
   attachAnswerTimer_.setSingleShot(true);

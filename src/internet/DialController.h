@@ -5,6 +5,7 @@
 #include "DialControllerOutlets.h"
 #include "QELUIController.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QList>
 #include <QPointer>
@@ -864,6 +865,13 @@ private:
   // The connection in progress.
   QTimer *m_TimerToGetConnectState = nullptr;
   QTimer timerConnectInterval_;
+  // The dial-up road's time comes with the modem's status replies. Between them (and while the
+  // backend answers nothing) the shown time runs on from the last reply's figure, so that it
+  // keeps counting from the connection's start instead of standing still.
+  QTimer dialUpClock_;
+  QElapsedTimer sinceStatusReply_;
+  qint64 lastReplyTime_ = 0;
+  void followDialUpClock();
   QTimer attachTimer_, attachAnswerTimer_;
   QTimer autoReconnectTimer_, reconnectAfterDisconnectTimer_;
   QTimer timerForNoService_;

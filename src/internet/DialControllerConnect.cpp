@@ -643,6 +643,10 @@ void DialController::setPPPConnectedStatusWithTime(qint64 seconds, float sent, f
   }
   recordInState(QStringLiteral("Record In Runing"));
   m_connecttime = seconds;
+  lastReplyTime_ = seconds;
+  sinceStatusReply_.start();
+  if (!dialUpClock_.isActive())
+    dialUpClock_.start();
   setConnectTimeInfo();
   m_receiveData = received;
   m_sendData = sent;
@@ -744,6 +748,23 @@ void DialController::stopConnectionTimer() {
     m_TimerToGetConnectState = nullptr;
   }
   timerConnectInterval_.stop();
+  dialUpClock_.stop();
+  sinceStatusReply_.invalidate();
+}
+
+// A reply a moment late changes nothing; one missing for longer (a stopped or busy backend, whose
+// silence ends the connection only once it is judged gone) leaves the modem's link as it was: the
+// time runs on from the last figure, as the modem counts it.
+void DialController::followDialUpClock() {
+  if (connectStatus_ != kConnected || !sinceStatusReply_.isValid()) {
+    dialUpClock_.stop();
+    return;
+  }
+  const qint64 since = sinceStatusReply_.elapsed() / 1000;
+  if (since < 2)
+    return;
+  m_connecttime = std::max(m_connecttime, lastReplyTime_ + since);
+  setConnectTimeInfo();
 }
 
 void DialController::resetConnectionFields() {

@@ -349,15 +349,15 @@ public:
   // The tab the user came from when the code was asked for: a Cancel goes back there.
   QString tabBeforeLock_;
   // The copy or move running, by contact (one contact may take several SIM records): its
-  // records written, and those left out for want of room.
+  // records written, those left out for want of room, and (an import's) those the modem refused.
   struct CopyTally {
-    int written = 0, notFit = 0;
+    int written = 0, notFit = 0, failed = 0;
   };
   QList<CopyTally> copyTally_;
   // The tally is an import's (the notice says "imported"); a move's is told from the operation.
   bool tallyIsImport_ = false;
-  // Counts a pending record's answer against its contact (written or left out).
-  void tallyCopyRecord(const PBContactRecord &record, bool written, bool notFit);
+  // Counts a pending record's answer against its contact (written, left out or refused).
+  void tallyCopyRecord(const PBContactRecord &record, bool written, bool notFit, bool failed = false);
   // Says what a copy the user let fit did, once its last answer is in (then forgets it).
   void tellCopyNotFit();
   int netCardStatus() const { return m_nNetCardStatus; }
@@ -480,7 +480,6 @@ public:
   void filterDuplicateCopyContact(PBContactList &array, int storage) const;
   bool reCheckFreeSpace();
   void copyContactsToPC();
-  void popUpInfoLostAlertWin();
 
   // ---- export, import, backups and number update (PBControllerBackup.cpp) ----
   // The page's buttons: each runs its panel or question, then the step below. Import is also a

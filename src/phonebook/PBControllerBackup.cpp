@@ -184,8 +184,7 @@ void PBController::restorePhonebookFile(const QString &path) {
       // No write to wait for.
       tellCopyNotFit();
     }
-    if (!stopped)
-      popUpInfoLostAlertWin();
+    // What a SIM entry leaves out is said with the counts, once the last write is answered.
   } else {
     return;
   }

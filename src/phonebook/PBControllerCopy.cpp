@@ -37,11 +37,6 @@ void applyBatchRules(PBController &c) {
 
 // ---- the commands ----
 
-void PBController::popUpInfoLostAlertWin() {
-  if (!notShowInfoLostTip_)
-    popupAlertOk(QStringLiteral("The info may be lost!"));
-}
-
 void PBController::move(const QString &destination) {
   if (batchRunning() || destination.isEmpty())
     return;
@@ -129,29 +124,50 @@ void PBController::endCopy() {
   contactSelectionChanged({});
 }
 
-void PBController::tallyCopyRecord(const PBContactRecord &record, bool written, bool notFit) {
+void PBController::tallyCopyRecord(const PBContactRecord &record, bool written, bool notFit, bool failed) {
   const int contact = record.value(kCopyContactKey, -1).toInt();
   if (contact < 0 || contact >= copyTally_.size())
     return;
   copyTally_[contact].written += written ? 1 : 0;
   copyTally_[contact].notFit += notFit ? 1 : 0;
+  copyTally_[contact].failed += failed ? 1 : 0;
 }
 
 void PBController::tellCopyNotFit() {
   // Counted in contacts, as the user chose them: a contact is copied whole, in part (some of its
-  // numbers took the room) or not at all.
-  int whole = 0, part = 0, none = 0;
+  // numbers took the room) or not at all; an import's contact may also have been refused.
+  int whole = 0, part = 0, none = 0, refused = 0;
   for (const CopyTally &t : std::as_const(copyTally_)) {
-    if (t.notFit == 0)
+    if (t.failed > 0)
+      ++refused;
+    else if (t.notFit == 0)
       whole += t.written > 0 ? 1 : 0;
     else if (t.written > 0)
       ++part;
     else
       ++none;
   }
+  const int contacts = int(copyTally_.size());
   copyTally_.clear();
   const bool imported = std::exchange(tallyIsImport_, false);
   const bool moved = !imported && phonebookOperate_ == kPBOperationMove;
+  if (imported && refused > 0) {
+    // Writes the modem refused: how many of the file's contacts are on the SIM, and how many
+    // are not, instead of a bare "failed" at the first refusal.
+    const QString text =
+        part + none == 0
+            ? word("PB_ImportedRefused").arg(whole).arg(contacts).arg(refused)
+            : word("PB_ImportedRefusedNotFit").arg(whole + part).arg(contacts).arg(refused).arg(part + none);
+    NSBeginAlertPanelExt(word("Warning"), text, word("OK"));
+    return;
+  }
+  if (imported && part + none == 0) {
+    // Every contact came in: how many, and what a SIM entry leaves out (unless the user chose not
+    // to be told).
+    if (whole > 0 && !notShowInfoLostTip_)
+      NSBeginAlertPanelExt(QString(), word("PB_ImportedToSim").arg(whole), word("OK"));
+    return;
+  }
   if (part + none == 0)
     return;
   // What the user agreed to: as many as fit. Said once the last answer is in, without waiting

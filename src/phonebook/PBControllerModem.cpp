@@ -435,6 +435,9 @@ void PBController::writeContactToSIMFail(int index) {
     // The record goes to the first PC group instead, and is saved at once.
     if (addContactToPcPhoneList(record, 0))
       savePhoneList2File();
+  } else if (tallyIsImport_ && at >= 0) {
+    // An import says at its end how many came in and how many the modem refused.
+    tallyCopyRecord(pending, false, false, true);
   } else if (firstWriteFailedFlag_) {
     firstWriteFailedFlag_ = false;
     noticeAlertOk(QStringLiteral("The operation failed!"));

@@ -449,18 +449,23 @@ bool insideAnotherUsersFolder(const QString &path, uint *owner, QString *folder)
   return st.st_uid != ::geteuid() && st.st_uid != 0;
 }
 
-bool makeFolder(const QString &path, int mode) {
-  if (path.isEmpty())
+bool makeFolder(const QString &path, int mode, int *error) {
+  const auto failed = [error](int why) {
+    if (error)
+      *error = why;
     return false;
+  };
+  if (path.isEmpty())
+    return failed(ENOENT);
   const QByteArray full = QFile::encodeName(QDir::cleanPath(path));
   struct stat st {};
   if (::stat(full.constData(), &st) == 0)
-    return S_ISDIR(st.st_mode);
+    return S_ISDIR(st.st_mode) || failed(ENOTDIR);
   uint owner = 0;
   QString foreign;
   if (insideAnotherUsersFolder(path, &owner, &foreign)) {
     qWarning().noquote() << "SafeFile: not creating" << path << "- it would lie in" << foreign << "of user" << owner;
-    return false;
+    return failed(EPERM);
   }
   // Create from the first missing component down.
   QList<QByteArray> missing;
@@ -474,13 +479,18 @@ bool makeFolder(const QString &path, int mode) {
     if (::mkdir(folder.constData(), mode_t(mode)) != 0) {
       if (errno == EEXIST)
         continue; // made by someone else meanwhile: not ours to change
-      return fail(path, "create the folder", errno);
+      const int why = errno;
+      return fail(path, "create the folder", why) || failed(why);
     }
     // mkdir applies the umask; the folder must end up exactly as asked.
-    if (::chmod(folder.constData(), mode_t(mode)) != 0)
-      return fail(path, "set the mode of", errno);
+    if (::chmod(folder.constData(), mode_t(mode)) != 0) {
+      const int why = errno;
+      return fail(path, "set the mode of", why) || failed(why);
+    }
   }
-  return ::stat(full.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+  if (::stat(full.constData(), &st) != 0)
+    return failed(errno);
+  return S_ISDIR(st.st_mode) || failed(ENOTDIR);
 }
 
 bool makePrivate(const QString &path, bool create) {

@@ -59,8 +59,10 @@ bool setAside(const QString &path, QString *target = nullptr);
 
 // Creates `path` and its missing parents; every folder created here gets `mode` (POSIX bits)
 // whatever the umask. True when `path` is a folder afterwards. Nothing is made inside a folder
-// of another user (see insideAnotherUsersFolder).
-bool makeFolder(const QString &path, int mode = 0700);
+// of another user (see insideAnotherUsersFolder). `error`, when given, gets why not (an errno:
+// EACCES for a folder on the way closed to writes, ENOTDIR where a file stands, EPERM for a
+// folder of another user), so that the user can be told the cause.
+bool makeFolder(const QString &path, int mode = 0700, int *error = nullptr);
 
 // True when what would be made at `path` lands in another user's folder: the nearest folder on
 // the way to `path` that exists and can be looked at (`path` itself left out) belongs to neither

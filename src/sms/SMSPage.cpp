@@ -135,7 +135,9 @@ SMSPage::SMSPage(QWidget *parent) : QWidget(parent) {
   for (QComboBox *list : {savePhonePopUp, popBtnSaveMessage_})
     list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   // The buttons wrap onto a second row rather than cut their titles.
+  // Sized to their titles, they take at most two rows in German at the smallest window.
   auto *buttons = new FlowRow;
+  buttons->setCompactButtons(true);
   for (QWidget *w : std::initializer_list<QWidget *>{newMessageBtn, replyBtn, forwardMessageBtn, callBtn, deleteBtn,
                                                      saveToBtn, btnMoveTo_, popBtnSaveMessage_, btnRecover_,
                                                      btnMoveToImportantBox_, savePhonePopUp})

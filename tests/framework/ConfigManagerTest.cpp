@@ -2,6 +2,7 @@
 #include "ModalQuestions.h"
 #include "Plist.h"
 #include "SafeFile.h"
+#include "ShippedWording.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
@@ -400,6 +401,70 @@ TEST_F(ConfigFixture, APerUserFolderOfAnotherUserOrLinkedToOneIsRefused) {
 // says it uses their home and keeps nothing, never that the folder should be handed over (a chown
 // would break their next run). Only a folder of someone else inside the user's own home is told
 // with the way to get it back; none of them as "no folder".
+// A per-user folder that cannot be made is told by what the system answered, in the language in
+// use: a folder on the way closed to writes (a read-only ~/.local), a file system mounted
+// read-only, a file standing where a folder should, a full disk; never that it "is no folder".
+TEST_F(ConfigFixture, AFolderThatCannotBeMadeIsToldByItsCause) {
+  testsupport::WordsPutBack wordsBack;
+  QTemporaryDir place;
+  const QString local = QDir::cleanPath(place.filePath("home/.local"));
+  const QString user = local + "/share/qel/ModemList";
+  QDir().mkpath(inResources());
+  struct Case {
+    const char *name;
+    int refused;          // what making the folder answers; 0: made on the disk as it is
+    bool localIsFile;     // a file stands at ~/.local
+    const char *language; // the list the user reads
+    QStringList told;
+  };
+  const QString en = testsupport::buildBundlePath() + "/Resources/English.lproj/LanguageTokenList.txt";
+  const QString de = testsupport::buildBundlePath() + "/Resources/German.lproj/LanguageTokenList.txt";
+  for (const Case &c : {
+           Case{"read-only ~/.local",
+                EACCES,
+                false,
+                "English",
+                {"Your own settings folder " + user + " cannot be used", "no permission to write in " + local,
+                 "chmod u+w " + local}},
+           Case{"read-only ~/.local, in German",
+                EACCES,
+                false,
+                "German",
+                {"Ihr eigener Einstellungsordner " + user + " kann nicht verwendet werden",
+                 "da Sie in " + local + " nicht schreiben dürfen", "chmod u+w " + local}},
+           Case{"read-only mount", EROFS, false, "English", {"mounted read-only", local}},
+           Case{"full disk, in German", ENOSPC, false, "German", {"der Datenträger voll ist"}},
+           Case{"a file at ~/.local", 0, true, "English", {local + " is a file, not a folder"}},
+       }) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(Word_Globe_Init(QLatin1String(c.language) == QLatin1String("German") ? de : en));
+    QDir(place.path()).removeRecursively();
+    QDir().mkpath(QFileInfo(local).path());
+    if (c.localIsFile) {
+      QFile file(local);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    } else {
+      QDir().mkpath(local);
+    }
+    auto loc = ConfigManager::locationsForBundle(bundle(), user);
+    loc.installedTree = true;
+    loc.ownerOf = [&](const QString &p) { return QDir::cleanPath(p) == inResources() ? 0u : uint(::geteuid()); };
+    if (c.refused) {
+      loc.makeFolder = [&](const QString &, int *error) {
+        *error = c.refused;
+        return false;
+      };
+    }
+    ConfigManager cm(loc);
+    EXPECT_TRUE(cm.modemListPath().isEmpty());
+    const QString told = cm.folderProblem();
+    for (const QString &part : c.told)
+      EXPECT_TRUE(told.contains(part)) << told.toStdString() << " lacks " << part.toStdString();
+    EXPECT_FALSE(told.contains("no folder")) << told.toStdString();
+    EXPECT_FALSE(told.contains("kein Ordner")) << told.toStdString();
+  }
+}
+
 TEST_F(ConfigFixture, NoSettingsFolderIsMadeInAnotherUsersHomeAndTheUserIsToldWhose) {
   QTemporaryDir place;
   const QString home = QDir::cleanPath(place.filePath("home"));

@@ -2,6 +2,9 @@
 // over dial-up in both status layouts and over NDIS, with its failures and reconnects.
 #include "ConnectRoadFixture.h"
 
+#include <QScopeGuard>
+#include <csignal>
+
 namespace {
 using namespace DataSessionLayout;
 
@@ -34,6 +37,49 @@ TEST_P(ConnectRoadDialUp, ConnectShowsTheFiguresAndDisconnectStoresOneRecord) {
   EXPECT_EQ(dial()->m_ConnectTime->text(), "00:00:00");
   EXPECT_EQ(dial()->m_IPAddress->text(), "0.0.0.0");
   EXPECT_TRUE(button()->isEnabled());
+}
+
+// The dial-up road's time comes with the modem's status replies. While the backend answers
+// nothing (stopped, before its silence is judged a removal) the modem's link stands as it was:
+// the time shown runs on from the connection's start rather than standing still, and the
+// modem's own figure takes over again once it answers.
+TEST_P(ConnectRoadDialUp, TheConnectionTimeRunsOnWhileTheBackendIsStopped) {
+  const bool newDial = GetParam();
+  extraSettings.insert(QStringLiteral("NewDial"), newDial);
+  data.insert(QStringLiteral("NewDial"), newDial);
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  button()->click();
+  ASSERT_TRUE(waitStatus(DialController::kConnected));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return dial()->connectTime() >= 1; }));
+  const auto shownSeconds = [&] {
+    const QStringList parts = dial()->m_ConnectTime->text().split(u':');
+    return parts.size() == 3 ? parts[0].toInt() * 3600 + parts[1].toInt() * 60 + parts[2].toInt() : -1;
+  };
+  const qint64 pid = backend->process().processId();
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(::kill(pid_t(pid), SIGSTOP), 0);
+  const auto resume = qScopeGuard([pid] { ::kill(pid_t(pid), SIGCONT); });
+  // Stopped once every thread of the process has taken the stop.
+  ASSERT_TRUE(testsupport::waitUntil([pid] {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+      return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype end = line.lastIndexOf(')');
+    return end >= 0 && line.mid(end + 2, 1) == "T";
+  }));
+  const int atStop = shownSeconds();
+  ASSERT_GE(atStop, 1);
+  EXPECT_TRUE(testsupport::waitUntil([&] { return shownSeconds() >= atStop + 3; }))
+      << "the time stood at " << dial()->m_ConnectTime->text().toStdString();
+  EXPECT_EQ(dial()->connectStatus(), DialController::kConnected);
+  ::kill(pid_t(pid), SIGCONT);
+  const int atResume = shownSeconds();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return shownSeconds() > atResume; }));
+  button()->click();
+  ASSERT_TRUE(waitStatus(DialController::kDisconnected));
+  EXPECT_EQ(dial()->m_ConnectTime->text(), "00:00:00");
 }
 
 INSTANTIATE_TEST_SUITE_P(ConnectRoadLayouts, ConnectRoadDialUp, ::testing::Values(false, true),

@@ -597,6 +597,31 @@ protected:
           fault(where, QStringLiteral("\"%1\" runs into \"%2\"").arg(labels[i].second, labels[j].second));
   }
 
+  // The toolbar's logo names the program beside its mark in the language in use (a name drawn
+  // into the picture stayed English after a switch).
+  void checkLogoName() {
+    auto *logo = parts.window->findChild<QWidget *>(QStringLiteral("viewextProviderLogo"));
+    if (!logo || !logo->isVisibleTo(parts.window))
+      return;
+    auto *name = logo->findChild<QLabel *>(QStringLiteral("labelProgramName"));
+    const QString want = plain(Map_Name_Item_of_IndexString(QStringLiteral("ToolbarLogoName")));
+    if (!name || !name->isVisibleTo(parts.window))
+      fault(QStringLiteral("toolbar logo"), QStringLiteral("names the program in no words of its own"));
+    else if (plain(name->text()) != want)
+      fault(QStringLiteral("toolbar logo"), QStringLiteral("reads \"%1\", not \"%2\"").arg(plain(name->text()), want));
+  }
+
+  // A page's row of action buttons takes at most `rows` rows: more pushes the page's lists
+  // together (the German message buttons took three at the smallest window).
+  void checkActionRows(const QString &where, QWidget *page, const QStringList &names, int rows) {
+    QSet<int> tops;
+    for (const QString &name : names)
+      if (auto *w = page->findChild<QWidget *>(name); w && w->isVisibleTo(parts.window))
+        tops.insert(w->mapTo(parts.window, QPoint(0, 0)).y());
+    if (tops.size() > rows)
+      fault(where, QStringLiteral("the action buttons take %1 rows, not at most %2").arg(tops.size()).arg(rows));
+  }
+
   // Every menu item that can be chosen does something.
   void checkMenus(QMenu *menu, const QString &path) {
     QSet<QString> titles;
@@ -658,6 +683,7 @@ TEST_F(PageWalk, EveryPageIsWholeWordedAndReachable) {
     }
     faults = afterSwitch;
     checkToolbar();
+    checkLogoName();
     for (QAction *top : parts.window->menuBar()->actions())
       if (top->menu())
         checkMenus(top->menu(), plain(top->text()));
@@ -688,6 +714,14 @@ TEST_F(PageWalk, EveryPageIsWholeWordedAndReachable) {
             raw.insert(key);
         checkPage(sizeName + page, raw);
         checkShownLanguage(sizeName + page, page, language);
+        if (page == QLatin1String("SMS") && !language.lengthened)
+          checkActionRows(
+              sizeName + page, parts.tabs->currentWidget(),
+              {QStringLiteral("btnSMSNewMessage"), QStringLiteral("btnSMSReply"), QStringLiteral("btnSMSFowardMessage"),
+               QStringLiteral("btnSMSCall"), QStringLiteral("btnSMSDelete"), QStringLiteral("btnSMSSaveTo"),
+               QStringLiteral("btnSMSMoveTo"), QStringLiteral("popBtnSaveMessage"), QStringLiteral("btnSMSRecover"),
+               QStringLiteral("btnSMSMoveToImportantBox"), QStringLiteral("comboSavePhonePopUp")},
+              2);
         QString file = sizeName + page;
         file.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char(' '), QLatin1Char('_'));
         parts.window->grab().save(QStringLiteral("%1/%2-%3.png").arg(outDir, QLatin1String(labelOf(language)), file));

@@ -144,6 +144,27 @@ TEST_F(PhonebookRoadTest, FailedWritesAlertOncePerBatch) {
   EXPECT_EQ(failureAlerts(), 2);
 }
 
+// An import into the SIM whose writes the modem refuses in part says, once every write is
+// answered, how many of the file's contacts came in and how many did not; no bare "The operation
+// failed." at the first refusal.
+TEST_F(PhonebookRoadTest, ASimImportWithRefusedWritesSaysHowManyCameIn) {
+  if (!up())
+    GTEST_SKIP() << "no session bus";
+  const QString file = dir.filePath(QStringLiteral("import.plist"));
+  ASSERT_TRUE(Plist::writeFile(file, QVariantList{pbtest::contact("Imp A", "301"), pbtest::contact("Imp B", "302"),
+                                                  pbtest::contact("Imp C", "303")}));
+  const int before = int(modemContacts("SIM").size());
+  backend->control(QStringLiteral("FailPhonebookRequests"), {1});
+  pb()->setLastSelectSavePos(kSaveInSIM);
+  pb()->restorePhonebookFile(file);
+  ASSERT_TRUE(testsupport::waitUntil([this] { return settled() && !answers->asked().isEmpty(); }));
+  EXPECT_EQ(int(modemContacts("SIM").size()), before + 2);
+  EXPECT_EQ(failureAlerts(), 0);
+  ASSERT_EQ(answers->asked().size(), 1);
+  EXPECT_EQ(answers->asked().first().message,
+            Map_Name_Item_of_IndexString(QStringLiteral("PB_ImportedRefused")).arg(2).arg(3).arg(1));
+}
+
 TEST_F(PhonebookRoadTest, EverySwitchAnswerLeavesTheProgramOnTheModemsMemory) {
   if (!up())
     GTEST_SKIP() << "no session bus";

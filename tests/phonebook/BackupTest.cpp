@@ -2,6 +2,7 @@
 // backups and their restore.
 #include "FilePanels.h"
 #include "PBFixture.h"
+#include "ShippedWording.h"
 #include "TestSupport.h"
 #include "WordGlobe.h"
 
@@ -404,6 +405,50 @@ TEST_F(PhonebookFilesTest, ASimImportThatFillsTheSimSaysWhatWasWrittenLostAndLef
     for (const QString &n : c.written)
       EXPECT_TRUE(onSim.contains(n)) << n.toStdString();
     EXPECT_TRUE(alerts().contains(c.said)) << alerts().join(QLatin1Char('|')).toStdString();
+  }
+}
+
+// Writes the modem refuses are counted, not told as a bare failure at the first one: once the
+// last write is answered, one notice says how many of the file's contacts are on the SIM and how
+// many are not, and nothing is said before (what a SIM entry leaves out comes with the counts).
+TEST_F(PhonebookFilesTest, ASimImportSaysHowManyCameInAndHowManyTheModemRefused) {
+  const testsupport::ShippedEnglishWording english;
+  const struct {
+    const char *what;
+    QList<int> refused; // the records whose write fails, by their place in the import
+    QString said;
+  } cases[] = {
+      {"all written", {}, word("PB_ImportedToSim").arg(3)},
+      {"one refused", {1}, word("PB_ImportedRefused").arg(2).arg(3).arg(1)},
+      {"all refused", {0, 1, 2}, word("PB_ImportedRefused").arg(0).arg(3).arg(3)},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    answers.reset();
+    answers = std::make_unique<ScriptedAnswers>();
+    startWith({});
+    read(kStorageSIM, {item(1, QStringLiteral("Old"), QStringLiteral("9"))}, 10);
+    pb->setLastSelectSavePos(kSaveInSIM);
+    const QString file = dir.filePath(QStringLiteral("in.plist"));
+    Plist::writeFile(file, QVariantList{contact(QStringLiteral("A"), QStringLiteral("1")),
+                                        contact(QStringLiteral("B"), QStringLiteral("2"),
+                                                {{PBKey::kEmail, QStringLiteral("b@example.org")}}),
+                                        contact(QStringLiteral("C"), QStringLiteral("3"))});
+    pb->restorePhonebookFile(file);
+    EXPECT_TRUE(alerts().isEmpty()) << "told before anything was written: " << alerts().join('|').toStdString();
+    const QVariantList sent = pb->addUserList();
+    ASSERT_EQ(sent.size(), 3);
+    for (int i = 0; i < sent.size(); ++i) {
+      PBModemBlocks::WriteResult r;
+      r.operation = PBModemBlocks::kOperationWrite;
+      r.success = !c.refused.contains(i);
+      r.index = sent.at(i).toMap().value(PBKey::kIndex).toInt();
+      pb->applyWriteResult(r);
+    }
+    EXPECT_EQ(pb->getSimUserNumber(), 1 + 3 - int(c.refused.size()));
+    EXPECT_EQ(pb->phonebookOperate(), kPBOperationNone);
+    EXPECT_EQ(alerts(), QStringList{c.said});
+    EXPECT_TRUE(alerts().value(0).contains(QString::number(3 - c.refused.size()))) << alerts().value(0).toStdString();
   }
 }
 

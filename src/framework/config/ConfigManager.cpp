@@ -16,7 +16,9 @@
 #include <QFileInfo>
 #include <QThreadPool>
 #include <QTimer>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,9 +31,10 @@ constexpr const char *kSettingsInterface = "org.qel.ConfigManager";
 ConfigManager *g_sharedConfigManager = nullptr;
 
 // The program's own folders are the user's alone, whatever the umask. False when anything could
-// not be copied (a file this user may not read, a full disk).
-bool copyFolder(const QString &from, const QString &to) {
-  if (!SafeFile::makeFolder(to, 0700))
+// not be copied (a file this user may not read, a full disk). `makeTop` makes `to` itself.
+bool copyFolder(const QString &from, const QString &to, const std::function<bool(const QString &, int *)> &makeTop) {
+  int error = 0;
+  if (!makeTop(to, &error))
     return false;
   QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
   const QDir src(from);
@@ -213,10 +216,46 @@ static QString nearestFolderOnTheWay(const ConfigManager::Locations &locations, 
   return at;
 }
 
+// Why a folder could not be made at `folder`, as the user is told it: `on` is the nearest that
+// stands on the way.
+static QString notMadeBecause(int error, const QString &on, const QString &folder) {
+  switch (error) {
+  case EACCES:
+  case EPERM:
+    return Map_Name_Item_of_IndexString(
+               QStringLiteral(
+                   "it could not be made, as you have no permission to write in %1. To allow it: chmod u+w %1"))
+        .arg(on);
+  case EROFS:
+    return Map_Name_Item_of_IndexString(
+               QStringLiteral("it could not be made, as %1 lies on a file system that is mounted read-only"))
+        .arg(on);
+  case ENOSPC:
+  case EDQUOT:
+    return Map_Name_Item_of_IndexString(QStringLiteral("it could not be made, as the disk is full"));
+  case ENOTDIR: {
+    // The first part of the way that is a file, not a folder.
+    QString at = QDir::cleanPath(folder);
+    QString file;
+    while (at != QLatin1String("/") && !at.isEmpty()) {
+      const QFileInfo step(at);
+      if (step.exists() && !step.isDir())
+        file = at;
+      at = step.absolutePath();
+    }
+    return Map_Name_Item_of_IndexString(QStringLiteral("it could not be made, as %1 is a file, not a folder"))
+        .arg(file.isEmpty() ? on : file);
+  }
+  default:
+    return Map_Name_Item_of_IndexString(QStringLiteral("it could not be made: %1"))
+        .arg(QString::fromLocal8Bit(std::strerror(error)));
+  }
+}
+
 // The per-user folder holds this user's messages, contacts and PIN: it is used only when it is
 // this user's own, also where it is a link (to anyone else's folder it would read their settings
 // and write ours there). Answers why not, as the user is told it; empty when it is.
-static QString refusedFolder(const ConfigManager::Locations &locations, const QString &folder) {
+static QString refusedFolder(const ConfigManager::Locations &locations, const QString &folder, int madeError) {
   const QFileInfo info(folder);
   const QString target = info.isSymLink() ? info.symLinkTarget() : folder;
   const uint me = uint(::geteuid());
@@ -233,6 +272,14 @@ static QString refusedFolder(const ConfigManager::Locations &locations, const QS
                                 "home, such as sudo -E, made it). To give it back to you: sudo chown -R %3: %1"))
           .arg(closed, userName(owner), userName(me));
     }
+  }
+  // It was missing and could not be made: the system's reason, not that it is no folder.
+  if (!info.exists() && !info.isSymLink() && madeError != 0) {
+    uint owner = me;
+    const QString on = nearestFolderOnTheWay(locations, folder, &owner);
+    qWarning() << "ConfigManager: not using the per-user folder" << folder
+               << "- it could not be made:" << QString::fromLocal8Bit(std::strerror(madeError));
+    return notMadeBecause(madeError, on, folder);
   }
   if (!info.isDir()) {
     qWarning() << "ConfigManager: not using the per-user folder" << folder
@@ -274,6 +321,8 @@ bool ConfigManager::initPathDict() {
   if (!locations_.userDataFolder.isEmpty() && (found.isEmpty() || !foundWritable)) {
     const QString user = QDir::cleanPath(locations_.userDataFolder);
     const QFileInfo before(user);
+    // Why the folder could not be made, where it was missing: what the user is told.
+    int madeError = 0;
     uint owner = 0;
     const QString home = nearestFolderOnTheWay(locations_, user, &owner);
     const uint me = uint(::geteuid());
@@ -293,12 +342,15 @@ bool ConfigManager::initPathDict() {
       if (locations_.installedTree)
         found.clear();
     } else if (!before.exists() && !before.isSymLink()) {
-      if (!found.isEmpty() && !copyFolder(found, user))
+      const auto makeFolder = locations_.makeFolder ? locations_.makeFolder : [](const QString &path, int *error) {
+        return SafeFile::makeFolder(path, 0700, error);
+      };
+      if (!found.isEmpty() && !copyFolder(found, user, makeFolder))
         folderProblem_ = Map_Name_Item_of_IndexString(
                              QStringLiteral("The shipped settings could not all be copied into your own settings "
                                             "folder %1; what is missing starts from the shipped defaults."))
                              .arg(user);
-      SafeFile::makeFolder(user, 0700);
+      makeFolder(user, &madeError);
     }
     // The folder is there and is the home owner's own: this is that user's settings folder, met
     // by a run as someone else with their home (root under sudo -E). It stays theirs; handing it
@@ -325,7 +377,7 @@ bool ConfigManager::initPathDict() {
         found.clear();
     } else if (notOurs) {
       // Told above.
-    } else if (const QString refused = refusedFolder(locations_, user); refused.isEmpty()) {
+    } else if (const QString refused = refusedFolder(locations_, user, madeError); refused.isEmpty()) {
       found = user;
     } else {
       folderProblem_ = Map_Name_Item_of_IndexString(

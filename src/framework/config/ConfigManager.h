@@ -86,6 +86,9 @@ public:
     std::function<bool(const QString &)> isWritable;
     // Who owns a folder (replaceable for tests); by default its owner's user id.
     std::function<uint(const QString &)> ownerOf;
+    // How the per-user folder is made (replaceable, since root may make it anywhere): true when
+    // it is a folder afterwards, else false with the errno of why not.
+    std::function<bool(const QString &, int *error)> makeFolder;
     // The settings the product ships with: the start when the settings file is missing, or
     // unreadable and set aside. Empty: start empty.
     QString defaultSettingsFile;

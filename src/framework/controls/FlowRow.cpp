@@ -1,5 +1,7 @@
 #include "FlowRow.h"
 
+#include <QPushButton>
+#include <QStyle>
 #include <QWidget>
 
 FlowRow::FlowRow(QWidget *parent, int spacing) : QLayout(parent) {
@@ -20,12 +22,25 @@ QLayoutItem *FlowRow::takeAt(int index) {
   return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
 }
 
+QSize FlowRow::itemSize(const QLayoutItem *item) const {
+  const QSize hint = item->sizeHint();
+  auto *button = compactButtons_ ? qobject_cast<QPushButton *>(item->widget()) : nullptr;
+  if (!button || !button->icon().isNull() || button->menu() || button->text().isEmpty())
+    return hint;
+  // The title and the frame's margins on either side, as the style draws them.
+  const int title = button->fontMetrics().horizontalAdvance(QString(button->text()).remove(QLatin1Char('&')));
+  const int margins = 2 * (button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button) +
+                           button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button)) +
+                      8;
+  return QSize(std::min(hint.width(), std::max(title + margins, 2 * hint.height())), hint.height());
+}
+
 QSize FlowRow::minimumSize() const {
   // The widest single item: any narrower and it would be cut.
   QSize size;
   for (const QLayoutItem *item : items_)
     if (!item->isEmpty())
-      size = size.expandedTo(item->minimumSize().expandedTo(item->sizeHint()));
+      size = size.expandedTo(itemSize(item));
   const QMargins m = contentsMargins();
   return size + QSize(m.left() + m.right(), m.top() + m.bottom());
 }
@@ -37,8 +52,8 @@ QSize FlowRow::sizeHint() const {
   for (const QLayoutItem *item : items_) {
     if (item->isEmpty())
       continue;
-    width += item->sizeHint().width() + (width > 0 ? spacing() : 0);
-    height = std::max(height, item->sizeHint().height());
+    width += itemSize(item).width() + (width > 0 ? spacing() : 0);
+    height = std::max(height, itemSize(item).height());
   }
   const QMargins m = contentsMargins();
   return QSize(width + m.left() + m.right(), height + m.top() + m.bottom());
@@ -57,7 +72,7 @@ int FlowRow::arrange(const QRect &rect, bool place) const {
   for (QLayoutItem *item : items_) {
     if (item->isEmpty())
       continue;
-    const QSize size = item->sizeHint();
+    const QSize size = itemSize(item);
     if (x > area.x() && x + size.width() > area.right() + 1) {
       x = area.x();
       y += rowHeight + spacing();

@@ -20,8 +20,13 @@ public:
   QSize minimumSize() const override;
   QSize sizeHint() const override;
   void setGeometry(const QRect &rect) override;
+  // Push buttons with a short title take the room their title needs, not the style's wider
+  // least button width, so that a row of them wraps later (and no title is cut).
+  void setCompactButtons(bool compact) { compactButtons_ = compact; }
 
 private:
+  QSize itemSize(const QLayoutItem *item) const;
+  bool compactButtons_ = false;
   // Places the items in `rect` (or only measures); answers the height they take.
   int arrange(const QRect &rect, bool place) const;
   QList<QLayoutItem *> items_;

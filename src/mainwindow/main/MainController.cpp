@@ -30,6 +30,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -64,6 +65,9 @@ MainController *g_MainController = nullptr;
 namespace {
 using WordGlobe::word;
 using namespace MainFormSwitches;
+// The logo picture's mark takes its first points; the program's name stands beside it.
+constexpr int kLogoMarkWidth = 36;
+constexpr int kLogoNamePixels = 11;
 
 } // namespace
 
@@ -158,6 +162,20 @@ void MainController::initializeNormalSkin() {
   if (QWidget *logo = createNSImageViewByKey(QStringLiteral("viewextProviderLogo"), canvas)) {
     logo->setObjectName(QStringLiteral("viewextProviderLogo"));
     logo->setToolTip(word(QStringLiteral("Title")));
+    logoName_ = new QLabel(logo);
+    logoName_->setObjectName(QStringLiteral("labelProgramName"));
+    logoName_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    logoName_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    logoName_->setStyleSheet(QStringLiteral("color: #E8EDF5;"));
+    QFont font = logoName_->font();
+    font.setBold(true);
+    font.setPixelSize(kLogoNamePixels);
+    logoName_->setFont(font);
+    // Beside the mark, which takes the picture's first points, whatever size the skin gives.
+    auto *beside = new QHBoxLayout(logo);
+    beside->setContentsMargins(kLogoMarkWidth, 0, 0, 0);
+    beside->addWidget(logoName_);
+    wordLogoName();
   }
   initializeSkinnedFrame(canvas, toolbarView_);
   if (QWidget *back = createNSViewExtByKey(QStringLiteral("wndMainTabviewBack"), canvas)) {
@@ -265,7 +283,28 @@ void MainController::Init_mainWindow_nib() {
   // The logo is the program's mark, not a button: pointed at, it names the program.
   if (QWidget *logo = mainWindow ? mainWindow->findChild<QWidget *>(QStringLiteral("viewextProviderLogo")) : nullptr)
     logo->setToolTip(word(QStringLiteral("Title")));
+  wordLogoName();
   changeMainWinTitleFont();
+}
+
+void MainController::wordLogoName() {
+  if (!logoName_ || !logoName_->parentWidget())
+    return;
+  const QString name = word(QStringLiteral("ToolbarLogoName"));
+  logoName_->setText(name);
+  // A longer name in another language takes a smaller size rather than being cut: the room
+  // beside the mark is the picture's.
+  const int room = logoName_->parentWidget()->sizeHint().width() - kLogoMarkWidth;
+  QFont font = logoName_->font();
+  for (int pixels = kLogoNamePixels; pixels >= 7; --pixels) {
+    font.setPixelSize(pixels);
+    int widest = 0;
+    for (const QString &line : name.split(QLatin1Char('\n')))
+      widest = std::max(widest, QFontMetrics(font).horizontalAdvance(line));
+    if (widest <= room)
+      break;
+  }
+  logoName_->setFont(font);
 }
 
 void MainController::Init_UIMenu() {

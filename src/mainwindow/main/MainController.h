@@ -612,6 +612,10 @@ private:
   QPointer<QLabel> labelBroadCast_;
   QPointer<DrawerPanel> drawerLink_;
   QPointer<QLabel> titleFontField_;
+  // The program's name beside the skin's logo picture, in the language in use (the picture holds
+  // only the mark). Hidden while an operator's own logo stands there.
+  QPointer<QLabel> logoName_;
+  void wordLogoName();
   QPointer<StatusBarView> viewSysStatusItem_;
   QString skinVariant_;
   QPointer<QMenu> menuSysStatusItem_;

@@ -308,6 +308,9 @@ void MainController::resetProviderLogoImage(const QString &path) {
           FrameworkLinks::controllerByKey(qelSkinManager, QStringLiteral("viewextProviderLogo")))) {
     view->setImage(image);
     view->setFixedSize(size);
+    // An operator's logo carries its own name.
+    if (logoName_)
+      logoName_->hide();
   }
 }
 
