@@ -49,7 +49,9 @@ CompoundCallController::CompoundCallController(QObject *parent) : QELUIControlle
   tipCloseTimer_.setSingleShot(true);
   connect(&tipCloseTimer_, &QTimer::timeout, this, [this] { closeTipWindow(); });
   endSheetTimer_.setSingleShot(true);
-  endSheetTimer_.setInterval(2000);
+  // Two seconds, or as long as a check on a busy machine needs to find it (a run knob).
+  const int endNoteMs = qEnvironmentVariableIntValue("QEL_CALL_END_NOTE_MS");
+  endSheetTimer_.setInterval(endNoteMs > 0 ? endNoteMs : 2000);
   connect(&endSheetTimer_, &QTimer::timeout, this, [this] { closeCallEndWindow(); });
   // A machine going to sleep ends the call (logind; nothing happens where it is absent).
   QDBusConnection system = QDBusConnection::systemBus();

@@ -215,7 +215,11 @@ const NoteKind kNotes[] = {{"a delivery report", "^Delivery Reports$", false},
 // come beside it (the note titled so that its title fits) and go. The call used to pull the main
 // window over the editor and the note took the keys for its two seconds.
 TEST_F(ComingWindowsTest, TypingWhileACallRingsAndEndsStaysInTheEditor) {
-  const QString editor = startWithEditor();
+  // The note goes by itself after two seconds, which a loaded machine's window polls can miss
+  // whole: here it stays until it has been seen and typed past.
+  QProcessEnvironment lasting;
+  lasting.insert("QEL_CALL_END_NOTE_MS", QString::number(testsupport::kBusyCeilingMs));
+  const QString editor = startWithEditor(lasting);
   ASSERT_FALSE(editor.isEmpty()) << "no editor, or the modem took no message";
   const QString main = mainWindow();
   ASSERT_FALSE(main.isEmpty());
@@ -243,7 +247,7 @@ TEST_F(ComingWindowsTest, TypingWhileACallRingsAndEndsStaysInTheEditor) {
   })) << "no \"Call Ended\" note";
   EXPECT_EQ(activeWindow(), editor) << "the \"Call Ended\" note took the keys";
   typeOn("and after it ended.");
-  EXPECT_TRUE(testsupport::waitUntil([&] { return !viewable(ended) && !viewable(tip); }));
+  EXPECT_TRUE(testsupport::waitUntil([&] { return !viewable(ended) && !viewable(tip); }, e2edesktop::kWindowCeilingMs));
   EXPECT_EQ(activeWindow(), editor);
   // The editor is still above the main window.
   const QStringList order = stacking();

@@ -33,7 +33,8 @@ inline ToolRun runTool(const QString &display, const QString &tool, const QStrin
   env.insert("DISPLAY", display);
   p.setProcessEnvironment(env);
   p.start(tool, args);
-  const bool ended = p.waitForFinished(10000);
+  // A screen grab beside busy loops took longer than ten seconds.
+  const bool ended = p.waitForFinished(testsupport::kBusyCeilingMs);
   if (!ended) {
     p.kill();
     p.waitForFinished();
@@ -45,10 +46,11 @@ inline ToolRun runTool(const QString &display, const QString &tool, const QStrin
   if (!said.isEmpty() || !ran.ok) {
     // A poll that fails alike many times over is told once.
     static std::string lastTold;
-    const std::string told =
-        tool.toStdString() + ' ' + args.join(' ').toStdString() +
-        (ended ? QStringLiteral(": status %1").arg(p.exitCode()) : QStringLiteral(": ended after 10 s")).toStdString() +
-        '\n' + (ran.ok ? std::string() : ran.out.toStdString()) + said.toStdString();
+    const std::string told = tool.toStdString() + ' ' + args.join(' ').toStdString() +
+                             (ended ? QStringLiteral(": status %1").arg(p.exitCode())
+                                    : QStringLiteral(": ended after %1 s").arg(testsupport::kBusyCeilingMs / 1000))
+                                 .toStdString() +
+                             '\n' + (ran.ok ? std::string() : ran.out.toStdString()) + said.toStdString();
     if (told != lastTold)
       std::cerr << told << std::flush;
     lastTold = told;
