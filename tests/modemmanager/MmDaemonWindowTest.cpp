@@ -277,7 +277,11 @@ TEST_F(MmDaemonWindow, MessagesHeldInTheModemsOwnStoreAtTheStartAreShownOnThePc)
   QStringList filed;
   for (const QVariant &r : pcFile.value("InBox").toList())
     filed << textOf(r);
-  EXPECT_EQ(texts, QStringList({"Waiting in the modem", "Read in the modem before (read)"}))
+  // The read one is filed at the start and the unread one as it arrives; on a busy machine either
+  // may come first, and each goes to the top of the InBox, so only what is there is asked here.
+  QStringList sortedTexts = texts;
+  sortedTexts.sort();
+  EXPECT_EQ(sortedTexts, QStringList({"Read in the modem before (read)", "Waiting in the modem"}))
       << "the file: " << filed.join(" | ").toStdString() << " the window: " << texts.join(" | ").toStdString();
   EXPECT_TRUE(waitUntil([&] { return road.held() == QStringList{"SM 1 +15550001 Held on the SIM"}; }, 30000))
       << "moved off the modem: " << road.held().join(" | ").toStdString() << road.commands().toStdString()
