@@ -616,6 +616,9 @@ void BM_ReadOneOnClick(benchmark::State &state) {
   for (auto _ : state) {
     state.PauseTiming();
     row = t.unreadRow(row + 1);
+    // A click chooses its row alone; selectRow() adds it to the rows chosen before, and a message
+    // among several chosen is not read.
+    t.page.msgBoxList->clearSelection();
     const ListFile::Identity before = ListFile::identityOf(t.pcPath());
     state.ResumeTiming();
     probe.run([&] { t.page.msgBoxList->selectRow(row); }, [&] { return !t.service->pcWritesPending(); });
@@ -782,6 +785,7 @@ void BM_ArrivalAfterRead(benchmark::State &state) {
   for (auto _ : state) {
     state.PauseTiming();
     row = t.unreadRow(row + 2);
+    t.page.msgBoxList->clearSelection(); // a click: its row alone
     t.page.msgBoxList->selectRow(row);
     if (!ListFile::prepend(t.pcPath(), QStringLiteral("InBox"), record(++n))) {
       benchgoals::workMissing(state, "not filed");
@@ -926,6 +930,7 @@ void BM_ResidentAfterTenReads(benchmark::State &state) {
     int row = 0;
     for (int i = 0; i < 10; ++i) {
       row = t.unreadRow(row + 1);
+      t.page.msgBoxList->clearSelection(); // a click: its row alone
       t.page.msgBoxList->selectRow(row);
       waitForWrites(*t.service);
       QCoreApplication::processEvents();
