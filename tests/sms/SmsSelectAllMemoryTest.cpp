@@ -32,6 +32,8 @@ bool resetPeak() {
 class SelectAllMemory : public SmsPcListFixture {};
 
 TEST_F(SelectAllMemory, ReadMarksOfEveryMessageOfALongBoxPeakWithinAboutTheListFile) {
+  if (testsupport::kUnderAsan)
+    GTEST_SKIP() << "the sanitizer's allocator keeps freed memory back; the normal build holds this bound";
   constexpr int kMessages = 40000;
   writeList(kMessages, [](int) { return true; }, {});
   startService();
