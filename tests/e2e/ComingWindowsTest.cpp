@@ -178,6 +178,29 @@ protected:
     return editor;
   }
   QString mainWindow() const { return shownWindows("^Connection Manager$").value(0); }
+  // Starts the program with the quit question asked over a message being typed; returns it.
+  QString startWithQuitQuestion() {
+    const QString editor = startWithEditor();
+    if (editor.isEmpty())
+      return QString();
+    const QString main = mainWindow();
+    activate(editor);
+    type("+15550100");
+    key("Tab");
+    type("a message");
+    key("ctrl+q");
+    return dialogBesides({editor, main});
+  }
+  // Starts the program with the Import file dialog open; returns it.
+  QString startWithImportDialog() {
+    QProcessEnvironment env;
+    env.insert("QEL_START_ACTION", "importPhoneBook");
+    launch(env);
+    QString dialog;
+    testsupport::waitUntil([&] { return !(dialog = shownWindows("^Import Contacts$").value(0)).isEmpty(); },
+                           e2edesktop::kWindowCeilingMs);
+    return dialog;
+  }
   // The dialog the user was given: the active window once it is neither of these. Beside a busy
   // suite the keys that open it can take long to be read: twice the usual ceiling.
   QString dialogBesides(const QStringList &others) const {
@@ -388,27 +411,10 @@ TEST_F(ComingWindowsTest, TheFirstCallOfARunIsAnsweredFromItsTipOverAQuestion) {
     std::function<QString()> open;
   };
   const Dialog dialogs[] = {
-      {"the quit question",
-       [&] {
-         const QString editor = startWithEditor();
-         if (editor.isEmpty())
-           return QString();
-         const QString main = mainWindow();
-         activate(editor);
-         type("+15550100");
-         key("Tab");
-         type("a message");
-         key("ctrl+q");
-         return dialogBesides({editor, main});
-       }},
+      {"the quit question", [&] { return startWithQuitQuestion(); }},
       {"the Import file dialog",
        [&] {
-         QProcessEnvironment env;
-         env.insert("QEL_START_ACTION", "importPhoneBook");
-         launch(env);
-         QString dialog;
-         testsupport::waitUntil([&] { return !(dialog = shownWindows("^Import Contacts$").value(0)).isEmpty(); },
-                                e2edesktop::kWindowCeilingMs);
+         const QString dialog = startWithImportDialog();
          // The program takes the modem's news, as after the editor's first note: a message
          // arrives, and its note is made (it waits for the dialog). A call that rings before
          // the program listens to the modem is not this test's matter.
@@ -473,29 +479,8 @@ TEST_F(ComingWindowsTest, ASecondLaunchGivesTheKeysToTheOpenDialog) {
     std::function<QString()> open;
   };
   const Dialog dialogs[] = {
-      {"the quit question",
-       [&] {
-         const QString editor = startWithEditor();
-         if (editor.isEmpty())
-           return QString();
-         const QString main = mainWindow();
-         activate(editor);
-         type("+15550100");
-         key("Tab");
-         type("a message");
-         key("ctrl+q");
-         return dialogBesides({editor, main});
-       }},
-      {"the Import file dialog (a sheet)",
-       [&] {
-         QProcessEnvironment env;
-         env.insert("QEL_START_ACTION", "importPhoneBook");
-         launch(env);
-         QString dialog;
-         testsupport::waitUntil([&] { return !(dialog = shownWindows("^Import Contacts$").value(0)).isEmpty(); },
-                                e2edesktop::kWindowCeilingMs);
-         return dialog;
-       }},
+      {"the quit question", [&] { return startWithQuitQuestion(); }},
+      {"the Import file dialog (a sheet)", [&] { return startWithImportDialog(); }},
       {"the PIN sheet",
        [&] {
          QProcessEnvironment env;
