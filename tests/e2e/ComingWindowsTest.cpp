@@ -192,12 +192,14 @@ protected:
     return dialogBesides({editor, main});
   }
   // Starts the program with the Import file dialog open; returns it.
-  QString startWithImportDialog() {
+  QString startWithImportDialog() { return startShowing("QEL_START_ACTION", "importPhoneBook", "^Import Contacts$"); }
+  // Starts the program with one run knob set; returns the window titled `title` once it shows.
+  QString startShowing(const QString &knob, const QString &value, const QString &title) {
     QProcessEnvironment env;
-    env.insert("QEL_START_ACTION", "importPhoneBook");
+    env.insert(knob, value);
     launch(env);
     QString dialog;
-    testsupport::waitUntil([&] { return !(dialog = shownWindows("^Import Contacts$").value(0)).isEmpty(); },
+    testsupport::waitUntil([&] { return !(dialog = shownWindows(title).value(0)).isEmpty(); },
                            e2edesktop::kWindowCeilingMs);
     return dialog;
   }
@@ -481,16 +483,7 @@ TEST_F(ComingWindowsTest, ASecondLaunchGivesTheKeysToTheOpenDialog) {
   const Dialog dialogs[] = {
       {"the quit question", [&] { return startWithQuitQuestion(); }},
       {"the Import file dialog (a sheet)", [&] { return startWithImportDialog(); }},
-      {"the PIN sheet",
-       [&] {
-         QProcessEnvironment env;
-         env.insert("QEL_SCENARIO", "sim-pin");
-         launch(env);
-         QString dialog;
-         testsupport::waitUntil([&] { return !(dialog = shownWindows("^Enter PIN$").value(0)).isEmpty(); },
-                                e2edesktop::kWindowCeilingMs);
-         return dialog;
-       }},
+      {"the PIN sheet", [&] { return startShowing("QEL_SCENARIO", "sim-pin", "^Enter PIN$"); }},
   };
   for (const Dialog &dialog : dialogs) {
     SCOPED_TRACE(dialog.what);
@@ -602,25 +595,8 @@ TEST_F(ComingWindowsTest, TheRuvozWindowStillDrawsWhileAWaitingCallsTipIsUp) {
   for (const char *tool : {"import"})
     if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
       GTEST_SKIP() << tool << " is not installed";
-  const QString modemList = home.filePath("ModemList");
-  QDir(modemList).removeRecursively();
-  const std::function<void(const QString &, const QString &)> copy = [&](const QString &from, const QString &to) {
-    QDir().mkpath(to);
-    for (const QFileInfo &entry : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-      if (entry.isDir())
-        copy(entry.filePath(), to + "/" + entry.fileName());
-      else
-        QFile::copy(entry.filePath(), to + "/" + entry.fileName());
-    }
-  };
-  copy(testsupport::buildBundlePath() + "/Resources/ModemList", modemList);
-  QVariantMap settings;
-  ASSERT_TRUE(Plist::readDictionary(modemList + "/settings.plist", &settings));
-  QVariantMap ui = settings.value("UIConfig").toMap();
-  ui.insert("RuvozUI", true);
-  settings.insert("UIConfig", ui);
-  QFile::remove(modemList + "/settings.plist");
-  ASSERT_TRUE(Plist::writeFile(modemList + "/settings.plist", settings));
+  const QString modemList = shippedModemListWithRuvoz();
+  ASSERT_FALSE(modemList.isEmpty());
   QProcessEnvironment env;
   env.insert("LIBGL_ALWAYS_SOFTWARE", "1");
   env.insert("QEL_WEBENGINE", "1");

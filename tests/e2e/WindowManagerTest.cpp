@@ -370,25 +370,8 @@ TEST_F(WindowManagerTest, TheRuvozBandShowsNoEmptyBoxWhenTheOperatorPageFails) {
     GTEST_SKIP() << "import is not installed";
   // The shipped settings with the alternative layout, connecting by themselves once the modem
   // is ready.
-  const QString modemList = home.filePath("ModemList");
-  const std::function<void(const QString &, const QString &)> copy = [&](const QString &from, const QString &to) {
-    QDir().mkpath(to);
-    for (const QFileInfo &entry : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-      if (entry.isDir())
-        copy(entry.filePath(), to + "/" + entry.fileName());
-      else
-        QFile::copy(entry.filePath(), to + "/" + entry.fileName());
-    }
-  };
-  copy(testsupport::buildBundlePath() + "/Resources/ModemList", modemList);
-  QVariantMap settings;
-  ASSERT_TRUE(Plist::readDictionary(modemList + "/settings.plist", &settings));
-  QVariantMap ui = settings.value("UIConfig").toMap();
-  ui.insert("RuvozUI", true);
-  settings.insert("UIConfig", ui);
-  settings.insert("AutoConnect", true);
-  QFile::remove(modemList + "/settings.plist");
-  ASSERT_TRUE(Plist::writeFile(modemList + "/settings.plist", settings));
+  const QString modemList = shippedModemListWithRuvoz({{"AutoConnect", true}});
+  ASSERT_FALSE(modemList.isEmpty());
   // The operator's server: it holds each request until let go, then hangs up without an answer.
   QTcpServer server;
   ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
@@ -480,27 +463,10 @@ TEST_F(WindowManagerTest, TheRuvozBandShowsNoEmptyBoxWhenTheOperatorPageFails) {
 TEST_F(WindowManagerTest, TheRuvozHomePageShowsItsText) {
   if (QStandardPaths::findExecutable("import").isEmpty())
     GTEST_SKIP() << "import is not installed";
-  const QString modemList = home.filePath("ModemList");
-  const std::function<void(const QString &, const QString &)> copy = [&](const QString &from, const QString &to) {
-    QDir().mkpath(to);
-    for (const QFileInfo &entry : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-      if (entry.isDir())
-        copy(entry.filePath(), to + "/" + entry.fileName());
-      else
-        QFile::copy(entry.filePath(), to + "/" + entry.fileName());
-    }
-  };
   for (const char *engine : {"1", "0"}) {
     SCOPED_TRACE(std::string("web engine ") + engine);
-    QDir(modemList).removeRecursively();
-    copy(testsupport::buildBundlePath() + "/Resources/ModemList", modemList);
-    QVariantMap settings;
-    ASSERT_TRUE(Plist::readDictionary(modemList + "/settings.plist", &settings));
-    QVariantMap ui = settings.value("UIConfig").toMap();
-    ui.insert("RuvozUI", true);
-    settings.insert("UIConfig", ui);
-    QFile::remove(modemList + "/settings.plist");
-    ASSERT_TRUE(Plist::writeFile(modemList + "/settings.plist", settings));
+    const QString modemList = shippedModemListWithRuvoz();
+    ASSERT_FALSE(modemList.isEmpty());
     QProcess program;
     prepare(program);
     QProcessEnvironment env = program.processEnvironment();
