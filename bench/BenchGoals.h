@@ -62,6 +62,18 @@ inline int runBenchmarks(int *argc, char **argv) {
   return status();
 }
 
+// Google Benchmark aborts the whole program on a timer call once a run has failed; a loop that
+// times part of each iteration goes through these, so that a run whose work went missing finishes
+// its iteration (and its clean-up) and ends as a failure.
+inline void pause(benchmark::State &state) {
+  if (!state.error_occurred())
+    state.PauseTiming();
+}
+inline void resume(benchmark::State &state) {
+  if (!state.error_occurred())
+    state.ResumeTiming();
+}
+
 inline void workMissing(benchmark::State &state, const char *what) {
   std::printf("  work missing: %s\n", what);
   std::fflush(stdout);
@@ -208,10 +220,12 @@ inline SchedTimes schedTimes(int fd) {
 }
 
 // The time the process's other threads have waited for a processor since the last look, summed
-// (a thread that appeared since counts from its start).
+// (a thread that appeared since counts from its start). Given a process id, every thread of that
+// process instead (the backend's, beside this program's).
 class OthersQueued {
 public:
   OthersQueued() = default;
+  explicit OthersQueued(qint64 pid) : pid_(pid) {}
   ~OthersQueued() {
     for (const auto &[tid, seen] : seen_)
       ::close(seen.fd);
@@ -220,10 +234,11 @@ public:
   OthersQueued &operator=(const OthersQueued &) = delete;
 
   qint64 sinceLast() {
-    const long self = long(::gettid());
+    const long self = pid_ > 0 ? 0 : long(::gettid());
+    const QByteArray tasks = pid_ > 0 ? "/proc/" + QByteArray::number(pid_) + "/task" : QByteArray("/proc/self/task");
     qint64 sum = 0;
     std::map<long, Seen> now;
-    if (DIR *dir = ::opendir("/proc/self/task")) {
+    if (DIR *dir = ::opendir(tasks.constData())) {
       while (const dirent *entry = ::readdir(dir)) {
         const long tid = std::strtol(entry->d_name, nullptr, 10);
         if (tid <= 0 || tid == self)
@@ -234,7 +249,7 @@ public:
           seen = it->second;
           seen_.erase(it);
         } else {
-          const QByteArray path = "/proc/self/task/" + QByteArray::number(qlonglong(tid)) + "/schedstat";
+          const QByteArray path = tasks + '/' + QByteArray::number(qlonglong(tid)) + "/schedstat";
           seen.fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
           if (seen.fd < 0)
             continue;
@@ -257,6 +272,7 @@ private:
     int fd = -1;
     qint64 queued = 0;
   };
+  qint64 pid_ = 0;
   std::map<long, Seen> seen_;
 };
 

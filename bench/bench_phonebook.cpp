@@ -166,9 +166,9 @@ void BM_StartUpMergeOneGroup(benchmark::State &state) {
   read.numberMaxLen = 40;
   read.listFilePath = simList;
   for (auto _ : state) {
-    state.PauseTiming();
+    benchgoals::pause(state);
     book.pb->clearAllPhoneList();
-    state.ResumeTiming();
+    benchgoals::resume(state);
     book.pb->applyReadResult(read);
   }
   state.counters["merged"] = book.pb->getAllUserNumber();

@@ -299,7 +299,7 @@ void BM_DeleteInReportsBox(benchmark::State &state) {
   ScriptedAnswers ok({}, 1);
   qint64 grown = 0;
   for (auto _ : state) {
-    state.PauseTiming();
+    benchgoals::pause(state);
     // A read report in the middle: choosing it changes nothing in the file.
     int row = b.rows() / 2;
     while (b.sms()->deliveryReports().at(size_t(row)).status().toInt() == 0)
@@ -308,7 +308,7 @@ void BM_DeleteInReportsBox(benchmark::State &state) {
     QCoreApplication::processEvents();
     const int rows = b.rows();
     const ListFile::Identity before = ListFile::identityOf(b.box);
-    state.ResumeTiming();
+    benchgoals::resume(state);
     probe.run([&] { b.sms()->deleteDeliveryReport(); },
               [&] { return b.written() && !(ListFile::identityOf(b.box) == before); });
     grown = std::max(grown, QFileInfo(b.box).size() - before.size);

@@ -156,26 +156,26 @@ void BM_LoadPcList_Large(benchmark::State &state) {
   ListFixture fixture(false, messages);
   double peakKb = 0, heldKb = 0;
   for (auto _ : state) {
-    state.PauseTiming();
+    benchgoals::pause(state);
     // Freed memory the allocator keeps would hide the load's own growth.
     ::malloc_trim(0);
     const qint64 before = statusKb("VmRSS:");
     resetPeak();
-    state.ResumeTiming();
+    benchgoals::resume(state);
     {
       SmsService service;
       const QVariantList inBox = service.pcList(InBox);
       if (inBox.size() != messages)
         benchgoals::workMissing(state, "the list did not open");
-      state.PauseTiming();
+      benchgoals::pause(state);
       // What the list holds once loaded, without what the parse freed.
       ::malloc_trim(0);
       heldKb += double(statusKb("VmRSS:") - before);
-      state.ResumeTiming();
+      benchgoals::resume(state);
     }
-    state.PauseTiming();
+    benchgoals::pause(state);
     peakKb += double(statusKb("VmHWM:") - before);
-    state.ResumeTiming();
+    benchgoals::resume(state);
   }
   state.counters["file_MB"] = double(fixture.fileSize()) / 1e6;
   state.counters["peak_MB"] = benchmark::Counter(peakKb / 1024.0, benchmark::Counter::kAvgIterations);

@@ -177,7 +177,7 @@ void BM_SendToFourOneRefused(benchmark::State &state) {
   benchgoals::StallProbe probe;
   int round = 0;
   for (auto _ : state) {
-    state.PauseTiming();
+    benchgoals::pause(state);
     ++round;
     const QString text = QStringLiteral("Bench send %1: the meeting moves to Thursday").arg(round);
     const qsizetype outBefore = w.fileBox(OutBox).size(), draftsBefore = w.fileBox(DraftBox).size();
@@ -186,14 +186,14 @@ void BM_SendToFourOneRefused(benchmark::State &state) {
     editor->sendMessageTo->setText(QStringLiteral("+15550201;+15550202;+15550203;+15550204"));
     w.c()->setStringForSMSEditor(text);
     QCoreApplication::processEvents();
-    state.ResumeTiming();
+    benchgoals::resume(state);
     const bool done = probe.run([&] { editor->SendMessageBtn->click(); },
                                 [&] {
                                   return !w.c()->sendState().running && written(w) &&
                                          w.c()->boxList(AT_PC, DraftBox).size() == draftsBefore + 1 &&
                                          w.c()->boxList(AT_PC, OutBox).size() == outBefore + 3;
                                 });
-    state.PauseTiming();
+    benchgoals::pause(state);
     const QVariantList drafts = w.fileBox(DraftBox);
     if (!done || w.fileBox(OutBox).size() != outBefore + 3 || drafts.size() != draftsBefore + 1 ||
         drafts.last().toMap().value(QStringLiteral("messagetext")).toString() != text) {
@@ -202,7 +202,7 @@ void BM_SendToFourOneRefused(benchmark::State &state) {
     }
     w.c()->sendingWindow()->cancelSendBtn->click();
     QCoreApplication::processEvents();
-    state.ResumeTiming();
+    benchgoals::resume(state);
   }
   state.counters["own_stall_ms"] = probe.ownMs();
   state.counters["stall_ms"] = probe.wallMs();
@@ -228,7 +228,7 @@ void BM_MoveHundredToSim(benchmark::State &state) {
   const benchgoals::Baseline baseline;
   benchgoals::StallProbe probe;
   for (auto _ : state) {
-    state.PauseTiming();
+    benchgoals::pause(state);
     SmsTableModel *table = w.c()->tableModel();
     const int rows = table->rowCount();
     const int simBefore = w.c()->simUsed();
@@ -236,14 +236,14 @@ void BM_MoveHundredToSim(benchmark::State &state) {
     page->msgBoxList->selectionModel()->select(chosen, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     QCoreApplication::processEvents();
     page->popBtnSaveMessage_->setCurrentIndex(page->popBtnSaveMessage_->findData(AT_SIM));
-    state.ResumeTiming();
+    benchgoals::resume(state);
     const bool done = probe.run([&] { w.c()->saveMessage(page->btnMoveTo_); },
                                 [&] {
                                   return !w.c()->chainRunning() && written(w) &&
                                          w.c()->boxList(AT_PC, InBox).size() == rows - kMoved &&
                                          w.c()->simUsed() >= simBefore + kMoved;
                                 });
-    state.PauseTiming();
+    benchgoals::pause(state);
     if (!done || w.fileBox(InBox).size() != rows - kMoved) {
       std::printf("  InBox %lld of %d, SIM %d from %d\n", qint64(w.c()->boxList(AT_PC, InBox).size()), rows - kMoved,
                   w.c()->simUsed(), simBefore);
@@ -251,7 +251,7 @@ void BM_MoveHundredToSim(benchmark::State &state) {
       break;
     }
     w.choose(AT_PC, InBox);
-    state.ResumeTiming();
+    benchgoals::resume(state);
   }
   state.counters["own_stall_ms"] = probe.ownMs();
   state.counters["stall_ms"] = probe.wallMs();

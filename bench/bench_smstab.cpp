@@ -23,6 +23,7 @@
 #include "SmsRecord.h"
 #include "SmsService.h"
 #include "SmsTableModel.h"
+#include "TestSupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -216,9 +217,9 @@ BENCHMARK(BM_NameEveryRecord)->Unit(benchmark::kMillisecond);
 
 void BM_SortByColumn(benchmark::State &state, const char *column) {
   for (auto _ : state) {
-    state.PauseTiming();
+    benchgoals::pause(state);
     QVariantList list = tab().rows;
-    state.ResumeTiming();
+    benchgoals::resume(state);
     SmsListSort::sortBoxList(list, QLatin1String(column), true);
     benchmark::DoNotOptimize(list);
   }
@@ -255,13 +256,13 @@ BENCHMARK(BM_ReloadUnchanged)->Unit(benchmark::kMillisecond);
 
 void BM_Mark100Read(benchmark::State &state) {
   for (auto _ : state) {
-    state.PauseTiming();
+    benchgoals::pause(state);
     QVariantList selected;
     for (int i = 0; i < 300 && selected.size() < 100; ++i)
       if (tab().rows.at(i).toMap().value("smsInfo").toMap().value("stat").toInt() == 0)
         selected << tab().rows.at(i);
     Plist::writeFile(tab().pcPath(), QVariantMap{{"InBox", tab().rows}});
-    state.ResumeTiming();
+    benchgoals::resume(state);
     if (!SMSController::markReadInListFile(tab().pcPath(), selected))
       benchgoals::workMissing(state, "nothing written");
   }
@@ -272,13 +273,13 @@ BENCHMARK(BM_Mark100Read)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_Delete1000IntoDeletedBox(benchmark::State &state) {
   int moved = 0;
   for (auto _ : state) {
-    state.PauseTiming();
+    benchgoals::pause(state);
     QVariantList selected;
     for (int i = 0; i < 1000; ++i)
       selected << tab().rows.at(i * 7);
     Plist::writeFile(tab().pcPath(), QVariantMap{{"InBox", tab().rows}, {"DeletedBox", QVariantList()}});
     const QList<int> destinations(selected.size(), DeletedBox);
-    state.ResumeTiming();
+    benchgoals::resume(state);
     moved = SMSController::movePcRecords(tab().pcPath(), InBox, selected, destinations);
   }
   state.counters["moved"] = moved;
@@ -313,19 +314,19 @@ void BM_ArrivalOnPc(benchmark::State &state) {
   int n = t.messages;
   double waited = 0;
   for (auto _ : state) {
-    state.PauseTiming();
+    benchgoals::pause(state);
     // The modem filed the message before it told the program.
     inBox.prepend(record(++n));
     Plist::writeFile(t.pcPath(), QVariantMap{{"InBox", inBox}});
-    state.ResumeTiming();
+    benchgoals::resume(state);
     t.sms->dealWithMsgOfRevNewSMS(arrival(0, n));
-    state.PauseTiming();
+    benchgoals::pause(state);
     waited += t.waitForPcLists();
     if (t.sms->boxList(AT_PC, InBox).size() != inBox.size()) {
       benchgoals::workMissing(state, "the lists did not come in");
       break;
     }
-    state.ResumeTiming();
+    benchgoals::resume(state);
   }
   state.counters["lists_in_ms"] = benchmark::Counter(waited, benchmark::Counter::kAvgIterations);
   Plist::writeFile(t.pcPath(), QVariantMap{{"InBox", t.rows}});
@@ -369,10 +370,10 @@ void BM_ArrivalOnPcFiled(benchmark::State &state) {
   const double heapBefore = heapInUse();
   benchgoals::StallProbe probe;
   for (auto _ : state) {
-    state.PauseTiming();
+    benchgoals::pause(state);
     if (!ListFile::prepend(t.pcPath(), QStringLiteral("InBox"), record(++n)))
       benchgoals::workMissing(state, "not filed");
-    state.ResumeTiming();
+    benchgoals::resume(state);
     probe.run([&] { t.sms->dealWithMsgOfRevNewSMS(arrival(0, n)); }, benchgoals::afterTurns(3));
   }
   QCoreApplication::processEvents();
@@ -515,15 +516,15 @@ void BM_SelectAll(benchmark::State &state) {
   benchgoals::StallProbe probe;
   double written = 0, rss = 0;
   for (auto _ : state) {
-    state.PauseTiming();
+    benchgoals::pause(state);
     t.reset();
     t.page.msgBoxList->setFocus();
     QCoreApplication::processEvents();
     const double before = double(benchgoals::residentKb());
-    state.ResumeTiming();
+    benchgoals::resume(state);
     probe.run([&] { QTest::keyClick(t.page.msgBoxList, Qt::Key_A, Qt::ControlModifier); },
               [&] { return !t.sms->readsPending() && !t.service->pcWritesPending(); });
-    state.PauseTiming();
+    benchgoals::pause(state);
     written += waitForWrites(*t.service);
     if (SmsRecord::unreadCount(t.sms->tableModel()->rows()) != 0 || t.service->pcUnreadCount(InBox) != 0)
       benchgoals::workMissing(state, "not all read");
@@ -535,7 +536,7 @@ void BM_SelectAll(benchmark::State &state) {
            (QThreadPool::globalInstance()->activeThreadCount() > 0 && settle.elapsed() < 60000))
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     rss = std::max(rss, double(benchgoals::residentKb()) / std::max(before, 1.0));
-    state.ResumeTiming();
+    benchgoals::resume(state);
   }
   // The file holds every record read.
   QVariantMap dict;
@@ -569,7 +570,7 @@ void BM_OpenTab(benchmark::State &state) {
   benchgoals::StallProbe probe;
   double filled = 0;
   for (auto _ : state) {
-    state.PauseTiming();
+    benchgoals::pause(state);
     auto service = std::make_unique<SmsService>();
     SmsService::setSharedSmsService(service.get());
     auto sms = std::make_unique<SMSController>();
@@ -579,10 +580,10 @@ void BM_OpenTab(benchmark::State &state) {
     page->resize(900, 547);
     QElapsedTimer clock;
     clock.start();
-    state.ResumeTiming();
+    benchgoals::resume(state);
     const bool in = probe.run([&] { page->show(); },
                               [&] { return !service->pcListsLoading() && sms->tableModel()->rowCount() == messages; });
-    state.PauseTiming();
+    benchgoals::pause(state);
     filled += double(clock.nsecsElapsed()) / 1e6;
     if (!in || sms->tableModel()->rowCount() != messages)
       benchgoals::workMissing(state, "the table did not fill");
@@ -593,7 +594,7 @@ void BM_OpenTab(benchmark::State &state) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     while (SmsService::listsBeingLetGo())
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    state.ResumeTiming();
+    benchgoals::resume(state);
   }
   state.counters["filled_ms"] = benchmark::Counter(filled, benchmark::Counter::kAvgIterations);
   state.counters["own_stall_ms"] = probe.ownMs();
@@ -614,19 +615,19 @@ void BM_ReadOneOnClick(benchmark::State &state) {
   int row = 0;
   double written = 0;
   for (auto _ : state) {
-    state.PauseTiming();
+    benchgoals::pause(state);
     row = t.unreadRow(row + 1);
     // A click chooses its row alone; selectRow() adds it to the rows chosen before, and a message
     // among several chosen is not read.
     t.page.msgBoxList->clearSelection();
     const ListFile::Identity before = ListFile::identityOf(t.pcPath());
-    state.ResumeTiming();
+    benchgoals::resume(state);
     probe.run([&] { t.page.msgBoxList->selectRow(row); }, [&] { return !t.service->pcWritesPending(); });
-    state.PauseTiming();
+    benchgoals::pause(state);
     written += waitForWrites(*t.service);
     if (ListFile::identityOf(t.pcPath()) == before || SmsRecord::isUnread(t.sms->tableModel()->rows().at(row).toMap()))
       benchgoals::workMissing(state, "the read mark was not written");
-    state.ResumeTiming();
+    benchgoals::resume(state);
   }
   state.counters["write_ms"] = benchmark::Counter(written, benchmark::Counter::kAvgIterations);
   state.counters["own_stall_ms"] = probe.ownMs();
@@ -654,7 +655,7 @@ void BM_DeleteOnPc(benchmark::State &state, int count, const char *sortedBy = nu
       QObject::connect(t.sms->tableModel(), &QAbstractItemModel::modelReset, [&resets] { ++resets; });
   double written = 0;
   for (auto _ : state) {
-    state.PauseTiming();
+    benchgoals::pause(state);
     const int rows = t.sms->tableModel()->rowCount();
     QItemSelection chosen;
     // One row, or a block chosen with Shift as a user takes a thousand.
@@ -667,14 +668,14 @@ void BM_DeleteOnPc(benchmark::State &state, int count, const char *sortedBy = nu
     QCoreApplication::processEvents();
     const QVariantList selected = t.sms->getSelectedMessages();
     const ListFile::Identity before = ListFile::identityOf(t.pcPath());
-    state.ResumeTiming();
+    benchgoals::resume(state);
     probe.run(
         [&] {
           SMSController::movePcRecords(t.pcPath(), InBox, selected, QList<int>(selected.size(), DeletedBox));
           t.sms->reFreshPCBox();
         },
         benchgoals::afterTurns(3));
-    state.PauseTiming();
+    benchgoals::pause(state);
     written += waitForWrites(*t.service);
     if (t.sms->tableModel()->rowCount() != rows - int(selected.size()) || selected.size() != count ||
         ListFile::identityOf(t.pcPath()) == before) {
@@ -683,7 +684,7 @@ void BM_DeleteOnPc(benchmark::State &state, int count, const char *sortedBy = nu
       benchgoals::workMissing(state, "the messages were not deleted");
       break;
     }
-    state.ResumeTiming();
+    benchgoals::resume(state);
   }
   QObject::disconnect(connection);
   if (sortedBy) {
@@ -742,21 +743,21 @@ void BM_DeletePcDraft(benchmark::State &state) {
   benchgoals::StallProbe probe;
   double written = 0;
   for (auto _ : state) {
-    state.PauseTiming();
+    benchgoals::pause(state);
     const int rows = t.sms->tableModel()->rowCount();
     const SmsDraftKey key =
         rows > 0 ? SmsDraftKey::of(t.sms->tableModel()->rows().at(rows / 2).toMap(), AT_PC) : SmsDraftKey();
     const ListFile::Identity before = ListFile::identityOf(t.pcPath());
-    state.ResumeTiming();
+    benchgoals::resume(state);
     bool taken = false;
     probe.run([&] { taken = t.sms->deleteDraft(key); }, benchgoals::afterTurns(3));
-    state.PauseTiming();
+    benchgoals::pause(state);
     written += waitForWrites(*t.service);
     if (!taken || t.sms->tableModel()->rowCount() != rows - 1 || ListFile::identityOf(t.pcPath()) == before) {
       benchgoals::workMissing(state, "the draft was not deleted");
       break;
     }
-    state.ResumeTiming();
+    benchgoals::resume(state);
   }
   showBox(t, InBox);
   state.counters["write_ms"] = benchmark::Counter(written, benchmark::Counter::kAvgIterations);
@@ -783,7 +784,7 @@ void BM_ArrivalAfterRead(benchmark::State &state) {
   int row = 0, n = 3 * t.messages;
   const qsizetype rows = t.sms->tableModel()->rowCount();
   for (auto _ : state) {
-    state.PauseTiming();
+    benchgoals::pause(state);
     row = t.unreadRow(row + 2);
     t.page.msgBoxList->clearSelection(); // a click: its row alone
     t.page.msgBoxList->selectRow(row);
@@ -791,11 +792,13 @@ void BM_ArrivalAfterRead(benchmark::State &state) {
       benchgoals::workMissing(state, "not filed");
       break;
     }
-    state.ResumeTiming();
+    benchgoals::resume(state);
     probe.run([&] { t.sms->dealWithMsgOfRevNewSMS(arrival(0, n)); }, benchgoals::afterTurns(3));
   }
   QObject::disconnect(connection);
-  if (t.sms->tableModel()->rowCount() != rows + state.iterations())
+  // An arrival that met the read mark's write comes in with the read of the list after that
+  // write, beside the window: waited for, as the user sees it come.
+  if (!testsupport::waitUntil([&] { return t.sms->tableModel()->rowCount() == rows + state.iterations(); }))
     benchgoals::workMissing(state, "the arrivals are not all in the table");
   state.counters["resets"] = resets;
   state.counters["own_stall_ms"] = probe.ownMs();
@@ -818,15 +821,15 @@ void BM_SearchOnReturn(benchmark::State &state, const char *key) {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
   state.counters["index_ms"] = double(idle.nsecsElapsed()) / 1e6;
   for (auto _ : state) {
-    state.PauseTiming();
+    benchgoals::pause(state);
     t.page.SearchSMS_item->setText(QLatin1String(key));
-    state.ResumeTiming();
+    benchgoals::resume(state);
     QTest::keyClick(t.page.SearchSMS_item, Qt::Key_Return);
-    state.PauseTiming();
+    benchgoals::pause(state);
     state.counters["found"] = t.sms->tableModel()->rowCount();
     t.page.SearchSMS_item->clear();
     t.sms->searchSMS();
-    state.ResumeTiming();
+    benchgoals::resume(state);
   }
   state.counters["load"] = loadAverage();
 }
@@ -923,10 +926,10 @@ void BM_ResidentAfterTenReads(benchmark::State &state) {
   PageTab &t = pageTab(int(state.range(0)));
   double ratio = 0;
   for (auto _ : state) {
-    state.PauseTiming();
+    benchgoals::pause(state);
     t.reset();
     const qint64 before = residentKb();
-    state.ResumeTiming();
+    benchgoals::resume(state);
     int row = 0;
     for (int i = 0; i < 10; ++i) {
       row = t.unreadRow(row + 1);
@@ -935,9 +938,9 @@ void BM_ResidentAfterTenReads(benchmark::State &state) {
       waitForWrites(*t.service);
       QCoreApplication::processEvents();
     }
-    state.PauseTiming();
+    benchgoals::pause(state);
     ratio += double(residentKb()) / double(std::max<qint64>(before, 1));
-    state.ResumeTiming();
+    benchgoals::resume(state);
   }
   state.counters["rss_after_over_before"] = benchmark::Counter(ratio, benchmark::Counter::kAvgIterations);
   state.counters["load"] = loadAverage();
