@@ -605,8 +605,18 @@ TEST_F(ComingWindowsTest, ACallsTipOffersNoMinimiseOrMaximise) {
 }
 
 // On a screen 768 px high the composer opens over the main window's bottom and wholly on the
-// screen, its frame included, whatever size the editor takes once shown.
+// screen, its frame included, whatever size the editor takes once shown: as the program starts
+// with it, and opened again (Ctrl+N) over a main window whose frame is down at the screen's
+// bottom (as a window maximised on a laptop's screen is) or dragged past it.
 TEST_F(ComingWindowsTest, TheComposerStaysOnALowScreen) {
+  // A window's frame as the window manager drew it: its inside grown by the extents it tells.
+  const auto frameOf = [&](const QString &id) {
+    const QString extents = run("xprop", {"-id", id, "_NET_FRAME_EXTENTS"});
+    const auto m = QRegularExpression("= (\\d+), (\\d+), (\\d+), (\\d+)").match(extents);
+    EXPECT_TRUE(m.hasMatch()) << extents.toStdString();
+    return screenRect(id).marginsAdded(
+        QMargins(m.captured(1).toInt(), m.captured(3).toInt(), m.captured(2).toInt(), m.captured(4).toInt()));
+  };
   for (const char *size : {"1366x768x24", "1024x768x24"}) {
     SCOPED_TRACE(size);
     stop(app);
@@ -617,15 +627,30 @@ TEST_F(ComingWindowsTest, TheComposerStaysOnALowScreen) {
     const QString editor = startWithEditor();
     ASSERT_FALSE(editor.isEmpty()) << "no editor, or the modem took no message";
     const QRect root(0, 0, QString::fromLatin1(size).section('x', 0, 0).toInt(), 768);
-    // The frame the window manager put around the editor: its inside grown by the extents it
-    // tells.
-    const QString extents = run("xprop", {"-id", editor, "_NET_FRAME_EXTENTS"});
-    const auto m = QRegularExpression("= (\\d+), (\\d+), (\\d+), (\\d+)").match(extents);
-    ASSERT_TRUE(m.hasMatch()) << extents.toStdString();
-    const QRect frame = screenRect(editor).marginsAdded(
-        QMargins(m.captured(1).toInt(), m.captured(3).toInt(), m.captured(2).toInt(), m.captured(4).toInt()));
-    EXPECT_TRUE(root.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height()
-                                      << ", its bottom at " << frame.bottom();
+    const auto check = [&](const char *when) {
+      SCOPED_TRACE(when);
+      const QRect frame = frameOf(editor);
+      EXPECT_TRUE(root.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                        << frame.height() << ", its bottom at " << frame.bottom();
+    };
+    check("at the start");
+    // The main window's frame down at the screen's bottom, then dragged 40 px past it; the frame's
+    // top-left is what a move asks for.
+    const QString main = mainWindow();
+    for (const int below : {0, 40}) {
+      SCOPED_TRACE(below);
+      const QRect mainFrame = frameOf(main);
+      const int top = root.bottom() + 1 + below - mainFrame.height();
+      run("xdotool", {"windowmove", "--sync", main, QString::number(mainFrame.x()), QString::number(top)});
+      ASSERT_TRUE(testsupport::waitUntil([&] { return frameOf(main).bottom() == root.bottom() + below; }))
+          << "the main window's frame is not where it was moved: its bottom at " << frameOf(main).bottom();
+      const QRect before = screenRect(editor);
+      activate(main);
+      key("ctrl+n");
+      ASSERT_TRUE(testsupport::waitUntil([&] { return screenRect(editor) != before; }))
+          << "Ctrl+N did not place the composer again";
+      check("opened again over the main window's bottom");
+    }
   }
 }
 
