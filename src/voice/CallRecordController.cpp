@@ -35,6 +35,9 @@ const QString kCallType = QStringLiteral("callType");
 const QStringList kColumns = {QStringLiteral("username"), kMobilePhone, kDate, kCallTime};
 // The length of "2007-06-04 23:30:30": a longer stored text is a full date and is formatted.
 constexpr int kPlainDateLength = 19;
+// The longest number the Record table keeps room for without being given it: international
+// numbers of mobile phones run to thirteen digits after the "+".
+constexpr int kWholeNumberDigits = 13;
 
 QString kindOfRow(int row) {
   switch (row) {
@@ -440,8 +443,14 @@ void CallRecordController::fitColumns() {
   QStringList dates;
   for (int month = 1; month <= 12; ++month)
     dates << formatStringFromDate(QDateTime(QDate(2028, month, 28), QTime(20, 58, 58)));
+  // Numbers: an international one of thirteen digits is whole whatever the sample holds, in
+  // whichever digit is the font's widest.
+  QStringList numbers;
+  for (char digit = '0'; digit <= '9'; ++digit)
+    numbers << QLatin1Char('+') + QString(kWholeNumberDigits, QLatin1Char(digit));
   page->fitColumnsToSample(
-      {{CallRecordPage::kDateColumn, dates},
+      {{CallRecordPage::kNumberColumn, numbers},
+       {CallRecordPage::kDateColumn, dates},
        {CallRecordPage::kDurationColumn, {QStringLiteral("00:00:00"), QStringLiteral("88:58:58")}}});
 }
 

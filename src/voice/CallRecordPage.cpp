@@ -34,14 +34,15 @@ CallRecordPage::CallRecordPage(QWidget *parent) : QWidget(parent) {
   callRecordView->setSelectionBehavior(QAbstractItemView::SelectRows);
   callRecordView->setSelectionMode(QAbstractItemView::ExtendedSelection);
   callRecordView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  // Measuring every row at each change grows with the square of a long log: the date and duration
-  // columns are sized once per list (and wording) from a sample and their widest texts; the name
-  // and number share what is left, so that the columns fit the table at the window's default size
-  // and no column runs behind a sideways scroll bar.
+  // Measuring every row at each change grows with the square of a long log: the number, date and
+  // duration columns are sized once per list (and wording) from a sample and their widest texts;
+  // the name takes what is left, so that the columns fit the table at the window's default size
+  // and no column runs behind a sideways scroll bar. Halving the rest between name and number cut
+  // a long international number by a pixel or two whenever the desktop left the table a little
+  // narrower, and a number read with its last digit cut is a wrong number.
   QHeaderView *header = callRecordView->horizontalHeader();
-  header->setSectionResizeMode(QHeaderView::Stretch);
-  header->setSectionResizeMode(kDateColumn, QHeaderView::Fixed);
-  header->setSectionResizeMode(kDurationColumn, QHeaderView::Fixed);
+  header->setSectionResizeMode(QHeaderView::Fixed);
+  header->setSectionResizeMode(kNameColumn, QHeaderView::Stretch);
   header->setResizeContentsPrecision(kSampleRows);
   callRecordView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   callRecordView->setWordWrap(false);
@@ -99,7 +100,7 @@ void CallRecordPage::fitColumnsToSample(const QHash<int, QStringList> &widest) {
   const QFontMetrics metrics(callRecordView->font());
   const int margin =
       2 * (callRecordView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, callRecordView) + 1);
-  for (int column : {int(kDateColumn), int(kDurationColumn)}) {
+  for (int column : {int(kNumberColumn), int(kDateColumn), int(kDurationColumn)}) {
     if (column >= model->columnCount())
       continue;
     callRecordView->resizeColumnToContents(column);
@@ -108,17 +109,13 @@ void CallRecordPage::fitColumnsToSample(const QHash<int, QStringList> &widest) {
       width = qMax(width, metrics.horizontalAdvance(text) + margin);
     callRecordView->setColumnWidth(column, width);
   }
-  // The columns that share the rest never go below their own header's text: in a language of
+  // The name, which takes the rest, never goes below its own header's text: in a language of
   // long words the table scrolls rather than cut a header.
   QHeaderView *header = callRecordView->horizontalHeader();
   const QFontMetrics headerMetrics(header->font());
-  int least = 0;
-  for (int column = 0; column < model->columnCount(); ++column) {
-    if (column == int(kDateColumn) || column == int(kDurationColumn))
-      continue;
-    const QString title = model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
-    least = qMax(least, qMax(header->sectionSizeHint(column), headerMetrics.horizontalAdvance(title) + 2 * margin + 4));
+  if (kNameColumn < model->columnCount()) {
+    const QString title = model->headerData(kNameColumn, Qt::Horizontal, Qt::DisplayRole).toString();
+    header->setMinimumSectionSize(
+        qMax(header->sectionSizeHint(kNameColumn), headerMetrics.horizontalAdvance(title) + 2 * margin + 4));
   }
-  if (least > 0)
-    header->setMinimumSectionSize(least);
 }

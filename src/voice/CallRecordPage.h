@@ -25,11 +25,13 @@ public:
   // The text the table shows in one cell (empty outside the rows).
   QString cellText(int row, int column) const;
   int rowCount() const;
-  // Sizes the date and duration columns to their headers, a sample of rows and the widest texts
-  // they can show (`widest`, by column): a long log is not measured whole. The name and number
-  // columns share the width left.
+  // Sizes the number, date and duration columns to their headers, a sample of rows and the widest
+  // texts they can show (`widest`, by column): a long log is not measured whole. The name column
+  // takes the width left.
   void fitColumnsToSample(const QHash<int, QStringList> &widest = {});
   static constexpr int kSampleRows = 64;
+  static constexpr int kNameColumn = 0;
+  static constexpr int kNumberColumn = 1;
   static constexpr int kDateColumn = 2;
   static constexpr int kDurationColumn = 3;
 

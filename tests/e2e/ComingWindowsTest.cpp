@@ -561,9 +561,62 @@ TEST_F(ComingWindowsTest, ACallsTipLeavesTheToolbarFree) {
   simulator("RemoteHangup", {0});
 }
 
+// A call's tip has a title and a close button only: no minimise or maximise, which would leave
+// its title no room and hide a ringing call. The window manager's allowed actions tell the
+// buttons it draws: the tip of a call that rings while the user types, and the same tip shown
+// again for a waiting call. It still comes without the keys, and a click on it gives them.
+TEST_F(ComingWindowsTest, ACallsTipOffersNoMinimiseOrMaximise) {
+  const QString editor = startWithEditor();
+  ASSERT_FALSE(editor.isEmpty()) << "no editor, or the modem took no message";
+  const QString main = mainWindow();
+  activate(editor);
+  const auto checkButtons = [&](const QString &tip) {
+    const QString actions = run("xprop", {"-id", tip, "_NET_WM_ALLOWED_ACTIONS"});
+    EXPECT_TRUE(actions.contains("_NET_WM_ACTION_CLOSE")) << actions.toStdString();
+    EXPECT_FALSE(actions.contains("_NET_WM_ACTION_MINIMIZE")) << actions.toStdString();
+    EXPECT_FALSE(actions.contains("_NET_WM_ACTION_MAXIMIZE")) << actions.toStdString();
+  };
+  ASSERT_TRUE(simulator("Ring", {"+15550177"}).arguments().value(0).toBool());
+  QString tip;
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !(tip = callTip()).isEmpty(); })) << "no tip";
+  {
+    SCOPED_TRACE("a ringing call's tip");
+    checkButtons(tip);
+  }
+  const QRect r = screenRect(tip);
+  clickAt({r.left() + r.width() / 6, r.bottom() - 20});
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    const QList<Caller> now = callers();
+    return now.size() == 1 && now.first().state == 0;
+  })) << "the call was not answered";
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !viewable(tip); }));
+  activate(main);
+  ASSERT_TRUE(simulator("Ring", {"+15550188"}).arguments().value(0).toBool());
+  ASSERT_TRUE(testsupport::waitUntil([&] { return viewable(tip); })) << "no tip for the waiting call";
+  {
+    SCOPED_TRACE("a waiting call's tip");
+    checkButtons(tip);
+  }
+  EXPECT_EQ(activeWindow(), main) << "the tip took the keys";
+  const QRect at = screenRect(tip);
+  clickAt({at.left() + at.width() / 2, at.top() + 8});
+  EXPECT_TRUE(testsupport::waitUntil([&] { return activeWindow() == tip; })) << "a click did not give the tip the keys";
+  simulator("RemoteHangup", {0});
+}
+
 // On a screen 768 px high the composer opens over the main window's bottom and wholly on the
-// screen, its frame included, whatever size the editor takes once shown.
+// screen, its frame included, whatever size the editor takes once shown: as the program starts
+// with it, and opened again (Ctrl+N) over a main window whose frame is down at the screen's
+// bottom (as a window maximised on a laptop's screen is) or dragged past it.
 TEST_F(ComingWindowsTest, TheComposerStaysOnALowScreen) {
+  // A window's frame as the window manager drew it: its inside grown by the extents it tells.
+  const auto frameOf = [&](const QString &id) {
+    const QString extents = run("xprop", {"-id", id, "_NET_FRAME_EXTENTS"});
+    const auto m = QRegularExpression("= (\\d+), (\\d+), (\\d+), (\\d+)").match(extents);
+    EXPECT_TRUE(m.hasMatch()) << extents.toStdString();
+    return screenRect(id).marginsAdded(
+        QMargins(m.captured(1).toInt(), m.captured(3).toInt(), m.captured(2).toInt(), m.captured(4).toInt()));
+  };
   for (const char *size : {"1366x768x24", "1024x768x24"}) {
     SCOPED_TRACE(size);
     stop(app);
@@ -574,15 +627,30 @@ TEST_F(ComingWindowsTest, TheComposerStaysOnALowScreen) {
     const QString editor = startWithEditor();
     ASSERT_FALSE(editor.isEmpty()) << "no editor, or the modem took no message";
     const QRect root(0, 0, QString::fromLatin1(size).section('x', 0, 0).toInt(), 768);
-    // The frame the window manager put around the editor: its inside grown by the extents it
-    // tells.
-    const QString extents = run("xprop", {"-id", editor, "_NET_FRAME_EXTENTS"});
-    const auto m = QRegularExpression("= (\\d+), (\\d+), (\\d+), (\\d+)").match(extents);
-    ASSERT_TRUE(m.hasMatch()) << extents.toStdString();
-    const QRect frame = screenRect(editor).marginsAdded(
-        QMargins(m.captured(1).toInt(), m.captured(3).toInt(), m.captured(2).toInt(), m.captured(4).toInt()));
-    EXPECT_TRUE(root.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height()
-                                      << ", its bottom at " << frame.bottom();
+    const auto check = [&](const char *when) {
+      SCOPED_TRACE(when);
+      const QRect frame = frameOf(editor);
+      EXPECT_TRUE(root.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                        << frame.height() << ", its bottom at " << frame.bottom();
+    };
+    check("at the start");
+    // The main window's frame down at the screen's bottom, then dragged 40 px past it; the frame's
+    // top-left is what a move asks for.
+    const QString main = mainWindow();
+    for (const int below : {0, 40}) {
+      SCOPED_TRACE(below);
+      const QRect mainFrame = frameOf(main);
+      const int top = root.bottom() + 1 + below - mainFrame.height();
+      run("xdotool", {"windowmove", "--sync", main, QString::number(mainFrame.x()), QString::number(top)});
+      ASSERT_TRUE(testsupport::waitUntil([&] { return frameOf(main).bottom() == root.bottom() + below; }))
+          << "the main window's frame is not where it was moved: its bottom at " << frameOf(main).bottom();
+      const QRect before = screenRect(editor);
+      activate(main);
+      key("ctrl+n");
+      ASSERT_TRUE(testsupport::waitUntil([&] { return screenRect(editor) != before; }))
+          << "Ctrl+N did not place the composer again";
+      check("opened again over the main window's bottom");
+    }
   }
 }
 

@@ -436,6 +436,10 @@ TEST_P(RecordPageArrivals, ACallCopiesNoListOfTheLog) {
 // whole header and its texts, a long number among them, with no sideways scroll bar: in English,
 // in German and after the switch back. The font is a desktop's usual one, a point larger than the
 // bare default, as the window meets it.
+// The number column keeps room for any thirteen-digit number whatever the rows hold, the measured
+// columns take no more than their header and texts need, and the name takes the rest. Under
+// openbox the same window leaves the table 9 px less than here: when the name and number shared
+// the rest, and the duration was widened to the number's header, "+4917012345678" was cut there.
 TEST_P(RecordPageArrivals, AtTheDefaultWidthEveryColumnShowsItsWholeText) {
   testsupport::WordsPutBack putBack;
   const QFont appFont = QApplication::font();
@@ -456,6 +460,12 @@ TEST_P(RecordPageArrivals, AtTheDefaultWidthEveryColumnShowsItsWholeText) {
     ASSERT_TRUE(waitUntil([this] { return view()->width() < 700; })) << "the window is 800 px wide";
     QHeaderView *header = view()->horizontalHeader();
     const QFontMetrics metrics(view()->font());
+    // A cell draws its text inside a margin of 3 px on each side.
+    const auto room = [&metrics](const QString &text) { return metrics.horizontalAdvance(text) + 6; };
+    int widestNumber = 0;
+    for (char digit = '0'; digit <= '9'; ++digit)
+      widestNumber = qMax(widestNumber, room(QLatin1Char('+') + QString(13, QLatin1Char(digit))));
+    EXPECT_GE(view()->columnWidth(1), widestNumber) << "a thirteen-digit number is cut";
     int sum = 0;
     bool longNumberSeen = false;
     for (int column = 0; column < model()->columnCount(); ++column) {
@@ -464,16 +474,24 @@ TEST_P(RecordPageArrivals, AtTheDefaultWidthEveryColumnShowsItsWholeText) {
       EXPECT_GE(width, header->sectionSizeHint(column))
           << column << ": the header \"" << model()->headerData(column, Qt::Horizontal).toString().toStdString()
           << "\" is cut";
+      int needed = qMax(header->sectionSizeHint(column), column == 1 ? widestNumber : 0);
       for (int row = 0; row < model()->rowCount(); ++row) {
         const QString text = model()->index(row, column).data().toString();
         longNumberSeen = longNumberSeen || text == longNumber;
-        EXPECT_GE(width, metrics.horizontalAdvance(text) + 6) << column << ": " << text.toStdString();
-        if (width < metrics.horizontalAdvance(text) + 6)
+        needed = qMax(needed, room(text));
+        EXPECT_GE(width, room(text)) << column << ": " << text.toStdString();
+        if (width < room(text))
           break;
+      }
+      // The date may hold a longer month's name than the rows show; the number and duration
+      // give what they do not need to the name.
+      if (column == 1 || column == 3) {
+        EXPECT_LE(width, needed + 3) << column << ": wider than its header and texts need";
       }
     }
     EXPECT_TRUE(longNumberSeen);
     EXPECT_LE(sum, view()->viewport()->width()) << "the columns run past the table";
+    EXPECT_GE(sum, view()->viewport()->width() - 1) << "the name leaves part of the table empty";
     EXPECT_FALSE(view()->horizontalScrollBar()->isVisible());
   };
   check("English");
