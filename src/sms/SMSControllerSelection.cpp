@@ -21,6 +21,7 @@
 
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QtEndian>
 #include <algorithm>
@@ -72,6 +73,13 @@ void SMSController::setColumnHeaders(int box) {
 }
 
 void SMSController::reloadTable() {
+  // The rows the table lets go of go beside the window when theirs was the last share (a search's
+  // finds), as do a search's rows kept once no search is shown.
+  const auto letGo = qScopeGuard([this, before = tableModel_->rows()]() mutable {
+    if (!isSearchMode())
+      letGoOfRowsBeside(std::move(std::exchange(searchFound_, {}).rows));
+    letGoOfRowsBeside(std::move(before));
+  });
   SmsTableModel::Context context;
   context.box = getCurrentBox();
   context.position = getCurrentPosition();
