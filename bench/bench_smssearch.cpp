@@ -12,6 +12,7 @@
 #include "PBController.h"
 #include "SMSController.h"
 #include "SMSPage.h"
+#include "SmsRecord.h"
 #include "SmsService.h"
 #include "SmsTableModel.h"
 
@@ -244,6 +245,53 @@ void BM_SearchKeyAllButOneHold(benchmark::State &state) {
   state.counters["shown_ms"] = benchmark::Counter(shown, benchmark::Counter::kAvgIterations);
   benchgoals::stallAtMost(state, "search for a key all but one message hold: longest stall, ms", probe, 100, baseline);
 }
+void allButOneSizes(benchmark::internal::Benchmark *b);
+
+// A click on an unread row among those of a key all but one message hold: the message opened
+// and marked read, until the file holds it. Goal: the same 100 ms. The rows shown are a list of
+// their own, not the box, so the read mark takes the road of a search's rows.
+void BM_ReadMarkAmongAllButOne(benchmark::State &state) {
+  const int messages = int(state.range(0));
+  SearchTab tab;
+  if (!tab.start(messages, false, messages / 2)) {
+    benchgoals::workMissing(state, "the tab did not fill");
+    return;
+  }
+  tab.page->SearchSMS_item->setText(QStringLiteral("+1555"));
+  QTest::keyClick(tab.page->SearchSMS_item, Qt::Key_Return);
+  QElapsedTimer waited;
+  waited.start();
+  while ((tab.sms->searchWaitsForIndex() || tab.sms->tableModel()->rowCount() != messages - 1) &&
+         waited.elapsed() < 120000)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+  if (tab.sms->tableModel()->rowCount() != messages - 1) {
+    benchgoals::workMissing(state, "not every message but one was found");
+    return;
+  }
+  const benchgoals::Baseline baseline;
+  benchgoals::StallProbe probe;
+  int row = -1;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const QVariantList &rows = tab.sms->tableModel()->rows();
+    do
+      ++row;
+    while (row < rows.size() && !SmsRecord::isUnread(rows.at(row).toMap()));
+    tab.page->msgBoxList->clearSelection();
+    state.ResumeTiming();
+    if (row >= rows.size()) {
+      benchgoals::workMissing(state, "no unread row left");
+      break;
+    }
+    probe.run([&] { tab.page->msgBoxList->selectRow(row); }, [&] { return !tab.service->pcWritesPending(); });
+    if (SmsRecord::isUnread(tab.sms->tableModel()->rows().at(row).toMap()))
+      benchgoals::workMissing(state, "the row was not read");
+  }
+  benchgoals::stallAtMost(state, "read mark among the rows of a key all but one hold: longest stall, ms", probe, 100,
+                          baseline);
+}
+BENCHMARK(BM_ReadMarkAmongAllButOne)->Apply(allButOneSizes)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void allButOneSizes(benchmark::internal::Benchmark *b) {
   b->Arg(100000);
   if (qEnvironmentVariableIntValue("QEL_BENCH_MILLION") == 1)

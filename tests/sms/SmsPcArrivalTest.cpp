@@ -437,8 +437,8 @@ TEST_F(PcSearchDuringBuild, ALargeIndexIsWalkedBesideTheWindowAndItsFindsKept) {
 // rows found are made there too (copied one by one on the main thread they held the window
 // 65-156 ms at a million), and are what a plain walk finds, in the box's order. A reload for a
 // change elsewhere shows the very rows made (made again, they cost the same at every reload); a
-// hit clicked opens that message and marks it read, and the search shows it read. A read mark
-// while the rows are being made leaves no row as it was before.
+// hit clicked opens that message and marks it read where the rows and the box lie, and the
+// search shows it read. A read mark while the rows are being made leaves no row as it was before.
 TEST_F(PcSearchDuringBuild, RowsOfAKeyNearlyEveryMessageHoldsAreMadeBesideTheWindowAndShownAgain) {
   SMSController::setSearchBesideForTesting(50);
   writeList(300);
@@ -466,12 +466,18 @@ TEST_F(PcSearchDuringBuild, RowsOfAKeyNearlyEveryMessageHoldsAreMadeBesideTheWin
   ASSERT_GE(row, 0);
   const QVariantMap clicked = sms->tableModel()->rows().at(row).toMap();
   const qsizetype place = service->pcPlaceOf(InBox, clicked);
+  const void *box = service->pcList(InBox).constData();
   page.msgBoxList->selectRow(row);
+  // Changed where they lie: the rows and the box (each copy of them took the window 160 ms at a
+  // hundred thousand rows).
+  EXPECT_EQ(sms->tableModel()->rows().constData(), made) << "the rows were copied for a read mark";
+  EXPECT_EQ(service->pcList(InBox).constData(), box) << "the box was copied for a read mark";
   EXPECT_EQ(SmsRecord::text(sms->currentSMSRecord()), SmsRecord::text(clicked));
   EXPECT_EQ(sms->currentSMSRecord().value("index"), clicked.value("index"));
   EXPECT_TRUE(page.messageText->toPlainText().contains(SmsRecord::text(clicked)));
   EXPECT_FALSE(SmsRecord::isUnread(service->pcList(InBox).at(place).toMap()));
   sms->reloadTable();
+  EXPECT_EQ(sms->tableModel()->rows().constData(), made) << "the rows were made again after a read mark";
   expectWalkShown(key, "reloaded after the read mark");
   EXPECT_FALSE(SmsRecord::isUnread(sms->tableModel()->rows().at(row).toMap()));
   EXPECT_EQ(selectedRows(), QList<int>{row});
