@@ -744,6 +744,11 @@ void SMSController::doWhenSMSSelectionDidChange(const QList<int> &rows) {
       setMsgBoxInfo();
       messagesReadInList(changed);
     }
+    // Nothing read (the message was read before): the search's rows are kept as they were.
+    if (foundShown && changed.isEmpty()) {
+      found.rows = shown;
+      searchFound_ = std::move(found);
+    }
     currentSMSRecord_ = shown.at(rows.first()).toMap();
   }
   setMenuItemsStateWhenSMSSelectionDidChange();

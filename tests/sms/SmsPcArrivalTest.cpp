@@ -481,6 +481,13 @@ TEST_F(PcSearchDuringBuild, RowsOfAKeyNearlyEveryMessageHoldsAreMadeBesideTheWin
   expectWalkShown(key, "reloaded after the read mark");
   EXPECT_FALSE(SmsRecord::isUnread(sms->tableModel()->rows().at(row).toMap()));
   EXPECT_EQ(selectedRows(), QList<int>{row});
+  // A hit read before, clicked again: nothing changes, the rows are still the ones made.
+  page.msgBoxList->clearSelection();
+  page.msgBoxList->selectRow(row);
+  EXPECT_EQ(sms->currentSMSRecord().value("index"), clicked.value("index"));
+  sms->reloadTable();
+  EXPECT_EQ(sms->tableModel()->rows().constData(), made) << "the rows were made again after a click on a read hit";
+  expectWalkShown(key, "reloaded after a click on a read hit");
 
   // Another key, its rows held before they are made; a message read meanwhile.
   gate->hold();
