@@ -3,7 +3,8 @@
 // beside the window first, as after a start. Timed: the main thread's longest stall from the
 // Return until the rows are shown. Goal: no stall over 100 ms at rest; the rows found. A key every
 // message holds is searched in a box of a thousand numbers and in one whose messages each have
-// a number of their own, named through a phonebook.
+// a number of their own, named through a phonebook; a key all but one message hold, in a box of a
+// thousand numbers.
 #include "BenchGoals.h"
 #include "ConfigManager.h"
 #include "ConfigService.h"
@@ -11,6 +12,7 @@
 #include "PBController.h"
 #include "SMSController.h"
 #include "SMSPage.h"
+#include "SmsRecord.h"
 #include "SmsService.h"
 #include "SmsTableModel.h"
 
@@ -44,8 +46,9 @@ struct SearchTab {
   std::unique_ptr<PBController> phonebook;
 
   // With `distinct`, every message comes from a number of its own, and a phonebook of 5,000
-  // contacts names the numbers, as the program's does.
-  bool start(int messages, bool distinct = false) {
+  // contacts names the numbers, as the program's does. With `oddOneAt`, the message at that place
+  // of the list comes from a number no other holds ("+1666...").
+  bool start(int messages, bool distinct = false, int oddOneAt = -1) {
     QDir().mkpath(folder);
     const auto distinctMessage = [](int n) {
       return heavyprofile::messageOf(n, 1, [n](int seq) {
@@ -54,12 +57,22 @@ struct SearchTab {
         return part;
       });
     };
+    // The list holds the newest last; the box shows it newest first.
+    const auto withOddOne = [oddOneAt](int n) {
+      if (n != oddOneAt)
+        return heavyprofile::message(n);
+      return heavyprofile::messageOf(n, 1, [n](int seq) {
+        QVariantMap part = heavyprofile::messagePart(n, seq);
+        part.insert(QStringLiteral("mobilephone"), QStringLiteral("+16660000001"));
+        return part;
+      });
+    };
     if (!Plist::writeFile(folder + QStringLiteral("/settings.plist"),
                           QVariantMap{{"SMS", QVariantMap()}, {"CurrentLanguage", "English"}}) ||
         !(distinct ? heavyprofile::writeLongList(folder + QStringLiteral("/SmsList_PC.plist"), QStringLiteral("InBox"),
                                                  messages, distinctMessage)
                    : heavyprofile::writeLongList(folder + QStringLiteral("/SmsList_PC.plist"), QStringLiteral("InBox"),
-                                                 messages, heavyprofile::message)) ||
+                                                 messages, withOddOne)) ||
         (distinct && !heavyprofile::writePhoneBook(folder + QStringLiteral("/phoneBook.plist"), 20, 5000)))
       return false;
     ConfigManager::Locations loc;
@@ -188,6 +201,103 @@ void sizesAndNumbers(benchmark::internal::Benchmark *b) {
   }
 }
 BENCHMARK(BM_SearchKeyEveryMessageHolds)->Apply(sizesAndNumbers)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+// A key all but one message hold ("+1555": one message comes from another number): the table
+// shows all but one row of the box, which takes the road of a search that found a part of the
+// box, not the shortcut of one that found all of it. Goal: the same 100 ms, every row but the
+// odd one shown. At 1,000,000 messages (by hand, QEL_BENCH_MILLION=1) it held the window
+// 65-118 ms while each hit was copied into a list of its own.
+void BM_SearchKeyAllButOneHold(benchmark::State &state) {
+  const int messages = int(state.range(0));
+  SearchTab tab;
+  if (!tab.start(messages, false, messages / 2)) {
+    benchgoals::workMissing(state, "the tab did not fill");
+    return;
+  }
+  const benchgoals::Baseline baseline;
+  benchgoals::StallProbe probe;
+  const QString keys[] = {QStringLiteral("+1555"), QStringLiteral("+155")};
+  int round = 0;
+  double shown = 0;
+  for (auto _ : state) {
+    const QString key = keys[round++ % 2];
+    state.PauseTiming();
+    tab.page->SearchSMS_item->setText(QStringLiteral("number 7"));
+    QTest::keyClick(tab.page->SearchSMS_item, Qt::Key_Return);
+    QElapsedTimer waited;
+    waited.start();
+    while ((tab.sms->searchWaitsForIndex() || tab.sms->tableModel()->rowCount() >= messages - 1) &&
+           waited.elapsed() < 120000)
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    state.ResumeTiming();
+    QElapsedTimer clock;
+    clock.start();
+    const bool in = probe.run(
+        [&] {
+          tab.page->SearchSMS_item->setText(key);
+          QTest::keyClick(tab.page->SearchSMS_item, Qt::Key_Return);
+        },
+        [&] { return !tab.sms->searchWaitsForIndex() && tab.sms->tableModel()->rowCount() == messages - 1; });
+    shown += double(clock.nsecsElapsed()) / 1e6;
+    if (!in || tab.sms->tableModel()->rowCount() != messages - 1)
+      benchgoals::workMissing(state, "not every message but one was found");
+  }
+  state.counters["shown_ms"] = benchmark::Counter(shown, benchmark::Counter::kAvgIterations);
+  benchgoals::stallAtMost(state, "search for a key all but one message hold: longest stall, ms", probe, 100, baseline);
+}
+void allButOneSizes(benchmark::internal::Benchmark *b);
+
+// A click on an unread row among those of a key all but one message hold: the message opened
+// and marked read, until the file holds it. Goal: the same 100 ms. The rows shown are a list of
+// their own, not the box, so the read mark takes the road of a search's rows.
+void BM_ReadMarkAmongAllButOne(benchmark::State &state) {
+  const int messages = int(state.range(0));
+  SearchTab tab;
+  if (!tab.start(messages, false, messages / 2)) {
+    benchgoals::workMissing(state, "the tab did not fill");
+    return;
+  }
+  tab.page->SearchSMS_item->setText(QStringLiteral("+1555"));
+  QTest::keyClick(tab.page->SearchSMS_item, Qt::Key_Return);
+  QElapsedTimer waited;
+  waited.start();
+  while ((tab.sms->searchWaitsForIndex() || tab.sms->tableModel()->rowCount() != messages - 1) &&
+         waited.elapsed() < 120000)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+  if (tab.sms->tableModel()->rowCount() != messages - 1) {
+    benchgoals::workMissing(state, "not every message but one was found");
+    return;
+  }
+  const benchgoals::Baseline baseline;
+  benchgoals::StallProbe probe;
+  int row = -1;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const QVariantList &rows = tab.sms->tableModel()->rows();
+    do
+      ++row;
+    while (row < rows.size() && !SmsRecord::isUnread(rows.at(row).toMap()));
+    tab.page->msgBoxList->clearSelection();
+    state.ResumeTiming();
+    if (row >= rows.size()) {
+      benchgoals::workMissing(state, "no unread row left");
+      break;
+    }
+    probe.run([&] { tab.page->msgBoxList->selectRow(row); }, [&] { return !tab.service->pcWritesPending(); });
+    if (SmsRecord::isUnread(tab.sms->tableModel()->rows().at(row).toMap()))
+      benchgoals::workMissing(state, "the row was not read");
+  }
+  benchgoals::stallAtMost(state, "read mark among the rows of a key all but one hold: longest stall, ms", probe, 100,
+                          baseline);
+}
+BENCHMARK(BM_ReadMarkAmongAllButOne)->Apply(allButOneSizes)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void allButOneSizes(benchmark::internal::Benchmark *b) {
+  b->Arg(100000);
+  if (qEnvironmentVariableIntValue("QEL_BENCH_MILLION") == 1)
+    b->Arg(1000000);
+}
+BENCHMARK(BM_SearchKeyAllButOneHold)->Apply(allButOneSizes)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 } // namespace
 

@@ -82,6 +82,11 @@ public:
   qint64 pid() const { return process_.processId(); }
   double rssMb() const { return double(statusKb(pid(), "VmRSS:")) / 1024.0; }
   double peakMb() const { return double(statusKb(pid(), "VmHWM:")) / 1024.0; }
+  // Sets the peak (VmHWM) back to the memory held now.
+  bool resetPeak() const {
+    QFile f(QStringLiteral("/proc/%1/clear_refs").arg(pid()));
+    return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
+  }
   QByteArray log() const {
     QFile f(runtime_ + QStringLiteral("/qel-connection-manager/program.log"));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -198,7 +203,7 @@ void selectAllInTheWindow(benchmark::State &state, bool afterArrival) {
   }
   const int messages = int(state.range(0));
   const qsizetype unread = (messages + 2) / 3;
-  double before = 0, after = 0, peak = 0, selectAllStall = 0;
+  double before = 0, after = 0, peak = 0, selectAllStall = 0, listMb = 0, peakOfSelectAll = 0;
   for (auto _ : state) {
     QTemporaryDir home;
     const QString modemList = home.filePath(QStringLiteral("ModemList"));
@@ -209,6 +214,7 @@ void selectAllInTheWindow(benchmark::State &state, bool afterArrival) {
       benchgoals::workMissing(state, "cannot make the ModemList folder");
       return;
     }
+    listMb = double(QFileInfo(listPath).size()) / (1024.0 * 1024.0);
     Program program(home.path(), modemList, x.display());
     step("the list shown");
     const QString count = QStringLiteral("%1 messages in the InBox").arg(messages);
@@ -240,6 +246,9 @@ void selectAllInTheWindow(benchmark::State &state, bool afterArrival) {
     }
     const qsizetype logAt = program.log().size();
     const double rssBefore = program.rssMb();
+    // The peak from here on is the select all's (and the arrival's), not the start's read of the
+    // list: the kernel sets the process's high-water mark back to what it holds now.
+    const bool peakFromRest = program.resetPeak();
     xdotool(x.display(), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::fromLatin1(window)});
     qsizetype toWrite = unread;
     double arrivalStall = 0;
@@ -327,11 +336,18 @@ void selectAllInTheWindow(benchmark::State &state, bool afterArrival) {
     before = rssBefore;
     after = std::max(after, rssAfter);
     peak = std::max(peak, program.peakMb());
+    peakOfSelectAll = peakFromRest ? std::max(peakOfSelectAll, program.peakMb()) : -1;
     selectAllStall = std::max({selectAllStall, stall, settling});
   }
   state.counters["rss_before_MB"] = before;
   state.counters["rss_after_MB"] = after;
   state.counters["peak_rss_MB"] = peak;
+  // The peak against the list file (the program's whole memory, its window and pages with it).
+  state.counters["list_MB"] = listMb;
+  state.counters["peak_per_list"] = peak / std::max(listMb, 1.0);
+  // From the rest before the click on (-1: the kernel did not set the mark back).
+  state.counters["select_all_peak_MB"] = peakOfSelectAll;
+  state.counters["select_all_peak_per_list"] = peakOfSelectAll < 0 ? -1 : peakOfSelectAll / std::max(listMb, 1.0);
   state.counters["select_all_stall_ms"] = selectAllStall;
   benchgoals::atMost(state,
                      afterArrival ? "select all after an arrival and a read mark: memory 30 s after / before"

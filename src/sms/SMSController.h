@@ -578,7 +578,7 @@ public:
   [[nodiscard]] static std::shared_ptr<void> holdSearchIndexBuild();
   // Tests: boxes with more than `besideFrom` records not yet indexed are indexed beside the main
   // thread (negative: the shipped bound), and `gate`, when set, runs on that thread before each
-  // build begins (a test holds the build there).
+  // build begins and before a search's rows are made beside it (a test holds them there).
   static void setSearchIndexBuildForTesting(qsizetype besideFrom, std::function<void()> gate = {});
   // Tests: a box indexed with more than `from` records has its index's text walked for a key
   // beside the main thread (negative: the shipped bound).
@@ -842,7 +842,9 @@ private:
   mutable SearchHits searchHits_;
   struct SearchHitsJob;
   mutable std::shared_ptr<SearchHitsJob> searchHitsJob_;
-  void startSearchHits(int box, const QString &key) const;
+  mutable SmsSearchFound searchFound_;
+  // `rowsToo`: the rows found are made beside the main thread too, of the box lent to it.
+  void startSearchHits(int box, const QString &key, bool rowsToo) const;
   static QList<bool> textHits(const QString &text, const QList<qsizetype> &starts, const QString &key);
   // How many of the box's records are not in the index yet (all when it is another box's or
   // from before the last load).

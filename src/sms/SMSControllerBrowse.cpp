@@ -283,19 +283,75 @@ void addNameHits(QList<bool> &hit, const QStringList &numbers, const QList<int> 
     nameHas[i] = !name.isEmpty() && matcher.indexIn(name) >= 0;
     anyName = anyName || nameHas[i];
   }
+  // Only a record found by its name alone is marked: hits kept from before stay shared (the rows
+  // made of them are taken again).
   if (anyName)
     for (qsizetype i = 0; i < hit.size() && i < numberAt.size(); ++i)
-      if (numberAt.at(i) >= 0 && nameHas.at(numberAt.at(i)))
+      if (!hit.at(i) && numberAt.at(i) >= 0 && nameHas.at(numberAt.at(i)))
         hit[i] = true;
 }
 } // namespace
 
 struct SMSController::SearchHitsJob {
+  // The hits, and the rows they find when they were asked for and the box stayed as lent.
+  struct Found {
+    QList<bool> hit;
+    QVariantList rows;
+    bool rowsMade = false;
+  };
   SearchHits hits; // what it looks for; `hit` once found
-  QFuture<QList<bool>> future;
-  std::unique_ptr<QFutureWatcher<QList<bool>>> watcher;
+  // The box the rows are made from, lent as the index build's is (none when no rows are made),
+  // and the service's count of changes when it was lent.
+  std::shared_ptr<LentBox> lent;
+  quint64 changes = 0;
+  QFuture<Found> future;
+  std::unique_ptr<QFutureWatcher<Found>> watcher;
   ~SearchHitsJob() { future.cancel(); }
 };
+
+namespace {
+// How many of the box's records the rows' making reads under the lock at a time.
+constexpr qsizetype kRowsChunk = 8192;
+
+// The rows of `box` (held oldest last, shown as held) whose place in the index (oldest first)
+// `hit` marks; nothing when they are all of them (the box itself is shown) or the box is taken
+// back meanwhile.
+template <typename Promise>
+bool makeFoundRows(const QList<bool> &hit, QMutex &mutex, const QVariantList &lent, QVariantList &rows,
+                   const Promise &promise) {
+  const qsizetype n = hit.size();
+  const qsizetype count = std::count(hit.cbegin(), hit.cend(), true);
+  if (count == n)
+    return false;
+  rows.reserve(count);
+  for (qsizetype from = 0; from < n; from += kRowsChunk) {
+    if (promise.isCanceled())
+      return false;
+    QMutexLocker lock(&mutex);
+    if (lent.size() != n)
+      return false;
+    for (qsizetype i = from, to = std::min(n, from + kRowsChunk); i < to; ++i)
+      if (hit.at(n - 1 - i))
+        rows.append(lent.at(i));
+  }
+  return true;
+}
+
+// The rows a search makes beside the window are not made of a box changed: it is taken back from
+// them for good, not copied for them.
+template <typename Job> void endRowsReading(const std::shared_ptr<Job> &job, int box) {
+  if (!job || !job->lent || job->hits.box != box)
+    return;
+  QMutexLocker lock(&job->lent->mutex);
+  job->lent->list = QVariantList();
+}
+} // namespace
+
+void letGoOfRowsBeside(QVariantList &&rows) {
+  if (rows.size() > kIndexBesideFrom && rows.isDetached())
+    letGoBeside(std::move(rows));
+  rows = QVariantList();
+}
 
 QList<bool> SMSController::textHits(const QString &text, const QList<qsizetype> &starts, const QString &key) {
   const qsizetype n = starts.size();
@@ -312,7 +368,7 @@ QList<bool> SMSController::textHits(const QString &text, const QList<qsizetype> 
   return hit;
 }
 
-void SMSController::startSearchHits(int box, const QString &key) const {
+void SMSController::startSearchHits(int box, const QString &key, bool rowsToo) const {
   const SearchIndex &index = searchIndex_;
   SearchHits wanted;
   wanted.key = key;
@@ -330,22 +386,45 @@ void SMSController::startSearchHits(int box, const QString &key) const {
     return; // under way
   auto job = std::make_shared<SearchHitsJob>();
   job->hits = wanted;
-  auto promise = std::make_shared<QPromise<QList<bool>>>();
+  // The rows found are made here too: copied one by one on the main thread, a key nearly every
+  // message holds took the window 65-156 ms at a million. The box is lent as to the index build:
+  // a change of it takes the box back, and the rows are not made.
+  SmsService *service = SmsService::sharedSmsService();
+  if (rowsToo) {
+    job->lent = std::make_shared<LentBox>();
+    job->lent->list = service->pcList(box);
+    job->changes = service->pcListsChanges();
+  }
+  auto promise = std::make_shared<QPromise<SearchHitsJob::Found>>();
   job->future = promise->future();
   promise->start();
   // The index's text and places are shared, not copied: an arrival put in meanwhile makes the
   // index its own copy.
   indexPool().start([promise, text = index.text, starts = index.starts, numbers = index.numbers,
-                     numberAt = index.numberAt, key, nameOf = names.name] {
+                     numberAt = index.numberAt, key, nameOf = names.name, lent = job->lent, gate = indexKnobs().gate] {
     if (!promise->isCanceled()) {
-      QList<bool> hit = textHits(text, starts, key);
+      SearchHitsJob::Found found;
+      found.hit = textHits(text, starts, key);
       if (nameOf)
-        addNameHits(hit, numbers, numberAt, key, nameOf);
-      promise->addResult(hit);
+        addNameHits(found.hit, numbers, numberAt, key, nameOf);
+      if (lent && gate)
+        gate();
+      if (lent) {
+        found.rowsMade = found.hit.size() == starts.size() &&
+                         makeFoundRows(found.hit, lent->mutex, lent->list, found.rows, *promise);
+        QMutexLocker lock(&lent->mutex);
+        lent->list = QVariantList();
+      }
+      if (!found.rowsMade)
+        found.rows = QVariantList();
+      promise->addResult(std::move(found));
+    } else if (lent) {
+      QMutexLocker lock(&lent->mutex);
+      lent->list = QVariantList();
     }
     promise->finish();
   });
-  job->watcher = std::make_unique<QFutureWatcher<QList<bool>>>();
+  job->watcher = std::make_unique<QFutureWatcher<SearchHitsJob::Found>>();
   auto *self = const_cast<SMSController *>(this);
   const std::weak_ptr<SearchHitsJob> weak = job;
   connect(job->watcher.get(), &QFutureWatcherBase::finished, self, [self, weak] {
@@ -354,8 +433,18 @@ void SMSController::startSearchHits(int box, const QString &key) const {
       return;
     // A canceled future keeps its result but may no longer give it.
     if (job->future.isValid() && job->future.resultCount() > 0) {
+      SearchHitsJob::Found found = job->future.takeResult();
       self->searchHits_ = job->hits;
-      self->searchHits_.hit = job->future.takeResult();
+      self->searchHits_.hit = found.hit;
+      // The rows hold while nothing in the box changed since it was lent (a read mark meanwhile
+      // would leave a row as it was before).
+      SmsService *service = SmsService::sharedSmsService();
+      if (found.rowsMade && service && job->changes == service->pcListsChanges()) {
+        SmsSearchFound made{job->hits.key, job->hits.box,         job->hits.generation, job->hits.epoch,
+                            job->changes,  self->searchHits_.hit, std::move(found.rows)};
+        letGoOfRowsBeside(std::move(std::exchange(self->searchFound_, std::move(made)).rows));
+      }
+      letGoOfRowsBeside(std::move(found.rows));
     }
     self->searchHitsJob_.reset();
     // The search shown waits for these: the table is filled again with the field's key now (when
@@ -537,6 +626,7 @@ void SMSController::letGoOfSearchIndexJob(std::shared_ptr<SearchIndexJob> job) {
 }
 
 std::shared_ptr<void> SMSController::takeBoxFromIndexBuild(int box) {
+  endRowsReading(searchHitsJob_, box);
   if (!searchIndexJob_ || searchIndexJob_->box != box)
     return {};
   SmsService *service = SmsService::sharedSmsService();
@@ -559,6 +649,7 @@ std::shared_ptr<void> SMSController::takeBoxFromIndexBuild(int box) {
 }
 
 void SMSController::endIndexBuildReading(int box) {
+  endRowsReading(searchHitsJob_, box);
   if (!searchIndexJob_ || searchIndexJob_->box != box)
     return;
   SmsService *service = SmsService::sharedSmsService();
@@ -630,6 +721,8 @@ QVariantList SMSController::searchPcBox(const QVariantList &list, int box, const
   const SearchIndex &index = searchIndex_;
   // Which records hold the key, by their place in the index (oldest first).
   const qsizetype n = index.starts.size();
+  // The list in its own order: the box as held, or sorted, or a part of it.
+  const bool asHeld = list.isSharedWith(held) && n == held.size();
   QList<bool> hit;
   bool namesIn = false;
   const bool manyNumbers = index.numbers.size() > kNamesBesideFrom;
@@ -646,16 +739,23 @@ QVariantList SMSController::searchPcBox(const QVariantList &list, int box, const
     // Found beside the window (with the names of many numbers); the table is filled again when
     // they are in.
     searchWaitsForIndex_ = true;
-    startSearchHits(box, key);
+    startSearchHits(box, key, asHeld);
     return {};
   } else {
     hit = textHits(index.text, index.starts, key);
   }
   if (!namesIn)
     addNameHits(hit, index.numbers, index.numberAt, key, [](const QString &number) { return lookupName(number); });
-  // The list in its own order: the box as held, or sorted, or a part of it. Records that are not
-  // the ones held at their places (another list's, changed since) are walked over.
-  const bool asHeld = list.isSharedWith(held) && n == held.size();
+  // The rows found before from the same hits of the box as it is (a reload for a change
+  // elsewhere, the rows made beside the window) are taken as they are.
+  SmsSearchFound &found = searchFound_;
+  const bool foundHolds = found.box == box && found.key == key && found.generation == index.generation &&
+                          found.epoch == searchIndexEpoch_ && found.changes == service->pcListsChanges() &&
+                          found.hit.size() == n && found.hit.isSharedWith(hit);
+  if (asHeld && foundHolds)
+    return found.rows;
+  // Records that are not the ones held at their places (another list's, changed since) are
+  // walked over.
   QList<bool> listed(list.size(), false);
   QVariantList others;
   QList<qsizetype> otherAt;
@@ -680,12 +780,17 @@ QVariantList SMSController::searchPcBox(const QVariantList &list, int box, const
   const qsizetype count = std::count(listed.cbegin(), listed.cend(), true);
   if (count == list.size())
     return list;
-  QVariantList found;
-  found.reserve(count);
+  QVariantList rows;
+  rows.reserve(count);
   for (qsizetype i = 0; i < list.size(); ++i)
     if (listed.at(i))
-      found.append(list.at(i));
-  return found;
+      rows.append(list.at(i));
+  // Kept for the next reload of the same search (hits kept from before, made beside the window).
+  if (asHeld && hit.isSharedWith(searchHits_.hit))
+    letGoOfRowsBeside(std::move(
+        std::exchange(found, {key, box, index.generation, searchIndexEpoch_, service->pcListsChanges(), hit, rows})
+            .rows));
+  return rows;
 }
 
 QVariantList SMSController::scanMessages(const QVariantList &list, const QString &key) const {

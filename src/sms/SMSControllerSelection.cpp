@@ -21,6 +21,7 @@
 
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QtEndian>
 #include <algorithm>
@@ -72,6 +73,13 @@ void SMSController::setColumnHeaders(int box) {
 }
 
 void SMSController::reloadTable() {
+  // The rows the table lets go of go beside the window when theirs was the last share (a search's
+  // finds), as do a search's rows kept once no search is shown.
+  const auto letGo = qScopeGuard([this, before = tableModel_->rows()]() mutable {
+    if (!isSearchMode())
+      letGoOfRowsBeside(std::move(std::exchange(searchFound_, {}).rows));
+    letGoOfRowsBeside(std::move(before));
+  });
   SmsTableModel::Context context;
   context.box = getCurrentBox();
   context.position = getCurrentPosition();
@@ -644,7 +652,18 @@ void SMSController::doWhenSMSSelectionDidChange(const QList<int> &rows) {
       list = &card;
     QList<QPair<QVariantMap, QVariantMap>> cardChanges;
     QList<qsizetype> cardPlaces;
-    QVariantList shown = tableModel_->rows();
+    // The rows change where they lie: the table lets go of them while they do (given back before
+    // anything else runs), as do a search's rows kept for a reload, which are these rows changed
+    // afterwards. Each share held made the change copy every row (a click on one found of a
+    // hundred thousand held the window 160 ms).
+    const bool foundShown = !tableModel_->rows().isEmpty() && searchFound_.rows.isSharedWith(tableModel_->rows());
+    SmsSearchFound found = foundShown ? std::exchange(searchFound_, {}) : SmsSearchFound();
+    found.rows = QVariantList();
+    QVariantList shown = tableModel_->takeRowsForChange();
+    // The box as the service holds it is changed by the service alone, where it lies: this
+    // controller's shares of it let go first (and take it back after), or it would be copied for
+    // each of them.
+    const bool heldBox = position == AT_PC && list && list->isSharedWith(service->pcList(InBox));
     QVariantList changed;
     QList<QPair<QVariantMap, QVariantMap>> pcChanges;
     // A record's "index" tells its place in its store's list (placeOf); a list filtered is
@@ -679,9 +698,11 @@ void SMSController::doWhenSMSSelectionDidChange(const QList<int> &rows) {
         cardChanges.append({list->at(at).toMap(), record});
         cardPlaces.append(at);
       }
-      if (at >= 0)
+      if (at >= 0 && !heldBox)
         (*list)[at] = record;
     }
+    const auto [first, last] = std::minmax_element(opened.cbegin(), opened.cend());
+    tableModel_->putBackChangedRows(shown, opened.isEmpty() ? 0 : *first, opened.isEmpty() ? -1 : *last);
     if (position == AT_ME)
       messagesFromME_.insert(QStringLiteral("InBox"), me);
     if (cardHeld)
@@ -689,8 +710,19 @@ void SMSController::doWhenSMSSelectionDidChange(const QList<int> &rows) {
     if (!changed.isEmpty()) {
       if (position == AT_PC) {
         const auto taken = takeBoxFromIndexBuild(InBox);
+        allPcInBoxList_ = QVariantList();
+        if (heldBox)
+          *list = QVariantList();
         service->changePcRecords(InBox, pcChanges);
         allPcInBoxList_ = service->pcList(InBox);
+        if (heldBox)
+          *list = allPcInBoxList_;
+        // The search's rows kept are the rows as changed, of the box as changed.
+        if (foundShown) {
+          found.rows = shown;
+          found.changes = service->pcListsChanges();
+          searchFound_ = std::move(found);
+        }
         // The sorted list changed its records where they lie, as the store's did.
         if (sortsBox(AT_PC, InBox) && pcInBoxList_.size() == allPcInBoxList_.size())
           noteKeptOrder(allPcInBoxList_);
@@ -711,6 +743,11 @@ void SMSController::doWhenSMSSelectionDidChange(const QList<int> &rows) {
         *list = shown;
       setMsgBoxInfo();
       messagesReadInList(changed);
+    }
+    // Nothing read (the message was read before): the search's rows are kept as they were.
+    if (foundShown && changed.isEmpty()) {
+      found.rows = shown;
+      searchFound_ = std::move(found);
     }
     currentSMSRecord_ = shown.at(rows.first()).toMap();
   }

@@ -103,6 +103,19 @@ struct SmsSearchHits {
   }
 };
 
+// The rows a search of a PC box as held found, in the box's order: shown again, not made again,
+// while the key, the hits they were made of and the box are the same.
+struct SmsSearchFound {
+  QString key;
+  int box = -1;
+  quint64 generation = 0, epoch = 0, changes = 0;
+  QList<bool> hit;
+  QVariantList rows;
+};
+// Many rows whose last share this is (a search's finds) are freed beside the main thread: each
+// row's record is counted down, which for a million took the window as long as making them.
+void letGoOfRowsBeside(QVariantList &&rows);
+
 enum SmsMenuItem {
   NewItem,
   EditItem,

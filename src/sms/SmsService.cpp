@@ -230,26 +230,34 @@ QString SmsService::loadDefaultPhoneSeparator() const {
 }
 
 QVariantList *SmsService::pcListRef(int box) {
+  QVariantList *list = pcListSlot(box);
+  if (list)
+    ++pcChanges_;
+  return list;
+}
+
+QVariantList *SmsService::pcListSlot(int box) const {
+  auto *self = const_cast<SmsService *>(this);
   switch (box) {
   case InBox:
-    return &allPcInBoxList_;
+    return &self->allPcInBoxList_;
   case OutBox:
-    return &allPcOutBoxList_;
+    return &self->allPcOutBoxList_;
   case DraftBox:
-    return &allPcDraftBoxList_;
+    return &self->allPcDraftBoxList_;
   case DeletedBox:
-    return &deletedBoxList_;
+    return &self->deletedBoxList_;
   case ImportantBox:
-    return &importantBoxList_;
+    return &self->importantBoxList_;
   case BroadCastBox:
-    return &broadcastBoxList_;
+    return &self->broadcastBoxList_;
   default:
     return nullptr;
   }
 }
 
 QVariantList SmsService::pcList(int box) const {
-  QVariantList *list = const_cast<SmsService *>(this)->pcListRef(box);
+  const QVariantList *list = pcListSlot(box);
   return list ? *list : QVariantList();
 }
 

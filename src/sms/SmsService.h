@@ -294,6 +294,9 @@ public:
   // Counts the loads of the PC lists: within one, a box's records change only in their state,
   // and the InBox grows in front (pcPlaceShift).
   quint64 pcListsGeneration() const { return pcGeneration_; }
+  // Counts the changes of the held PC lists (any record changed, put in or taken out, any load):
+  // what was made of a list stays true while this is the same.
+  quint64 pcListsChanges() const { return pcChanges_; }
   int pcUnreadCount(int box) const { return pcCounts_.value(box).first; }
   int pcStoredParts(int box) const { return pcCounts_.value(box).second; }
 
@@ -322,7 +325,9 @@ signals:
   void pcWriteRefused();
 
 private:
+  // A held PC box to change (counted in pcListsChanges), or nullptr.
   QVariantList *pcListRef(int box);
+  QVariantList *pcListSlot(int box) const;
 
   QelPositionManager qelPositionManager_;
   SmsBoxTables boxTables_;
@@ -366,6 +371,7 @@ private:
   // them (another writer's change is read once they are in).
   bool takingOut_ = false;
   quint64 pcGeneration_ = 0;
+  quint64 pcChanges_ = 0;
   // What the PC lists were made from: the file's identity, and where its InBox's first record
   // goes, so an arrival its writer tells of is taken without reading the rest. `at` -1: no
   // arrival is taken without a full load.

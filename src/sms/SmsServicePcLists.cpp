@@ -494,7 +494,7 @@ void SmsService::takeReadPcInBoxArrival() {
   if (!readArrival_.ready)
     return;
   ReadArrival arrival = std::exchange(readArrival_, {});
-  QVariantList &inBox = allPcInBoxList_;
+  QVariantList &inBox = *pcListRef(InBox);
   // Numbered below the others: their places move down by one with the shift, and none of their
   // records is touched.
   arrival.record.insert(QStringLiteral("index"), -(inBoxShift_ + 1));

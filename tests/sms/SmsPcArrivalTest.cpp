@@ -433,6 +433,85 @@ TEST_F(PcSearchDuringBuild, ALargeIndexIsWalkedBesideTheWindowAndItsFindsKept) {
   }
 }
 
+// A key nearly every message holds, in a box large enough to be searched beside the window: the
+// rows found are made there too (copied one by one on the main thread they held the window
+// 65-156 ms at a million), and are what a plain walk finds, in the box's order. A reload for a
+// change elsewhere shows the very rows made (made again, they cost the same at every reload); a
+// hit clicked opens that message and marks it read where the rows and the box lie, and the
+// search shows it read. A read mark while the rows are being made leaves no row as it was before.
+TEST_F(PcSearchDuringBuild, RowsOfAKeyNearlyEveryMessageHoldsAreMadeBesideTheWindowAndShownAgain) {
+  SMSController::setSearchBesideForTesting(50);
+  writeList(300);
+  startTab();
+  letTheBuildEnd();
+  // Every message but the flat drafts comes from "+1555...".
+  const QString key = QStringLiteral("+1555");
+  search(key);
+  EXPECT_TRUE(sms->searchWaitsForIndex());
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !sms->searchWaitsForIndex(); }));
+  expectWalkShown(key, "made beside the window");
+  const qsizetype found = sms->tableModel()->rowCount();
+  EXPECT_GT(found, 250);
+  EXPECT_LT(found, 300);
+
+  const void *made = sms->tableModel()->rows().constData();
+  sms->reloadTable();
+  EXPECT_EQ(sms->tableModel()->rows().constData(), made) << "the rows were made again for a reload";
+  expectWalkShown(key, "reloaded");
+
+  int row = -1;
+  for (int r = 0; r < sms->tableModel()->rowCount() && row < 0; ++r)
+    if (SmsRecord::isUnread(sms->tableModel()->rows().at(r).toMap()))
+      row = r;
+  ASSERT_GE(row, 0);
+  const QVariantMap clicked = sms->tableModel()->rows().at(row).toMap();
+  const qsizetype place = service->pcPlaceOf(InBox, clicked);
+  const void *box = service->pcList(InBox).constData();
+  page.msgBoxList->selectRow(row);
+  // Changed where they lie: the rows and the box (each copy of them took the window 160 ms at a
+  // hundred thousand rows).
+  EXPECT_EQ(sms->tableModel()->rows().constData(), made) << "the rows were copied for a read mark";
+  EXPECT_EQ(service->pcList(InBox).constData(), box) << "the box was copied for a read mark";
+  EXPECT_EQ(SmsRecord::text(sms->currentSMSRecord()), SmsRecord::text(clicked));
+  EXPECT_EQ(sms->currentSMSRecord().value("index"), clicked.value("index"));
+  EXPECT_TRUE(page.messageText->toPlainText().contains(SmsRecord::text(clicked)));
+  EXPECT_FALSE(SmsRecord::isUnread(service->pcList(InBox).at(place).toMap()));
+  sms->reloadTable();
+  EXPECT_EQ(sms->tableModel()->rows().constData(), made) << "the rows were made again after a read mark";
+  expectWalkShown(key, "reloaded after the read mark");
+  EXPECT_FALSE(SmsRecord::isUnread(sms->tableModel()->rows().at(row).toMap()));
+  EXPECT_EQ(selectedRows(), QList<int>{row});
+  // A hit read before, clicked again: nothing changes, the rows are still the ones made.
+  page.msgBoxList->clearSelection();
+  page.msgBoxList->selectRow(row);
+  EXPECT_EQ(sms->currentSMSRecord().value("index"), clicked.value("index"));
+  sms->reloadTable();
+  EXPECT_EQ(sms->tableModel()->rows().constData(), made) << "the rows were made again after a click on a read hit";
+  expectWalkShown(key, "reloaded after a click on a read hit");
+
+  // Another key, its rows held before they are made; a message read meanwhile.
+  gate->hold();
+  const QString other = QStringLiteral("+15551");
+  search(other);
+  ASSERT_TRUE(sms->searchWaitsForIndex());
+  QVariantMap unread;
+  for (const QVariant &r : service->pcList(InBox))
+    if (SmsRecord::isUnread(r.toMap()) && SmsRecord::number(r.toMap()).startsWith(other)) {
+      unread = r.toMap();
+      break;
+    }
+  ASSERT_FALSE(unread.isEmpty());
+  QVariantMap read = unread;
+  SMSController::readNewMessage(read);
+  // As an arrival's window reads one: the store changes, the tab takes its lists again.
+  service->changePcRecords(InBox, {{unread, read}});
+  sms->reFreshPCBox();
+  gate->open();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !sms->searchWaitsForIndex(); }));
+  expectWalkShown(other, "a message read while the rows were made");
+  service->waitForPcWrites();
+}
+
 // Mend: a build of the index held a share of the InBox for its whole run, so the first read mark
 // after a load (or a delete) while it ran copied the box on the main thread (41-52 ms at a million
 // messages). The build reads it a chunk at a time: a read mark and a delete meanwhile change the
