@@ -522,6 +522,26 @@ TEST_F(WindowManagerTest, AClickOnAComboBoxsTextOpensItsList) {
   EXPECT_TRUE(said.contains("[  PASSED  ] 1 test.")) << qPrintable(said);
 }
 
+// The toolbar's "»" after a page was chosen from its menu, with real clicks of the X server: the
+// skinned window runs in a copy of this test program on the display (ToolbarOnScreen.cpp).
+TEST_F(WindowManagerTest, TheToolbarsMoreButtonLetsGoOfItsShadeOnceThePointerLeaves) {
+  QProcess window;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  env.insert("DISPLAY", display);
+  env.remove("WAYLAND_DISPLAY");
+  window.setProcessEnvironment(env);
+  window.setProcessChannelMode(QProcess::MergedChannels);
+  window.start(QCoreApplication::applicationFilePath(),
+               {"--gtest_filter=ToolbarOnScreen.MoreLooksUntouchedOnceThePointerLeftIt"});
+  const auto end = qScopeGuard([&] { stop(window); });
+  ASSERT_TRUE(
+      testsupport::waitUntil([&] { return window.state() == QProcess::NotRunning; }, 4 * testsupport::kBusyCeilingMs));
+  const QString said = QString::fromLocal8Bit(window.readAll());
+  EXPECT_EQ(window.exitCode(), 0) << qPrintable(said);
+  EXPECT_TRUE(said.contains("[  PASSED  ] 1 test.")) << qPrintable(said);
+}
+
 // A quit (Ctrl+Q) or SIGTERM (as at logout) while the PC list is read, at points spread over the
 // read of a list of 10,000 and of 100,000 messages, is no damage: the list stays as it is, with no
 // mark of a cut read beside it and nothing set aside. A kill -9 in the middle of the read leaves
