@@ -523,6 +523,9 @@ public:
   // Shows a main window: centred in its screen's room the first time (its top-left kept inside
   // the room when it is larger), where it was after that.
   static void centreAndShow(QWidget *window);
+  // The skinned window's least size: the skin's, or what a screen's room of `room` holds below
+  // the window system's title bar where that is less (never below a usable least).
+  static QSize leastSkinnedWindowSize(const QSize &skinned, const QSize &room);
 
 protected:
   void initializeSkin() override;
