@@ -1,5 +1,8 @@
 // The skinned window's toolbar as only a window system shows it: run by WindowManagerTest on its
 // display, as a test of this same program (it skips when run by itself).
+#include "DrawnChecks.h"
+#include "FrameworkLinks.h"
+#include "InitController.h"
 #include "MainController.h"
 #include "SkinnedWindowFixture.h"
 #include "TestSupport.h"
@@ -120,6 +123,54 @@ TEST_F(ToolbarOnScreen, MoreLooksUntouchedOnceThePointerLeftIt) {
   ASSERT_TRUE(
       xdotool({"mousemove", "--sync", QString::number(middleOf(more).x()), QString::number(middleOf(more).y())}));
   EXPECT_TRUE(testsupport::waitUntil([&] { return more->underMouse() && more->grab().toImage() != untouched; }));
+}
+
+// The mini window's strip on a screen with room for it (the offscreen screen is only the skin's
+// width), started in German and switched both ways: every button on the strip, none in "»",
+// and the signal picture at its end uncovered. German's longer titles put Settings under "»"
+// and the signal picture out of sight.
+class MiniStripOnScreen : public SkinnedWindowFixture {
+protected:
+  QVariantMap settingsOverrides() const override {
+    return {{QStringLiteral("UIConfig"), QVariantMap{{QStringLiteral("MiniUI"), true}}}};
+  }
+  QStringList stripFaults(const char *language) const {
+    MainController *main = parts.mainController;
+    QStringList faults = drawn::toolbarFaults(main, QLatin1String(language));
+    for (QAbstractButton *button : main->toolbarButtonsInMore())
+      faults << QStringLiteral("%1: \"%2\" is under \"»\"").arg(QLatin1String(language), button->text());
+    auto *signal =
+        qobject_cast<QWidget *>(FrameworkLinks::controllerByKey(skin.get(), QStringLiteral("imageviewSingal")));
+    QWidget *strip = main->toolbarView();
+    if (!signal || !strip || !signal->isVisible())
+      faults << QStringLiteral("%1: no signal picture shown").arg(QLatin1String(language));
+    else if (!strip->rect().contains(signal->geometry()))
+      faults << QStringLiteral("%1: the signal picture leaves the strip").arg(QLatin1String(language));
+    else if (strip->childAt(signal->geometry().center()) != signal)
+      faults << QStringLiteral("%1: the signal picture is covered").arg(QLatin1String(language));
+    if (!parts.window->screen()->availableGeometry().contains(parts.window->frameGeometry()))
+      faults << QStringLiteral("%1: the strip leaves the screen").arg(QLatin1String(language));
+    return faults;
+  }
+};
+
+TEST_F(MiniStripOnScreen, EveryItemShowsInBothLanguages) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    GTEST_SKIP() << "needs an X display";
+  if (!Word_Globe_Init(tokensOf("German")) || !launchSkinned())
+    GTEST_SKIP() << "no session bus";
+  ASSERT_EQ(parts.mainController->skinVariant(), QStringLiteral("Mini"));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(parts.window));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return parts.initController->simPinState() == InitController::kSimReady; }));
+  ASSERT_TRUE(quiet());
+  ASSERT_TRUE(layoutSettled(parts.window));
+  EXPECT_EQ(stripFaults("German").join('\n').toStdString(), "");
+  const struct { const char *native, *language; } switches[] = {{"English", "English"}, {"Deutsch", "German"}};
+  for (const auto &to : switches) {
+    ASSERT_TRUE(switchLanguage(to.native, to.language));
+    ASSERT_TRUE(layoutSettled(parts.window));
+    EXPECT_EQ(stripFaults(to.language).join('\n').toStdString(), "");
+  }
 }
 
 } // namespace

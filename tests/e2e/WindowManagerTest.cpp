@@ -566,9 +566,9 @@ TEST_F(WindowManagerTest, AtA2xScaleOnA1920x1080ScreenTheStatusAreaShows) {
   EXPECT_GT(dark, 200) << "no status texts drawn at the window's bottom";
 }
 
-// The toolbar's "»" after a page was chosen from its menu, with real clicks of the X server: the
-// skinned window runs in a copy of this test program on the display (ToolbarOnScreen.cpp).
-TEST_F(WindowManagerTest, TheToolbarsMoreButtonLetsGoOfItsShadeOnceThePointerLeaves) {
+// The skinned window runs a test in a copy of this test program on the display
+// (ToolbarOnScreen.cpp), and passes it.
+void passesOnScreen(const QString &display, const char *test) {
   QProcess window;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("QT_QPA_PLATFORM", "xcb");
@@ -576,14 +576,23 @@ TEST_F(WindowManagerTest, TheToolbarsMoreButtonLetsGoOfItsShadeOnceThePointerLea
   env.remove("WAYLAND_DISPLAY");
   window.setProcessEnvironment(env);
   window.setProcessChannelMode(QProcess::MergedChannels);
-  window.start(QCoreApplication::applicationFilePath(),
-               {"--gtest_filter=ToolbarOnScreen.MoreLooksUntouchedOnceThePointerLeftIt"});
+  window.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + QLatin1String(test)});
   const auto end = qScopeGuard([&] { stop(window); });
   ASSERT_TRUE(
       testsupport::waitUntil([&] { return window.state() == QProcess::NotRunning; }, 4 * testsupport::kBusyCeilingMs));
   const QString said = QString::fromLocal8Bit(window.readAll());
   EXPECT_EQ(window.exitCode(), 0) << qPrintable(said);
   EXPECT_TRUE(said.contains("[  PASSED  ] 1 test.")) << qPrintable(said);
+}
+
+// The toolbar's "»" after a page was chosen from its menu, with real clicks of the X server.
+TEST_F(WindowManagerTest, TheToolbarsMoreButtonLetsGoOfItsShadeOnceThePointerLeaves) {
+  passesOnScreen(display, "ToolbarOnScreen.MoreLooksUntouchedOnceThePointerLeftIt");
+}
+
+// The mini window's strip in German and English, on a screen with room for it.
+TEST_F(WindowManagerTest, TheMiniStripShowsEveryItemInBothLanguages) {
+  passesOnScreen(display, "MiniStripOnScreen.EveryItemShowsInBothLanguages");
 }
 
 // A quit (Ctrl+Q) or SIGTERM (as at logout) while the PC list is read, at points spread over the

@@ -173,6 +173,9 @@ public:
   void placeToolbarButtonsAgain();
   // Set while the toolbar's buttons are placed again: the resizes that makes are not new sizes.
   bool placingToolbar_ = false;
+  // The mini window's strip as wide as its items placed on it, at least the skin's width and at
+  // most the screen's (MainControllerSkins.cpp).
+  void fitMiniStripToItsItems();
   QList<QAbstractButton *> toolbarButtonsInMore() const;
   QToolButton *toolbarMoreButton() const { return toolbarMore_; }
   QWidget *toolbarView() const { return toolbarView_; }

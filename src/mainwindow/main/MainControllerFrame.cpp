@@ -232,6 +232,8 @@ void MainController::placeToolbarButtonsAgain() {
   const QScopedValueRollback<bool> placing(placingToolbar_, true);
   qelSkinManager->updateItem(toolbarView_);
   toolbarView_->setGeometry(place);
+  if (skinVariant_ == QLatin1String("Mini"))
+    fitMiniStripToItsItems();
   fitToolbarButtons();
 }
 
