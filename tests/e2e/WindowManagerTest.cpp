@@ -125,8 +125,13 @@ protected:
     return now.contains("window state: Iconic") && now.contains("_NET_WM_STATE_HIDDEN") && !viewable(id);
   }
   // Starts the program; its main window once the window manager has framed it.
-  QString startFirst(QProcess &first) {
+  // `settings` are added to the program's environment ("NAME=value").
+  QString startFirst(QProcess &first, const QStringList &settings = {}) {
     prepare(first);
+    QProcessEnvironment env = first.processEnvironment();
+    for (const QString &setting : settings)
+      env.insert(setting.section('=', 0, 0), setting.section('=', 1));
+    first.setProcessEnvironment(env);
     first.start(program());
     QString id;
     if (!testsupport::waitUntil([&] { return !(id = mainWindowId()).isEmpty() && shownNormally(id); },
@@ -520,6 +525,74 @@ TEST_F(WindowManagerTest, AClickOnAComboBoxsTextOpensItsList) {
   const QString said = QString::fromLocal8Bit(page.readAll());
   EXPECT_EQ(page.exitCode(), 0) << qPrintable(said);
   EXPECT_TRUE(said.contains("[  PASSED  ] 1 test.")) << qPrintable(said);
+}
+
+// At a 2x scale on a 1920x1080 screen (960x540 points) the whole window is on the screen, its
+// status area drawn at its bottom: at the skin's least size the window ran below the screen and
+// the status area was cut.
+TEST_F(WindowManagerTest, AtA2xScaleOnA1920x1080ScreenTheStatusAreaShows) {
+  if (QStandardPaths::findExecutable("import").isEmpty())
+    GTEST_SKIP() << "import is not installed";
+  desktop.stop();
+  const QString failed = desktop.start(home.filePath("config"), QStringLiteral("1920x1080x24"));
+  ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+  display = desktop.display;
+  QProcess program;
+  const auto end = qScopeGuard([&] { stop(program); });
+  const QString main = startFirst(program, {"QT_SCALE_FACTOR=2"});
+  ASSERT_FALSE(main.isEmpty()) << "no main window";
+  ASSERT_TRUE(testsupport::waitUntil([&] { return simReady(); })) << "the SIM never became ready";
+  const QRect inside = screenRect(main);
+  const auto extents = run(display, "xprop", {"-id", main, "_NET_FRAME_EXTENTS"});
+  // left, right, top, bottom
+  const QStringList frame = extents.section('=', 1).split(',', Qt::SkipEmptyParts);
+  ASSERT_EQ(frame.size(), 4) << extents.toStdString();
+  EXPECT_GE(inside.top() - frame[2].trimmed().toInt(), 0) << "the title bar is above the screen";
+  EXPECT_LE(inside.bottom() + frame[3].trimmed().toInt(), 1079) << "the window runs below the screen";
+  // The status area's band, the window's last 28 points (56 pixels): its light ground with the
+  // status texts and pictures drawn dark on it.
+  const QString shot = home.filePath("scaled.png");
+  run(display, "import", {"-window", "root", shot});
+  const QImage image = QImage(shot).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(image.isNull());
+  int light = 0, dark = 0;
+  for (int y = std::max(0, inside.bottom() - 48); y <= std::min(image.height() - 1, inside.bottom() - 8); ++y)
+    for (int x = inside.left() + 16; x < inside.left() + inside.width() / 2; ++x) {
+      const int grey = qGray(image.pixel(x, y));
+      light += grey > 200;
+      dark += grey < 120;
+    }
+  EXPECT_GT(light, dark) << "the band at the window's bottom is not the status area's light ground";
+  EXPECT_GT(dark, 200) << "no status texts drawn at the window's bottom";
+}
+
+// The skinned window runs a test in a copy of this test program on the display
+// (ToolbarOnScreen.cpp), and passes it.
+void passesOnScreen(const QString &display, const char *test) {
+  QProcess window;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  env.insert("DISPLAY", display);
+  env.remove("WAYLAND_DISPLAY");
+  window.setProcessEnvironment(env);
+  window.setProcessChannelMode(QProcess::MergedChannels);
+  window.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + QLatin1String(test)});
+  const auto end = qScopeGuard([&] { stop(window); });
+  ASSERT_TRUE(
+      testsupport::waitUntil([&] { return window.state() == QProcess::NotRunning; }, 4 * testsupport::kBusyCeilingMs));
+  const QString said = QString::fromLocal8Bit(window.readAll());
+  EXPECT_EQ(window.exitCode(), 0) << qPrintable(said);
+  EXPECT_TRUE(said.contains("[  PASSED  ] 1 test.")) << qPrintable(said);
+}
+
+// The toolbar's "»" after a page was chosen from its menu, with real clicks of the X server.
+TEST_F(WindowManagerTest, TheToolbarsMoreButtonLetsGoOfItsShadeOnceThePointerLeaves) {
+  passesOnScreen(display, "ToolbarOnScreen.MoreLooksUntouchedOnceThePointerLeftIt");
+}
+
+// The mini window's strip in German and English, on a screen with room for it.
+TEST_F(WindowManagerTest, TheMiniStripShowsEveryItemInBothLanguages) {
+  passesOnScreen(display, "MiniStripOnScreen.EveryItemShowsInBothLanguages");
 }
 
 // A quit (Ctrl+Q) or SIGTERM (as at logout) while the PC list is read, at points spread over the

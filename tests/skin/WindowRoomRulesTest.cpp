@@ -28,8 +28,17 @@ TEST(SkinGrowthRule, ViewsStretchOrFollowTheEdgeTheySitBy) {
   };
   for (const Case &c : cases)
     EXPECT_EQ(SkinGrowth::grown(c.base, skin, now), c.expected) << c.what;
-  // A window smaller than the skin's (never allowed, but safe) changes nothing.
-  EXPECT_EQ(SkinGrowth::grown(QRect(24, 124, 752, 360), skin, QSize(700, 500)), QRect(24, 124, 752, 360));
+  // A window smaller than the skin's (a screen with less room, 100 narrower and 28 lower): the
+  // pages give up the room, the status area stays at the bottom, the top-left view where it was.
+  const QSize smaller(700, 500);
+  const Case shrunk[] = {
+      {"pages shrink", {24, 124, 752, 360}, {24, 124, 652, 332}},
+      {"status: up with the bottom edge", {12, 503, 560, 22}, {12, 475, 460, 22}},
+      {"logo: left with the right edge", {664, 16, 120, 40}, {564, 16, 120, 40}},
+      {"a small view top-left stays", {10, 10, 50, 20}, {10, 10, 50, 20}},
+  };
+  for (const Case &c : shrunk)
+    EXPECT_EQ(SkinGrowth::grown(c.base, skin, smaller), c.expected) << c.what;
 }
 
 TEST(WindowMannersRule, WindowsOpenByTheMainWindowAndInsideTheScreen) {

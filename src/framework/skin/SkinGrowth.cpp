@@ -5,8 +5,9 @@
 namespace SkinGrowth {
 
 QRect grown(const QRect &base, const QSize &baseSize, const QSize &now) {
-  const int dw = std::max(0, now.width() - baseSize.width());
-  const int dh = std::max(0, now.height() - baseSize.height());
+  // Negative in a window smaller than the skin's: the same views give up the room.
+  const int dw = now.width() - baseSize.width();
+  const int dh = now.height() - baseSize.height();
   QRect r = base;
   if (base.width() * 2 > baseSize.width())
     r.setWidth(base.width() + dw);

@@ -31,6 +31,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -209,9 +210,26 @@ void MainController::initializeNormalSkin() {
   if (toolbarView_)
     toolbarView_->installEventFilter(this);
   mainWindow->adjustSize();
-  mainWindow->setMinimumSize(mainWindow->sizeHint());
-  mainWindow->resize(mainWindow->sizeHint());
+  // On a screen with less room than that (a 2x scale on a 1920x1080 screen leaves 960x540), the
+  // least size is what the room holds: at the skin's size the window ran below the screen and the
+  // status area at its bottom was cut. The page area gives up what the window lacks.
+  const QSize skinned = mainWindow->sizeHint();
+  const QScreen *screen = mainWindow->screen() ? mainWindow->screen() : QGuiApplication::primaryScreen();
+  const QSize least = leastSkinnedWindowSize(skinned, screen ? screen->availableGeometry().size() : QSize());
+  canvas->setMinimumSize(canvas->minimumSize() - (skinned - least));
+  mainWindow->setMinimumSize(least);
+  mainWindow->resize(least);
   fitToolbarButtons();
+}
+
+QSize MainController::leastSkinnedWindowSize(const QSize &skinned, const QSize &room) {
+  if (!room.isValid())
+    return skinned;
+  // The window system's title bar and frame come on top of the window (about 40 points at a
+  // desktop's 2x scale), and its pages keep a usable height below the toolbar.
+  constexpr int kTitleBarRoom = 40;
+  constexpr QSize kLeast(640, 400);
+  return skinned.boundedTo(room - QSize(0, kTitleBarRoom)).expandedTo(kLeast.boundedTo(skinned));
 }
 
 void MainController::initializeNibResources() {

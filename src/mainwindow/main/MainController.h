@@ -173,6 +173,9 @@ public:
   void placeToolbarButtonsAgain();
   // Set while the toolbar's buttons are placed again: the resizes that makes are not new sizes.
   bool placingToolbar_ = false;
+  // The mini window's strip as wide as its items placed on it, at least the skin's width and at
+  // most the screen's (MainControllerSkins.cpp).
+  void fitMiniStripToItsItems();
   QList<QAbstractButton *> toolbarButtonsInMore() const;
   QToolButton *toolbarMoreButton() const { return toolbarMore_; }
   QWidget *toolbarView() const { return toolbarView_; }
@@ -523,6 +526,9 @@ public:
   // Shows a main window: centred in its screen's room the first time (its top-left kept inside
   // the room when it is larger), where it was after that.
   static void centreAndShow(QWidget *window);
+  // The skinned window's least size: the skin's, or what a screen's room of `room` holds below
+  // the window system's title bar where that is less (never below a usable least).
+  static QSize leastSkinnedWindowSize(const QSize &skinned, const QSize &room);
 
 protected:
   void initializeSkin() override;

@@ -13,6 +13,8 @@
 #include "QELUIManager.h"
 #include "WordGlobe.h"
 
+#include <QCoreApplication>
+#include <QCursor>
 #include <QDebug>
 #include <QEvent>
 #include <QMenu>
@@ -127,6 +129,26 @@ protected:
     return QObject::eventFilter(watched, event);
   }
 };
+
+// An open menu holds the pointer: the button that opened it never hears the pointer leave while
+// it is open, and kept its hover shade after the menu closed, on every page chosen from it, until
+// the pointer crossed it again. Once the menu is gone, a pointer that is elsewhere has left.
+void leaveHoverWhenMenuCloses(QToolButton *button) {
+  QObject::connect(button->menu(), &QMenu::aboutToHide, button, [button] {
+    // Behind the menu's own closing, which hands the pointer back.
+    QMetaObject::invokeMethod(
+        button,
+        [button] {
+          if (!button->underMouse() || button->rect().contains(button->mapFromGlobal(QCursor::pos())))
+            return;
+          button->setAttribute(Qt::WA_UnderMouse, false);
+          QEvent leave(QEvent::Leave);
+          QCoreApplication::sendEvent(button, &leave);
+          button->update();
+        },
+        Qt::QueuedConnection);
+  });
+}
 } // namespace
 
 // Buttons that do not fit the toolbar view go into a "more" menu at its right end, as a toolbar's
@@ -166,6 +188,7 @@ void MainController::fitToolbarButtons() {
                        "QToolButton[keyboardFocus=\"true\"]:focus { border-color: palette(highlight); } "
                        "QToolButton::menu-indicator { image: none; }"));
     more->setMenu(new QMenu(more));
+    leaveHoverWhenMenuCloses(more);
     // Each time it opens: the hidden buttons, worded and enabled as the buttons are now.
     connect(more->menu(), &QMenu::aboutToShow, this, [this] {
       QMenu *menu = toolbarMore_->menu();
@@ -209,6 +232,8 @@ void MainController::placeToolbarButtonsAgain() {
   const QScopedValueRollback<bool> placing(placingToolbar_, true);
   qelSkinManager->updateItem(toolbarView_);
   toolbarView_->setGeometry(place);
+  if (skinVariant_ == QLatin1String("Mini"))
+    fitMiniStripToItsItems();
   fitToolbarButtons();
 }
 

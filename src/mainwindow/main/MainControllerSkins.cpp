@@ -113,6 +113,33 @@ void MainController::initializeMiniSkin() {
       });
 }
 
+void MainController::fitMiniStripToItsItems() {
+  auto *canvas = qobject_cast<SkinCanvas *>(toolbarView_.data());
+  if (!canvas || !mainWindow)
+    return;
+  // The skin lines the items up from the strip's left end at their titles' widths: longer titles
+  // (German's) ran past the skin's width, and the last ones (Settings, the signal picture) went
+  // under "»" or out of sight. Where they run past the skin's width, the strip takes theirs, with
+  // the margin it has on the left.
+  int left = canvas->width(), right = 0;
+  for (QObject *child : canvas->children()) {
+    auto *item = qobject_cast<QWidget *>(child);
+    if (!item || item->isWindow() || item == toolbarMore_ ||
+        !(item->isVisibleTo(canvas) || item->property("inToolbarMore").toBool()))
+      continue;
+    left = std::min(left, item->x());
+    right = std::max(right, item->geometry().right() + 1);
+  }
+  const int skinWidth = canvas->skinSize().width();
+  int width = right <= skinWidth ? skinWidth : right + std::max(0, left);
+  // Never wider than the screen: what does not fit there goes into "»".
+  if (const QScreen *screen = mainWindow->screen())
+    width = std::min(width, std::max(skinWidth, screen->availableGeometry().width() -
+                                                    (mainWindow->frameGeometry().width() - mainWindow->width())));
+  if (mainWindow->width() != width)
+    mainWindow->setFixedWidth(width);
+}
+
 MainController::MiniPopupPlace MainController::miniPopupPlace(const QRect &strip, const QSize &popup,
                                                               const QRect &screen) {
   constexpr int kGap = 4;

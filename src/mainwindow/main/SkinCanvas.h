@@ -9,7 +9,8 @@
 
 // The skinned content of the main window: the skin's window picture drawn from its bottom-left
 // corner (the system draws the title bar, so the picture's own title band is cut off), with the
-// skin's parts placed on it. The skin's size is the default and the least; a larger window
+// skin's parts placed on it. The skin's size is the default and the least (less only where the
+// screen has less room, which the parts give up as they would take it); a larger window
 // stretches the picture's middle and lets the parts grow with it (SkinGrowth).
 class SkinCanvas : public QWidget {
   Q_OBJECT
