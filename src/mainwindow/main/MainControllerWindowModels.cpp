@@ -9,6 +9,7 @@
 #include "ConnectionNeighbour.h"
 #include "InitController.h"
 #include "MessagesNeighbour.h"
+#include "QELUIManager.h"
 #include "Neighbourhood.h"
 #include "SimpleMainWindow.h"
 #include "StatusBarView.h"
