@@ -425,6 +425,9 @@ public:
   Q_INVOKABLE void browseDialConfigSettings(QObject *sender = nullptr);
   Q_INVOKABLE void editWindowOK(QObject *sender = nullptr);
   Q_INVOKABLE void editWindowCancel(QObject *sender = nullptr);
+  bool settleProfileEditBeforeQuit() override;
+  // What the edit sheet's fields and switches hold, to tell typed changes from what it opened on.
+  QStringList editSheetValues() const;
   void setEidtStatusAtRow(int row);
   void setDeviceStatus(bool removed) { isDeviceRemoved_ = removed; }
   bool isDeviceRemoved() const { return isDeviceRemoved_; }
@@ -849,6 +852,8 @@ private:
   // No modem until one reports itself.
   bool isDeviceRemoved_ = true;
   bool editAccepted_ = false;
+  // What the edit sheet showed when it opened (editSheetValues).
+  QStringList editOpenedOn_;
   bool accountAccepted_ = false;
   bool browseViewOpen_ = false;
   // The management sheet's height while the browse view was closed, given back when it closes.

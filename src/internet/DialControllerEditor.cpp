@@ -8,6 +8,7 @@
 #include "ModalQuestions.h"
 #include "QELAlertPanel.h"
 #include "QELFormatter.h"
+#include "ThreeWayQuestion.h"
 #include "WindowManners.h"
 
 #include <QAbstractButton>
@@ -227,6 +228,7 @@ void DialController::editDialConfigSettings(QObject *) {
     toggleBrowserView();
   forbiddenOperateIpv6Apn();
   editAccepted_ = false;
+  editOpenedOn_ = editSheetValues();
   // Invalid input never closes the sheet: a scripted OK that fails the check asks again.
   for (int round = 0; round < 50 && !editAccepted_; ++round) {
     const int answer = runProfileSheet(m_profileEditWin, QStringLiteral("profileEditWin"));
@@ -247,6 +249,41 @@ void DialController::editWindowOK(QObject *) {
   editAccepted_ = true;
   if (m_profileEditWin && m_profileEditWin->isVisible())
     m_profileEditWin->done(QDialog::Accepted);
+}
+
+QStringList DialController::editSheetValues() const {
+  QStringList values;
+  if (!m_profileEditWin)
+    return values;
+  for (const QLineEdit *field : m_profileEditWin->findChildren<QLineEdit *>())
+    values << field->text();
+  for (const QAbstractButton *button : m_profileEditWin->findChildren<QAbstractButton *>())
+    if (button->isCheckable())
+      values << QLatin1String(button->isChecked() ? "1" : "0");
+  return values;
+}
+
+bool DialController::settleProfileEditBeforeQuit() {
+  if (!m_profileEditWin || !m_profileEditWin->isVisible() || editSheetValues() == editOpenedOn_)
+    return true;
+  // As the message editor does: what was typed is saved, let go, or the quit given up; never
+  // dropped by the quit's Cancel of every open sheet.
+  const int answer = ThreeWayQuestion::ask(
+      word(QStringLiteral("Confirm")),
+      word(QStringLiteral("The changes to the profile \"%1\" have not been saved. Save them before quitting?"))
+          .arg(textOf(editForm_.provider)),
+      word(QStringLiteral("Save")), word(QStringLiteral("Discard")), word(QStringLiteral("Cancel")));
+  if (answer == ThreeWayQuestion::kThirdAnswer)
+    return false;
+  if (answer != ModalQuestions::kDefaultAnswer)
+    return true;
+  // What the check refuses is said by it, and the sheet stays for the user to mend.
+  editWindowOK();
+  if (!editAccepted_)
+    return false;
+  // On disk before the quit goes on: the management sheet's own save comes only as it unwinds.
+  saveDialConfigFile();
+  return true;
 }
 
 void DialController::editWindowCancel(QObject *) {

@@ -62,6 +62,12 @@ public:
   virtual void resetDefaultProfileWithMCCMNC(const QString &mccmnc) = 0;
   virtual void resetDefaultProfileWithImsiAll(const QByteArray &imsi) = 0;
   virtual void resetGlobalDefaultProfileWithImsi(const QByteArray &imsi) = 0;
+
+  // ---- leaving ----
+  // The program is asked to end while a profile's edit sheet holds changes the user typed: asks
+  // whether to save them, and does what the user chose. False when the user chose to stay (or
+  // asked to save what the sheet cannot take, which it says).
+  virtual bool settleProfileEditBeforeQuit() { return true; }
 };
 
 class RecordsNeighbour {

@@ -465,7 +465,21 @@ void SMSController::sayChainFailures() {
   if (chainRunning() || run_.failures == 0)
     return;
   run_.failures = 0;
-  NSBeginAlertPanelExt(word("Warning"), word(run_.failureKey), word("OK"));
+  QString said = word(run_.failureKey);
+  // Several copies into the modem's own store, some refused: the user is told how many went
+  // there, and (for a move) that the refused ones stay where they were; a single refused one is
+  // plainly "could not be copied".
+  const int asked = run_.savesLanded + run_.savesRefused;
+  if (run_.savesRefused > 0 && asked > 1 && SmsService::isSimOrMeWithPosition(run_.toPosition)) {
+    const bool sim = run_.toPosition == AT_SIM;
+    const char *key = run_.isMove ? (sim ? "SMS_MovedToSimRefused" : "SMS_MovedToMeRefused")
+                                  : (sim ? "SMS_CopiedToSimRefused" : "SMS_CopiedToMeRefused");
+    const QString counts = word(key).arg(run_.savesLanded).arg(asked).arg(run_.savesRefused);
+    // A source the move then could not delete is told after them.
+    said = qstrcmp(run_.failureKey, "Fail to delete SMS!") == 0 ? counts + QLatin1Char(' ') + said : counts;
+  }
+  run_.savesLanded = run_.savesRefused = 0;
+  NSBeginAlertPanelExt(word("Warning"), said, word("OK"));
 }
 
 // A copy that failed in a move is a move that failed: the user asked to move.
@@ -596,6 +610,8 @@ void SMSController::saveMessage(QObject *sender) {
   run_.copiedToSim.clear();
   run_.fromPosition = source;
   run_.fromBox = getCurrentBox();
+  run_.toPosition = destination;
+  run_.savesLanded = run_.savesRefused = 0;
   if (page && tableModel_->rowCount() > 0) {
     setButtonState(0);
     page->msgBoxSelectAt->setEnabled(false);
@@ -679,6 +695,7 @@ void SMSController::sendSaveRequest() {
       !qelMsgCenter->sendMessageModuleID(kSmsModule, kSmsMajor, kCopyMinor, 0, 0, run_.outstandingRequest)) {
     ++run_.failures;
     run_.failureKey = saveFailureKey();
+    run_.savesRefused += int(run_.saves.size());
     run_.saves.clear();
     run_.deletesAfterSave.clear();
     endChain();
@@ -769,6 +786,7 @@ void SMSController::dealWithMsgOfSaveSMS(const Notification &n) {
     return;
   const QVariantMap first = run_.saves.takeFirst().toMap();
   if (msg.result == 0) {
+    ++run_.savesLanded;
     const int destination = first.value(QStringLiteral("destPos")).toInt();
     if (page)
       page->saveAtPos->setCurrentRow(std::max(0, qelPositionManager_.getPositionOrderByPositon(destination)));
@@ -787,6 +805,7 @@ void SMSController::dealWithMsgOfSaveSMS(const Notification &n) {
     run_.failureKey = saveFailureKey();
     qWarning("%s", qPrintable(word(run_.failureKey)));
     ++run_.failures;
+    ++run_.savesRefused;
     // A message whose copy failed is never deleted at its source.
     forgetAfterSave(first);
   }

@@ -197,4 +197,8 @@ struct SmsChainRun {
   QVariantList copiedToSim;
   // Where the messages a move takes away are.
   int fromPosition = -1, fromBox = -1;
+  // Where a save chain copies to, and how many of its copies landed and how many the modem
+  // refused (the notice tells both when the modem's own store refused some).
+  int toPosition = -1;
+  int savesLanded = 0, savesRefused = 0;
 };

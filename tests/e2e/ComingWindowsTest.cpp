@@ -1,8 +1,8 @@
 // Windows that come by themselves (a call's tip, the "Call Ended" note, message notes) in the
 // real program on an X server with openbox on its defaults: they never take the keys from the
 // window the user types in, never stand unanswerable over a dialog the user is answering, and a
-// call can be answered from its tip whatever is open. Skips where those programs are not
-// installed (tools/install-deps.sh installs them).
+// call can be answered from its tip whatever is open; the quit's own question over what the user
+// types. Skips where those programs are not installed (tools/install-deps.sh installs them).
 #include "Plist.h"
 #include "ProgramRun.h"
 #include "TestSupport.h"
@@ -516,6 +516,67 @@ TEST_F(ComingWindowsTest, ASecondLaunchGivesTheKeysToTheOpenDialog) {
     key("Escape");
     EXPECT_TRUE(testsupport::waitUntil([&] { return !viewable(open); })) << "Esc did not reach the dialog";
   }
+}
+
+// Ctrl+Q while a profile is being edited over the "Edit Configuration" sheet, its name typed on:
+// the quit asks first (as over a message being typed); Cancel keeps the program, the sheets and
+// what was typed, and Save ends the program with the typed profile on disk. It used to cancel both
+// sheets and end at once, the typing gone.
+TEST_F(ComingWindowsTest, CtrlQOverAProfileBeingEditedAsksAndKeepsWhatWasTyped) {
+  // The operator's preset, which the sheet only shows, and one of the user's, which it edits.
+  const QString profiles = home.filePath("ModemList/dialConfig.plist");
+  ASSERT_TRUE(Plist::writeFile(profiles, QVariantList{QVariantMap{{"provider", "Operator"}, {"apnName", "op.apn"}},
+                                                      QVariantMap{{"provider", "Mine"}, {"apnName", "mine.apn"}}}));
+  const QString sheet = startShowing("QEL_START_ACTION", "popUpDialConfigWindow", "^Edit Configuration$");
+  ASSERT_FALSE(sheet.isEmpty()) << "the sheet did not open";
+  const QString main = mainWindow();
+  activate(sheet);
+  // The user's profile clicked in the list, then Edit, the second of the buttons on the right.
+  const QRect area = screenRect(sheet);
+  clickAt(area.topLeft() + QPoint(140, 73));
+  clickAt(QPoint(area.right() - 51, area.top() + 49));
+  QString edit;
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !(edit = shownWindows("^Edit$").value(0)).isEmpty(); }))
+      << "the edit sheet did not open";
+  ASSERT_TRUE(testsupport::waitUntil([&] { return activeWindow() == edit; }));
+  // The name field has the keys.
+  key("End");
+  type(" typed");
+  // The question, or the program's end.
+  const auto asked = [&] {
+    QString id;
+    testsupport::waitUntil(
+        [&] {
+          id = activeWindow();
+          return app.state() == QProcess::NotRunning ||
+                 (!id.isEmpty() && !QStringList{edit, sheet, main}.contains(id) && viewable(id));
+        },
+        2 * testsupport::kBusyCeilingMs);
+    return app.state() == QProcess::NotRunning || QStringList{edit, sheet, main}.contains(id) ? QString() : id;
+  };
+  key("ctrl+q");
+  QString question = asked();
+  ASSERT_FALSE(question.isEmpty()) << "no question: the program "
+                                   << (app.state() == QProcess::NotRunning ? "ended" : "went on");
+  key("Escape");
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !viewable(question); }));
+  EXPECT_EQ(app.state(), QProcess::Running);
+  EXPECT_TRUE(viewable(edit)) << "the edit sheet went";
+  EXPECT_TRUE(viewable(sheet)) << "the Edit Configuration sheet went";
+  // Asked again, the typing is kept.
+  activate(edit);
+  key("ctrl+q");
+  question = asked();
+  ASSERT_FALSE(question.isEmpty()) << "no question the second time";
+  key("Return");
+  ASSERT_TRUE(app.waitForFinished(testsupport::kProgramRunCeilingMs)) << "the program did not end";
+  EXPECT_EQ(app.exitCode(), 0);
+  QVariant saved;
+  ASSERT_TRUE(Plist::readFile(profiles, &saved));
+  QStringList names;
+  for (const QVariant &profile : saved.toList())
+    names << profile.toMap().value("provider").toString();
+  EXPECT_EQ(names, (QStringList{"Operator", "Mine typed"}));
 }
 
 // A call's tip comes where notes come, in the screen's bottom right corner and inside the screen,

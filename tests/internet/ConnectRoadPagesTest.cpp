@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -415,8 +416,9 @@ std::vector<std::pair<const char *, QVariant>> oneMbLimitWarnedAt80And100() {
 }
 
 // Ctrl+Q while the profiles' sheet is open (`editing`: and its Edit sheet over it, with a change
-// typed): the program ends, the Edit sheet ended as its Cancel ends it (the profiles' file keeps
-// nothing of the typed change), and nothing is left open.
+// typed, which the quit asks about and the user discards): the program ends, the Edit sheet ended
+// as its Cancel ends it (the profiles' file keeps nothing of the typed change), and nothing is
+// left open.
 class QuitFromProfileSheets : public ConnectRoadFixture {
 protected:
   void quitWithCtrlQ(bool editing) {
@@ -434,6 +436,22 @@ protected:
     // Each sheet holds the call that opened it in a loop of its own until it ends: what the user
     // does in it comes from a timer, which fires in that loop.
     enum { ConfigSheet, EditSheet, Pressed } stage = ConfigSheet;
+    QStringList asked;
+    // The quit's question over the typed change, answered Discard: a timer of its own, as the
+    // question comes while the user's timer is still pressing the keys (a timer never fires inside
+    // its own call).
+    QTimer answering;
+    answering.setInterval(10);
+    QObject::connect(&answering, &QTimer::timeout, [&] {
+      auto *question = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+      if (!question || question->objectName() != QLatin1String("threeWayQuestion") || !question->isVisible())
+        return;
+      asked << question->text();
+      for (QAbstractButton *button : question->buttons())
+        if (question->buttonRole(button) == QMessageBox::DestructiveRole)
+          button->click();
+    });
+    answering.start();
     QTimer user;
     user.setInterval(10);
     QObject::connect(&user, &QTimer::timeout, [&] {
@@ -462,6 +480,12 @@ protected:
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_FALSE(fileNow().contains("Half typed"));
     EXPECT_EQ(fileNow(), before);
+    if (editing)
+      EXPECT_EQ(asked, QStringList{w("The changes to the profile \"%1\" have not been saved. Save them before "
+                                     "quitting?")
+                                       .arg(QStringLiteral("Half typed"))});
+    else
+      EXPECT_TRUE(asked.isEmpty()) << "nothing was typed";
   }
 };
 

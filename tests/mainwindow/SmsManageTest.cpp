@@ -323,6 +323,58 @@ TEST_F(SmsManagePc, CancelOrNoSelectionChangesNothing) {
   EXPECT_EQ(fileBox("SmsList_PC.plist", "InBox").size(), 3);
 }
 
+// A copy or a move of PC messages to the SIM whose first write the modem refuses: the notice,
+// once every write is answered, says how many went to the SIM and how many were refused, and a
+// move leaves each refused message on the PC (none is lost).
+TEST_F(SmsManagePc, ACopyOrMoveToTheSimWithRefusedWritesSaysHowManyWentThere) {
+  testsupport::ShippedEnglishWording english;
+  if (!launch(QStringLiteral("sms-lists")))
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(ready());
+  const struct {
+    const char *what;
+    bool move;
+    const char *said;
+  } cases[] = {{"copy", false, "SMS_CopiedToSimRefused"}, {"move", true, "SMS_MovedToSimRefused"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const QStringList pcBefore = texts("SmsList_PC.plist", "InBox");
+    ASSERT_EQ(pcBefore.size(), 3);
+    const QStringList simBefore = texts("SmsList_Sim.plist", "InBox");
+    const qsizetype askedBefore = answers->asked().size();
+    backend->control("FailSmsRequests", {93, 1});
+    choose(0, 0);
+    ASSERT_EQ(table()->rowCount(), 3);
+    selectRows({0, 1, 2});
+    SMSPage *page = controller()->page;
+    controller()->saveMessage(c.move ? page->btnMoveTo_ : page->saveToBtn);
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return !controller()->chainRunning() && answers->asked().size() > askedBefore + 1; }));
+    ASSERT_TRUE(quiet());
+    // Two came onto the SIM.
+    QStringList onSim = texts("SmsList_Sim.plist", "InBox");
+    for (const QString &t : simBefore)
+      onSim.removeOne(t);
+    ASSERT_EQ(onSim.size(), 2);
+    const QStringList pcAfter = texts("SmsList_PC.plist", "InBox");
+    if (c.move) {
+      // The refused one stays on the PC, the two that went are gone from it.
+      ASSERT_EQ(pcAfter.size(), 1);
+      EXPECT_FALSE(onSim.contains(pcAfter.first()));
+      EXPECT_EQ(QSet<QString>(pcBefore.cbegin(), pcBefore.cend()),
+                QSet<QString>({pcAfter.first(), onSim.at(0), onSim.at(1)}));
+    } else {
+      EXPECT_EQ(pcAfter, pcBefore);
+    }
+    // The question before, then one notice with the counts; no bare failure.
+    ASSERT_EQ(answers->asked().size(), askedBefore + 2);
+    EXPECT_EQ(answers->asked().last().message,
+              Map_Name_Item_of_IndexString(QLatin1String(c.said)).arg(2).arg(3).arg(1));
+    EXPECT_NE(Map_Name_Item_of_IndexString(QLatin1String(c.said)), QLatin1String(c.said)) << "worded";
+    EXPECT_EQ(failureNotices("Fail to copy SMS!") + failureNotices("Fail to move SMS!"), 0);
+  }
+}
+
 class SmsManagePcByImsi : public SmsManagePc {
 protected:
   QVariantMap settingsOverrides() const override {

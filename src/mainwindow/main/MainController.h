@@ -546,8 +546,9 @@ private:
   // Changes the disk refused are held in memory, and the user was told they are kept: a quit
   // tries them once more and, where some still wait, goes on only when the user lets them go.
   bool quitKeepsUnsavedChanges();
-  // The message the user types, or sends, when the program is asked to end: the messages tab
-  // asks what becomes of it. False when the user chose to stay.
+  // The message the user types, or sends, and a profile being edited, when the program is asked
+  // to end: the messages tab and the Internet page ask what becomes of them. False when the user
+  // chose to stay.
   bool settleTypingBeforeQuit();
 
   // ---- state of reactions and window models ----

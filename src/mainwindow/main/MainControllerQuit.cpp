@@ -202,8 +202,10 @@ bool MainController::quitRefusedBySelectionOrCall() {
 }
 
 bool MainController::settleTypingBeforeQuit() {
-  MessagesNeighbour *messages = Neighbourhood::messages();
-  return !messages || messages->settleTypingBeforeQuit();
+  if (MessagesNeighbour *messages = Neighbourhood::messages(); messages && !messages->settleTypingBeforeQuit())
+    return false;
+  ConnectionNeighbour *connection = Neighbourhood::connection();
+  return !connection || connection->settleProfileEditBeforeQuit();
 }
 
 bool MainController::quitKeepsUnsavedChanges() {
