@@ -169,7 +169,7 @@ void BM_SearchKeyEveryMessageHolds(benchmark::State &state) {
   for (auto _ : state) {
     const QString key = keys[round++ % 2];
     // From a table of a few rows, so that the one of every row is this search's (not timed).
-    state.PauseTiming();
+    benchgoals::pause(state);
     tab.page->SearchSMS_item->setText(QStringLiteral("number 7"));
     QTest::keyClick(tab.page->SearchSMS_item, Qt::Key_Return);
     QElapsedTimer waited;
@@ -177,7 +177,7 @@ void BM_SearchKeyEveryMessageHolds(benchmark::State &state) {
     while ((tab.sms->searchWaitsForIndex() || tab.sms->tableModel()->rowCount() == messages) &&
            waited.elapsed() < 120000)
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    state.ResumeTiming();
+    benchgoals::resume(state);
     QElapsedTimer clock;
     clock.start();
     const bool in = probe.run(
@@ -221,7 +221,7 @@ void BM_SearchKeyAllButOneHold(benchmark::State &state) {
   double shown = 0;
   for (auto _ : state) {
     const QString key = keys[round++ % 2];
-    state.PauseTiming();
+    benchgoals::pause(state);
     tab.page->SearchSMS_item->setText(QStringLiteral("number 7"));
     QTest::keyClick(tab.page->SearchSMS_item, Qt::Key_Return);
     QElapsedTimer waited;
@@ -229,7 +229,7 @@ void BM_SearchKeyAllButOneHold(benchmark::State &state) {
     while ((tab.sms->searchWaitsForIndex() || tab.sms->tableModel()->rowCount() >= messages - 1) &&
            waited.elapsed() < 120000)
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    state.ResumeTiming();
+    benchgoals::resume(state);
     QElapsedTimer clock;
     clock.start();
     const bool in = probe.run(
@@ -272,13 +272,13 @@ void BM_ReadMarkAmongAllButOne(benchmark::State &state) {
   benchgoals::StallProbe probe;
   int row = -1;
   for (auto _ : state) {
-    state.PauseTiming();
+    benchgoals::pause(state);
     const QVariantList &rows = tab.sms->tableModel()->rows();
     do
       ++row;
     while (row < rows.size() && !SmsRecord::isUnread(rows.at(row).toMap()));
     tab.page->msgBoxList->clearSelection();
-    state.ResumeTiming();
+    benchgoals::resume(state);
     if (row >= rows.size()) {
       benchgoals::workMissing(state, "no unread row left");
       break;
