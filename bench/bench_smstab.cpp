@@ -729,13 +729,18 @@ void BM_DeletePcDraft(benchmark::State &state) {
   PageTab &t = pageTab(int(state.range(0)));
   t.reset();
   constexpr int kDrafts = 10;
+  // Put in front, each costs its record: appended, each would write the whole list again (ten
+  // times 70 MB at 100,000 messages, minutes on a busy machine before anything is timed).
   for (int i = 0; i < kDrafts; ++i)
-    SmsListFiles::insertIntoBox(t.pcPath(), DraftBox,
-                                {{"messagetext", QStringLiteral("draft %1 for the meeting").arg(i)},
-                                 {"mobilephone", numberOf(i)},
-                                 {"date", QDateTime::fromSecsSinceEpoch(1700000000 + i * 60, QTimeZone::utc())},
-                                 {"stat", QString()}},
-                                false);
+    if (!SmsListFiles::insertIntoBox(t.pcPath(), DraftBox,
+                                     {{"messagetext", QStringLiteral("draft %1 for the meeting").arg(i)},
+                                      {"mobilephone", numberOf(i)},
+                                      {"date", QDateTime::fromSecsSinceEpoch(1700000000 + i * 60, QTimeZone::utc())},
+                                      {"stat", QString()}},
+                                     true)) {
+      benchgoals::workMissing(state, "a draft was not written");
+      return;
+    }
   t.sms->loadSmsList();
   t.waitForPcLists();
   showBox(t, DraftBox);
