@@ -148,6 +148,38 @@ void BM_SearchOnReturn(benchmark::State &state) {
 }
 BENCHMARK(BM_SearchOnReturn)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Searches for the two keys in turn, each from a table of a few rows so that the rows shown are
+// that search's own (not timed), and times each until the table shows `rows`; the milliseconds
+// until then, summed. `missing` is said when a search did not show them.
+double searchInTurns(benchmark::State &state, SearchTab &tab, const QString (&keys)[2], int rows,
+                     benchgoals::StallProbe &probe, const char *missing) {
+  int round = 0;
+  double shown = 0;
+  for (auto _ : state) {
+    const QString key = keys[round++ % 2];
+    benchgoals::pause(state);
+    tab.page->SearchSMS_item->setText(QStringLiteral("number 7"));
+    QTest::keyClick(tab.page->SearchSMS_item, Qt::Key_Return);
+    QElapsedTimer waited;
+    waited.start();
+    while ((tab.sms->searchWaitsForIndex() || tab.sms->tableModel()->rowCount() >= rows) && waited.elapsed() < 120000)
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    benchgoals::resume(state);
+    QElapsedTimer clock;
+    clock.start();
+    const bool in = probe.run(
+        [&] {
+          tab.page->SearchSMS_item->setText(key);
+          QTest::keyClick(tab.page->SearchSMS_item, Qt::Key_Return);
+        },
+        [&] { return !tab.sms->searchWaitsForIndex() && tab.sms->tableModel()->rowCount() == rows; });
+    shown += double(clock.nsecsElapsed()) / 1e6;
+    if (!in || tab.sms->tableModel()->rowCount() != rows)
+      benchgoals::workMissing(state, missing);
+  }
+  return shown;
+}
+
 // A key every message holds (each one's number begins "+1555"): every row is found, and the table
 // shows the whole box again. Goal: the same 100 ms as a rare key, with every row shown. The
 // second argument 1: every message from a number of its own, each number's name looked at in the
@@ -164,32 +196,7 @@ void BM_SearchKeyEveryMessageHolds(benchmark::State &state) {
   benchgoals::StallProbe probe;
   // Two keys in turn, each held by every message, so nothing found before is taken again.
   const QString keys[] = {QStringLiteral("+1555"), QStringLiteral("1555")};
-  int round = 0;
-  double shown = 0;
-  for (auto _ : state) {
-    const QString key = keys[round++ % 2];
-    // From a table of a few rows, so that the one of every row is this search's (not timed).
-    benchgoals::pause(state);
-    tab.page->SearchSMS_item->setText(QStringLiteral("number 7"));
-    QTest::keyClick(tab.page->SearchSMS_item, Qt::Key_Return);
-    QElapsedTimer waited;
-    waited.start();
-    while ((tab.sms->searchWaitsForIndex() || tab.sms->tableModel()->rowCount() == messages) &&
-           waited.elapsed() < 120000)
-      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    benchgoals::resume(state);
-    QElapsedTimer clock;
-    clock.start();
-    const bool in = probe.run(
-        [&] {
-          tab.page->SearchSMS_item->setText(key);
-          QTest::keyClick(tab.page->SearchSMS_item, Qt::Key_Return);
-        },
-        [&] { return !tab.sms->searchWaitsForIndex() && tab.sms->tableModel()->rowCount() == messages; });
-    shown += double(clock.nsecsElapsed()) / 1e6;
-    if (!in || tab.sms->tableModel()->rowCount() != messages)
-      benchgoals::workMissing(state, "not every message was found");
-  }
+  const double shown = searchInTurns(state, tab, keys, messages, probe, "not every message was found");
   state.counters["shown_ms"] = benchmark::Counter(shown, benchmark::Counter::kAvgIterations);
   benchgoals::stallAtMost(state, "search for a key every message holds: longest stall, ms", probe, 100, baseline);
 }
@@ -217,31 +224,7 @@ void BM_SearchKeyAllButOneHold(benchmark::State &state) {
   const benchgoals::Baseline baseline;
   benchgoals::StallProbe probe;
   const QString keys[] = {QStringLiteral("+1555"), QStringLiteral("+155")};
-  int round = 0;
-  double shown = 0;
-  for (auto _ : state) {
-    const QString key = keys[round++ % 2];
-    benchgoals::pause(state);
-    tab.page->SearchSMS_item->setText(QStringLiteral("number 7"));
-    QTest::keyClick(tab.page->SearchSMS_item, Qt::Key_Return);
-    QElapsedTimer waited;
-    waited.start();
-    while ((tab.sms->searchWaitsForIndex() || tab.sms->tableModel()->rowCount() >= messages - 1) &&
-           waited.elapsed() < 120000)
-      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    benchgoals::resume(state);
-    QElapsedTimer clock;
-    clock.start();
-    const bool in = probe.run(
-        [&] {
-          tab.page->SearchSMS_item->setText(key);
-          QTest::keyClick(tab.page->SearchSMS_item, Qt::Key_Return);
-        },
-        [&] { return !tab.sms->searchWaitsForIndex() && tab.sms->tableModel()->rowCount() == messages - 1; });
-    shown += double(clock.nsecsElapsed()) / 1e6;
-    if (!in || tab.sms->tableModel()->rowCount() != messages - 1)
-      benchgoals::workMissing(state, "not every message but one was found");
-  }
+  const double shown = searchInTurns(state, tab, keys, messages - 1, probe, "not every message but one was found");
   state.counters["shown_ms"] = benchmark::Counter(shown, benchmark::Counter::kAvgIterations);
   benchgoals::stallAtMost(state, "search for a key all but one message hold: longest stall, ms", probe, 100, baseline);
 }
