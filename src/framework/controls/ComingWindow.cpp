@@ -7,59 +7,6 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
-#include <cstdlib>
-#include <iterator>
-
-#if __has_include(<xcb/xcb.h>)
-#include <xcb/xcb.h>
-#define QEL_HAVE_XCB 1
-#endif
-
-namespace {
-#ifdef QEL_HAVE_XCB
-xcb_atom_t atomNamed(xcb_connection_t *connection, const char *name) {
-  const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 0, quint16(qstrlen(name)), name);
-  xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-  const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-  free(reply);
-  return atom;
-}
-#endif
-
-// A window whose flags ask for a title and a close button alone (no minimise or maximise) gets
-// them on every desktop. Qt says so in the Motif hints, but openbox never lets those take a button
-// away, and keeps minimise and maximise on a utility window (Qt's type for a tool window); it
-// takes them from a toolbar's, a palette of buttons as a tip is, and so do the other window
-// managers. A window manager takes the first type in the list it knows, so utility and normal
-// stay behind it. Qt writes its own list when it makes the window or its flags change, and the
-// window manager reads it as the window is mapped: it is written just before each showing.
-void keepToCloseButton(QWidget *window) {
-#ifdef QEL_HAVE_XCB
-  const Qt::WindowFlags flags = window->windowFlags();
-  if (!(flags & Qt::CustomizeWindowHint) || !(flags & Qt::WindowTitleHint) || !(flags & Qt::WindowCloseButtonHint) ||
-      (flags & Qt::WindowMinMaxButtonsHint))
-    return;
-  auto *x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
-  if (!connection)
-    return;
-  const xcb_atom_t property = atomNamed(connection, "_NET_WM_WINDOW_TYPE");
-  const xcb_atom_t types[] = {atomNamed(connection, "_NET_WM_WINDOW_TYPE_TOOLBAR"),
-                              atomNamed(connection, "_NET_WM_WINDOW_TYPE_UTILITY"),
-                              atomNamed(connection, "_NET_WM_WINDOW_TYPE_NORMAL")};
-  if (property == XCB_ATOM_NONE)
-    return;
-  for (xcb_atom_t type : types)
-    if (type == XCB_ATOM_NONE)
-      return;
-  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), property, XCB_ATOM_ATOM, 32,
-                      std::size(types), types);
-  xcb_flush(connection);
-#else
-  Q_UNUSED(window);
-#endif
-}
-} // namespace
 
 ComingWindow *ComingWindow::of(QWidget *window, Manner manner) {
   if (auto *kept = window->findChild<ComingWindow *>(QString(), Qt::FindDirectChildrenOnly)) {
@@ -108,10 +55,8 @@ void ComingWindow::present() {
   // it is looked at again; setting its transient parent does that.
   if (QWindow *handle = window_->windowHandle(); handle && !dialog)
     handle->setTransientParent(handle->transientParent());
-  if (!window_->isVisible()) {
-    keepToCloseButton(window_);
+  if (!window_->isVisible())
     window_->show();
-  }
   // In front of the program's other windows; the keys stay where the user types until a click.
   window_->raise();
   emit presented();
