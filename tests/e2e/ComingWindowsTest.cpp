@@ -21,6 +21,7 @@
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QThread>
+#include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -306,12 +307,22 @@ TEST_F(ComingWindowsTest, NotesThatComeWhileADialogIsOpenAreEachAnsweredByAClick
   // the result is the window with the keys.
   const auto result = [&] {
     QString id;
-    testsupport::waitUntil(
+    const bool keys = testsupport::waitUntil(
         [&] {
           id = activeWindow();
           return shownWindows("^New Message$").isEmpty() && !id.isEmpty() && id != main && viewable(id);
         },
         2 * testsupport::kBusyCeilingMs);
+    // What the desktop showed instead, for the cause of a result that never had the keys.
+    if (!keys) {
+      QStringList shown;
+      for (const QString &window : shownWindows("."))
+        shown << window + " \"" + run("xdotool", {"getwindowname", window}).trimmed() + "\"";
+      std::printf("no result with the keys: the active window %s \"%s\" (main %s); shown: %s\n", qPrintable(id),
+                  qPrintable(id.isEmpty() ? QString() : run("xdotool", {"getwindowname", id}).trimmed()),
+                  qPrintable(main), qPrintable(shown.join(", ")));
+      std::fflush(stdout);
+    }
     return id == main ? QString() : id;
   };
   const Round rounds[] = {
