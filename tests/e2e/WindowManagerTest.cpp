@@ -506,25 +506,30 @@ TEST_F(WindowManagerTest, TheRuvozHomePageShowsItsText) {
   }
 }
 
-// A click on the text of a router page's combo box opens its list as a click on its arrow does,
-// under the window manager with the click made by the X server: the router page runs in a copy of
-// this test program on the display (RouterOnScreen.cpp), the click at its box's text.
-TEST_F(WindowManagerTest, AClickOnAComboBoxsTextOpensItsList) {
-  QProcess page;
+// A test of this program's run in a copy of it on the display (RouterOnScreen.cpp,
+// ToolbarOnScreen.cpp, ...), where the window manager and the X server's clicks are real, passes.
+void passesOnScreen(const QString &display, const char *test) {
+  QProcess window;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("QT_QPA_PLATFORM", "xcb");
   env.insert("DISPLAY", display);
   env.remove("WAYLAND_DISPLAY");
-  page.setProcessEnvironment(env);
-  page.setProcessChannelMode(QProcess::MergedChannels);
-  page.start(QCoreApplication::applicationFilePath(),
-             {"--gtest_filter=WLANPageFixture.OnScreenAClickOnAComboBoxsTextOpensItsListForGood"});
-  const auto end = qScopeGuard([&] { stop(page); });
+  window.setProcessEnvironment(env);
+  window.setProcessChannelMode(QProcess::MergedChannels);
+  window.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + QLatin1String(test)});
+  const auto end = qScopeGuard([&] { stop(window); });
   ASSERT_TRUE(
-      testsupport::waitUntil([&] { return page.state() == QProcess::NotRunning; }, 2 * testsupport::kBusyCeilingMs));
-  const QString said = QString::fromLocal8Bit(page.readAll());
-  EXPECT_EQ(page.exitCode(), 0) << qPrintable(said);
+      testsupport::waitUntil([&] { return window.state() == QProcess::NotRunning; }, 4 * testsupport::kBusyCeilingMs));
+  const QString said = QString::fromLocal8Bit(window.readAll());
+  EXPECT_EQ(window.exitCode(), 0) << qPrintable(said);
   EXPECT_TRUE(said.contains("[  PASSED  ] 1 test.")) << qPrintable(said);
+}
+
+// A click on the text of a router page's combo box opens its list as a click on its arrow does,
+// under the window manager with the click made by the X server: the router page runs in a copy of
+// this test program on the display (RouterOnScreen.cpp), the click at its box's text.
+TEST_F(WindowManagerTest, AClickOnAComboBoxsTextOpensItsList) {
+  passesOnScreen(display, "WLANPageFixture.OnScreenAClickOnAComboBoxsTextOpensItsListForGood");
 }
 
 // At a 2x scale on a 1920x1080 screen (960x540 points) the whole window is on the screen, its
@@ -564,25 +569,6 @@ TEST_F(WindowManagerTest, AtA2xScaleOnA1920x1080ScreenTheStatusAreaShows) {
     }
   EXPECT_GT(light, dark) << "the band at the window's bottom is not the status area's light ground";
   EXPECT_GT(dark, 200) << "no status texts drawn at the window's bottom";
-}
-
-// The skinned window runs a test in a copy of this test program on the display
-// (ToolbarOnScreen.cpp), and passes it.
-void passesOnScreen(const QString &display, const char *test) {
-  QProcess window;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("QT_QPA_PLATFORM", "xcb");
-  env.insert("DISPLAY", display);
-  env.remove("WAYLAND_DISPLAY");
-  window.setProcessEnvironment(env);
-  window.setProcessChannelMode(QProcess::MergedChannels);
-  window.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + QLatin1String(test)});
-  const auto end = qScopeGuard([&] { stop(window); });
-  ASSERT_TRUE(
-      testsupport::waitUntil([&] { return window.state() == QProcess::NotRunning; }, 4 * testsupport::kBusyCeilingMs));
-  const QString said = QString::fromLocal8Bit(window.readAll());
-  EXPECT_EQ(window.exitCode(), 0) << qPrintable(said);
-  EXPECT_TRUE(said.contains("[  PASSED  ] 1 test.")) << qPrintable(said);
 }
 
 // The toolbar's "»" after a page was chosen from its menu, with real clicks of the X server.
