@@ -4,6 +4,7 @@
 #include "FrameworkLinks.h"
 #include "InitController.h"
 #include "MainController.h"
+#include "OnScreenInput.h"
 #include "SkinnedWindowFixture.h"
 #include "TestSupport.h"
 
@@ -25,31 +26,6 @@ namespace {
 
 class ToolbarOnScreen : public SkinnedWindowFixture {
 protected:
-  // A real click of the X server's at a point on the screen, handled by the program once this
-  // returns true. The pointer comes there from elsewhere: a move waited for (--sync) to where it
-  // already is would wait for motion that never comes.
-  static bool clickAt(const QPoint &at) {
-    struct Releases : QObject {
-      int seen = 0;
-      bool eventFilter(QObject *, QEvent *event) override {
-        seen += event->type() == QEvent::MouseButtonRelease;
-        return false;
-      }
-    } releases;
-    qApp->installEventFilter(&releases);
-    const bool ran = xdotool(QCursor::pos() == at ? QStringList{"click", "1"}
-                                                  : QStringList{"mousemove", "--sync", QString::number(at.x()),
-                                                                QString::number(at.y()), "click", "1"});
-    const bool handled = ran && testsupport::waitUntil([&] { return releases.seen > 0; });
-    qApp->removeEventFilter(&releases);
-    return handled;
-  }
-  static bool xdotool(const QStringList &args) {
-    QProcess tool;
-    tool.setProcessChannelMode(QProcess::ForwardedChannels);
-    tool.start("xdotool", args);
-    return testsupport::waitUntil([&] { return tool.state() == QProcess::NotRunning; }) && tool.exitCode() == 0;
-  }
   static QPoint middleOf(const QWidget *w) { return w->mapToGlobal(w->rect().center()); }
   QString shownPage() const {
     QWidget *page = parts.tabs ? parts.tabs->currentWidget() : nullptr;
@@ -83,7 +59,7 @@ TEST_F(ToolbarOnScreen, MoreLooksUntouchedOnceThePointerLeftIt) {
   const QPoint away(screen.left() + 2, screen.bottom() - 2);
   ASSERT_FALSE(parts.window->frameGeometry().contains(away)) << "the screen has room below the window";
   if (QCursor::pos() != away) {
-    ASSERT_TRUE(xdotool({"mousemove", "--sync", QString::number(away.x()), QString::number(away.y())}));
+    ASSERT_TRUE(onscreen::xdotool({"mousemove", "--sync", QString::number(away.x()), QString::number(away.y())}));
   }
   ASSERT_TRUE(testsupport::waitUntil([&] { return !more->underMouse(); }));
   const QImage untouched = more->grab().toImage();
@@ -106,22 +82,22 @@ TEST_F(ToolbarOnScreen, MoreLooksUntouchedOnceThePointerLeftIt) {
                      {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1"});
   });
   menuUp.start(10);
-  ASSERT_TRUE(clickAt(middleOf(more)));
+  ASSERT_TRUE(onscreen::clickAt(middleOf(more)));
   ASSERT_TRUE(testsupport::waitUntil([&] { return entryClick.state() == QProcess::NotRunning; }));
   ASSERT_FALSE(chosen.isEmpty()) << "the menu opened";
   ASSERT_TRUE(testsupport::waitUntil([&] { return !menu->isVisible() && shownPage() != QLatin1String("Internet"); }))
       << "the page chosen in the menu (" << chosen.toStdString() << ") shows";
-  ASSERT_TRUE(clickAt(middleOf(call)));
+  ASSERT_TRUE(onscreen::clickAt(middleOf(call)));
   ASSERT_TRUE(testsupport::waitUntil([&] { return shownPage() == QLatin1String("Call"); }));
-  ASSERT_TRUE(xdotool({"mousemove", "--sync", QString::number(away.x()), QString::number(away.y())}));
+  ASSERT_TRUE(onscreen::xdotool({"mousemove", "--sync", QString::number(away.x()), QString::number(away.y())}));
   // The window hears the pointer go.
   ASSERT_TRUE(testsupport::waitUntil([&] { return !parts.window->underMouse(); }));
   ASSERT_TRUE(quiet());
   EXPECT_FALSE(more->underMouse());
   EXPECT_TRUE(more->grab().toImage() == untouched) << "\"»\" is drawn shaded on the Call page";
   // The pointer back on it shades it again.
-  ASSERT_TRUE(
-      xdotool({"mousemove", "--sync", QString::number(middleOf(more).x()), QString::number(middleOf(more).y())}));
+  ASSERT_TRUE(onscreen::xdotool(
+      {"mousemove", "--sync", QString::number(middleOf(more).x()), QString::number(middleOf(more).y())}));
   EXPECT_TRUE(testsupport::waitUntil([&] { return more->underMouse() && more->grab().toImage() != untouched; }));
 }
 
