@@ -318,9 +318,19 @@ TEST_F(ComingWindowsTest, NotesThatComeWhileADialogIsOpenAreEachAnsweredByAClick
       QStringList shown;
       for (const QString &window : shownWindows("."))
         shown << window + " \"" + run("xdotool", {"getwindowname", window}).trimmed() + "\"";
-      std::printf("no result with the keys: the active window %s \"%s\" (main %s); shown: %s\n", qPrintable(id),
+      // Those the program made but the desktop does not show, with their state.
+      QStringList hidden;
+      for (const QString &window : searchWindows({"--name", "."}))
+        if (!shown.contains(window) && !viewable(window)) {
+          const QString info = run("xwininfo", {"-id", window});
+          const auto state = QRegularExpression("Map State: (\\w+)").match(info).captured(1);
+          hidden << window + " \"" + run("xdotool", {"getwindowname", window}).trimmed() + "\" " + state + " " +
+                        run("xprop", {"-id", window, "WM_STATE", "_NET_WM_STATE"}).simplified();
+        }
+      std::printf("no result with the keys: the active window %s \"%s\" (main %s); shown: %s; not shown: %s\n",
+                  qPrintable(id),
                   qPrintable(id.isEmpty() ? QString() : run("xdotool", {"getwindowname", id}).trimmed()),
-                  qPrintable(main), qPrintable(shown.join(", ")));
+                  qPrintable(main), qPrintable(shown.join(", ")), qPrintable(hidden.join(", ")));
       std::fflush(stdout);
     }
     return id == main ? QString() : id;
