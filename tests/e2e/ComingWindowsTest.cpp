@@ -643,6 +643,66 @@ TEST_F(ComingWindowsTest, ACallsTipLeavesTheToolbarFree) {
   simulator("RemoteHangup", {0});
 }
 
+// A call's tip has a title and a close button only: no minimise or maximise, which would leave
+// its title no room and hide a ringing call. The window manager's allowed actions tell the
+// buttons it draws: the tip of a call that rings while the user types, and the same tip shown
+// again for a waiting call. It still comes without the keys, and a click on it gives them.
+TEST_F(ComingWindowsTest, ACallsTipOffersNoMinimiseOrMaximise) {
+  const QString editor = startWithEditor();
+  ASSERT_FALSE(editor.isEmpty()) << "no editor, or the modem took no message";
+  const QString main = mainWindow();
+  activate(editor);
+  const auto checkButtons = [&](const QString &tip) {
+    const QString actions = run("xprop", {"-id", tip, "_NET_WM_ALLOWED_ACTIONS"});
+    EXPECT_TRUE(actions.contains("_NET_WM_ACTION_CLOSE")) << actions.toStdString();
+    EXPECT_FALSE(actions.contains("_NET_WM_ACTION_MINIMIZE")) << actions.toStdString();
+    EXPECT_FALSE(actions.contains("_NET_WM_ACTION_MAXIMIZE")) << actions.toStdString();
+  };
+  ASSERT_TRUE(simulator("Ring", {"+15550177"}).arguments().value(0).toBool());
+  QString tip;
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !(tip = callTip()).isEmpty(); })) << "no tip";
+  {
+    SCOPED_TRACE("a ringing call's tip");
+    checkButtons(tip);
+  }
+  const QRect r = screenRect(tip);
+  clickAt({r.left() + r.width() / 6, r.bottom() - 20});
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    const QList<Caller> now = callers();
+    return now.size() == 1 && now.first().state == 0;
+  })) << "the call was not answered";
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !viewable(tip); }));
+  activate(main);
+  ASSERT_TRUE(simulator("Ring", {"+15550188"}).arguments().value(0).toBool());
+  ASSERT_TRUE(testsupport::waitUntil([&] { return viewable(tip); })) << "no tip for the waiting call";
+  {
+    SCOPED_TRACE("a waiting call's tip");
+    checkButtons(tip);
+  }
+  EXPECT_EQ(activeWindow(), main) << "the tip took the keys";
+  const QRect at = screenRect(tip);
+  clickAt({at.left() + at.width() / 2, at.top() + 8});
+  EXPECT_TRUE(testsupport::waitUntil([&] { return activeWindow() == tip; })) << "a click did not give the tip the keys";
+  simulator("RemoteHangup", {0});
+}
+
+// The PIN and PUK sheets offer close only too, and still take the keys as they open: the code
+// is typed into them at once.
+TEST_F(ComingWindowsTest, TheCodeSheetsOfferNoMinimiseOrMaximise) {
+  const struct { const char *scenario, *title; } sheets[] = {{"sim-pin", "^Enter PIN$"}, {"sim-puk", "^Unlock PIN$"}};
+  for (const auto &sheet : sheets) {
+    SCOPED_TRACE(sheet.scenario);
+    stop(app);
+    const QString open = startShowing("QEL_SCENARIO", sheet.scenario, sheet.title);
+    ASSERT_FALSE(open.isEmpty()) << "the sheet did not open";
+    const QString actions = run("xprop", {"-id", open, "_NET_WM_ALLOWED_ACTIONS"});
+    EXPECT_TRUE(actions.contains("_NET_WM_ACTION_CLOSE")) << actions.toStdString();
+    EXPECT_FALSE(actions.contains("_NET_WM_ACTION_MINIMIZE")) << actions.toStdString();
+    EXPECT_FALSE(actions.contains("_NET_WM_ACTION_MAXIMIZE")) << actions.toStdString();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return activeWindow() == open; })) << "the sheet has not the keys";
+  }
+}
+
 // On a screen 768 px high the composer opens over the main window's bottom and wholly on the
 // screen, its frame included, whatever size the editor takes once shown: as the program starts
 // with it, and opened again (Ctrl+N) over a main window whose frame is down at the screen's
