@@ -360,21 +360,7 @@ void CallRecordStore::clear() {
 
 void CallRecordStore::removeFromLog(const QList<qsizetype> &at) {
   sameNumber_.remove(at, records_);
-  if (at.size() == 1) {
-    records_.removeAt(at.first());
-    return;
-  }
-  qsizetype kept = 0, next = 0;
-  for (qsizetype i = 0; i < records_.size(); ++i) {
-    if (next < at.size() && at.at(next) == i) {
-      ++next;
-      continue;
-    }
-    if (kept != i)
-      records_[kept] = std::move(records_[i]);
-    ++kept;
-  }
-  records_.resize(kept);
+  removePlaces(records_, at);
 }
 
 void CallRecordStore::markSeen() {

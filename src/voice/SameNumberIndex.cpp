@@ -51,21 +51,7 @@ void SameNumberIndex::remove(const QList<qsizetype> &at, const QVariantList &rec
   for (qsizetype place : at)
     if (place >= 0 && place < sequence_.size() && place < records.size())
       forget(place, records.at(place));
-  // One record out: one shift. Many: one pass.
-  if (at.size() == 1) {
-    if (at.first() >= 0 && at.first() < sequence_.size())
-      sequence_.removeAt(at.first());
-    return;
-  }
-  qsizetype kept = 0, next = 0;
-  for (qsizetype i = 0; i < sequence_.size(); ++i) {
-    if (next < at.size() && at.at(next) == i) {
-      ++next;
-      continue;
-    }
-    sequence_[kept++] = sequence_.at(i);
-  }
-  sequence_.resize(kept);
+  removePlaces(sequence_, at);
 }
 
 void SameNumberIndex::keepLast(qsizetype count, const QVariantList &records) {

@@ -4,6 +4,29 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <utility>
+
+// `list` less the elements at the ascending places `at`: one shift for one, one pass for many.
+template <typename T> void removePlaces(QList<T> &list, const QList<qsizetype> &at) {
+  if (at.isEmpty())
+    return;
+  if (at.size() == 1) {
+    if (at.first() >= 0 && at.first() < list.size())
+      list.removeAt(at.first());
+    return;
+  }
+  qsizetype kept = 0, next = 0;
+  for (qsizetype i = 0; i < list.size(); ++i) {
+    if (next < at.size() && at.at(next) == i) {
+      ++next;
+      continue;
+    }
+    if (kept != i)
+      list[kept] = std::move(list[i]);
+    ++kept;
+  }
+  list.resize(kept);
+}
 
 // Where the earliest record of each number and missed-ness lies in a call log that grows at its
 // end and loses records anywhere: a call of a number the log keeps once finds the record it

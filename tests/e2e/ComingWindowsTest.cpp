@@ -216,6 +216,13 @@ protected:
         2 * testsupport::kBusyCeilingMs);
     return others.contains(id) ? QString() : id;
   }
+  // The window manager's allowed actions tell the buttons it draws on a window: close only.
+  void expectCloseOnly(const QString &id) const {
+    const QString actions = run("xprop", {"-id", id, "_NET_WM_ALLOWED_ACTIONS"});
+    EXPECT_TRUE(actions.contains("_NET_WM_ACTION_CLOSE")) << actions.toStdString();
+    EXPECT_FALSE(actions.contains("_NET_WM_ACTION_MINIMIZE")) << actions.toStdString();
+    EXPECT_FALSE(actions.contains("_NET_WM_ACTION_MAXIMIZE")) << actions.toStdString();
+  }
   // The tip of a ringing call (the "Call Ended" note has the same title and is lower).
   QString callTip() const {
     for (const QString &id : shownWindows("^Call$"))
@@ -603,7 +610,9 @@ TEST_F(ComingWindowsTest, CtrlQOverAProfileBeingEditedAsksAndKeepsWhatWasTyped) 
 // A call's tip comes where notes come, in the screen's bottom right corner and inside the screen,
 // clear of the main window's menu and toolbar: the tip of a call that rings while the user types
 // in the editor, and a waiting call's tip over the main window. The window manager used to centre
-// it over the main window's top, on the toolbar's Call and Record buttons.
+// it over the main window's top, on the toolbar's Call and Record buttons. It has a title and a
+// close button only (minimise and maximise left its title no room and could hide a ringing call);
+// it comes without the keys, and a click on it gives them.
 TEST_F(ComingWindowsTest, ACallsTipLeavesTheToolbarFree) {
   const QString editor = startWithEditor();
   ASSERT_FALSE(editor.isEmpty()) << "no editor, or the modem took no message";
@@ -618,6 +627,7 @@ TEST_F(ComingWindowsTest, ACallsTipLeavesTheToolbarFree) {
     EXPECT_FALSE(at.intersects(top)) << "the tip stands on the toolbar at " << at.x() << "," << at.y();
     EXPECT_GT(at.center().x(), screen.center().x());
     EXPECT_GT(at.center().y(), screen.center().y());
+    expectCloseOnly(tip);
   };
   ASSERT_TRUE(simulator("Ring", {"+15550177"}).arguments().value(0).toBool());
   QString tip;
@@ -639,45 +649,6 @@ TEST_F(ComingWindowsTest, ACallsTipLeavesTheToolbarFree) {
   {
     SCOPED_TRACE("a waiting call's tip");
     checkPlace(tip);
-  }
-  simulator("RemoteHangup", {0});
-}
-
-// A call's tip has a title and a close button only: no minimise or maximise, which would leave
-// its title no room and hide a ringing call. The window manager's allowed actions tell the
-// buttons it draws: the tip of a call that rings while the user types, and the same tip shown
-// again for a waiting call. It still comes without the keys, and a click on it gives them.
-TEST_F(ComingWindowsTest, ACallsTipOffersNoMinimiseOrMaximise) {
-  const QString editor = startWithEditor();
-  ASSERT_FALSE(editor.isEmpty()) << "no editor, or the modem took no message";
-  const QString main = mainWindow();
-  activate(editor);
-  const auto checkButtons = [&](const QString &tip) {
-    const QString actions = run("xprop", {"-id", tip, "_NET_WM_ALLOWED_ACTIONS"});
-    EXPECT_TRUE(actions.contains("_NET_WM_ACTION_CLOSE")) << actions.toStdString();
-    EXPECT_FALSE(actions.contains("_NET_WM_ACTION_MINIMIZE")) << actions.toStdString();
-    EXPECT_FALSE(actions.contains("_NET_WM_ACTION_MAXIMIZE")) << actions.toStdString();
-  };
-  ASSERT_TRUE(simulator("Ring", {"+15550177"}).arguments().value(0).toBool());
-  QString tip;
-  ASSERT_TRUE(testsupport::waitUntil([&] { return !(tip = callTip()).isEmpty(); })) << "no tip";
-  {
-    SCOPED_TRACE("a ringing call's tip");
-    checkButtons(tip);
-  }
-  const QRect r = screenRect(tip);
-  clickAt({r.left() + r.width() / 6, r.bottom() - 20});
-  ASSERT_TRUE(testsupport::waitUntil([&] {
-    const QList<Caller> now = callers();
-    return now.size() == 1 && now.first().state == 0;
-  })) << "the call was not answered";
-  ASSERT_TRUE(testsupport::waitUntil([&] { return !viewable(tip); }));
-  activate(main);
-  ASSERT_TRUE(simulator("Ring", {"+15550188"}).arguments().value(0).toBool());
-  ASSERT_TRUE(testsupport::waitUntil([&] { return viewable(tip); })) << "no tip for the waiting call";
-  {
-    SCOPED_TRACE("a waiting call's tip");
-    checkButtons(tip);
   }
   EXPECT_EQ(activeWindow(), main) << "the tip took the keys";
   const QRect at = screenRect(tip);
@@ -695,10 +666,7 @@ TEST_F(ComingWindowsTest, TheCodeSheetsOfferNoMinimiseOrMaximise) {
     stop(app);
     const QString open = startShowing("QEL_SCENARIO", sheet.scenario, sheet.title);
     ASSERT_FALSE(open.isEmpty()) << "the sheet did not open";
-    const QString actions = run("xprop", {"-id", open, "_NET_WM_ALLOWED_ACTIONS"});
-    EXPECT_TRUE(actions.contains("_NET_WM_ACTION_CLOSE")) << actions.toStdString();
-    EXPECT_FALSE(actions.contains("_NET_WM_ACTION_MINIMIZE")) << actions.toStdString();
-    EXPECT_FALSE(actions.contains("_NET_WM_ACTION_MAXIMIZE")) << actions.toStdString();
+    expectCloseOnly(open);
     EXPECT_TRUE(testsupport::waitUntil([&] { return activeWindow() == open; })) << "the sheet has not the keys";
   }
 }
