@@ -71,8 +71,9 @@ void keepToCloseButton(QWidget *w) {
   xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
   if (!connection || !w->windowHandle())
     return;
-  const xcb_atom_t property = atomNamed(connection, "_NET_WM_WINDOW_TYPE");
-  const xcb_atom_t toolbar = atomNamed(connection, "_NET_WM_WINDOW_TYPE_TOOLBAR");
+  // The program keeps one connection to one X server: the atoms are asked for once.
+  static const xcb_atom_t property = atomNamed(connection, "_NET_WM_WINDOW_TYPE");
+  static const xcb_atom_t toolbar = atomNamed(connection, "_NET_WM_WINDOW_TYPE_TOOLBAR");
   if (property == XCB_ATOM_NONE || toolbar == XCB_ATOM_NONE)
     return;
   const auto window = xcb_window_t(w->winId());
