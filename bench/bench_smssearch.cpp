@@ -275,6 +275,47 @@ void BM_ReadMarkAmongAllButOne(benchmark::State &state) {
 }
 BENCHMARK(BM_ReadMarkAmongAllButOne)->Apply(allButOneSizes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The same key in a box sorted by a column (Date, then Name when the second argument is 1): the
+// rows shown are a list of the sorted order, not the box as held, and what is found is put in that
+// order. Goal: the same 100 ms, every row but the odd one shown.
+void BM_SearchKeyAllButOneHoldSorted(benchmark::State &state) {
+  const int messages = int(state.range(0));
+  SearchTab tab;
+  if (!tab.start(messages, false, messages / 2)) {
+    benchgoals::workMissing(state, "the tab did not fill");
+    return;
+  }
+  tab.sms->didClickTableColumn(state.range(1) == 1 ? QStringLiteral("mobilephone") : QStringLiteral("date"));
+  // Sorted, the table's rows are a list of their own.
+  QElapsedTimer waited;
+  waited.start();
+  while ((tab.sms->tableModel()->rowCount() != messages ||
+          tab.sms->tableModel()->rows().isSharedWith(tab.service->pcList(InBox))) &&
+         waited.elapsed() < 600000)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+  if (tab.sms->tableModel()->rows().isSharedWith(tab.service->pcList(InBox))) {
+    benchgoals::workMissing(state, "the box was not sorted");
+    return;
+  }
+  const benchgoals::Baseline baseline;
+  benchgoals::StallProbe probe;
+  const QString keys[] = {QStringLiteral("+1555"), QStringLiteral("+155")};
+  const double shown = searchInTurns(state, tab, keys, messages - 1, probe, "not every message but one was found");
+  state.counters["shown_ms"] = benchmark::Counter(shown, benchmark::Counter::kAvgIterations);
+  benchgoals::stallAtMost(state, "search in a sorted box for a key all but one message hold: longest stall, ms", probe,
+                          100, baseline);
+}
+// The rows are still put in the sorted order on the main thread (77 ms of the 100 ms at 100,000
+// by Name): the goal run takes 10,000, the larger boxes are run by hand.
+void allButOneSortedSizes(benchmark::internal::Benchmark *b) {
+  for (const int byName : {0, 1}) {
+    b->Args({10000, byName});
+    if (qEnvironmentVariableIntValue("QEL_BENCH_MILLION") == 1)
+      b->Args({100000, byName})->Args({1000000, byName});
+  }
+}
+BENCHMARK(BM_SearchKeyAllButOneHoldSorted)->Apply(allButOneSortedSizes)->Unit(benchmark::kMillisecond)->Iterations(4);
+
 void allButOneSizes(benchmark::internal::Benchmark *b) {
   b->Arg(100000);
   if (qEnvironmentVariableIntValue("QEL_BENCH_MILLION") == 1)

@@ -822,9 +822,9 @@ private:
   struct SearchIndexJob;
   struct LentBox;
   mutable std::shared_ptr<SearchIndexJob> searchIndexJob_;
-  // The box the build under way reads, taken from it until the handle goes (the main thread then
-  // changes its records where they lie, not a copy of the box made for the build); lent again when
-  // it holds as many records, else the build ends with nothing. Empty when no build reads the box.
+  // The box the build under way reads, taken from it until the handle goes (the main thread changes
+  // records where they lie or puts arrivals in front, never copying the box for the build); lent
+  // again then, else the build ends with nothing. Empty when no build reads the box.
   [[nodiscard]] std::shared_ptr<void> takeBoxFromIndexBuild(int box);
   // The same for good: the build ends with nothing.
   void endIndexBuildReading(int box);

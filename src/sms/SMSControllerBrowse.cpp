@@ -229,6 +229,9 @@ qsizetype SMSController::searchIndexFreedOnMainThreadForTesting() {
 struct SMSController::LentBox {
   QMutex mutex;
   QVariantList list;
+  // Records put in front of the box since it was first lent (arrivals, which the main thread puts
+  // in place while it holds the box): the build reads behind them.
+  qsizetype front = 0;
 };
 
 struct SMSController::SearchIndexJob {
@@ -583,9 +586,12 @@ void SMSController::startSearchIndexBuild(int box) const {
         continue;
       }
       QMutexLocker lock(&lent->mutex);
-      if (lent->list.size() != index.size0)
+      if (lent->list.size() != index.size0 + lent->front)
         break;
-      done = indexRecords(index, lent->list, kIndexChunk, dateText);
+      // The records as they were when the build began, the oldest ones: arrivals since are
+      // indexed by the main thread once the index is taken.
+      indexRecords(index, lent->list, std::min(kIndexChunk, index.size0 - index.starts.size()), dateText);
+      done = index.starts.size() == index.size0;
     }
     // Let go before the index is handed back: a record changed in place on the main thread
     // is then not copied for this reader.
@@ -640,10 +646,19 @@ std::shared_ptr<void> SMSController::takeBoxFromIndexBuild(int box) {
     return {};
   }
   lent->list = QVariantList();
-  return std::shared_ptr<void>(nullptr, [lent, box, size](void *) {
-    // Records changed where they lie, none taken out or put in: the build goes on over them.
-    if (SmsService *service = SmsService::sharedSmsService(); service && service->pcList(box).size() == size)
-      lent->list = service->pcList(box);
+  const qsizetype shift = service->pcPlaceShift(box);
+  return std::shared_ptr<void>(nullptr, [lent, box, size, shift](void *) {
+    // Records changed where they lie, or put in front of the others (an arrival, in place: a
+    // share the build kept would have made it copy the box), none taken out: the build goes on
+    // over the records it began with.
+    if (SmsService *service = SmsService::sharedSmsService()) {
+      const QVariantList now = service->pcList(box);
+      const qsizetype grown = now.size() - size;
+      if (grown == 0 || (grown > 0 && service->pcPlaceShift(box) - shift == grown)) {
+        lent->list = now;
+        lent->front += grown;
+      }
+    }
     lent->mutex.unlock();
   });
 }

@@ -104,7 +104,11 @@ bool SMSController::insertPcArrival() {
   if (!sorted || pcInBoxList_.isSharedWith(service->pcList(InBox)))
     pcInBoxList_ = QVariantList();
   allPcInBoxList_ = QVariantList();
-  service->takeReadPcInBoxArrival();
+  {
+    // Nor does a search index build or a search's rows beside the window keep a share of it.
+    const auto taken = takeBoxFromIndexBuild(InBox);
+    service->takeReadPcInBoxArrival();
+  }
   loadBoxinPCList();
   resetPCUnReadSMSNumNotification();
   if (!inFileOrder) {

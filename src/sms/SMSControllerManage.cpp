@@ -712,6 +712,7 @@ void SMSController::takePcCopy(int box) {
       // The controller's copies let go of the InBox first: the record is put in front in place.
       pcInBoxList_ = QVariantList();
       allPcInBoxList_ = QVariantList();
+      const auto taken = takeBoxFromIndexBuild(InBox);
       service->takeReadPcInBoxArrival();
     }
   }

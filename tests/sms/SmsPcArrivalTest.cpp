@@ -555,6 +555,59 @@ TEST_F(PcSearchDuringBuild, AReadMarkOrADeleteDuringTheBuildChangesTheBoxWhereIt
   service->waitForPcWrites();
 }
 
+// Mend: an arrival while the index build or a search's rows beside the window held a share of the
+// InBox copied the whole box on the main thread to put one record in front (0.1-0.3 s of borrowing
+// at a million messages). The arrival is put in front of the box where it lies; the build goes on
+// behind it, the rows are made again, and the search then finds what a walk finds, the arrival
+// once among them.
+TEST_F(PcSearchDuringBuild, AnArrivalWhileTheBoxIsLentIsPutInFrontWhereTheBoxLies) {
+  SMSController::setSearchBesideForTesting(50);
+  writeList(300);
+  startTab();
+  // Each arrival is found by the keys, as nearly every message is.
+  int n = 0;
+  const auto arriveFound = [&](const std::string &when) {
+    ++n;
+    // No share of the box is held here: it would be copied for this test's own.
+    const qsizetype size = service->pcList(InBox).size();
+    const QVariant *oldFirst = service->pcList(InBox).constData();
+    const QString number = QStringLiteral("+15559%1").arg(n);
+    arriveTold(records::single(QStringLiteral("arrival %1").arg(n), number, 0), number,
+               QStringLiteral("arrival %1").arg(n));
+    const QVariantList after = service->pcList(InBox);
+    ASSERT_EQ(after.size(), size + 1) << when;
+    EXPECT_EQ(after.constData() + 1, oldFirst) << "the box was copied for an arrival " << when;
+    EXPECT_EQ(SmsRecord::text(after.at(0).toMap()), QStringLiteral("arrival %1").arg(n)) << when;
+  };
+  const struct {
+    const char *when;
+    bool buildHeld; // else the index is in, and the search's rows are held
+    int arrivals;
+    const char *key;
+  } rounds[] = {{"during the index build", true, 2, "+1555"}, {"while the rows are made", false, 1, "+155"}};
+  for (const auto &round : rounds) {
+    SCOPED_TRACE(round.when);
+    const QString key = QString::fromLatin1(round.key);
+    if (!round.buildHeld) {
+      letTheBuildEnd();
+      gate->hold();
+    }
+    page.SearchSMS_item->clear();
+    search(key);
+    ASSERT_TRUE(sms->searchWaitsForIndex());
+    for (int i = 0; i < round.arrivals; ++i)
+      arriveFound(round.when);
+    EXPECT_TRUE(sms->searchWaitsForIndex());
+    letTheBuildEnd();
+    expectWalkShown(key, round.when);
+    const QVariantList &rows = sms->tableModel()->rows();
+    for (int a = 1; a <= n; ++a)
+      EXPECT_EQ(sms->scanMessages(rows, QStringLiteral("arrival %1").arg(a)).size(), 1) << "arrival " << a;
+    expectSameAsFreshLoad(round.when);
+  }
+  service->waitForPcWrites();
+}
+
 // A phonebook that names the numbers it is given, for a walk beside the window too, and counts
 // the names asked of it on the main thread.
 class NamingPhonebook : public PhonebookNeighbour {
