@@ -103,12 +103,17 @@ void SMSController::recordSendResult(int ok, int failed) {
 void SMSController::finishSendRun() {
   SmsService::sharedSmsService()->saveSendSuccessResultBySendCount(send_.messageSendCount + 1, messageSendOkCount_);
   SmsSendingWindow *w = sendingWindow();
-  w->hide();
+  const bool showResult = m_nNetCardStatus == kCardReady && !smsSwitch("noSendInfoWnd");
+  // The result takes the place of "Sending..." in the same window. Hidden and shown again at
+  // once (a send the modem refuses at once), the window manager may still be taking the first
+  // map when the unmap comes and leave the window withdrawn: the result would never show.
+  if (!showResult)
+    w->hide();
   w->newSMSInfoText->clear();
   setDynamicControllersEnabledByKey(QStringLiteral("DrawerItems"), true);
   w->cancelSendBtn->setText(word("OK"));
   setSendResultInfo();
-  if (m_nNetCardStatus == kCardReady && !smsSwitch("noSendInfoWnd")) {
+  if (showResult) {
     showSendingWindow(w->newSMSInfoText->text(), true, word("OK"));
     setDynamicControllersEnabledByKey(QStringLiteral("DrawerItems"), false);
   }

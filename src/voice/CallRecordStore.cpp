@@ -56,6 +56,7 @@ CallRecordStore::FileRead CallRecordStore::readFile(const QString &path) {
     read.records << v;
     read.kinds[kindOf(v)] << v;
   }
+  read.sameNumber.build(read.records);
   // The plug-in's list is a list of its own: one that shared the store's would make the store copy
   // the whole log at its next record, on the main thread.
   read.handOut = QVariantList(read.records.cbegin(), read.records.cend());
@@ -88,6 +89,7 @@ void CallRecordStore::take(FileRead read) {
   written_ = read.identity;
   offsets_ = std::move(read.offsets);
   offsetsKnown_ = read.offsetsKnown;
+  sameNumber_ = std::move(read.sameNumber);
   blanks_.clear();
   unsavedAdded_ = 0;
   wholeChanged_ = false;
@@ -194,16 +196,10 @@ const QVariantMap &mapOf(const QVariant &record) {
 CallRecordStore::Replacement CallRecordStore::replacementFor(const QVariantMap &record) const {
   settle();
   Replacement found;
-  const QString number = record.value(QStringLiteral("mobilephone")).toString();
-  const bool missed = record.value(QStringLiteral("callType")).toString() == kMissed;
-  for (int i = 0; i < records_.size(); ++i) {
-    // Read in place, as kindOf does: a copy of every map costs more than the look-up on a long log.
-    if (records_.at(i).typeId() != QMetaType::QVariantMap)
-      continue;
+  const qsizetype at = sameNumber_.earliest(QVariant(record));
+  if (at >= 0 && at < records_.size()) {
+    const int i = int(at);
     const QVariantMap &r = mapOf(records_.at(i));
-    if (r.value(QStringLiteral("mobilephone")).toString() != number ||
-        (r.value(QStringLiteral("callType")).toString() == kMissed) != missed)
-      continue;
     found.index = i;
     found.kind = kindOf(records_.at(i));
     found.record = records_.at(i);
@@ -215,7 +211,6 @@ CallRecordStore::Replacement CallRecordStore::replacementFor(const QVariantMap &
         break;
       }
     }
-    break;
   }
   return found;
 }
@@ -238,7 +233,7 @@ void CallRecordStore::remove(const Replacement &replacement) {
     wholeChanged_ = true;
   if (i >= records_.size() - newSinceMark_ && newSinceMark_ > 0)
     --newSinceMark_;
-  records_.removeAt(i);
+  removeFromLog({i});
   // The copy to hand out follows one record's change as the log does: made again, it would be a
   // copy of the whole log on the main thread (a quarter of a second at a million calls).
   if (handOutReady_)
@@ -248,6 +243,7 @@ void CallRecordStore::remove(const Replacement &replacement) {
 void CallRecordStore::append(const QVariantMap &record) {
   settle();
   records_ << record;
+  sameNumber_.append(records_.last());
   kinds_[kindOf(records_.last())] << records_.last();
   ++unsavedAdded_;
   if (newSinceMark_ >= 0)
@@ -274,7 +270,12 @@ void CallRecordStore::removeEqual(const QVariantMap &record) {
   settle();
   const QVariant doomed(record);
   followMarkAcross([&doomed](const QVariant &r) { return r == doomed; });
-  if (records_.removeAll(doomed) > 0) {
+  QList<qsizetype> at;
+  for (qsizetype i = 0; i < records_.size(); ++i)
+    if (records_.at(i) == doomed)
+      at << i;
+  if (!at.isEmpty()) {
+    removeFromLog(at);
     kinds_[kindOf(doomed)].removeAll(doomed);
     wholeChanged_ = true;
     offsetsKnown_ = false;
@@ -292,17 +293,21 @@ QString shortKeyOf(const QVariant &record) {
          map.value(QStringLiteral("callType")).toString();
 }
 
+bool equalToOneOf(const QVariant &record, const QMultiHash<QString, QVariant> &doomed) {
+  const QString key = shortKeyOf(record);
+  for (auto it = doomed.constFind(key); it != doomed.cend() && it.key() == key; ++it)
+    if (it.value() == record)
+      return true;
+  return false;
+}
+
 // `list` less the records equal to one of `doomed`; whether any went.
 bool removeAllOf(QVariantList &list, const QMultiHash<QString, QVariant> &doomed) {
   QVariantList kept;
   kept.reserve(list.size());
   bool removed = false;
   for (const QVariant &record : std::as_const(list)) {
-    bool equal = false;
-    for (auto it = doomed.constFind(shortKeyOf(record));
-         !equal && it != doomed.cend() && it.key() == shortKeyOf(record); ++it)
-      equal = it.value() == record;
-    if (equal)
+    if (equalToOneOf(record, doomed))
       removed = true;
     else
       kept << record;
@@ -323,14 +328,14 @@ void CallRecordStore::removeEqual(const QVariantList &records) {
     doomed.insert(shortKeyOf(record), record);
     kinds.insert(kindOf(record));
   }
-  followMarkAcross([&doomed](const QVariant &r) {
-    for (auto it = doomed.constFind(shortKeyOf(r)); it != doomed.cend() && it.key() == shortKeyOf(r); ++it)
-      if (it.value() == r)
-        return true;
-    return false;
-  });
-  if (!removeAllOf(records_, doomed))
+  followMarkAcross([&doomed](const QVariant &r) { return equalToOneOf(r, doomed); });
+  QList<qsizetype> at;
+  for (qsizetype i = 0; i < records_.size(); ++i)
+    if (equalToOneOf(records_.at(i), doomed))
+      at << i;
+  if (at.isEmpty())
     return;
+  removeFromLog(at);
   for (const QString &kind : std::as_const(kinds))
     if (auto it = kinds_.find(kind); it != kinds_.end())
       removeAllOf(it->second, doomed);
@@ -342,6 +347,7 @@ void CallRecordStore::removeEqual(const QVariantList &records) {
 void CallRecordStore::clear() {
   settle();
   records_.clear();
+  sameNumber_.clear();
   for (auto &[kind, list] : kinds_)
     list.clear();
   unsavedAdded_ = 0;
@@ -350,6 +356,11 @@ void CallRecordStore::clear() {
   handOutReady_ = false;
   if (newSinceMark_ > 0)
     newSinceMark_ = 0;
+}
+
+void CallRecordStore::removeFromLog(const QList<qsizetype> &at) {
+  sameNumber_.remove(at, records_);
+  removePlaces(records_, at);
 }
 
 void CallRecordStore::markSeen() {
@@ -374,6 +385,7 @@ void CallRecordStore::clearSeen() {
     clear();
     return;
   }
+  sameNumber_.keepLast(newer, records_);
   records_ = records_.mid(records_.size() - newer);
   // Each kind's list keeps its place: emptied, then given the records kept.
   for (auto &[kind, list] : kinds_)

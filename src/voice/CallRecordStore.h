@@ -2,6 +2,7 @@
 
 #include "HeldRead.h"
 #include "ListFile.h"
+#include "SameNumberIndex.h"
 
 #include <QString>
 #include <QVariantList>
@@ -114,6 +115,7 @@ private:
     // Where each record starts in that file, when known.
     QList<qint64> offsets;
     bool offsetsKnown = false;
+    SameNumberIndex sameNumber;
   };
   static FileRead readFile(const QString &path);
   // The new records appended and the replaced ones blanked; false leaves the rest to a whole write.
@@ -159,5 +161,10 @@ private:
     QVariant record;
   };
   QList<Blank> blanks_;
+  // Where the earliest record of each number lies, kept with every change: a call that replaces
+  // one ("RecordSamePhoneOnce") costs one record, not a walk over the log.
+  SameNumberIndex sameNumber_;
+  // Takes the records at the ascending places `at` out of the log and its index.
+  void removeFromLog(const QList<qsizetype> &at);
   HeldRead<FileRead> pending_;
 };

@@ -216,6 +216,13 @@ protected:
         2 * testsupport::kBusyCeilingMs);
     return others.contains(id) ? QString() : id;
   }
+  // The window manager's allowed actions tell the buttons it draws on a window: close only.
+  void expectCloseOnly(const QString &id) const {
+    const QString actions = run("xprop", {"-id", id, "_NET_WM_ALLOWED_ACTIONS"});
+    EXPECT_TRUE(actions.contains("_NET_WM_ACTION_CLOSE")) << actions.toStdString();
+    EXPECT_FALSE(actions.contains("_NET_WM_ACTION_MINIMIZE")) << actions.toStdString();
+    EXPECT_FALSE(actions.contains("_NET_WM_ACTION_MAXIMIZE")) << actions.toStdString();
+  }
   // The tip of a ringing call (the "Call Ended" note has the same title and is lower).
   QString callTip() const {
     for (const QString &id : shownWindows("^Call$"))
@@ -603,7 +610,9 @@ TEST_F(ComingWindowsTest, CtrlQOverAProfileBeingEditedAsksAndKeepsWhatWasTyped) 
 // A call's tip comes where notes come, in the screen's bottom right corner and inside the screen,
 // clear of the main window's menu and toolbar: the tip of a call that rings while the user types
 // in the editor, and a waiting call's tip over the main window. The window manager used to centre
-// it over the main window's top, on the toolbar's Call and Record buttons.
+// it over the main window's top, on the toolbar's Call and Record buttons. It has a title and a
+// close button only (minimise and maximise left its title no room and could hide a ringing call);
+// it comes without the keys, and a click on it gives them.
 TEST_F(ComingWindowsTest, ACallsTipLeavesTheToolbarFree) {
   const QString editor = startWithEditor();
   ASSERT_FALSE(editor.isEmpty()) << "no editor, or the modem took no message";
@@ -618,6 +627,7 @@ TEST_F(ComingWindowsTest, ACallsTipLeavesTheToolbarFree) {
     EXPECT_FALSE(at.intersects(top)) << "the tip stands on the toolbar at " << at.x() << "," << at.y();
     EXPECT_GT(at.center().x(), screen.center().x());
     EXPECT_GT(at.center().y(), screen.center().y());
+    expectCloseOnly(tip);
   };
   ASSERT_TRUE(simulator("Ring", {"+15550177"}).arguments().value(0).toBool());
   QString tip;
@@ -640,7 +650,25 @@ TEST_F(ComingWindowsTest, ACallsTipLeavesTheToolbarFree) {
     SCOPED_TRACE("a waiting call's tip");
     checkPlace(tip);
   }
+  EXPECT_EQ(activeWindow(), main) << "the tip took the keys";
+  const QRect at = screenRect(tip);
+  clickAt({at.left() + at.width() / 2, at.top() + 8});
+  EXPECT_TRUE(testsupport::waitUntil([&] { return activeWindow() == tip; })) << "a click did not give the tip the keys";
   simulator("RemoteHangup", {0});
+}
+
+// The PIN and PUK sheets offer close only too, and still take the keys as they open: the code
+// is typed into them at once.
+TEST_F(ComingWindowsTest, TheCodeSheetsOfferNoMinimiseOrMaximise) {
+  const struct { const char *scenario, *title; } sheets[] = {{"sim-pin", "^Enter PIN$"}, {"sim-puk", "^Unlock PIN$"}};
+  for (const auto &sheet : sheets) {
+    SCOPED_TRACE(sheet.scenario);
+    stop(app);
+    const QString open = startShowing("QEL_SCENARIO", sheet.scenario, sheet.title);
+    ASSERT_FALSE(open.isEmpty()) << "the sheet did not open";
+    expectCloseOnly(open);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return activeWindow() == open; })) << "the sheet has not the keys";
+  }
 }
 
 // On a screen 768 px high the composer opens over the main window's bottom and wholly on the

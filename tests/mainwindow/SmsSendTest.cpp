@@ -118,6 +118,16 @@ protected:
   }
 };
 
+// Counts the times a window is hidden.
+struct HideCount : QObject {
+  int count = 0;
+  explicit HideCount(QWidget *window) { window->installEventFilter(this); }
+  bool eventFilter(QObject *, QEvent *e) override {
+    count += e->type() == QEvent::Hide;
+    return false;
+  }
+};
+
 // The composer's "Phonebook" button draws its menu arrow in its right corner: the arrow stands
 // clear of the text (it touched or covered the "k", by the font), read from the drawn button.
 TEST_F(SmsSend, TheComposersPhonebookButtonDrawsItsTextClearOfItsArrow) {
@@ -171,9 +181,13 @@ TEST_F(SmsSend, ThreeRecipientsOneFailingGiveTheCountsAndTwoSentMessages) {
   write(QStringLiteral("111;222;;333;"), QStringLiteral("Hello"));
   sms()->messageWindow()->SendMessageBtn->click();
   EXPECT_FALSE(sms()->messageWindow()->isVisible());
+  // The result comes in the "Sending..." window itself: hidden and shown again at once, a window
+  // manager still taking its first map can leave it withdrawn, and the result is never seen.
+  HideCount hides(sms()->sendingWindow());
   ASSERT_TRUE(runOver());
   EXPECT_EQ(resultText(), counts(2, 1, 0, {"222"}));
   EXPECT_TRUE(sms()->sendingWindow()->isVisible());
+  EXPECT_EQ(hides.count, 0);
   EXPECT_EQ(sms()->sendingWindow()->cancelSendBtn->text(), Map_Name_Item_of_IndexString(QStringLiteral("OK")));
   const QVariantList sent = sentSms();
   ASSERT_EQ(sent.size(), 3);

@@ -3,10 +3,17 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QList>
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
+#include <cstdlib>
+
+#if __has_include(<xcb/xcb.h>)
+#include <xcb/xcb.h>
+#define QEL_HAVE_XCB 1
+#endif
 
 namespace WindowManners {
 
@@ -37,6 +44,56 @@ bool leftUnplaced(const QRect &frame, const QRect &screen) {
 }
 
 namespace {
+
+#ifdef QEL_HAVE_XCB
+xcb_atom_t atomNamed(xcb_connection_t *connection, const char *name) {
+  xcb_intern_atom_reply_t *reply =
+      xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, quint16(qstrlen(name)), name), nullptr);
+  const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+  std::free(reply);
+  return atom;
+}
+#endif
+
+// Qt says "close only" in the Motif hints, which openbox reads for the title and the border but
+// never lets take a button away: a dialog or a tool window keeps minimise and maximise there.
+// It takes them from a toolbar's window, and so do the other window managers, which take the
+// first type of the list they know: the toolbar's goes in front of Qt's own. The window manager
+// reads the list as the window is mapped, and Qt writes its own again when the flags change: it
+// is looked at before each showing.
+void keepToCloseButton(QWidget *w) {
+#ifdef QEL_HAVE_XCB
+  const Qt::WindowFlags flags = w->windowFlags();
+  if (!(flags & Qt::CustomizeWindowHint) || !(flags & Qt::WindowCloseButtonHint) ||
+      (flags & Qt::WindowMinMaxButtonsHint) || (flags & Qt::FramelessWindowHint))
+    return;
+  auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+  if (!connection || !w->windowHandle())
+    return;
+  const xcb_atom_t property = atomNamed(connection, "_NET_WM_WINDOW_TYPE");
+  const xcb_atom_t toolbar = atomNamed(connection, "_NET_WM_WINDOW_TYPE_TOOLBAR");
+  if (property == XCB_ATOM_NONE || toolbar == XCB_ATOM_NONE)
+    return;
+  const auto window = xcb_window_t(w->winId());
+  xcb_get_property_reply_t *reply = xcb_get_property_reply(
+      connection, xcb_get_property(connection, 0, window, property, XCB_ATOM_ATOM, 0, 16), nullptr);
+  QList<xcb_atom_t> types{toolbar};
+  if (reply && reply->format == 32) {
+    const auto *own = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
+    const int count = xcb_get_property_value_length(reply) / int(sizeof(xcb_atom_t));
+    for (int i = 0; i < count; ++i)
+      if (!types.contains(own[i]))
+        types << own[i];
+  }
+  std::free(reply);
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, property, XCB_ATOM_ATOM, 32, quint32(types.size()),
+                      types.constData());
+  xcb_flush(connection);
+#else
+  Q_UNUSED(w);
+#endif
+}
 
 class Manners : public QObject {
 public:
@@ -69,6 +126,7 @@ public:
     }
     if (event->type() == QEvent::Polish)
       return false;
+    keepToCloseButton(w);
     if (!main || !main->isVisible())
       return false;
     if (leftUnplaced(w->frameGeometry(), area(w)))
