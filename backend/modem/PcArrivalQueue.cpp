@@ -4,6 +4,7 @@
 #include "Plist.h"
 #include "SafeFile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -63,6 +64,27 @@ bool holdIfAsked(const std::atomic<bool> &ending) {
   while (!ending && !QFileInfo::exists(hold))
     QThread::msleep(2);
   return !ending;
+}
+// A message's date as the list holds it: the whole message's, else its first part's.
+QDateTime dateOf(const QVariantMap &record) {
+  const QVariant summary = record.value(QStringLiteral("concatSmsInfo"));
+  QDateTime date = summary.toMap().value(QStringLiteral("date")).toDateTime();
+  if (!date.isValid()) {
+    const QVariant parts = record.value(QStringLiteral("smsInfo"));
+    date = (parts.typeId() == QMetaType::QVariantList ? parts.toList().value(0) : parts)
+               .toMap()
+               .value(QStringLiteral("date"))
+               .toDateTime();
+  }
+  return date.isValid() ? date : record.value(QStringLiteral("date")).toDateTime();
+}
+
+// The date by which a queued record is put at its place (a copy into the InBox, which is kept
+// newest first); invalid for a record that goes in front (an arrival, a sent message).
+QDateTime placedByDate(const auto &q) {
+  if (!q.once || q.write || q.box != QLatin1String("InBox"))
+    return {};
+  return dateOf(q.record);
 }
 } // namespace
 
@@ -169,12 +191,30 @@ void PcArrivalQueue::fileQueued() {
     });
     return;
   }
+  // A message moved or copied from a modem's store into the InBox goes to its date's place, alone.
+  if (const QDateTime date = placedByDate(queued_.first()); date.isValid()) {
+    filer_ = std::thread([this, path = listPath_(), q = queued_.first(), date] {
+      if (!holdIfAsked(ending_))
+        return;
+      ListFile::PrependWay way = ListFile::PrependWay::Parsed;
+      const auto newer = [&date](const QVariant &element) {
+        const QDateTime at = dateOf(element.toMap());
+        // An undated message stays where it is, in front of the dated ones after it.
+        return !at.isValid() || at > date;
+      };
+      const bool written = ListFile::insertOrdered(path, q.box, q.record, newer, nullptr, 0, &way);
+      const bool locked = !written && way == ListFile::PrependWay::Locked;
+      QMetaObject::invokeMethod(
+          this, [this, written, locked] { queuedFiled(1, written, locked); }, Qt::QueuedConnection);
+    });
+    return;
+  }
   // One box per write: those waiting in front for the same box, in the order they came.
   const QString inBox = queued_.first().box;
   QVariantList records;
   qsizetype earlier = 0;
   for (const Queued &q : std::as_const(queued_)) {
-    if (q.write || q.box != inBox)
+    if (q.write || q.box != inBox || placedByDate(q).isValid())
       break;
     records.prepend(q.record);
     if (q.earlier)

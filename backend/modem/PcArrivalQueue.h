@@ -53,7 +53,9 @@ public:
   // A copy of a message that stays where it is until the copy is in (a move to the PC): filed
   // in turn as addTo's, but not kept on disk and never tried again. A list that cannot be
   // written now drops it (`done` hears false), so that the message is never in both places
-  // unasked: the user is told that it was not moved, and it stays where it was.
+  // unasked: the user is told that it was not moved, and it stays where it was. A copy into the
+  // InBox, which is kept newest first, goes to its date's place (ListFile::insertOrdered), not in
+  // front of newer messages; one without a date goes in front.
   void addCopy(const QString &box, const QVariantMap &record, std::function<void(bool written)> done);
   // Another write of the list for a request (a draft put at the end of its box), run in turn on
   // the filing's thread and not kept on disk: the program keeps what it asked for until answered.

@@ -365,6 +365,7 @@ public:
   int readDefaultProfileNum() const;
   void writeDefaultProfileNum(int number);
   int MMSDefaultProfileNum() const { return readDefaultProfileNum(); }
+  void showProfileItem(int item);
   void dialConfigListSelectItemAtIndex(int item);
   void setCurrentProfile();
   void setDialConfig(int index);

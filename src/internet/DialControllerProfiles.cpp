@@ -118,9 +118,17 @@ void DialController::reloadComboBox() {
   const int items = numberOfItemsInComboBox();
   for (int i = 0; i < items; ++i)
     m_DialConfigList->addItem(comboBoxObjectValueForItemAtIndex(i));
-  if (m_IndexOfComboBoxSelectionNow >= 0 && m_IndexOfComboBoxSelectionNow < items)
-    m_DialConfigList->setCurrentIndex(m_IndexOfComboBoxSelectionNow);
+  showProfileItem(m_IndexOfComboBoxSelectionNow);
   updatingCombo_ = false;
+}
+
+void DialController::showProfileItem(int item) {
+  // "Edit Configuration" (item 0) is an action, never shown as the profile in use: with no
+  // profile (none made yet, a settings folder that cannot be read) the list shows nothing.
+  if (item >= 1 && item < m_DialConfigList->count())
+    m_DialConfigList->setCurrentIndex(item);
+  else if (item < 1 || dialConfigArray.isEmpty())
+    m_DialConfigList->setCurrentIndex(-1);
 }
 
 void DialController::dialConfigListSelectItemAtIndex(int item) {
@@ -128,8 +136,7 @@ void DialController::dialConfigListSelectItemAtIndex(int item) {
   if (!m_DialConfigList)
     return;
   updatingCombo_ = true;
-  if (item >= 0 && item < m_DialConfigList->count())
-    m_DialConfigList->setCurrentIndex(item);
+  showProfileItem(item);
   updatingCombo_ = false;
   // The operator's note follows the profile shown, whichever road chose it.
   changeControlsPosForProfile();

@@ -81,6 +81,18 @@ bool prepend(const QString &path, const QString &key, const QVariant &value, int
 bool prependAll(const QString &path, const QString &key, const QVariantList &values, int lockTimeoutMs = 5000,
                 PrependWay *way = nullptr);
 
+// Puts `value` into the array under `key` of an ordered list (a box kept newest first) at its
+// place: in front of the first element for which `staysInFront` is false. The array is taken to
+// hold every element that stays in front before every other, so that element is found by halves:
+// only the elements looked at on the way are parsed, about log2 of the array's length, and the
+// element's text is put in there while the rest is copied as it lies. At the front (or into a
+// missing or empty array) it goes as prepend() puts it, so that a reader holding the list takes it
+// alone as it takes an arrival. A file that is not plainly one this module wrote goes the parsed
+// way. `place`, when given, gets the index it went to (-1 when not written).
+bool insertOrdered(const QString &path, const QString &key, const QVariant &value,
+                   const std::function<bool(const QVariant &element)> &staysInFront, qsizetype *place = nullptr,
+                   int lockTimeoutMs = 5000, PrependWay *way = nullptr);
+
 // One element of an array changed in a field or two (a message read, its state): where the
 // caller last saw it, what it held then, and what it holds now; or, `remove`, taken out.
 struct Replacement {
@@ -115,10 +127,15 @@ struct Prepended {
   qint64 start = -1;
   // Where the blank room in front of the array ends (the element's place), -1 when not known.
   qint64 roomEnd = -1;
+  // The element's index in the array: 0 for one put in front; more for one insertOrdered() put at
+  // its place further in (its bytes, a line break and the element, at `at` as for a prepend).
+  qint64 place = 0;
 };
 // The last prepend() into `path` while the file is still the one it wrote; false otherwise (none
 // recorded, another write since, a record that does not read whole).
 bool lastPrepend(const QString &path, Prepended *out);
+// The same for an element put in front or at its place further in (`Prepended::place`).
+bool lastInsert(const QString &path, Prepended *out);
 
 // Whether the array under `key` of the file's dictionary begins with `value` as prepend() writes
 // it (only the file's head is looked at, the file is mapped, not read): a writer that did not

@@ -83,6 +83,8 @@ private:
 // written). The first form (no start, no room) is still read: the bytes went in at the start.
 constexpr char kPrependTag[] = "prepend2";
 constexpr char kOldPrependTag[] = "prepend1";
+// An element put at its place further into the array (insertOrdered): the same with its index.
+constexpr char kPlacedTag[] = "placed1";
 // The word left before an element is written into the room where the file lies: the file (inode
 // and size), where and how many bytes, their checksum and the bytes themselves. Synced before the
 // element is written: whoever finds it still there (the writer cut short) checks the bytes and

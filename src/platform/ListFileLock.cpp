@@ -103,11 +103,14 @@ bool sealedFields(const QString &path, const QByteArray &text, QList<QByteArray>
 }
 
 QByteArray prependLine(const QString &path, const ListFile::Prepended &p) {
-  QByteArray line = QByteArray(kPrependTag);
+  const bool placed = p.place > 0 && p.at >= 0;
+  QByteArray line = QByteArray(placed ? kPlacedTag : kPrependTag);
   for (qint64 v : {p.before.size, p.before.mtimeNs, qint64(p.before.inode), p.after.size, p.after.mtimeNs,
                    qint64(p.after.inode), p.at, p.length, p.start, p.roomEnd})
     line += ' ' + QByteArray::number(v);
   line += ' ' + p.key.toUtf8().toHex();
+  if (placed)
+    line += ' ' + QByteArray::number(p.place);
   return sealedLine(path, line);
 }
 
@@ -123,7 +126,8 @@ bool parsePrependLine(const QString &path, const QByteArray &text, ListFile::Pre
   if (!sealedFields(path, text, &f))
     return false;
   const bool old = f.size() == 10 && f.at(0) == kOldPrependTag;
-  if (!old && (f.size() != 12 || f.at(0) != kPrependTag))
+  const bool placed = f.size() == 13 && f.at(0) == kPlacedTag;
+  if (!old && !placed && (f.size() != 12 || f.at(0) != kPrependTag))
     return false;
   const int numbers = old ? 8 : 10;
   qint64 v[10];
@@ -144,6 +148,13 @@ bool parsePrependLine(const QString &path, const QByteArray &text, ListFile::Pre
   p->start = old ? v[6] : v[8];
   p->roomEnd = old ? -1 : v[9];
   p->key = QString::fromUtf8(QByteArray::fromHex(f.at(numbers + 1)));
+  p->place = 0;
+  if (placed) {
+    bool ok = false;
+    p->place = f.at(12).toLongLong(&ok);
+    if (!ok || p->place <= 0 || p->place > v[3])
+      return false;
+  }
   return true;
 }
 
@@ -430,6 +441,14 @@ QByteArray sealedLockLine(const QString &path, const QByteArray &line) {
 } // namespace detail
 
 bool lastPrepend(const QString &path, Prepended *out) {
+  Prepended p;
+  if (!lastInsert(path, &p) || p.place != 0)
+    return false;
+  *out = p;
+  return true;
+}
+
+bool lastInsert(const QString &path, Prepended *out) {
   const QByteArray lockPath = QFile::encodeName(path + QStringLiteral(".lock"));
   const int fd = ::open(lockPath.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0)

@@ -85,7 +85,9 @@ bool SMSController::insertPcArrival() {
   // the order puts it (reloadTable).
   const bool sorted = sortsBox(AT_PC, InBox);
   const bool inBoxShown = getCurrentPosition() == AT_PC && getCurrentBox() == InBox && !isSearchMode();
-  bool inFileOrder = !sorted && inBoxShown && tableModel_->rows().size() == pcInBoxList_.size() &&
+  // A message filed further in (moved in at its date's place) is shown by a fill of the table.
+  bool inFileOrder = service->readPcInBoxArrivalPlace() == 0 && !sorted && inBoxShown &&
+                     tableModel_->rows().size() == pcInBoxList_.size() &&
                      pcInBoxList_.size() == service->pcList(InBox).size();
   // Rows that are the service's own list (never sorted: a sort works on a copy) are in file
   // order without a look at each.

@@ -81,9 +81,12 @@ public:
   int takePcInBoxArrival();
   // The same in two steps, so the holders of the InBox can let go of it in between (each record
   // then takes its new number in place, not as a copy): the first reads the record and changes
-  // nothing (1, 0 or -1 as above), the second puts a record read in front.
+  // nothing (1, 0 or -1 as above), the second puts a record read in front (or, for a message
+  // filed at its date's place further in, there: readPcInBoxArrivalPlace).
   int readPcInBoxArrival();
   void takeReadPcInBoxArrival();
+  // Where the record read goes in the InBox: 0 in front.
+  qsizetype readPcInBoxArrivalPlace() const { return readArrival_.ready ? readArrival_.place : 0; }
   // After readPcInBoxArrival() answered -1: when a read of the whole list is under way, or
   // changes handed to the writer may stand between the lists and the file, the list is read after
   // them beside this thread (nothing here waits for the writer) and the arrival comes with
@@ -392,9 +395,11 @@ private:
     bool ready = false;
     QVariantMap record;
     PcListPrint print;
+    qsizetype place = 0;
   };
   ReadArrival readArrival_;
   int readPcInBoxArrivalNow();
+  void takePlacedPcInBoxArrival(ReadArrival &arrival);
   // The record a prepend put first in a box other than the InBox, when the file is the lists'
   // own with that one record put in: taken alone (the box renumbered, its counts and the print
   // following). False when only a full read can tell.

@@ -355,10 +355,10 @@ int SmsService::readPcInBoxArrivalNow() {
   // front of the InBox, that element is all that is read. Without that word only a full read
   // can tell, and that is done beside the main thread.
   ListFile::Prepended told;
-  if (!ListFile::lastPrepend(path, &told) || told.key != QLatin1String("InBox") || told.start != at ||
+  if (!ListFile::lastInsert(path, &told) || told.key != QLatin1String("InBox") || told.start != at ||
       !(told.before == ListFile::Identity{pcPrint_.size, pcPrint_.mtimeNs, pcPrint_.inode}) ||
       !(told.after == ListFile::Identity{before.size, before.mtimeNs, before.inode}) ||
-      told.length >= (qint64(1) << 24))
+      told.length >= (qint64(1) << 24) || told.place < 0 || told.place > pcList(InBox).size())
     return -1;
   QVariantMap record;
   if (!readPrependedRecord(path, told, &record))
@@ -370,6 +370,7 @@ int SmsService::readPcInBoxArrivalNow() {
   readArrival_.ready = true;
   readArrival_.record = added.first().toMap();
   readArrival_.print = print;
+  readArrival_.place = qsizetype(told.place);
   return 1;
 }
 
@@ -495,6 +496,10 @@ void SmsService::takeReadPcInBoxArrival() {
     return;
   ReadArrival arrival = std::exchange(readArrival_, {});
   QVariantList &inBox = *pcListRef(InBox);
+  if (arrival.place > 0) {
+    takePlacedPcInBoxArrival(arrival);
+    return;
+  }
   // Numbered below the others: their places move down by one with the shift, and none of their
   // records is touched.
   arrival.record.insert(QStringLiteral("index"), -(inBoxShift_ + 1));
@@ -518,4 +523,31 @@ void SmsService::takeReadPcInBoxArrival() {
 QVariantList SmsService::getAllPcListByBox(int box) {
   loadBoxinPCList();
   return pcList(box);
+}
+
+void SmsService::takePlacedPcInBoxArrival(ReadArrival &arrival) {
+  QVariantList &inBox = *pcListRef(InBox);
+  // Filed at its date's place (a message moved in from the modem): the records behind it move one
+  // place on. Each record takes its place as its number, and the unread list is made again in
+  // the box's order in the same pass.
+  inBox.insert(arrival.place, arrival.record);
+  inBoxShift_ = 0;
+  takenOut_.remove(InBox);
+  unreadSMSListInPc_.clear();
+  const QString kIndex = QStringLiteral("index");
+  for (qsizetype i = 0; i < inBox.size(); ++i) {
+    QVariant &entry = inBox[i];
+    if (entry.typeId() != QMetaType::QVariantMap)
+      continue;
+    QVariantMap &held = *static_cast<QVariantMap *>(entry.data());
+    held.insert(kIndex, int(i));
+    if (SmsRecord::isUnread(held))
+      unreadSMSListInPc_.append(held);
+  }
+  const QVariantList added{arrival.record};
+  const QPair<int, int> counts = pcCounts_.value(InBox);
+  pcCounts_.insert(InBox,
+                   {counts.first + SmsRecord::unreadCount(added), counts.second + SmsRecord::smsNumberInBox(added)});
+  pcPrint_ = arrival.print;
+  tellWriterPrint();
 }

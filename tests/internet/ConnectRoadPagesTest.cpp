@@ -120,6 +120,35 @@ TEST_F(ConnectRoadFixture, OperatorProfileLayoutKeepsEveryControlOnThePage) {
   }
 }
 
+// With no profile (none made yet, or a settings folder that cannot be read) the Profile list names
+// none, also while the "Edit Configuration" sheet is open: that is an action, not a profile.
+TEST_F(ConnectRoadFixture, WithNoProfileTheListNamesNone) {
+  profiles = {};
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(dial()->dialConfigArray.isEmpty());
+  QComboBox *list = dial()->m_DialConfigList;
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->currentText(), QString());
+  QStringList shownWhileOpen;
+  answerWith([&](const ModalQuestion &q) {
+    if (q.kind == QLatin1String("dialConfigWindow"))
+      shownWhileOpen << list->currentText();
+    return 0;
+  });
+  const auto sheets = [&] { return askedKinds().count(QStringLiteral("dialConfigWindow")); };
+  // The user picks "Edit Configuration" from the list.
+  list->setCurrentIndex(0);
+  emit list->activated(0);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return sheets() == 1; }));
+  EXPECT_EQ(shownWhileOpen, QStringList{QString()}) << "the sheet's name stood in the list as a profile";
+  EXPECT_EQ(list->currentText(), QString());
+  // Once the sheet has ended too.
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(list->currentText(), QString());
+  EXPECT_EQ(list->currentIndex(), -1);
+}
+
 // A limit that ends the connection: the 80 % warning the user left open does not stay behind
 // the limit's window, and the page says why the connection ended, whole, under the figures, whose
 // rows stay on the page.

@@ -148,6 +148,58 @@ TEST_F(SmsManageMoveDeletes, AMoveToThePcDeletesEachSourceOnce) {
   EXPECT_EQ(controller()->getCurrentPosition(), 0); // the destination is shown
 }
 
+// A PC InBox kept newest first, with SIM messages (1 and 2 December) dated between its own.
+class SmsManageMoveByDate : public SmsManageMoveDeletes {
+protected:
+  static QVariantMap dated(const QString &text, const QDateTime &date) {
+    const QVariantMap info = {{"mobilephone", "+1555"}, {"messagetext", text}, {"date", date}, {"stat", 1}};
+    return {{"concatSmsFlag", false},
+            {"concatSmsInfo", QVariantMap{{"mobilephone", "+1555"}, {"date", date}, {"stat", 1}}},
+            {"smsInfo", info}};
+  }
+  void SetUp() override {
+    SmsManageMoveDeletes::SetUp();
+    const auto day = [](int month, int d, int hour) {
+      return QDateTime(QDate(2026, month, d), QTime(hour, 0), Qt::UTC);
+    };
+    const QVariantMap pc{{"InBox", QVariantList{dated("ninth", day(12, 9, 7)), dated("second noon", day(12, 2, 12)),
+                                                dated("november", day(11, 30, 8))}},
+                         {"OutBox", QVariantList{}},
+                         {"DraftBox", QVariantList{}}};
+    Plist::writeFile(modemList() + QStringLiteral("/SmsList_PC.plist"), pc);
+  }
+  QStringList shownTexts() const {
+    QStringList out;
+    for (const QVariant &r : table()->rows())
+      out << textOf(r);
+    return out;
+  }
+};
+
+// Messages moved from the SIM into the PC InBox go where their dates put them, in the list and in
+// the table, not in front of newer ones; a later start reads the list in that order.
+TEST_F(SmsManageMoveByDate, AMessageMovedToThePcInBoxGoesToItsDatesPlace) {
+  if (!launch(QStringLiteral("sms-lists")))
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(ready());
+  const QStringList sim = texts("SmsList_Sim.plist", "InBox");
+  ASSERT_EQ(sim.mid(0, 2), (QStringList{"Welcome to Sim Operator", "Your balance is 12.50"}));
+  choose(1, 0);
+  selectRows({0, 1});
+  controller()->saveMessage(controller()->page->btnMoveTo_);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return requests(92).size() == 2 && !controller()->chainRunning(); }));
+  const QStringList want{"ninth", "second noon", sim.at(1), sim.at(0), "november"};
+  EXPECT_EQ(texts("SmsList_PC.plist", "InBox"), want);
+  ASSERT_EQ(controller()->getCurrentPosition(), 0);
+  EXPECT_TRUE(testsupport::waitUntil([&] { return shownTexts() == want; })) << shownTexts().join(" | ").toStdString();
+  // Read again as a start reads it.
+  SmsService fresh;
+  QStringList read;
+  for (const QVariant &r : fresh.getAllPcListByBox(0))
+    read << textOf(r);
+  EXPECT_EQ(read, want);
+}
+
 TEST_F(SmsManage, AFailedCopyLeavesItsSourceOnTheSim) {
   if (!launch(QStringLiteral("sms-lists")))
     GTEST_SKIP() << "no session bus";

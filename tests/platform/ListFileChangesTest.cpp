@@ -399,3 +399,105 @@ TEST_F(ListFileChanges, AWriteRefusedForTheLockSaysSo) {
 }
 
 } // namespace
+
+// A message put into a box kept newest first goes to its place, found by halves: the list reads as
+// a parsed insert at that place gives, only a few elements are looked at, and an arrival after it
+// still goes into the room in front where the file lies.
+TEST_F(ListFileChanges, AnElementPutInOrderGoesToItsPlaceFoundByHalves) {
+  // Newest first: a larger "n" stays in front.
+  const auto dated = [](int n) { return QVariantMap{{QStringLiteral("n"), n}, {QStringLiteral("messagetext"), "x"}}; };
+  const struct {
+    const char *what;
+    int n;        // the new element's order
+    qsizetype at; // where it belongs among 400 .. 1 (step 1) under the two arrivals in front
+    bool byText;  // its text put in without a parse
+  } cases[] = {
+      {"in the middle", 150, 2 + 250, true}, {"next to the last", 1, 2 + 399, true},
+      {"behind the last", 0, 2 + 400, true}, {"beside an equal one", 300, 2 + 100, true},
+      {"newer than all", 5000, 0, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile::remove(path());
+    QFile::remove(path() + QStringLiteral(".lock"));
+    QVariantList inBox;
+    for (int n = 400; n >= 1; --n)
+      inBox << dated(n);
+    ASSERT_TRUE(ListFile::update(path(), [&](QVariantMap &d) {
+      d = {{kIn, inBox}, {kOut, QVariantList{msg(901)}}};
+      return true;
+    }));
+    for (int n : {1001, 1000}) {
+      ASSERT_TRUE(ListFile::prepend(path(), kIn, dated(n)));
+      inBox.prepend(dated(n));
+    }
+    int looked = 0;
+    const auto newer = [&](const QVariant &e) {
+      ++looked;
+      return e.toMap().value(QStringLiteral("n")).toInt() > c.n;
+    };
+    qsizetype place = -1;
+    ListFile::PrependWay way = ListFile::PrependWay::Parsed;
+    ASSERT_TRUE(ListFile::insertOrdered(path(), kIn, dated(c.n), newer, &place, 5000, &way));
+    EXPECT_EQ(place, c.at);
+    EXPECT_LE(looked, 10); // log2 of 402, not a walk of the box
+    EXPECT_EQ(way == ListFile::PrependWay::Inserted, c.byText);
+    inBox.insert(c.at, dated(c.n));
+    const QVariantMap want{{kIn, inBox}, {kOut, QVariantList{msg(901)}}};
+    EXPECT_EQ(readBack(), want);
+    // A reader holding the list as it was finds the one element and its place beside the file;
+    // one that takes only elements put in front does not take it for one.
+    ListFile::Prepended told;
+    ASSERT_TRUE(ListFile::lastInsert(path(), &told));
+    EXPECT_EQ(told.place, c.at);
+    EXPECT_EQ(ListFile::lastPrepend(path(), &told), c.at == 0);
+    const QByteArray text = listBytes(path()).mid(told.at, told.length);
+    QVariant element;
+    ASSERT_TRUE(text.startsWith("\n<dict>")) << text.constData();
+    ASSERT_TRUE(Plist::fromData("<plist version=\"1.0\">" + text + "</plist>", &element));
+    EXPECT_EQ(element, dated(c.n));
+    ASSERT_TRUE(ListFile::prepend(path(), kIn, dated(2000), 5000, &way));
+    EXPECT_EQ(way, ListFile::PrependWay::InPlace);
+    inBox.prepend(dated(2000));
+    EXPECT_EQ(readBack().value(kIn).toList(), inBox);
+  }
+  EXPECT_EQ(reports, 0);
+}
+
+// Where there is no order to keep, or no text to trust, the element still goes in, at its place.
+TEST_F(ListFileChanges, AnElementPutInOrderIntoAnEmptyMissingOrForeignListIsKept) {
+  const auto newer = [](const QVariant &e) { return e.toMap().value(QStringLiteral("stat")).toInt() > 5; };
+  const struct {
+    const char *what;
+    QByteArray text; // the file before; empty: none
+    QVariantList before;
+    qsizetype at;
+  } cases[] = {
+      {"no file", {}, {}, 0},
+      {"a box not there", Plist::toXml(QVariantMap{{kOut, QVariantList{msg(1)}}}), {}, 0},
+      {"an empty box", Plist::toXml(QVariantMap{{kIn, QVariantList{}}}), {}, 0},
+      {"a list with a comment",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><!-- hand made -->"
+       "<dict><key>InBox</key><array><dict><key>stat</key><integer>9</integer></dict>"
+       "<dict><key>stat</key><integer>1</integer></dict></array></dict></plist>\n",
+       {QVariantMap{{"stat", 9}}, QVariantMap{{"stat", 1}}},
+       1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile::remove(path());
+    QFile::remove(path() + QStringLiteral(".lock"));
+    if (!c.text.isEmpty()) {
+      QFile f(path());
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(c.text);
+    }
+    qsizetype place = -1;
+    ASSERT_TRUE(ListFile::insertOrdered(path(), kIn, msg(7, 5), newer, &place));
+    EXPECT_EQ(place, c.at);
+    QVariantList want = c.before;
+    want.insert(c.at, msg(7, 5));
+    EXPECT_EQ(readBack().value(kIn).toList(), want);
+  }
+  EXPECT_EQ(reports, 0);
+}

@@ -391,8 +391,10 @@ TEST_F(SmsKeptPlaces, TheDestinationsAreTheOtherReachablePlacesByTheirNames) {
   choose(AT_PC, InBox);
   EXPECT_TRUE(offered().isEmpty());
   EXPECT_FALSE(pop->isEnabled());
-  const QVariantList pcBefore = fileBox("SmsList_PC.plist", "InBox");
   selectRows({0});
+  // Taken once the row's read mark is written: the message copied in above stands at its date's
+  // place, and the row chosen may be one not read yet.
+  const QVariantList pcBefore = fileBox("SmsList_PC.plist", "InBox");
   c()->saveMessage(page()->saveToBtn);
   EXPECT_EQ(said(word("There is no other place to keep the messages in now.")), 1);
   EXPECT_EQ(fileBox("SmsList_PC.plist", "InBox"), pcBefore);

@@ -247,12 +247,13 @@ TEST_F(SmsStoreBackend, DeleteCopyAndUpkeepRequestsChangeTheStoresTheyName) {
   const QVariantList simIn = box("SmsList_Sim.plist", "InBox");
   ASSERT_EQ(simIn.size(), 3);
 
-  // SIM -> PC lands first in the PC's InBox; the SIM keeps its message.
+  // SIM -> PC lands at its date's place in the PC's InBox: behind the PC's messages, which are all
+  // newer; the SIM keeps its message.
   const int pcIn = int(box("SmsList_PC.plist", "InBox").size());
   send(93, {1, 0, 2, 0});
   ASSERT_TRUE(answered(93, 1));
   EXPECT_EQ(box("SmsList_PC.plist", "InBox").size(), pcIn + 1);
-  EXPECT_EQ(box("SmsList_PC.plist", "InBox").first().toMap().value("smsInfo"), simIn.at(2).toMap().value("smsInfo"));
+  EXPECT_EQ(box("SmsList_PC.plist", "InBox").last().toMap().value("smsInfo"), simIn.at(2).toMap().value("smsInfo"));
   // PC -> SIM within the capacity, then over it.
   send(93, {0, 0, 0, 1});
   ASSERT_TRUE(answered(93, 2));
