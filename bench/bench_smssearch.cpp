@@ -209,6 +209,17 @@ void sizesAndNumbers(benchmark::internal::Benchmark *b) {
 }
 BENCHMARK(BM_SearchKeyEveryMessageHolds)->Apply(sizesAndNumbers)->Unit(benchmark::kMillisecond)->Iterations(4);
 
+// Two keys all but one of `messages` hold, searched in turns: every row but the odd one shown,
+// the longest stall held to 100 ms.
+void searchAllButOne(benchmark::State &state, SearchTab &tab, int messages, const char *goal) {
+  const benchgoals::Baseline baseline;
+  benchgoals::StallProbe probe;
+  const QString keys[] = {QStringLiteral("+1555"), QStringLiteral("+155")};
+  const double shown = searchInTurns(state, tab, keys, messages - 1, probe, "not every message but one was found");
+  state.counters["shown_ms"] = benchmark::Counter(shown, benchmark::Counter::kAvgIterations);
+  benchgoals::stallAtMost(state, goal, probe, 100, baseline);
+}
+
 // A key all but one message hold ("+1555": one message comes from another number): the table
 // shows all but one row of the box, which takes the road of a search that found a part of the
 // box, not the shortcut of one that found all of it. Goal: the same 100 ms, every row but the
@@ -221,12 +232,7 @@ void BM_SearchKeyAllButOneHold(benchmark::State &state) {
     benchgoals::workMissing(state, "the tab did not fill");
     return;
   }
-  const benchgoals::Baseline baseline;
-  benchgoals::StallProbe probe;
-  const QString keys[] = {QStringLiteral("+1555"), QStringLiteral("+155")};
-  const double shown = searchInTurns(state, tab, keys, messages - 1, probe, "not every message but one was found");
-  state.counters["shown_ms"] = benchmark::Counter(shown, benchmark::Counter::kAvgIterations);
-  benchgoals::stallAtMost(state, "search for a key all but one message hold: longest stall, ms", probe, 100, baseline);
+  searchAllButOne(state, tab, messages, "search for a key all but one message hold: longest stall, ms");
 }
 void allButOneSizes(benchmark::internal::Benchmark *b);
 
@@ -297,13 +303,7 @@ void BM_SearchKeyAllButOneHoldSorted(benchmark::State &state) {
     benchgoals::workMissing(state, "the box was not sorted");
     return;
   }
-  const benchgoals::Baseline baseline;
-  benchgoals::StallProbe probe;
-  const QString keys[] = {QStringLiteral("+1555"), QStringLiteral("+155")};
-  const double shown = searchInTurns(state, tab, keys, messages - 1, probe, "not every message but one was found");
-  state.counters["shown_ms"] = benchmark::Counter(shown, benchmark::Counter::kAvgIterations);
-  benchgoals::stallAtMost(state, "search in a sorted box for a key all but one message hold: longest stall, ms", probe,
-                          100, baseline);
+  searchAllButOne(state, tab, messages, "search in a sorted box for a key all but one message hold: longest stall, ms");
 }
 // The rows are still put in the sorted order on the main thread (77 ms of the 100 ms at 100,000
 // by Name): the goal run takes 10,000, the larger boxes are run by hand.

@@ -134,14 +134,8 @@ bool insertOrdered(const QString &path, const QString &key, const QVariant &valu
   Went went = Went::Failed;
   {
     FileLock lock(path, lockTimeoutMs);
-    if (!lock.locked()) {
-      if (lockTimeoutMs > 0)
-        qWarning().noquote() << "list file" << path << "not written:" << lock.whyNot();
-      if (way)
-        *way = PrependWay::Locked;
+    if (!heldForWriting(path, lock, lockTimeoutMs, way))
       return false;
-    }
-    settleWords(path, lock.fd());
     went = insertLocked(path, lock, key, value, staysInFront, &at, way);
   }
   if (went == Went::Front) {

@@ -169,6 +169,9 @@ bool writeSpansWithWord(const QString &path, int fd, int lockFd, const ListFile:
 void settleSpans(const QString &path, int lockFd);
 // Every word a writer cut short left (settleSpans, settlePending).
 void settleWords(const QString &path, int lockFd);
+// Whether a writer of the list holds `lock`; then every word a writer cut short is settled.
+// Else `way` says Locked, and a caller that waited for it is told on the log.
+bool heldForWriting(const QString &path, const FileLock &lock, int lockTimeoutMs, ListFile::PrependWay *way);
 // Whether the lock file's line is a word a writer left before writing where the file lies.
 bool hasWordToSettle(const QString &path, const QByteArray &line);
 

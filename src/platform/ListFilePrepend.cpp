@@ -21,6 +21,19 @@ const QByteArray &writtenPrologue() {
   return prologue;
 }
 
+bool heldForWriting(const QString &path, const FileLock &lock, int lockTimeoutMs, ListFile::PrependWay *way) {
+  if (!lock.locked()) {
+    // A caller that does not wait tries again, and says itself what it does meanwhile.
+    if (lockTimeoutMs > 0)
+      qWarning().noquote() << "list file" << path << "not written:" << lock.whyNot();
+    if (way)
+      *way = ListFile::PrependWay::Locked;
+    return false;
+  }
+  settleWords(path, lock.fd());
+  return true;
+}
+
 QByteArray elementsXml(const QVariantList &values) {
   QByteArray text;
   for (const QVariant &value : values) {
@@ -231,15 +244,8 @@ bool prependAll(const QString &path, const QString &key, const QVariantList &val
       std::any_of(values.begin(), values.end(), [](const QVariant &v) { return !v.isValid(); }) || !mayWrite(path))
     return false;
   FileLock lock(path, lockTimeoutMs);
-  if (!lock.locked()) {
-    // A caller that does not wait tries again, and says itself what it does meanwhile.
-    if (lockTimeoutMs > 0)
-      qWarning().noquote() << "list file" << path << "not written:" << lock.whyNot();
-    if (way)
-      *way = PrependWay::Locked;
+  if (!heldForWriting(path, lock, lockTimeoutMs, way))
     return false;
-  }
-  settleWords(path, lock.fd());
   const auto parsed = [&] {
     clearRecord(lock.fd());
     const bool written = updateLocked(

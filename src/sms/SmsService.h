@@ -400,6 +400,7 @@ private:
   ReadArrival readArrival_;
   int readPcInBoxArrivalNow();
   void takePlacedPcInBoxArrival(ReadArrival &arrival);
+  void countInBoxArrival(const ReadArrival &arrival);
   // The record a prepend put first in a box other than the InBox, when the file is the lists'
   // own with that one record put in: taken alone (the box renumbered, its counts and the print
   // following). False when only a full read can tell.

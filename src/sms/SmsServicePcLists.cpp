@@ -512,17 +512,22 @@ void SmsService::takeReadPcInBoxArrival() {
   });
   if (SmsRecord::isUnread(arrival.record))
     unreadSMSListInPc_.prepend(arrival.record);
+  countInBoxArrival(arrival);
+}
+
+QVariantList SmsService::getAllPcListByBox(int box) {
+  loadBoxinPCList();
+  return pcList(box);
+}
+
+// The InBox's counts take the arrival in, and the writer learns the list as it now is.
+void SmsService::countInBoxArrival(const ReadArrival &arrival) {
   const QVariantList added{arrival.record};
   const QPair<int, int> counts = pcCounts_.value(InBox);
   pcCounts_.insert(InBox,
                    {counts.first + SmsRecord::unreadCount(added), counts.second + SmsRecord::smsNumberInBox(added)});
   pcPrint_ = arrival.print;
   tellWriterPrint();
-}
-
-QVariantList SmsService::getAllPcListByBox(int box) {
-  loadBoxinPCList();
-  return pcList(box);
 }
 
 void SmsService::takePlacedPcInBoxArrival(ReadArrival &arrival) {
@@ -544,10 +549,5 @@ void SmsService::takePlacedPcInBoxArrival(ReadArrival &arrival) {
     if (SmsRecord::isUnread(held))
       unreadSMSListInPc_.append(held);
   }
-  const QVariantList added{arrival.record};
-  const QPair<int, int> counts = pcCounts_.value(InBox);
-  pcCounts_.insert(InBox,
-                   {counts.first + SmsRecord::unreadCount(added), counts.second + SmsRecord::smsNumberInBox(added)});
-  pcPrint_ = arrival.print;
-  tellWriterPrint();
+  countInBoxArrival(arrival);
 }
