@@ -182,9 +182,7 @@ void DataSession::tick() {
   }
   if (!connected_ || disconnecting_)
     return;
-  const double seconds = lastTick_.restart() / 1000.0;
-  sent_ += data().value(QStringLiteral("UpRate"), 2000).toDouble() * seconds;
-  received_ += data().value(QStringLiteral("DownRate"), 8000).toDouble() * seconds;
+  countToNow();
   if (road_ == Road::Ndis) {
     Status s;
     s.address = address();
@@ -194,6 +192,15 @@ void DataSession::tick() {
     s.downSpeed = float(data().value(QStringLiteral("DownRate"), 8000).toDouble());
     modem_.send(kDialMajor, kNdisTransfer, 1, 0, ndisTransfer(s), kModule);
   }
+}
+
+// A link's counters grow with every byte, not once a second: a status asked between two ticks
+// counts up to its own moment, which the status's clock names, so that the program's speeds
+// divide the counts by the time they really took on the link.
+void DataSession::countToNow() {
+  const double seconds = lastTick_.restart() / 1000.0;
+  sent_ += data().value(QStringLiteral("UpRate"), 2000).toDouble() * seconds;
+  received_ += data().value(QStringLiteral("DownRate"), 8000).toDouble() * seconds;
 }
 
 void DataSession::goDown() {
@@ -220,10 +227,13 @@ void DataSession::sendDialStatus(const UIMsg &request) {
   Status s;
   s.pppState = road_ == Road::DialUp ? pppState_ : int(kPppDisconnected);
   if (road_ == Road::DialUp && connected_) {
+    // The counts and the clock of one moment, as a modem reads them together.
+    if (!disconnecting_)
+      countToNow();
     s.address = address();
     s.sent = float(sent_);
     s.received = float(received_);
-    s.connectTime = double(connectedSince_.elapsed() / 1000);
+    s.connectTime = double(connectedSince_.elapsed()) / 1000.0;
   }
   const bool newLayout = data().value(QStringLiteral("NewDial"), false).toBool();
   modem_.send(kDialMajor, kDialStatus, 1, 0, newLayout ? pppStatus(s) : oldPppStatus(s), request.moduleId);

@@ -67,6 +67,7 @@ private:
   void stopNdis();
   void step();
   void tick();
+  void countToNow();
   void goDown();
   void sendNdisState(uint state);
   void sendDialStatus(const UIMsg &request);

@@ -202,11 +202,14 @@ void MmData::sendDialStatus(const UIMsg &request) {
       s.pppState = kPppConnectingLink;
       break;
     case Phase::Connected:
+      // The interface's counts and the clock of one moment, so that the program's speeds divide
+      // the counts by the time they really took, however late it is handed the status.
+      takeFigures();
       s.pppState = kPppConnected;
       s.address = address_;
       s.sent = float(meter_.sent());
       s.received = float(meter_.received());
-      s.connectTime = double(since_.elapsed() / 1000);
+      s.connectTime = double(since_.elapsed()) / 1000.0;
       break;
     case Phase::Disconnecting:
       s.pppState = kPppTerminating;

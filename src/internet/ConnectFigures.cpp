@@ -3,6 +3,9 @@
 #include "ConfigService.h"
 #include "RecordFormats.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace ConnectFigures {
 
 namespace {
@@ -84,22 +87,48 @@ QVariantMap statistics(qint64 countedSeconds, double sent, double received, doub
           {QStringLiteral("DowloadSpeed"), formatSpeed(receiveSpeed, units)}};
 }
 
-bool SpeedMeter::report(double sent, double received, qint64 nowMs) {
+bool SpeedMeter::report(double sent, double received, qint64 nowMs, double modemSeconds) {
+  if (!std::isfinite(modemSeconds))
+    modemSeconds = 0;
   if (sinceMs_ < 0)
     sinceMs_ = nowMs;
-  if (reports_ <= 8) {
-    ++reports_;
+  ++reports_;
+  if (modemSeconds > 0 && sinceModemSeconds_ > 0 && modemSeconds >= sinceModemSeconds_) {
+    const double seconds = modemSeconds - sinceModemSeconds_;
+    if (seconds >= 1.0) {
+      take(sent, received, seconds);
+      sinceModemSeconds_ = modemSeconds;
+      sinceMs_ = nowMs;
+      return true;
+    }
+    // Three seconds of polls with the modem's clock standing: it is not counting.
+    if (reports_ <= 30)
+      return false;
+  } else if (modemSeconds > 0) {
+    // The first of the modem's times, or one that went back (a new connection): its counts
+    // start the next window.
+    sinceModemSeconds_ = modemSeconds;
+    sinceMs_ = nowMs;
+    reports_ = 0;
+    lastSent_ = sent;
+    lastReceived_ = received;
+    return false;
+  } else if (reports_ <= 9) {
     return false;
   }
-  reports_ = 0;
   // Never less than the nominal second: polls that came early change nothing.
-  const double seconds = std::max(1.0, double(nowMs - sinceMs_) / 1000.0);
+  take(sent, received, std::max(1.0, double(nowMs - sinceMs_) / 1000.0));
   sinceMs_ = nowMs;
+  sinceModemSeconds_ = modemSeconds;
+  return true;
+}
+
+void SpeedMeter::take(double sent, double received, double seconds) {
+  reports_ = 0;
   sendSpeed_ = std::max(0.0, sent - lastSent_) / seconds;
   receiveSpeed_ = std::max(0.0, received - lastReceived_) / seconds;
   lastSent_ = sent;
   lastReceived_ = received;
-  return true;
 }
 
 } // namespace ConnectFigures

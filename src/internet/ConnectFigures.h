@@ -38,21 +38,28 @@ QString idleSpeedText(const Units &units);
 QVariantMap statistics(qint64 countedSeconds, double sent, double received, double sendSpeed, double receiveSpeed,
                        const Units &units);
 
-// Speeds from the dial-up counters: one computation every tenth report, as a difference of the
-// counts since the previous one (never below 0) per second. Ten reports are a second's polls; when
-// a busy machine spreads them over longer, the counts are divided by the time they really took,
-// so that a late window never shows a speed the link did not have.
+// Speeds from the dial-up counters, as a difference of the counts since the previous computation
+// (never below 0) per second. The modem's status carries its own clock beside the counts: when
+// it does, the counts are divided by the modem's time between them, so that however late or
+// bunched a busy machine hands the program its statuses, a steady link shows a steady speed;
+// one computation each time that clock has moved a second on. A modem whose clock stands (or
+// gives none) is measured as before: every tenth report, ten being a second's polls, divided by
+// the time the program saw them take, and never by less than a second.
 class SpeedMeter {
 public:
-  // True when this report computed new speeds. `nowMs` is a monotonic clock's reading.
-  bool report(double sent, double received, qint64 nowMs);
+  // True when this report computed new speeds. `nowMs` is a monotonic clock's reading,
+  // `modemSeconds` the modem's connect time of the counts (none when 0 or less).
+  bool report(double sent, double received, qint64 nowMs, double modemSeconds = 0);
   double sendSpeed() const { return sendSpeed_; }
   double receiveSpeed() const { return receiveSpeed_; }
   void reset() { *this = SpeedMeter(); }
 
 private:
+  void take(double sent, double received, double seconds);
+
   int reports_ = 0;
-  qint64 sinceMs_ = -1; // when the counts now being gathered began
+  qint64 sinceMs_ = -1;          // when the counts now being gathered began
+  double sinceModemSeconds_ = 0; // the modem's time of those counts, 0 before it gave one
   double lastSent_ = 0, lastReceived_ = 0;
   double sendSpeed_ = 0, receiveSpeed_ = 0;
 };

@@ -198,7 +198,7 @@ public:
   Q_INVOKABLE void machineDidWake();
 
   // ---- figures ----
-  void calculateTransferSpeed();
+  void calculateTransferSpeed(double modemSeconds);
   void setConnectTimeInfo();
   void setTransferDataInfo();
   void setSpeedInfo();

@@ -437,7 +437,7 @@ void DialController::dealWithMsgOfPPPConnectStatus(const Notification &notificat
     return;
   setIPAddress(s.address);
   processPPPConnectStatus(s.pppState, s.connectTime, s.sent, s.received);
-  calculateTransferSpeed();
+  calculateTransferSpeed(s.connectTime);
 }
 
 void DialController::dealWithMsgOfDialConnectStatus(const Notification &notification) {
@@ -449,7 +449,7 @@ void DialController::dealWithMsgOfDialConnectStatus(const Notification &notifica
   if (!readOldPppStatus(msg.payload(), &s))
     return;
   processPPPConnectStatus(s.pppState, s.connectTime, s.sent, s.received);
-  calculateTransferSpeed();
+  calculateTransferSpeed(s.connectTime);
 }
 
 void DialController::dealWithMsgOfDialConnectPppOption(const Notification &notification) {

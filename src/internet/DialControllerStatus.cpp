@@ -435,13 +435,13 @@ void DialController::setConnectStateHiddenForDidoro(bool hidden) {
 
 // ---- figures ----
 
-void DialController::calculateTransferSpeed() {
+void DialController::calculateTransferSpeed(double modemSeconds) {
   static const QElapsedTimer clock = [] {
     QElapsedTimer started;
     started.start();
     return started;
   }();
-  if (!speedMeter_.report(m_sendData, m_receiveData, clock.elapsed()))
+  if (!speedMeter_.report(m_sendData, m_receiveData, clock.elapsed(), modemSeconds))
     return;
   m_sendSpeed = float(speedMeter_.sendSpeed());
   m_receiveSpeed = float(speedMeter_.receiveSpeed());

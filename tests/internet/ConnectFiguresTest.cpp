@@ -128,6 +128,39 @@ TEST(ConnectFiguresSpeed, PollsABusyMachineSpreadAreDividedByTheTimeTheyTook) {
   EXPECT_DOUBLE_EQ(meter.receiveSpeed(), 1000);
 }
 
+TEST(ConnectFiguresSpeed, TheModemsClockDividesTheCountsHoweverLateTheStatusesAreHanded) {
+  // A link of 8000 bytes a second, polled every 100 ms by the modem's clock; a busy machine hands
+  // every tenth status on 1.9 s late and the others in a burst behind it.
+  SpeedMeter meter;
+  qint64 now = 0;
+  QList<double> speeds;
+  for (int poll = 1; poll <= 60; ++poll) {
+    const double modemSeconds = poll / 10.0;
+    now += poll % 10 == 0 ? 1900 : 5;
+    if (meter.report(0, 8000 * modemSeconds, now, modemSeconds))
+      speeds << meter.receiveSpeed();
+  }
+  ASSERT_GE(speeds.size(), 4);
+  for (double speed : speeds)
+    EXPECT_NEAR(speed, 8000, 1) << speeds.indexOf(speed);
+}
+
+TEST(ConnectFiguresSpeed, AStandingOrRestartedModemClockFallsBackOrStartsAgain) {
+  SpeedMeter meter;
+  qint64 now = 0;
+  // A clock that stands at 5 s: after three seconds of polls, the program's time counts.
+  int computed = 0;
+  for (int poll = 1; poll <= 32; ++poll)
+    computed += meter.report(0, 1000.0 * poll, now += 100, 5.0);
+  EXPECT_EQ(computed, 1);
+  EXPECT_NEAR(meter.receiveSpeed(), 10000, 1);
+  // A clock that went back is a new connection: its first counts start the window, none before.
+  EXPECT_FALSE(meter.report(0, 500, now += 100, 0.1));
+  EXPECT_FALSE(meter.report(0, 900, now += 100, 0.9));
+  ASSERT_TRUE(meter.report(0, 2500, now += 100, 2.1));
+  EXPECT_DOUBLE_EQ(meter.receiveSpeed(), 1000);
+}
+
 TEST(ConnectFiguresRecords, TheThreeLayoutsReadFieldByField) {
   using namespace DataSessionLayout;
   Status s;
