@@ -56,6 +56,18 @@ function(qel_test_build_flags target)
   endif()
 endfunction()
 
+# A test's ceiling in seconds for this build: the sanitizer build runs some three times slower,
+# and at a load of 80 on eight cores its long-list tests passed the normal build's ceilings.
+if(QEL_SANITIZE)
+  set(QEL_TEST_TIME_SCALE 3)
+else()
+  set(QEL_TEST_TIME_SCALE 1)
+endif()
+function(qel_test_timeout out seconds)
+  math(EXPR scaled "${seconds} * ${QEL_TEST_TIME_SCALE}")
+  set(${out} ${scaled} PARENT_SCOPE)
+endfunction()
+
 # One test executable per folder under tests/, discovered at test time (a QApplication cannot
 # start at build time without a display).
 function(qel_add_test name)
@@ -63,6 +75,7 @@ function(qel_add_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
+  qel_test_timeout(ARG_TIMEOUT ${ARG_TIMEOUT})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(${name} ${srcs})
   qel_refresh_moc_on_new_files(${name} "${srcs}")

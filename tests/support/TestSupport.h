@@ -9,14 +9,6 @@
 
 namespace testsupport {
 
-// Runs the event loop until `done` answers true or `timeoutMs` passes. The default ceiling is
-// what a sanitizer build needs beside twice its cores' work in busy loops; a wait that holds ends
-// as soon as it does, so only a failure costs the whole ceiling.
-inline constexpr int kBusyCeilingMs = 30000;
-// A whole run of the real program, from its start through its quit, beside the same busy loops:
-// at a load of 50 on eight cores one start alone took over 20 s.
-inline constexpr int kProgramRunCeilingMs = 4 * kBusyCeilingMs;
-
 // The sanitizer build walks the long-list roads with smaller lists, within a test's time.
 #if defined(__SANITIZE_ADDRESS__)
 inline constexpr bool kUnderAsan = true;
@@ -29,6 +21,18 @@ inline constexpr bool kUnderAsan = false;
 #else
 inline constexpr bool kUnderAsan = false;
 #endif
+
+// Runs the event loop until `done` answers true or `timeoutMs` passes. The default ceiling is
+// what the normal build needs beside twice its cores' work in busy loops; the sanitizer build
+// runs some three times slower (a flood of 200 packages, each a reload of every list, took over
+// 30 s at a load of 80 on eight cores), and its ceilings are three times as long, as its tests'
+// own are (cmake/QelTargets.cmake). A wait that holds ends as soon as it does, so only a failure
+// costs the whole ceiling.
+inline constexpr int kBusyCeilingMs = kUnderAsan ? 90000 : 30000;
+// A whole run of the real program, from its start through its quit, beside the same busy loops:
+// at a load of 50 on eight cores one start alone took over 20 s.
+inline constexpr int kProgramRunCeilingMs = 4 * kBusyCeilingMs;
+
 bool waitUntil(const std::function<bool()> &done, int timeoutMs = kBusyCeilingMs);
 
 // Every event posted to this thread before the call has been handled: a call queued behind them
