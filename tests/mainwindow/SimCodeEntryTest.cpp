@@ -323,6 +323,61 @@ TEST_F(SavedPin, WrongSavedPinIsTriedOnceToldAndForgotten) {
   EXPECT_EQ(saidAgain, 1);
 }
 
+// The PIN kept in the modem: one the card refuses is told as the modem's and not tried again at
+// the next plug, whether the user cancels the sheet that follows or types the right PIN, which
+// then replaces the refused one (the modem still reads that one back as the card turns ready).
+class PinInModem : public SimCodeEntry {
+  QVariantMap settingsOverrides() const override {
+    return {{QStringLiteral("Main"), QVariantMap{{QStringLiteral("pinAutoValidation"), true},
+                                                 {QStringLiteral("AtuoCheckPinAndIccidSavedInConfigFile"), false}}}};
+  }
+};
+
+TEST_F(PinInModem, ARefusedPinIsToldOnceAndNotTriedAgain) {
+  if (!launch(QStringLiteral("sim-pin")))
+    GTEST_SKIP() << "no session bus";
+  const auto triesLeft = [&] { return backend->control(QStringLiteral("SimState")).value(1).toInt(); };
+  const auto replug = [&] {
+    backend->control(QStringLiteral("Unplug"));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return init()->simPinState() == InitController::kSimNotReady && !init()->pinSheet()->isVisible(); }));
+    backend->control(QStringLiteral("Plug"));
+  };
+  // The user types the PIN and has the modem keep it.
+  ASSERT_TRUE(testsupport::waitUntil([&] { return init()->pinSheet()->isVisible(); }));
+  init()->pinSheet()->savePin->setChecked(true);
+  typePin(QStringLiteral("1234"));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return simReady() && init()->pinAutoValidationChecked(); }));
+  // The modem comes to hold a PIN the card no longer takes.
+  init()->setPinNum(QStringLiteral("9999"));
+  init()->savePinToModem();
+
+  replug();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return init()->pinSheet()->isVisible(); }));
+  EXPECT_EQ(triesLeft(), 2) << "exactly one automatic try";
+  const QString told = QStringLiteral("The PIN saved in the modem was refused by the SIM card. Please enter the PIN.");
+  ASSERT_EQ(answers->asked().size(), 1);
+  EXPECT_EQ(answers->asked().first().message, told);
+  init()->pinSheet()->cancel->click();
+
+  // Cancelled: the next plug asks and spends no try.
+  replug();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return init()->pinSheet()->isVisible(); }));
+  EXPECT_EQ(triesLeft(), 2) << "the refused PIN was tried again";
+  typePin(QStringLiteral("1234"));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return simReady(); }));
+
+  // Typed: the modem now holds the right PIN, which opens the card at the next plug unasked.
+  replug();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return simReady(); }));
+  EXPECT_EQ(triesLeft(), 3);
+  int toldTimes = 0;
+  for (const ModalQuestion &q : answers->asked())
+    toldTimes += q.message == told;
+  EXPECT_EQ(toldTimes, 1);
+  EXPECT_EQ(init()->pinNum(), QStringLiteral("1234"));
+}
+
 // The sheet's box shows the stored choice and decides whether the typed PIN stays on this
 // computer; an unblock with the PUK replaces the kept PIN; the tries shown are the card's.
 class KeepPinChoice : public SimCodeEntry {

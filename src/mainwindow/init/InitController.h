@@ -519,6 +519,7 @@ private:
   int registeredNetworkRoamStatus_ = 2;
   QString pinNum_;
   bool hadDoPinAutoValidation_ = false;
+  QString refusedSavedPin_; // the modem's saved PIN that the card refused: never tried again
   bool manuuallyInputPinFlag_ = false;
   bool pinInputWndDisplayFlag_ = false;
   bool pinAutoValidationChecked_ = false;   // btnPINAutoValidation_

@@ -306,6 +306,8 @@ void InitController::dealWithMsgOfCheckoutPin(const Notification &n) {
     return;
   m_SimPinState = kSimCheckingCode;
   if (msg.result == 0) {
+    if (pinNum_ == refusedSavedPin_)
+      refusedSavedPin_.clear(); // the card takes it again (its PIN was changed back)
     if (mainSwitch("pinAutoValidation")) {
       if (manuuallyInputPinFlag_) {
         const bool save = pinSheet()->savePin->isChecked();
@@ -347,6 +349,10 @@ void InitController::savedPinRefused() {
                                  "Please enter the PIN."));
     return;
   }
+  // The modem's copy cannot be taken back from here, but this program no longer offers it: the
+  // next plug asks rather than spending a try, and a PIN the user types replaces it in the modem.
+  refusedSavedPin_ = pinNum_;
+  pinNum_.clear();
   tellWrongCode(QStringLiteral("The PIN saved in the modem was refused by the SIM card. Please enter the PIN."));
 }
 
@@ -432,7 +438,11 @@ void InitController::dealWithMsgOfReadPin(const Notification &n) {
     return;
   const QByteArray bytes = msg.payload();
   const int end = bytes.indexOf('\0');
-  pinNum_ = QString::fromLatin1(end < 0 ? bytes : bytes.left(end));
+  const QString pin = QString::fromLatin1(end < 0 ? bytes : bytes.left(end));
+  // The modem reads back what it holds as the card turns ready, which may still be the PIN the
+  // card refused even as the one typed now is on its way to it.
+  if (refusedSavedPin_.isEmpty() || pin != refusedSavedPin_)
+    pinNum_ = pin;
 }
 
 void InitController::dealWithMsgOfSavePin(const Notification &n) {
