@@ -370,7 +370,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, OpenWindowsFollowTheSwitch, ::testing::ValuesIn(
 
 // What the status bar and an open window tell of the device follow it: each case brings the
 // modem to a state and reads a place as the user sees it, against what the modem told.
-enum class Fact { kSimTypeAfterPukUnlock, kDiagnosticsAcrossReplug };
+enum class Fact { kSimTypeAfterPukUnlock, kDiagnosticsAcrossReplug, kDiagnosticsAnotherModem };
 
 struct FactCase {
   const char *name;
@@ -388,6 +388,9 @@ const FactCase kFactCases[] = {
     // until Refresh.
     {"DiagnosticsAcrossReplug", "sim-ready", Fact::kDiagnosticsAcrossReplug,
      "Firmware version: 11.001.01.00.00\nHardware version: CH1SIMA\nIMEI number: 350000000000001"},
+    // Another modem plugged where the first was: the window names the new one, not the old IMEI.
+    {"DiagnosticsAnotherModem", "sim-ready", Fact::kDiagnosticsAnotherModem,
+     "Firmware version: 12.002.03.00.00\nHardware version: CH2SIMB\nIMEI number: 350000000000099"},
 };
 
 void PrintTo(const FactCase &c, std::ostream *out) {
@@ -423,15 +426,33 @@ protected:
       break;
     }
     case Fact::kDiagnosticsAcrossReplug:
+    case Fact::kDiagnosticsAnotherModem: {
+      QString another;
+      if (fact == Fact::kDiagnosticsAnotherModem) {
+        QVariantMap plist;
+        ASSERT_TRUE(Plist::readDictionary(
+            testsupport::buildBundlePath() + QStringLiteral("/Resources/Scenarios/sim-ready.plist"), &plist));
+        plist.insert(QStringLiteral("IMEI"), QStringLiteral("350000000000099"));
+        QVariantMap device = plist.value(QStringLiteral("Device")).toMap();
+        device.insert(QStringLiteral("FirmwareVersion"), QStringLiteral("12.002.03.00.00"));
+        device.insert(QStringLiteral("HardwareVersion"), QStringLiteral("CH2SIMB"));
+        plist.insert(QStringLiteral("Device"), device);
+        another = dir.filePath(QStringLiteral("another.plist"));
+        ASSERT_TRUE(Plist::writeFile(another, plist));
+      }
       ASSERT_TRUE(testsupport::waitUntil([&] { return connectEnabled(); }));
       init()->showDiagInfo();
       ASSERT_TRUE(testsupport::waitUntil([&] { return init()->diagWindow()->isVisible(); }));
       ASSERT_TRUE(quiet());
       backend->control(QStringLiteral("Unplug"));
       ASSERT_TRUE(settle());
-      backend->control(QStringLiteral("Plug"));
+      if (another.isEmpty())
+        backend->control(QStringLiteral("Plug"));
+      else
+        backend->control(QStringLiteral("LoadScenario"), {another}); // comes plugged
       ASSERT_TRUE(testsupport::waitUntil([&] { return connectEnabled(); }));
       break;
+    }
     }
   }
   QString shown(Fact fact) const {
@@ -440,7 +461,8 @@ protected:
       const QLabel *type = init()->statusView->simTypeField;
       return QStringLiteral("SIM type: ") + (type->isVisibleTo(parts.window) ? type->text() : QString());
     }
-    case Fact::kDiagnosticsAcrossReplug: {
+    case Fact::kDiagnosticsAcrossReplug:
+    case Fact::kDiagnosticsAnotherModem: {
       QStringList rows;
       for (const char *row : {"Firmware version:", "Hardware version:", "IMEI number:"})
         rows << QLatin1String(row) + u' ' + init()->diagValue(QLatin1String(row));
