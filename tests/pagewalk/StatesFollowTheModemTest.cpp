@@ -370,7 +370,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, OpenWindowsFollowTheSwitch, ::testing::ValuesIn(
 
 // What the status bar and an open window tell of the device follow it: each case brings the
 // modem to a state and reads a place as the user sees it, against what the modem told.
-enum class Fact { kSimTypeAfterPukUnlock, kDiagnosticsAcrossReplug, kDiagnosticsAnotherModem };
+enum class Fact {
+  kSimTypeAfterPukAtStart,
+  kSimTypeAfterPukFromMenu,
+  kSimTypeAfterPukUnlock,
+  kDiagnosticsAcrossReplug,
+  kDiagnosticsAnotherModem
+};
 
 struct FactCase {
   const char *name;
@@ -384,6 +390,9 @@ const FactCase kFactCases[] = {
     // The card's kind left the status bar once its PUK was taken, when the Security page's PUK
     // sheet had been cancelled before (that sheet's Cancel sets the card aside).
     {"SimTypeAfterPukUnlock", "sim-puk", Fact::kSimTypeAfterPukUnlock, "SIM type: 3G"},
+    // The same card unlocked from the sheet at start, and from the menu after that sheet's Cancel.
+    {"SimTypeAfterPukAtStart", "sim-puk", Fact::kSimTypeAfterPukAtStart, "SIM type: 3G"},
+    {"SimTypeAfterPukFromMenu", "sim-puk", Fact::kSimTypeAfterPukFromMenu, "SIM type: 3G"},
     // Diagnostics left open across an unplug and a plug showed blank firmware and hardware rows
     // until Refresh.
     {"DiagnosticsAcrossReplug", "sim-ready", Fact::kDiagnosticsAcrossReplug,
@@ -401,23 +410,31 @@ class DeviceFactsFollowTheModem : public ModemWindow, public ::testing::WithPara
 protected:
   void bringAbout(Fact fact) {
     switch (fact) {
+    case Fact::kSimTypeAfterPukAtStart:
+    case Fact::kSimTypeAfterPukFromMenu:
     case Fact::kSimTypeAfterPukUnlock: {
       PukSheet *sheet = init()->pukSheet();
       ASSERT_TRUE(testsupport::waitUntil([&] { return sheet->isVisible(); }));
-      QTest::keyClick(sheet->pukCode, Qt::Key_Escape);
-      ASSERT_TRUE(quiet());
-      // The Security page asks for the PUK as it does after the last wrong PIN; cancelled too.
-      ASSERT_NE(g_SettingController, nullptr);
-      g_SettingController->CheckoutPuk(nullptr);
-      CodeSheet *settingsSheet = g_SettingController->pukSheet();
-      ASSERT_TRUE(testsupport::waitUntil([&] { return settingsSheet->isVisible(); }));
-      QTest::keyClick(settingsSheet->field(0), Qt::Key_Escape);
-      ASSERT_TRUE(testsupport::waitUntil([&] { return !settingsSheet->isVisible(); }));
-      ASSERT_TRUE(quiet());
-      // The menu's Unlock PIN, then the PUK and a new PIN.
-      ASSERT_TRUE(init()->labelPINUnlock_ && init()->labelPINUnlock_->isEnabled());
-      init()->labelPINUnlock_->trigger();
-      ASSERT_TRUE(testsupport::waitUntil([&] { return sheet->isVisible(); }));
+      if (fact != Fact::kSimTypeAfterPukAtStart) {
+        QTest::keyClick(sheet->pukCode, Qt::Key_Escape);
+        ASSERT_TRUE(quiet());
+      }
+      if (fact == Fact::kSimTypeAfterPukUnlock) {
+        // The Security page asks for the PUK as it does after the last wrong PIN; cancelled too.
+        ASSERT_NE(g_SettingController, nullptr);
+        g_SettingController->CheckoutPuk(nullptr);
+        CodeSheet *settingsSheet = g_SettingController->pukSheet();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return settingsSheet->isVisible(); }));
+        QTest::keyClick(settingsSheet->field(0), Qt::Key_Escape);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !settingsSheet->isVisible(); }));
+        ASSERT_TRUE(quiet());
+      }
+      if (fact != Fact::kSimTypeAfterPukAtStart) {
+        // The menu's Unlock PIN, then the PUK and a new PIN.
+        ASSERT_TRUE(init()->labelPINUnlock_ && init()->labelPINUnlock_->isEnabled());
+        init()->labelPINUnlock_->trigger();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return sheet->isVisible(); }));
+      }
       QTest::keyClicks(sheet->pukCode, QStringLiteral("12345678"));
       QTest::keyClicks(sheet->newPinCode, QStringLiteral("4321"));
       QTest::keyClicks(sheet->repNewPinCode, QStringLiteral("4321"));
@@ -457,6 +474,8 @@ protected:
   }
   QString shown(Fact fact) const {
     switch (fact) {
+    case Fact::kSimTypeAfterPukAtStart:
+    case Fact::kSimTypeAfterPukFromMenu:
     case Fact::kSimTypeAfterPukUnlock: {
       const QLabel *type = init()->statusView->simTypeField;
       return QStringLiteral("SIM type: ") + (type->isVisibleTo(parts.window) ? type->text() : QString());
