@@ -200,19 +200,24 @@ TEST_F(StatisticsGraph, RendersItsFrameLinesAndLabels) {
 }
 
 // The axis' figures stand clear of the frame at every scale, whole (none cut at the view's left
-// edge): the figures ("1.2" to "7020.0") touched and then crossed the frame's left line.
+// edge), on a plain screen and drawn twice as fine as on a 2x one: the figures ("1.2" to
+// "7020.0") touched and then crossed the frame's left line.
 TEST_F(StatisticsGraph, TheAxisFiguresStandClearOfTheFrame) {
   struct Scale {
     const char *name;
     float sample; // KB/s: the scale follows the largest sample shown
+    int ratio;    // device pixels to a logical one
   };
-  const Scale scales[] = {{"fine", 1.f}, {"tens", 40.f}, {"hundreds", 700.f}, {"thousands", 7000.f}};
+  const Scale scales[] = {{"fine", 1.f, 1},          {"tens", 40.f, 1},          {"hundreds", 700.f, 1},
+                          {"thousands", 7000.f, 1},  {"fine 2x", 1.f, 2},        {"tens 2x", 40.f, 2},
+                          {"hundreds 2x", 700.f, 2}, {"thousands 2x", 7000.f, 2}};
   for (const Scale &scale : scales) {
     SCOPED_TRACE(scale.name);
     statisticsView graph;
     graph.resize(400, 200);
     graph.setSpeedPointSend(scale.sample, scale.sample / 2);
-    QImage image(graph.size(), QImage::Format_ARGB32);
+    QImage image(graph.size() * scale.ratio, QImage::Format_ARGB32);
+    image.setDevicePixelRatio(scale.ratio);
     graph.render(&image);
     const QColor background = graph.backgroundColor();
     const auto ink = [&](int x, int y) {

@@ -370,7 +370,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, OpenWindowsFollowTheSwitch, ::testing::ValuesIn(
 
 // What the status bar and an open window tell of the device follow it: each case brings the
 // modem to a state and reads a place as the user sees it, against what the modem told.
-enum class Fact { kSimTypeAfterPukUnlock, kDiagnosticsAcrossReplug };
+enum class Fact {
+  kSimTypeAfterPukAtStart,
+  kSimTypeAfterPukFromMenu,
+  kSimTypeAfterPukUnlock,
+  kDiagnosticsAcrossReplug,
+  kDiagnosticsAnotherModem
+};
 
 struct FactCase {
   const char *name;
@@ -384,10 +390,16 @@ const FactCase kFactCases[] = {
     // The card's kind left the status bar once its PUK was taken, when the Security page's PUK
     // sheet had been cancelled before (that sheet's Cancel sets the card aside).
     {"SimTypeAfterPukUnlock", "sim-puk", Fact::kSimTypeAfterPukUnlock, "SIM type: 3G"},
+    // The same card unlocked from the sheet at start, and from the menu after that sheet's Cancel.
+    {"SimTypeAfterPukAtStart", "sim-puk", Fact::kSimTypeAfterPukAtStart, "SIM type: 3G"},
+    {"SimTypeAfterPukFromMenu", "sim-puk", Fact::kSimTypeAfterPukFromMenu, "SIM type: 3G"},
     // Diagnostics left open across an unplug and a plug showed blank firmware and hardware rows
     // until Refresh.
     {"DiagnosticsAcrossReplug", "sim-ready", Fact::kDiagnosticsAcrossReplug,
      "Firmware version: 11.001.01.00.00\nHardware version: CH1SIMA\nIMEI number: 350000000000001"},
+    // Another modem plugged where the first was: the window names the new one, not the old IMEI.
+    {"DiagnosticsAnotherModem", "sim-ready", Fact::kDiagnosticsAnotherModem,
+     "Firmware version: 12.002.03.00.00\nHardware version: CH2SIMB\nIMEI number: 350000000000099"},
 };
 
 void PrintTo(const FactCase &c, std::ostream *out) {
@@ -398,23 +410,31 @@ class DeviceFactsFollowTheModem : public ModemWindow, public ::testing::WithPara
 protected:
   void bringAbout(Fact fact) {
     switch (fact) {
+    case Fact::kSimTypeAfterPukAtStart:
+    case Fact::kSimTypeAfterPukFromMenu:
     case Fact::kSimTypeAfterPukUnlock: {
       PukSheet *sheet = init()->pukSheet();
       ASSERT_TRUE(testsupport::waitUntil([&] { return sheet->isVisible(); }));
-      QTest::keyClick(sheet->pukCode, Qt::Key_Escape);
-      ASSERT_TRUE(quiet());
-      // The Security page asks for the PUK as it does after the last wrong PIN; cancelled too.
-      ASSERT_NE(g_SettingController, nullptr);
-      g_SettingController->CheckoutPuk(nullptr);
-      CodeSheet *settingsSheet = g_SettingController->pukSheet();
-      ASSERT_TRUE(testsupport::waitUntil([&] { return settingsSheet->isVisible(); }));
-      QTest::keyClick(settingsSheet->field(0), Qt::Key_Escape);
-      ASSERT_TRUE(testsupport::waitUntil([&] { return !settingsSheet->isVisible(); }));
-      ASSERT_TRUE(quiet());
-      // The menu's Unlock PIN, then the PUK and a new PIN.
-      ASSERT_TRUE(init()->labelPINUnlock_ && init()->labelPINUnlock_->isEnabled());
-      init()->labelPINUnlock_->trigger();
-      ASSERT_TRUE(testsupport::waitUntil([&] { return sheet->isVisible(); }));
+      if (fact != Fact::kSimTypeAfterPukAtStart) {
+        QTest::keyClick(sheet->pukCode, Qt::Key_Escape);
+        ASSERT_TRUE(quiet());
+      }
+      if (fact == Fact::kSimTypeAfterPukUnlock) {
+        // The Security page asks for the PUK as it does after the last wrong PIN; cancelled too.
+        ASSERT_NE(g_SettingController, nullptr);
+        g_SettingController->CheckoutPuk(nullptr);
+        CodeSheet *settingsSheet = g_SettingController->pukSheet();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return settingsSheet->isVisible(); }));
+        QTest::keyClick(settingsSheet->field(0), Qt::Key_Escape);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !settingsSheet->isVisible(); }));
+        ASSERT_TRUE(quiet());
+      }
+      if (fact != Fact::kSimTypeAfterPukAtStart) {
+        // The menu's Unlock PIN, then the PUK and a new PIN.
+        ASSERT_TRUE(init()->labelPINUnlock_ && init()->labelPINUnlock_->isEnabled());
+        init()->labelPINUnlock_->trigger();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return sheet->isVisible(); }));
+      }
       QTest::keyClicks(sheet->pukCode, QStringLiteral("12345678"));
       QTest::keyClicks(sheet->newPinCode, QStringLiteral("4321"));
       QTest::keyClicks(sheet->repNewPinCode, QStringLiteral("4321"));
@@ -423,24 +443,45 @@ protected:
       break;
     }
     case Fact::kDiagnosticsAcrossReplug:
+    case Fact::kDiagnosticsAnotherModem: {
+      QString another;
+      if (fact == Fact::kDiagnosticsAnotherModem) {
+        QVariantMap plist;
+        ASSERT_TRUE(Plist::readDictionary(
+            testsupport::buildBundlePath() + QStringLiteral("/Resources/Scenarios/sim-ready.plist"), &plist));
+        plist.insert(QStringLiteral("IMEI"), QStringLiteral("350000000000099"));
+        QVariantMap device = plist.value(QStringLiteral("Device")).toMap();
+        device.insert(QStringLiteral("FirmwareVersion"), QStringLiteral("12.002.03.00.00"));
+        device.insert(QStringLiteral("HardwareVersion"), QStringLiteral("CH2SIMB"));
+        plist.insert(QStringLiteral("Device"), device);
+        another = dir.filePath(QStringLiteral("another.plist"));
+        ASSERT_TRUE(Plist::writeFile(another, plist));
+      }
       ASSERT_TRUE(testsupport::waitUntil([&] { return connectEnabled(); }));
       init()->showDiagInfo();
       ASSERT_TRUE(testsupport::waitUntil([&] { return init()->diagWindow()->isVisible(); }));
       ASSERT_TRUE(quiet());
       backend->control(QStringLiteral("Unplug"));
       ASSERT_TRUE(settle());
-      backend->control(QStringLiteral("Plug"));
+      if (another.isEmpty())
+        backend->control(QStringLiteral("Plug"));
+      else
+        backend->control(QStringLiteral("LoadScenario"), {another}); // comes plugged
       ASSERT_TRUE(testsupport::waitUntil([&] { return connectEnabled(); }));
       break;
+    }
     }
   }
   QString shown(Fact fact) const {
     switch (fact) {
+    case Fact::kSimTypeAfterPukAtStart:
+    case Fact::kSimTypeAfterPukFromMenu:
     case Fact::kSimTypeAfterPukUnlock: {
       const QLabel *type = init()->statusView->simTypeField;
       return QStringLiteral("SIM type: ") + (type->isVisibleTo(parts.window) ? type->text() : QString());
     }
-    case Fact::kDiagnosticsAcrossReplug: {
+    case Fact::kDiagnosticsAcrossReplug:
+    case Fact::kDiagnosticsAnotherModem: {
       QStringList rows;
       for (const char *row : {"Firmware version:", "Hardware version:", "IMEI number:"})
         rows << QLatin1String(row) + u' ' + init()->diagValue(QLatin1String(row));
