@@ -540,7 +540,8 @@ TEST_F(PcSearchDuringBuild, ASortedBoxsRowsOfANearCommonKeyAreMadeBesideTheWindo
   const struct {
     const char *column;
     const char *meanwhile; // what comes while the rows are being made
-  } rounds[] = {{"date", "nothing"}, {"mobilephone", "an arrival"}, {"date", "a read mark"}};
+  } rounds[] = {
+      {"date", "nothing"}, {"mobilephone", "an arrival"}, {"date", "a read mark"}, {"mobilephone", "a delete"}};
   for (const auto &round : rounds) {
     const std::string when = std::string(round.column) + ", " + round.meanwhile;
     SCOPED_TRACE(when);
@@ -570,6 +571,16 @@ TEST_F(PcSearchDuringBuild, ASortedBoxsRowsOfANearCommonKeyAreMadeBesideTheWindo
       SMSController::readNewMessage(read);
       service->changePcRecords(InBox, {{unread, read}});
       sms->reFreshPCBox();
+    } else if (round.meanwhile == std::string("a delete")) {
+      // A message found, with its place as a selection hands it over.
+      QVariantMap gone = service->pcList(InBox).at(7).toMap();
+      gone.insert(QStringLiteral("index"), service->pcPlaceOf(InBox, gone));
+      const qsizetype size = service->pcList(InBox).size();
+      const void *before = service->pcList(InBox).constData();
+      SMSController::movePcRecords(pcPath(), InBox, {gone}, {DeletedBox});
+      EXPECT_EQ(service->pcList(InBox).constData(), before) << "the box was copied for a delete";
+      sms->reFreshPCBox();
+      EXPECT_EQ(service->pcList(InBox).size(), size - 1);
     }
     gate->open();
     ASSERT_TRUE(testsupport::waitUntil([&] { return !sms->searchWaitsForIndex(); }));
