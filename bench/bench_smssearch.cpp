@@ -211,13 +211,13 @@ BENCHMARK(BM_SearchKeyEveryMessageHolds)->Apply(sizesAndNumbers)->Unit(benchmark
 
 // Two keys all but one of `messages` hold, searched in turns: every row but the odd one shown,
 // the longest stall held to 100 ms.
-void searchAllButOne(benchmark::State &state, SearchTab &tab, int messages, const char *goal) {
+void searchAllButOne(benchmark::State &state, SearchTab &tab, int messages, const char *goal, double goalMs = 100) {
   const benchgoals::Baseline baseline;
   benchgoals::StallProbe probe;
   const QString keys[] = {QStringLiteral("+1555"), QStringLiteral("+155")};
   const double shown = searchInTurns(state, tab, keys, messages - 1, probe, "not every message but one was found");
   state.counters["shown_ms"] = benchmark::Counter(shown, benchmark::Counter::kAvgIterations);
-  benchgoals::stallAtMost(state, goal, probe, 100, baseline);
+  benchgoals::stallAtMost(state, goal, probe, goalMs, baseline);
 }
 
 // A key all but one message hold ("+1555": one message comes from another number): the table
@@ -283,7 +283,10 @@ BENCHMARK(BM_ReadMarkAmongAllButOne)->Apply(allButOneSizes)->Unit(benchmark::kMi
 
 // The same key in a box sorted by a column (Date, then Name when the second argument is 1): the
 // rows shown are a list of the sorted order, not the box as held, and what is found is put in that
-// order. Goal: the same 100 ms, every row but the odd one shown.
+// order beside the window, as the rows of the box as held are. Goal: 20 ms, every row but the odd
+// one shown: the window's part is what it shows, not the box. Put in order on the main thread the
+// rows took it 41-45 ms by Date and 76-77 ms by Name at 100,000 messages (4-10 ms at 10,000, too
+// near what the window's own part costs on a busy machine to tell the two apart).
 void BM_SearchKeyAllButOneHoldSorted(benchmark::State &state) {
   const int messages = int(state.range(0));
   SearchTab tab;
@@ -303,15 +306,15 @@ void BM_SearchKeyAllButOneHoldSorted(benchmark::State &state) {
     benchgoals::workMissing(state, "the box was not sorted");
     return;
   }
-  searchAllButOne(state, tab, messages, "search in a sorted box for a key all but one message hold: longest stall, ms");
+  searchAllButOne(state, tab, messages, "search in a sorted box for a key all but one message hold: longest stall, ms",
+                  20);
 }
-// The rows are still put in the sorted order on the main thread (77 ms of the 100 ms at 100,000
-// by Name): the goal run takes 10,000, the larger boxes are run by hand.
+// The goal run takes 10,000 and 100,000 messages; 1,000,000 runs by hand.
 void allButOneSortedSizes(benchmark::internal::Benchmark *b) {
   for (const int byName : {0, 1}) {
-    b->Args({10000, byName});
+    b->Args({10000, byName})->Args({100000, byName});
     if (qEnvironmentVariableIntValue("QEL_BENCH_MILLION") == 1)
-      b->Args({100000, byName})->Args({1000000, byName});
+      b->Args({1000000, byName});
   }
 }
 BENCHMARK(BM_SearchKeyAllButOneHoldSorted)->Apply(allButOneSortedSizes)->Unit(benchmark::kMillisecond)->Iterations(4);

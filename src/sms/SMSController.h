@@ -794,6 +794,9 @@ private:
   QHash<QString, bool> sortFlags_;
   using ShownSort = SmsShownSort;
   std::optional<ShownSort> shownSort_;
+  // Counts the sorted lists made (a sort, a load or arrival put in order, the order dropped): a
+  // search's rows made in a sorted order are taken while it is the same.
+  quint64 shownOrder_ = 1;
   using KeptOrder = SmsKeptOrder;
   KeptOrder keptOrder_;
   bool sortsBox(int position, int box) const;
@@ -843,8 +846,12 @@ private:
   struct SearchHitsJob;
   mutable std::shared_ptr<SearchHitsJob> searchHitsJob_;
   mutable SmsSearchFound searchFound_;
-  // `rowsToo`: the rows found are made beside the main thread too, of the box lent to it.
-  void startSearchHits(int box, const QString &key, bool rowsToo) const;
+  // `rowsToo`: the rows found are made beside the main thread too, of the box lent to it; in the
+  // order of `sorted` when given (lent too, the stamp of its order `shownOrder_`).
+  void startSearchHits(int box, const QString &key, bool rowsToo, const QVariantList *sorted = nullptr) const;
+  // A search's rows made beside the window in the sorted list's order let go of it: the list is
+  // changed where it lies (a read mark, a delete), not copied for them.
+  void endSearchRowsReading(int box);
   static QList<bool> textHits(const QString &text, const QList<qsizetype> &starts, const QString &key);
   // How many of the box's records are not in the index yet (all when it is another box's or
   // from before the last load).

@@ -232,6 +232,8 @@ struct SMSController::LentBox {
   // Records put in front of the box since it was first lent (arrivals, which the main thread puts
   // in place while it holds the box): the build reads behind them.
   qsizetype front = 0;
+  // The sorted list a search's rows are made in the order of (none for the box as held).
+  QVariantList sorted;
 };
 
 struct SMSController::SearchIndexJob {
@@ -301,12 +303,14 @@ struct SMSController::SearchHitsJob {
     QList<bool> hit;
     QVariantList rows;
     bool rowsMade = false;
+    bool whole = false; // every row of the sorted list found
   };
   SearchHits hits; // what it looks for; `hit` once found
   // The box the rows are made from, lent as the index build's is (none when no rows are made),
   // and the service's count of changes when it was lent.
   std::shared_ptr<LentBox> lent;
   quint64 changes = 0;
+  quint64 order = 0; // the sorted list's stamp, when the rows are made in its order
   QFuture<Found> future;
   std::unique_ptr<QFutureWatcher<Found>> watcher;
   ~SearchHitsJob() { future.cancel(); }
@@ -340,13 +344,67 @@ bool makeFoundRows(const QList<bool> &hit, QMutex &mutex, const QVariantList &le
   return true;
 }
 
-// The rows a search makes beside the window are not made of a box changed: it is taken back from
-// them for good, not copied for them.
+// What tells a record of the box in the sorted list: the sort moves the records, each copy
+// sharing its map, so where its first value lies. A record with no fields has none.
+const void *sharedRecord(const QVariant &row) {
+  if (row.typeId() != QMetaType::QVariantMap)
+    return nullptr;
+  const QVariantMap &map = *static_cast<const QVariantMap *>(row.constData());
+  return map.isEmpty() ? nullptr : static_cast<const void *>(&map.constBegin().value());
+}
+
+// The same in the order of the sorted list `sorted` (its records the box's, each found by its
+// map): its rows whose record `hit` marks, or `whole` when that is every row. False when a row is
+// not one of the box's records as held (changed since: the main thread walks it) or either list
+// is taken back meanwhile. Sorting the hits instead would not give equal records the places the
+// sorted list gives them.
+template <typename Promise>
+bool makeSortedRows(const QList<bool> &hit, QMutex &mutex, const QVariantList &lent, const QVariantList &sorted,
+                    QVariantList &rows, bool *whole, const Promise &promise) {
+  const qsizetype n = hit.size();
+  QHash<const void *, qsizetype> placeOf;
+  placeOf.reserve(n);
+  qsizetype m = -1;
+  for (qsizetype from = 0; from < n; from += kRowsChunk) {
+    if (promise.isCanceled())
+      return false;
+    QMutexLocker lock(&mutex);
+    if (lent.size() != n || (m >= 0 && sorted.size() != m) || sorted.isEmpty())
+      return false;
+    m = sorted.size();
+    for (qsizetype i = from, to = std::min(n, from + kRowsChunk); i < to; ++i)
+      if (const void *record = sharedRecord(lent.at(i)))
+        placeOf.insert(record, i);
+  }
+  rows.reserve(std::count(hit.cbegin(), hit.cend(), true));
+  for (qsizetype from = 0; from < m; from += kRowsChunk) {
+    if (promise.isCanceled())
+      return false;
+    QMutexLocker lock(&mutex);
+    if (lent.size() != n || sorted.size() != m)
+      return false;
+    for (qsizetype i = from, to = std::min(m, from + kRowsChunk); i < to; ++i) {
+      const qsizetype place = placeOf.value(sharedRecord(sorted.at(i)), -1);
+      if (place < 0)
+        return false;
+      if (hit.at(n - 1 - place))
+        rows.append(sorted.at(i));
+    }
+  }
+  *whole = rows.size() == m;
+  if (*whole)
+    rows = QVariantList();
+  return true;
+}
+
+// The rows a search makes beside the window are not made of a box or sorted list changed: they are
+// taken back from them for good, not copied for them.
 template <typename Job> void endRowsReading(const std::shared_ptr<Job> &job, int box) {
   if (!job || !job->lent || job->hits.box != box)
     return;
   QMutexLocker lock(&job->lent->mutex);
   job->lent->list = QVariantList();
+  job->lent->sorted = QVariantList();
 }
 } // namespace
 
@@ -371,7 +429,11 @@ QList<bool> SMSController::textHits(const QString &text, const QList<qsizetype> 
   return hit;
 }
 
-void SMSController::startSearchHits(int box, const QString &key, bool rowsToo) const {
+void SMSController::endSearchRowsReading(int box) {
+  endRowsReading(searchHitsJob_, box);
+}
+
+void SMSController::startSearchHits(int box, const QString &key, bool rowsToo, const QVariantList *sorted) const {
   const SearchIndex &index = searchIndex_;
   SearchHits wanted;
   wanted.key = key;
@@ -384,8 +446,10 @@ void SMSController::startSearchHits(int box, const QString &key, bool rowsToo) c
   const PhonebookNeighbour::NameSnapshot names = phonebookNames();
   wanted.namesIn = bool(names.name);
   wanted.names = names.stamp;
+  wanted.rowsOrder = rowsToo && sorted ? shownOrder_ : 0;
   if (searchHitsJob_ && searchHitsJob_->hits.holds(key, box, wanted.generation, wanted.epoch, wanted.records) &&
-      searchHitsJob_->hits.namesIn == wanted.namesIn && searchHitsJob_->hits.names == wanted.names)
+      searchHitsJob_->hits.namesIn == wanted.namesIn && searchHitsJob_->hits.names == wanted.names &&
+      searchHitsJob_->hits.rowsOrder == wanted.rowsOrder)
     return; // under way
   auto job = std::make_shared<SearchHitsJob>();
   job->hits = wanted;
@@ -397,6 +461,12 @@ void SMSController::startSearchHits(int box, const QString &key, bool rowsToo) c
     job->lent = std::make_shared<LentBox>();
     job->lent->list = service->pcList(box);
     job->changes = service->pcListsChanges();
+    // Sorted, the rows are put in the sorted list's order there as well (at 100,000 messages by
+    // Name that took the window 77 ms).
+    if (sorted) {
+      job->lent->sorted = *sorted;
+      job->order = shownOrder_;
+    }
   }
   auto promise = std::make_shared<QPromise<SearchHitsJob::Found>>();
   job->future = promise->future();
@@ -404,7 +474,8 @@ void SMSController::startSearchHits(int box, const QString &key, bool rowsToo) c
   // The index's text and places are shared, not copied: an arrival put in meanwhile makes the
   // index its own copy.
   indexPool().start([promise, text = index.text, starts = index.starts, numbers = index.numbers,
-                     numberAt = index.numberAt, key, nameOf = names.name, lent = job->lent, gate = indexKnobs().gate] {
+                     numberAt = index.numberAt, key, nameOf = names.name, lent = job->lent, sortedToo = job->order != 0,
+                     gate = indexKnobs().gate] {
     if (!promise->isCanceled()) {
       SearchHitsJob::Found found;
       found.hit = textHits(text, starts, key);
@@ -414,9 +485,14 @@ void SMSController::startSearchHits(int box, const QString &key, bool rowsToo) c
         gate();
       if (lent) {
         found.rowsMade = found.hit.size() == starts.size() &&
-                         makeFoundRows(found.hit, lent->mutex, lent->list, found.rows, *promise);
+                         (sortedToo ? makeSortedRows(found.hit, lent->mutex, lent->list, lent->sorted, found.rows,
+                                                     &found.whole, *promise)
+                                    : makeFoundRows(found.hit, lent->mutex, lent->list, found.rows, *promise));
+        // Neither list is held past here: a share kept would make the next change of it (a click
+        // on a row found) copy it whole.
         QMutexLocker lock(&lent->mutex);
         lent->list = QVariantList();
+        lent->sorted = QVariantList();
       }
       if (!found.rowsMade)
         found.rows = QVariantList();
@@ -424,6 +500,7 @@ void SMSController::startSearchHits(int box, const QString &key, bool rowsToo) c
     } else if (lent) {
       QMutexLocker lock(&lent->mutex);
       lent->list = QVariantList();
+      lent->sorted = QVariantList();
     }
     promise->finish();
   });
@@ -443,8 +520,9 @@ void SMSController::startSearchHits(int box, const QString &key, bool rowsToo) c
       // would leave a row as it was before).
       SmsService *service = SmsService::sharedSmsService();
       if (found.rowsMade && service && job->changes == service->pcListsChanges()) {
-        SmsSearchFound made{job->hits.key, job->hits.box,         job->hits.generation, job->hits.epoch,
-                            job->changes,  self->searchHits_.hit, std::move(found.rows)};
+        SmsSearchFound made{job->hits.key,         job->hits.box, job->hits.generation,
+                            job->hits.epoch,       job->changes,  self->searchHits_.hit,
+                            std::move(found.rows), job->order,    found.whole};
         letGoOfRowsBeside(std::move(std::exchange(self->searchFound_, std::move(made)).rows));
       }
       letGoOfRowsBeside(std::move(found.rows));
@@ -738,6 +816,11 @@ QVariantList SMSController::searchPcBox(const QVariantList &list, int box, const
   const qsizetype n = index.starts.size();
   // The list in its own order: the box as held, or sorted, or a part of it.
   const bool asHeld = list.isSharedWith(held) && n == held.size();
+  // Or the box sorted as the table shows it, its rows the box's records in another order.
+  const QVariantList *sortedList =
+      sortsBox(AT_PC, box) ? const_cast<SMSController *>(this)->listRef(AT_PC, box) : nullptr;
+  const bool asSorted = !asHeld && sortedList && !list.isEmpty() && list.isSharedWith(*sortedList) &&
+                        n == held.size() && n > indexKnobs().besideFrom;
   QList<bool> hit;
   bool namesIn = false;
   const bool manyNumbers = index.numbers.size() > kNamesBesideFrom;
@@ -750,11 +833,12 @@ QVariantList SMSController::searchPcBox(const QVariantList &list, int box, const
       (searchHits_.namesIn ? names.name && searchHits_.names == names.stamp : !(manyNumbers && names.name))) {
     hit = searchHits_.hit;
     namesIn = searchHits_.namesIn;
-  } else if (n > indexKnobs().searchBesideFrom || (manyNumbers && names.name)) {
+  } else if (n > indexKnobs().searchBesideFrom || (manyNumbers && names.name) || asSorted) {
     // Found beside the window (with the names of many numbers); the table is filled again when
-    // they are in.
+    // they are in. A long sorted box has its rows put in its order there too: walked here, its
+    // records' places cost the window far more than the rows it shows.
     searchWaitsForIndex_ = true;
-    startSearchHits(box, key, asHeld);
+    startSearchHits(box, key, asHeld || asSorted, asSorted ? &list : nullptr);
     return {};
   } else {
     hit = textHits(index.text, index.starts, key);
@@ -767,8 +851,17 @@ QVariantList SMSController::searchPcBox(const QVariantList &list, int box, const
   const bool foundHolds = found.box == box && found.key == key && found.generation == index.generation &&
                           found.epoch == searchIndexEpoch_ && found.changes == service->pcListsChanges() &&
                           found.hit.size() == n && found.hit.isSharedWith(hit);
-  if (asHeld && foundHolds)
+  if (asHeld && foundHolds && found.order == 0)
     return found.rows;
+  if (asSorted && foundHolds && found.order == shownOrder_)
+    return found.whole ? list : found.rows;
+  // Hits kept, but no rows of them in this order (sorted since, or taken by another column):
+  // made beside the window once for it.
+  if (asSorted && hitsHold && searchHits_.rowsOrder != shownOrder_) {
+    searchWaitsForIndex_ = true;
+    startSearchHits(box, key, true, &list);
+    return {};
+  }
   // Records that are not the ones held at their places (another list's, changed since) are
   // walked over.
   QList<bool> listed(list.size(), false);
@@ -801,10 +894,11 @@ QVariantList SMSController::searchPcBox(const QVariantList &list, int box, const
     if (listed.at(i))
       rows.append(list.at(i));
   // Kept for the next reload of the same search (hits kept from before, made beside the window).
-  if (asHeld && hit.isSharedWith(searchHits_.hit))
-    letGoOfRowsBeside(std::move(
-        std::exchange(found, {key, box, index.generation, searchIndexEpoch_, service->pcListsChanges(), hit, rows})
-            .rows));
+  if ((asHeld || asSorted) && hit.isSharedWith(searchHits_.hit))
+    letGoOfRowsBeside(
+        std::move(std::exchange(found, {key, box, index.generation, searchIndexEpoch_, service->pcListsChanges(), hit,
+                                        rows, asSorted ? shownOrder_ : 0, false})
+                      .rows));
   return rows;
 }
 

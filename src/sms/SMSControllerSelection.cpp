@@ -321,7 +321,10 @@ void SMSController::closeUpSortedBox(int box, const QList<qsizetype> &places) {
   if (rows.size() != places.size())
     return;
   // What shares the sorted list lets go of it first, so it is closed up where it lies, not
-  // copied: the table (keeping the rows taken out to tell them removed) and an arrival's order.
+  // copied: the table (keeping the rows taken out to tell them removed), an arrival's order and a
+  // search's rows being made of it.
+  endSearchRowsReading(box);
+  ++shownOrder_;
   keptOrder_.shownBefore = QVariantList();
   keptOrder_.inserted.clear();
   if (tableShows_ == TableShows{AT_PC, box, QString()} && !readsPending() && tableModel_->rows().isSharedWith(*sorted))
@@ -664,6 +667,9 @@ void SMSController::doWhenSMSSelectionDidChange(const QList<int> &rows) {
     // controller's shares of it let go first (and take it back after), or it would be copied for
     // each of them.
     const bool heldBox = position == AT_PC && list && list->isSharedWith(service->pcList(InBox));
+    // A sorted list a search's rows are made of beside the window is taken back from them first.
+    if (position == AT_PC && !heldBox)
+      endSearchRowsReading(InBox);
     QVariantList changed;
     QList<QPair<QVariantMap, QVariantMap>> pcChanges;
     // A record's "index" tells its place in its store's list (placeOf); a list filtered is

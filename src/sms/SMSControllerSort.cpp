@@ -76,6 +76,7 @@ void SMSController::dropShownSort() {
     return;
   const int position = shownSort_->position;
   shownSort_.reset();
+  ++shownOrder_;
   keptOrder_ = {};
   // The store's order again: the PC's from the lists as loaded, the others read again.
   if (position == AT_PC && !ConfigService::readBool(QStringLiteral("SMS"), QStringLiteral("displayPCSMSByIMSI"))) {
@@ -103,6 +104,7 @@ const void *sharedRecord(const QVariant &row) {
 void SMSController::keepShownOrder(int position, int box, QVariantList &list, const QVariantList &sortedBefore) {
   if (!sortsBox(position, box))
     return;
+  ++shownOrder_;
   const ShownSort &sort = *shownSort_;
   const bool flat = position == AT_PC && box == DraftBox;
   KeptOrder &kept = keptOrder_;

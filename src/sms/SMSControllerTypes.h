@@ -95,6 +95,9 @@ struct SmsSearchHits {
   quint64 generation = 0, epoch = 0;
   qsizetype records = -1;
   QList<bool> hit;
+  // The sorted list's stamp whose rows were last made of these hits beside the window (0: none):
+  // they are not made there again for it when they did not hold.
+  quint64 rowsOrder = 0;
   // Whether `hit` holds the records whose number's name has the key, and of which contacts.
   bool namesIn = false;
   quint64 names = 0;
@@ -103,14 +106,18 @@ struct SmsSearchHits {
   }
 };
 
-// The rows a search of a PC box as held found, in the box's order: shown again, not made again,
-// while the key, the hits they were made of and the box are the same.
+// The rows a search of a PC box found, in the box's order as held or in the order the box is
+// sorted in (`order`, the sorted list's stamp; 0 for the box as held): shown again, not made
+// again, while the key, the hits they were made of, the box and its order are the same. `whole`:
+// every row of the sorted list was found (it is shown itself, `rows` empty).
 struct SmsSearchFound {
   QString key;
   int box = -1;
   quint64 generation = 0, epoch = 0, changes = 0;
   QList<bool> hit;
   QVariantList rows;
+  quint64 order = 0;
+  bool whole = false;
 };
 // Many rows whose last share this is (a search's finds) are freed beside the main thread: each
 // row's record is counted down, which for a million took the window as long as making them.

@@ -310,7 +310,14 @@ class BuildGate {
 public:
   void pass() {
     std::unique_lock<std::mutex> lock(mutex_);
+    ++waiting_;
     wake_.wait_for(lock, std::chrono::seconds(10), [this] { return !held_; });
+    --waiting_;
+  }
+  // A worker waits at the gate held.
+  bool waiting() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return waiting_ > 0;
   }
   void hold() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -328,6 +335,7 @@ private:
   std::mutex mutex_;
   std::condition_variable wake_;
   bool held_ = true;
+  int waiting_ = 0;
 };
 
 class PcSearchDuringBuild : public PcArrival {
@@ -509,6 +517,96 @@ TEST_F(PcSearchDuringBuild, RowsOfAKeyNearlyEveryMessageHoldsAreMadeBesideTheWin
   gate->open();
   ASSERT_TRUE(testsupport::waitUntil([&] { return !sms->searchWaitsForIndex(); }));
   expectWalkShown(other, "a message read while the rows were made");
+  service->waitForPcWrites();
+}
+
+// Mend: in a box sorted by a column, the rows of a key nearly every message holds were put in the
+// sorted order on the main thread (45-77 ms at a hundred thousand messages). They are made beside
+// the window in that order, and are what a plain walk over the sorted box finds. An arrival or a
+// read mark while they are being made takes the lists back from them; once they are in, neither
+// list is held, so a click on a hit marks it read where the box and the sorted list lie.
+TEST_F(PcSearchDuringBuild, ASortedBoxsRowsOfANearCommonKeyAreMadeBesideTheWindowInItsOrder) {
+  SMSController::setSearchBesideForTesting(50);
+  writeList(300);
+  startTab();
+  letTheBuildEnd();
+  const QString key = QStringLiteral("+1555");
+  const auto expectSortedWalkShown = [&](const std::string &when) {
+    EXPECT_FALSE(sms->searchWaitsForIndex()) << when;
+    EXPECT_FALSE(sms->boxList(AT_PC, InBox).isSharedWith(service->pcList(InBox))) << "not sorted " << when;
+    EXPECT_EQ(sms->tableModel()->rows(), sms->scanMessages(sms->boxList(AT_PC, InBox), key)) << when;
+  };
+  int arrivals = 0;
+  const struct {
+    const char *column;
+    const char *meanwhile; // what comes while the rows are being made
+  } rounds[] = {
+      {"date", "nothing"}, {"mobilephone", "an arrival"}, {"date", "a read mark"}, {"mobilephone", "a delete"}};
+  for (const auto &round : rounds) {
+    const std::string when = std::string(round.column) + ", " + round.meanwhile;
+    SCOPED_TRACE(when);
+    page.SearchSMS_item->clear();
+    sms->searchSMS();
+    sms->didClickTableColumn(QString::fromLatin1(round.column));
+    ASSERT_FALSE(sms->boxList(AT_PC, InBox).isSharedWith(service->pcList(InBox)));
+    gate->hold();
+    search(key);
+    ASSERT_TRUE(sms->searchWaitsForIndex());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return gate->waiting(); })) << "the rows were not made beside the window";
+    if (round.meanwhile == std::string("an arrival")) {
+      const QVariant *oldFirst = service->pcList(InBox).constData();
+      const QString number = QStringLiteral("+15559%1").arg(++arrivals);
+      arriveTold(records::single(QStringLiteral("arrival %1").arg(arrivals), number, 0), number,
+                 QStringLiteral("arrival %1").arg(arrivals));
+      EXPECT_EQ(service->pcList(InBox).constData() + 1, oldFirst) << "the box was copied for an arrival";
+    } else if (round.meanwhile == std::string("a read mark")) {
+      QVariantMap unread;
+      for (const QVariant &r : service->pcList(InBox))
+        if (SmsRecord::isUnread(r.toMap()) && SmsRecord::number(r.toMap()).startsWith(key)) {
+          unread = r.toMap();
+          break;
+        }
+      ASSERT_FALSE(unread.isEmpty());
+      QVariantMap read = unread;
+      SMSController::readNewMessage(read);
+      service->changePcRecords(InBox, {{unread, read}});
+      sms->reFreshPCBox();
+    } else if (round.meanwhile == std::string("a delete")) {
+      // A message found, with its place as a selection hands it over.
+      QVariantMap gone = service->pcList(InBox).at(7).toMap();
+      gone.insert(QStringLiteral("index"), service->pcPlaceOf(InBox, gone));
+      const qsizetype size = service->pcList(InBox).size();
+      const void *before = service->pcList(InBox).constData();
+      SMSController::movePcRecords(pcPath(), InBox, {gone}, {DeletedBox});
+      EXPECT_EQ(service->pcList(InBox).constData(), before) << "the box was copied for a delete";
+      sms->reFreshPCBox();
+      EXPECT_EQ(service->pcList(InBox).size(), size - 1);
+    }
+    gate->open();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !sms->searchWaitsForIndex(); }));
+    expectSortedWalkShown("made beside the window");
+    EXPECT_GT(sms->tableModel()->rowCount(), 250);
+
+    // A click on an unread hit: read where the box and the sorted list lie, neither copied.
+    int row = -1;
+    for (int r = 0; r < sms->tableModel()->rowCount() && row < 0; ++r)
+      if (SmsRecord::isUnread(sms->tableModel()->rows().at(r).toMap()))
+        row = r;
+    ASSERT_GE(row, 0);
+    const QVariantMap clicked = sms->tableModel()->rows().at(row).toMap();
+    const qsizetype place = service->pcPlaceOf(InBox, clicked);
+    const void *box = service->pcList(InBox).constData();
+    const void *sorted = sms->boxList(AT_PC, InBox).constData();
+    page.msgBoxList->selectRow(row);
+    EXPECT_EQ(service->pcList(InBox).constData(), box) << "the box was copied for a read mark";
+    EXPECT_EQ(sms->boxList(AT_PC, InBox).constData(), sorted) << "the sorted list was copied for a read mark";
+    EXPECT_EQ(sms->currentSMSRecord().value("index"), clicked.value("index"));
+    EXPECT_FALSE(SmsRecord::isUnread(service->pcList(InBox).at(place).toMap()));
+    sms->reloadTable();
+    expectSortedWalkShown("reloaded after the read mark");
+    EXPECT_FALSE(SmsRecord::isUnread(sms->tableModel()->rows().at(row).toMap()));
+  }
+  expectSameAsFreshLoad("after the sorted searches");
   service->waitForPcWrites();
 }
 
