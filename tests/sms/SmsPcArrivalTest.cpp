@@ -375,6 +375,20 @@ protected:
               sms->scanMessages(service->pcList(InBox), key))
         << when;
   }
+  // The first unread message of `key` is read, as an arrival's window reads one: the store
+  // changes, the tab takes its lists again. False when the box holds none.
+  bool readFirstUnreadOf(const QString &key) {
+    for (const QVariant &r : service->pcList(InBox))
+      if (SmsRecord::isUnread(r.toMap()) && SmsRecord::number(r.toMap()).startsWith(key)) {
+        const QVariantMap unread = r.toMap();
+        QVariantMap read = unread;
+        SMSController::readNewMessage(read);
+        service->changePcRecords(InBox, {{unread, read}});
+        sms->reFreshPCBox();
+        return true;
+      }
+    return false;
+  }
   // Another writer changed the file: a message gone, one's text changed; the tab reads it whole
   // and begins a new build, held.
   void reloadChangedByAnotherWriter(int round) {
@@ -502,18 +516,7 @@ TEST_F(PcSearchDuringBuild, RowsOfAKeyNearlyEveryMessageHoldsAreMadeBesideTheWin
   const QString other = QStringLiteral("+15551");
   search(other);
   ASSERT_TRUE(sms->searchWaitsForIndex());
-  QVariantMap unread;
-  for (const QVariant &r : service->pcList(InBox))
-    if (SmsRecord::isUnread(r.toMap()) && SmsRecord::number(r.toMap()).startsWith(other)) {
-      unread = r.toMap();
-      break;
-    }
-  ASSERT_FALSE(unread.isEmpty());
-  QVariantMap read = unread;
-  SMSController::readNewMessage(read);
-  // As an arrival's window reads one: the store changes, the tab takes its lists again.
-  service->changePcRecords(InBox, {{unread, read}});
-  sms->reFreshPCBox();
+  ASSERT_TRUE(readFirstUnreadOf(other));
   gate->open();
   ASSERT_TRUE(testsupport::waitUntil([&] { return !sms->searchWaitsForIndex(); }));
   expectWalkShown(other, "a message read while the rows were made");
@@ -560,17 +563,7 @@ TEST_F(PcSearchDuringBuild, ASortedBoxsRowsOfANearCommonKeyAreMadeBesideTheWindo
                  QStringLiteral("arrival %1").arg(arrivals));
       EXPECT_EQ(service->pcList(InBox).constData() + 1, oldFirst) << "the box was copied for an arrival";
     } else if (round.meanwhile == std::string("a read mark")) {
-      QVariantMap unread;
-      for (const QVariant &r : service->pcList(InBox))
-        if (SmsRecord::isUnread(r.toMap()) && SmsRecord::number(r.toMap()).startsWith(key)) {
-          unread = r.toMap();
-          break;
-        }
-      ASSERT_FALSE(unread.isEmpty());
-      QVariantMap read = unread;
-      SMSController::readNewMessage(read);
-      service->changePcRecords(InBox, {{unread, read}});
-      sms->reFreshPCBox();
+      ASSERT_TRUE(readFirstUnreadOf(key));
     } else if (round.meanwhile == std::string("a delete")) {
       // A message found, with its place as a selection hands it over.
       QVariantMap gone = service->pcList(InBox).at(7).toMap();
