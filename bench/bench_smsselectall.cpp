@@ -25,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -146,36 +147,46 @@ qsizetype unreadInFile(const QString &path) {
 }
 
 // Tells when the program has come to rest: a whole second in which its threads together were on a
-// processor, or waiting for one, for under a twentieth of it. A share of the processor alone is
-// no sign of rest on a busy machine: a program still at work there gets little of one, and waits.
+// processor for under a twentieth of it, and none of them was ready to run for half of it. A share
+// of the processor alone is no sign of rest on a busy machine: a program still at work there gets
+// little of one, and waits, ready to run all the time. A short wait after each wake-up is no work,
+// though: this benchmark's own pings wake the main thread fifty times a second, and at a load of
+// 56 on eight cores those waits alone came to more than a twentieth of each second, so that a
+// program at rest was never seen so.
 class ProgramRest {
 public:
   explicit ProgramRest(qint64 pid) : pid_(pid) { restart(); }
   void restart() {
     clock_.start();
-    busy_ = busyNs();
+    times_ = threadTimes();
   }
   // Asked often; each second is judged on its own.
   bool rested() {
     if (clock_.elapsed() < 1000)
       return false;
-    const qint64 busy = busyNs();
-    const bool quiet = double(busy - busy_) < 0.05 * double(clock_.nsecsElapsed());
+    const QHash<QString, ThreadTimes> now = threadTimes();
+    const double second = double(clock_.nsecsElapsed());
+    qint64 run = 0;
+    bool readyMost = false;
+    for (auto it = now.cbegin(); it != now.cend(); ++it) {
+      const ThreadTimes before = times_.value(it.key());
+      run += it->run - before.run;
+      readyMost = readyMost || double(it->run + it->queued - before.run - before.queued) > 0.5 * second;
+    }
     restart();
-    return quiet;
+    return double(run) < 0.05 * second && !readyMost;
   }
 
 private:
-  qint64 busyNs() const {
-    qint64 sum = 0;
+  QHash<QString, ThreadTimes> threadTimes() const {
+    QHash<QString, ThreadTimes> times;
     const QString tasks = QStringLiteral("/proc/%1/task").arg(pid_);
-    for (const QString &tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-      const ThreadTimes t = schedOf(tasks + QLatin1Char('/') + tid + QStringLiteral("/schedstat"));
-      sum += t.run + t.queued;
-    }
-    return sum;
+    for (const QString &tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+      times.insert(tid, schedOf(tasks + QLatin1Char('/') + tid + QStringLiteral("/schedstat")));
+    return times;
   }
-  qint64 pid_ = 0, busy_ = 0;
+  qint64 pid_ = 0;
+  QHash<QString, ThreadTimes> times_;
   QElapsedTimer clock_;
 };
 
