@@ -300,8 +300,11 @@ TEST_F(StatisticsOutline, FiguresTakeTheDecimalMarkOfTheWordsLanguage) {
   const testsupport::WordsPutBack words;
   writeRecords({record("today", "2024-03-15T08:00:00Z", 10, "1710.08", "24.5")});
   start(QDate(2024, 3, 15));
-  for (const auto &[language, amount, download, upload] : {std::tuple{"English", "1.67 MB", "1.67 MB", "24.50 KB"},
-                                                           std::tuple{"German", "1,67 MB", "1,67 MB", "24,50 KB"}}) {
+  // The speed graph's axis too, drawn beside them.
+  const statisticsView graph;
+  for (const auto &[language, amount, download, upload, axisStep] :
+       {std::tuple{"English", "1.67 MB", "1.67 MB", "24.50 KB", "10.0"},
+        std::tuple{"German", "1,67 MB", "1,67 MB", "24,50 KB", "10,0"}}) {
     SCOPED_TRACE(language);
     ASSERT_TRUE(Word_Globe_Init(testsupport::sourcePath(
         QStringLiteral("resources/%1.lproj/LanguageTokenList.txt").arg(QLatin1String(language)))));
@@ -309,6 +312,7 @@ TEST_F(StatisticsOutline, FiguresTakeTheDecimalMarkOfTheWordsLanguage) {
     statistics->updateInterface();
     EXPECT_EQ(statistics->rowValue(4), QLatin1String(download)); // the day's download
     EXPECT_EQ(statistics->rowValue(3), QLatin1String(upload));
+    EXPECT_EQ(graph.axisLabels().value(1), QLatin1String(axisStep));
   }
 }
 

@@ -210,13 +210,17 @@ TEST_F(WindowReach, SettingsItemsAndKeysOpenTheSettingsPage) {
   struct Case {
     const char *item;
     QKeySequence keys;
+    const char *shown; // the item's words, as every other place names the page
   };
-  const Case cases[] = {{"Preferences...", QKeySequence("Ctrl+,")}, {"Options", QKeySequence()}};
+  const Case cases[] = {{"Preferences...", QKeySequence("Ctrl+,"), "Settings…"}, {"Options", QKeySequence(), nullptr}};
   for (const Case &c : cases) {
     parts.tabs->setCurrentIndex(0);
     QAction *item = main()->menuItem(c.item);
     ASSERT_NE(item, nullptr) << c.item;
     EXPECT_EQ(item->shortcut(), c.keys) << c.item;
+    if (c.shown) {
+      EXPECT_EQ(QString(item->text()).remove(QLatin1Char('&')), QString::fromUtf8(c.shown)) << c.item;
+    }
     item->setEnabled(true);
     item->trigger();
     EXPECT_EQ(parts.tabs->currentIndex(), settings) << c.item;

@@ -61,6 +61,11 @@ TEST_F(MmDeviceLife, WithoutModemManagerThePageSaysWhatToStart) {
       << hint->text().toStdString();
   EXPECT_TRUE(hint->text().contains(QLatin1String("ModemManager")) && hint->text().contains(QLatin1String("systemctl")))
       << hint->text().toStdString();
+  // Beside it the Status line says nothing of a network no modem reached ("No data service here
+  // now" stood there).
+  auto *status = parts.window->findChild<QLabel *>(QStringLiteral("labelDialStatusText"));
+  ASSERT_NE(status, nullptr);
+  EXPECT_TRUE(!status->isVisibleTo(parts.window) || status->text().isEmpty()) << status->text().toStdString();
 
   ASSERT_TRUE(Word_Globe_Init(testsupport::buildBundlePath() + "/Resources/German.lproj/LanguageTokenList.txt"));
   init()->notifyChangeLanguage();

@@ -251,11 +251,15 @@ TEST_F(SmsKeptViews, EveryArrivalSendAndMoveShowsInEveryCounterAtOnce) {
   const int row = c()->getBoxDisplayOrderWithBox(BroadCastBox, page()->msgBoxSelectAt->count());
   EXPECT_TRUE(page()->msgBoxSelectAt->item(row)->text().endsWith(QStringLiteral("(1)")))
       << page()->msgBoxSelectAt->item(row)->text().toStdString();
-  // The special boxes carry their counts in the box list too.
+  // The special boxes carry their counts in the box list too, written as the tree writes them:
+  // no space before the count.
   for (int box : {DeletedBox, ImportantBox, BroadCastBox}) {
     const int r = c()->getBoxDisplayOrderWithBox(box, page()->msgBoxSelectAt->count());
-    EXPECT_TRUE(page()->msgBoxSelectAt->item(r)->text().endsWith(
-        QStringLiteral("(%1)").arg(fileBox("SmsList_PC.plist", smsBoxNames().at(box).toLatin1().constData()).size())));
+    const QString text = page()->msgBoxSelectAt->item(r)->text();
+    const QString count =
+        QStringLiteral("(%1)").arg(fileBox("SmsList_PC.plist", smsBoxNames().at(box).toLatin1().constData()).size());
+    EXPECT_TRUE(text.endsWith(count)) << text.toStdString();
+    EXPECT_FALSE(text.endsWith(QLatin1Char(' ') + count)) << text.toStdString();
   }
   // A move from the SIM to the PC.
   choose(AT_SIM, InBox);

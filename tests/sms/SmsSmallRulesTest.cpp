@@ -160,6 +160,13 @@ TEST_F(SmsSmallRules, QuestionsAboutStoredMessagesAreAskedAsQuestions) {
   answers = std::make_unique<ScriptedAnswers>(QList<int>{}, 0);
   choose(AT_PC, InBox);
   selectRows({0});
+  // The composer with text typed and never saved; each question about it throws the text away
+  // (the script's answer), so each row types it again.
+  const auto typed = [&] {
+    c()->newMessage();
+    c()->messageWindow()->sendMessageTo->setText(QStringLiteral("+15550611"));
+    c()->setStringForSMSEditor(QStringLiteral("typed, not saved"));
+  };
   const struct {
     const char *what;
     std::function<void()> ask;
@@ -168,6 +175,16 @@ TEST_F(SmsSmallRules, QuestionsAboutStoredMessagesAreAskedAsQuestions) {
       {"move to the important box", [&] { c()->moveToImportantBox(); }},
       {"save on the computer", [&] { c()->alertBeforeSaveToPosition(AT_PC); }},
       {"save on the SIM", [&] { c()->alertBeforeSaveToPosition(AT_SIM); }},
+      {"cancel in the composer",
+       [&] {
+         typed();
+         c()->cancel(nullptr);
+       }},
+      {"quit while typing",
+       [&] {
+         typed();
+         c()->settleTypingBeforeQuit();
+       }},
   };
   for (const auto &q : questions) {
     SCOPED_TRACE(q.what);
