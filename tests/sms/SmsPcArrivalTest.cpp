@@ -375,6 +375,13 @@ protected:
               sms->scanMessages(service->pcList(InBox), key))
         << when;
   }
+  // The table's first row not read yet; -1 when all are.
+  int firstUnreadRow() const {
+    for (int r = 0; r < sms->tableModel()->rowCount(); ++r)
+      if (SmsRecord::isUnread(sms->tableModel()->rows().at(r).toMap()))
+        return r;
+    return -1;
+  }
   // The first unread message of `key` is read, as an arrival's window reads one: the store
   // changes, the tab takes its lists again. False when the box holds none.
   bool readFirstUnreadOf(const QString &key) {
@@ -481,10 +488,7 @@ TEST_F(PcSearchDuringBuild, RowsOfAKeyNearlyEveryMessageHoldsAreMadeBesideTheWin
   EXPECT_EQ(sms->tableModel()->rows().constData(), made) << "the rows were made again for a reload";
   expectWalkShown(key, "reloaded");
 
-  int row = -1;
-  for (int r = 0; r < sms->tableModel()->rowCount() && row < 0; ++r)
-    if (SmsRecord::isUnread(sms->tableModel()->rows().at(r).toMap()))
-      row = r;
+  const int row = firstUnreadRow();
   ASSERT_GE(row, 0);
   const QVariantMap clicked = sms->tableModel()->rows().at(row).toMap();
   const qsizetype place = service->pcPlaceOf(InBox, clicked);
@@ -581,10 +585,7 @@ TEST_F(PcSearchDuringBuild, ASortedBoxsRowsOfANearCommonKeyAreMadeBesideTheWindo
     EXPECT_GT(sms->tableModel()->rowCount(), 250);
 
     // A click on an unread hit: read where the box and the sorted list lie, neither copied.
-    int row = -1;
-    for (int r = 0; r < sms->tableModel()->rowCount() && row < 0; ++r)
-      if (SmsRecord::isUnread(sms->tableModel()->rows().at(r).toMap()))
-        row = r;
+    const int row = firstUnreadRow();
     ASSERT_GE(row, 0);
     const QVariantMap clicked = sms->tableModel()->rows().at(row).toMap();
     const qsizetype place = service->pcPlaceOf(InBox, clicked);
