@@ -344,15 +344,6 @@ bool makeFoundRows(const QList<bool> &hit, QMutex &mutex, const QVariantList &le
   return true;
 }
 
-// What tells a record of the box in the sorted list: the sort moves the records, each copy
-// sharing its map, so where its first value lies. A record with no fields has none.
-const void *sharedRecord(const QVariant &row) {
-  if (row.typeId() != QMetaType::QVariantMap)
-    return nullptr;
-  const QVariantMap &map = *static_cast<const QVariantMap *>(row.constData());
-  return map.isEmpty() ? nullptr : static_cast<const void *>(&map.constBegin().value());
-}
-
 // The same in the order of the sorted list `sorted` (its records the box's, each found by its
 // map): its rows whose record `hit` marks, or `whole` when that is every row. False when a row is
 // not one of the box's records as held (changed since: the main thread walks it) or either list
@@ -373,7 +364,7 @@ bool makeSortedRows(const QList<bool> &hit, QMutex &mutex, const QVariantList &l
       return false;
     m = sorted.size();
     for (qsizetype i = from, to = std::min(n, from + kRowsChunk); i < to; ++i)
-      if (const void *record = sharedRecord(lent.at(i)))
+      if (const void *record = SmsRecord::sharedRecord(lent.at(i)))
         placeOf.insert(record, i);
   }
   rows.reserve(std::count(hit.cbegin(), hit.cend(), true));
@@ -384,7 +375,7 @@ bool makeSortedRows(const QList<bool> &hit, QMutex &mutex, const QVariantList &l
     if (lent.size() != n || sorted.size() != m)
       return false;
     for (qsizetype i = from, to = std::min(m, from + kRowsChunk); i < to; ++i) {
-      const qsizetype place = placeOf.value(sharedRecord(sorted.at(i)), -1);
+      const qsizetype place = placeOf.value(SmsRecord::sharedRecord(sorted.at(i)), -1);
       if (place < 0)
         return false;
       if (hit.at(n - 1 - place))

@@ -90,16 +90,6 @@ void SMSController::dropShownSort() {
   else if (position == AT_ME)
     loadMessagesInPosition(AT_ME);
 }
-namespace {
-// What a record's rows share: a sort moves the records, each copy sharing its map, and never
-// changes one. A record with no fields has nothing to share.
-const void *sharedRecord(const QVariant &row) {
-  if (row.typeId() != QMetaType::QVariantMap)
-    return nullptr;
-  const QVariantMap &map = *static_cast<const QVariantMap *>(row.constData());
-  return map.isEmpty() ? nullptr : static_cast<const void *>(&map.constBegin().value());
-}
-} // namespace
 
 void SMSController::keepShownOrder(int position, int box, QVariantList &list, const QVariantList &sortedBefore) {
   if (!sortsBox(position, box))
@@ -115,7 +105,7 @@ void SMSController::keepShownOrder(int position, int box, QVariantList &list, co
   const qsizetype added = kept.size < 0 ? -1 : stored.size() - kept.size;
   bool same = added >= 0 && sortedBefore.size() == kept.size;
   for (qsizetype i = 0; same && i < kept.looks.size(); ++i)
-    same = sharedRecord(stored.at(kept.looks.at(i).first + added)) == kept.looks.at(i).second;
+    same = SmsRecord::sharedRecord(stored.at(kept.looks.at(i).first + added)) == kept.looks.at(i).second;
   if (same) {
     // The same records with `added` new ones in front: each goes where the order puts it, the
     // oldest first, so that equal ones stand as a sort of the whole list leaves them.
@@ -151,9 +141,9 @@ void SMSController::noteKeptOrder(const QVariantList &stored) {
   kept.looks.clear();
   const qsizetype step = std::max<qsizetype>(1, stored.size() / kLooks);
   for (qsizetype at = 0; at < stored.size(); at += step)
-    kept.looks.append({at, sharedRecord(stored.at(at))});
+    kept.looks.append({at, SmsRecord::sharedRecord(stored.at(at))});
   if (!stored.isEmpty())
-    kept.looks.append({stored.size() - 1, sharedRecord(stored.last())});
+    kept.looks.append({stored.size() - 1, SmsRecord::sharedRecord(stored.last())});
 }
 
 namespace {
@@ -229,7 +219,7 @@ QSet<const void *> SMSController::recordsAt(const QList<int> &rows) const {
   const QVariantList &shown = tableModel_->rows();
   for (int row : rows)
     if (row >= 0 && row < shown.size())
-      if (const void *record = sharedRecord(shown.at(row)))
+      if (const void *record = SmsRecord::sharedRecord(shown.at(row)))
         records.insert(record);
   return records;
 }
@@ -243,7 +233,7 @@ void SMSController::selectRecords(const QSet<const void *> &records) {
   const int last = tableModel_->columnCount() - 1;
   qsizetype found = 0;
   for (qsizetype row = 0; row < shown.size() && found < records.size(); ++row) {
-    if (!records.contains(sharedRecord(shown.at(row))))
+    if (!records.contains(SmsRecord::sharedRecord(shown.at(row))))
       continue;
     ++found;
     if (first < 0)

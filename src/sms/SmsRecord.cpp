@@ -98,6 +98,13 @@ QVariantMap storedForm(QVariantMap record) {
   return record;
 }
 
+const void *sharedRecord(const QVariant &row) {
+  if (row.typeId() != QMetaType::QVariantMap)
+    return nullptr;
+  const QVariantMap &map = *static_cast<const QVariantMap *>(row.constData());
+  return map.isEmpty() ? nullptr : static_cast<const void *>(&map.constBegin().value());
+}
+
 } // namespace SmsRecord
 
 namespace SmsListFiles {

@@ -29,6 +29,9 @@ void renumber(QVariantList &box);
 // A record as the list file holds it: what the readers add at load time ("index", and "username"
 // in the record and in its summary) left out.
 QVariantMap storedForm(QVariantMap record);
+// What tells one record among lists that hold it in other orders (a sort, a search's rows): each
+// copy of a record shares its map, and a sort never changes one. Null for a record with no fields.
+const void *sharedRecord(const QVariant &row);
 
 } // namespace SmsRecord
 
