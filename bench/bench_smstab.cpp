@@ -37,7 +37,9 @@
 #include <QThreadPool>
 #include <QTimeZone>
 #include <QTimer>
+#include <atomic>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <malloc.h>
@@ -461,7 +463,8 @@ public:
   ~PageTab() { sms.reset(); }
   // The list as at the start: a third unread. Read again by the tab.
   void writeUnread() { writeInBox(messages); }
-  void reset() {
+  // With `indexToo` false the search's index may still be in the making when it returns.
+  void reset(bool indexToo = true) {
     page.msgBoxList->clearSelection();
     page.SearchSMS_item->clear();
     waitForWrites(*service);
@@ -474,7 +477,7 @@ public:
     QCoreApplication::processEvents();
     QElapsedTimer idle;
     idle.start();
-    while ((SmsService::listsBeingLetGo() || !sms->searchIndexReady(InBox)) && idle.elapsed() < 60000)
+    while ((SmsService::listsBeingLetGo() || (indexToo && !sms->searchIndexReady(InBox))) && idle.elapsed() < 60000)
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
     ::malloc_trim(0);
   }
@@ -635,6 +638,67 @@ void BM_ReadOneOnClick(benchmark::State &state) {
   benchgoals::stallAtMost(state, "read mark: longest main-thread stall, ms", probe, 16, baseline);
 }
 BENCHMARK(BM_ReadOneOnClick)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The first read mark after the list is read: a click while the search's index is still being
+// made beside the window (a long box's build takes seconds on a busy machine; here it is held at
+// its start until the mark is written, so that the click always meets it). The build reads the
+// box the service holds: a share of it kept for the build's whole run made this one mark copy the
+// whole box on the main thread (41-52 ms at a million messages). Goals: no record of the box copied
+// (the service's box is the same array after the mark as before), and the main thread within a
+// frame (16 ms) from the click until the file holds the record read.
+void BM_FirstReadOneOnClick(benchmark::State &state) {
+  PageTab &t = pageTab(int(state.range(0)));
+  static std::atomic<bool> entered{false}, open{false};
+  SMSController::setSearchIndexBuildForTesting(-1, [] {
+    entered = true;
+    while (!open)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  const benchgoals::Baseline baseline;
+  benchgoals::StallProbe probe;
+  double written = 0, copied = 0;
+  for (auto _ : state) {
+    benchgoals::pause(state);
+    entered = false;
+    open = false;
+    t.reset(false);
+    QElapsedTimer waited;
+    waited.start();
+    while (!entered && waited.elapsed() < 60000)
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    if (!entered) {
+      open = true;
+      benchgoals::workMissing(state, "no index build was under way");
+      break;
+    }
+    const int row = t.unreadRow(0);
+    t.page.msgBoxList->clearSelection();
+    const void *box = t.service->pcList(InBox).constData();
+    const ListFile::Identity before = ListFile::identityOf(t.pcPath());
+    benchgoals::resume(state);
+    probe.run([&] { t.page.msgBoxList->selectRow(row); }, [&] { return !t.service->pcWritesPending(); });
+    benchgoals::pause(state);
+    written += waitForWrites(*t.service);
+    // The build still holds what it was lent: a box copied for the mark is another array.
+    if (t.service->pcList(InBox).constData() != box)
+      copied = std::max(copied, double(t.service->pcList(InBox).size()));
+    open = true;
+    if (ListFile::identityOf(t.pcPath()) == before || SmsRecord::isUnread(t.sms->tableModel()->rows().at(row).toMap()))
+      benchgoals::workMissing(state, "the read mark was not written");
+    waited.restart();
+    while (!t.sms->searchIndexReady(InBox) && waited.elapsed() < 120000)
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    benchgoals::resume(state);
+  }
+  open = true;
+  SMSController::setSearchIndexBuildForTesting(-1, {});
+  state.counters["write_ms"] = benchmark::Counter(written, benchmark::Counter::kAvgIterations);
+  state.counters["records_copied"] = copied;
+  state.counters["load"] = loadAverage();
+  benchgoals::atMost(state, "first read mark: records of the box copied", copied, 0);
+  benchgoals::stallAtMost(state, "first read mark: longest main-thread stall, ms", probe, 16, baseline);
+}
+BENCHMARK(BM_FirstReadOneOnClick)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Delete in the PC InBox as the tab does it once the question is answered: one row in the middle,
 // or a block of `count` rows, taken out and into the DeletedBox. Timed is the main thread from the delete to the
