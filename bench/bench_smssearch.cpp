@@ -236,24 +236,34 @@ void BM_SearchKeyAllButOneHold(benchmark::State &state) {
 }
 void allButOneSizes(benchmark::internal::Benchmark *b);
 
-// A click on an unread row among those of a key all but one message hold: the message opened
-// and marked read, until the file holds it. Goal: the same 100 ms. The rows shown are a list of
-// their own, not the box, so the read mark takes the road of a search's rows.
-void BM_ReadMarkAmongAllButOne(benchmark::State &state) {
-  const int messages = int(state.range(0));
-  SearchTab tab;
-  if (!tab.start(messages, false, messages / 2)) {
-    benchgoals::workMissing(state, "the tab did not fill");
-    return;
-  }
-  tab.page->SearchSMS_item->setText(QStringLiteral("+1555"));
-  QTest::keyClick(tab.page->SearchSMS_item, Qt::Key_Return);
+// Sorts the box by a column (Date, or Name with `byName`) as a click on its title does, until the
+// table shows the sorted rows, a list of their own. False when it did not.
+bool sortBox(SearchTab &tab, int messages, bool byName) {
+  tab.sms->didClickTableColumn(byName ? QStringLiteral("mobilephone") : QStringLiteral("date"));
   QElapsedTimer waited;
   waited.start();
-  while ((tab.sms->searchWaitsForIndex() || tab.sms->tableModel()->rowCount() != messages - 1) &&
-         waited.elapsed() < 120000)
+  while ((tab.sms->tableModel()->rowCount() != messages ||
+          tab.sms->tableModel()->rows().isSharedWith(tab.service->pcList(InBox))) &&
+         waited.elapsed() < 600000)
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-  if (tab.sms->tableModel()->rowCount() != messages - 1) {
+  return !tab.sms->tableModel()->rows().isSharedWith(tab.service->pcList(InBox));
+}
+
+// Clicks on unread rows among those of a key all but one of `messages` hold (among all rows
+// without `search`), one per round: the message opened and marked read, until the file holds it;
+// the longest stall held to `goalMs`. The row's message is the one read in the box as held.
+void readMarkAmongAllButOne(benchmark::State &state, SearchTab &tab, int messages, const char *goal, double goalMs,
+                            bool search = true) {
+  if (search) {
+    tab.page->SearchSMS_item->setText(QStringLiteral("+1555"));
+    QTest::keyClick(tab.page->SearchSMS_item, Qt::Key_Return);
+  }
+  const int shown = search ? messages - 1 : messages;
+  QElapsedTimer waited;
+  waited.start();
+  while ((tab.sms->searchWaitsForIndex() || tab.sms->tableModel()->rowCount() != shown) && waited.elapsed() < 120000)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+  if (tab.sms->tableModel()->rowCount() != shown) {
     benchgoals::workMissing(state, "not every message but one was found");
     return;
   }
@@ -272,12 +282,34 @@ void BM_ReadMarkAmongAllButOne(benchmark::State &state) {
       benchgoals::workMissing(state, "no unread row left");
       break;
     }
+    const int index = rows.at(row).toMap().value(QStringLiteral("index")).toInt();
     probe.run([&] { tab.page->msgBoxList->selectRow(row); }, [&] { return !tab.service->pcWritesPending(); });
+    benchgoals::pause(state);
     if (SmsRecord::isUnread(tab.sms->tableModel()->rows().at(row).toMap()))
       benchgoals::workMissing(state, "the row was not read");
+    // The message read is the row's: found in the box as held by its number there.
+    const QVariantList box = tab.service->pcList(InBox);
+    const qsizetype at = index + tab.service->pcPlaceShift(InBox);
+    if (at < 0 || at >= box.size() || box.at(at).toMap().value(QStringLiteral("index")).toInt() != index ||
+        SmsRecord::isUnread(box.at(at).toMap()))
+      benchgoals::workMissing(state, "the row's message was not read in the box");
+    benchgoals::resume(state);
   }
-  benchgoals::stallAtMost(state, "read mark among the rows of a key all but one hold: longest stall, ms", probe, 100,
-                          baseline);
+  benchgoals::stallAtMost(state, goal, probe, goalMs, baseline);
+}
+
+// A click on an unread row among those of a key all but one message hold: the message opened
+// and marked read, until the file holds it. Goal: the same 100 ms. The rows shown are a list of
+// their own, not the box, so the read mark takes the road of a search's rows.
+void BM_ReadMarkAmongAllButOne(benchmark::State &state) {
+  const int messages = int(state.range(0));
+  SearchTab tab;
+  if (!tab.start(messages, false, messages / 2)) {
+    benchgoals::workMissing(state, "the tab did not fill");
+    return;
+  }
+  readMarkAmongAllButOne(state, tab, messages, "read mark among the rows of a key all but one hold: longest stall, ms",
+                         100);
 }
 BENCHMARK(BM_ReadMarkAmongAllButOne)->Apply(allButOneSizes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -294,15 +326,7 @@ void BM_SearchKeyAllButOneHoldSorted(benchmark::State &state) {
     benchgoals::workMissing(state, "the tab did not fill");
     return;
   }
-  tab.sms->didClickTableColumn(state.range(1) == 1 ? QStringLiteral("mobilephone") : QStringLiteral("date"));
-  // Sorted, the table's rows are a list of their own.
-  QElapsedTimer waited;
-  waited.start();
-  while ((tab.sms->tableModel()->rowCount() != messages ||
-          tab.sms->tableModel()->rows().isSharedWith(tab.service->pcList(InBox))) &&
-         waited.elapsed() < 600000)
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-  if (tab.sms->tableModel()->rows().isSharedWith(tab.service->pcList(InBox))) {
+  if (!sortBox(tab, messages, state.range(1) == 1)) {
     benchgoals::workMissing(state, "the box was not sorted");
     return;
   }
@@ -318,6 +342,42 @@ void allButOneSortedSizes(benchmark::internal::Benchmark *b) {
   }
 }
 BENCHMARK(BM_SearchKeyAllButOneHoldSorted)->Apply(allButOneSortedSizes)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+// A click on an unread row among those of the same key in a box sorted by Date (second argument
+// 0) or by Name (1): the rows are the sorted order's, and the row's record is found in the box as
+// held and in the sorted list to be marked read there too. Goal: 20 ms, the row's message read.
+void BM_ReadMarkAmongAllButOneSorted(benchmark::State &state) {
+  const int messages = int(state.range(0));
+  SearchTab tab;
+  if (!tab.start(messages, false, messages / 2)) {
+    benchgoals::workMissing(state, "the tab did not fill");
+    return;
+  }
+  if (!sortBox(tab, messages, state.range(1) == 1)) {
+    benchgoals::workMissing(state, "the box was not sorted");
+    return;
+  }
+  readMarkAmongAllButOne(state, tab, messages,
+                         "read mark among a sorted box's rows of a key all but one hold: longest stall, ms", 20);
+}
+BENCHMARK(BM_ReadMarkAmongAllButOneSorted)->Apply(allButOneSortedSizes)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same click with no search: on a row of the box sorted by Date (0) or by Name (1), the
+// table's rows the sorted list itself. Goal: 20 ms, the row's message read.
+void BM_ReadMarkInSortedBox(benchmark::State &state) {
+  const int messages = int(state.range(0));
+  SearchTab tab;
+  if (!tab.start(messages, false, messages / 2)) {
+    benchgoals::workMissing(state, "the tab did not fill");
+    return;
+  }
+  if (!sortBox(tab, messages, state.range(1) == 1)) {
+    benchgoals::workMissing(state, "the box was not sorted");
+    return;
+  }
+  readMarkAmongAllButOne(state, tab, messages, "read mark in a sorted box: longest stall, ms", 20, false);
+}
+BENCHMARK(BM_ReadMarkInSortedBox)->Apply(allButOneSortedSizes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void allButOneSizes(benchmark::internal::Benchmark *b) {
   b->Arg(100000);

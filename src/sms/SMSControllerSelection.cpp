@@ -677,11 +677,29 @@ void SMSController::doWhenSMSSelectionDidChange(const QList<int> &rows) {
     QHash<int, qsizetype> byIndex;
     const QString kIndex = QStringLiteral("index");
     const int shift = position == AT_PC ? service->pcPlaceShift(box) : 0;
-    const auto place = [&](int index) -> qsizetype {
+    // A sorted box's rows are the sorted list itself, or a search's rows in its order: neither
+    // stands in the store's order, so a record's number tells nothing of its place there. The
+    // rows that are the list are changed alone (the list lets go of them meanwhile, or the change
+    // would copy every row), and a search's row is found in the list by its value, a few
+    // comparisons (a table of every record's number made here held the window 82 ms at 100,000
+    // messages sorted by Name).
+    const bool pcSorted = position == AT_PC && list && !heldBox && sortsBox(AT_PC, box) && !list->isEmpty();
+    const bool rowsAreList = pcSorted && shown.isSharedWith(*list);
+    if (rowsAreList)
+      *list = QVariantList();
+    const auto place = [&](int row, int index) -> qsizetype {
+      if (rowsAreList)
+        return -1; // the rows themselves are changed
       if (!list)
         return -1;
       if (cardHeld)
         return cardPlaceOf(*list, index);
+      if (pcSorted) {
+        const qsizetype at =
+            SmsListSort::rowOf(*list, shown.at(row), shownSort_->column, shownSort_->ascending, box == DraftBox);
+        if (at >= 0)
+          return at;
+      }
       const qsizetype at = qsizetype(index) + shift;
       if (at >= 0 && at < list->size() && list->at(at).toMap().value(kIndex).toInt() == index)
         return at;
@@ -695,11 +713,12 @@ void SMSController::doWhenSMSSelectionDidChange(const QList<int> &rows) {
       QVariantMap record = held;
       if (!readNewMessage(record))
         continue;
+      // Found in the sorted list before the row changes: found there by the row's own record.
+      const qsizetype at = place(row, record.value(kIndex).toInt());
       shown[row] = record;
       changed.append(record);
       if (position == AT_PC)
         pcChanges.append({held, record});
-      const qsizetype at = place(record.value(kIndex).toInt());
       if (at >= 0 && cardHeld) {
         cardChanges.append({list->at(at).toMap(), record});
         cardPlaces.append(at);
@@ -707,6 +726,8 @@ void SMSController::doWhenSMSSelectionDidChange(const QList<int> &rows) {
       if (at >= 0 && !heldBox)
         (*list)[at] = record;
     }
+    if (rowsAreList)
+      *list = shown;
     const auto [first, last] = std::minmax_element(opened.cbegin(), opened.cend());
     tableModel_->putBackChangedRows(shown, opened.isEmpty() ? 0 : *first, opened.isEmpty() ? -1 : *last);
     if (position == AT_ME)

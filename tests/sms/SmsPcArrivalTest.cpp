@@ -604,6 +604,69 @@ TEST_F(PcSearchDuringBuild, ASortedBoxsRowsOfANearCommonKeyAreMadeBesideTheWindo
   service->waitForPcWrites();
 }
 
+// A click on a row of a sorted box, among all its rows or among a search's, reads that row's
+// message where the box, the sorted list and the rows lie: none of them copied, and the record
+// found in the sorted list as itself among those of equal value (every message here has the same
+// date, tens share a number, and the state changes as they are read), so the message read is the
+// one clicked in the table, the box and the sorted list alike.
+TEST_F(PcSearchDuringBuild, AClickInASortedBoxReadsItsRowsMessageWhereItLies) {
+  SMSController::setSearchBesideForTesting(50);
+  writeList(300);
+  startTab();
+  letTheBuildEnd();
+  const struct {
+    const char *column;
+    const char *key; // empty: no search, the rows are the sorted list
+  } rounds[] = {{"date", ""},      {"mobilephone", ""},      {"stat", ""},
+                {"date", "+1555"}, {"mobilephone", "+1555"}, {"stat", "+1555"}};
+  for (const auto &round : rounds) {
+    const QString key = QString::fromLatin1(round.key);
+    SCOPED_TRACE(std::string(round.column) + ", search \"" + round.key + "\"");
+    page.SearchSMS_item->clear();
+    sms->searchSMS();
+    sms->didClickTableColumn(QString::fromLatin1(round.column));
+    ASSERT_FALSE(sms->boxList(AT_PC, InBox).isSharedWith(service->pcList(InBox))) << "not sorted";
+    if (!key.isEmpty()) {
+      search(key);
+      ASSERT_TRUE(testsupport::waitUntil([&] { return !sms->searchWaitsForIndex(); }));
+      EXPECT_EQ(sms->tableModel()->rows(), sms->scanMessages(sms->boxList(AT_PC, InBox), key));
+    } else {
+      ASSERT_TRUE(sms->tableModel()->rows().isSharedWith(sms->boxList(AT_PC, InBox)));
+    }
+    for (int click = 0; click < 3; ++click) {
+      const int row = firstUnreadRow();
+      ASSERT_GE(row, 0);
+      const QVariantMap clicked = sms->tableModel()->rows().at(row).toMap();
+      const qsizetype place = service->pcPlaceOf(InBox, clicked);
+      ASSERT_GE(place, 0);
+      const int unread = service->pcUnreadCount(InBox);
+      const void *rows = sms->tableModel()->rows().constData();
+      const void *sorted = sms->boxList(AT_PC, InBox).constData();
+      const void *box = service->pcList(InBox).constData();
+      page.msgBoxList->clearSelection();
+      page.msgBoxList->selectRow(row);
+      EXPECT_EQ(sms->tableModel()->rows().constData(), rows) << "the rows were copied for a read mark";
+      EXPECT_EQ(sms->boxList(AT_PC, InBox).constData(), sorted) << "the sorted list was copied for a read mark";
+      EXPECT_EQ(service->pcList(InBox).constData(), box) << "the box was copied for a read mark";
+      // The row's message read, it alone, in the table, the box and the sorted list.
+      const QVariant shown = sms->tableModel()->rows().at(row);
+      EXPECT_FALSE(SmsRecord::isUnread(shown.toMap()));
+      EXPECT_EQ(SmsRecord::text(shown.toMap()), SmsRecord::text(clicked));
+      EXPECT_EQ(SmsRecord::sharedRecord(service->pcList(InBox).at(place)), SmsRecord::sharedRecord(shown));
+      EXPECT_EQ(service->pcUnreadCount(InBox), unread - 1);
+      EXPECT_EQ(SmsRecord::unreadCount(sms->boxList(AT_PC, InBox)), unread - 1);
+      EXPECT_GE(SmsListSort::rowOf(sms->boxList(AT_PC, InBox), shown, QString::fromLatin1(round.column),
+                                   sms->shownSortAscending(), false),
+                0)
+          << "the sorted list does not hold the record read";
+    }
+  }
+  page.SearchSMS_item->clear();
+  sms->searchSMS();
+  expectSameAsFreshLoad("after the clicks in the sorted box");
+  service->waitForPcWrites();
+}
+
 // Mend: a build of the index held a share of the InBox for its whole run, so the first read mark
 // after a load (or a delete) while it ran copied the box on the main thread (41-52 ms at a million
 // messages). The build reads it a chunk at a time: a read mark and a delete meanwhile change the
