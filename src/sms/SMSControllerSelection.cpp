@@ -680,11 +680,13 @@ void SMSController::doWhenSMSSelectionDidChange(const QList<int> &rows) {
     // A sorted box's rows are the sorted list itself, or a search's rows in its order: neither
     // stands in the store's order, so a record's number tells nothing of its place there. The
     // rows that are the list are changed alone (the list lets go of them meanwhile, or the change
-    // would copy every row), and a search's row is found in the list by its value, a few
+    // would copy every row), and a search's row opened is found in the list by its value, a few
     // comparisons (a table of every record's number made here held the window 82 ms at 100,000
-    // messages sorted by Name).
+    // messages sorted by Name); select all of a search's rows makes that one table instead, as a
+    // value may be shared by thousands of rows (a number, the state).
     const bool pcSorted = position == AT_PC && list && !heldBox && sortsBox(AT_PC, box) && !list->isEmpty();
     const bool rowsAreList = pcSorted && shown.isSharedWith(*list);
+    const bool findEach = pcSorted && opened.size() <= 8;
     if (rowsAreList)
       *list = QVariantList();
     const auto place = [&](int row, int index) -> qsizetype {
@@ -694,7 +696,7 @@ void SMSController::doWhenSMSSelectionDidChange(const QList<int> &rows) {
         return -1;
       if (cardHeld)
         return cardPlaceOf(*list, index);
-      if (pcSorted) {
+      if (findEach) {
         const qsizetype at =
             SmsListSort::rowOf(*list, shown.at(row), shownSort_->column, shownSort_->ascending, box == DraftBox);
         if (at >= 0)

@@ -661,6 +661,14 @@ TEST_F(PcSearchDuringBuild, AClickInASortedBoxReadsItsRowsMessageWhereItLies) {
           << "the sorted list does not hold the record read";
     }
   }
+  // Select all of the last search's rows (sorted by the state): every row read, in the box and
+  // the sorted list too.
+  page.msgBoxList->setFocus();
+  QTest::keyClick(page.msgBoxList, Qt::Key_A, Qt::ControlModifier);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !sms->readsPending() && !service->pcWritesPending(); }));
+  EXPECT_EQ(SmsRecord::unreadCount(sms->tableModel()->rows()), 0);
+  EXPECT_EQ(SmsRecord::unreadCount(sms->boxList(AT_PC, InBox)), service->pcUnreadCount(InBox));
+  EXPECT_EQ(service->pcUnreadCount(InBox), SmsRecord::unreadCount(service->pcList(InBox)));
   page.SearchSMS_item->clear();
   sms->searchSMS();
   expectSameAsFreshLoad("after the clicks in the sorted box");
