@@ -345,19 +345,29 @@ public:
     ConsoleReporter::Finalize();
     if (ratio_.empty())
       return;
+    const double ratio = median(ratio_);
     std::printf("Link round trip / bare QtDBus exchange, median of %zu run(s): %.1f us / %.1f us, ratio %.2fx",
-                ratio_.size(), median(link_), median(bare_), median(ratio_));
+                ratio_.size(), median(link_), median(bare_), ratio);
     if (ratio_.size() > 1) {
       std::printf(" (runs:");
       for (double r : ratio_)
         std::printf(" %.2f", r);
       std::printf(")");
     }
-    std::printf("\n");
+    missed_ = ratio > kLinkGoal;
+    std::printf("; goal %.2fx: %s\n", kLinkGoal, missed_ ? "MISSED" : "met");
   }
+  bool missed() const { return missed_; }
+
+  // The link against the bare exchange: both cross the bus twice and wake each end's main thread
+  // once, so the link's own work (its packages and their centre) is all it may add. A thread's
+  // wake-up more in each answer made it 1.11-1.21 (medians of three runs 1.15-1.17), at rest or
+  // beside eight busy loops; without it 0.91-1.14 (medians 1.01-1.06).
+  static constexpr double kLinkGoal = 1.10;
 
 private:
   std::vector<double> link_, bare_, ratio_;
+  bool missed_ = false;
 };
 
 // A fresh copy of the bundle's ModemList folder, named to the backends this process starts.
@@ -413,5 +423,5 @@ int main(int argc, char **argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  return 0;
+  return reporter.missed() ? 1 : 0;
 }

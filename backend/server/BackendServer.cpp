@@ -4,7 +4,6 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
 namespace {
 constexpr int kReceivedLimit = 10000;
@@ -12,10 +11,7 @@ constexpr int kReceivedLimit = 10000;
 
 BackendServer::BackendServer(Modem *modem, QString ownName, QString programName, QObject *parent)
     : QObject(parent), modem_(modem), link_(std::move(ownName), programName, PackageLink::ownSessionConnection()) {
-  link_.answerOnOwnThread([this](const QByteArray &bytes) {
-    keep(bytes);
-    holdAnswerIfAsked();
-  });
+  link_.answerOffOwnThread([this](const QByteArray &bytes) { keep(bytes); }, [this] { return answersHeld(); });
   connect(&link_, &PackageLink::packageReceived, this, &BackendServer::onPackage);
   connect(modem_, &Modem::packageOut, this, [this](const UIMsg &m) { link_.sendNoReply(m.encode()); });
   watcher_.setConnection(link_.connection());
@@ -55,15 +51,16 @@ void BackendServer::keep(const QByteArray &bytes) {
   received_.append({bytes.left(end), bytes.size()});
 }
 
-void BackendServer::holdAnswerIfAsked() {
+bool BackendServer::answersHeld() {
   static const QString hold = qEnvironmentVariable("QEL_BACKEND_ANSWER_HOLD_FILE");
-  if (hold.isEmpty() || QFileInfo::exists(hold))
-    return;
-  QFile reached(hold + QStringLiteral(".reached"));
-  if (reached.open(QIODevice::WriteOnly))
-    reached.close();
-  while (!ending_ && !QFileInfo::exists(hold))
-    QThread::msleep(2);
+  const bool held = !ending_ && !hold.isEmpty() && !QFileInfo::exists(hold);
+  if (held && !holding_) {
+    QFile reached(hold + QStringLiteral(".reached"));
+    if (reached.open(QIODevice::WriteOnly))
+      reached.close();
+  }
+  holding_ = held;
+  return held;
 }
 
 void BackendServer::onPackage(const QByteArray &bytes) {

@@ -11,7 +11,7 @@
 
 // Puts a modem on the bus: packages from the program go to the modem, the modem's packages go
 // to the program as calls that are not waited for, so neither side ever blocks the other. The
-// program's calls are answered on a thread of their own the moment they come, whatever the
+// program's calls are answered off the main thread the moment they come, whatever the
 // modem is doing (a list written, ModemManager asked), and handed to the modem in their order.
 // QEL_BACKEND_ANSWER_HOLD_FILE holds every answer until that file exists (a backend slowed down
 // by a busy machine), with ".reached" added once one waits.
@@ -39,7 +39,8 @@ signals:
 private:
   void onPackage(const QByteArray &bytes);
   void keep(const QByteArray &bytes);
-  void holdAnswerIfAsked();
+  // Asked where the answers are given, for each call and again while it holds.
+  bool answersHeld();
   void onProgramRegistered();
   void onProgramUnregistered();
 
@@ -56,6 +57,7 @@ private:
   mutable QMutex receivedLock_;
   QList<Kept> received_;
   std::atomic<bool> ending_{false};
+  bool holding_ = false; // on the answering thread only
   bool programSeen_ = false;
   bool exitWhenProgramLeaves_ = true;
 };

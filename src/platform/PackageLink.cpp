@@ -7,12 +7,22 @@
 #include <QDBusReply>
 #include <QDBusVirtualObject>
 #include <QDebug>
+#include <QTimer>
+#include <algorithm>
+#include <deque>
+#include <vector>
 
-// Answers the qMsg call at once and hands the bytes on; a call of any other shape is refused
-// with an error reply rather than ignored, so a confused peer learns about it.
+// Answers the qMsg call and hands the bytes on; a call of any other shape is refused with an
+// error reply rather than ignored, so a confused peer learns about it. Calls the link holds, and
+// calls from a sender not yet known as the peer where calls come straight off the bus, wait in
+// line in their order.
 class PackageEndpoint : public QDBusVirtualObject {
 public:
   explicit PackageEndpoint(PackageLink *link) : link_(link) {}
+
+  // The bus connection reads calls on this object's thread and hands them over in passing,
+  // before the events already posted to it (the peer's new owner among them) have run.
+  bool callsComeStraight = false;
 
   QString introspect(const QString &) const override {
     return QStringLiteral("<interface name=\"%1\"><method name=\"%2\"><arg name=\"package\" type=\"ay\" "
@@ -33,26 +43,108 @@ public:
       connection.send(message.createErrorReply(QDBusError::UnknownMethod, QStringLiteral("expected qMsg(ay)")));
       return true;
     }
-    // Any process of the user can call us; only the peer may speak for the device.
-    if (!link_->acceptsSender(message.service())) {
-      if (message.isReplyRequired())
-        connection.send(message.createErrorReply(
-            QDBusError::AccessDenied, QStringLiteral("packages are taken only from %1").arg(link_->peerName())));
+    Waiting call{message};
+    if (callsComeStraight && !link_->isPeer(message.service()))
+      call.unsettledTurn = ++turnsAsked_;
+    if (waiting_.empty() && !call.unsettledTurn && advance(call, connection))
       return true;
-    }
-    const QByteArray bytes = args.first().toByteArray();
-    if (link_->taken_)
-      link_->taken_(bytes);
-    // Handed on before the answer: on its own thread the receiver gets it queued, and the peer,
-    // once answered, may rely on it being in line.
-    emit link_->packageReceived(bytes);
-    if (message.isReplyRequired())
-      connection.send(message.createReply());
+    // Answered once the line moves.
+    message.setDelayedReply(true);
+    const quint64 turn = call.unsettledTurn;
+    waiting_.push_back(std::move(call));
+    if (turn)
+      QMetaObject::invokeMethod(
+          this, [this, turn] { moveLine(turn); }, Qt::QueuedConnection);
     return true;
   }
 
+  // Takes what waits in line, in order, as far as it may go now. `turnCome`: the turn asked with
+  // that number has come, and with it the events posted to this thread before it.
+  void moveLine(quint64 turnCome = 0) {
+    turnsCome_ = std::max(turnsCome_, turnCome);
+    while (!waiting_.empty()) {
+      Waiting &first = waiting_.front();
+      if (first.unsettledTurn) {
+        if (first.unsettledTurn > turnsCome_)
+          return;
+        first.unsettledTurn = 0;
+      }
+      if (!advance(first, link_->connection_))
+        return;
+      waiting_.pop_front();
+    }
+    if (holdTimer_)
+      holdTimer_->stop();
+    std::vector<std::function<void()>> then;
+    then.swap(afterLine_);
+    for (std::function<void()> &f : then)
+      f();
+  }
+
+  // Runs `then` once nothing waits in line.
+  void afterLine(std::function<void()> then) {
+    moveLine();
+    if (waiting_.empty())
+      then();
+    else
+      afterLine_.push_back(std::move(then));
+  }
+
+  // What waits is let go unanswered: the link closes.
+  void dropLine() {
+    waiting_.clear();
+    afterLine_.clear();
+    delete holdTimer_;
+    holdTimer_ = nullptr;
+  }
+
 private:
+  struct Waiting {
+    QDBusMessage call;
+    // A sender not known as the peer when it called is looked at again on a later turn of this
+    // thread's loop, after the peer's new owner (told by the bus before its first call) has run.
+    quint64 unsettledTurn = 0;
+    bool looked = false; // the sender checked, and what was taken kept
+  };
+
+  // True once the call is refused or handed on and answered; false while it must wait.
+  bool advance(Waiting &w, const QDBusConnection &connection) {
+    if (!w.looked) {
+      w.looked = true;
+      // Any process of the user can call us; only the peer may speak for the device.
+      if (!link_->isPeer(w.call.service())) {
+        link_->refuseSender(w.call.service());
+        if (w.call.isReplyRequired())
+          connection.send(w.call.createErrorReply(
+              QDBusError::AccessDenied, QStringLiteral("packages are taken only from %1").arg(link_->peerName())));
+        return true;
+      }
+      if (link_->taken_)
+        link_->taken_(w.call.arguments().first().toByteArray());
+    }
+    if (link_->hold_ && link_->hold_()) {
+      if (!holdTimer_) {
+        holdTimer_ = new QTimer(this);
+        holdTimer_->setInterval(2);
+        QObject::connect(holdTimer_, &QTimer::timeout, this, [this] { moveLine(); });
+      }
+      if (!holdTimer_->isActive())
+        holdTimer_->start();
+      return false;
+    }
+    // Handed on before the answer: on its own thread the receiver gets it queued, and the peer,
+    // once answered, may rely on it being in line.
+    emit link_->packageReceived(w.call.arguments().first().toByteArray());
+    if (w.call.isReplyRequired())
+      connection.send(w.call.createReply());
+    return true;
+  }
+
   PackageLink *link_;
+  std::deque<Waiting> waiting_;
+  std::vector<std::function<void()>> afterLine_;
+  QTimer *holdTimer_ = nullptr;
+  quint64 turnsAsked_ = 0, turnsCome_ = 0;
 };
 
 PackageLink::PackageLink(QString ownName, QString peerName, QDBusConnection connection, QObject *parent)
@@ -95,58 +187,91 @@ void PackageLink::onOwnerChanged(const QString &name, const QString &, const QSt
     setPeerOwner(newOwner);
 }
 
-bool PackageLink::acceptsSender(const QString &sender) {
+bool PackageLink::isPeer(const QString &sender) const {
   // The watcher knows the peer's unique name: the bus announces a new owner before it passes on
-  // anything the owner sends, and both reach this thread in that order. Anyone else is refused
-  // without asking the bus, so that a flood of strangers costs no round trip each.
-  if (!sender.isEmpty() && sender == peerOwner())
-    return true;
+  // anything the owner sends, and both reach the answering thread in that order. Anyone else is
+  // refused without asking the bus, so that a flood of strangers costs no round trip each.
+  return !sender.isEmpty() && sender == peerOwner();
+}
+
+void PackageLink::refuseSender(const QString &sender) {
   const int refused = ++refusedSenders_;
   if (refused == 1 || refused % 100 == 0)
     qWarning().noquote() << "PackageLink: refused a package from" << sender << "- only" << peerName_ << "("
                          << (peerOwner().isEmpty() ? QStringLiteral("nobody") : peerOwner()) << ") may send;" << refused
                          << "refused so far";
-  return false;
 }
 
 PackageLink::~PackageLink() {
   close();
 }
 
-void PackageLink::answerOnOwnThread(std::function<void(const QByteArray &)> taken) {
-  if (open_ || answerThread_)
+// QtDBus reads a connection's calls on a thread of its own, where the connection's bus interface
+// object lives; nullptr where that cannot be told.
+static QThread *busThreadOf(const QDBusConnection &connection) {
+  const QDBusConnectionInterface *bus = connection.isConnected() ? connection.interface() : nullptr;
+  return bus ? bus->thread() : nullptr;
+}
+
+void PackageLink::answerOffOwnThread(std::function<void(const QByteArray &)> taken, std::function<bool()> hold) {
+  if (open_ || endpoint_->thread() != thread())
     return;
   taken_ = std::move(taken);
-  answerThread_ = std::make_unique<QThread>();
-  answerThread_->setObjectName(QStringLiteral("qel-package-answers"));
+  hold_ = std::move(hold);
+  QThread *answering = busThreadOf(connection_);
+  if (answering && answering != thread() && answering->isRunning()) {
+    endpoint_->callsComeStraight = true;
+  } else {
+    answerThread_ = std::make_unique<QThread>();
+    answerThread_->setObjectName(QStringLiteral("qel-package-answers"));
+    answerThread_->start();
+    answering = answerThread_.get();
+  }
   // Calls are delivered to the thread of the object they are made on.
-  endpoint_->moveToThread(answerThread_.get());
+  endpoint_->moveToThread(answering);
   answerWatcher_ = new QDBusServiceWatcher(peerName_, connection_, QDBusServiceWatcher::WatchForOwnerChange);
   connect(answerWatcher_, &QDBusServiceWatcher::serviceOwnerChanged, answerWatcher_,
           [this](const QString &name, const QString &, const QString &newOwner) {
             if (name == peerName_)
               setPeerOwner(newOwner);
           });
-  answerWatcher_->moveToThread(answerThread_.get());
-  connect(answerThread_.get(), &QThread::finished, answerWatcher_, &QObject::deleteLater);
+  answerWatcher_->moveToThread(answering);
   // One watcher only: two on different threads could set an older owner after a newer one.
   disconnect(watcher_, nullptr, this, nullptr);
-  answerThread_->start();
   setPeerOwner(queryPeerOwner());
 }
 
 void PackageLink::afterTaken(std::function<void()> then) {
-  if (!answerThread_) {
-    QMetaObject::invokeMethod(this, std::move(then), Qt::QueuedConnection);
+  const auto handOn = [this, then = std::move(then)] { QMetaObject::invokeMethod(this, then, Qt::QueuedConnection); };
+  if (endpoint_->thread() == thread()) {
+    handOn();
     return;
   }
   // Behind every call the answering thread holds, then behind what it handed on to this thread.
   QMetaObject::invokeMethod(
-      endpoint_.get(),
-      [this, then = std::move(then)]() mutable {
-        QMetaObject::invokeMethod(this, std::move(then), Qt::QueuedConnection);
-      },
-      Qt::QueuedConnection);
+      endpoint_.get(), [this, handOn] { endpoint_->afterLine(handOn); }, Qt::QueuedConnection);
+}
+
+void PackageLink::bringEndpointHome() {
+  QThread *there = endpoint_->thread();
+  QThread *home = thread();
+  if (there == home)
+    return;
+  // On the answering thread, behind whatever was posted to it before: nothing of the endpoint's
+  // runs there afterwards.
+  const auto comeHome = [this, home] {
+    endpoint_->dropLine();
+    endpoint_->callsComeStraight = false;
+    endpoint_->moveToThread(home);
+    // Silenced, not deleted: QtDBus cannot drop the watch from its own thread, and a watcher
+    // deleted elsewhere after living there leaves that thread a dangling object to disconnect.
+    answerWatcher_->disconnect();
+  };
+  if (there && there->isRunning() && there != QThread::currentThread())
+    QMetaObject::invokeMethod(endpoint_.get(), comeHome, Qt::BlockingQueuedConnection);
+  else if (there == QThread::currentThread())
+    comeHome();
+  answerWatcher_ = nullptr;
 }
 
 bool PackageLink::open() {
@@ -174,11 +299,11 @@ void PackageLink::close() {
     connection_.unregisterObject(QLatin1String(BusNames::kPackagePath));
     open_ = false;
   }
+  bringEndpointHome();
   if (answerThread_) {
     answerThread_->quit();
     answerThread_->wait();
     answerThread_.reset();
-    answerWatcher_ = nullptr;
   }
 }
 

@@ -38,12 +38,16 @@ public:
   static QDBusConnection ownSessionConnection();
   ~PackageLink() override;
 
-  // Calls are answered on a thread of the link's own instead of the thread that made it, so that
-  // the peer never waits for whatever that thread is doing (the backend writes files and calls
-  // ModemManager on its main thread); packageReceived then reaches the making thread's receivers
-  // queued, in the order the calls came. `taken` runs on the answering thread for each package
-  // before the call is answered: whoever holds the answer sees what was taken. Before open().
-  void answerOnOwnThread(std::function<void(const QByteArray &)> taken = {});
+  // Calls are answered off this object's thread, so that the peer never waits for whatever that
+  // thread is doing (the backend writes files and calls ModemManager on its main thread): where
+  // the bus connection reads them, which saves each call a thread's wake-up over a thread of the
+  // link's own (used where the connection's thread cannot be told). packageReceived then reaches
+  // this thread's receivers queued, in the order the calls came. `taken` runs there for each
+  // package before the call is answered: whoever holds the answer sees what was taken. While
+  // `hold` says so, calls are kept unanswered and not handed on, in their order, and it is asked
+  // again every few milliseconds (a backend too slow to answer, for tests); it must not block,
+  // as nothing else on the connection moves meanwhile. Before open().
+  void answerOffOwnThread(std::function<void(const QByteArray &)> taken = {}, std::function<bool()> hold = {});
   // Runs `then` on this object's thread once every package taken so far has been handed on: an
   // end asked for now comes after what the peer was told it was given.
   void afterTaken(std::function<void()> then);
@@ -81,8 +85,8 @@ public:
   // Packages refused because they came from someone other than the peer.
   int refusedSenderCount() const { return refusedSenders_; }
 
-  // Whether a package from the unique name `sender` is taken (the endpoint asks).
-  bool acceptsSender(const QString &sender);
+  // Whether the unique name `sender` is the peer's, as known where calls are answered.
+  bool isPeer(const QString &sender) const;
 
 signals:
   void packageReceived(const QByteArray &bytes);
@@ -106,17 +110,23 @@ private:
   friend class PackageEndpoint;
   QString queryPeerOwner() const;
   void setPeerOwner(const QString &owner);
+  // Counts and tells a package from someone other than the peer.
+  void refuseSender(const QString &sender);
+  // Brings the endpoint back from where calls were answered, once nothing can reach it there.
+  void bringEndpointHome();
 
   QString ownName_;
   QString peerName_;
   QDBusConnection connection_;
   std::unique_ptr<PackageEndpoint> endpoint_;
   QDBusServiceWatcher *watcher_ = nullptr;
-  // With answerOnOwnThread: the thread, and a watcher of the peer's owner living on it, so that
-  // a new owner is known there before the first call it makes (the bus tells in that order).
+  // With answerOffOwnThread: a thread of the link's own where the connection's cannot be told,
+  // and a watcher of the peer's owner living where calls are answered, so that a new owner is
+  // known there before the first call it makes is looked at (the bus tells in that order).
   std::unique_ptr<QThread> answerThread_;
   QDBusServiceWatcher *answerWatcher_ = nullptr;
   std::function<void(const QByteArray &)> taken_;
+  std::function<bool()> hold_;
   std::atomic<int> answersOwed_{0};
   // Senders may call from any thread (the centre serialises them); the owner is read there too.
   mutable QMutex ownerLock_;

@@ -109,4 +109,58 @@ TEST(PackageLink, AFloodFromSeveralStrangersDoesNotDelayThePeer) {
   QDBusConnection::disconnectFromBus(QStringLiteral("flood-be"));
 }
 
+// A link that answers off its own thread is handed each call where the bus connection reads it,
+// before the bus's news of the peer's new owner has run there: a peer that claims its name and
+// calls at once is still heard, every package in its order, and a stranger still is not.
+TEST(PackageLink, AnsweredOffItsThreadANewPeerIsHeardFromItsFirstCall) {
+  const QString ui = testsupport::uniqueBusName("ui"), be = testsupport::uniqueBusName("be");
+  PackageLink backend(be, ui, QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("order-be")));
+  std::atomic<int> kept{0};
+  backend.answerOffOwnThread([&](const QByteArray &) { ++kept; });
+  if (!backend.open())
+    GTEST_SKIP() << "no session bus";
+  QList<QByteArray> received;
+  QObject::connect(&backend, &PackageLink::packageReceived, [&](const QByteArray &b) { received.append(b); });
+
+  constexpr int kRounds = 20, kEach = 3;
+  QList<QByteArray> sent;
+  for (int round = 0; round < kRounds; ++round) {
+    // A program of its own each round: a new unique name claims the peer's name, and calls.
+    const QString name = QStringLiteral("order-ui-%1").arg(round);
+    {
+      QDBusConnection program = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
+      // Not waited for: the bus tells the owner's news and passes the first call on back to back.
+      QDBusMessage claim = QDBusMessage::createMethodCall(
+          QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+          QStringLiteral("org.freedesktop.DBus"), QStringLiteral("RequestName"));
+      claim << ui << 4u; // do not queue
+      ASSERT_TRUE(program.send(claim));
+      for (int i = 0; i < kEach; ++i) {
+        sent.append("package " + QByteArray::number(round * kEach + i));
+        QDBusMessage call = QDBusMessage::createMethodCall(be, BusNames::kPackagePath, BusNames::kPackageInterface,
+                                                           BusNames::kPackageMethod);
+        call << sent.last();
+        const QDBusMessage reply = program.call(call, QDBus::Block, 5000);
+        ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage)
+            << "round " << round << ", call " << i << ": " << reply.errorName().toStdString();
+      }
+    }
+    QDBusConnection::disconnectFromBus(name);
+  }
+  ASSERT_TRUE(testsupport::waitUntil([&] { return received.size() == sent.size(); })) << received.size();
+  EXPECT_EQ(received, sent);
+  EXPECT_EQ(kept, sent.size());
+  EXPECT_EQ(backend.refusedSenderCount(), 0);
+
+  QDBusConnection stranger = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("order-x"));
+  QDBusMessage call =
+      QDBusMessage::createMethodCall(be, BusNames::kPackagePath, BusNames::kPackageInterface, BusNames::kPackageMethod);
+  call << QByteArray("stranger");
+  const QDBusMessage reply = stranger.call(call, QDBus::Block, 5000);
+  EXPECT_EQ(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"));
+  EXPECT_EQ(backend.refusedSenderCount(), 1);
+  EXPECT_EQ(kept, sent.size());
+  QDBusConnection::disconnectFromBus(QStringLiteral("order-x"));
+}
+
 } // namespace
