@@ -255,7 +255,7 @@ public:
   // send the backend followed past its timeout (SMSControllerSendRun.cpp).
   Q_INVOKABLE void dealWithMsgOfSendWithdrawn(const Notification &n);
   Q_INVOKABLE void dealWithMsgOfLateSendResult(const Notification &n);
-  int arrivalsWaiting() const { return arrivalsWaiting_; }
+  int arrivalsWaiting() const { return arrivalsWaiting_.waiting; }
   // The handlers' work on a decoded package, for callers that hold one.
   void receiveNewSms(const SmsArrivalRecord &record);
   void receiveReport(const SmsDeliveryReportRecord &report);
@@ -666,7 +666,6 @@ public:
   bool chainRunning() const { return run_.chain != NoChain; }
   // Chains that gave up on a message since the last notice (shown once when a chain ends).
   int chainFailureCount() const { return run_.failures; }
-  // ---- end ----
 
   // ---- store upkeep (SMSControllerUpkeep.cpp) ----
   bool writeMessagesToPC(const QVariantList &entries, int box);
@@ -712,7 +711,6 @@ public:
   Q_INVOKABLE void notifyDeviceUnlockFailed(const Notification &n);
   // The module whose device-lock question is up (1: this tab); the builder wires it.
   std::function<int()> getDeviceLockFunctionModule;
-  // ---- end ----
 
   // ---- folder tree (SMSControllerTree.cpp) ----
   void Init_SMSNode_Wording();
@@ -733,7 +731,6 @@ public:
   // Makes the tree in the page's outline view; its clicks choose the position and box.
   void initSmsTree();
   void treeNodeSelected(int position, int box);
-  // ---- end ----
 
   // The skin item names registered so far (the skin manager applies those its skin has).
   QStringList skinItemNames() const { return skinItemNames_; }
@@ -900,7 +897,6 @@ private:
   QTimer *synTcardTimer_ = nullptr;
   QMenu *menuUseShortcutKeyDeleteMessage_ = nullptr;
   QAction *mentItemUseShortcutKeyDeleteMessage_ = nullptr;
-  // ---- end ----
   using PendingPcWrite = SmsPendingPcWrite;
   QList<PendingPcWrite> pendingPcWrites_;
   // A record is being put first beside the main thread (the first kept one, or one just come).
@@ -951,12 +947,8 @@ private:
   QList<DraftSave> draftsBeside_;
   QList<DraftSave> heldDrafts_;
   bool heldDraftSaid_ = false;
-  // Arrivals the backend could not file into the PC list yet, and whether its queue on disk
-  // holds them.
-  int arrivalsWaiting_ = 0;
-  bool arrivalsWaitingKept_ = true;
-  // The oldest of those, as the backend named them.
-  QList<SmsArrivalsWaiting::Named> arrivalsWaitingNamed_;
+  // Arrivals the backend could not file into the PC list yet, as it last told them.
+  SmsArrivalsWaiting arrivalsWaiting_;
   QString arrivalsWaitingNotice_;
   int editorRun_ = 0;
   // The editor run the send run took its text from (-1: none).

@@ -234,9 +234,7 @@ void SMSController::dealWithMsgOfArrivalsWaiting(const Notification &n) {
   if (!packageOfType(n, 0, msg))
     return;
   const SmsArrivalsWaiting waiting = SmsArrivalsWaiting::decode(msg.payload());
-  const int before = std::exchange(arrivalsWaiting_, waiting.waiting);
-  arrivalsWaitingKept_ = waiting.kept;
-  arrivalsWaitingNamed_ = waiting.first;
+  const int before = std::exchange(arrivalsWaiting_, waiting).waiting;
   if (waiting.waiting <= before)
     return;
   // Not announced until they are in the list: the user hears that they came and are kept. Said

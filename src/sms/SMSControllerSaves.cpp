@@ -143,7 +143,7 @@ bool SMSController::pcMessagesStillUnsaved() {
                                            [](const DraftSave &s) { return s.retried && !s.discarded; });
   // Arrivals the backend holds only while it runs (its queue could not be kept on disk either)
   // go with the program's end.
-  const bool arrivalsOnlyInMemory = arrivalsWaiting_ > 0 && !arrivalsWaitingKept_;
+  const bool arrivalsOnlyInMemory = arrivalsWaiting_.waiting > 0 && !arrivalsWaiting_.kept;
   return !pendingPcWrites_.isEmpty() || !heldDrafts_.isEmpty() || retriedInFlight || pcRetryBeside_ ||
          !draftsBeside_.isEmpty() || arrivalsOnlyInMemory;
 }
@@ -193,11 +193,11 @@ QString SMSController::unsavedPcMessagesNamed() {
   for (const DraftSave &save : std::as_const(draftsBeside_))
     if (!save.discarded)
       addDraft(save);
-  if (arrivalsWaiting_ > 0 && !arrivalsWaitingKept_) {
-    for (const SmsArrivalsWaiting::Named &named : std::as_const(arrivalsWaitingNamed_))
+  if (arrivalsWaiting_.waiting > 0 && !arrivalsWaiting_.kept) {
+    for (const SmsArrivalsWaiting::Named &named : std::as_const(arrivalsWaiting_.first))
       add(true, {named.number}, named.words);
     // Those the backend did not name still count.
-    count += std::max(0, arrivalsWaiting_ - int(arrivalsWaitingNamed_.size()));
+    count += std::max(0, arrivalsWaiting_.waiting - int(arrivalsWaiting_.first.size()));
   }
   if (count > kNamed)
     lines << word("and %1 more").arg(count - kNamed);
