@@ -313,6 +313,20 @@ void BM_ReadMarkAmongAllButOne(benchmark::State &state) {
 }
 BENCHMARK(BM_ReadMarkAmongAllButOne)->Apply(allButOneSizes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The tab on `messages` messages, the odd one without the key in the middle, its box sorted by
+// Date (second argument 0) or by Name (1); false, the work said missing, when either did not happen.
+bool startSorted(benchmark::State &state, SearchTab &tab, int messages) {
+  if (!tab.start(messages, false, messages / 2)) {
+    benchgoals::workMissing(state, "the tab did not fill");
+    return false;
+  }
+  if (!sortBox(tab, messages, state.range(1) == 1)) {
+    benchgoals::workMissing(state, "the box was not sorted");
+    return false;
+  }
+  return true;
+}
+
 // The same key in a box sorted by a column (Date, then Name when the second argument is 1): the
 // rows shown are a list of the sorted order, not the box as held, and what is found is put in that
 // order beside the window, as the rows of the box as held are. Goal: 20 ms, every row but the odd
@@ -322,14 +336,8 @@ BENCHMARK(BM_ReadMarkAmongAllButOne)->Apply(allButOneSizes)->Unit(benchmark::kMi
 void BM_SearchKeyAllButOneHoldSorted(benchmark::State &state) {
   const int messages = int(state.range(0));
   SearchTab tab;
-  if (!tab.start(messages, false, messages / 2)) {
-    benchgoals::workMissing(state, "the tab did not fill");
+  if (!startSorted(state, tab, messages))
     return;
-  }
-  if (!sortBox(tab, messages, state.range(1) == 1)) {
-    benchgoals::workMissing(state, "the box was not sorted");
-    return;
-  }
   searchAllButOne(state, tab, messages, "search in a sorted box for a key all but one message hold: longest stall, ms",
                   20);
 }
@@ -349,14 +357,8 @@ BENCHMARK(BM_SearchKeyAllButOneHoldSorted)->Apply(allButOneSortedSizes)->Unit(be
 void BM_ReadMarkAmongAllButOneSorted(benchmark::State &state) {
   const int messages = int(state.range(0));
   SearchTab tab;
-  if (!tab.start(messages, false, messages / 2)) {
-    benchgoals::workMissing(state, "the tab did not fill");
+  if (!startSorted(state, tab, messages))
     return;
-  }
-  if (!sortBox(tab, messages, state.range(1) == 1)) {
-    benchgoals::workMissing(state, "the box was not sorted");
-    return;
-  }
   readMarkAmongAllButOne(state, tab, messages,
                          "read mark among a sorted box's rows of a key all but one hold: longest stall, ms", 20);
 }
@@ -367,14 +369,8 @@ BENCHMARK(BM_ReadMarkAmongAllButOneSorted)->Apply(allButOneSortedSizes)->Unit(be
 void BM_ReadMarkInSortedBox(benchmark::State &state) {
   const int messages = int(state.range(0));
   SearchTab tab;
-  if (!tab.start(messages, false, messages / 2)) {
-    benchgoals::workMissing(state, "the tab did not fill");
+  if (!startSorted(state, tab, messages))
     return;
-  }
-  if (!sortBox(tab, messages, state.range(1) == 1)) {
-    benchgoals::workMissing(state, "the box was not sorted");
-    return;
-  }
   readMarkAmongAllButOne(state, tab, messages, "read mark in a sorted box: longest stall, ms", 20, false);
 }
 BENCHMARK(BM_ReadMarkInSortedBox)->Apply(allButOneSortedSizes)->Unit(benchmark::kMillisecond)->Iterations(3);
