@@ -4,6 +4,8 @@
 #include "DialParameters.h"
 #include "SimulatedModem.h"
 
+#include <utility>
+
 using namespace DataSessionLayout;
 
 namespace {
@@ -39,7 +41,12 @@ DataSession::DataSession(SimulatedModem &modem) : ModemPartOf(modem) {
     modem_.send(kDialMajor, kNdisIsConnected, 1, up ? 0 : UIMsg::kResultFailure, {}, m.moduleId);
   });
   modem_.on(kDialMajor, kSetNetworkMode, [this](const UIMsg &m) {
-    modem_.send(kDialMajor, kSetNetworkModeResult, 1, psRegistered() ? 0 : UIMsg::kResultFailure, {}, m.moduleId);
+    const int result = psRegistered() ? 0 : UIMsg::kResultFailure;
+    if (!holdAttachAnswers_) {
+      modem_.send(kDialMajor, kSetNetworkModeResult, 1, result, {}, m.moduleId);
+      return;
+    }
+    heldAttachAnswers_.append({result, m.moduleId});
   });
   modem_.on(kConfigMajor, kSetFreqLock, [this](const UIMsg &m) {
     editData(modem_, QStringLiteral("FreqLock"), int(Payload::u32At(m, 4)));
@@ -213,6 +220,14 @@ void DataSession::goDown() {
   pppState_ = kPppDisconnected;
   if (road == Road::Ndis && modem_.isPlugged())
     sendNdisState(kNdisDisconnected);
+}
+
+void DataSession::holdAttachAnswers(bool hold) {
+  holdAttachAnswers_ = hold;
+  if (hold)
+    return;
+  for (const HeldAnswer &answer : std::exchange(heldAttachAnswers_, {}))
+    modem_.send(kDialMajor, kSetNetworkModeResult, 1, answer.result, {}, answer.moduleId);
 }
 
 void DataSession::drop() {

@@ -54,6 +54,8 @@ public:
   bool setStatusLayout(const QString &layout);
   // The network takes the link down.
   void drop();
+  // Holds the attach answers while on (each decided when its request comes); off sends them.
+  void holdAttachAnswers(bool hold);
 
 private:
   friend ModemPartOf<DataSession>;
@@ -86,4 +88,10 @@ private:
   QTimer stepTimer_;
   QTimer tickTimer_;
   int ticks_ = 0;
+  bool holdAttachAnswers_ = false;
+  struct HeldAnswer {
+    int result;
+    int moduleId;
+  };
+  QList<HeldAnswer> heldAttachAnswers_;
 };

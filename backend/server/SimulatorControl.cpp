@@ -553,6 +553,11 @@ void SimulatorControl::SetConnectOutcome(const QString &apn, const QString &outc
     session->setOutcome(apn, outcome);
 }
 
+void SimulatorControl::HoldAttachAnswers(bool hold) {
+  if (::DataSession *session = ::DataSession::of(*modem_))
+    session->holdAttachAnswers(hold);
+}
+
 bool SimulatorControl::SetStatusLayout(const QString &layout) {
   ::DataSession *session = ::DataSession::of(*modem_);
   return session && session->setStatusLayout(layout);

@@ -104,6 +104,9 @@ public slots:
   Q_SCRIPTABLE void DropData();
   // "connect", "fail" or "account" (connect only with the scenario's account) for an APN.
   Q_SCRIPTABLE void SetConnectOutcome(const QString &apn, const QString &outcome);
+  // The modem takes each attach or detach as it comes but holds its answers, in their order, while
+  // on; off sends them (a modem answering late, after the program stopped waiting).
+  Q_SCRIPTABLE void HoldAttachAnswers(bool hold);
   // The dial-up status layout, "old" (36 bytes) or "new" (164 bytes); false for anything else.
   Q_SCRIPTABLE bool SetStatusLayout(const QString &layout);
   // ---- message stores ----

@@ -879,6 +879,11 @@ private:
   qint64 lastReplyTime_ = 0;
   void followDialUpClock();
   QTimer attachTimer_, attachAnswerTimer_;
+  // The backend answers every network-mode request, an attach's or a detach's, in the order they
+  // went: an answer is the attach's own only when it is the answer to that request. One that comes
+  // after the program stopped waiting for it belongs to no later attempt.
+  int modeRequestsSent_ = 0, modeAnswersTaken_ = 0, attachRequest_ = 0;
+  void sendNetworkMode(quint32 attach);
   QTimer autoReconnectTimer_, reconnectAfterDisconnectTimer_;
   QTimer timerForNoService_;
   QTimer performDialOptionTimer_;

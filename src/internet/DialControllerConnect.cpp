@@ -247,12 +247,18 @@ void DialController::checkIsAttachPSForConnect() {
   attachTimer_.start(scaledMs(interval.isValid() ? SettingValue::toDouble(interval) : 3.0));
 }
 
+void DialController::sendNetworkMode(quint32 attach) {
+  const int mode = Neighbourhood::settings() ? Neighbourhood::settings()->getNetworkMode() : 2;
+  if (qelMsgCenter && qelMsgCenter->postMessageModuleID(kModule, kDialMajor, kSetNetworkMode, 0, 0,
+                                                        UIMsg::wordBytes(quint32(mode)) + UIMsg::wordBytes(attach)))
+    ++modeRequestsSent_;
+}
+
 void DialController::attachPS() {
   bAttatchPS_ = true;
-  const int mode = Neighbourhood::settings() ? Neighbourhood::settings()->getNetworkMode() : 2;
-  if (qelMsgCenter)
-    qelMsgCenter->postMessageModuleID(kModule, kDialMajor, kSetNetworkMode, 0, 0,
-                                      UIMsg::wordBytes(quint32(mode)) + UIMsg::wordBytes(2));
+  const int sentBefore = modeRequestsSent_;
+  sendNetworkMode(2);
+  attachRequest_ = modeRequestsSent_ != sentBefore ? modeRequestsSent_ : 0;
   // The dial waits for the answer; one that never comes must not hold the button for good.
   if (willConnectToInternet_)
     attachAnswerTimer_.start(scaledMs(kAttachAnswerSeconds));
@@ -260,10 +266,7 @@ void DialController::attachPS() {
 
 void DialController::deattachPS() {
   bAttatchPS_ = false;
-  const int mode = Neighbourhood::settings() ? Neighbourhood::settings()->getNetworkMode() : 2;
-  if (qelMsgCenter)
-    qelMsgCenter->postMessageModuleID(kModule, kDialMajor, kSetNetworkMode, 0, 0,
-                                      UIMsg::wordBytes(quint32(mode)) + UIMsg::wordBytes(0));
+  sendNetworkMode(0);
 }
 
 void DialController::checkISDetatchPS() {
@@ -277,8 +280,9 @@ void DialController::dealWithSetNetworkModeResult(const Notification &notificati
   UIMsg msg;
   if (!QELMsgCenter::getMsgPackage(&msg, notification))
     return;
+  const int answered = ++modeAnswersTaken_;
   if (!switchOn(settingDict(), kInternet, QStringLiteral("PSDomainSettings")) || !willConnectToInternet_ ||
-      connectStatus_ != kDisconnected)
+      connectStatus_ != kDisconnected || answered != attachRequest_)
     return;
   attachAnswerTimer_.stop();
   if (msg.result != 0) {
@@ -831,6 +835,8 @@ void DialController::saveDialRecord() {
 // ---- device and power events ----
 
 void DialController::deviceRemoved(const Notification &) {
+  // A backend that went answers nothing more: the next one's answers are counted afresh.
+  modeRequestsSent_ = modeAnswersTaken_ = attachRequest_ = 0;
   modemServiceAbsent_ = false;
   systemBusUnreachable_ = false;
   setDeviceStatus(true);

@@ -197,6 +197,31 @@ TEST_F(ConnectRoadFixture, AttachAcceptedDialsAndTheDisconnectDetaches) {
   EXPECT_TRUE(testsupport::waitUntil([&] { return received(kDialMajor, kSetNetworkMode) == 2; }));
 }
 
+// The modem answers an attach after the program stopped waiting for it (the road's limit, scaled
+// down to 200 ms here): that answer belongs to the attempt given up, not to the next one. A
+// refusal meant for the first attempt failed the second, whose own answer let it dial.
+TEST_F(ConnectRoadFixture, AnAttachAnsweredAfterTheWaitIsNoLaterAttemptsAnswer) {
+  internet(QStringLiteral("PSDomainSettings"), true);
+  internet(QStringLiteral("AttachPSInterval"), 0.1);
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  backend->control(QStringLiteral("SetRegistration"), {QStringLiteral("CS_ONLY")});
+  backend->control(QStringLiteral("HoldAttachAnswers"), {true});
+  dial()->DialOption(button());
+  ASSERT_TRUE(testsupport::waitUntil([&] { return received(kDialMajor, kSetNetworkMode) == 1; }));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !failed.isEmpty(); })) << "the attempt gave up waiting";
+  ASSERT_FALSE(dial()->willConnectToInternet());
+  // The packet domain back, the second attempt's attach is accepted; both answers come, in order.
+  backend->control(QStringLiteral("SetRegistration"), {QStringLiteral("CS_PS")});
+  ASSERT_TRUE(testsupport::waitUntil([&] { return button()->isEnabled(); }));
+  DialController::setTimeScale(1.0);
+  dial()->DialOption(button());
+  ASSERT_TRUE(testsupport::waitUntil([&] { return received(kDialMajor, kSetNetworkMode) == 2; }));
+  backend->control(QStringLiteral("HoldAttachAnswers"), {false});
+  EXPECT_TRUE(waitStatus(DialController::kConnected));
+  EXPECT_EQ(failed.size(), 1) << "the first attempt's refusal failed the second";
+}
+
 TEST_F(ConnectRoadFixture, ShortStatusRecordChangesNothing) {
   if (!start())
     GTEST_SKIP() << "no session bus";

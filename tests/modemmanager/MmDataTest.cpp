@@ -236,6 +236,10 @@ TEST_F(MmDataRoads, TheAttachIsAnsweredByTheRegistration) {
   internet(QStringLiteral("PSDomainSettings"), true);
   internet(QStringLiteral("AttachPSInterval"), 0.1);
   START();
+  // The road's own limit on the modem's attach answer, scaled down with the rest, would be 200 ms:
+  // a busy machine's backend answers later than that (a CI run at load 35 gave up so and never
+  // connected), and this test is not about that limit.
+  DialController::setTimeScale(0.5);
   // The backend answers the attach from what ModemManager last told it, and that news travels
   // apart from the program's request: each step dials only once the program has seen the
   // registration the backend passes on, so the backend knows it too.
