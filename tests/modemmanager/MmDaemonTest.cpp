@@ -28,7 +28,7 @@ using testsupport::waitUntil;
 // The wait for a helper process of the daemon road (the AT responder's "listening", the daemon's
 // name) lasts as long as the process works towards it, not as long as a clock allows: a start
 // slowed by a busy machine is waited out past the ceiling, and only a process that does nothing
-// for a whole ceiling (or ends) ends the wait. Shown with a ceiling of 1 s.
+// for a whole ceiling (or ends), its children with it, ends the wait. Shown with a ceiling of 1 s.
 TEST(MmDaemonRoadWait, ASlowStartIsWaitedOutAndOnlyAnIdleProcessEndsTheWait) {
   struct Case {
     const char *what;
@@ -38,7 +38,11 @@ TEST(MmDaemonRoadWait, ASlowStartIsWaitedOutAndOnlyAnIdleProcessEndsTheWait) {
   const Case cases[] = {
       {"working for 3 s, then ready",
        "end=$((SECONDS+3)); while [ $SECONDS -lt $end ]; do :; done; echo ready; sleep 30", true},
+      // A version manager's shim sleeps while the steps it started run.
+      {"a launcher whose child works for 3 s, then ready",
+       "(end=$((SECONDS+3)); while [ $SECONDS -lt $end ]; do :; done); echo ready; sleep 30", true},
       {"idle", "sleep 30", false},
+      {"a launcher whose child idles", "(sleep 5); echo ready", false},
       {"ended", "exit 3", false},
   };
   for (const Case &c : cases) {
