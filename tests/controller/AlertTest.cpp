@@ -7,6 +7,7 @@
 #include "QELUIManager.h"
 #include "TestSupport.h"
 #include "TextFormats.h"
+#include "ThreeWayQuestion.h"
 #include "TokenListReader.h"
 #include "WindowManners.h"
 
@@ -148,6 +149,9 @@ TEST_F(AlertTest, AnAlertOverAWindowDeletedWhileItWaitsGoesWithIt) {
       {"system alert declines",
        [&] { answer = runSystemAlertPanel("Warning", "Close the editor?", "Keep", "Discard", AlertEscape::Alternate); },
        0},
+      {"three-way question",
+       [&] { answer = ThreeWayQuestion::ask("Warning", "Close the editor?", "Save", "Discard", "Cancel"); },
+       ThreeWayQuestion::kThirdAnswer},
       {"file panel",
        [&] {
          path = FilePanels::run({QStringLiteral("openPanel"), false, QStringLiteral("plist"), QString()},
@@ -176,6 +180,52 @@ TEST_F(AlertTest, AnAlertOverAWindowDeletedWhileItWaitsGoesWithIt) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   }
   EXPECT_EQ(path, QString()) << "the panel that went chose nothing";
+  EXPECT_EQ(ModalQuestions::openQuestionCount(), 0);
+}
+
+// A window answered and hidden may still be named the active one: the platform tells its
+// activation after the answer hid it. A question asked then is not made over it, or the window's
+// deletion (it was on its way out) would take the question along, answered as closed, with the
+// user's click never reaching it.
+TEST_F(AlertTest, AQuestionIsNotMadeOverAHiddenWindowStillNamedActive) {
+  struct Case {
+    const char *name;
+    std::function<int()> ask;
+  };
+  const QList<Case> cases = {
+      {"system alert",
+       [] { return runSystemAlertPanel("Warning", "Close the editor?", "Keep", "Discard", AlertEscape::Default); }},
+      {"system alert without waiting",
+       [] {
+         int answer = -1;
+         beginSystemAlertPanel(
+             "Warning", "Close the editor?", "Keep", "Discard", [&](int a, bool) { answer = a; }, AlertEscape::Default);
+         EXPECT_TRUE(testsupport::waitUntil([&] { return answer != -1; }));
+         return answer;
+       }},
+      {"three-way question",
+       [] { return ThreeWayQuestion::ask("Warning", "Close the editor?", "Save", "Discard", "Cancel"); }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    auto *answered = new QDialog;
+    const QPointer<QDialog> window(answered);
+    answered->show();
+    answered->activateWindow();
+    answered->done(QDialog::Accepted);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return QApplication::activeWindow() == answered; }))
+        << "the platform names the hidden window active";
+    answered->deleteLater();
+    bool overTheHiddenWindow = true;
+    whenQuestionIsUp([&, hidden = static_cast<QWidget *>(answered)](QWidget *question) {
+      overTheHiddenWindow = question->parentWidget() == hidden;
+      clickButton(question, "Discard");
+    });
+    EXPECT_EQ(c.ask(), ModalQuestions::kAlternateAnswer) << "the click reached the question";
+    EXPECT_FALSE(overTheHiddenWindow);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+  }
   EXPECT_EQ(ModalQuestions::openQuestionCount(), 0);
 }
 

@@ -134,7 +134,7 @@ int runSystemAlertPanel(const QString &title, const QString &message, const QStr
       alertQuestion(QStringLiteral("systemAlert"), title, message, defaultButton, alternateButton, escape);
   // The active window may be a closing one, deleted while the alert waits: it takes the box along.
   OwnedDialog<QMessageBox> box(AlertKinds::iconFor(title, message, !alternateButton.isNull()), title, message,
-                               QMessageBox::NoButton, QApplication::activeWindow());
+                               QMessageBox::NoButton, WindowManners::activeWindowShown());
   box->setTextFormat(Qt::PlainText);
   QPushButton *ok = box->addButton(question.defaultButton, QMessageBox::AcceptRole);
   if (!alternateButton.isNull())
@@ -155,7 +155,7 @@ void beginSystemAlertPanel(const QString &title, const QString &message, const Q
   const ModalQuestion question =
       alertQuestion(QStringLiteral("systemAlert"), title, message, defaultButton, alternateButton, escape);
   auto *box = new QMessageBox(AlertKinds::iconFor(title, message, !alternateButton.isNull()), title, message,
-                              QMessageBox::NoButton, QApplication::activeWindow());
+                              QMessageBox::NoButton, WindowManners::activeWindowShown());
   box->setTextFormat(Qt::PlainText);
   box->setAttribute(Qt::WA_DeleteOnClose);
   QPushButton *ok = box->addButton(question.defaultButton, QMessageBox::AcceptRole);

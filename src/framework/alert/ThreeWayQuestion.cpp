@@ -1,12 +1,12 @@
 #include "ThreeWayQuestion.h"
 
 #include "ModalQuestions.h"
+#include "WindowManners.h"
 
-#include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <memory>
+#include <QScopeGuard>
 
 namespace {
 
@@ -30,7 +30,8 @@ struct Box {
 Box makeBox(const QString &title, const QString &message, const QString &defaultButton, const QString &alternateButton,
             const QString &thirdButton) {
   Box b;
-  b.box = new QMessageBox(QMessageBox::Question, title, message, QMessageBox::NoButton, QApplication::activeWindow());
+  b.box =
+      new QMessageBox(QMessageBox::Question, title, message, QMessageBox::NoButton, WindowManners::activeWindowShown());
   b.box->setObjectName(QStringLiteral("threeWayQuestion"));
   b.first = b.box->addButton(defaultButton, QMessageBox::AcceptRole);
   b.second = b.box->addButton(alternateButton, QMessageBox::DestructiveRole);
@@ -55,13 +56,16 @@ int ThreeWayQuestion::ask(const QString &title, const QString &message, const QS
                           const QString &alternateButton, const QString &thirdButton) {
   const ModalQuestion question = questionOf(title, message, defaultButton, alternateButton);
   Box b = makeBox(title, message, defaultButton, alternateButton, thirdButton);
-  const std::unique_ptr<QMessageBox> owner(b.box);
+  // Freed here or by its window, whichever comes first: a window deleted while the question waits
+  // takes the box along, and nothing was clicked then.
+  const QPointer<QMessageBox> box(b.box);
+  const auto freeBox = qScopeGuard([box] { delete box.data(); });
   const bool scripted = ModalQuestions::hasResponder();
   bool removed = false;
   const int answer = ModalQuestions::runDialog(b.box, question, &removed);
   if (removed)
     return kThirdAnswer;
-  return scripted ? answer : answerOf(b.box->clickedButton(), b);
+  return scripted ? answer : answerOf(box ? box->clickedButton() : nullptr, b);
 }
 
 void ThreeWayQuestion::begin(const QString &title, const QString &message, const QString &defaultButton,

@@ -169,11 +169,16 @@ void setDialogTitle(const QString &title) {
     manners()->title = title;
 }
 
+QWidget *activeWindowShown() {
+  QWidget *active = qApp ? QApplication::activeWindow() : nullptr;
+  return active && active->isVisible() ? active : nullptr;
+}
+
 QWidget *ownerOf(const QWidget *notice) {
   if (!qApp)
     return nullptr;
-  QWidget *active = QApplication::activeWindow();
-  if (active && active != notice && active->isVisible() && !(notice && notice->isAncestorOf(active)))
+  QWidget *active = activeWindowShown();
+  if (active && active != notice && !(notice && notice->isAncestorOf(active)))
     return active;
   QWidget *main = mainWindow();
   return main && main != notice ? main : nullptr;

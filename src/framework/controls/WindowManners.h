@@ -29,6 +29,10 @@ QWidget *mainWindow();
 // The title given to untitled dialogs from now on (the wording changed).
 void setDialogTitle(const QString &title);
 
+// The window a question asked now is made over: the active window while it shows. A window just
+// answered and hidden may still be named the active one (the platform tells its activation late),
+// and one on its way out would take the question along unanswered: then none.
+QWidget *activeWindowShown();
 // The window a notice speaks about: the active window of the program other than the notice
 // itself, else the main window; null when there is neither.
 QWidget *ownerOf(const QWidget *notice);
