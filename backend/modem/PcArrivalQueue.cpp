@@ -288,11 +288,13 @@ void PcArrivalQueue::queuedFiled(int count, bool written, bool locked) {
   }
   const QList<Queued> done = queued_.mid(0, count);
   queued_.remove(0, count);
-  bool earlierFiled = false;
+  bool earlierFiled = false, earlierUntold = false;
   for (const Queued &q : done) {
     earlierFiled = earlierFiled || q.earlier;
-    if (q.earlier && q.box == QLatin1String("InBox"))
+    if (q.earlier && q.box == QLatin1String("InBox")) {
       earlierFiled_.append({q.record, q.stored});
+      earlierUntold = earlierUntold || !q.filed;
+    }
   }
   kept_ = save();
   if (earlierFiled)
@@ -304,6 +306,8 @@ void PcArrivalQueue::queuedFiled(int count, bool written, bool locked) {
     if (q.done)
       q.done(true);
   }
+  if (earlierUntold && onEarlierFiled_)
+    onEarlierFiled_();
   fileQueued();
 }
 

@@ -80,6 +80,10 @@ public:
   static constexpr int kNamedUnfiled = 5;
   using Unfiled = std::function<void(int waiting, bool kept, const QList<QVariantMap> &oldest)>;
   void setOnUnfiled(Unfiled told) { onUnfiled_ = std::move(told); }
+  // Told after a filing that put into the InBox arrivals an earlier run had queued and nobody in
+  // this run announces (the modem's copy went before that run ended): the program, which may
+  // have read the list before they were in, learns of them only by reading it again.
+  void setOnEarlierFiled(std::function<void()> told) { onEarlierFiled_ = std::move(told); }
   // The filing met the list held by another writer and tries again in a moment.
   bool waitingForTheList() const;
   // Whether an earlier run's arrival for which `same` holds is still queued or was filed in this
@@ -117,6 +121,7 @@ private:
   QList<Queued> queued_;
   // An earlier run's arrivals filed in this run (their records and positions).
   QList<QPair<QVariantMap, int>> earlierFiled_;
+  std::function<void()> onEarlierFiled_;
   QTimer *retry_ = nullptr;
   enum class Earlier { NotLoaded, Loading, Loaded };
   Earlier earlier_ = Earlier::NotLoaded;

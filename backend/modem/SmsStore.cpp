@@ -17,12 +17,11 @@
 
 namespace {
 constexpr uint16_t kSmsMajor = 768;
-constexpr uint16_t kListReadyMinor = 95, kReceivePositionMinor = 97, kCountsMinor = 98, kReadMinor = 103;
+constexpr uint16_t kReceivePositionMinor = 97, kCountsMinor = 98, kReadMinor = 103;
 constexpr uint16_t kDeleteMinor = 92, kCopyMinor = 93, kAutoDeleteMinor = 112, kCardReloadMinor = 114,
                    kCardSyncMinor = 115;
 constexpr uint8_t kFail = 0xFF;
 constexpr int kSmsModule = 5;
-constexpr int kListReadySize = 516;
 constexpr int kPositionSim = 1, kPositionMe = 4;
 const char *const kBoxes[] = {"InBox", "OutBox", "DraftBox"};
 
@@ -59,6 +58,8 @@ SmsStore::SmsStore(SimulatedModem &modem) : ModemPartOf(modem) {
       told.first.append(SmsArrivalsWaiting::of(record));
     modem_.send(kSmsMajor, SmsArrivalsWaiting::kMinor, 0, 0, told.encode(), kSmsModule);
   });
+  queue_->setOnEarlierFiled(
+      [this] { modem_.send(kSmsMajor, SmsListReady::kMinor, 0, 0, SmsListReady::encode(0), kSmsModule); });
   modem_.onSimReady([this] { publish(); });
   modem_.on(kSmsMajor, kReadMinor, [this](const UIMsg &msg) {
     if (msg.dataLength < 8)
@@ -235,9 +236,7 @@ void SmsStore::publish() {
 }
 
 void SmsStore::sendListReady() {
-  QByteArray ready = Payload::u32(1);
-  ready.resize(kListReadySize, '\0');
-  modem_.send(kSmsMajor, kListReadyMinor, 1, 0, ready, kSmsModule);
+  modem_.send(kSmsMajor, SmsListReady::kMinor, 1, 0, SmsListReady::encode(1), kSmsModule);
 }
 
 void SmsStore::sendCounts() {

@@ -36,6 +36,8 @@ MmSmsArrivals::MmSmsArrivals(ModemManagerModem &modem)
       told.first.append(SmsArrivalsWaiting::of(record));
     this->modem().send(kSmsMajor, SmsArrivalsWaiting::kMinor, 0, 0, told.encode(), kSmsModule);
   });
+  queue_->setOnEarlierFiled(
+      [this] { this->modem().send(kSmsMajor, SmsListReady::kMinor, 0, 0, SmsListReady::encode(0), kSmsModule); });
 }
 
 void MmSmsArrivals::deviceArrived() {

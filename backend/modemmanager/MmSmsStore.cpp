@@ -9,6 +9,7 @@
 #include "MmSmsPcList.h"
 #include "MmSmsProxy.h"
 #include "ModemManagerModem.h"
+#include "SmsArrivalRecords.h"
 #include "SmsRecords.h"
 #include "SmsStore.h"
 
@@ -26,11 +27,9 @@ using namespace MmSmsRecords;
 
 namespace {
 constexpr uint16_t kSmsMajor = 768, kRestoreMinor = 104, kNewMinor = 101;
-constexpr uint16_t kDeleteMinor = 92, kCopyMinor = 93, kListReadyMinor = 95, kReceivePositionMinor = 97,
-                   kCountsMinor = 98, kReadMinor = 103, kAutoDeleteMinor = 112, kCardReloadMinor = 114,
-                   kCardSyncMinor = 115;
+constexpr uint16_t kDeleteMinor = 92, kCopyMinor = 93, kReceivePositionMinor = 97, kCountsMinor = 98, kReadMinor = 103,
+                   kAutoDeleteMinor = 112, kCardReloadMinor = 114, kCardSyncMinor = 115;
 constexpr int kSmsModule = 5;
-constexpr int kListReadySize = 516;
 // Stored messages come one by one while the modem is enabled: one list-ready tells a burst.
 constexpr int kListReadyDelayMs = 100;
 // ModemManager's modem state once enabled (MM_MODEM_STATE_ENABLED).
@@ -591,9 +590,7 @@ void MmSmsStore::listReadySoon() {
 
 void MmSmsStore::sendListReady() {
   listReady_->stop();
-  QByteArray ready = Payload::u32(1);
-  ready.resize(kListReadySize, '\0');
-  modem().send(kSmsMajor, kListReadyMinor, 1, 0, ready, kSmsModule);
+  modem().send(kSmsMajor, SmsListReady::kMinor, 1, 0, SmsListReady::encode(1), kSmsModule);
 }
 
 // ---- requests ----

@@ -100,6 +100,17 @@ protected:
   }
   bool registered() const { return modem->value("org.freedesktop.ModemManager1.Modem", "State").toInt() >= 8; }
   QString commands() { return road.commands(); }
+  // The list-ready packages that told the lists complete (state 1); not those that tell only that
+  // the backend rewrote the PC list on its own.
+  int listsReady() const {
+    int told = 0;
+    for (const UIMsg &m : sentWith(768, 95))
+      told += m.wordAt(0) == 1;
+    return told;
+  }
+  bool waitForListsReady(int nth, int timeoutMs = testsupport::kBusyCeilingMs) {
+    return waitUntil([&] { return listsReady() >= nth; }, timeoutMs);
+  }
   // What each +CMGD hit, as the modem tells it: "<store> <index> <number> <text>", or
   // "<store> <index> (empty)".
   QStringList erased() {
@@ -118,10 +129,10 @@ protected:
   }
   // The backend ends and starts again beside the running daemon, which has told it its stores.
   void restartBackend() {
-    const int told = count(768, 95);
+    const int told = listsReady();
     modem.reset();
     makeModem();
-    ASSERT_TRUE(waitFor(768, 95, told + 1, 30000)) << log().toStdString();
+    ASSERT_TRUE(waitForListsReady(told + 1, 30000)) << log().toStdString();
     ASSERT_TRUE(settle());
   }
   // The card and network told, the stores read, the modem registered.
@@ -130,7 +141,7 @@ protected:
     ASSERT_TRUE(plugIn(options));
     expectCardAndNetwork();
     ASSERT_TRUE(waitUntil([&] { return registered(); }, 30000)) << "never registered";
-    ASSERT_TRUE(waitFor(768, 95, 1, 30000)) << "the stores were never read";
+    ASSERT_TRUE(waitForListsReady(1, 30000)) << "the stores were never read";
     ASSERT_EQ(modem->value("org.freedesktop.ModemManager1.Modem.Messaging", "DefaultStorage").toUInt(), 2u)
         << "the daemon files arrivals in the modem's own store";
   }
@@ -163,7 +174,7 @@ TEST_F(MmDaemon, ALockedCardIsToldOnceItsPinUnlockedIt) {
 TEST_F(MmDaemon, AMessageStoredBeforeTheStartIsShownOnceTheDaemonReadsIt) {
   makeModem();
   ASSERT_TRUE(plugIn());
-  ASSERT_TRUE(waitFor(768, 95, 1, 60000)) << log().toStdString();
+  ASSERT_TRUE(waitForListsReady(1, 60000)) << log().toStdString();
   const auto inbox = [&] {
     QVariantMap dict;
     ListFile::read(QDir(qEnvironmentVariable("QEL_MODEMLIST_DIR")).filePath("SmsList_Sim.plist"), &dict);
@@ -171,7 +182,7 @@ TEST_F(MmDaemon, AMessageStoredBeforeTheStartIsShownOnceTheDaemonReadsIt) {
   };
   ASSERT_TRUE(waitUntil([&] { return inbox().size() == 1; }, 30000)) << commands().toStdString() << log().toStdString();
   EXPECT_EQ(inbox().first().toMap().value("smsInfo").toMap().value("messagetext").toString(), "Held on the SIM");
-  EXPECT_TRUE(waitFor(768, 95, 2)) << "the program is told to read the lists again";
+  EXPECT_TRUE(waitForListsReady(2)) << "the program is told to read the lists again";
 }
 
 // The daemon waits for a silent network without end and keeps the session: the backend gives up,
@@ -259,7 +270,7 @@ TEST_F(MmDaemon, AMessageSentGoesOutThroughTheModem) {
   ASSERT_TRUE(plugIn());
   expectCardAndNetwork();
   ASSERT_TRUE(waitUntil([&] { return registered(); }, 30000)) << "never registered";
-  ASSERT_TRUE(waitFor(768, 95, 1, 30000)) << "the stores were never read";
+  ASSERT_TRUE(waitForListsReady(1, 30000)) << "the stores were never read";
   SmsSendRequest send;
   send.number = "+15550100";
   send.text = "Hello from the PC";
@@ -282,7 +293,7 @@ TEST_F(MmDaemon, ASimFiledArrivalMovedToThePcIsDeletedFromTheSim) {
   ASSERT_TRUE(plugIn());
   expectCardAndNetwork();
   ASSERT_TRUE(waitUntil([&] { return registered(); }, 30000)) << "never registered";
-  ASSERT_TRUE(waitFor(768, 95, 1, 30000)) << "the stores were never read";
+  ASSERT_TRUE(waitForListsReady(1, 30000)) << "the stores were never read";
   EXPECT_EQ(modem->value("org.freedesktop.ModemManager1.Modem.Messaging", "DefaultStorage").toUInt(), 2u)
       << "the daemon files arrivals in the modem's own store";
   // The user keeps arrivals on the PC.
@@ -301,7 +312,7 @@ TEST_F(MmDaemon, ASimFiledArrivalMovedToThePcIsDeletedFromTheSim) {
   ASSERT_TRUE(road.restartDaemon()) << log().toStdString();
   EXPECT_TRUE(waitUntil([&] { return road.held() == QStringList{"SM 1 +15550001 Held on the SIM"}; }, 60000))
       << road.held().join(" | ").toStdString() << commands().toStdString() << log().toStdString();
-  EXPECT_TRUE(waitFor(768, 95, 2, 30000)) << "the lists read again";
+  EXPECT_TRUE(waitForListsReady(2, 30000)) << "the lists read again";
   // The daemon may announce the SIM's message only after the first listing of its stores: the
   // list is written again then.
   EXPECT_TRUE(waitUntil([&] { return texts("SmsList_Sim.plist", "InBox") == QStringList{"Held on the SIM"}; }))
@@ -333,7 +344,7 @@ TEST_F(MmDaemon, AnOrdinaryArrivalKeptOnTheSimAndMovedToThePcIsDeletedFromTheSim
       << log().toStdString();
   EXPECT_TRUE(erased().contains("SM 2 +15550006 Kept on the card")) << erased().join(" | ").toStdString();
   EXPECT_TRUE(erasedOnly({"SM 2 +15550006 Kept on the card"}));
-  EXPECT_TRUE(waitFor(768, 95, 2, 30000)) << "the lists read again";
+  EXPECT_TRUE(waitForListsReady(2, 30000)) << "the lists read again";
   EXPECT_TRUE(waitUntil([&] { return texts("SmsList_Sim.plist", "InBox") == QStringList{"Held on the SIM"}; }))
       << "shown twice: " << texts("SmsList_Sim.plist", "InBox").join(" | ").toStdString();
   EXPECT_TRUE(texts("SmsList_ME.plist", "InBox").isEmpty())
@@ -396,7 +407,7 @@ TEST_F(MmDaemon, AnArrivalWhoseDeleteCouldHitAnotherMessageIsDeletedOnlyWhereItI
   EXPECT_TRUE(waitUntil([&] { return road.held() == left; }, 60000))
       << road.held().join(" | ").toStdString() << commands().toStdString() << log().toStdString();
   EXPECT_TRUE(erasedOnly({"SM 2 +15550006 Kept on the card"})) << "nothing else erased";
-  EXPECT_TRUE(waitFor(768, 95, 2, 30000)) << "the lists read again";
+  EXPECT_TRUE(waitForListsReady(2, 30000)) << "the lists read again";
   EXPECT_TRUE(waitUntil([&] {
     QStringList own = texts("SmsList_ME.plist", "InBox");
     std::sort(own.begin(), own.end());
@@ -509,9 +520,9 @@ TEST_F(MmDaemon, AnArrivalWhoseListWriteWasCutShortIsFiledOnceByTheNextStart) {
   filing.reset();
 
   for (int start = 0; start < 2; ++start) {
-    const int told = count(768, 95);
+    const int told = listsReady();
     makeModem();
-    ASSERT_TRUE(waitFor(768, 95, told + 1, 30000)) << log().toStdString();
+    ASSERT_TRUE(waitForListsReady(told + 1, 30000)) << log().toStdString();
     ASSERT_TRUE(waitUntil([&] { return !QFile::exists(MmSmsPcList::path() + ".arrivals"); })) << "start " << start;
     EXPECT_EQ(texts("SmsList_PC.plist", "InBox"), QStringList{"Kept over the end"}) << "start " << start;
     EXPECT_TRUE(road.held() == QStringList{"SM 1 +15550001 Held on the SIM"}) << road.held().join(" | ").toStdString();
@@ -637,7 +648,9 @@ TEST_F(MmDaemon, AMessageTheModemWillNotDeleteIsFiledOnceAcrossStarts) {
   readyForMessages({"held-me", "refuse-delete"});
   ASSERT_TRUE(waitUntil([&] { return refusals() >= 2; }, 30000)) << commands().toStdString() << log().toStdString();
   ASSERT_TRUE(waitUntil([&] { return keptCopies() == 2; }, 30000)) << keptCopies();
-  EXPECT_EQ(filed().toStdString(), both.toStdString());
+  // The modem's copy is deleted once the message is in the queue on disk: the list's write,
+  // beside the requests, may end after the refusal is told.
+  EXPECT_TRUE(waitUntil([&] { return filed() == both; })) << filed().toStdString();
   // Two more starts of the backend find the same messages in the modem's store. Nothing new is
   // announced to the daemon meanwhile: it misses a message announced while it holds its stores
   // for a read or a delete the backend asked, and when that happens is not the test's to choose.

@@ -333,9 +333,11 @@ TEST_F(MmDaemonWindow, AnArrivalWhoseListWriteTakesLongIsShownOnThePcOnceWritten
 }
 
 // The backend is killed in the middle of an arrival's list write, after the modem's copy went:
-// started again, it files the message from the queue it left, and the window shows it once.
+// started again, it files the message from the queue it left, and the window shows it once. The
+// new backend's filing is held until the window has read the lists it tells ready, as on a busy
+// machine: nobody announces the message then, and the backend tells the window to read again.
 TEST_F(MmDaemonWindow, AnArrivalWhoseBackendIsKilledDuringItsListWriteIsShownOnThePcOnceTheBackendIsBack) {
-  auto filing = std::make_unique<HeldFiling>();
+  HeldFiling filing;
   ASSERT_TRUE(plugInAndLaunch());
   ASSERT_TRUE(waitUntil([&] { return sms() && sms()->boxList(1, 0).size() == 1; }, 60000))
       << road.commands().toStdString() << road.log().toStdString();
@@ -348,7 +350,7 @@ TEST_F(MmDaemonWindow, AnArrivalWhoseBackendIsKilledDuringItsListWriteIsShownOnT
   };
 
   road.network("sms +15550084 Kept over a kill");
-  ASSERT_TRUE(waitUntil([&] { return filing->reached(); }, 30000))
+  ASSERT_TRUE(waitUntil([&] { return filing.reached(); }, 30000))
       << road.commands().toStdString() << road.log().toStdString();
   ASSERT_TRUE(waitUntil([&] { return road.held() == QStringList{"SM 1 +15550001 Held on the SIM"}; }, 30000))
       << "off the modem once on disk: " << road.held().join(" | ").toStdString();
@@ -356,8 +358,17 @@ TEST_F(MmDaemonWindow, AnArrivalWhoseBackendIsKilledDuringItsListWriteIsShownOnT
   ASSERT_TRUE(backend->process().waitForFinished(testsupport::kBusyCeilingMs));
   EXPECT_EQ(filed(), 0) << "killed before the list's write";
 
-  filing.reset();
+  int listsReady = 0;
+  QObject marker;
+  center->registerObserver(&marker, 768, 95, [&listsReady](const Notification &n) {
+    UIMsg m;
+    if (QELMsgCenter::getMsgPackage(&m, n) && m.wordAt(0) == 1)
+      ++listsReady;
+  });
   ASSERT_TRUE(backend->start());
+  ASSERT_TRUE(waitUntil([&] { return listsReady > 0; }, 60000)) << road.log().toStdString();
+  EXPECT_EQ(filed(), 0) << "the lists were read before the queue was filed";
+  filing.release();
   ASSERT_TRUE(waitUntil([&] { return filed() == 1; }, 60000)) << road.log().toStdString();
   EXPECT_TRUE(waitUntil([&] { return texts(sms()->boxList(0, 0)).contains("Kept over a kill"); }, 60000))
       << texts(sms()->boxList(0, 0)).join(" | ").toStdString();
@@ -365,6 +376,7 @@ TEST_F(MmDaemonWindow, AnArrivalWhoseBackendIsKilledDuringItsListWriteIsShownOnT
   EXPECT_EQ(texts(sms()->boxList(0, 0)).count("Kept over a kill"), 1);
   EXPECT_EQ(filed(), 1) << "in the file once";
   EXPECT_FALSE(QFile::exists(pcFile + ".arrivals"));
+  NotificationCenter::defaultCenter().removeObserver(&marker);
 }
 
 // A send the modem refuses keeps its text as a PC draft on the daemon's road too; so does one the

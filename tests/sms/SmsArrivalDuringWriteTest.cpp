@@ -50,6 +50,8 @@ class ArrivalDuringWrite : public SmsPcListFixture {
 protected:
   std::unique_ptr<SimulatedModem> modem;
   QList<SmsArrivalRecord> announced;
+  // The InBox's first record when the backend told the lists rewritten on its own (768/95, 0).
+  QVariantList rewritten;
 
   void SetUp() override {
     SmsPcListFixture::SetUp();
@@ -67,6 +69,8 @@ protected:
     QObject::connect(modem.get(), &Modem::packageOut, [this](const UIMsg &m) {
       if (m.majorId == 768 && m.minorId == 101)
         announced << SmsArrivalRecord::decode(m.payload());
+      if (m.majorId == 768 && m.minorId == 95 && m.wordAt(0) == 0)
+        rewritten << firstInFile();
     });
     modem->programAppeared();
   }
@@ -156,6 +160,8 @@ TEST_F(ArrivalDuringWrite, AnArrivalLeftInTheQueueIsFiledOnceWhereverTheEndCameI
     if (c.listWritten) {
       ASSERT_TRUE(ListFile::prepend(pcPath(), "InBox", arrival));
     }
+    rewritten.clear();
+    announced.clear();
     startModem();
     ASSERT_TRUE(testsupport::waitUntil([&] { return !QFile::exists(queuePath()); }));
     QVariantMap dict;
@@ -164,6 +170,10 @@ TEST_F(ArrivalDuringWrite, AnArrivalLeftInTheQueueIsFiledOnceWhereverTheEndCameI
     EXPECT_EQ(inBox.size(), 51);
     EXPECT_EQ(inBox.count(arrival), 1);
     EXPECT_EQ(inBox.first(), arrival);
+    // Nobody announces it (the run that took it has ended): the program, which may have read
+    // the list before it was in, is told to read it again, once it is in.
+    EXPECT_EQ(rewritten, QVariantList{arrival});
+    EXPECT_TRUE(announced.isEmpty());
     // A later arrival queues behind nothing and is filed in front of it.
     EXPECT_EQ(SmsArrivals::of(*modem)->deliver("+15550123", "next", 0), 1);
     ASSERT_TRUE(testsupport::waitUntil([&] { return store()->queuedArrivals() == 0; }));

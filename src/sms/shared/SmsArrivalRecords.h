@@ -298,3 +298,17 @@ struct SmsArrivalsWaiting {
     return w;
   }
 };
+
+// List ready (minor 95): the backend has written the list files. State 1 says they are complete
+// (the device's stores read); 0 only that the backend changed them on its own, as when it files
+// what an earlier run had queued and nobody announces, so that the program reads them again.
+struct SmsListReady {
+  static constexpr int kMinor = 95;
+  static constexpr int kSize = 516;
+  static QByteArray encode(quint32 state) {
+    QByteArray out(kSize, '\0');
+    for (int i = 0; i < 4; ++i)
+      out[i] = char((state >> (8 * i)) & 0xFF);
+    return out;
+  }
+};
