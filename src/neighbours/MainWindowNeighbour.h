@@ -95,6 +95,10 @@ public:
   // "DeviceUnlockSuccess" or "DeviceUnlockFailed", and the asking feature (0 to 6: 1 SMS,
   // 2 phonebook, 3 USSD, 4 call, 5 SIM toolkit, 6 settings) tells whose outcome it is.
   virtual void openUnlockDeviceWindow(QWidget *window) = 0;
+  // The code was accepted (the backend's answer, to whichever controller asked): posts
+  // "DeviceUnlockSuccess" from `sender`. The page that asked opens on it, and its own guard, run
+  // again by that opening, does not ask once more; any guard run after the post asks as always.
+  virtual void deviceUnlockAccepted(QObject *sender) = 0;
   virtual void setDeviceLockFunctionModule(int module) = 0;
   virtual int getDeviceLockFunctionModule() const = 0;
   // The PIN kept on this computer for the card it belongs to (Main/"EnableSavePINNum"): whether

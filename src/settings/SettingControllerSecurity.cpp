@@ -812,7 +812,10 @@ void SettingController::dealWithMsgOfCheckDeviceUnLockResult(const Notification 
   if (!QELMsgCenter::getMsgPackage(&msg, n))
     return;
   if (msg.result == 0) {
-    NotificationCenter::defaultCenter().postNotificationName(QLatin1String(kDeviceUnlockSuccess), this);
+    if (auto *device = Neighbourhood::deviceStatus())
+      device->deviceUnlockAccepted(this);
+    else
+      NotificationCenter::defaultCenter().postNotificationName(QLatin1String(kDeviceUnlockSuccess), this);
   } else if (msg.result == UIMsg::kResultFailure) {
     // A wrong code is another try, as at start-up: the page that asked keeps waiting for the
     // sheet, which comes back for the next code once the warning is answered. Only Cancel gives

@@ -568,17 +568,26 @@ TEST_F(GuardedSettings, EnteringTheSettingTabAsksForTheCodeAndFollowsTheOutcome)
     GTEST_SKIP() << "no session bus";
   InitController *init = parts.initController;
   ASSERT_TRUE(testsupport::waitUntil([&] { return init->unlockDeviceSheet()->isVisible(); }));
-  init->unlockDeviceSheet()->code->setText(QStringLiteral("4321"));
-  init->unlockDeviceSheet()->ok->click();
-  ASSERT_TRUE(testsupport::waitUntil([&] { return init->firstUnlockedDevice(); }));
-  EXPECT_TRUE(settings()->getDeviceUnlockCodeState());
-
   QStringList tabs;
   NotificationCenter::defaultCenter().addObserver(
       &owner, QStringLiteral("TabViewItemDidChange"), nullptr,
       [&](const Notification &n) { tabs << n.userInfo.value(QStringLiteral("TabViewItemWillChange")).toString(); });
-  // Entering the tab: the sheet opens for module 6.
-  parts.mainController->notifyChangeTabViewItem(QStringLiteral("Setting"));
+  // Entering the tab as soon as the start-up code is accepted (here in the same turn as its
+  // answer, as a busy machine may hand the user's click on): the code asked at start-up opened no
+  // page, so the tab asks for it, for module 6.
+  bool entered = false;
+  QObject marker;
+  center->registerObserver(&marker, 0, 165, [&](const Notification &) {
+    if (init->firstUnlockedDevice() && !entered) {
+      entered = true;
+      parts.mainController->notifyChangeTabViewItem(QStringLiteral("Setting"));
+    }
+  });
+  init->unlockDeviceSheet()->code->setText(QStringLiteral("4321"));
+  init->unlockDeviceSheet()->ok->click();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return entered; }));
+  NotificationCenter::defaultCenter().removeObserver(&marker);
+  EXPECT_TRUE(settings()->getDeviceUnlockCodeState());
   ASSERT_TRUE(testsupport::waitUntil([&] { return init->unlockDeviceSheet()->isVisible(); }));
   EXPECT_EQ(init->getDeviceLockFunctionModule(), 6);
   // A wrong code is told and is another try: the sheet comes back, still for the settings, and

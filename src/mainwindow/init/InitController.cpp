@@ -235,10 +235,6 @@ void InitController::registerMessages() {
   notificationCenter->addObserver(this, QByteArray("prepareToShowDiagWindow:"), QStringLiteral("prepareDiagInfo"));
   notificationCenter->addObserver(this, QByteArray("openPINWindow:"), QStringLiteral("openPINWindow"));
   notificationCenter->addObserver(this, QByteArray("msgServerGaveUp:"), kMsgServerGaveUp);
-  // The page that asked for the device code opens on its acceptance; its own guard, run again by
-  // that opening, must not ask once more.
-  NotificationCenter::defaultCenter().addObserver(this, QLatin1String(kDeviceUnlockSuccess), nullptr,
-                                                  [this](const Notification &) { deviceUnlockJustAccepted(); });
   registerNotification(initObServerTable);
 }
 

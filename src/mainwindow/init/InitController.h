@@ -405,6 +405,7 @@ public:
   Q_INVOKABLE void dealWithMsgOfCheckDeviceUnLockResult(const Notification &n);
   // Empties the code field and runs the unlock sheet on `window` (the main window when null).
   Q_INVOKABLE void openUnlockDeviceWindow(QWidget *window = nullptr) override;
+  void deviceUnlockAccepted(QObject *sender) override;
   Q_INVOKABLE void unlockDeviceOK(QObject *sender = nullptr);
   Q_INVOKABLE void unlockDeviceCancel(QObject *sender = nullptr);
   // The feature that asked for the code: 2 phonebook, 3 USSD, 4 call, 5 SIM toolkit, 6 settings.
@@ -556,9 +557,8 @@ private:
   WrongCodeAlert wrongCodeAlert_;
   // The code just typed was refused by the system, not by the card: its failure answer says so.
   bool codeRefusedBySystem_ = false;
-  // Set while the acceptance of the device code is being told (until the event loop turns).
+  // Set while the acceptance of the device code is being told (deviceUnlockAccepted).
   bool unlockJustAccepted_ = false;
-  void deviceUnlockJustAccepted();
   QVariantMap dicDiagWindowInfo_; // the values the diagnostics window shows, by its keys
 
   // ---- state of signal strength and device modes ----

@@ -12,7 +12,6 @@
 #include "WordGlobe.h"
 
 #include <QDebug>
-#include <QTimer>
 #include <QtEndian>
 
 namespace {
@@ -73,9 +72,13 @@ void InitController::dealWithMsgOfCheckDeviceLockStatus(const Notification &n) {
   }
 }
 
-void InitController::deviceUnlockJustAccepted() {
+void InitController::deviceUnlockAccepted(QObject *sender) {
+  // Only for the post: the pages open on it at once. A page the user asks for after it (a click
+  // handed on late by a busy machine included) is guarded as always.
+  const bool before = unlockJustAccepted_;
   unlockJustAccepted_ = true;
-  QTimer::singleShot(0, this, [this] { unlockJustAccepted_ = false; });
+  NotificationCenter::defaultCenter().postNotificationName(QLatin1String(kDeviceUnlockSuccess), sender);
+  unlockJustAccepted_ = before;
 }
 
 void InitController::openUnlockDeviceWindow(QWidget *window) {
@@ -127,8 +130,7 @@ void InitController::dealWithMsgOfCheckDeviceUnLockResult(const Notification &n)
     firstUnlockedDevice_ = true;
     // The feature that asked (a guarded page, when the code is asked before the device was
     // unlocked once) goes on as it does for an answer under the settings module.
-    deviceUnlockJustAccepted();
-    NotificationCenter::defaultCenter().postNotificationName(QLatin1String(kDeviceUnlockSuccess), this);
+    deviceUnlockAccepted(this);
   } else if (msg.result == UIMsg::kResultFailure) {
     QPointer<InitController> self(this);
     warnFromHandler(QStringLiteral("Invalid password!"), [self] {
