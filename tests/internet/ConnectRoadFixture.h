@@ -70,6 +70,12 @@ protected:
   }
 
   void internet(const QString &key, const QVariant &value) { module(QStringLiteral("Internet"), key, value); }
+  // Connect attaches the packet domain first, retried every 0.1 s; then the window starts.
+  bool startAttaching() {
+    internet(QStringLiteral("PSDomainSettings"), true);
+    internet(QStringLiteral("AttachPSInterval"), 0.1);
+    return start();
+  }
   void module(const QString &name, const QString &key, const QVariant &value) {
     QVariantMap m = extraSettings.value(name).toMap();
     m.insert(key, value);

@@ -140,9 +140,7 @@ TEST_F(ConnectRoadFixture, FailingApnWithoutTheCyclePostsConnectFailed) {
 }
 
 TEST_F(ConnectRoadFixture, AttachRefusedEndsTheAttempt) {
-  internet(QStringLiteral("PSDomainSettings"), true);
-  internet(QStringLiteral("AttachPSInterval"), 0.1);
-  if (!start())
+  if (!startAttaching())
     GTEST_SKIP() << "no session bus";
   // The network keeps only its circuit domain: the modem refuses the attach.
   backend->control(QStringLiteral("SetRegistration"), {QStringLiteral("CS_ONLY")});
@@ -182,9 +180,7 @@ TEST_F(ConnectRoadFixture, WithoutPacketDataConnectIsGreyAndThePageSaysWhy) {
 }
 
 TEST_F(ConnectRoadFixture, AttachAcceptedDialsAndTheDisconnectDetaches) {
-  internet(QStringLiteral("PSDomainSettings"), true);
-  internet(QStringLiteral("AttachPSInterval"), 0.1);
-  if (!start())
+  if (!startAttaching())
     GTEST_SKIP() << "no session bus";
   // The road's own limit on the modem's attach answer, scaled down with the rest, would be 200 ms:
   // a busy machine's backend answers later than that, and this test is not about that limit.
@@ -201,9 +197,7 @@ TEST_F(ConnectRoadFixture, AttachAcceptedDialsAndTheDisconnectDetaches) {
 // down to 200 ms here): that answer belongs to the attempt given up, not to the next one. A
 // refusal meant for the first attempt failed the second, whose own answer let it dial.
 TEST_F(ConnectRoadFixture, AnAttachAnsweredAfterTheWaitIsNoLaterAttemptsAnswer) {
-  internet(QStringLiteral("PSDomainSettings"), true);
-  internet(QStringLiteral("AttachPSInterval"), 0.1);
-  if (!start())
+  if (!startAttaching())
     GTEST_SKIP() << "no session bus";
   backend->control(QStringLiteral("SetRegistration"), {QStringLiteral("CS_ONLY")});
   backend->control(QStringLiteral("HoldAttachAnswers"), {true});
