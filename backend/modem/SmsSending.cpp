@@ -188,15 +188,18 @@ bool SmsSending::fileInOutBox(const SmsSendRequest &request, int parts, std::fun
               {QStringLiteral("concatSmsInfo"), summary},
               {QStringLiteral("smsInfo"), part(request.number, request.text, now, 0)}};
   } else {
-    // The parts as the codec cut them.
+    // The parts as the codec cut them, each boundary taken from the whole text: its encoding is
+    // the whole message's (one character that needs Unicode makes every part Unicode), where a
+    // rest cut on its own would be read by its own characters and come out in fewer parts.
     QVariantList list;
-    QString rest = request.text;
-    for (int i = 0; i < parts && !rest.isEmpty(); ++i) {
-      const auto *units = reinterpret_cast<const char16_t *>(rest.utf16());
-      const int keep = i + 1 == parts ? int(rest.size()) : cutMaxTextLen(units, unsigned(rest.size()), 1, {});
-      const int n = qBound(1, keep, int(rest.size()));
-      list.append(part(request.number, rest.left(n), now, i + 1));
-      rest = rest.mid(n);
+    const auto *units = reinterpret_cast<const char16_t *>(request.text.utf16());
+    const int size = int(request.text.size());
+    int from = 0;
+    for (int i = 0; i < parts && from < size; ++i) {
+      const int end = i + 1 == parts ? size : cutMaxTextLen(units, unsigned(size), unsigned(i + 1), {});
+      const int to = qBound(from + 1, end, size);
+      list.append(part(request.number, request.text.mid(from, to - from), now, i + 1));
+      from = to;
     }
     summary.insert(QStringLiteral("messagetext"), request.text);
     summary.insert(QStringLiteral("refIndex"), int(request.ref));

@@ -973,7 +973,10 @@ private:
   void bindSendActions();
   void startSendRun(bool fromEditor);
   void sendCurrentRecipient();
-  void recordSendResult(int ok, int failed);
+  // The recipients (by name) of sends of this text the modem has not answered for yet.
+  QStringList unsettledSendsTo(const QStringList &recipients, const QString &text) const;
+  QStringList sendsTheModemMayStillMake() const;
+  void recordSendResult(int ok, int failed, bool unanswered = false);
   void endRunKeepingDraftUnlessSent();
   void keepUnsentAsPcDrafts();
   bool holdsRun(const SmsDraftKey &draft) const;
@@ -987,6 +990,8 @@ private:
   // A send the run had given up on went out after all: its recipient leaves the kept draft.
   void sentAfterAll(const QString &number, const QString &text);
   void dropRecipientFromKeptDraft(const QString &number, const QString &text);
+  // The modem's late answer to a send the user was told may still go out: it did not.
+  void notSentAfterAll(const QString &number);
   // A line added to the result the sheet shows, or said on its own once the sheet is gone.
   void tellAfterRun(const QString &line);
   // The editor's caption and buttons in the current language.

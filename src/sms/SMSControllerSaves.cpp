@@ -545,6 +545,24 @@ void SMSController::stopSendRunKeepingUnsent() {
   clearSendSMSPara();
 }
 
+// The recipients, by name, of sends the modem has and has not answered for: the current one
+// of the run, those it did not answer in time, and those a Cancel left it holding.
+QStringList SMSController::sendsTheModemMayStillMake() const {
+  QStringList names;
+  const auto add = [&names, this](const QString &number) {
+    if (!number.isEmpty() && !names.contains(lookupName(number)))
+      names << lookupName(number);
+  };
+  if (send_.running && send_.awaitingResult)
+    add(phone_receive.value(send_.messageSendCount));
+  for (const SmsSendState::LeftSend &left : send_.followedSends)
+    add(left.number);
+  for (const SmsSendState::LeftSend &left : send_.owedSends)
+    if (left.toldHeld)
+      add(left.number);
+  return names;
+}
+
 bool SMSController::settleTypingBeforeQuit() {
   // A draft on its way into the list (a moment's write) is in before the user is asked about it.
   settleDraftsBeside();
@@ -567,14 +585,19 @@ bool SMSController::settleTypingBeforeQuit() {
   }
   if (send_.running) {
     const QStringList left = phone_receive.mid(send_.messageSendCount);
-    const int answer = NSRunAlertPanelExt(
-        questionTitle(),
-        word("The message is still being sent: %1 of %2 recipients have not got it yet (%3). Stop sending, keep it "
-             "as a draft for them and quit?")
-            .arg(left.size())
-            .arg(phone_receive.size())
-            .arg(left.join(QStringLiteral(", "))),
-        word("Quit"), getControlWordingValueByKey(QStringLiteral("Cancel"), kModuleSms));
+    QString message = word("The message is still being sent: %1 of %2 recipients have not got it yet (%3). Stop "
+                           "sending, keep it as a draft for them and quit?")
+                          .arg(left.size())
+                          .arg(phone_receive.size())
+                          .arg(left.join(QStringLiteral(", ")));
+    // Quitting takes back only what the modem has not got: what it holds it may still send.
+    if (const QStringList held = sendsTheModemMayStillMake(); !held.isEmpty())
+      message += QLatin1Char('\n') +
+                 word("The modem already has the message to %1 and may still send it after the program has ended: "
+                      "the draft stays, so look in the Outbox or ask before sending it again.")
+                     .arg(held.join(QStringLiteral(", ")));
+    const int answer = NSRunAlertPanelExt(questionTitle(), message, word("Quit"),
+                                          getControlWordingValueByKey(QStringLiteral("Cancel"), kModuleSms));
     if (answer != ModalQuestions::kDefaultAnswer)
       return false;
     stopSendRunKeepingUnsent();

@@ -1,8 +1,10 @@
 // SMSController: the send road, from the editor's Send button or a call from another module to
 // one send request per recipient.
 #include "ConfigManager.h"
+#include "ModalQuestions.h"
 #include "Neighbourhood.h"
 #include "NotificationCenter.h"
+#include "QELAlertPanel.h"
 #include "QELMsgCenter.h"
 #include "SMSController.h"
 #include "SettingsNeighbour.h"
@@ -176,6 +178,18 @@ void SMSController::startSendRun(bool fromEditor) {
       text = QStringLiteral(" ");
     }
   }
+  // The same text to a recipient the modem has not answered for yet: it may still go out, and a
+  // second send would reach him twice. The user decides, the editor staying open if he waits.
+  if (const QStringList waiting = unsettledSendsTo(recipients, text); !waiting.isEmpty()) {
+    const int answer = NSRunAlertPanelExt(
+        questionTitle(),
+        word("The modem has not answered yet for this message to %1: it may still be sent, and sending it again "
+             "could deliver it twice. Send it again anyway?")
+            .arg(waiting.join(QStringLiteral(", "))),
+        word("Send Again"), getControlWordingValueByKey(QStringLiteral("Cancel"), kModuleSms));
+    if (answer != ModalQuestions::kDefaultAnswer)
+      return;
+  }
   resetSendRun();
   send_.backgroundRun = false;
   send_.runText = text;
@@ -201,6 +215,18 @@ void SMSController::startSendRun(bool fromEditor) {
     setDynamicControllersEnabledByKey(QStringLiteral("DrawerItems"), false);
   }
   sendCurrentRecipient();
+}
+
+QStringList SMSController::unsettledSendsTo(const QStringList &recipients, const QString &text) const {
+  QStringList names;
+  const auto add = [&](const QList<SmsSendState::LeftSend> &sends) {
+    for (const SmsSendState::LeftSend &left : sends)
+      if (left.text == text && recipients.contains(left.number) && !names.contains(lookupName(left.number)))
+        names << lookupName(left.number);
+  };
+  add(send_.followedSends);
+  add(send_.owedSends);
+  return names;
 }
 
 // A recipient the request cannot carry is counted as failed in every part, so the run goes on

@@ -57,20 +57,27 @@ void SMSController::dealWithMsgOfSendSMS(const Notification &n) {
     takeLateAnswer(msg);
     return;
   }
-  // No answer in time: failed for the run (the text is kept), followed for its outcome.
-  if (msg.result == SmsSendResult::kUnanswered && send_.running)
-    send_.followedSends.append({phone_receive.value(send_.messageSendCount), send_.runText});
   notificationCenter->postNotificationName(QStringLiteral("SMSSendFinished"), this, {{QStringLiteral("deletFlag"), 1}});
+  // No answer in time: neither sent nor failed, the modem may still send it. The run goes on, the
+  // text is kept as a draft, and the send is followed for its outcome.
+  if (msg.result == SmsSendResult::kUnanswered && send_.running) {
+    send_.followedSends.append({phone_receive.value(send_.messageSendCount), send_.runText});
+    recordSendResult(0, 0, true);
+    return;
+  }
   const SmsSendResult result = SmsSendResult::fromPackage(msg);
   recordSendResult(result.ok, result.failed);
 }
 
-void SMSController::recordSendResult(int ok, int failed) {
+void SMSController::recordSendResult(int ok, int failed, bool unanswered) {
   send_.awaitingResult = false;
   messageSendOkCount_ += ok;
   messageSendFailedCount_ += failed;
   // The user counts messages, not parts: one with a part that did not go is not sent.
-  if (ok > 0 && failed == 0) {
+  if (unanswered) {
+    if (send_.running)
+      send_.unanswered.append(phone_receive.value(send_.messageSendCount));
+  } else if (ok > 0 && failed == 0) {
     ++messagesSent_;
   } else {
     ++messagesFailed_;
@@ -147,7 +154,7 @@ void SMSController::setSendResultInfo() {
     text = fillWordedFormat(word("%@%d,%@%d,%@%d"),
                             {word("Send Total:"), ok + failed, word("Send success:"), ok, word("failed:"), failed});
   } else {
-    const int cancelled = qMax(0, int(phone_receive.size()) - failed - ok);
+    const int cancelled = qMax(0, int(phone_receive.size()) - failed - ok - int(send_.unanswered.size()));
     text = fillWordedFormat(word("%@%d,%@%d,%@%d"),
                             {word("Send success:"), ok, word("failed:"), failed,
                              getControlWordingValueByKey(QStringLiteral("cancel:"), kModuleSms), cancelled});
@@ -172,6 +179,12 @@ QString SMSController::withUnreachedNumbers(const QString &counts) const {
             failed.join(QStringLiteral(", "));
   if (const QStringList cancelled = distinct(send_.cancelled); !cancelled.isEmpty())
     text += QLatin1Char('\n') + word("Cancelled, kept as a draft:") + cancelled.join(QStringLiteral(", "));
+  // Not a failure: the modem has it and did not say yet. Sending it again could deliver it twice.
+  if (const QStringList waiting = distinct(send_.unanswered); !waiting.isEmpty())
+    text += QLatin1Char('\n') +
+            word("No answer from the modem yet, it may still be sent (kept as a draft until it "
+                 "answers):") +
+            waiting.join(QStringLiteral(", "));
   return text;
 }
 
@@ -237,6 +250,9 @@ void SMSController::takeLateAnswer(const UIMsg &msg) {
   const SmsSendResult result = SmsSendResult::fromPackage(msg);
   if (result.ok > 0 && result.failed == 0)
     sentAfterAll(left.number, left.text);
+  else if (left.toldHeld)
+    // The user was told it may still go out: he hears that it did not.
+    notSentAfterAll(left.number);
 }
 
 void SMSController::dealWithMsgOfSendWithdrawn(const Notification &n) {
@@ -266,9 +282,16 @@ void SMSController::dealWithMsgOfLateSendResult(const Notification &n) {
     return;
   const SmsSendState::LeftSend left = *it;
   send_.followedSends.erase(it);
-  // A late failure leaves the kept draft as it is.
+  // A late failure leaves the kept draft as it is, and is told as what it is.
   if (late.sent())
     sentAfterAll(left.number, left.text);
+  else
+    notSentAfterAll(left.number);
+}
+
+void SMSController::notSentAfterAll(const QString &number) {
+  tellAfterRun(fillWordedFormat(word("The modem answered: the message to %@ was not sent. It is kept as a draft."),
+                                {lookupName(number)}));
 }
 
 void SMSController::sentAfterAll(const QString &number, const QString &text) {
@@ -329,7 +352,8 @@ void SMSController::tellAfterRun(const QString &line) {
     w->newSMSInfoText->setText(w->newSMSInfoText->text() + QLatin1Char('\n') + line);
     return;
   }
-  NSBeginAlertPanelExt(word("Warning"), line, word("OK"));
+  // What the modem did in the end is information, whichever way it went.
+  NSBeginAlertPanelExt(word("Information"), line, word("OK"));
 }
 
 void SMSController::endSendSmsInfoWindow() {
@@ -400,7 +424,7 @@ void SMSController::saveUnsentWhenDeviceRemoved() {
     return;
   }
   // Every message not through when the device went, the one under way included, failed.
-  const int failed = qMax(0, count - messagesSent_);
+  const int failed = qMax(0, count - messagesSent_ - int(send_.unanswered.size()));
   const QString text =
       fillWordedFormat(word("%@%d,%@%d,%@%d"), {word("Send success:"), messagesSent_, word("failed:"), failed,
                                                 getControlWordingValueByKey(QStringLiteral("cancel:"), kModuleSms), 0});
@@ -431,7 +455,8 @@ bool SMSController::holdsRun(const SmsDraftKey &draft) const {
 // Otherwise each recipient the text did not reach gets it as a PC draft, written by the
 // program itself so that neither a modem that hangs nor one that is gone can lose it.
 void SMSController::keepUnsentAsPcDrafts() {
-  const QStringList unsent = std::exchange(send_.unsent, {});
+  // A send the modem did not answer keeps its text as one that failed does, until it answers.
+  const QStringList unsent = std::exchange(send_.unsent, {}) + std::exchange(send_.unanswered, {});
   QStringList cancelled;
   for (const QString &number : std::exchange(send_.cancelled, {}))
     if (!number.isEmpty() && !cancelled.contains(number))

@@ -738,12 +738,18 @@ TEST_F(SmsSend, CancelStopsASendTheModemNeverAnswers) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(sms()->page->newMessageBtn->isEnabled());
 
-    // The modem comes back and answers the send it held (failed), which counts for no run; then
-    // a new run goes through.
+    // The modem comes back and answers the send it held (failed), which counts for no run but is
+    // told: the user heard it may still go out. Then a new run goes through.
     EXPECT_EQ(sms()->sendState().answersOwed, 1);
+    const qsizetype askedBefore = answers->asked().size();
     backend->control(QStringLiteral("SetSendsUnanswered"), {false});
     ASSERT_TRUE(testsupport::waitUntil([&] { return sms()->sendState().answersOwed == 0; }));
     EXPECT_FALSE(sheet->isVisible());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return answers->asked().size() > askedBefore; }));
+    EXPECT_EQ(
+        answers->asked().last().message,
+        fillWordedFormat(w("The modem answered: the message to %@ was not sent. It is kept as a draft."), {first}));
+    EXPECT_EQ(answers->asked().last().title, w("Information"));
     write(QStringLiteral("+15550499"), QStringLiteral("after ") + QLatin1String(way.way));
     sms()->messageWindow()->SendMessageBtn->click();
     ASSERT_TRUE(runOver());
@@ -756,9 +762,10 @@ TEST_F(SmsSend, CancelStopsASendTheModemNeverAnswers) {
 // user cancels it, and the sheet says it may still go out; a second message, sent and cancelled
 // while the modem still holds the first, waits in the backend and is withdrawn: it never goes.
 // When the modem then sends the first, it is in the Outbox and no longer kept as a draft; the
-// second stays a draft. A send the modem answers only after the backend's timeout is failed for
-// the run (kept as a draft) and followed: a late success moves it out of the drafts, a late
-// failure keeps it.
+// second stays a draft. A send the modem answers only after the backend's timeout is neither
+// sent nor failed for the run: the sheet says the modem has not answered and it may still go out
+// (kept as a draft meanwhile), a second send of it asks first, and it is followed: a late success
+// moves it out of the drafts, a late failure keeps it and says it was not sent.
 TEST_F(SmsSend, ACancelledSendGoesOutOnlyIfTheModemHadItAndALateAnswerSettlesTheDraft) {
   if (!launch(QStringLiteral("sms-lists")))
     GTEST_SKIP() << "no session bus";
@@ -831,7 +838,7 @@ TEST_F(SmsSend, ACancelledSendGoesOutOnlyIfTheModemHadItAndALateAnswerSettlesThe
     return std::any_of(asked.cbegin(), asked.cend(), [&](const ModalQuestion &q) { return q.message == sentAfterAll; });
   }));
 
-  // Answered after the timeout: failed for the run, then sent, then (another) failed.
+  // Answered after the timeout: not answered yet for the run, then sent, then (another) refused.
   backend->control(QStringLiteral("SetSendTimeout"), {200});
   const struct {
     const char *text;
@@ -843,21 +850,46 @@ TEST_F(SmsSend, ACancelledSendGoesOutOnlyIfTheModemHadItAndALateAnswerSettlesThe
     write(third, QLatin1String(c.text));
     sms()->messageWindow()->SendMessageBtn->click();
     ASSERT_TRUE(runOver());
-    EXPECT_EQ(resultText(), counts(0, 1, 0, {third}));
+    EXPECT_EQ(resultText(), counts(0, 0, 0) + '\n' +
+                                w("No answer from the modem yet, it may still be sent (kept as a draft until it "
+                                  "answers):") +
+                                third);
+    EXPECT_FALSE(resultText().contains(w("Not sent, kept as a draft:")));
     ASSERT_TRUE(testsupport::waitUntil([&] { return draftsHolding(QLatin1String(c.text), third) == 1; }));
+    // The same text to the same recipient while the modem has not answered: asked, and the user
+    // waits; nothing goes to the modem and the editor keeps the text.
+    const int sentNow = int(sentSms().size());
+    answers.reset();
+    answers = std::make_unique<ScriptedAnswers>(QList<int>{ModalQuestions::kAlternateAnswer});
+    write(third, QLatin1String(c.text));
+    sms()->messageWindow()->SendMessageBtn->click();
+    ASSERT_EQ(answers->asked().size(), 1);
+    EXPECT_TRUE(answers->asked().first().message.contains(third));
+    EXPECT_TRUE(answers->asked().first().message.contains(QStringLiteral("twice")))
+        << answers->asked().first().message.toStdString();
+    EXPECT_FALSE(sms()->sendState().running);
+    EXPECT_TRUE(sms()->messageWindow()->isVisible());
+    EXPECT_EQ(sms()->stringForSMSEditor(), QLatin1String(c.text));
+    sms()->closeMessageWin();
+    answers.reset();
+    answers = std::make_unique<ScriptedAnswers>();
     ASSERT_TRUE(backend->control(QStringLiteral("AnswerHeldSend"), {c.sent}).value(0).toBool());
     const QString said =
         fillWordedFormat(w("The message to %@ was sent after all; it is no longer kept as a draft."), {third});
+    const QString notSent =
+        fillWordedFormat(w("The modem answered: the message to %@ was not sent. It is kept as a draft."), {third});
     if (c.sent) {
       ASSERT_TRUE(testsupport::waitUntil([&] { return resultText().contains(said); })) << resultText().toStdString();
       EXPECT_TRUE(testsupport::waitUntil([&] { return draftsHolding(QLatin1String(c.text), third) == 0; }));
       EXPECT_EQ(outBoxHolds(QLatin1String(c.text)), 1);
     } else {
-      ASSERT_TRUE(testsupport::waitUntil([&] { return sms()->sendState().followedSends.isEmpty(); }));
+      ASSERT_TRUE(testsupport::waitUntil([&] { return resultText().contains(notSent); })) << resultText().toStdString();
+      EXPECT_TRUE(sms()->sendState().followedSends.isEmpty());
       EXPECT_FALSE(resultText().contains(said));
       EXPECT_EQ(draftsHolding(QLatin1String(c.text), third), 1);
       EXPECT_EQ(outBoxHolds(QLatin1String(c.text)), 0);
     }
+    EXPECT_EQ(int(sentSms().size()), sentNow) << "the second send never reached the modem";
     sheet->cancelSendBtn->click();
   }
   backend->control(QStringLiteral("SetSendTimeout"), {0});
@@ -1021,6 +1053,77 @@ TEST_F(SmsSend, EndingDuringASendKeepsTheRestAsADraft) {
   EXPECT_FALSE(sms()->sendState().running);
   EXPECT_EQ(draftsHolding(QStringLiteral("five, quit asked"), rest.join(';')), 1);
   EXPECT_EQ(draftsHolding(QStringLiteral("five, quit asked"), five.join(';')), 0);
+}
+
+// Quit asked while the modem holds the message: the question says the modem may still send it
+// after the end, naming the recipient, rather than promising a draft instead of the message.
+TEST_F(SmsSend, AQuitWhileTheModemHoldsTheMessageSaysItMayStillGo) {
+  if (!launch(QStringLiteral("sms-lists")))
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(ready());
+  auto w = [](const char *key) { return Map_Name_Item_of_IndexString(QLatin1String(key)); };
+  backend->control(QStringLiteral("SetSendsUnanswered"), {true});
+  const QString number = QStringLiteral("+15550801");
+  const int sentBefore = int(sentSms().size());
+  write(number, QStringLiteral("held at the quit"));
+  sms()->messageWindow()->SendMessageBtn->click();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return int(sentSms().size()) == sentBefore + 1; }));
+  answers.reset();
+  answers = std::make_unique<ScriptedAnswers>(QList<int>{ModalQuestions::kAlternateAnswer});
+  QTest::keyClick(sms()->sendingWindow(), Qt::Key_Q, Qt::ControlModifier);
+  ASSERT_EQ(answers->asked().size(), 1);
+  const QString question = answers->asked().first().message;
+  EXPECT_TRUE(question.contains(w("The modem already has the message to %1 and may still send it after the program "
+                                  "has ended: the draft stays, so look in the Outbox or ask before sending it again.")
+                                    .arg(number)))
+      << question.toStdString();
+  EXPECT_TRUE(sms()->sendState().running);
+  sms()->sendingWindow()->cancelSendBtn->click();
+  backend->control(QStringLiteral("SetSendsUnanswered"), {false});
+  ASSERT_TRUE(testsupport::waitUntil([&] { return sms()->sendState().answersOwed == 0; }));
+}
+
+// A long message goes into the OutBox in the parts it went out in: its count and its parts agree,
+// and together they are its text, also when a character that needs Unicode makes every part
+// Unicode (the rest after such a first part is plain, and cut on its own it filled fewer parts).
+TEST_F(SmsSend, ALongMessageIsFiledInTheOutBoxInThePartsItWentIn) {
+  if (!launch(QStringLiteral("sms-lists")))
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(ready());
+  sms()->sendState().delayMs = 20;
+  const QString unicode = QString(QChar(0x4E2D));
+  const struct {
+    const char *what;
+    QString text;
+    int parts;
+  } cases[] = {
+      {"plain", QString(400, QLatin1Char('b')), 3},
+      {"Unicode first", unicode + QString(139, QLatin1Char('c')), 3},
+      {"Unicode last", QString(139, QLatin1Char('d')) + unicode, 3},
+      {"Unicode in the middle", QString(70, QLatin1Char('e')) + unicode + QString(70, QLatin1Char('e')), 3},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    write(QStringLiteral("+15550011"), c.text);
+    sms()->messageWindow()->SendMessageBtn->click();
+    ASSERT_TRUE(runOver());
+    EXPECT_EQ(resultText(), counts(1, 0, 0));
+    sms()->sendingWindow()->cancelSendBtn->click();
+    QVariantMap filed;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+      for (const QVariant &r : pcBox("OutBox"))
+        if (SmsRecord::text(r.toMap()) == c.text)
+          filed = r.toMap();
+      return !filed.isEmpty();
+    }));
+    const QVariantList parts = filed.value(QStringLiteral("smsInfo")).toList();
+    EXPECT_EQ(filed.value(QStringLiteral("concatSmsInfo")).toMap().value(QStringLiteral("totalNum")).toInt(), c.parts);
+    ASSERT_EQ(int(parts.size()), c.parts);
+    QString joined;
+    for (const QVariant &p : parts)
+      joined += p.toMap().value(QStringLiteral("messagetext")).toString();
+    EXPECT_EQ(joined, c.text);
+  }
 }
 
 } // namespace
