@@ -883,6 +883,8 @@ private:
   void sendSaveRequest();
   void forgetAfterSave(const QVariantMap &entry);
   void endChain();
+  // The backend went: each wait on its answer ends, with a word where the user waited.
+  void endWaitsOnBackend();
   void sayChainFailures();
   SmsChainRun run_;
   const char *saveFailureKey() const;

@@ -12,6 +12,7 @@
 #include "SmsRecord.h"
 #include "SmsService.h"
 #include "SmsTableModel.h"
+#include "TextFormats.h"
 #include "UIMsg.h"
 #include "WordGlobe.h"
 
@@ -378,6 +379,8 @@ QVariantList SMSController::getSelectedMessagesBeforeDeleteSMSInSIMOrME() const 
 
 void SMSController::deleteMessageFromSIMOrME() {
   run_.deletes.clear();
+  // The user's own delete: no move's second half.
+  run_.isMove = false;
   if (page && tableModel_->rowCount() > 0) {
     setButtonState(0);
     page->msgBoxSelectAt->setEnabled(false);
@@ -478,6 +481,71 @@ void SMSController::sayChainFailures() {
     // A source the move then could not delete is told after them.
     said = qstrcmp(run_.failureKey, "Fail to delete SMS!") == 0 ? counts + QLatin1Char(' ') + said : counts;
   }
+  run_.savesLanded = run_.savesRefused = 0;
+  NSBeginAlertPanelExt(word("Warning"), said, word("OK"));
+}
+
+// Every wait of this controller on an answer of the backend ends here when the backend goes (the
+// message centre tells its end, or a restart, as the device's removal): the delete or copy chain
+// says where its messages are, the centre a send asked for is no longer awaited, and a copy to
+// the SIM outside the chain is forgotten. The send run, the drafts in flight and the sends the
+// modem did not answer end beside this, in the same removal (deviceRemoved).
+void SMSController::endWaitsOnBackend() {
+  send_.waitingForCentre = false;
+  usageCopyToSim_.clear();
+  // Sends the modem had and did not answer: a device that went answers none of them.
+  QStringList unsettled;
+  for (const SmsSendState::LeftSend &left : send_.followedSends)
+    if (!unsettled.contains(left.number))
+      unsettled << left.number;
+  for (const SmsSendState::LeftSend &left : send_.owedSends)
+    if (left.toldHeld && !unsettled.contains(left.number))
+      unsettled << left.number;
+  for (const QString &number : std::as_const(unsettled))
+    tellAfterRun(fillWordedFormat(word("The device went before the modem answered for the message to %@: whether it "
+                                       "was sent is not known. It is kept as a draft; look in the Outbox or ask "
+                                       "before sending it again."),
+                                  {lookupName(number)}));
+  send_.followedSends.clear();
+  for (SmsSendState::LeftSend &left : send_.owedSends)
+    left.toldHeld = false;
+  if (!chainRunning())
+    return;
+  // A request was out: the modem may have done it before it went.
+  const bool requestOut = !run_.outstandingRequest.isEmpty();
+  QString said;
+  if (run_.chain == SaveChain) {
+    const int notDone = int(run_.saves.size());
+    const int asked = run_.savesLanded + run_.savesRefused + notDone;
+    // What was not copied stays where it is, and is not deleted after.
+    for (const QVariant &entry : std::as_const(run_.saves))
+      forgetAfterSave(entry.toMap());
+    run_.saves.clear();
+    if (run_.isMove && !SmsService::isSimOrMeWithPosition(run_.fromPosition)) {
+      // The sources of the copies that landed are the PC's (or the card's), deleted without the
+      // modem: those moved are in one place.
+      endChain();
+      deleteSmsAfterSaveSmsOK();
+      said = word("SMS_MoveCutByBackend").arg(run_.savesLanded).arg(asked).arg(notDone);
+    } else {
+      // The modem's own copies cannot be deleted without it: a move's copies are in both places.
+      run_.deletesAfterSave.clear();
+      endChain();
+      said = word(run_.isMove ? "SMS_MoveFromModemCutByBackend" : "SMS_CopyCutByBackend")
+                 .arg(run_.savesLanded)
+                 .arg(asked)
+                 .arg(notDone);
+    }
+  } else {
+    const int notDone = int(run_.deletes.size());
+    run_.deletes.clear();
+    endChain();
+    // The deletes of a move's sources: their copies landed, so these are in both places.
+    said = word(run_.isMove ? "SMS_MoveDeleteCutByBackend" : "SMS_DeleteCutByBackend").arg(notDone);
+  }
+  if (requestOut)
+    said += QLatin1Char(' ') + word("SMS_ChainRequestUnanswered");
+  run_.failures = 0;
   run_.savesLanded = run_.savesRefused = 0;
   NSBeginAlertPanelExt(word("Warning"), said, word("OK"));
 }

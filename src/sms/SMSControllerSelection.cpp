@@ -509,6 +509,8 @@ void SMSController::simReady(const Notification &) {
 }
 
 void SMSController::deviceRemoved(const Notification &) {
+  // Nothing waits for an answer of a backend that went (its end reaches here as a removal).
+  endWaitsOnBackend();
   netcardChanged(1);
   // The device's stores are gone: back to the PC's InBox.
   simInBoxList_.clear();

@@ -1,0 +1,120 @@
+// The backend ends while the message page waits for its answer: the wait ends with the user told
+// where the messages are, and once a backend is back the page works as before.
+#include "../sms/SmsListFiles.h"
+#include "MainWindowFixture.h"
+#include "ModalQuestions.h"
+#include "SMSController.h"
+#include "SMSPage.h"
+#include "SmsTableModel.h"
+#include "WordGlobe.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+const QVariantMap kBoxOrder = {{"InBox", 0}, {"OutBox", 1}, {"DraftBox", 2}, {"DeletedBox", 3}, {"ImportantBox", 4}};
+
+class SmsBackendGone : public MainWindowFixture {
+protected:
+  QString modemList() const { return dir.filePath(QStringLiteral("ModemList")); }
+  QVariantMap settingsOverrides() const override { return {{"SMS", QVariantMap{{"boxOrder", kBoxOrder}}}}; }
+  QTemporaryDir holdDir;
+  QString go() const { return holdDir.filePath(QStringLiteral("go")); }
+  // The backend's writes into the PC list wait while the file is not there.
+  void holdPcWrites(bool hold) {
+    QFile::remove(go() + QStringLiteral(".reached"));
+    if (hold) {
+      QFile::remove(go());
+    } else {
+      QFile file(go());
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+  }
+  void SetUp() override {
+    MainWindowFixture::SetUp();
+    qputenv("QEL_MODEMLIST_DIR", modemList().toLocal8Bit());
+    qputenv("QEL_BACKEND_FILING_HOLD_FILE", QFile::encodeName(go()));
+    holdPcWrites(false);
+  }
+  void TearDown() override {
+    holdPcWrites(false);
+    MainWindowFixture::TearDown();
+    qunsetenv("QEL_BACKEND_FILING_HOLD_FILE");
+    qunsetenv("QEL_MODEMLIST_DIR");
+  }
+  SMSController *sms() const { return g_SMSController; }
+  bool ready() const {
+    return testsupport::waitUntil([&] {
+      return sms()->getNetCardStatus() == 12 && sms()->boxList(1, 0).size() >= 1 && sms()->receivePosition() == 1;
+    });
+  }
+  void choose(int position, int box) {
+    SMSPage *page = sms()->page;
+    page->saveAtPos->setCurrentRow(sms()->qelPositionManager().getPositionOrderByPositon(position));
+    sms()->selectSaveAt();
+    page->msgBoxSelectAt->setCurrentRow(sms()->getBoxDisplayOrderWithBox(box, page->msgBoxSelectAt->count()));
+    sms()->msgBoxSelect();
+  }
+  void selectFirstRow() {
+    QItemSelectionModel *selection = sms()->page->msgBoxList->selectionModel();
+    selection->clearSelection();
+    selection->select(sms()->tableModel()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  }
+  int pcInBox() const { return int(smslistfiles::box(modemList(), "SmsList_PC.plist", "InBox").size()); }
+  int simInBox() const { return int(smslistfiles::box(modemList(), "SmsList_Sim.plist", "InBox").size()); }
+  // Another backend takes the ended one's place, as the program's own restart brings one.
+  bool startAnotherBackend() {
+    backend.reset();
+    backend = std::make_unique<testsupport::BackendProcess>(
+        ui, be, testsupport::buildBundlePath() + QStringLiteral("/Resources/Scenarios/sms-lists.plist"));
+    return backend->start();
+  }
+};
+
+// A move of a SIM message to the PC: the backend ends while it writes the copy into the PC list.
+// The move's end is told (nothing moved, the message may be in both places), Delete comes back
+// for a chosen PC message, and a second move, with a backend back, goes through.
+TEST_F(SmsBackendGone, AMoveCutByTheBackendsEndIsToldAndTheButtonsComeBack) {
+  if (!launch(QStringLiteral("sms-lists")))
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(ready());
+  const int pcBefore = pcInBox(), simBefore = simInBox();
+  ASSERT_GE(simBefore, 2);
+  holdPcWrites(true);
+  choose(1, 0);
+  selectFirstRow();
+  sms()->saveMessage(sms()->page->btnMoveTo_);
+  ASSERT_TRUE(sms()->chainRunning());
+  ASSERT_TRUE(testsupport::waitUntil([&] { return QFile::exists(go() + QStringLiteral(".reached")); }));
+  const qsizetype askedBefore = answers->asked().size();
+  backend->process().kill();
+  backend->process().waitForFinished(testsupport::kBusyCeilingMs);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !sms()->chainRunning(); }));
+  const QString said =
+      Map_Name_Item_of_IndexString(QStringLiteral("SMS_MoveFromModemCutByBackend")).arg(0).arg(1).arg(1) +
+      QLatin1Char(' ') + Map_Name_Item_of_IndexString(QStringLiteral("SMS_ChainRequestUnanswered"));
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    const QList<ModalQuestion> &asked = answers->asked();
+    return std::any_of(asked.cbegin() + askedBefore, asked.cend(),
+                       [&](const ModalQuestion &q) { return q.message == said; });
+  }));
+
+  holdPcWrites(false);
+  ASSERT_TRUE(startAnotherBackend());
+  ASSERT_TRUE(ready());
+  choose(0, 0);
+  selectFirstRow();
+  EXPECT_TRUE(testsupport::waitUntil([&] { return sms()->page->deleteBtn->isEnabled(); }));
+
+  const int pcNow = pcInBox(), simNow = simInBox();
+  choose(1, 0);
+  selectFirstRow();
+  sms()->saveMessage(sms()->page->btnMoveTo_);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !sms()->chainRunning(); }));
+  EXPECT_TRUE(testsupport::waitUntil([&] { return pcInBox() == pcNow + 1 && simInBox() == simNow - 1; }))
+      << pcInBox() << " " << simInBox();
+  EXPECT_GE(pcNow, pcBefore);
+}
+
+} // namespace
