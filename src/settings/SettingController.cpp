@@ -488,8 +488,11 @@ QString SettingController::currentSettingPage() const {
 bool SettingController::shouldSelectSettingPage(const QString &page) {
   if (m_ManualSelectFlag)
     return false;
-  if (sethasModuleWith(QStringLiteral("SMS")) && page != currentSettingPage())
+  if (sethasModuleWith(QStringLiteral("SMS")) && page != currentSettingPage()) {
+    if (currentSettingPage() == QLatin1String("SMS"))
+      return leaveSmsPage();
     MessageSetCancel(nullptr);
+  }
   return true;
 }
 

@@ -236,6 +236,9 @@ public:
   // Switching pages is refused while a manual network selection runs; leaving the SMS page
   // drops its unapplied edits.
   bool shouldSelectSettingPage(const QString &page);
+  // Leaving the SMS page: a centre number typed and not applied is applied, dropped or kept on
+  // the page (false), as the user answers; the page's other edits go.
+  bool leaveSmsPage();
   void selectSettingPage(const QString &page);
 
   // The PIN fields keep at most four leading digits under Setting/"PinLimitFourDigitals"; the

@@ -6,7 +6,9 @@
 #include "ButtonMatrix.h"
 #include "ConfigManager.h"
 #include "ConfigService.h"
+#include "ModalQuestions.h"
 #include "QELAlertPanel.h"
+#include "ThreeWayQuestion.h"
 #include "WordGlobe.h"
 #include <QDebug>
 
@@ -335,6 +337,27 @@ void SettingController::MessageSetApply(QObject *) {
     setMessageRouting(indexOfMsgRoutingArray(cboxMsgRouting_->currentText()));
   if (cbxSingleLanguageSet_)
     writeSMSNationalIdentifier();
+}
+
+bool SettingController::leaveSmsPage() {
+  const QString typed = MessageCenter ? MessageCenter->text() : QString();
+  const bool centreTyped = MessageCenter && MessageCenter->isEnabled() && MessageSetApplyBtn &&
+                           MessageSetApplyBtn->isEnabled() && typedMessageCenter(typed) != readMessageCenter();
+  if (centreTyped) {
+    const int answer = ThreeWayQuestion::ask(
+        questionTitle(), word(QStringLiteral("Setting_CentreNotApplied")).arg(typed), word(QStringLiteral("Apply")),
+        word(QStringLiteral("Discard")), word(QStringLiteral("Cancel")));
+    if (answer == ThreeWayQuestion::kThirdAnswer)
+      return false;
+    if (answer == ModalQuestions::kDefaultAnswer) {
+      // A number with a letter in it is said and stays on the page for the user to mend.
+      const bool number = isMessageCenterNumber(typedMessageCenter(typed));
+      MessageSetApply(nullptr);
+      return number;
+    }
+  }
+  MessageSetCancel(nullptr);
+  return true;
 }
 
 void SettingController::MessageSetCancel(QObject *) {

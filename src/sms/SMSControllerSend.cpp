@@ -123,7 +123,15 @@ QString SMSController::sendingLabel(const QString &number) const {
 void SMSController::sendMessage(QObject *sender) {
   SmsService::sharedSmsService()->setSmsCurrentOperate(kOperationSend);
   if (m_nNetCardStatus == kNoDevice) {
+    // Nothing can go without a device: the text is filed as a draft, and the user hears why the
+    // composer closed and where his message is.
+    const bool kept = !stringForSMSEditor().isEmpty();
     saveSMSToDraftWhenNetCaredUnDetected();
+    if (kept)
+      NSBeginAlertPanelExt(word("Information"),
+                           word("No device is connected, so the message was not sent. It is kept in Drafts on this "
+                                "computer: send it from there once the device is back."),
+                           word("OK"));
     return;
   }
   if (smsSwitch("queryCenterNumBeforeSendingSms") && sender) {

@@ -1126,4 +1126,26 @@ TEST_F(SmsSend, ALongMessageIsFiledInTheOutBoxInThePartsItWentIn) {
   }
 }
 
+// Send with no device: nothing can go, the text is filed in the PC's drafts and the composer
+// closes, and the user is told so, as information, rather than the composer just going away.
+TEST_F(SmsSend, ASendWithoutADeviceSaysTheMessageIsKeptInDrafts) {
+  if (!launch(QStringLiteral("sms-lists")))
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(ready());
+  backend->control(QStringLiteral("Unplug"));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return sms()->getNetCardStatus() == 1; }));
+  auto w = [](const char *key) { return Map_Name_Item_of_IndexString(QLatin1String(key)); };
+  const QString number = QStringLiteral("+15550811"), text = QStringLiteral("typed with no device");
+  const qsizetype askedBefore = answers->asked().size();
+  write(number, text);
+  sms()->messageWindow()->SendMessageBtn->click();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return draftsHolding(text, number) == 1; }));
+  EXPECT_TRUE(testsupport::waitUntil([&] { return !sms()->messageWindow()->isVisible(); }));
+  ASSERT_EQ(answers->asked().size(), askedBefore + 1);
+  EXPECT_EQ(answers->asked().last().message,
+            w("No device is connected, so the message was not sent. It is kept in Drafts on this computer: send it "
+              "from there once the device is back."));
+  EXPECT_EQ(answers->asked().last().title, w("Information"));
+}
+
 } // namespace
