@@ -5,6 +5,7 @@
 #include "PcArrivalQueue.h"
 #include "SimulatedModem.h"
 #include "SmsArrivalRecords.h"
+#include "SmsCopyAnswer.h"
 #include "SmsRecords.h"
 
 #include <QDateTime>
@@ -85,18 +86,23 @@ SmsStore::SmsStore(SimulatedModem &modem) : ModemPartOf(modem) {
   });
   modem_.on(kSmsMajor, kCopyMinor, [this](const UIMsg &msg) {
     const QByteArray echo = msg.payload().left(16);
-    auto answer = [this, echo](bool ok) {
-      modem_.send(kSmsMajor, kCopyMinor, 1, ok ? 0 : kFail, echo, kSmsModule);
-      if (ok)
+    // Only the PC list's write answers a queued copy into the PC: its refusal is the disk's, and
+    // told as such. A copy answered at once failed for the modem or its message.
+    const bool toPc = msg.dataLength >= 16 && Payload::u32At(msg, 12) == 0;
+    auto answerWith = [this, echo](int result) {
+      modem_.send(kSmsMajor, kCopyMinor, 1, quint8(result), echo, kSmsModule);
+      if (result == 0)
         sendCounts();
     };
+    auto answer = [answerWith](bool ok) { answerWith(ok ? 0 : kFail); };
+    auto filed = [answerWith, toPc](bool ok) { answerWith(ok ? 0 : toPc ? SmsCopyAnswer::kNotWritten : kFail); };
     int copied = 0;
     if (!takeFailure(kCopyMinor) && msg.dataLength >= 16) {
       const quint32 source = Payload::u32At(msg, 0), box = Payload::u32At(msg, 4), index = Payload::u32At(msg, 8),
                     destination = Payload::u32At(msg, 12);
       if (source <= quint32(kPositionMe) && destination <= quint32(kPositionMe) && box <= 6 &&
           index <= quint32(kMaxCapacity))
-        copied = copyRecord(int(source), int(box), int(index), int(destination), answer);
+        copied = copyRecord(int(source), int(box), int(index), int(destination), filed);
     }
     requestHandled(kCopyMinor);
     // A copy to the PC list is answered once the list is written; other requests meanwhile.

@@ -10,6 +10,7 @@
 #include "MmSmsProxy.h"
 #include "ModemManagerModem.h"
 #include "SmsArrivalRecords.h"
+#include "SmsCopyAnswer.h"
 #include "SmsRecords.h"
 #include "SmsStore.h"
 
@@ -755,15 +756,21 @@ void MmSmsStore::onCopy(const UIMsg &msg) {
   }
   const int source = int(Payload::u32At(msg, 0)), box = int(Payload::u32At(msg, 4)),
             index = int(Payload::u32At(msg, 8)), destination = int(Payload::u32At(msg, 12));
-  auto carryOn = [this, answer, source, box, destination](const QVariantMap &record) {
+  auto carryOn = [this, echo, answer, source, box, destination](const QVariantMap &record) {
     if (record.isEmpty() || source == destination) {
       answer(false);
       return;
     }
     if (destination == kPositionPc) {
-      // Answered once the list is written; other requests meanwhile.
+      // Answered once the list is written; other requests meanwhile. A write the list refused is
+      // the disk's doing, and told as such.
+      auto filed = [this, echo](bool written) {
+        modem().send(kSmsMajor, kCopyMinor, 1, written ? 0 : SmsCopyAnswer::kNotWritten, echo, kSmsModule);
+        if (written)
+          sendCounts();
+      };
       if (MmSmsArrivals *arrivals = modem().area<MmSmsArrivals>())
-        arrivals->fileForRequest(box, SmsRecords::stored(record), answer, true);
+        arrivals->fileForRequest(box, SmsRecords::stored(record), filed, true);
       else
         answer(false);
       return;

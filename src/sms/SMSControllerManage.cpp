@@ -9,6 +9,7 @@
 #include "SMSController.h"
 #include "SMSPage.h"
 #include "SettingsNeighbour.h"
+#include "SmsCopyAnswer.h"
 #include "SmsRecord.h"
 #include "SmsService.h"
 #include "SmsTableModel.h"
@@ -52,6 +53,8 @@ bool sameMessage(const QVariantMap &a, const QVariantMap &b) {
   return SmsRecord::number(a) == SmsRecord::number(b) && SmsRecord::date(a) == SmsRecord::date(b) &&
          SmsRecord::text(a) == SmsRecord::text(b);
 }
+
+constexpr const char *kGoneBeforeCopy = "SMS_GoneBeforeCopy";
 
 bool isPcOrCard(int position) {
   return position == AT_PC || position == AT_TCARD;
@@ -481,7 +484,12 @@ void SMSController::sayChainFailures() {
     // A source the move then could not delete is told after them.
     said = qstrcmp(run_.failureKey, "Fail to delete SMS!") == 0 ? counts + QLatin1Char(' ') + said : counts;
   }
+  if (qstrcmp(run_.failureKey, kGoneBeforeCopy) == 0)
+    said = word(kGoneBeforeCopy).arg(run_.gone);
+  else if (run_.gone > 0)
+    said += QLatin1Char(' ') + word(kGoneBeforeCopy).arg(run_.gone);
   run_.savesLanded = run_.savesRefused = 0;
+  run_.gone = 0;
   NSBeginAlertPanelExt(word("Warning"), said, word("OK"));
 }
 
@@ -545,8 +553,11 @@ void SMSController::endWaitsOnBackend() {
   }
   if (requestOut)
     said += QLatin1Char(' ') + word("SMS_ChainRequestUnanswered");
+  if (run_.gone > 0)
+    said += QLatin1Char(' ') + word(kGoneBeforeCopy).arg(run_.gone);
   run_.failures = 0;
   run_.savesLanded = run_.savesRefused = 0;
+  run_.gone = 0;
   NSBeginAlertPanelExt(word("Warning"), said, word("OK"));
 }
 
@@ -680,6 +691,7 @@ void SMSController::saveMessage(QObject *sender) {
   run_.fromBox = getCurrentBox();
   run_.toPosition = destination;
   run_.savesLanded = run_.savesRefused = 0;
+  run_.gone = 0;
   if (page && tableModel_->rowCount() > 0) {
     setButtonState(0);
     page->msgBoxSelectAt->setEnabled(false);
@@ -744,8 +756,12 @@ void SMSController::sendSaveRequest() {
   int index = -1;
   while (!run_.saves.isEmpty() &&
          (index = currentIndexInStore(run_.saves.first().toMap(), "srcPos", "srcBox", "srcIndex")) < 0) {
-    // Gone from its store: nothing to copy, and nothing to delete after the copy.
+    // Gone from its store (another program deleted it): nothing to copy, nothing to delete after
+    // the copy, and the user hears why the row went.
     forgetAfterSave(run_.saves.takeFirst().toMap());
+    ++run_.gone;
+    ++run_.failures;
+    run_.failureKey = kGoneBeforeCopy;
   }
   if (run_.saves.isEmpty()) {
     endChain();
@@ -871,7 +887,10 @@ void SMSController::dealWithMsgOfSaveSMS(const Notification &n) {
     if (destination == AT_PC)
       takePcCopy(first.value(QStringLiteral("srcBox")).toInt());
   } else {
-    run_.failureKey = saveFailureKey();
+    // The PC list refused the copy (the disk, not the modem): said so, the message staying put.
+    run_.failureKey = msg.result == SmsCopyAnswer::kNotWritten
+                          ? (run_.isMove ? "SMS_MoveNotWritten" : "SMS_CopyNotWritten")
+                          : saveFailureKey();
     qWarning("%s", qPrintable(word(run_.failureKey)));
     ++run_.failures;
     ++run_.savesRefused;

@@ -208,4 +208,7 @@ struct SmsChainRun {
   // refused (the notice tells both when the modem's own store refused some).
   int toPosition = -1;
   int savesLanded = 0, savesRefused = 0;
+  // Chosen messages no longer in their store when their copy was to go (another program deleted
+  // them): nothing to copy, and said.
+  int gone = 0;
 };

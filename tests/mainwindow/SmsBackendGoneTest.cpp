@@ -1,8 +1,10 @@
-// The backend ends while the message page waits for its answer: the wait ends with the user told
-// where the messages are, and once a backend is back the page works as before.
+// The message page and a modem whose stores change behind its back: the backend ends while the
+// page waits for its answer (the wait ends with the user told where the messages are, and once a
+// backend is back the page works as before), and a message another program deleted is moved.
 #include "../sms/SmsListFiles.h"
 #include "MainWindowFixture.h"
 #include "ModalQuestions.h"
+#include "Plist.h"
 #include "SMSController.h"
 #include "SMSPage.h"
 #include "SmsTableModel.h"
@@ -115,6 +117,43 @@ TEST_F(SmsBackendGone, AMoveCutByTheBackendsEndIsToldAndTheButtonsComeBack) {
   EXPECT_TRUE(testsupport::waitUntil([&] { return pcInBox() == pcNow + 1 && simInBox() == simNow - 1; }))
       << pcInBox() << " " << simInBox();
   EXPECT_GE(pcNow, pcBefore);
+}
+
+// A SIM message another program deleted is still listed (nothing told the page). Move to PC finds
+// it gone from the SIM: nothing is copied or deleted, the PC InBox is as it was, and the user
+// hears why the row went, where he heard nothing.
+TEST_F(SmsBackendGone, AMessageAnotherProgramDeletedIsToldWhenMoved) {
+  if (!launch(QStringLiteral("sms-lists")))
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(ready());
+  const QString simList = modemList() + QStringLiteral("/SmsList_Sim.plist");
+  QVariantMap sim;
+  ASSERT_TRUE(Plist::readDictionary(simList, &sim));
+  QVariantList inbox = sim.value(QStringLiteral("InBox")).toList();
+  ASSERT_GE(inbox.size(), 2);
+  choose(1, 0);
+  const int listed = sms()->tableModel()->rowCount();
+  selectFirstRow();
+  const QString chosen = smslistfiles::textOf(sms()->currentSMSRecord());
+  // Deleted from the SIM's store by another program.
+  for (qsizetype i = 0; i < inbox.size(); ++i)
+    if (smslistfiles::textOf(inbox.at(i)) == chosen) {
+      inbox.removeAt(i);
+      break;
+    }
+  sim.insert(QStringLiteral("InBox"), inbox);
+  ASSERT_TRUE(Plist::writeFile(simList, sim));
+  EXPECT_EQ(sms()->tableModel()->rowCount(), listed) << "still listed";
+  const int pcBefore = pcInBox();
+  const qsizetype askedBefore = answers->asked().size();
+  sms()->saveMessage(sms()->page->btnMoveTo_);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !sms()->chainRunning(); }));
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(pcInBox(), pcBefore);
+  const QString said = Map_Name_Item_of_IndexString(QStringLiteral("SMS_GoneBeforeCopy")).arg(1);
+  const QList<ModalQuestion> &asked = answers->asked();
+  EXPECT_TRUE(std::any_of(asked.cbegin() + askedBefore, asked.cend(),
+                          [&](const ModalQuestion &q) { return q.message == said; }));
 }
 
 } // namespace

@@ -190,7 +190,7 @@ TEST_F(SmsStuckMoves, AnArrivalDuringAMoveCopiesAndDeletesExactlyTheChosenMessag
 
 // A move to the PC while the disk is full: the copies cannot be written, so nothing is deleted
 // from the SIM, and the copies are not written later either once there is room: each message is
-// in one place, the SIM, as the user was told.
+// in one place, the SIM, as the user was told, the notice naming the disk as the cause.
 TEST_F(SmsStuckMoves, AMoveToThePcWithTheDiskFullLeavesEachMessageInOnePlace) {
   if (!start())
     GTEST_SKIP() << "no session bus";
@@ -203,6 +203,9 @@ TEST_F(SmsStuckMoves, AMoveToThePcWithTheDiskFullLeavesEachMessageInOnePlace) {
   c()->saveMessage(page()->btnMoveTo_);
   ASSERT_TRUE(testsupport::waitUntil([&] { return !c()->chainRunning(); }));
   EXPECT_EQ(texts("SmsList_Sim.plist", "InBox"), sim);
+  // Told once, with its cause: the computer's disk, not the modem.
+  EXPECT_EQ(said(word("SMS_MoveNotWritten")), 1);
+  EXPECT_EQ(said(word("Fail to move SMS!")), 0);
   backend->control(QStringLiteral("SetDiskFull"), {false});
   // An arrival for the PC after the room came is filed behind whatever waited.
   backend->control(QStringLiteral("DeliverSms"), {QStringLiteral("+1990"), QStringLiteral("after the room came"), 0});
