@@ -656,6 +656,7 @@ void MmSmsStore::nextDeletion() {
     connect(call, &QDBusPendingCallWatcher::finished, this, [this, next](QDBusPendingCallWatcher *w) {
       w->deleteLater();
       const bool ok = !w->isError();
+      lastDeleteError_ = ok ? QString() : w->error().name();
       if (ok) {
         keepArrival(next.path, false);
         forget(next.path);
@@ -700,7 +701,15 @@ void MmSmsStore::discardFiled(const QString &path) {
     note(id, true, object);
     publishStores();
     sendListReady();
-    ActionFailureLayout::Failure failure{kSmsMajor, kNewMinor, kSmsModule, ActionFailureLayout::kModemKeepsCopy};
+    // Who refused, and where the copy stays: the system (this user may not delete), the SIM card
+    // or the modem's own memory.
+    const bool bySystem = lastDeleteError_ == QLatin1String(MmNames::kErrorUnauthorized) ||
+                          lastDeleteError_ == QLatin1String(MmNames::kErrorAccessDenied);
+    const bool onSim = object.isEmpty() && positionOf(message(path)) == kPositionSim;
+    const quint32 reason = bySystem ? ActionFailureLayout::kCopyDeleteRefusedBySystem
+                           : onSim  ? ActionFailureLayout::kSimKeepsCopy
+                                    : ActionFailureLayout::kModemKeepsCopy;
+    ActionFailureLayout::Failure failure{kSmsMajor, kNewMinor, kSmsModule, reason};
     modem().send(ActionFailureLayout::kMajor, ActionFailureLayout::kMinor, 0, 0, ActionFailureLayout::encode(failure),
                  ActionFailureLayout::kModule);
   });

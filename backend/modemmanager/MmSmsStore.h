@@ -183,6 +183,9 @@ private:
   };
   QList<Deletion> deletions_;
   bool deleting_ = false;
+  // The daemon's error for the last delete it refused (empty after one it did), read by the
+  // delete's own answer: who refused it is told.
+  QString lastDeleteError_;
   QPointer<MmMessagingProxy> messaging_;
   QMap<QString, Entry> entries_;
   // Identities of records the files marked read, for messages not seen yet in this run.

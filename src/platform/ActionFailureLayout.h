@@ -32,6 +32,11 @@ enum Reason : quint32 {
   // A message was filed on the PC, and the modem would not delete its own copy: the copy stays
   // on the modem, hidden, and is not filed again (768/101 named; told once per message).
   kModemKeepsCopy = 4,
+  // As kModemKeepsCopy, the copy being on the SIM card.
+  kSimKeepsCopy = 5,
+  // As kModemKeepsCopy, the system not letting this user delete the copy (polkit), not the
+  // modem refusing it.
+  kCopyDeleteRefusedBySystem = 6,
 };
 
 struct Failure {

@@ -984,7 +984,8 @@ private:
   bool holdsRun(const SmsDraftKey &draft) const;
   void showPcDraftsAfterRemoval();
   bool pcDraftsKeptByRun_ = false;
-  bool modemKeepsCopyTold_ = false;
+  // The reasons (as bits) a kept copy was told for in this run.
+  quint32 modemKeepsCopyTold_ = 0;
   // The run's request with the backend is left to it (Cancel, quit, removal): its answer comes to
   // no run; with `withdraw` the backend takes it back unless the modem has it.
   void leaveRequestToModem(bool withdraw);

@@ -252,15 +252,31 @@ void SMSController::dealWithMsgOfModemKeepsCopy(const Notification &n) {
   UIMsg msg;
   if (!QELMsgCenter::getMsgPackage(&msg, n))
     return;
-  if (ActionFailureLayout::decode(msg.payload()).reason != ActionFailureLayout::kModemKeepsCopy ||
-      std::exchange(modemKeepsCopyTold_, true))
+  // The backend files such a message once and hides the modem's copy; the user learns where the
+  // copy stays and who would not delete it, once for each, without waiting (a backend handler).
+  const quint32 reason = ActionFailureLayout::decode(msg.payload()).reason;
+  const char *said = nullptr;
+  switch (reason) {
+  case ActionFailureLayout::kModemKeepsCopy:
+    said = "A message was moved to this computer, but the modem would not delete its own copy: the modem's memory "
+           "still holds it. It is not shown or saved again.";
+    break;
+  case ActionFailureLayout::kSimKeepsCopy:
+    said = "A message was moved to this computer, but its copy on the SIM card could not be deleted: the SIM card "
+           "still holds it. It is not shown or saved again.";
+    break;
+  case ActionFailureLayout::kCopyDeleteRefusedBySystem:
+    said = "A message was moved to this computer, but the system does not allow this user to delete its copy on the "
+           "modem (ask your administrator for the rights): the modem still holds it. It is not shown or saved again.";
+    break;
+  default:
     return;
-  // The backend files such a message once and hides the modem's copy; the user learns that the
-  // modem's memory still holds it, once, without waiting (a backend handler).
-  NSBeginAlertPanelExt(word("Warning"),
-                       word("A message was moved to this computer, but the modem would not delete its own copy: the "
-                            "modem's memory still holds it. It is not shown or saved again."),
-                       word("OK"));
+  }
+  const quint32 bit = 1u << reason;
+  if (modemKeepsCopyTold_ & bit)
+    return;
+  modemKeepsCopyTold_ |= bit;
+  NSBeginAlertPanelExt(word("Warning"), word(said), word("OK"));
 }
 
 void SMSController::dealWithMsgOfBroadCast(const Notification &n) {

@@ -2,8 +2,10 @@
 // page waits for its answer (the wait ends with the user told where the messages are, and once a
 // backend is back the page works as before), and a message another program deleted is moved.
 #include "../sms/SmsListFiles.h"
+#include "ActionFailureLayout.h"
 #include "MainWindowFixture.h"
 #include "ModalQuestions.h"
+#include "PackageModem.h"
 #include "Plist.h"
 #include "SMSController.h"
 #include "SMSPage.h"
@@ -154,6 +156,48 @@ TEST_F(SmsBackendGone, AMessageAnotherProgramDeletedIsToldWhenMoved) {
   const QList<ModalQuestion> &asked = answers->asked();
   EXPECT_TRUE(std::any_of(asked.cbegin() + askedBefore, asked.cend(),
                           [&](const ModalQuestion &q) { return q.message == said; }));
+}
+
+// A message filed on the PC whose copy the backend could not delete: the notice says where the
+// copy stays and who would not delete it (the modem, the SIM card, the system's rights), once
+// for each.
+TEST_F(SmsBackendGone, AKeptCopyIsToldWithWhereItStaysAndWhoRefused) {
+  if (!launch(QStringLiteral("sms-lists")))
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(ready());
+  const struct {
+    quint32 reason;
+    const char *said;
+  } cases[] = {
+      {ActionFailureLayout::kModemKeepsCopy,
+       "A message was moved to this computer, but the modem would not delete its own copy: the modem's memory still "
+       "holds it. It is not shown or saved again."},
+      {ActionFailureLayout::kSimKeepsCopy,
+       "A message was moved to this computer, but its copy on the SIM card could not be deleted: the SIM card still "
+       "holds it. It is not shown or saved again."},
+      {ActionFailureLayout::kCopyDeleteRefusedBySystem,
+       "A message was moved to this computer, but the system does not allow this user to delete its copy on the "
+       "modem (ask your administrator for the rights): the modem still holds it. It is not shown or saved again."},
+  };
+  const auto tell = [&](quint32 reason) {
+    const ActionFailureLayout::Failure failure{768, 101, 5, reason};
+    backend->control(QStringLiteral("Inject"),
+                     {PackageModem::makePackage(ActionFailureLayout::kMajor, ActionFailureLayout::kMinor, 0, 0,
+                                                ActionFailureLayout::encode(failure), ActionFailureLayout::kModule)
+                          .encode()});
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.reason);
+    const QString said = Map_Name_Item_of_IndexString(QLatin1String(c.said));
+    const auto times = [&] {
+      return std::count_if(answers->asked().cbegin(), answers->asked().cend(),
+                           [&](const ModalQuestion &q) { return q.message == said; });
+    };
+    tell(c.reason);
+    tell(c.reason);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(times(), 1);
+  }
 }
 
 } // namespace
