@@ -978,6 +978,11 @@ private:
   // The recipients (by name) of sends of this text the modem has not answered for yet.
   QStringList unsettledSendsTo(const QStringList &recipients, const QString &text) const;
   QStringList sendsTheModemMayStillMake() const;
+  // The sends the modem had and had not answered for when the program ends are noted beside the
+  // PC list; the next start, once the PC lists are in, settles each by the OutBox and tells it.
+  void keepUnsettledSendsForNextStart();
+  void settleSendsOfEarlierRun();
+  bool earlierSendsSettled_ = false;
   void recordSendResult(int ok, int failed, bool unanswered = false);
   void endRunKeepingDraftUnlessSent();
   void keepUnsentAsPcDrafts();

@@ -159,6 +159,9 @@ void SMSController::pcListsLoaded() {
   }
   if (arrival_.pcListsLoaded)
     arrival_.pcListsLoaded();
+  // The OutBox is in: what became of the sends an earlier run left with the modem.
+  if (!SmsService::sharedSmsService()->pcListsPending())
+    settleSendsOfEarlierRun();
 }
 
 bool SMSController::keepViewOverNewPcInBox(const QVariantList &shown, int shiftBefore) {

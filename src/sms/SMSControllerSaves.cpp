@@ -609,6 +609,8 @@ void SMSController::saveBeforeQuit() {
   // The program is told to end (a logout too): what the user typed or was sending is kept as PC
   // drafts without asking, there being no one left to answer.
   stopSendRunKeepingUnsent();
+  // What the modem still has may go out after the end: the next start tells what became of it.
+  keepUnsettledSendsForNextStart();
   // A draft on its way into the list is in before the editor is looked at: not written twice.
   settleDraftsBeside();
   if (editorHoldsTypedText() || editorHasUnsavedDraft())

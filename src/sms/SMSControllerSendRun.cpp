@@ -3,12 +3,14 @@
 // device's removal cuts short.
 #include "Neighbourhood.h"
 #include "NotificationCenter.h"
+#include "Plist.h"
 #include "QELAlertPanel.h"
 #include "QELMsgCenter.h"
 #include "SMSController.h"
 #include "SMSPage.h"
 #include "SettingsNeighbour.h"
 #include "SmsDraftRequest.h"
+#include "SmsRecord.h"
 #include "SmsSendRequest.h"
 #include "SmsSendWindows.h"
 #include "SmsSendWording.h"
@@ -16,6 +18,9 @@
 #include "TextFormats.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -547,4 +552,79 @@ void SMSController::keepEditorWithoutDevice() {
                          word("The device was removed. Your message is kept: Save to Draft keeps it on the PC."),
                          word("OK"));
   });
+}
+
+// ---- sends the modem still had when the program ended ----
+
+namespace {
+// Beside the PC list: the sends the modem had and had not answered for when the program ended.
+QString unsettledSendsPath() {
+  const QString pc = SmsListFiles::pathOfPosition(AT_PC);
+  return pc.isEmpty() ? QString() : QFileInfo(pc).dir().filePath(QStringLiteral("SmsUnsettledSends.plist"));
+}
+} // namespace
+
+void SMSController::keepUnsettledSendsForNextStart() {
+  const QString path = unsettledSendsPath();
+  if (path.isEmpty())
+    return;
+  QVariantList sends;
+  const auto add = [&sends](const SmsSendState::LeftSend &left) {
+    if (!left.number.isEmpty())
+      sends.append(QVariantMap{{QStringLiteral("number"), left.number},
+                               {QStringLiteral("text"), left.text},
+                               {QStringLiteral("date"), QDateTime::currentDateTimeUtc()}});
+  };
+  for (const SmsSendState::LeftSend &left : std::as_const(send_.followedSends))
+    add(left);
+  for (const SmsSendState::LeftSend &left : std::as_const(send_.owedSends))
+    add(left);
+  if (sends.isEmpty())
+    return;
+  // Added to what an earlier run left unsettled and no start has looked at yet.
+  QVariantMap kept;
+  Plist::readDictionary(path, &kept);
+  QVariantList all = kept.value(QStringLiteral("Sends")).toList();
+  all.append(sends);
+  kept.insert(QStringLiteral("Sends"), all);
+  if (!Plist::writeFile(path, kept))
+    qWarning("SMS: the sends the modem still had could not be noted for the next start");
+}
+
+void SMSController::settleSendsOfEarlierRun() {
+  if (std::exchange(earlierSendsSettled_, true))
+    return;
+  const QString path = unsettledSendsPath();
+  if (path.isEmpty()) {
+    earlierSendsSettled_ = false; // no list folder yet: looked at once there is one
+    return;
+  }
+  QVariantMap kept;
+  if (!QFileInfo::exists(path) || !Plist::readDictionary(path, &kept))
+    return;
+  const QVariantList outBox = boxList(AT_PC, OutBox);
+  for (const QVariant &v : kept.value(QStringLiteral("Sends")).toList()) {
+    const QVariantMap left = v.toMap();
+    const QString number = left.value(QStringLiteral("number")).toString();
+    const QString text = left.value(QStringLiteral("text")).toString();
+    const QDateTime since = left.value(QStringLiteral("date")).toDateTime().addSecs(-600);
+    // Filed in the OutBox once it went: the modem sent it after the program ended.
+    const bool sent = std::any_of(outBox.cbegin(), outBox.cend(), [&](const QVariant &r) {
+      const QVariantMap record = r.toMap();
+      return SmsRecord::number(record) == number && SmsRecord::text(record) == text &&
+             SmsRecord::date(record).toDateTime().toUTC() >= since;
+    });
+    if (sent) {
+      dropRecipientFromKeptDraft(number, text);
+      tellAfterRun(fillWordedFormat(word("The message to %@, which the modem still had when the program last ended, "
+                                         "was sent: it is in the Outbox and no longer kept as a draft."),
+                                    {lookupName(number)}));
+    } else {
+      tellAfterRun(fillWordedFormat(word("The modem still had the message to %@ when the program last ended, and "
+                                         "whether it was sent is not known. It is kept as a draft: ask the recipient "
+                                         "or look in the Outbox before sending it again."),
+                                    {lookupName(number)}));
+    }
+  }
+  QFile::remove(path);
 }

@@ -17,6 +17,9 @@
 
 #include <QApplication>
 #include <QDBusArgument>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimeZone>
 #include <QToolButton>
 #include <functional>
 
@@ -1146,6 +1150,56 @@ TEST_F(SmsSend, ASendWithoutADeviceSaysTheMessageIsKeptInDrafts) {
             w("No device is connected, so the message was not sent. It is kept in Drafts on this computer: send it "
               "from there once the device is back."));
   EXPECT_EQ(answers->asked().last().title, w("Information"));
+}
+
+// Sends the modem still had when the program ended. At the start after, once the PC lists are in,
+// each is told: one the OutBox holds went out (the modem sent it after the end), one it does not
+// hold is not known to have gone and stays a draft. A quit while the modem holds a send notes it
+// for the next start.
+TEST_F(SmsSend, ASendTheModemStillHadAtTheEndIsToldAtTheNextStart) {
+  const QString noted = modemList() + QStringLiteral("/SmsUnsettledSends.plist");
+  ASSERT_TRUE(QDir().mkpath(modemList()));
+  const QVariantList earlier{
+      QVariantMap{{"number", "+15554440004"},
+                  {"text", "Sent from the PC"},
+                  {"date", QDateTime(QDate(2026, 12, 10), QTime(12, 59), QTimeZone::utc())}},
+      QVariantMap{{"number", "+15550998"}, {"text", "not known"}, {"date", QDateTime::currentDateTimeUtc()}}};
+  ASSERT_TRUE(Plist::writeFile(noted, QVariantMap{{"Sends", earlier}}));
+  if (!launch(QStringLiteral("sms-lists")))
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(ready());
+  auto w = [](const char *key) { return Map_Name_Item_of_IndexString(QLatin1String(key)); };
+  const QString sent = fillWordedFormat(w("The message to %@, which the modem still had when the program last "
+                                          "ended, was sent: it is in the Outbox and no longer kept as a draft."),
+                                        {QStringLiteral("+15554440004")});
+  const QString unknown = fillWordedFormat(
+      w("The modem still had the message to %@ when the program last ended, and whether it was sent is not known. It "
+        "is kept as a draft: ask the recipient or look in the Outbox before sending it again."),
+      {QStringLiteral("+15550998")});
+  const auto told = [&](const QString &message) {
+    const QList<ModalQuestion> &asked = answers->asked();
+    return std::count_if(asked.cbegin(), asked.cend(), [&](const ModalQuestion &q) {
+      return q.message == message && q.title == Map_Name_Item_of_IndexString(QStringLiteral("Information"));
+    });
+  };
+  ASSERT_TRUE(testsupport::waitUntil([&] { return told(sent) == 1 && told(unknown) == 1; }));
+  EXPECT_FALSE(QFile::exists(noted)) << "told once";
+
+  // This run ends while the modem holds a send: noted for the next start.
+  backend->control(QStringLiteral("SetSendsUnanswered"), {true});
+  const int sentBefore = int(sentSms().size());
+  write(QStringLiteral("+15550997"), QStringLiteral("held at the end"));
+  sms()->messageWindow()->SendMessageBtn->click();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return int(sentSms().size()) == sentBefore + 1; }));
+  sms()->saveBeforeQuit();
+  QVariantMap kept;
+  ASSERT_TRUE(Plist::readDictionary(noted, &kept));
+  const QVariantList sends = kept.value(QStringLiteral("Sends")).toList();
+  ASSERT_EQ(sends.size(), 1);
+  EXPECT_EQ(sends.first().toMap().value("number").toString(), QStringLiteral("+15550997"));
+  EXPECT_EQ(sends.first().toMap().value("text").toString(), QStringLiteral("held at the end"));
+  EXPECT_EQ(draftsHolding(QStringLiteral("held at the end"), QStringLiteral("+15550997")), 1);
+  backend->control(QStringLiteral("SetSendsUnanswered"), {false});
 }
 
 } // namespace
