@@ -110,6 +110,10 @@ void SMSController::arrivalListsReady() {
   ConfigService *c = ConfigService::sharedConfigService();
   if (c && c->isSupportCheckSmsIsFlowValueSMS())
     showFlowAlertWhenLoadSimList();
+  // What became of the sends an earlier run left with the modem, once the OutBox is in (else
+  // when the PC lists are).
+  if (!SmsService::sharedSmsService()->pcListsPending())
+    settleSendsOfEarlierRun();
 }
 
 int SMSController::getEverySMSCountWithSMSList(const QVariantList &list, int position, int box) const {
