@@ -549,7 +549,7 @@ void SMSController::stopSendRunKeepingUnsent() {
 // of the run, those it did not answer in time, and those a Cancel left it holding.
 QStringList SMSController::sendsTheModemMayStillMake() const {
   QStringList names;
-  const auto add = [&names, this](const QString &number) {
+  const auto add = [&](const QString &number) {
     if (!number.isEmpty() && !names.contains(lookupName(number)))
       names << lookupName(number);
   };
