@@ -243,7 +243,10 @@ void SMSController::keepShownOrder(int position, int box, QVariantList &list, co
     sortBeside(sort, stored);
     return;
   }
-  if (added >= 0) {
+  if (added == 0) {
+    // The same records: the sorted list as it was (a list made anew would copy every row).
+    list = sortedBefore;
+  } else if (added > 0) {
     // The same records with `added` new ones in front: the new ones put in order among
     // themselves, each given its place in the list sorted before (a few comparisons), and the
     // two lists merged in one pass, a new record before the old ones of its value, as a sort of
