@@ -77,6 +77,16 @@ QVariantMap record(int n) {
           {"smsInfo", part},
           {"index", n}};
 }
+// The same message, read.
+QVariantMap readRecord(int n) {
+  QVariantMap r = record(n);
+  QVariantMap part = r.value("smsInfo").toMap(), summary = r.value("concatSmsInfo").toMap();
+  part.insert("stat", 1);
+  summary.insert("stat", 1);
+  r.insert("smsInfo", part);
+  r.insert("concatSmsInfo", summary);
+  return r;
+}
 
 // A ModemList folder of the benchmark's own with the settings and the PC list (written by
 // `writeList`), the configuration over it and the SMS service reading it as the program does.
@@ -101,15 +111,17 @@ public:
   // of its own, as another program would write it: what making it costs is not left on the
   // window's heap. Made once per size and copied after that (a million messages take minutes to
   // make, seconds to copy); the list is replaced whole either way.
-  bool writeInBox(int messages) {
+  // `allRead`: every message read, none unread anywhere in any order.
+  bool writeInBox(int messages, bool allRead = false) {
     bool written = false;
     std::thread([&] {
-      const QString made = folder_ + "/InBox.made", copy = pcPath() + ".copy";
-      if (madeOf_ != messages) {
-        madeOf_ = -1;
-        if (!heavyprofile::writeLongList(made, QStringLiteral("InBox"), messages, record))
+      const QString made = folder_ + (allRead ? "/InBoxRead.made" : "/InBox.made"), copy = pcPath() + ".copy";
+      int &madeOf = allRead ? madeReadOf_ : madeOf_;
+      if (madeOf != messages) {
+        madeOf = -1;
+        if (!heavyprofile::writeLongList(made, QStringLiteral("InBox"), messages, allRead ? readRecord : record))
           return;
-        madeOf_ = messages;
+        madeOf = messages;
       }
       QFile::remove(copy);
       written = QFile::copy(made, copy) &&
@@ -149,7 +161,7 @@ private:
   QString folder_;
   std::unique_ptr<ConfigManager> config_;
   ConfigService switches_;
-  int madeOf_ = -1;
+  int madeOf_ = -1, madeReadOf_ = -1;
 };
 
 // A ModemList folder with the PC list and the phonebook, a woken phonebook and an SMS
@@ -461,8 +473,9 @@ public:
     QCoreApplication::processEvents();
   }
   ~PageTab() { sms.reset(); }
-  // The list as at the start: a third unread. Read again by the tab.
-  void writeUnread() { writeInBox(messages); }
+  // The list as at the start: a third unread (or every message read, `allRead`). Read again by
+  // the tab.
+  void writeUnread() { writeInBox(messages, allRead); }
   // With `indexToo` false the search's index may still be in the making when it returns.
   void reset(bool indexToo = true) {
     page.msgBoxList->clearSelection();
@@ -491,6 +504,7 @@ public:
   }
 
   const int messages;
+  bool allRead = false;
   std::unique_ptr<SMSController> sms;
   SMSPage page;
 };
@@ -704,14 +718,25 @@ BENCHMARK(BM_FirstReadOneOnClick)->Apply(sizes)->Unit(benchmark::kMillisecond)->
 // or a block of `count` rows, taken out and into the DeletedBox. Timed is the main thread from the delete to the
 // table's rows (the write goes on beside it: `write_ms`). Goals: the main thread never stalls over
 // 100 ms, the table loses just those rows (no reset), and the file holds the delete.
+// The table is sorted when the controller says no sort is under way beside the window (a build
+// without one sorts at once).
+template <class Controller> bool sortUnderWay(const Controller &sms) {
+  if constexpr (requires { sms.sortsBeside(); })
+    return sms.sortsBeside();
+  else
+    return false;
+}
+
 void showBox(PageTab &t, int box);
 void BM_DeleteOnPc(benchmark::State &state, int count, const char *sortedBy = nullptr) {
   PageTab &t = pageTab(int(state.range(0)));
   t.reset();
   // The box sorted by a column first, as a click on its title does: a delete takes its rows out
   // of the order where they lie (it sorted the whole box again: 490-800 ms at 100,000).
-  if (sortedBy)
+  if (sortedBy) {
     t.sms->didClickTableColumn(QLatin1String(sortedBy));
+    testsupport::waitUntil([&] { return !sortUnderWay(*t.sms); });
+  }
   const benchgoals::Baseline baseline;
   benchgoals::StallProbe probe;
   int resets = 0;
@@ -876,6 +901,213 @@ void BM_ArrivalAfterRead(benchmark::State &state) {
   benchgoals::stallAtMost(state, "arrival after a read: longest main-thread stall, ms", probe, 20, baseline);
 }
 BENCHMARK(BM_ArrivalAfterRead)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The road a click on a column's title takes in a long box, in the states a user meets.
+// Whether the table shows the PC InBox, every message of it, in the order of `column`.
+bool showsSorted(PageTab &t, const char *column, bool ascending) {
+  QVariantList sorted = t.service->pcList(InBox);
+  SmsListSort::sortBoxList(sorted, QLatin1String(column), ascending);
+  return t.sms->tableModel()->rows() == sorted;
+}
+// The box back in its store's order: another box chosen ends the sort.
+void unsort(PageTab &t) {
+  showBox(t, OutBox);
+  showBox(t, InBox);
+}
+
+// A click on a title: the box sorted by its column, each click the other way. Timed is the main
+// thread from the click until the table shows the new order. Goal: no stall over 100 ms (a sort
+// of every record on the main thread, converting the values at each comparison, took 0.8-1 s at
+// 100,000); the rows in the column's order.
+void BM_SortClick(benchmark::State &state, const char *column) {
+  PageTab &t = pageTab(int(state.range(0)));
+  t.reset();
+  unsort(t);
+  const benchgoals::Baseline baseline;
+  benchgoals::StallProbe probe;
+  for (auto _ : state) {
+    probe.run([&] { t.sms->didClickTableColumn(QLatin1String(column)); },
+              [&] { return !sortUnderWay(*t.sms) && t.sms->shownSortColumn() == QLatin1String(column); });
+    benchgoals::pause(state);
+    if (!showsSorted(t, column, t.sms->shownSortAscending())) {
+      benchgoals::workMissing(state, "the rows are not in the column's order");
+      break;
+    }
+    benchgoals::resume(state);
+  }
+  unsort(t);
+  state.counters["own_stall_ms"] = probe.ownMs();
+  state.counters["stall_ms"] = probe.wallMs();
+  state.counters["load"] = loadAverage();
+  benchgoals::stallAtMost(state, "sort on a click: longest main-thread stall, ms", probe, 100, baseline);
+}
+BENCHMARK_CAPTURE(BM_SortClick, number, "mobilephone")->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(BM_SortClick, name, "username")->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(BM_SortClick, date, "date")->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The box shown for the first time, a click on Date while its list is still being read (as at a
+// start on the tab). Timed is the main thread from the show until the table holds every message in
+// date order. Goal: no stall over 100 ms (the whole list came into the box sorted while empty and
+// was put in a record at a time: 5-22 s at 100,000).
+void BM_SortClickWhileRead(benchmark::State &state) {
+  const int messages = int(state.range(0));
+  dropPageTab();
+  g_tab.reset();
+  ListFolder folder;
+  if (!folder.writeInBox(messages))
+    benchgoals::workMissing(state, "the list was not written");
+  folder.installConfig();
+  const benchgoals::Baseline baseline;
+  benchgoals::StallProbe probe;
+  int clickedWhileRead = 0;
+  for (auto _ : state) {
+    benchgoals::pause(state);
+    auto service = std::make_unique<SmsService>();
+    SmsService::setSharedSmsService(service.get());
+    auto sms = std::make_unique<SMSController>();
+    auto page = std::make_unique<SMSPage>();
+    sms->page = page.get();
+    sms->awakeFromNib();
+    page->resize(900, 547);
+    benchgoals::resume(state);
+    const bool in = probe.run(
+        [&] {
+          page->show();
+          clickedWhileRead += sms->tableModel()->rowCount() < messages;
+          sms->didClickTableColumn(QStringLiteral("date"));
+        },
+        [&] {
+          return !service->pcListsLoading() && sms->tableModel()->rowCount() == messages && !sortUnderWay(*sms) &&
+                 sms->shownSortColumn() == QLatin1String("date");
+        });
+    benchgoals::pause(state);
+    QVariantList sorted = service->pcList(InBox);
+    SmsListSort::sortBoxList(sorted, QStringLiteral("date"), true);
+    if (!in || sms->tableModel()->rows() != sorted)
+      benchgoals::workMissing(state, "the table does not hold the list in date order");
+    sms.reset();
+    page.reset();
+    SmsService::setSharedSmsService(nullptr);
+    service.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    while (SmsService::listsBeingLetGo())
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    benchgoals::resume(state);
+  }
+  if (clickedWhileRead == 0)
+    benchgoals::workMissing(state, "no click met the list being read");
+  state.counters["own_stall_ms"] = probe.ownMs();
+  state.counters["stall_ms"] = probe.wallMs();
+  state.counters["load"] = loadAverage();
+  benchgoals::stallAtMost(state, "sort while the list is read: longest main-thread stall, ms", probe, 100, baseline);
+}
+BENCHMARK(BM_SortClickWhileRead)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// A box with every message read, sorted by Date or Name: a message deleted, or one arriving.
+// Timed is the main thread from the change to the table's rows. Goal: no stall over 100 ms (what
+// looked for an unread message walked the whole sorted box at every change: 193-289 ms at
+// 100,000); the rows still in the column's order.
+void BM_ChangeInSortedReadBox(benchmark::State &state, const char *column, bool arrives) {
+  PageTab &t = pageTab(int(state.range(0)));
+  t.allRead = true;
+  t.reset();
+  t.sms->didClickTableColumn(QLatin1String(column));
+  testsupport::waitUntil([&] { return !sortUnderWay(*t.sms); });
+  const benchgoals::Baseline baseline;
+  benchgoals::StallProbe probe;
+  int n = 5 * t.messages;
+  for (auto _ : state) {
+    benchgoals::pause(state);
+    const int rows = t.sms->tableModel()->rowCount();
+    QVariantList selected;
+    if (arrives) {
+      t.page.msgBoxList->clearSelection();
+      if (!ListFile::prepend(t.pcPath(), QStringLiteral("InBox"), readRecord(++n))) {
+        benchgoals::workMissing(state, "not filed");
+        break;
+      }
+    } else {
+      t.page.msgBoxList->selectRow((rows / 2 + 1) % rows);
+      QCoreApplication::processEvents();
+      selected = t.sms->getSelectedMessages();
+    }
+    benchgoals::resume(state);
+    probe.run(
+        [&] {
+          if (arrives) {
+            t.sms->dealWithMsgOfRevNewSMS(arrival(0, n));
+          } else {
+            SMSController::movePcRecords(t.pcPath(), InBox, selected, QList<int>(selected.size(), DeletedBox));
+            t.sms->reFreshPCBox();
+          }
+        },
+        benchgoals::afterTurns(3));
+    benchgoals::pause(state);
+    waitForWrites(*t.service);
+    if (!testsupport::waitUntil([&] { return t.sms->tableModel()->rowCount() == rows + (arrives ? 1 : -1); })) {
+      benchgoals::workMissing(state, "the change is not in the table");
+      break;
+    }
+    benchgoals::resume(state);
+  }
+  if (t.sms->shownSortColumn() != QLatin1String(column) || !showsSorted(t, column, t.sms->shownSortAscending()))
+    benchgoals::workMissing(state, "the rows are not in the column's order");
+  unsort(t);
+  t.allRead = false;
+  state.counters["own_stall_ms"] = probe.ownMs();
+  state.counters["load"] = loadAverage();
+  benchgoals::stallAtMost(state, "a change in a sorted box all read: longest main-thread stall, ms", probe, 100,
+                          baseline);
+}
+BENCHMARK_CAPTURE(BM_ChangeInSortedReadBox, delete_by_date, "date", false)
+    ->Apply(sizes)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_ChangeInSortedReadBox, delete_by_name, "username", false)
+    ->Apply(sizes)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_ChangeInSortedReadBox, arrival_by_date, "date", true)
+    ->Apply(sizes)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_ChangeInSortedReadBox, arrival_by_name, "username", true)
+    ->Apply(sizes)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// Ctrl+A over the InBox sorted by Date, a third unread: every row read. Timed is the main thread
+// from the key until every row is read and the file holds it. Goal: no stall over 100 ms (the
+// sorted box was read in one block: 294-730 ms at 100,000); every record read.
+void BM_SelectAllSorted(benchmark::State &state) {
+  PageTab &t = pageTab(int(state.range(0)));
+  const benchgoals::Baseline baseline;
+  benchgoals::StallProbe probe;
+  for (auto _ : state) {
+    benchgoals::pause(state);
+    t.reset();
+    t.sms->didClickTableColumn(QStringLiteral("date"));
+    testsupport::waitUntil([&] { return !sortUnderWay(*t.sms); });
+    t.page.msgBoxList->setFocus();
+    QCoreApplication::processEvents();
+    benchgoals::resume(state);
+    probe.run([&] { QTest::keyClick(t.page.msgBoxList, Qt::Key_A, Qt::ControlModifier); },
+              [&] { return !t.sms->readsPending() && !t.service->pcWritesPending(); });
+    benchgoals::pause(state);
+    waitForWrites(*t.service);
+    if (SmsRecord::unreadCount(t.sms->tableModel()->rows()) != 0 || t.service->pcUnreadCount(InBox) != 0)
+      benchgoals::workMissing(state, "not all read");
+    if (!showsSorted(t, "date", true))
+      benchgoals::workMissing(state, "the rows are not in date order");
+    unsort(t);
+    benchgoals::resume(state);
+  }
+  state.counters["own_stall_ms"] = probe.ownMs();
+  state.counters["stall_ms"] = probe.wallMs();
+  state.counters["load"] = loadAverage();
+  benchgoals::stallAtMost(state, "select all in a sorted box: longest main-thread stall, ms", probe, 100, baseline);
+}
+BENCHMARK(BM_SelectAllSorted)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // Return in the search field: the whole InBox searched and the table filled with what is found.
 // The window idles a moment after the load first, as a user takes a moment before typing (the

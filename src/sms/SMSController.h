@@ -311,6 +311,9 @@ public:
   void GotoInbox() override;
   void cleanTextControlShowCertainNewSmsContent() override;
   bool hasNewSMSInPos(int position) const;
+  // The unread records of the PC InBox when `shown` is all of it (in any order), from the
+  // service's counter; -1 when it is not.
+  int pcInBoxUnreadCount(const QVariantList &shown) const;
   void stopNewSMSSound();
   // Puts the arrival controls into the tab.
   void bindArrivalPage();
@@ -566,6 +569,8 @@ public:
   // Rows of a large selection still to be read: they are read a slice at a time, the window
   // answering in between.
   bool readsPending() const { return pendingReads_.next < pendingReads_.rows.size(); }
+  // A long box being sorted beside the window: the table shows the order it had until it is done.
+  bool sortsBeside() const { return bool(sortJob_); }
   // The rows of the table chosen, ascending.
   const ChosenRows &chosenRows() const { return selectedRows_; }
   static constexpr int kReadAtOnce = 2000;
@@ -804,6 +809,12 @@ private:
   void noteKeptOrder(const QVariantList &stored);
   // The shown sort ends (another box chosen): the boxes go back to their store's order.
   void dropShownSort();
+  // A long PC box sorted beside the window, `stored` in its store's order; the latest asked wins.
+  struct SortJob;
+  std::shared_ptr<SortJob> sortJob_;
+  void sortBeside(const ShownSort &sort, const QVariantList &stored);
+  void takeSortedBeside(const std::shared_ptr<SortJob> &job);
+  void readListRows(int position, int box, const QList<int> &opened, bool ready);
   // The table filled anew with the same box on view: the messages that were selected (found by
   // number, date and text), the current one and the scroll position are taken over. False when
   // none of the selected messages is left.

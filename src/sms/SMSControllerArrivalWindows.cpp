@@ -499,16 +499,32 @@ bool SMSController::hasNewSMSInPos(int position) const {
   const QVariantList *list = position == AT_PC ? &pcInBoxList_ : position == AT_SIM ? &simInBoxList_ : nullptr;
   if (!list)
     return false;
-  // The PC InBox as its service holds it, which counts its unread records as they change: not
-  // walked (a selection read a slice at a time asks after every slice, with the unread records
-  // ever further down).
-  SmsService *service = SmsService::sharedSmsService();
-  if (position == AT_PC && service && list->isSharedWith(service->pcList(InBox)))
-    return service->pcUnreadCount(InBox) > 0;
+  // The PC's whole InBox, in the file's order or sorted: its service counts its unread records as
+  // they change, so it is not walked (a selection read a slice at a time asks after every slice,
+  // and a box with nothing unread near the top of its order was walked to its end at every
+  // delete, arrival and search).
+  if (position == AT_PC)
+    if (const int unread = pcInBoxUnreadCount(*list); unread >= 0)
+      return unread > 0;
   for (const QVariant &r : *list) {
     const QVariantMap summary = smsarrival::summaryOf(r.toMap());
     if (summary.contains(QStringLiteral("stat")) && summary.value(QStringLiteral("stat")).toInt() == 0)
       return true;
   }
   return false;
+}
+
+int SMSController::pcInBoxUnreadCount(const QVariantList &shown) const {
+  // The rows are the whole box when nothing is left out by the card in the device, and as many as
+  // the service holds: a sort, or a search's rows kept aside, holds the same records in another
+  // list.
+  const SmsService *service = SmsService::sharedSmsService();
+  if (!service)
+    return -1;
+  if (shown.isSharedWith(service->pcList(InBox)))
+    return service->pcUnreadCount(InBox);
+  if (ConfigService::readBool(QStringLiteral("SMS"), QStringLiteral("displayPCSMSByIMSI")) ||
+      shown.size() != service->pcList(InBox).size())
+    return -1;
+  return service->pcUnreadCount(InBox);
 }

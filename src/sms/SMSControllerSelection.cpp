@@ -389,9 +389,8 @@ void SMSController::setMsgBoxInfo() {
   const QVariantList inBox = boxList(position, InBox);
   if (sms("Sms_DisplayUnreadSmsCount_WithInboxCountLabel")) {
     // The PC's whole InBox is counted by its service as it changes, not record by record here.
-    SmsService *service = SmsService::sharedSmsService();
-    const bool whole = position == AT_PC && !sms("displayPCSMSByIMSI") && inBox.size() == service->pcList(InBox).size();
-    const int unread = whole ? service->pcUnreadCount(InBox) : SmsRecord::unreadCount(inBox);
+    const int whole = position == AT_PC ? pcInBoxUnreadCount(inBox) : -1;
+    const int unread = whole >= 0 ? whole : SmsRecord::unreadCount(inBox);
     page->inBoxMessageNum->setText(QStringLiteral("(%1/%2)").arg(unread).arg(inBox.size()));
   } else
     page->inBoxMessageNum->setText(QStringLiteral("(%1)").arg(inBox.size()));
@@ -645,7 +644,31 @@ void SMSController::doWhenSMSSelectionDidChange(const QList<int> &rows) {
   if (box == InBox && n > 0 && position == AT_PC && tableModel_->rows().isSharedWith(service->pcList(InBox)) &&
       pcInBoxList_.isSharedWith(tableModel_->rows())) {
     readSharedPcRows(opened);
+  } else if (box == InBox && n > 0 && position == AT_PC && opened.size() > kReadAtOnce && sortsBox(AT_PC, InBox) &&
+             !isSearchMode() && tableModel_->rows().isSharedWith(pcInBoxList_)) {
+    // A large selection of the sorted box (select all): the first slice now, the rest a slice per
+    // turn of the event loop, as in the store's order.
+    pendingReads_ = {};
+    pendingReads_.rows = opened;
+    pendingReads_.sorted = true;
+    pendingReads_.rowsShown = tableModel_->rows().size();
+    pendingReads_.generation = service->pcListsGeneration();
+    pendingReads_.ready = ready;
+    readPendingSlice();
+    currentSMSRecord_ = tableModel_->rows().value(rows.first()).toMap();
   } else if (box == InBox && n > 0) {
+    readListRows(position, box, opened, ready);
+    currentSMSRecord_ = tableModel_->rows().value(rows.first()).toMap();
+  }
+  setMenuItemsStateWhenSMSSelectionDidChange();
+  setManageButtonsForSelection();
+}
+
+// The rows `opened` of the InBox on view read: in the list shown, in the store's list, in the
+// store (the PC's file beside the main thread).
+void SMSController::readListRows(int position, int box, const QList<int> &opened, bool ready) {
+  SmsService *service = SmsService::sharedSmsService();
+  {
     QVariantList *list = listRef(position, box);
     QVariantList me = position == AT_ME ? messagesFromME_.value(QStringLiteral("InBox")).toList() : QVariantList();
     if (position == AT_ME)
@@ -780,10 +803,7 @@ void SMSController::doWhenSMSSelectionDidChange(const QList<int> &rows) {
       found.rows = shown;
       searchFound_ = std::move(found);
     }
-    currentSMSRecord_ = shown.at(rows.first()).toMap();
   }
-  setMenuItemsStateWhenSMSSelectionDidChange();
-  setManageButtonsForSelection();
 }
 
 // The table shows the PC InBox as its service holds it (file order, nothing left out): the
@@ -810,10 +830,13 @@ void SMSController::readPendingSlice() {
   PendingReads &p = pendingReads_;
   p.scheduled = false;
   SmsService *service = SmsService::sharedSmsService();
-  // Only while the table still shows the shared list of the same load.
-  if (getCurrentBox() != InBox || getCurrentPosition() != AT_PC || isSearchMode() ||
-      service->pcListsGeneration() != p.generation || !tableModel_->rows().isSharedWith(service->pcList(InBox)) ||
-      !pcInBoxList_.isSharedWith(tableModel_->rows())) {
+  // Only while the table still shows the shared list of the same load (or the sorted box, as many
+  // rows of it: an arrival put into the order moves the rows behind it, and the rest is left).
+  const bool holds = getCurrentBox() == InBox && getCurrentPosition() == AT_PC && !isSearchMode() &&
+                     service->pcListsGeneration() == p.generation && pcInBoxList_.isSharedWith(tableModel_->rows()) &&
+                     (p.sorted ? sortsBox(AT_PC, InBox) && tableModel_->rows().size() == p.rowsShown
+                               : tableModel_->rows().isSharedWith(service->pcList(InBox)));
+  if (!holds) {
     pendingReads_ = {};
     return;
   }
@@ -826,7 +849,7 @@ void SMSController::readPendingSlice() {
     p.waitsForBuild = true;
     return;
   }
-  const int moved = service->pcPlaceShift(InBox) - p.shift;
+  const int moved = p.sorted ? 0 : service->pcPlaceShift(InBox) - p.shift;
   QElapsedTimer spent;
   spent.start();
   // A turn of a few milliseconds, with room left for the repaint that follows it: the time is
@@ -843,8 +866,16 @@ void SMSController::readPendingSlice() {
       if (row >= 0 && row < size)
         slice << row;
     }
-    if (!slice.isEmpty())
+    if (slice.isEmpty())
+      continue;
+    if (!p.sorted) {
       readSharedPcSlice(slice, &p.changed);
+      continue;
+    }
+    // The rows read each become a copy of their own: the sorted list is not the store's.
+    const QVariantList &shown = tableModel_->rows();
+    if (std::any_of(slice.cbegin(), slice.cend(), [&](int row) { return isUnreadToRead(shown.at(row).toMap()); }))
+      readListRows(AT_PC, InBox, slice, p.ready);
   }
   // The counters and what speaks of unread messages follow now and then, and at the end: each
   // looks at whole lists.

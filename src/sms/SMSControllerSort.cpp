@@ -8,13 +8,67 @@
 #include "SmsService.h"
 #include "SmsTableModel.h"
 
+#include <QFutureWatcher>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QPromise>
 #include <QScrollBar>
 #include <QSet>
 #include <QTableView>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <optional>
+
+namespace {
+// A box this long is sorted beside the window (a sort of 100,000 messages held it most of a
+// second); a shorter one at once.
+constexpr qsizetype kSortBesideFrom = 2000;
+
+// A few records spread over the store's list, and its last, tell it again at the next load.
+SmsKeptOrder lookedAt(const QVariantList &stored) {
+  constexpr qsizetype kLooks = 64;
+  SmsKeptOrder kept;
+  kept.size = stored.size();
+  const qsizetype step = std::max<qsizetype>(1, stored.size() / kLooks);
+  for (qsizetype at = 0; at < stored.size(); at += step)
+    kept.looks.append({at, SmsRecord::sharedRecord(stored.at(at))});
+  if (!stored.isEmpty())
+    kept.looks.append({stored.size() - 1, SmsRecord::sharedRecord(stored.last())});
+  return kept;
+}
+
+// How many records `stored` has in front of the list `kept` tells, when it is that list with new
+// ones in front; -1 otherwise.
+qsizetype addedInFront(const SmsKeptOrder &kept, const QVariantList &stored) {
+  const qsizetype added = kept.size < 0 ? -1 : stored.size() - kept.size;
+  if (added < 0)
+    return -1;
+  for (const auto &[at, record] : kept.looks)
+    if (SmsRecord::sharedRecord(stored.at(at + added)) != record)
+      return -1;
+  return added;
+}
+
+// The PC's box in its store's order, when the box shown is all of it (no card's number leaves any
+// out): what a sort beside the window sorts.
+std::optional<QVariantList> wholePcBox(int box) {
+  if (ConfigService::readBool(QStringLiteral("SMS"), QStringLiteral("displayPCSMSByIMSI")))
+    return std::nullopt;
+  SmsService *service = SmsService::sharedSmsService();
+  if (!service || (box != InBox && box != OutBox && box != DraftBox))
+    return std::nullopt;
+  return service->pcList(box);
+}
+} // namespace
+
+struct SMSController::SortJob {
+  ShownSort sort;
+  // The list sorted, told by a few records.
+  KeptOrder input;
+  QFuture<QVariantList> future;
+  std::unique_ptr<QFutureWatcher<QVariantList>> watcher;
+};
 
 void SMSController::didClickTableColumn(const QString &columnId) {
   const int position = getCurrentPosition();
@@ -35,9 +89,22 @@ void SMSController::didClickTableColumn(const QString &columnId) {
                              ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
     header->setSortIndicatorShown(true);
   }
+  sortFlags_.insert(columnId, !ascending);
+  const int box = getCurrentBox();
+  // A long PC box is sorted beside the window: the rows keep the order they have (and the sort
+  // it is kept in, if any) until the new one is done. A click meanwhile asks for another, which
+  // takes the place of this one.
+  if (position == AT_PC) {
+    const std::optional<QVariantList> whole = wholePcBox(box);
+    const QVariantList *list = listRef(position, box);
+    if (whole && list && list->size() == whole->size() && whole->size() >= kSortBesideFrom) {
+      sortBeside(ShownSort{columnId, ascending, position, box}, *whole);
+      return;
+    }
+  }
   // The messages chosen stay chosen where the new order puts them.
   const QSet<const void *> chosen = recordsAt(selectedRows_.list());
-  const int box = getCurrentBox();
+  sortJob_.reset();
   if (box == InBox || box == OutBox || box == DraftBox) {
     // The store's own list is put in order, and kept in it through later loads.
     shownSort_ = ShownSort{columnId, ascending, position, box};
@@ -64,7 +131,68 @@ void SMSController::didClickTableColumn(const QString &columnId) {
   tableShows_ = {};
   reloadTable();
   selectRecords(chosen);
-  sortFlags_.insert(columnId, !ascending);
+}
+
+void SMSController::sortBeside(const ShownSort &sort, const QVariantList &stored) {
+  auto job = std::make_shared<SortJob>();
+  job->sort = sort;
+  job->input = lookedAt(stored);
+  auto promise = std::make_shared<QPromise<QVariantList>>();
+  job->future = promise->future();
+  promise->start();
+  // The worker holds a share of the list and reads its records: a record changed meanwhile on
+  // this thread is changed in a copy of its own, as any share makes it.
+  QThreadPool::globalInstance()->start([promise, list = stored, column = sort.column, ascending = sort.ascending,
+                                        flat = sort.box == DraftBox]() mutable {
+    if (flat)
+      SmsListSort::sortDraftList(list, column, ascending);
+    else
+      SmsListSort::sortBoxList(list, column, ascending);
+    promise->addResult(std::move(list));
+    promise->finish();
+  });
+  // The end is told on this thread; a job replaced, or a controller gone, takes nothing (the
+  // watcher goes with its job).
+  job->watcher = std::make_unique<QFutureWatcher<QVariantList>>();
+  const std::weak_ptr<SortJob> weak = job;
+  connect(job->watcher.get(), &QFutureWatcherBase::finished, this, [this, weak] {
+    if (const auto job = weak.lock())
+      takeSortedBeside(job);
+  });
+  job->watcher->setFuture(job->future);
+  sortJob_ = std::move(job);
+}
+
+void SMSController::takeSortedBeside(const std::shared_ptr<SortJob> &job) {
+  if (sortJob_ != job)
+    return;
+  sortJob_.reset();
+  if (!job->future.isValid() || job->future.resultCount() == 0)
+    return;
+  QVariantList sorted = job->future.takeResult();
+  const ShownSort sort = job->sort;
+  // For the box it was asked on, while it is on view.
+  if (getCurrentPosition() != sort.position || getCurrentBox() != sort.box)
+    return;
+  const std::optional<QVariantList> whole = wholePcBox(sort.box);
+  QVariantList *list = listRef(sort.position, sort.box);
+  if (!whole || !list || list->size() != whole->size())
+    return;
+  // Arrivals put in front meanwhile go into the order as at any load; any other change (a delete)
+  // asks for the sort again, of the box as it is now.
+  if (addedInFront(job->input, *whole) < 0) {
+    sortBeside(sort, *whole);
+    return;
+  }
+  const QSet<const void *> chosen = recordsAt(selectedRows_.list());
+  shownSort_ = sort;
+  keptOrder_ = job->input;
+  QVariantList stored = *whole;
+  keepShownOrder(sort.position, sort.box, stored, sorted);
+  *list = stored;
+  tableShows_ = {};
+  reloadTable();
+  selectRecords(chosen);
 }
 
 bool SMSController::sortsBox(int position, int box) const {
@@ -72,6 +200,7 @@ bool SMSController::sortsBox(int position, int box) const {
 }
 
 void SMSController::dropShownSort() {
+  sortJob_.reset();
   if (!shownSort_)
     return;
   const int position = shownSort_->position;
@@ -95,32 +224,63 @@ void SMSController::keepShownOrder(int position, int box, QVariantList &list, co
   if (!sortsBox(position, box))
     return;
   ++shownOrder_;
-  const ShownSort &sort = *shownSort_;
+  const ShownSort sort = *shownSort_;
   const bool flat = position == AT_PC && box == DraftBox;
   KeptOrder &kept = keptOrder_;
   kept.shownBefore = QVariantList();
   kept.inserted.clear();
   // The store's list as loaded, in its own order.
   const QVariantList stored = list;
-  const qsizetype added = kept.size < 0 ? -1 : stored.size() - kept.size;
-  bool same = added >= 0 && sortedBefore.size() == kept.size;
-  for (qsizetype i = 0; same && i < kept.looks.size(); ++i)
-    same = SmsRecord::sharedRecord(stored.at(kept.looks.at(i).first + added)) == kept.looks.at(i).second;
-  if (same) {
-    // The same records with `added` new ones in front: each goes where the order puts it, the
-    // oldest first, so that equal ones stand as a sort of the whole list leaves them.
-    QVariantList sorted = sortedBefore;
+  const qsizetype added = sortedBefore.size() == kept.size ? addedInFront(kept, stored) : -1;
+  // Many records to put in order (a whole list come into a box sorted while it was read, or one
+  // changed under it): the PC's box shows its store's order, as the rows come, until a sort
+  // beside the window is done.
+  const qsizetype toSort = added >= 0 ? added : stored.size();
+  const std::optional<QVariantList> whole = position == AT_PC ? wholePcBox(box) : std::nullopt;
+  if (toSort >= kSortBesideFrom && whole && whole->size() == stored.size()) {
+    shownSort_.reset();
+    kept = {};
+    sortBeside(sort, stored);
+    return;
+  }
+  if (added == 0) {
+    // The same records: the sorted list as it was (a list made anew would copy every row).
+    list = sortedBefore;
+  } else if (added > 0) {
+    // The same records with `added` new ones in front: the new ones put in order among
+    // themselves, each given its place in the list sorted before (a few comparisons), and the
+    // two lists merged in one pass, a new record before the old ones of its value, as a sort of
+    // the whole list leaves them. A whole list arriving into a box sorted while it was empty is
+    // so sorted once, not put in a record at a time.
+    QVariantList fresh = stored.mid(0, added);
+    if (flat)
+      SmsListSort::sortDraftList(fresh, sort.column, sort.ascending);
+    else
+      SmsListSort::sortBoxList(fresh, sort.column, sort.ascending);
+    QList<qsizetype> before;
+    before.reserve(fresh.size());
+    for (const QVariant &record : std::as_const(fresh))
+      before << SmsListSort::placeFor(sortedBefore, record.toMap(), sort.column, sort.ascending, flat);
+    QVariantList sorted;
+    sorted.reserve(sortedBefore.size() + fresh.size());
     QList<qsizetype> places;
-    for (qsizetype i = added - 1; i >= 0; --i) {
-      const qsizetype at = SmsListSort::placeFor(sorted, stored.at(i).toMap(), sort.column, sort.ascending, flat);
-      for (qsizetype &place : places)
-        if (place >= at)
-          ++place;
-      places << at;
-      sorted.insert(at, stored.at(i));
+    places.reserve(fresh.size());
+    qsizetype old = 0;
+    for (qsizetype i = 0; i < fresh.size(); ++i) {
+      // Places taken in the order of the new records are never smaller than the last one: the
+      // sorted new ones fall in the same order as the binary search over the old ones.
+      const qsizetype at = std::max(before.at(i), old);
+      for (; old < at; ++old)
+        sorted.append(sortedBefore.at(old));
+      places << sorted.size();
+      sorted.append(fresh.at(i));
     }
-    std::sort(places.begin(), places.end());
-    if (!places.isEmpty()) {
+    for (; old < sortedBefore.size(); ++old)
+      sorted.append(sortedBefore.at(old));
+    // The table takes a few as rows inserted where they go (each moves the rows behind it); more
+    // fill it anew.
+    constexpr qsizetype kFewInserted = 32;
+    if (!places.isEmpty() && places.size() <= kFewInserted) {
       kept.shownBefore = sortedBefore;
       kept.inserted = places;
     }
@@ -134,16 +294,9 @@ void SMSController::keepShownOrder(int position, int box, QVariantList &list, co
 }
 
 void SMSController::noteKeptOrder(const QVariantList &stored) {
-  // A few records spread over the store's list, and its last, tell it again at the next load.
-  constexpr qsizetype kLooks = 64;
-  KeptOrder &kept = keptOrder_;
-  kept.size = stored.size();
-  kept.looks.clear();
-  const qsizetype step = std::max<qsizetype>(1, stored.size() / kLooks);
-  for (qsizetype at = 0; at < stored.size(); at += step)
-    kept.looks.append({at, SmsRecord::sharedRecord(stored.at(at))});
-  if (!stored.isEmpty())
-    kept.looks.append({stored.size() - 1, SmsRecord::sharedRecord(stored.last())});
+  const KeptOrder looked = lookedAt(stored);
+  keptOrder_.size = looked.size;
+  keptOrder_.looks = looked.looks;
 }
 
 namespace {

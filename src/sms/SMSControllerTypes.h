@@ -37,6 +37,10 @@ struct SmsPendingReads {
   bool waitsForBuild = false; // for a search index build to let go of the box
   QVariantList changed;
   QElapsedTimer refreshed;
+  // Rows of the sorted box (not of the store's order): read while it shows as many rows.
+  bool sorted = false;
+  qsizetype rowsShown = 0;
+  bool ready = false;
 };
 
 // The sort the table shows: its box stays in that order through every load (an arrival, a

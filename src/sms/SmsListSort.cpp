@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QVariantMap>
 #include <algorithm>
+#include <vector>
 
 namespace SmsListSort {
 namespace {
@@ -17,43 +18,80 @@ QVariant fullValue(const QVariantMap &record, const QString &key) {
   return source.value(key);
 }
 
-// -1, 0, 1; values of different kinds compare as equal.
-int compare(const QVariant &a, const QVariant &b) {
-  if (a.typeId() == QMetaType::QDateTime && b.typeId() == QMetaType::QDateTime) {
-    const qint64 x = a.toDateTime().toMSecsSinceEpoch(), y = b.toDateTime().toMSecsSinceEpoch();
-    return x < y ? -1 : (x > y ? 1 : 0);
+// A value as it is compared, taken once per record: a date as its milliseconds, a text as it is,
+// a number as a double. Values of different kinds, and values of no kind compared here, compare as
+// equal; a missing value goes last, as `before` has it.
+struct Key {
+  enum Kind : quint8 { Missing, Date, Text, Number, Other };
+  Kind kind = Missing;
+  qint64 msecs = 0;
+  double number = 0;
+  QString text;
+};
+
+Key keyOf(const QVariant &v) {
+  Key key;
+  if (!v.isValid() || v.isNull())
+    return key;
+  if (v.typeId() == QMetaType::QDateTime) {
+    key.kind = Key::Date;
+    key.msecs = v.toDateTime().toMSecsSinceEpoch();
+  } else if (v.typeId() == QMetaType::QString) {
+    key.kind = Key::Text;
+    key.text = v.toString();
+  } else {
+    bool ok = false;
+    key.number = v.toDouble(&ok);
+    key.kind = ok ? Key::Number : Key::Other;
   }
-  if (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString)
-    return QString::compare(a.toString(), b.toString(), Qt::CaseSensitive) < 0 ? -1
-                                                                               : (a.toString() == b.toString() ? 0 : 1);
-  bool okA = false, okB = false;
-  const double x = a.toDouble(&okA), y = b.toDouble(&okB);
-  if (okA && okB && a.typeId() != QMetaType::QString && b.typeId() != QMetaType::QString)
-    return x < y ? -1 : (x > y ? 1 : 0);
-  return 0;
+  return key;
 }
 
-// Whether value a comes before value b.
-bool before(const QVariant &a, const QVariant &b, bool ascending) {
-  const bool hasA = a.isValid() && !a.isNull(), hasB = b.isValid() && !b.isNull();
-  if (hasA != hasB)
-    return hasA; // missing values last
-  if (!hasA)
+// Whether key a comes before key b: missing values last in either direction.
+bool keyBefore(const Key &a, const Key &b, bool ascending) {
+  if ((a.kind == Key::Missing) != (b.kind == Key::Missing))
+    return b.kind == Key::Missing;
+  if (a.kind != b.kind || a.kind == Key::Missing || a.kind == Key::Other)
     return false;
-  const int c = compare(a, b);
+  int c = 0;
+  switch (a.kind) {
+  case Key::Date:
+    c = a.msecs < b.msecs ? -1 : (a.msecs > b.msecs ? 1 : 0);
+    break;
+  case Key::Text:
+    c = QString::compare(a.text, b.text, Qt::CaseSensitive);
+    break;
+  default:
+    c = a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
+    break;
+  }
   return ascending ? c < 0 : c > 0;
 }
 
 template <typename Value> void sortBy(QVariantList &records, bool ascending, Value value) {
-  // The values are taken once per record, not once per comparison.
-  QList<QPair<QVariant, QVariant>> keyed;
-  keyed.reserve(records.size());
-  for (const QVariant &r : records)
-    keyed.append({value(r.toMap()), r});
+  // Each record's value is taken and made a key once, not at every comparison (a date made from
+  // the stored value per comparison held a sort of 100,000 messages about a second).
+  struct Keyed {
+    Key key;
+    qsizetype at;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(size_t(records.size()));
+  const QVariantMap none;
+  for (qsizetype i = 0; i < records.size(); ++i) {
+    const QVariant &r = records.at(i);
+    // A record's own map, read where it lies rather than copied.
+    const QVariantMap *map =
+        r.typeId() == QMetaType::QVariantMap ? static_cast<const QVariantMap *>(r.constData()) : &none;
+    keyed.push_back({keyOf(value(*map)), i});
+  }
   std::stable_sort(keyed.begin(), keyed.end(),
-                   [ascending](const auto &a, const auto &b) { return before(a.first, b.first, ascending); });
-  for (qsizetype i = 0; i < keyed.size(); ++i)
-    records[i] = keyed.at(i).second;
+                   [ascending](const Keyed &a, const Keyed &b) { return keyBefore(a.key, b.key, ascending); });
+  QVariantList sorted;
+  sorted.reserve(records.size());
+  for (const Keyed &k : keyed)
+    sorted.append(records.at(k.at));
+  records = std::move(sorted);
 }
 
 bool knownKey(const QString &key, bool withStat) {
@@ -79,9 +117,9 @@ qsizetype placeFor(const QVariantList &records, const QVariantMap &record, const
   if (!knownKey(key, !flat))
     return 0;
   const auto value = [&](const QVariantMap &r) { return flat ? r.value(key) : fullValue(r, key); };
-  const QVariant mine = value(record);
-  const auto at = std::lower_bound(records.cbegin(), records.cend(), mine, [&](const QVariant &r, const QVariant &v) {
-    return before(value(r.toMap()), v, ascending);
+  const Key mine = keyOf(value(record));
+  const auto at = std::lower_bound(records.cbegin(), records.cend(), mine, [&](const QVariant &r, const Key &k) {
+    return keyBefore(keyOf(value(r.toMap())), k, ascending);
   });
   return at - records.cbegin();
 }

@@ -443,6 +443,16 @@ bool SmsService::checkPos(int position, int type) const {
 }
 
 void SmsService::compactUnreadInPc() const {
+  if (std::exchange(unreadSweepOwed_, false)) {
+    // Entries let go of, and records no longer unread where they stand.
+    const QVariantList &inBox = *pcListSlot(InBox);
+    unreadSMSListInPc_.removeIf([&](const QVariant &r) {
+      const qsizetype at = r.isNull() ? -1 : pcPlaceOf(InBox, r.toMap());
+      return at < 0 || at >= inBox.size() || !SmsRecord::isUnread(inBox.at(at).toMap());
+    });
+    unreadLetGo_ = 0;
+    return;
+  }
   if (unreadLetGo_ == 0)
     return;
   unreadSMSListInPc_.removeIf([](const QVariant &r) { return r.isNull(); });

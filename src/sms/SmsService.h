@@ -347,6 +347,9 @@ private:
   // pass once they are many or the list is asked for): the change then copies nothing.
   mutable QVariantList unreadSMSListInPc_;
   mutable qsizetype unreadLetGo_ = 0;
+  // Entries of records read since by a change that did not let go of them: looked over when the
+  // list is asked for, not at every arrival (a pass over every unread record per arrival).
+  mutable bool unreadSweepOwed_ = false;
   QVariantList unreadSMSListInSim_;
   void compactUnreadInPc() const;
   // The entry of the unread list that holds `record` (at `place` in the InBox); -1 when none.

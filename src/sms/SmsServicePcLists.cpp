@@ -505,11 +505,10 @@ void SmsService::takeReadPcInBoxArrival() {
   arrival.record.insert(QStringLiteral("index"), -(inBoxShift_ + 1));
   ++inBoxShift_;
   inBox.prepend(arrival.record);
-  // Read since (the list is refilled when the counts are told) are left out.
-  unreadSMSListInPc_.removeIf([&](const QVariant &r) {
-    const int at = pcPlaceOf(InBox, r.toMap());
-    return at < 1 || at >= inBox.size() || !SmsRecord::isUnread(inBox.at(at).toMap());
-  });
+  // Records read since are left out of the unread list when it is next asked for: a pass over it
+  // here cost every arrival a touch of each unread record (a third of 100,000, their maps spread
+  // over the heap: 5-25 ms, the more the busier the machine's memory).
+  unreadSweepOwed_ = true;
   if (SmsRecord::isUnread(arrival.record))
     unreadSMSListInPc_.prepend(arrival.record);
   countInBoxArrival(arrival);

@@ -318,8 +318,9 @@ TEST_F(ReadMarksTab, ArrivalsDuringASelectionOfEveryRowOfALongBoxKeepItsMessages
   expectChosen({"arrival 1", "arrival 2", "arrival 3"}, "in the box's own order");
   EXPECT_TRUE(sms->chosenRows().sharedRows().isSharedWith(every));
 
-  // Sorted by the number: the arrivals go among the rows chosen.
+  // Sorted by the number (beside the window): the arrivals go among the rows chosen.
   sms->didClickTableColumn(QStringLiteral("mobilephone"));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !sms->sortsBeside(); }));
   ASSERT_NO_FATAL_FAILURE(selectAll());
   const QList<int> sorted = sms->chosenRows().sharedRows();
   for (const char *number : {"+155550", "+1555123"}) {

@@ -189,6 +189,8 @@ TEST_F(SmsTableKeepsView, ASortKeepsTheChosenMessageChosenWhereItGoes) {
   for (const char *column : {"date", "date", "mobilephone", "mobilephone"}) {
     SCOPED_TRACE(column);
     c()->didClickTableColumn(QLatin1String(column));
+    // A long box is sorted beside the window.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !c()->sortsBeside(); }));
     ASSERT_TRUE(layoutSettled(parts.window));
     ASSERT_EQ(table()->rowCount(), kRows);
     int at = -1;
@@ -234,6 +236,7 @@ TEST_F(SmsTableKeepsView, ASortedBoxKeepsItsOrderSelectionAndFirstRowThroughChan
     const int section = int(SmsTableModel::columnIds().indexOf(QLatin1String(sort.column)));
     for (int i = 0; i < sort.clicks; ++i)
       c()->didClickTableColumn(QLatin1String(sort.column));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !c()->sortsBeside(); }));
     ASSERT_TRUE(layoutSettled(parts.window));
     // Two messages far apart, the view scrolled between them.
     const int rows = table()->rowCount();
