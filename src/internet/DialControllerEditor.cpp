@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -50,6 +51,30 @@ void removeFormatter(QLineEdit *field) {
 void giveIPAddressFormatter(QLineEdit *field) {
   removeFormatter(field);
   setFormatter(field, std::shared_ptr<const QELFormatter>(IPAddressFormatter::defaultIPAddressFormatter()));
+}
+
+// What the edit sheet answers for Esc or its window's close button, told from its Cancel button
+// (0): typed changes are not dropped by a key pressed in passing without a question.
+constexpr int kEditSheetEscaped = 2;
+class EditSheetEscape : public QObject {
+public:
+  using QObject::QObject;
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    auto *sheet = qobject_cast<QDialog *>(watched);
+    if (!sheet || !sheet->isVisible())
+      return false;
+    const bool esc = event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape &&
+                     static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier;
+    if (!esc && event->type() != QEvent::Close)
+      return false;
+    sheet->done(kEditSheetEscaped);
+    event->accept();
+    return true;
+  }
+};
+void watchEscape(QDialog *sheet) {
+  if (sheet && !sheet->findChild<EditSheetEscape *>(QString(), Qt::FindDirectChildrenOnly))
+    sheet->installEventFilter(new EditSheetEscape(sheet));
 }
 } // namespace
 
@@ -229,12 +254,39 @@ void DialController::editDialConfigSettings(QObject *) {
   forbiddenOperateIpv6Apn();
   editAccepted_ = false;
   editOpenedOn_ = editSheetValues();
+  if (!m_profileEditWin)
+    return;
+  watchEscape(m_profileEditWin);
+  ModalQuestion question;
+  question.kind = QStringLiteral("profileEditWin");
+  question.title = m_profileEditWin->windowTitle();
+  question.defaultButton = word(QStringLiteral("OK"));
+  question.alternateButton = word(QStringLiteral("Cancel"));
+  question.escapeAnswer = kEditSheetEscaped;
   // Invalid input never closes the sheet: a scripted OK that fails the check asks again.
   for (int round = 0; round < 50 && !editAccepted_; ++round) {
-    const int answer = runProfileSheet(m_profileEditWin, QStringLiteral("profileEditWin"));
-    if (editAccepted_ || answer != 1)
+    bool removed = false;
+    const int answer = ModalQuestions::runDialog(m_profileEditWin, question, &removed);
+    if (editAccepted_ || removed)
       break;
-    editWindowOK();
+    if (answer == ModalQuestions::kDefaultAnswer) {
+      editWindowOK();
+      continue;
+    }
+    // The Cancel button lets go of what was typed; Esc and the close button ask first, as the
+    // quit does.
+    if (answer != kEditSheetEscaped || editSheetValues() == editOpenedOn_)
+      break;
+    const int keep = ThreeWayQuestion::ask(
+        word(QStringLiteral("Confirm")),
+        word(QStringLiteral("The changes to the profile \"%1\" have not been saved. Save them before closing the editor?"))
+            .arg(textOf(editForm_.provider)),
+        word(QStringLiteral("Save")), word(QStringLiteral("Discard")), word(QStringLiteral("Cancel")));
+    if (keep == ModalQuestions::kDefaultAnswer)
+      editWindowOK(); // what the check refuses is said, and the sheet comes back to be mended
+    else if (keep == ModalQuestions::kAlternateAnswer)
+      break;
+    // Cancel: back to the sheet, with what was typed.
   }
 }
 
