@@ -2,8 +2,8 @@
 // sends (each an XML property list) and answers them through Received(). It updates nothing and
 // asks no update server: a manual update is answered "NoServer" (no update server answered),
 // "UpToDate" with the version the command named once SetServerAnswers(true) stands in for a server
-// that knows no newer one, or "Available" with the version SetOffer() named. It ends when the connection manager leaves the session bus, or the
-// bus itself goes.
+// that knows no newer one, or "Available" with the version SetOffer() named. It ends when the connection manager leaves
+// the session bus, or the bus itself goes.
 #include "BusNames.h"
 #include "Plist.h"
 

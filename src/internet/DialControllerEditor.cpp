@@ -279,7 +279,8 @@ void DialController::editDialConfigSettings(QObject *) {
       break;
     const int keep = ThreeWayQuestion::ask(
         word(QStringLiteral("Confirm")),
-        word(QStringLiteral("The changes to the profile \"%1\" have not been saved. Save them before closing the editor?"))
+        word(QStringLiteral(
+                 "The changes to the profile \"%1\" have not been saved. Save them before closing the editor?"))
             .arg(textOf(editForm_.provider)),
         word(QStringLiteral("Save")), word(QStringLiteral("Discard")), word(QStringLiteral("Cancel")));
     if (keep == ModalQuestions::kDefaultAnswer)

@@ -744,9 +744,8 @@ TEST_F(SkinnedAlertTest, TheSystemAlertIsTheSkinnedPanelWhenTheSkinHasOne) {
       shownKind = icon->property("alertKind").toInt();
     clickButton(w, "Yes");
   });
-  EXPECT_EQ(runSystemAlertPanel(QStringLiteral(" "), "Do you want to update our contacts to the new rules?", "Yes",
-                                "No"),
-            1);
+  EXPECT_EQ(
+      runSystemAlertPanel(QStringLiteral(" "), "Do you want to update our contacts to the new rules?", "Yes", "No"), 1);
   EXPECT_TRUE(skinned);
   EXPECT_EQ(shownTitle, Map_Name_Item_of_IndexString("Confirm"));
   EXPECT_EQ(shownKind, int(QMessageBox::Question));
@@ -756,8 +755,7 @@ TEST_F(SkinnedAlertTest, TheSystemAlertIsTheSkinnedPanelWhenTheSkinHasOne) {
     skinned = w == panel->window();
     clickButton(w, "OK");
   });
-  beginSystemAlertPanel(QStringLiteral(" "), "Settings successful!", "OK", QString(),
-                        [&](int a, bool) { answer = a; });
+  beginSystemAlertPanel(QStringLiteral(" "), "Settings successful!", "OK", QString(), [&](int a, bool) { answer = a; });
   EXPECT_TRUE(testsupport::waitUntil([&] { return answer != -1; }));
   EXPECT_TRUE(skinned);
   EXPECT_EQ(answer, 1);

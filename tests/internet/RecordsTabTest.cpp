@@ -10,10 +10,10 @@
 #include <QDateEdit>
 #include <QFileDialog>
 #include <QLabel>
-#include <QScopeGuard>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTest>
 

@@ -291,6 +291,9 @@ TEST_F(StatisticsOutline, AddsTheRunningConnectionToTheRecordSums) {
   EXPECT_EQ(statisticSource::autoSwitchStatisticData(1023.99), "1023.99 KB");
   EXPECT_EQ(statisticSource::autoSwitchStatisticData(1024), "1.00 MB");
   EXPECT_EQ(statisticSource::autoSwitchStatisticData(1048576), "1.00 GB");
+  // On to terabytes, as the records' total goes ("5120.00 GB" stood for 5 TB).
+  EXPECT_EQ(statisticSource::autoSwitchStatisticData(1073741824.0 * 5), "5.00 TB");
+  EXPECT_EQ(statisticSource::autoSwitchStatisticData(1073741824.0 * 5), autoChangeKBDataToMBGBUnit(1073741824.0 * 5));
   EXPECT_TRUE(statisticSource::autoSwitchStatisticData(-1).isNull());
 }
 
@@ -324,7 +327,9 @@ TEST_F(TransferOutline, ShowsTheConnectionsFiguresAndClearsMissingOnes) {
   EXPECT_EQ(transfer->rowValue(1), "00:00:00");
   EXPECT_EQ(transfer->rowName(3), "Speed:");
   EXPECT_EQ(transfer->rowName(6), "Speed:");
-  EXPECT_EQ(transfer->rowValue(3), "0.00KB/s");
+  // The idle figures are written as the running ones are: "0.00 KB/s" beside "1.00 KB/s".
+  EXPECT_EQ(transfer->rowValue(3), "0.00 KB/s");
+  EXPECT_EQ(transfer->rowValue(4), "0.00 KB");
   NotificationCenter::defaultCenter().postNotificationName("ConnectStatistics", nullptr,
                                                            {{"ConnectTime", "01:02:03"},
                                                             {"UploadSpeed", "1.00 KB/s"},

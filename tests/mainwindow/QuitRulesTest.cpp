@@ -276,7 +276,7 @@ TEST_F(QuitRules, QuitNamesEachStoreThatHoldsWhatTheDiskRefused) {
     const char *storeName;
     std::function<void()> change;
     std::function<QString()> path;
-    const char *mark; // what the file holds once the change is in
+    const char *mark;   // what the file holds once the change is in
     QString named = {}; // what the question names of it, below the stores
   };
   const QList<Case> cases = {

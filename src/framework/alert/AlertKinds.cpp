@@ -39,8 +39,8 @@ QString titleFor(const QString &title, const QString &message, bool asks) {
   const auto namesKind = [&t] {
     if (t.isEmpty() || t == Map_Name_Item_of_Index(14))
       return true;
-    for (const char *key : {"Warning", "Warning!", "Tips", "Prompt!", "Confirm", "Information", "Error", "Error!",
-                            "Failure", "Fail"}) {
+    for (const char *key :
+         {"Warning", "Warning!", "Tips", "Prompt!", "Confirm", "Information", "Error", "Error!", "Failure", "Fail"}) {
       const QString k = QLatin1String(key);
       if (t.compare(k, Qt::CaseInsensitive) == 0 || t == Map_Name_Item_of_IndexString(k))
         return true;

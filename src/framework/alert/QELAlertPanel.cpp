@@ -137,8 +137,8 @@ int runMessageBoxAlert(const QString &title, const QString &message, const QStri
   const ModalQuestion question =
       alertQuestion(QStringLiteral("systemAlert"), title, message, defaultButton, alternateButton, escape);
   // The active window may be a closing one, deleted while the alert waits: it takes the box along.
-  OwnedDialog<QMessageBox> box(AlertKinds::iconFor(question.title, message, !alternateButton.isNull()),
-                               question.title, message, QMessageBox::NoButton, WindowManners::activeWindowShown());
+  OwnedDialog<QMessageBox> box(AlertKinds::iconFor(question.title, message, !alternateButton.isNull()), question.title,
+                               message, QMessageBox::NoButton, WindowManners::activeWindowShown());
   box->setTextFormat(Qt::PlainText);
   QPushButton *ok = box->addButton(question.defaultButton, QMessageBox::AcceptRole);
   if (!alternateButton.isNull())
