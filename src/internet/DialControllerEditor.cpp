@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTableWidget>
 
 using namespace dialsupport;
@@ -72,9 +73,44 @@ public:
     return true;
   }
 };
+// The frame the window system puts round `window`. Before it has told (a window not shown yet, or
+// just shown) Qt reports none: then the style's title bar and borders stand in for it, so that a
+// window placed from its size never has its title bar above the screen.
+QMargins frameOf(const QWidget *window) {
+  const QRect outer = window->frameGeometry(), inner = window->geometry();
+  const QMargins told(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                      outer.bottom() - inner.bottom());
+  if (told.top() > 0 || (window->windowFlags() & Qt::FramelessWindowHint))
+    return told;
+  const int title = std::max(24, window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window));
+  return {4, title + 4, 4, 4};
+}
+
+// A sheet as large as it asks to be, within the screen its owner is on (its fields scroll
+// beyond), centred over its owner and inside that screen, its frame included.
+void fitOverOwner(QWidget *sheet, const QWidget *owner) {
+  const QScreen *screen = owner ? owner->screen() : sheet->screen();
+  if (!screen)
+    return;
+  const QRect room = screen->availableGeometry();
+  const QMargins frame = frameOf(sheet);
+  const QSize wanted = sheet->testAttribute(Qt::WA_Resized) ? sheet->size() : sheet->sizeHint();
+  const QSize size =
+      wanted.expandedTo(sheet->minimumSizeHint()).boundedTo(room.size().shrunkBy(frame)).expandedTo(QSize(1, 1));
+  sheet->resize(size);
+  QRect outer(QPoint(0, 0), size.grownBy(frame));
+  const bool ownerShown = owner && owner->isVisible();
+  outer.moveCenter(ownerShown ? owner->frameGeometry().center() : room.center());
+  // A top-level window's move places its frame.
+  sheet->move(WindowManners::keptInside(outer, room).topLeft());
+}
+
 void watchEscape(QDialog *sheet) {
-  if (sheet && !sheet->findChild<EditSheetEscape *>(QString(), Qt::FindDirectChildrenOnly))
-    sheet->installEventFilter(new EditSheetEscape(sheet));
+  // Marked on the sheet: a class without its own meta-object cannot be looked for among children.
+  if (!sheet || sheet->property("escapeWatched").toBool())
+    return;
+  sheet->setProperty("escapeWatched", true);
+  sheet->installEventFilter(new EditSheetEscape(sheet));
 }
 } // namespace
 
@@ -169,7 +205,7 @@ void DialController::toggleBrowserView(QObject *) {
   const int height = viewDialBrowse_->sizeHint().height();
   // Taken before showing the view lets the layout enforce the sheet's new minimum on it.
   const QSize size = m_dialConfigWindow ? m_dialConfigWindow->size() : QSize();
-  const QSize frame = m_dialConfigWindow ? m_dialConfigWindow->frameGeometry().size() - size : QSize();
+  const QSize frame = m_dialConfigWindow ? size.grownBy(frameOf(m_dialConfigWindow)) - size : QSize();
   viewDialBrowse_->setVisible(browseViewOpen_);
   if (!m_dialConfigWindow)
     return;
@@ -194,8 +230,11 @@ void DialController::toggleBrowserView(QObject *) {
   }
   const QRect room = screen->availableGeometry();
   grown = grown.boundedTo(room.size() - frame).expandedTo(size);
-  // Placed from the size asked for: the window system may report the new size only later.
-  const QRect placed(m_dialConfigWindow->frameGeometry().topLeft(), grown + frame);
+  // Placed from the size asked for: the window system may report the new size (and its frame)
+  // only later.
+  const QRect placed(m_dialConfigWindow->geometry().topLeft() -
+                         QPoint(frameOf(m_dialConfigWindow).left(), frameOf(m_dialConfigWindow).top()),
+                     grown + frame);
   m_dialConfigWindow->resize(grown);
   if (m_dialConfigWindow->isVisible())
     m_dialConfigWindow->move(WindowManners::keptInside(placed, room).topLeft());
@@ -257,6 +296,11 @@ void DialController::editDialConfigSettings(QObject *) {
   if (!m_profileEditWin)
     return;
   watchEscape(m_profileEditWin);
+  // On a low screen the sheet opened larger than the screen, at its corner with its title bar
+  // above it: it is kept within the screen, over the list it edits.
+  fitOverOwner(m_profileEditWin, m_dialConfigWindow && m_dialConfigWindow->isVisible()
+                                     ? static_cast<QWidget *>(m_dialConfigWindow)
+                                     : WindowManners::mainWindow());
   ModalQuestion question;
   question.kind = QStringLiteral("profileEditWin");
   question.title = m_profileEditWin->windowTitle();

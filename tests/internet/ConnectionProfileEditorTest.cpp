@@ -456,8 +456,9 @@ TEST_F(ConnectionProfileEditor, EscOverTypedChangesAsksBeforeTheyGo) {
     dial->editDialConfigSettings();
     EXPECT_EQ(next, c.answers.size());
     EXPECT_EQ(questions, c.questions);
-    if (c.questions > 0)
+    if (c.questions > 0) {
       EXPECT_TRUE(questionText.contains(QStringLiteral("Office"))) << questionText.toStdString();
+    }
     EXPECT_EQ(fileProfiles().at(1).toMap().value("provider").toString(), QLatin1String(c.saved));
   }
 }
@@ -525,4 +526,39 @@ TEST_F(ConnectionProfileEditor, ANewProfileIsKeptOnlyByItsEditorsOK) {
     EXPECT_EQ(names(fileProfiles()), c.names);
     EXPECT_EQ(dial->m_configListView->rowCount(), c.names.size());
   }
+}
+
+// On a low screen (or with a large font) the edit sheet asks for more height than the screen has:
+// it opens within the screen, its fields scrolling, with room for its title bar above it; it
+// opened at the screen's corner with the title bar above the screen.
+TEST_F(ConnectionProfileEditor, TheEditSheetOpensWithinTheScreenWithItsTitleBar) {
+  set(QStringLiteral("Internet"), QStringLiteral("SupportIPv6"), true);
+  set(QStringLiteral("Internet"), QStringLiteral("DualPDPSettings"), true);
+  const QFont normal = QApplication::font();
+  QFont large = normal;
+  large.setPointSizeF(normal.pointSizeF() * 2.5);
+  QApplication::setFont(large);
+  const auto restore = qScopeGuard([&] { QApplication::setFont(normal); });
+  wake();
+  window.show();
+  QDialog *sheet = dial->m_profileEditWin;
+  ASSERT_NE(sheet->screen(), nullptr);
+  const QRect room = sheet->screen()->availableGeometry();
+  selectRow(1);
+  QRect placed;
+  int wanted = 0;
+  ScriptedAnswers answers([&](const ModalQuestion &q) {
+    if (q.kind == QLatin1String("profileEditWin")) {
+      placed = sheet->geometry();
+      wanted = sheet->sizeHint().height();
+    }
+    return 0;
+  });
+  dial->editDialConfigSettings();
+  ASSERT_GT(wanted, room.height()) << "the screen holds the whole sheet";
+  EXPECT_TRUE(room.contains(placed)) << placed.top() << " " << placed.height();
+  // The window system puts its frame round the sheet where it is moved to: the sheet leaves room
+  // for a title bar (here, offscreen, none is drawn).
+  EXPECT_LE(placed.height() + 24, room.height()) << "no room for the title bar above the sheet";
+  EXPECT_GE(placed.width(), sheet->minimumSizeHint().width());
 }

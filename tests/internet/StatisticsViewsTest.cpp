@@ -98,14 +98,19 @@ TEST_F(StatisticsGraph, ScaleFollowsTheLargestSampleShown) {
   EXPECT_EQ(graph.pointCount(), statisticsView::kMaxPoints);
   EXPECT_EQ(graph.rulerValue(), 1.2f); // the large samples have left the graph
 
-  // Clearing keeps the scale until the next sample.
-  graph.setSpeedPointSend(500, 0);
-  graph.setUndisplay();
-  EXPECT_EQ(graph.pointCount(), 0);
-  EXPECT_EQ(graph.rulerValue(), 540);
-  EXPECT_EQ(graph.axisLabels().last(), "540.0");
-  graph.setSpeedPointSend(1, 1);
-  EXPECT_EQ(graph.rulerValue(), 1.2f);
+  // Clearing (a disconnect) gives the idle graph of a fresh start, whatever scale the samples had
+  // asked for: a counter's jump before the disconnect left 2400 on the idle graph.
+  for (const float jump : {500.0f, 2300.0f, 7000.0f}) {
+    SCOPED_TRACE(jump);
+    graph.setSpeedPointSend(jump, 0);
+    EXPECT_GT(graph.rulerValue(), 120);
+    graph.setUndisplay();
+    EXPECT_EQ(graph.pointCount(), 0);
+    EXPECT_EQ(graph.rulerValue(), 120);
+    EXPECT_EQ(graph.axisLabels().last(), "120.0");
+    graph.setSpeedPointSend(1, 1);
+    EXPECT_EQ(graph.rulerValue(), 1.2f);
+  }
 }
 
 TEST_F(StatisticsGraph, ASlowLinkFillsTheGraphInsteadOfAFlatLine) {

@@ -14,7 +14,7 @@ namespace {
 
 using testsupport::waitUntil;
 
-QString w(const char *key) {
+QString gpsWord(const char *key) {
   return Map_Name_Item_of_IndexString(QLatin1String(key));
 }
 
@@ -68,10 +68,10 @@ protected:
 
 TEST_F(GpsPage, RequestsAndTheAnswersThatMoveTheButtons) {
   EXPECT_EQ(buttons(), std::make_pair(false, false));
-  EXPECT_EQ(gps->page->status->text(), w("GPS_NoDevice"));
+  EXPECT_EQ(gps->page->status->text(), gpsWord("GPS_NoDevice"));
   gps->devicePlugin({});
   EXPECT_EQ(buttons(), std::make_pair(true, false));
-  EXPECT_EQ(gps->page->status->text(), w("GPS_Off"));
+  EXPECT_EQ(gps->page->status->text(), gpsWord("GPS_Off"));
   gps->page->startBtn->click();
   ASSERT_EQ(sent.size(), 2);
   EXPECT_EQ(sent.at(0).first, 141);
@@ -102,7 +102,7 @@ TEST_F(GpsPage, RequestsAndTheAnswersThatMoveTheButtons) {
   }
   EXPECT_TRUE(gps->page->latitude->isHidden()) << "a stop hides the values";
   EXPECT_FALSE(gps->page->status->isHidden()) << "and says the receiver is off";
-  EXPECT_EQ(gps->page->status->text(), w("GPS_Off"));
+  EXPECT_EQ(gps->page->status->text(), gpsWord("GPS_Off"));
   // Before any start a failed position answer changes nothing.
   gps->dealWithMsgOfGPSPOSOTIONREQ(notificationOf(2048, 143, 1, 0xFF));
   EXPECT_EQ(buttons(), std::make_pair(true, false));
@@ -120,17 +120,17 @@ TEST_F(GpsPage, PositionsByState) {
   };
   const QString deg = QStringLiteral("\u00B0");
   const Case cases[] = {
-      {1, position(2, "52.52 N", "13.40 E", "34", "1.2", "2.2", "90.5"), w("GPS_Tracking"), "52.52 N",
+      {1, position(2, "52.52 N", "13.40 E", "34", "1.2", "2.2", "90.5"), gpsWord("GPS_Tracking"), "52.52 N",
        "1.2 kn (2.2 km/h)", "90.5" + deg},
-      {0, position(1, "", "", "", "", "", ""), w("GPS_Tracking"), "52.52 N", "1.2 kn (2.2 km/h)",
+      {0, position(1, "", "", "", "", "", ""), gpsWord("GPS_Tracking"), "52.52 N", "1.2 kn (2.2 km/h)",
        "90.5" + deg}, // type 0
-      {1, position(3, "x", "", "", "", "", ""), w("GPS_Tracking"), "52.52 N", "1.2 kn (2.2 km/h)",
+      {1, position(3, "x", "", "", "", "", ""), gpsWord("GPS_Tracking"), "52.52 N", "1.2 kn (2.2 km/h)",
        "90.5" + deg}, // state 3
-      {1, position(1, "x", "", "", "", "", ""), w("GPS_Searching"), "", "", ""},
-      {1, position(2, "", "", "", "", "", ""), w("GPS_Tracking"), "", "", ""}, // no velocity: nothing, not commas
-      {1, position(2, "", "", "", "", "3", ""), w("GPS_Tracking"), "", "3 km/h", ""},
-      {1, position(2, "", "", "", "4", "", "0"), w("GPS_Tracking"), "", "4 kn", "0" + deg},
-      {1, position(0, "x", "", "", "", "", ""), w("GPS_Off"), "", "", ""},
+      {1, position(1, "x", "", "", "", "", ""), gpsWord("GPS_Searching"), "", "", ""},
+      {1, position(2, "", "", "", "", "", ""), gpsWord("GPS_Tracking"), "", "", ""}, // no velocity: nothing, not commas
+      {1, position(2, "", "", "", "", "3", ""), gpsWord("GPS_Tracking"), "", "3 km/h", ""},
+      {1, position(2, "", "", "", "4", "", "0"), gpsWord("GPS_Tracking"), "", "4 kn", "0" + deg},
+      {1, position(0, "x", "", "", "", "", ""), gpsWord("GPS_Off"), "", "", ""},
   };
   for (const Case &c : cases) {
     gps->dealWithMsgOfGPSPOSITION(notificationOf(2048, 144, c.type, 0xFF, c.data));
@@ -142,7 +142,7 @@ TEST_F(GpsPage, PositionsByState) {
   EXPECT_EQ(gps->page->velocityLable->text(), Map_Name_Item_of_IndexString(QStringLiteral("velocity:")));
   EXPECT_EQ(gps->page->headingLable->text(), Map_Name_Item_of_IndexString(QStringLiteral("heading:")));
   gps->deviceRemoved({});
-  EXPECT_EQ(gps->page->status->text(), w("GPS_NoDevice")) << "unplugged: said, not left empty";
+  EXPECT_EQ(gps->page->status->text(), gpsWord("GPS_NoDevice")) << "unplugged: said, not left empty";
   EXPECT_EQ(buttons(), std::make_pair(false, false));
 }
 
@@ -203,8 +203,8 @@ TEST_F(GpsRoad, StartSearchesThenTracksTheScenariosPositionAndStopEndsIt) {
   gps->page->startBtn->click();
   ASSERT_TRUE(waitUntil([&] { return gps->page->stopBtn->isEnabled(); }));
   EXPECT_FALSE(gps->page->startBtn->isEnabled());
-  ASSERT_TRUE(waitUntil([&] { return gps->page->status->text() == w("GPS_Searching"); }));
-  ASSERT_TRUE(waitUntil([&] { return gps->page->status->text() == w("GPS_Tracking"); }));
+  ASSERT_TRUE(waitUntil([&] { return gps->page->status->text() == gpsWord("GPS_Searching"); }));
+  ASSERT_TRUE(waitUntil([&] { return gps->page->status->text() == gpsWord("GPS_Tracking"); }));
   EXPECT_EQ(gps->page->latitude->text(), QStringLiteral("52.5200 N"));
   EXPECT_EQ(gps->page->longitude->text(), QStringLiteral("13.4050 E"));
   EXPECT_EQ(gps->page->altitude->text(), QStringLiteral("34.0"));
@@ -223,7 +223,7 @@ TEST_F(GpsRoad, StartSearchesThenTracksTheScenariosPositionAndStopEndsIt) {
   ASSERT_TRUE(waitUntil([&] { return gps->page->startBtn->isEnabled(); }));
   EXPECT_FALSE(gps->page->stopBtn->isEnabled());
   EXPECT_TRUE(gps->page->latitude->isHidden());
-  EXPECT_EQ(gps->page->status->text(), w("GPS_Off"));
+  EXPECT_EQ(gps->page->status->text(), gpsWord("GPS_Off"));
 
   // A receiver that refuses: nothing moves, the user may press again.
   // The refused start and the position request after it are answered and handled.
@@ -244,7 +244,7 @@ TEST_F(GpsRoad, StartSearchesThenTracksTheScenariosPositionAndStopEndsIt) {
   backend->control(QStringLiteral("GpsFail"), {false});
   gps->page->startBtn->click();
   ASSERT_TRUE(waitUntil([&] { return gps->page->stopBtn->isEnabled(); }));
-  ASSERT_TRUE(waitUntil([&] { return gps->page->status->text() == w("GPS_Searching"); }));
+  ASSERT_TRUE(waitUntil([&] { return gps->page->status->text() == gpsWord("GPS_Searching"); }));
   EXPECT_FALSE(gps->page->latitude->isHidden());
 }
 
@@ -277,7 +277,7 @@ TEST_F(GpsPage, TheStatusRowIsNeverEmptyAndFollowsTheLanguage) {
     ASSERT_TRUE(Word_Globe_Init(
         testsupport::sourcePath(QStringLiteral("resources/%1.lproj/LanguageTokenList.txt").arg(other))));
     gps->updateLanguages({});
-    EXPECT_EQ(gps->page->status->text(), w("GPS_Searching"));
+    EXPECT_EQ(gps->page->status->text(), gpsWord("GPS_Searching"));
     EXPECT_NE(gps->page->status->text(), searching);
   }
 }
