@@ -762,3 +762,35 @@ TEST_F(SkinnedAlertTest, TheSystemAlertIsTheSkinnedPanelWhenTheSkinHasOne) {
 }
 
 } // namespace
+
+namespace {
+
+// Windows opened where nobody placed them open by the main window, inside the screen, and two
+// opened at once (two arrival notes) do not stand on one spot: the second steps down and right.
+TEST_F(AlertPlaceTest, NotesOpenedTogetherAreNotStackedOnOneSpot) {
+  std::vector<std::unique_ptr<QWidget>> notes;
+  QList<QPoint> corners;
+  for (int i = 0; i < 3; ++i) {
+    auto note = std::make_unique<QWidget>(nullptr, Qt::Tool);
+    note->resize(320, 150);
+    note->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(note.get()));
+    corners << note->frameGeometry().topLeft();
+    EXPECT_TRUE(note->screen()->availableGeometry().contains(note->frameGeometry()));
+    notes.push_back(std::move(note));
+  }
+  EXPECT_EQ(QSet<QPoint>(corners.cbegin(), corners.cend()).size(), 3) << "stacked on one spot";
+  // The rule itself: a place taken steps on, within the screen; at the screen's corner it stays.
+  const QRect screen(0, 0, 800, 600);
+  EXPECT_EQ(WindowManners::besideOthers(QRect(100, 100, 300, 200), {}, screen).topLeft(), QPoint(100, 100));
+  EXPECT_EQ(WindowManners::besideOthers(QRect(100, 100, 300, 200), {QRect(100, 100, 50, 50)}, screen).topLeft(),
+            QPoint(128, 128));
+  EXPECT_EQ(WindowManners::besideOthers(QRect(100, 100, 300, 200), {QRect(100, 100, 5, 5), QRect(128, 128, 5, 5)},
+                                        screen)
+                .topLeft(),
+            QPoint(156, 156));
+  EXPECT_EQ(WindowManners::besideOthers(QRect(500, 400, 300, 200), {QRect(500, 400, 5, 5)}, screen).topLeft(),
+            QPoint(500, 400));
+}
+
+} // namespace
