@@ -66,7 +66,10 @@ public:
       return false;
     const bool esc = event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape &&
                      static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier;
-    if (!esc && event->type() != QEvent::Close)
+    // The window's close button (a close the window system asks for); the program's own closes
+    // (a quit cancelling its sheets) stay what they are.
+    const bool closeButton = event->type() == QEvent::Close && event->spontaneous();
+    if (!esc && !closeButton)
       return false;
     sheet->done(kEditSheetEscaped);
     event->accept();
