@@ -71,7 +71,7 @@ endfunction()
 # One test executable per folder under tests/, discovered at test time (a QApplication cannot
 # start at build time without a display).
 function(qel_add_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;ONLY" "DEPS;LABELS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
@@ -94,6 +94,11 @@ function(qel_add_test name)
   # whole: the labels go on the folder (each test executable has a folder of its own), and the
   # environment holds one variable (the test main sets the offscreen platform itself).
   set_property(DIRECTORY APPEND PROPERTY LABELS ${ARG_LABELS})
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+  # ONLY (a gtest filter) leaves out of ctest's list the tests that another test of the same
+  # program runs itself, in a setting only that one makes: listed alone they could only skip.
+  if(ARG_ONLY)
+    set(only TEST_FILTER ${ARG_ONLY})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${only}
                        PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "QEL_BUNDLE_DIR=${QEL_BUNDLE_DIR}")
 endfunction()

@@ -1,8 +1,9 @@
 // The stand-in updater: owns the updater's bus name, keeps every command the connection manager
-// sends (each an XML property list) and answers them through Received(). It updates nothing: a
-// manual update is answered "UpToDate" with the version the command named, or "Available" with
-// the version SetOffer() named. It ends when the connection manager leaves the session bus, or the
-// bus itself goes.
+// sends (each an XML property list) and answers them through Received(). It updates nothing and
+// asks no update server: a manual update is answered "NoServer" (no update server answered),
+// "UpToDate" with the version the command named once SetServerAnswers(true) stands in for a server
+// that knows no newer one, or "Available" with the version SetOffer() named. It ends when the connection manager leaves
+// the session bus, or the bus itself goes.
 #include "BusNames.h"
 #include "Plist.h"
 
@@ -35,20 +36,27 @@ public slots:
     if (command.value(QStringLiteral("CMD_ID")).toInt() != 2 ||
         command.value(QStringLiteral("UPDATE_MODE")).toInt() != 1)
       return {};
-    const QVariantMap answer = offer_.isEmpty()
-                                   ? QVariantMap{{QStringLiteral("RESULT"), QStringLiteral("UpToDate")},
-                                                 {QStringLiteral("SV"), command.value(QStringLiteral("SV")).toString()}}
-                                   : QVariantMap{{QStringLiteral("RESULT"), QStringLiteral("Available")},
-                                                 {QStringLiteral("NEW_VERSION"), offer_}};
+    QVariantMap answer;
+    if (!offer_.isEmpty())
+      answer = {{QStringLiteral("RESULT"), QStringLiteral("Available")}, {QStringLiteral("NEW_VERSION"), offer_}};
+    else if (serverAnswers_)
+      answer = {{QStringLiteral("RESULT"), QStringLiteral("UpToDate")},
+                {QStringLiteral("SV"), command.value(QStringLiteral("SV")).toString()}};
+    else
+      answer = {{QStringLiteral("RESULT"), QStringLiteral("NoServer")}};
     return QString::fromUtf8(Plist::toXml(answer));
   }
   Q_SCRIPTABLE QStringList Received() const { return received_; }
   // A newer version to offer from now on; empty: none.
   Q_SCRIPTABLE void SetOffer(const QString &version) { offer_ = version; }
+  // Whether an update server stands behind the updater (without one nobody can say that this
+  // version is the newest).
+  Q_SCRIPTABLE void SetServerAnswers(bool answers) { serverAnswers_ = answers; }
 
 private:
   QStringList received_;
   QString offer_;
+  bool serverAnswers_ = false;
 };
 
 // A question that times out on a busy bus says nothing about the program: taking it for "gone"

@@ -15,11 +15,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTableWidget>
 
 using namespace dialsupport;
@@ -50,6 +52,68 @@ void removeFormatter(QLineEdit *field) {
 void giveIPAddressFormatter(QLineEdit *field) {
   removeFormatter(field);
   setFormatter(field, std::shared_ptr<const QELFormatter>(IPAddressFormatter::defaultIPAddressFormatter()));
+}
+
+// What the edit sheet answers for Esc or its window's close button, told from its Cancel button
+// (0): typed changes are not dropped by a key pressed in passing without a question.
+constexpr int kEditSheetEscaped = 2;
+class EditSheetEscape : public QObject {
+public:
+  using QObject::QObject;
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    auto *sheet = qobject_cast<QDialog *>(watched);
+    if (!sheet || !sheet->isVisible())
+      return false;
+    const bool esc = event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape &&
+                     static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier;
+    // The window's close button (a close the window system asks for); the program's own closes
+    // (a quit cancelling its sheets) stay what they are.
+    const bool closeButton = event->type() == QEvent::Close && event->spontaneous();
+    if (!esc && !closeButton)
+      return false;
+    sheet->done(kEditSheetEscaped);
+    event->accept();
+    return true;
+  }
+};
+// The frame the window system puts round `window`. Before it has told (a window not shown yet, or
+// just shown) Qt reports none: then the style's title bar and borders stand in for it, so that a
+// window placed from its size never has its title bar above the screen.
+QMargins frameOf(const QWidget *window) {
+  const QRect outer = window->frameGeometry(), inner = window->geometry();
+  const QMargins told(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                      outer.bottom() - inner.bottom());
+  if (told.top() > 0 || (window->windowFlags() & Qt::FramelessWindowHint))
+    return told;
+  const int title = std::max(24, window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window));
+  return {4, title + 4, 4, 4};
+}
+
+// A sheet as large as it asks to be, within the screen its owner is on (its fields scroll
+// beyond), centred over its owner and inside that screen, its frame included.
+void fitOverOwner(QWidget *sheet, const QWidget *owner) {
+  const QScreen *screen = owner ? owner->screen() : sheet->screen();
+  if (!screen)
+    return;
+  const QRect room = screen->availableGeometry();
+  const QMargins frame = frameOf(sheet);
+  const QSize wanted = sheet->testAttribute(Qt::WA_Resized) ? sheet->size() : sheet->sizeHint();
+  const QSize size =
+      wanted.expandedTo(sheet->minimumSizeHint()).boundedTo(room.size().shrunkBy(frame)).expandedTo(QSize(1, 1));
+  sheet->resize(size);
+  QRect outer(QPoint(0, 0), size.grownBy(frame));
+  const bool ownerShown = owner && owner->isVisible();
+  outer.moveCenter(ownerShown ? owner->frameGeometry().center() : room.center());
+  // A top-level window's move places its frame.
+  sheet->move(WindowManners::keptInside(outer, room).topLeft());
+}
+
+void watchEscape(QDialog *sheet) {
+  // Marked on the sheet: a class without its own meta-object cannot be looked for among children.
+  if (!sheet || sheet->property("escapeWatched").toBool())
+    return;
+  sheet->setProperty("escapeWatched", true);
+  sheet->installEventFilter(new EditSheetEscape(sheet));
 }
 } // namespace
 
@@ -144,7 +208,7 @@ void DialController::toggleBrowserView(QObject *) {
   const int height = viewDialBrowse_->sizeHint().height();
   // Taken before showing the view lets the layout enforce the sheet's new minimum on it.
   const QSize size = m_dialConfigWindow ? m_dialConfigWindow->size() : QSize();
-  const QSize frame = m_dialConfigWindow ? m_dialConfigWindow->frameGeometry().size() - size : QSize();
+  const QSize frame = m_dialConfigWindow ? size.grownBy(frameOf(m_dialConfigWindow)) - size : QSize();
   viewDialBrowse_->setVisible(browseViewOpen_);
   if (!m_dialConfigWindow)
     return;
@@ -169,8 +233,11 @@ void DialController::toggleBrowserView(QObject *) {
   }
   const QRect room = screen->availableGeometry();
   grown = grown.boundedTo(room.size() - frame).expandedTo(size);
-  // Placed from the size asked for: the window system may report the new size only later.
-  const QRect placed(m_dialConfigWindow->frameGeometry().topLeft(), grown + frame);
+  // Placed from the size asked for: the window system may report the new size (and its frame)
+  // only later.
+  const QRect placed(m_dialConfigWindow->geometry().topLeft() -
+                         QPoint(frameOf(m_dialConfigWindow).left(), frameOf(m_dialConfigWindow).top()),
+                     grown + frame);
   m_dialConfigWindow->resize(grown);
   if (m_dialConfigWindow->isVisible())
     m_dialConfigWindow->move(WindowManners::keptInside(placed, room).topLeft());
@@ -229,12 +296,45 @@ void DialController::editDialConfigSettings(QObject *) {
   forbiddenOperateIpv6Apn();
   editAccepted_ = false;
   editOpenedOn_ = editSheetValues();
+  if (!m_profileEditWin)
+    return;
+  watchEscape(m_profileEditWin);
+  // On a low screen the sheet opened larger than the screen, at its corner with its title bar
+  // above it: it is kept within the screen, over the list it edits.
+  fitOverOwner(m_profileEditWin, m_dialConfigWindow && m_dialConfigWindow->isVisible()
+                                     ? static_cast<QWidget *>(m_dialConfigWindow)
+                                     : WindowManners::mainWindow());
+  ModalQuestion question;
+  question.kind = QStringLiteral("profileEditWin");
+  question.title = m_profileEditWin->windowTitle();
+  question.defaultButton = word(QStringLiteral("OK"));
+  question.alternateButton = word(QStringLiteral("Cancel"));
+  question.escapeAnswer = kEditSheetEscaped;
   // Invalid input never closes the sheet: a scripted OK that fails the check asks again.
   for (int round = 0; round < 50 && !editAccepted_; ++round) {
-    const int answer = runProfileSheet(m_profileEditWin, QStringLiteral("profileEditWin"));
-    if (editAccepted_ || answer != 1)
+    bool removed = false;
+    const int answer = ModalQuestions::runDialog(m_profileEditWin, question, &removed);
+    if (editAccepted_ || removed)
       break;
-    editWindowOK();
+    if (answer == ModalQuestions::kDefaultAnswer) {
+      editWindowOK();
+      continue;
+    }
+    // The Cancel button lets go of what was typed; Esc and the close button ask first, as the
+    // quit does.
+    if (answer != kEditSheetEscaped || editSheetValues() == editOpenedOn_)
+      break;
+    const int keep = ThreeWayQuestion::ask(
+        word(QStringLiteral("Confirm")),
+        word(QStringLiteral(
+                 "The changes to the profile \"%1\" have not been saved. Save them before closing the editor?"))
+            .arg(textOf(editForm_.provider)),
+        word(QStringLiteral("Save")), word(QStringLiteral("Discard")), word(QStringLiteral("Cancel")));
+    if (keep == ModalQuestions::kDefaultAnswer)
+      editWindowOK(); // what the check refuses is said, and the sheet comes back to be mended
+    else if (keep == ModalQuestions::kAlternateAnswer)
+      break;
+    // Cancel: back to the sheet, with what was typed.
   }
 }
 

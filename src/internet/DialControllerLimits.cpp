@@ -377,8 +377,9 @@ void showVolumeLimitNotice(const QString &wordingKey) {
   QStringList notices;
   for (const char *key : kNotices)
     notices << word(QString::fromLatin1(key));
-  ModalQuestions::closeQuestions(
-      [&](const ModalQuestion &q) { return q.title == title && notices.contains(q.message); });
+  // Told by their texts: the alert layer titles every notice by its kind, whatever title it was
+  // asked with.
+  ModalQuestions::closeQuestions([&](const ModalQuestion &q) { return notices.contains(q.message); });
   // Shown from the status poll, which must go on while the user reads.
   NSBeginAlertPanelExt(title, word(wordingKey), word(QStringLiteral("OK")), QString());
 }

@@ -223,9 +223,30 @@ void DialController::AddAPNInfo(QObject *) {
   if (switchOn(settingDict(), kInternet, QStringLiteral("AddAPNWithSIM")))
     profile.insert(QStringLiteral("IMSI"), settingDict().value(QStringLiteral("IMSI")).toString());
   dialConfigArray << profile;
-  saveDialConfigFile();
+  // Without the edit sheet (no windows) there is nothing to fill the profile in with: it is kept
+  // as made.
+  if (!m_profileEditWin || !m_configListView) {
+    saveDialConfigFile();
+    reloadTable();
+    reloadComboBox();
+    postTableSelectionChanged();
+    return;
+  }
+  // The new profile is filled in first: it is kept, and saved, only when its editor's OK takes
+  // it; Cancel or Esc leaves the list as it was, with no half-made profile in it.
+  const int before = selectedTableRow();
   reloadTable();
-  reloadComboBox();
+  m_configListView->selectRow(int(dialConfigArray.size()) - 1);
+  postTableSelectionChanged();
+  editDialConfigSettings();
+  if (editAccepted_)
+    return;
+  dialConfigArray.removeLast();
+  reloadTable();
+  if (before >= 0 && before < dialConfigArray.size())
+    m_configListView->selectRow(before);
+  else
+    m_configListView->clearSelection();
   postTableSelectionChanged();
 }
 

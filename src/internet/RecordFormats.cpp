@@ -109,7 +109,17 @@ QString formatTransferData(double value, const QStringList &unitFormats) {
     return wordedNumber(unitFormats[0], {k});
   if (k < 1048576)
     return wordedNumber(unitFormats[1], {k / 1024});
-  return wordedNumber(unitFormats[2], {k / 1048576});
+  // Past a thousand and more gigabytes the figure goes on to terabytes, as the records' total
+  // does: the fourth format, or the third's G as a T ("GB" "TB", "Gb/s" "Tb/s").
+  if (k < 1073741824.0)
+    return wordedNumber(unitFormats[2], {k / 1048576});
+  QString tera = unitFormats.value(3);
+  if (tera.isEmpty()) {
+    tera = unitFormats[2];
+    if (const qsizetype g = tera.lastIndexOf(QLatin1Char('G')); g >= 0)
+      tera[g] = QLatin1Char('T');
+  }
+  return wordedNumber(tera, {k / 1073741824.0});
 }
 
 QString formatTransferData(double bytes) {
@@ -125,13 +135,10 @@ QString formatTransferData(double bytes) {
 
 QString autoChangeKBDataToMBGBUnit(double kb) {
   // Past a thousand gigabytes the figure would run to many digits: terabytes then.
-  if (kb >= 1073741824.0)
-    return wordedNumber(QStringLiteral("%0.2f TB"), {kb / 1073741824.0});
-  if (kb >= 1048576)
-    return wordedNumber(QStringLiteral("%0.2f GB"), {kb / 1024 / 1024});
-  if (kb >= 1024)
-    return wordedNumber(QStringLiteral("%0.2f MB"), {kb / 1024});
-  return wordedNumber(QStringLiteral("%0.2f KB"), {kb});
+  if (kb < 0)
+    return wordedNumber(QStringLiteral("%0.2f KB"), {kb});
+  return formatTransferData(kb * 1024, {QStringLiteral("%0.2f KB"), QStringLiteral("%0.2f MB"),
+                                        QStringLiteral("%0.2f GB"), QStringLiteral("%0.2f TB")});
 }
 
 QString formatWordsForCSV(const QString &text) {

@@ -23,7 +23,8 @@ QString durationText(qint64 seconds);
 // without a unit; Internet/"dataType" "Kb" gives bits in Kb, Mb, Gb; else KB, MB, GB.
 QString formatTransferData(double bytes);
 // Picks the unit: a negative value or no formats give ""; k = value / 1024 below 1024 takes
-// format 0 with k, below 1048576 format 1 with k / 1024, else format 2 with k / 1048576.
+// format 0 with k, below 1048576 format 1 with k / 1024, below 1073741824 format 2 with
+// k / 1048576, else format 3 (or format 2 with its G a T) with k / 1073741824.
 QString formatTransferData(double value, const QStringList &unitFormats);
 // Kilobytes in KB, MB, GB or TB (1024, 1048576 and 1073741824 switch up).
 QString autoChangeKBDataToMBGBUnit(double kilobytes);

@@ -112,13 +112,12 @@ QString statisticSource::autoSwitchStatisticData(double v) {
     return QString();
   const bool bits = ConfigService::readValue(QStringLiteral("Internet"), QStringLiteral("dataType")).toString() ==
                     QLatin1String("Kb");
+  // One unit rule with the records' total and the connection figures: on to terabytes.
   if (bits)
-    v *= 8;
-  if (v < 1024)
-    return wordedNumber(bits ? QStringLiteral("%0.2f Kb") : QStringLiteral("%0.2f KB"), {v});
-  if (v < 1048576)
-    return wordedNumber(bits ? QStringLiteral("%0.2f Mb") : QStringLiteral("%0.2f MB"), {v / 1024});
-  return wordedNumber(bits ? QStringLiteral("%0.2f Gb") : QStringLiteral("%0.2f GB"), {v / 1024 / 1024});
+    return formatTransferData(v * 8 * 1024,
+                              {QStringLiteral("%0.2f Kb"), QStringLiteral("%0.2f Mb"), QStringLiteral("%0.2f Gb")});
+  return formatTransferData(v * 1024,
+                            {QStringLiteral("%0.2f KB"), QStringLiteral("%0.2f MB"), QStringLiteral("%0.2f GB")});
 }
 
 void statisticSource::displayPeriodStatistics() {

@@ -143,8 +143,13 @@ void statisticsView::setUndisplay() {
   downSpeed.fill(0);
   upSpeedPoint.fill(QPointF());
   downSpeedPoint.fill(QPointF());
-  update();
-  addSpeedPoint();
+  // The scale and unit go with the samples they were chosen for: an idle graph after a disconnect
+  // (one that followed a counter's jump to thousands of KB/s) is the idle graph of a fresh start.
+  maxUpSpeed = 0;
+  maxDownSpeed = 0;
+  speedUnitFlag_ = false;
+  currentRulerPos_ = kIdleRulerPos;
+  setSpeedPointsWithRuler(rulerValue());
 }
 
 QStringList statisticsView::axisLabels() const {

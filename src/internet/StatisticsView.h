@@ -34,7 +34,7 @@ public:
 
   // Adds a sample (in the caller's unit, KB/s or kbit/s).
   void setSpeedPointSend(float upload, float download);
-  // Clears the graph; the scale stays until the next sample.
+  // Clears the graph, its scale and its unit: it is the idle graph of a fresh start again.
   void setUndisplay();
   // Draws the shared samples of the connection from now on.
   void followSharedSamples();
@@ -80,7 +80,9 @@ private:
   std::array<float, kMaxPoints> upSpeed{}, downSpeed{};
   int pointCount_ = 0;
   // Before the first sample: 120.
-  int currentRulerPos_ = kFineRulerCount + 1;
+  // The scale of a graph without samples: 120.
+  static constexpr int kIdleRulerPos = kFineRulerCount + 1;
+  int currentRulerPos_ = kIdleRulerPos;
   bool followsShared_ = false;
   int relativeX = 35;
   int relativeY = 30;

@@ -1,6 +1,7 @@
 #include "TransferSource.h"
 
 #include "ConfigService.h"
+#include "ConnectFigures.h"
 #include "DialController.h"
 #include "RecordFormats.h"
 #include "WordGlobe.h"
@@ -34,13 +35,22 @@ QString amountText(double a) {
   return wordedNumber(QStringLiteral("%0.2f(KB)"), {a});
 }
 
+// The idle figures are written as the running ones are ("0,00 KB/s" as "1,94 KB/s"), in the
+// units the settings choose.
+QString idleSpeed() {
+  return ConnectFigures::formatSpeed(0, ConnectFigures::Units::fromSettings());
+}
+QString idleAmount() {
+  return ConnectFigures::formatData(0, ConnectFigures::Units::fromSettings());
+}
+
 } // namespace
 
 transferSource::transferSource(QObject *parent)
     : FiguresOutline("Transfer", word("Transfer Time:"), QStringLiteral("00:00:00"), parent) {
   transferForm = this;
-  Upload = addGroup("Upload", "Speed:", word("0.00KB/s"), "Data:", word("0.00KB"));
-  Download = addGroup("Download", "Speed:", word("0.00KB/s"), "Data:", word("0.00KB"));
+  Upload = addGroup("Upload", "Speed:", idleSpeed(), "Data:", idleAmount());
+  Download = addGroup("Download", "Speed:", idleSpeed(), "Data:", idleAmount());
 }
 
 transferSource::~transferSource() {
@@ -72,7 +82,8 @@ void transferSource::init_transfer_view() {
   const bool diff = ConfigService::readValue(QString(), QStringLiteral("DiffSpeedWording")).toBool();
   wordRows({"Transfer", "Transfer Time:", "Upload", diff ? "Upload Speed:" : "Speed:", "Data:", "Download",
             diff ? "Download Speed:" : "Speed:", "Data:"});
-  // The idle figures are worded too ("0,00KB/s" in German): a switch writes them anew.
+  // The idle figures are written in the language too ("0,00 KB/s" in German): a switch writes
+  // them anew.
   if (idleFigures_)
     clearTransferSourceView();
 }
@@ -112,9 +123,9 @@ void transferSource::reloadTransferSendData(float sendKB, float receiveKB, float
 void transferSource::clearTransferSourceView() {
   if (g_DialController && g_DialController->GetisDialNow())
     return;
-  Upload->childAt(0)->setValue(word("0.00KB/s"));
-  Download->childAt(0)->setValue(word("0.00KB/s"));
-  Upload->childAt(1)->setValue(word("0.00KB"));
-  Download->childAt(1)->setValue(word("0.00KB"));
+  Upload->childAt(0)->setValue(idleSpeed());
+  Download->childAt(0)->setValue(idleSpeed());
+  Upload->childAt(1)->setValue(idleAmount());
+  Download->childAt(1)->setValue(idleAmount());
   idleFigures_ = true;
 }

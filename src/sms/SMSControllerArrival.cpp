@@ -223,7 +223,9 @@ void SMSController::receiveReport(const SmsDeliveryReportRecord &report) {
     }
     loadSmsList();
   }
+  // The date itself is kept beside its text: a note open across a language switch writes it anew.
   arrival_.DeliveryReportList.append(QVariantMap{{QStringLiteral("TIME"), time},
+                                                 {QStringLiteral("DATE"), date},
                                                  {QStringLiteral("PHONE"), report.number},
                                                  {QStringLiteral("RESULT"), report.result}});
   SmsReportArrivedwithResult(report.result, report.number, time);

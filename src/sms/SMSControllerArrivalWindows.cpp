@@ -176,8 +176,10 @@ void SMSController::wordArrivalWindows() {
   // is worded again, so a note open across a language switch reads in the new language.
   if (arrival_.Win_SMSReport && !arrival_.DeliveryReportList.isEmpty()) {
     const QVariantMap shown = arrival_.DeliveryReportList.last().toMap();
+    // The date in the new language's way, from the date itself where it was kept.
+    const QDateTime date = shown.value(QStringLiteral("DATE")).toDateTime();
     wordReport(shown.value(QStringLiteral("RESULT")).toInt(), shown.value(QStringLiteral("PHONE")).toString(),
-               shown.value(QStringLiteral("TIME")).toString());
+               date.isValid() ? shownDate(date) : shown.value(QStringLiteral("TIME")).toString());
   }
 }
 
@@ -192,9 +194,12 @@ void SMSController::initNewSMSArriveMsgWndPropertyWithPhoneNumber(const QString 
   SmsNoteWindow *w = newSMSArriveMsg();
   w->field1->setText(number);
   w->field3->setText(date);
-  const bool unknown = smsSwitch("UnshowNewMessageNameIfNotFoundInPhoneBook") &&
-                       !(arrival_.hasPhoneNumber && arrival_.hasPhoneNumber(number));
+  // A number no contact names comes with itself as its name: it is shown once, as the number.
+  const bool unnamed = name.trimmed().isEmpty() || name.trimmed() == number.trimmed();
+  const bool unknown = unnamed || (smsSwitch("UnshowNewMessageNameIfNotFoundInPhoneBook") &&
+                                   !(arrival_.hasPhoneNumber && arrival_.hasPhoneNumber(number)));
   w->label2->setVisible(!unknown);
+  w->field2->setVisible(!unknown);
   w->field2->setText(unknown ? QString() : name);
 }
 

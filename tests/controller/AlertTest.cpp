@@ -1,3 +1,4 @@
+#include "AlertKinds.h"
 #include "ControllerFixture.h"
 #include "FilePanels.h"
 #include "ModalQuestions.h"
@@ -10,6 +11,7 @@
 #include "ThreeWayQuestion.h"
 #include "TokenListReader.h"
 #include "WindowManners.h"
+#include "WordGlobe.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -18,6 +20,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -678,6 +681,116 @@ TEST_F(AlertPlaceTest, ThePanelSitsOverItsWindowAndTakesThePicturesShape) {
   EXPECT_TRUE(shown->mask().contains(QPoint(shown->width() - 12, shown->height() - 12)));
   EXPECT_FALSE(shown->mask().contains(QPoint(shown->width() - 1, shown->height() - 1)));
   QTest::keyClick(shown, Qt::Key_Return);
+}
+
+} // namespace
+
+namespace {
+
+// One rule titles every notice by its kind, in both shipped languages: the "Warning!" of the
+// delete questions, the "Warnung!" of a limit notice, a blank or "Tips" title on a failure and
+// the "Warning" of a question (the full-disk quit) all give the one title of their kind, and the
+// icon the alert shows is that kind's. A title of the alert's own stays.
+TEST_F(AlertTest, EveryNoticeIsTitledByItsKindInBothLanguages) {
+  struct Case {
+    const char *title, *message;
+    bool asks;
+    const char *titleKey; // null: the caller's title stays
+    QMessageBox::Icon icon;
+  };
+  const Case cases[] = {{"Warning!", "The limit is reached.", false, "Warning", QMessageBox::Warning},
+                        {"Warning", "The limit is reached.", false, "Warning", QMessageBox::Warning},
+                        {"Warning!", "Delete the message?", true, "Confirm", QMessageBox::Question},
+                        {"Warning", "The disk is full. Quit?", true, "Confirm", QMessageBox::Question},
+                        {" ", "Are you sure?", true, "Confirm", QMessageBox::Question},
+                        {"Tips", "The network search failed.", false, "Error", QMessageBox::Critical},
+                        {"", "Settings successful!", false, "Information", QMessageBox::Information},
+                        {"Prompt!", "Saved", false, "Information", QMessageBox::Information},
+                        {"Update", "A newer version is available.", false, nullptr, QMessageBox::Information},
+                        {"About...", "Version 1", false, nullptr, QMessageBox::Information}};
+  for (const char *language : {"English", "German"}) {
+    ASSERT_TRUE(Word_Globe_Init(testsupport::buildBundlePath() +
+                                QStringLiteral("/Resources/%1.lproj/LanguageTokenList.txt").arg(language)));
+    for (const Case &c : cases) {
+      // Callers write worded titles: "Warnung!" in German.
+      const QString given = Map_Name_Item_of_IndexString(QLatin1String(c.title));
+      SCOPED_TRACE(std::string(language) + ": " + c.title + " / " + c.message);
+      ScriptedAnswers script;
+      NSRunAlertPanelExt(given, QLatin1String(c.message), "OK", c.asks ? QStringLiteral("Cancel") : QString());
+      ASSERT_EQ(script.asked().size(), 1);
+      const ModalQuestion &q = script.asked().first();
+      EXPECT_EQ(q.title, c.titleKey ? Map_Name_Item_of_IndexString(QLatin1String(c.titleKey)) : given);
+      EXPECT_EQ(AlertKinds::iconFor(q.title, q.message, c.asks), c.icon);
+    }
+  }
+  // Every kind's title differs from the others' in both languages.
+  EXPECT_EQ(QSet<QString>({Map_Name_Item_of_IndexString("Warning"), Map_Name_Item_of_IndexString("Confirm"),
+                           Map_Name_Item_of_IndexString("Error"), Map_Name_Item_of_IndexString("Information")})
+                .size(),
+            4);
+}
+
+// The questions that went to the system's plain message box ("Update Contacts", "Undo", the
+// network settings' results) come up in the skinned panel as every other notice does, titled and
+// marked by their kind.
+TEST_F(SkinnedAlertTest, TheSystemAlertIsTheSkinnedPanelWhenTheSkinHasOne) {
+  bool skinned = false;
+  QString shownTitle;
+  int shownKind = -1;
+  whenQuestionIsUp([&](QWidget *w) {
+    skinned = w == panel->window() && !qobject_cast<QMessageBox *>(w);
+    shownTitle = panel->titleLabel()->text();
+    if (auto *icon = panel->window()->findChild<QLabel *>(QStringLiteral("alertKindIcon")))
+      shownKind = icon->property("alertKind").toInt();
+    clickButton(w, "Yes");
+  });
+  EXPECT_EQ(
+      runSystemAlertPanel(QStringLiteral(" "), "Do you want to update our contacts to the new rules?", "Yes", "No"), 1);
+  EXPECT_TRUE(skinned);
+  EXPECT_EQ(shownTitle, Map_Name_Item_of_IndexString("Confirm"));
+  EXPECT_EQ(shownKind, int(QMessageBox::Question));
+  // The one that does not wait as well.
+  int answer = -1;
+  whenQuestionIsUp([&](QWidget *w) {
+    skinned = w == panel->window();
+    clickButton(w, "OK");
+  });
+  beginSystemAlertPanel(QStringLiteral(" "), "Settings successful!", "OK", QString(), [&](int a, bool) { answer = a; });
+  EXPECT_TRUE(testsupport::waitUntil([&] { return answer != -1; }));
+  EXPECT_TRUE(skinned);
+  EXPECT_EQ(answer, 1);
+}
+
+} // namespace
+
+namespace {
+
+// Windows opened where nobody placed them open by the main window, inside the screen, and two
+// opened at once (two arrival notes) do not stand on one spot: the second steps down and right.
+TEST_F(AlertPlaceTest, NotesOpenedTogetherAreNotStackedOnOneSpot) {
+  std::vector<std::unique_ptr<QWidget>> notes;
+  QList<QPoint> corners;
+  for (int i = 0; i < 3; ++i) {
+    auto note = std::make_unique<QWidget>(nullptr, Qt::Tool);
+    note->resize(320, 150);
+    note->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(note.get()));
+    corners << note->frameGeometry().topLeft();
+    EXPECT_TRUE(note->screen()->availableGeometry().contains(note->frameGeometry()));
+    notes.push_back(std::move(note));
+  }
+  EXPECT_EQ(QSet<QPoint>(corners.cbegin(), corners.cend()).size(), 3) << "stacked on one spot";
+  // The rule itself: a place taken steps on, within the screen; at the screen's corner it stays.
+  const QRect screen(0, 0, 800, 600);
+  EXPECT_EQ(WindowManners::besideOthers(QRect(100, 100, 300, 200), {}, screen).topLeft(), QPoint(100, 100));
+  EXPECT_EQ(WindowManners::besideOthers(QRect(100, 100, 300, 200), {QRect(100, 100, 50, 50)}, screen).topLeft(),
+            QPoint(128, 128));
+  EXPECT_EQ(WindowManners::besideOthers(QRect(100, 100, 300, 200), {QRect(100, 100, 5, 5), QRect(128, 128, 5, 5)},
+                                        screen)
+                .topLeft(),
+            QPoint(156, 156));
+  EXPECT_EQ(WindowManners::besideOthers(QRect(500, 400, 300, 200), {QRect(500, 400, 5, 5)}, screen).topLeft(),
+            QPoint(500, 400));
 }
 
 } // namespace

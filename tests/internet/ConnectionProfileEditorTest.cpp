@@ -1,6 +1,8 @@
 #include "ButtonMatrix.h"
 #include "ProfileFixture.h"
 #include "ProfileWindows.h"
+#include "QELAlertPanel.h"
+#include "ThreeWayQuestion.h"
 #include "ViewPlacement.h"
 #include "WordGlobe.h"
 
@@ -11,10 +13,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTableWidget>
+#include <QTest>
+#include <QTimer>
 
 // The controller with its windows, driven by script: every sheet is a modal question that the
 // test answers, filling the fields while it is "open".
@@ -36,6 +41,7 @@ protected:
 TEST_F(ConnectionProfileEditor, NewNamesFillTheFirstGap) {
   wake();
   EXPECT_EQ(dial->createNewProvider(), QStringLiteral("New2"));
+  ScriptedAnswers ok; // the new profile's editor: OK
   dial->AddAPNInfo();
   EXPECT_EQ(dial->createNewProvider(), QStringLiteral("New4"));
 }
@@ -408,4 +414,151 @@ TEST_F(ConnectionProfileEditor, OperatorLayoutsPlaceControlsInSkinPoints) {
   dial->changeControlsPosForProfile();
   EXPECT_TRUE(dial->APNNotsForZIZ_->isHidden());
   EXPECT_EQ(dial->m_DialConfigList->pos(), before);
+}
+
+// Esc or the edit sheet's close button over typed changes asks whether to save them, as the quit
+// does; the Cancel button, or Esc with nothing typed, lets the sheet go without a question.
+TEST_F(ConnectionProfileEditor, EscOverTypedChangesAsksBeforeTheyGo) {
+  struct Case {
+    const char *what;
+    QList<int> answers; // the sheet's, then the question's, in turn
+    bool typed;
+    int questions;
+    const char *saved; // the profile's name in the file afterwards
+  };
+  const int esc = ModalQuestions::kEscapeKey;
+  const Case cases[] = {
+      {"Esc, Save", {esc, 1}, true, 1, "Office"},
+      {"Esc, Discard", {esc, 0}, true, 1, "Home"},
+      {"Esc, Cancel, then OK", {esc, ThreeWayQuestion::kThirdAnswer, 1}, true, 1, "Office"},
+      {"Esc, Esc on the question, then Esc, Discard", {esc, esc, esc, 0}, true, 2, "Home"},
+      {"Esc with nothing typed", {esc}, false, 0, "Home"},
+      {"the Cancel button", {0}, true, 0, "Home"},
+  };
+  wake();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    Plist::writeFile(DialConfigFile::path(), initialProfiles());
+    dial->loadDialConfig();
+    dial->reloadTable();
+    selectRow(1);
+    int next = 0, questions = 0;
+    QString questionText;
+    ScriptedAnswers answers([&](const ModalQuestion &q) {
+      if (q.kind == QLatin1String("profileEditWin") && c.typed && next == 0)
+        dial->editForm_.provider->setText(QStringLiteral("Office"));
+      if (q.kind != QLatin1String("profileEditWin")) {
+        ++questions;
+        questionText = q.message;
+      }
+      return c.answers.value(next++, 0);
+    });
+    dial->editDialConfigSettings();
+    EXPECT_EQ(next, c.answers.size());
+    EXPECT_EQ(questions, c.questions);
+    if (c.questions > 0) {
+      EXPECT_TRUE(questionText.contains(QStringLiteral("Office"))) << questionText.toStdString();
+    }
+    EXPECT_EQ(fileProfiles().at(1).toMap().value("provider").toString(), QLatin1String(c.saved));
+  }
+}
+
+// The real sheet: Esc pressed in it after typing brings the question up (here answered Discard),
+// and nothing is saved.
+TEST_F(ConnectionProfileEditor, TheSheetsEscKeyAsksOverTypedChanges) {
+  wake();
+  window.show();
+  selectRow(1);
+  QStringList seen;
+  auto *poll = new QTimer(qApp);
+  poll->setInterval(5);
+  QObject::connect(poll, &QTimer::timeout, [&, poll] {
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!modal || (!seen.isEmpty() && seen.last() == modal->objectName() + modal->windowTitle()))
+      return;
+    if (modal == dial->m_profileEditWin) {
+      seen << modal->objectName() + modal->windowTitle();
+      dial->editForm_.provider->setText(QStringLiteral("Typed"));
+      // Pressed in the field the user typed in: the key reaches the sheet from there.
+      QTest::keyClick(dial->editForm_.provider, Qt::Key_Escape);
+    } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+      seen << modal->objectName() + modal->windowTitle();
+      for (QAbstractButton *b : box->buttons())
+        if (b->text() == Map_Name_Item_of_IndexString(QStringLiteral("Discard")))
+          b->click();
+    }
+  });
+  poll->start();
+  const auto stop = qScopeGuard([poll] { delete poll; });
+  dial->editDialConfigSettings();
+  ASSERT_EQ(seen.size(), 2) << seen.join(u'|').toStdString();
+  EXPECT_EQ(fileProfiles().at(1).toMap().value("provider").toString(), QStringLiteral("Home"));
+}
+
+// "New" opens the editor on a profile still to be made: OK keeps it, Cancel or Esc leaves the
+// list (and the file) as it was, with no half-made profile in it.
+TEST_F(ConnectionProfileEditor, ANewProfileIsKeptOnlyByItsEditorsOK) {
+  wake();
+  struct Case {
+    const char *what;
+    int answer;
+    QStringList names;
+  };
+  const Case cases[] = {{"Cancel", 0, {"Internet", "Home", "New1", "New3"}},
+                        {"Esc", ModalQuestions::kEscapeKey, {"Internet", "Home", "New1", "New3"}},
+                        {"OK", 1, {"Internet", "Home", "New1", "New3", "Mine"}}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    selectRow(1);
+    QStringList editing;
+    ScriptedAnswers answers([&](const ModalQuestion &q) {
+      if (q.kind == QLatin1String("profileEditWin")) {
+        editing << dial->editForm_.provider->text();
+        dial->editForm_.provider->setText(QStringLiteral("Mine"));
+        dial->editForm_.apn->setText(QStringLiteral("mine.apn"));
+      }
+      // Esc over what was typed: the question that follows is answered Discard.
+      return q.kind == QLatin1String("profileEditWin") ? c.answer : 0;
+    });
+    dial->AddAPNInfo();
+    EXPECT_EQ(editing, QStringList{QStringLiteral("New2")}) << "the editor opens on the new profile";
+    EXPECT_EQ(names(dial->dialConfigArray), c.names);
+    EXPECT_EQ(names(fileProfiles()), c.names);
+    EXPECT_EQ(dial->m_configListView->rowCount(), c.names.size());
+  }
+}
+
+// On a low screen (or with a large font) the edit sheet asks for more height than the screen has:
+// it opens within the screen, its fields scrolling, with room for its title bar above it; it
+// opened at the screen's corner with the title bar above the screen.
+TEST_F(ConnectionProfileEditor, TheEditSheetOpensWithinTheScreenWithItsTitleBar) {
+  set(QStringLiteral("Internet"), QStringLiteral("SupportIPv6"), true);
+  set(QStringLiteral("Internet"), QStringLiteral("DualPDPSettings"), true);
+  const QFont normal = QApplication::font();
+  QFont large = normal;
+  large.setPointSizeF(normal.pointSizeF() * 2.5);
+  QApplication::setFont(large);
+  const auto restore = qScopeGuard([&] { QApplication::setFont(normal); });
+  wake();
+  window.show();
+  QDialog *sheet = dial->m_profileEditWin;
+  ASSERT_NE(sheet->screen(), nullptr);
+  const QRect room = sheet->screen()->availableGeometry();
+  selectRow(1);
+  QRect placed;
+  int wanted = 0;
+  ScriptedAnswers answers([&](const ModalQuestion &q) {
+    if (q.kind == QLatin1String("profileEditWin")) {
+      placed = sheet->geometry();
+      wanted = sheet->sizeHint().height();
+    }
+    return 0;
+  });
+  dial->editDialConfigSettings();
+  ASSERT_GT(wanted, room.height()) << "the screen holds the whole sheet";
+  EXPECT_TRUE(room.contains(placed)) << placed.top() << " " << placed.height();
+  // The window system puts its frame round the sheet where it is moved to: the sheet leaves room
+  // for a title bar (here, offscreen, none is drawn).
+  EXPECT_LE(placed.height() + 24, room.height()) << "no room for the title bar above the sheet";
+  EXPECT_GE(placed.width(), sheet->minimumSizeHint().width());
 }

@@ -79,6 +79,21 @@ TEST(RecordsExport, NumberFormatsAreFilledNeverInterpreted) {
   EXPECT_EQ(formatTransferData(1048575.0), "1024.00 KB");
   EXPECT_EQ(formatTransferData(1048576.0), "1.00 MB");
   EXPECT_EQ(formatTransferData(-1.0), "");
+  // The statistics' figures step on to terabytes as the records' total does ("5120.00 GB" was
+  // shown for 5 TB).
+  const struct {
+    double value;
+    QStringList formats;
+    const char *text;
+  } steps[] = {
+      {1073741824.0 * 1024 - 1024 * 1024 * 10, {"%0.2f KB", "%0.2f MB", "%0.2f GB"}, "1023.99 GB"},
+      {1073741824.0 * 1024 * 5, {"%0.2f KB", "%0.2f MB", "%0.2f GB"}, "5.00 TB"},
+      {1073741824.0 * 1024 * 2, {"%0.2f Kb/s", "%0.2f Mb/s", "%0.2f Gb/s"}, "2.00 Tb/s"},
+      {1073741824.0 * 1024 * 2, {"%0.2f K", "%0.2f M", "%0.2f G", "%0.2f Tera"}, "2.00 Tera"},
+  };
+  for (const auto &c : steps)
+    EXPECT_EQ(formatTransferData(c.value, c.formats), c.text) << c.text;
+  EXPECT_EQ(formatTransferData(1073741824.0 * 1024 * 5), "5.00 TB");
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "NSTableViewExt.h"
+#include "QELAlertPanel.h"
 #include "RecordViews.h"
 #include "RecordsFixture.h"
 #include "ShippedWording.h"
@@ -9,10 +10,10 @@
 #include <QDateEdit>
 #include <QFileDialog>
 #include <QLabel>
-#include <QScopeGuard>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTest>
 
@@ -266,7 +267,7 @@ TEST_F(RecordsTab, DeleteAllAsksThenEmptiesBothFilesAndStoresTheResetTime) {
   {
     ScriptedAnswers cancel({ModalQuestions::kAlternateAnswer});
     records->resetRecord();
-    EXPECT_EQ(cancel.asked().value(0).title, "Warning!");
+    EXPECT_EQ(cancel.asked().value(0).title, questionTitle());
   }
   EXPECT_EQ(readList(recordPath()).size(), 1);
   ScriptedAnswers ok;

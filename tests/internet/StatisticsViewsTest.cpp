@@ -98,14 +98,19 @@ TEST_F(StatisticsGraph, ScaleFollowsTheLargestSampleShown) {
   EXPECT_EQ(graph.pointCount(), statisticsView::kMaxPoints);
   EXPECT_EQ(graph.rulerValue(), 1.2f); // the large samples have left the graph
 
-  // Clearing keeps the scale until the next sample.
-  graph.setSpeedPointSend(500, 0);
-  graph.setUndisplay();
-  EXPECT_EQ(graph.pointCount(), 0);
-  EXPECT_EQ(graph.rulerValue(), 540);
-  EXPECT_EQ(graph.axisLabels().last(), "540.0");
-  graph.setSpeedPointSend(1, 1);
-  EXPECT_EQ(graph.rulerValue(), 1.2f);
+  // Clearing (a disconnect) gives the idle graph of a fresh start, whatever scale the samples had
+  // asked for: a counter's jump before the disconnect left 2400 on the idle graph.
+  for (const float jump : {500.0f, 2300.0f, 7000.0f}) {
+    SCOPED_TRACE(jump);
+    graph.setSpeedPointSend(jump, 0);
+    EXPECT_GT(graph.rulerValue(), 120);
+    graph.setUndisplay();
+    EXPECT_EQ(graph.pointCount(), 0);
+    EXPECT_EQ(graph.rulerValue(), 120);
+    EXPECT_EQ(graph.axisLabels().last(), "120.0");
+    graph.setSpeedPointSend(1, 1);
+    EXPECT_EQ(graph.rulerValue(), 1.2f);
+  }
 }
 
 TEST_F(StatisticsGraph, ASlowLinkFillsTheGraphInsteadOfAFlatLine) {
@@ -291,6 +296,9 @@ TEST_F(StatisticsOutline, AddsTheRunningConnectionToTheRecordSums) {
   EXPECT_EQ(statisticSource::autoSwitchStatisticData(1023.99), "1023.99 KB");
   EXPECT_EQ(statisticSource::autoSwitchStatisticData(1024), "1.00 MB");
   EXPECT_EQ(statisticSource::autoSwitchStatisticData(1048576), "1.00 GB");
+  // On to terabytes, as the records' total goes ("5120.00 GB" stood for 5 TB).
+  EXPECT_EQ(statisticSource::autoSwitchStatisticData(1073741824.0 * 5), "5.00 TB");
+  EXPECT_EQ(statisticSource::autoSwitchStatisticData(1073741824.0 * 5), autoChangeKBDataToMBGBUnit(1073741824.0 * 5));
   EXPECT_TRUE(statisticSource::autoSwitchStatisticData(-1).isNull());
 }
 
@@ -324,7 +332,9 @@ TEST_F(TransferOutline, ShowsTheConnectionsFiguresAndClearsMissingOnes) {
   EXPECT_EQ(transfer->rowValue(1), "00:00:00");
   EXPECT_EQ(transfer->rowName(3), "Speed:");
   EXPECT_EQ(transfer->rowName(6), "Speed:");
-  EXPECT_EQ(transfer->rowValue(3), "0.00KB/s");
+  // The idle figures are written as the running ones are: "0.00 KB/s" beside "1.00 KB/s".
+  EXPECT_EQ(transfer->rowValue(3), "0.00 KB/s");
+  EXPECT_EQ(transfer->rowValue(4), "0.00 KB");
   NotificationCenter::defaultCenter().postNotificationName("ConnectStatistics", nullptr,
                                                            {{"ConnectTime", "01:02:03"},
                                                             {"UploadSpeed", "1.00 KB/s"},

@@ -55,6 +55,11 @@ TEST_F(QuitRules, RefusalsAreToldAndKeepTheWindow) {
   const QList<Case> cases = {
       {"connected", [](bool on) { g_DialController->setConnectStatus(on ? 3 : 0); },
        QStringLiteral("You are currently connected. Please disconnect first!")},
+      // A connection on its way is told as such, not as one that is up.
+      {"connecting", [](bool on) { g_DialController->setConnectStatus(on ? 1 : 0); },
+       QStringLiteral("A connection is being made. Please cancel it first!")},
+      {"disconnecting", [](bool on) { g_DialController->setConnectStatus(on ? 2 : 0); },
+       QStringLiteral("The connection is being ended. Please wait until it is down!")},
       {"manual selection", [](bool on) { g_SettingController->setManualSelecting(on); },
        QStringLiteral("You are manually selecting a network,please first finish it!")},
       {"call", [](bool on) { g_CompoundCallController->setCallStage(on ? 1 : 0); },
@@ -271,7 +276,7 @@ TEST_F(QuitRules, QuitNamesEachStoreThatHoldsWhatTheDiskRefused) {
     const char *storeName;
     std::function<void()> change;
     std::function<QString()> path;
-    const char *mark; // what the file holds once the change is in
+    const char *mark;   // what the file holds once the change is in
     QString named = {}; // what the question names of it, below the stores
   };
   const QList<Case> cases = {

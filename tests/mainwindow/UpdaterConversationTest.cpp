@@ -288,22 +288,29 @@ TEST_F(UpdaterConversation, TheStandInUpdaterAnswersAManualUpdate) {
       heard.append({answered, v.toMap()});
     });
   };
+  // No update server stands behind the stand-in at first: it says so, never that this version is
+  // the newest.
   EXPECT_EQ(ask(), 0);
   const bool first = testsupport::waitUntil([&] { return heard.size() == 1; });
+  standIn().call(QStringLiteral("SetServerAnswers"), true);
+  EXPECT_EQ(ask(), 0);
+  const bool second = testsupport::waitUntil([&] { return heard.size() == 2; });
   // The updater is told of a newer version; the next question hears of it.
   standIn().call(QStringLiteral("SetOffer"), QStringLiteral("V0.2B01"));
   EXPECT_EQ(ask(), 0);
-  const bool second = testsupport::waitUntil([&] { return heard.size() == 2; });
+  const bool third = testsupport::waitUntil([&] { return heard.size() == 3; });
   leaveStandIn();
-  ASSERT_TRUE(first && second) << heard.size();
+  ASSERT_TRUE(first && second && third) << heard.size();
   EXPECT_TRUE(heard[0].first);
-  EXPECT_EQ(heard[0].second.value(QStringLiteral("RESULT")).toString(), QStringLiteral("UpToDate"));
-  EXPECT_EQ(heard[0].second.value(QStringLiteral("SV")).toString(),
-            plist("LocalInfo.plist").value(QStringLiteral("SV")).toString());
-  EXPECT_FALSE(heard[0].second.value(QStringLiteral("SV")).toString().isEmpty());
+  EXPECT_EQ(heard[0].second.value(QStringLiteral("RESULT")).toString(), QStringLiteral("NoServer"));
   EXPECT_TRUE(heard[1].first);
-  EXPECT_EQ(heard[1].second.value(QStringLiteral("RESULT")).toString(), QStringLiteral("Available"));
-  EXPECT_EQ(heard[1].second.value(QStringLiteral("NEW_VERSION")).toString(), QStringLiteral("V0.2B01"));
+  EXPECT_EQ(heard[1].second.value(QStringLiteral("RESULT")).toString(), QStringLiteral("UpToDate"));
+  EXPECT_EQ(heard[1].second.value(QStringLiteral("SV")).toString(),
+            plist("LocalInfo.plist").value(QStringLiteral("SV")).toString());
+  EXPECT_FALSE(heard[1].second.value(QStringLiteral("SV")).toString().isEmpty());
+  EXPECT_TRUE(heard[2].first);
+  EXPECT_EQ(heard[2].second.value(QStringLiteral("RESULT")).toString(), QStringLiteral("Available"));
+  EXPECT_EQ(heard[2].second.value(QStringLiteral("NEW_VERSION")).toString(), QStringLiteral("V0.2B01"));
 }
 
 // Commands that wait for an updater that never comes are dropped; one that wanted an answer hears

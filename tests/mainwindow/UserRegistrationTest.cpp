@@ -127,7 +127,7 @@ TEST_F(UserRegistration, AFilledSheetSendsThreeMessagesAndIsDoneOnce) {
   sheet()->btnSendUserInfo_->click();
   ASSERT_FALSE(answers->asked().isEmpty());
   EXPECT_EQ(answers->asked().last().message, Map_Name_Item_of_IndexString("Dob incorrect format!"));
-  EXPECT_EQ(answers->asked().last().title, Map_Name_Item_of_IndexString("Warning!"));
+  EXPECT_EQ(answers->asked().last().title, Map_Name_Item_of_IndexString("Warning"));
   EXPECT_EQ(sheet()->tfdDob_->text(), "dd/mm/yyyy");
   EXPECT_TRUE(sheet()->isVisible());
 

@@ -183,6 +183,9 @@ TEST_F(WindowReach, CheckForUpdatesTalksToTheUpdaterOrSaysThereIsNone) {
        said("The updater was asked to look for updates and answered that this version (%@) is the newest.", "V7.7B07")},
       {true, QString::fromUtf8(Plist::toXml(QVariantMap{{"RESULT", "Available"}, {"NEW_VERSION", "V0.2B01"}})),
        said("The updater was asked to look for updates and answered that version %@ is available.", "V0.2B01")},
+      {true, QString::fromUtf8(Plist::toXml(QVariantMap{{"RESULT", "NoServer"}})),
+       said("The updater was asked to look for updates, but no update server answered. Whether a newer version "
+            "exists is not known.")},
       {true, QString(), said("The updater was asked to look for updates and took the request without a result.")},
       {false, QString(), said("The updater was asked to look for updates and has not answered.")}};
   for (const Case &c : cases) {

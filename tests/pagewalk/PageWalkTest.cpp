@@ -160,6 +160,20 @@ QString englishTokens() {
   return tokensOf("English");
 }
 
+// Whether `text`, its placeholders taken out, still holds an English word that German writes
+// otherwise (names such as "Version" or "SIM" read the same).
+bool englishWordBesideFigures(const QString &text) {
+  static const QRegularExpression placeholder(QStringLiteral("%(\\d+\\$)?[@dsf]|%\\d"));
+  static const QRegularExpression word(QStringLiteral("[A-Za-z]{3,}"));
+  static const QSet<QString> same{QStringLiteral("Version"), QStringLiteral("SIM")};
+  QString rest = text;
+  rest.remove(placeholder);
+  for (auto it = word.globalMatch(rest); it.hasNext();)
+    if (!same.contains(it.next().captured()))
+      return true;
+  return false;
+}
+
 // Every shipped list words what the English one words, and has nothing it does not: a key
 // missing there would show the English text, or the key itself.
 TEST(ShippedWording, TheGermanListWordsEveryEnglishKey) {
@@ -175,6 +189,11 @@ TEST(ShippedWording, TheGermanListWordsEveryEnglishKey) {
     else if (german.table.value(it.key()) == it.value() && it.value().count(QLatin1Char(' ')) >= 2 &&
              !it.value().contains(QLatin1String("://")) &&
              !it.value().contains(QRegularExpression(QStringLiteral("[0-9%]"))))
+      untranslated << it.key();
+    // A short text around a figure ("New%d", the name a new profile gets) left in English: a word
+    // beside its placeholders that German writes otherwise.
+    else if (german.table.value(it.key()) == it.value() && it.value().contains(QLatin1Char('%')) &&
+             englishWordBesideFigures(it.value()))
       untranslated << it.key();
   }
   for (auto it = german.table.cbegin(); it != german.table.cend(); ++it)

@@ -5,6 +5,7 @@
 #include "PBController.h"
 #include "PBFixture.h"
 #include "PBPage.h"
+#include "QELAlertPanel.h"
 #include "WordGlobe.h"
 
 namespace {
@@ -404,7 +405,7 @@ TEST_F(PhonebookPageRoadTest, CancelOnTheDetailsLostWarningCopiesNothing) {
   EXPECT_EQ(cancelled, 2);
   for (const ModalQuestion &asked : answers->asked()) {
     if (asked.message == warning) {
-      EXPECT_EQ(asked.title, word("Warning!"));
+      EXPECT_EQ(asked.title, questionTitle());
       EXPECT_EQ(asked.alternateButton, word("Cancel")) << "the warning offers Cancel";
     }
   }

@@ -50,7 +50,7 @@ TEST_F(MmsHost, APlugInWithoutTheInterfaceIsReportedByName) {
   load(QStringLiteral("SampleBundle.bundle"));
   EXPECT_EQ(mms->bundleDelegate(), nullptr);
   ASSERT_EQ(answers.asked().size(), 1);
-  EXPECT_EQ(answers.asked().first().title, QStringLiteral("Warning!"));
+  EXPECT_EQ(answers.asked().first().title, QStringLiteral("Warning"));
   EXPECT_EQ(answers.asked().first().message, QStringLiteral("Invalid MMS plugin!"));
 }
 

@@ -3,14 +3,20 @@
 #include "GPSController.h"
 #include "MainWindowFixture.h"
 #include "ServicesFixture.h"
+#include "ShippedWording.h"
 #include "WordGlobe.h"
 
 #include <QScopeGuard>
+#include <QSet>
 #include <QtEndian>
 
 namespace {
 
 using testsupport::waitUntil;
+
+QString gpsWord(const char *key) {
+  return Map_Name_Item_of_IndexString(QLatin1String(key));
+}
 
 TEST(GpsRecordTest, TextsEndAtTheirFieldOrTheData) {
   QByteArray r(GpsRecord::kSize, 'x'); // no NUL anywhere
@@ -62,8 +68,10 @@ protected:
 
 TEST_F(GpsPage, RequestsAndTheAnswersThatMoveTheButtons) {
   EXPECT_EQ(buttons(), std::make_pair(false, false));
+  EXPECT_EQ(gps->page->status->text(), gpsWord("GPS_NoDevice"));
   gps->devicePlugin({});
   EXPECT_EQ(buttons(), std::make_pair(true, false));
+  EXPECT_EQ(gps->page->status->text(), gpsWord("GPS_Off"));
   gps->page->startBtn->click();
   ASSERT_EQ(sent.size(), 2);
   EXPECT_EQ(sent.at(0).first, 141);
@@ -92,7 +100,9 @@ TEST_F(GpsPage, RequestsAndTheAnswersThatMoveTheButtons) {
       gps->dealWithMsgOfGPSPOSOTIONREQ(n);
     EXPECT_EQ(buttons(), c.wanted) << c.minor << " type " << c.type << " result " << c.result;
   }
-  EXPECT_TRUE(gps->page->status->isHidden()) << "a stop hides the values";
+  EXPECT_TRUE(gps->page->latitude->isHidden()) << "a stop hides the values";
+  EXPECT_FALSE(gps->page->status->isHidden()) << "and says the receiver is off";
+  EXPECT_EQ(gps->page->status->text(), gpsWord("GPS_Off"));
   // Before any start a failed position answer changes nothing.
   gps->dealWithMsgOfGPSPOSOTIONREQ(notificationOf(2048, 143, 1, 0xFF));
   EXPECT_EQ(buttons(), std::make_pair(true, false));
@@ -110,15 +120,17 @@ TEST_F(GpsPage, PositionsByState) {
   };
   const QString deg = QStringLiteral("\u00B0");
   const Case cases[] = {
-      {1, position(2, "52.52 N", "13.40 E", "34", "1.2", "2.2", "90.5"), "Tracking", "52.52 N", "1.2 kn (2.2 km/h)",
-       "90.5" + deg},
-      {0, position(1, "", "", "", "", "", ""), "Tracking", "52.52 N", "1.2 kn (2.2 km/h)", "90.5" + deg},  // type 0
-      {1, position(3, "x", "", "", "", "", ""), "Tracking", "52.52 N", "1.2 kn (2.2 km/h)", "90.5" + deg}, // state 3
-      {1, position(1, "x", "", "", "", "", ""), "Searching", "", "", ""},
-      {1, position(2, "", "", "", "", "", ""), "Tracking", "", "", ""}, // no velocity: nothing, not commas
-      {1, position(2, "", "", "", "", "3", ""), "Tracking", "", "3 km/h", ""},
-      {1, position(2, "", "", "", "4", "", "0"), "Tracking", "", "4 kn", "0" + deg},
-      {1, position(0, "x", "", "", "", "", ""), "OFF", "", "", ""},
+      {1, position(2, "52.52 N", "13.40 E", "34", "1.2", "2.2", "90.5"), gpsWord("GPS_Tracking"), "52.52 N",
+       "1.2 kn (2.2 km/h)", "90.5" + deg},
+      {0, position(1, "", "", "", "", "", ""), gpsWord("GPS_Tracking"), "52.52 N", "1.2 kn (2.2 km/h)",
+       "90.5" + deg}, // type 0
+      {1, position(3, "x", "", "", "", "", ""), gpsWord("GPS_Tracking"), "52.52 N", "1.2 kn (2.2 km/h)",
+       "90.5" + deg}, // state 3
+      {1, position(1, "x", "", "", "", "", ""), gpsWord("GPS_Searching"), "", "", ""},
+      {1, position(2, "", "", "", "", "", ""), gpsWord("GPS_Tracking"), "", "", ""}, // no velocity: nothing, not commas
+      {1, position(2, "", "", "", "", "3", ""), gpsWord("GPS_Tracking"), "", "3 km/h", ""},
+      {1, position(2, "", "", "", "4", "", "0"), gpsWord("GPS_Tracking"), "", "4 kn", "0" + deg},
+      {1, position(0, "x", "", "", "", "", ""), gpsWord("GPS_Off"), "", "", ""},
   };
   for (const Case &c : cases) {
     gps->dealWithMsgOfGPSPOSITION(notificationOf(2048, 144, c.type, 0xFF, c.data));
@@ -130,7 +142,7 @@ TEST_F(GpsPage, PositionsByState) {
   EXPECT_EQ(gps->page->velocityLable->text(), Map_Name_Item_of_IndexString(QStringLiteral("velocity:")));
   EXPECT_EQ(gps->page->headingLable->text(), Map_Name_Item_of_IndexString(QStringLiteral("heading:")));
   gps->deviceRemoved({});
-  EXPECT_TRUE(gps->page->status->text().isEmpty());
+  EXPECT_EQ(gps->page->status->text(), gpsWord("GPS_NoDevice")) << "unplugged: said, not left empty";
   EXPECT_EQ(buttons(), std::make_pair(false, false));
 }
 
@@ -191,8 +203,8 @@ TEST_F(GpsRoad, StartSearchesThenTracksTheScenariosPositionAndStopEndsIt) {
   gps->page->startBtn->click();
   ASSERT_TRUE(waitUntil([&] { return gps->page->stopBtn->isEnabled(); }));
   EXPECT_FALSE(gps->page->startBtn->isEnabled());
-  ASSERT_TRUE(waitUntil([&] { return gps->page->status->text() == QStringLiteral("Searching"); }));
-  ASSERT_TRUE(waitUntil([&] { return gps->page->status->text() == QStringLiteral("Tracking"); }));
+  ASSERT_TRUE(waitUntil([&] { return gps->page->status->text() == gpsWord("GPS_Searching"); }));
+  ASSERT_TRUE(waitUntil([&] { return gps->page->status->text() == gpsWord("GPS_Tracking"); }));
   EXPECT_EQ(gps->page->latitude->text(), QStringLiteral("52.5200 N"));
   EXPECT_EQ(gps->page->longitude->text(), QStringLiteral("13.4050 E"));
   EXPECT_EQ(gps->page->altitude->text(), QStringLiteral("34.0"));
@@ -210,7 +222,8 @@ TEST_F(GpsRoad, StartSearchesThenTracksTheScenariosPositionAndStopEndsIt) {
   gps->page->stopBtn->click();
   ASSERT_TRUE(waitUntil([&] { return gps->page->startBtn->isEnabled(); }));
   EXPECT_FALSE(gps->page->stopBtn->isEnabled());
-  EXPECT_TRUE(gps->page->status->isHidden());
+  EXPECT_TRUE(gps->page->latitude->isHidden());
+  EXPECT_EQ(gps->page->status->text(), gpsWord("GPS_Off"));
 
   // A receiver that refuses: nothing moves, the user may press again.
   // The refused start and the position request after it are answered and handled.
@@ -231,8 +244,42 @@ TEST_F(GpsRoad, StartSearchesThenTracksTheScenariosPositionAndStopEndsIt) {
   backend->control(QStringLiteral("GpsFail"), {false});
   gps->page->startBtn->click();
   ASSERT_TRUE(waitUntil([&] { return gps->page->stopBtn->isEnabled(); }));
-  ASSERT_TRUE(waitUntil([&] { return gps->page->status->text() == QStringLiteral("Searching"); }));
+  ASSERT_TRUE(waitUntil([&] { return gps->page->status->text() == gpsWord("GPS_Searching"); }));
   EXPECT_FALSE(gps->page->latitude->isHidden());
+}
+
+} // namespace
+
+namespace {
+
+// The status row names the receiver's state in the window's language at every moment: idle,
+// unplugged and after a switch of language it was empty (or English).
+TEST_F(GpsPage, TheStatusRowIsNeverEmptyAndFollowsTheLanguage) {
+  const testsupport::WordsPutBack words;
+  for (const char *language : {"German", "English"}) {
+    SCOPED_TRACE(language);
+    ASSERT_TRUE(Word_Globe_Init(testsupport::sourcePath(
+        QStringLiteral("resources/%1.lproj/LanguageTokenList.txt").arg(QLatin1String(language)))));
+    gps->deviceRemoved({});
+    gps->updateLanguages({});
+    const QString unplugged = gps->page->status->text();
+    gps->devicePlugin({});
+    const QString idle = gps->page->status->text();
+    gps->dealWithMsgOfGPSPOSITION(notificationOf(2048, 144, 1, 0, position(1, "", "", "", "", "", "")));
+    const QString searching = gps->page->status->text();
+    for (const QString &text : {unplugged, idle, searching}) {
+      EXPECT_FALSE(text.isEmpty());
+      EXPECT_FALSE(text.startsWith(QLatin1String("GPS_"))) << "a worded text, not its key";
+    }
+    EXPECT_EQ(QSet<QString>({unplugged, idle, searching}).size(), 3);
+    // A switch words the state shown now.
+    const QString other = QLatin1String(language) == QLatin1String("German") ? "English" : "German";
+    ASSERT_TRUE(Word_Globe_Init(
+        testsupport::sourcePath(QStringLiteral("resources/%1.lproj/LanguageTokenList.txt").arg(other))));
+    gps->updateLanguages({});
+    EXPECT_EQ(gps->page->status->text(), gpsWord("GPS_Searching"));
+    EXPECT_NE(gps->page->status->text(), searching);
+  }
 }
 
 } // namespace

@@ -396,7 +396,7 @@ TEST_F(StkInvalidPlugIn, APlugInWithoutTheToolkitInterfaceIsReportedAndLeavesThe
   })) << "the refused plug-in made its view";
   bool reported = false;
   for (const ModalQuestion &q : answers->asked())
-    reported |= q.title == QStringLiteral("Warning!") && q.message == QStringLiteral("Invalid STK plugin!");
+    reported |= q.title == QStringLiteral("Warning") && q.message == QStringLiteral("Invalid STK plugin!");
   EXPECT_TRUE(reported);
   ASSERT_NE(g_STKController, nullptr);
   EXPECT_EQ(g_STKController->bundleDelegate(), nullptr);

@@ -34,4 +34,31 @@ QMessageBox::Icon iconFor(const QString &title, const QString &message, bool ask
   return tellsFailure(t) || tellsFailure(message) ? QMessageBox::Critical : QMessageBox::Information;
 }
 
+QString titleFor(const QString &title, const QString &message, bool asks) {
+  const QString t = title.trimmed();
+  const auto namesKind = [&t] {
+    if (t.isEmpty() || t == Map_Name_Item_of_Index(14))
+      return true;
+    for (const char *key :
+         {"Warning", "Warning!", "Tips", "Prompt!", "Confirm", "Information", "Error", "Error!", "Failure", "Fail"}) {
+      const QString k = QLatin1String(key);
+      if (t.compare(k, Qt::CaseInsensitive) == 0 || t == Map_Name_Item_of_IndexString(k))
+        return true;
+    }
+    return false;
+  };
+  if (!namesKind())
+    return title;
+  switch (iconFor(title, message, asks)) {
+  case QMessageBox::Critical:
+    return Map_Name_Item_of_IndexString(QStringLiteral("Error"));
+  case QMessageBox::Warning:
+    return Map_Name_Item_of_IndexString(QStringLiteral("Warning"));
+  case QMessageBox::Question:
+    return Map_Name_Item_of_IndexString(QStringLiteral("Confirm"));
+  default:
+    return Map_Name_Item_of_IndexString(QStringLiteral("Information"));
+  }
+}
+
 } // namespace AlertKinds

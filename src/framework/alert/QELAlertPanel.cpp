@@ -42,8 +42,10 @@ ModalQuestion alertQuestion(const QString &kind, const QString &title, const QSt
                             const QString &defaultButton, const QString &alternateButton, AlertEscape escape) {
   // Without an alternate button there is only the default one to answer.
   const bool escapeDefault = escape == AlertEscape::Default || alternateButton.isNull();
+  // Every alert is titled by its kind, as its icon is: a caller's "Warning!" or blank title never
+  // stands beside another's "Warning" on the same kind of notice.
   return {kind,
-          title,
+          AlertKinds::titleFor(title, message, !alternateButton.isNull()),
           message,
           defaultTitle(defaultButton),
           alternateButton,
@@ -128,13 +130,15 @@ QString breakableWords(const QString &text, const QFontMetrics &metrics, int wid
 
 } // namespace
 
-int runSystemAlertPanel(const QString &title, const QString &message, const QString &defaultButton,
-                        const QString &alternateButton, AlertEscape escape) {
+namespace {
+// The system's message box, for a program without the skinned panel (or a skin without it).
+int runMessageBoxAlert(const QString &title, const QString &message, const QString &defaultButton,
+                       const QString &alternateButton, AlertEscape escape) {
   const ModalQuestion question =
       alertQuestion(QStringLiteral("systemAlert"), title, message, defaultButton, alternateButton, escape);
   // The active window may be a closing one, deleted while the alert waits: it takes the box along.
-  OwnedDialog<QMessageBox> box(AlertKinds::iconFor(title, message, !alternateButton.isNull()), title, message,
-                               QMessageBox::NoButton, WindowManners::activeWindowShown());
+  OwnedDialog<QMessageBox> box(AlertKinds::iconFor(question.title, message, !alternateButton.isNull()), question.title,
+                               message, QMessageBox::NoButton, WindowManners::activeWindowShown());
   box->setTextFormat(Qt::PlainText);
   QPushButton *ok = box->addButton(question.defaultButton, QMessageBox::AcceptRole);
   if (!alternateButton.isNull())
@@ -150,12 +154,12 @@ int runSystemAlertPanel(const QString &title, const QString &message, const QStr
   return alertAnswer(answer, alternateButton, removed);
 }
 
-void beginSystemAlertPanel(const QString &title, const QString &message, const QString &defaultButton,
-                           const QString &alternateButton, AlertAnswerHandler done, AlertEscape escape) {
+void beginMessageBoxAlert(const QString &title, const QString &message, const QString &defaultButton,
+                          const QString &alternateButton, AlertAnswerHandler done, AlertEscape escape) {
   const ModalQuestion question =
       alertQuestion(QStringLiteral("systemAlert"), title, message, defaultButton, alternateButton, escape);
-  auto *box = new QMessageBox(AlertKinds::iconFor(title, message, !alternateButton.isNull()), title, message,
-                              QMessageBox::NoButton, WindowManners::activeWindowShown());
+  auto *box = new QMessageBox(AlertKinds::iconFor(question.title, message, !alternateButton.isNull()), question.title,
+                              message, QMessageBox::NoButton, WindowManners::activeWindowShown());
   box->setTextFormat(Qt::PlainText);
   box->setAttribute(Qt::WA_DeleteOnClose);
   QPushButton *ok = box->addButton(question.defaultButton, QMessageBox::AcceptRole);
@@ -176,6 +180,32 @@ void beginSystemAlertPanel(const QString &title, const QString &message, const Q
     delete box;
 }
 
+// Whether the skinned panel can show an alert now.
+QELAlertPanel *skinnedPanel() {
+  QELAlertPanel *panel = QELAlertPanel::shareAlertPanel();
+  return panel && panel->window() && FrameworkLinks::hasKey(panel->qelSkinManager, QStringLiteral("wndQELAlertPanel"))
+             ? panel
+             : nullptr;
+}
+} // namespace
+
+// Every notice looks alike: the system's alert is the skinned panel whenever the skin has one,
+// and the message box only where it has none.
+int runSystemAlertPanel(const QString &title, const QString &message, const QString &defaultButton,
+                        const QString &alternateButton, AlertEscape escape) {
+  if (QELAlertPanel *panel = skinnedPanel())
+    return panel->runAlertPanelTitle(title, message, defaultButton, alternateButton, escape);
+  return runMessageBoxAlert(title, message, defaultButton, alternateButton, escape);
+}
+
+void beginSystemAlertPanel(const QString &title, const QString &message, const QString &defaultButton,
+                           const QString &alternateButton, AlertAnswerHandler done, AlertEscape escape) {
+  if (QELAlertPanel *panel = skinnedPanel())
+    panel->beginAlertPanelTitle(title, message, defaultButton, alternateButton, std::move(done), escape);
+  else
+    beginMessageBoxAlert(title, message, defaultButton, alternateButton, std::move(done), escape);
+}
+
 QString questionTitle() {
   return Map_Name_Item_of_IndexString(QStringLiteral("Confirm"));
 }
@@ -184,7 +214,7 @@ int NSRunAlertPanelExt(const QString &title, const QString &message, const QStri
                        const QString &alternateButton, AlertEscape escape) {
   if (QELAlertPanel *panel = QELAlertPanel::shareAlertPanel())
     return panel->runAlertPanelTitle(title, message, defaultButton, alternateButton, escape);
-  return runSystemAlertPanel(title, message, defaultButton, alternateButton, escape);
+  return runMessageBoxAlert(title, message, defaultButton, alternateButton, escape);
 }
 
 void NSBeginAlertPanelExt(const QString &title, const QString &message, const QString &defaultButton,
@@ -192,7 +222,7 @@ void NSBeginAlertPanelExt(const QString &title, const QString &message, const QS
   if (QELAlertPanel *panel = QELAlertPanel::shareAlertPanel())
     panel->beginAlertPanelTitle(title, message, defaultButton, alternateButton, std::move(done), escape);
   else
-    beginSystemAlertPanel(title, message, defaultButton, alternateButton, std::move(done), escape);
+    beginMessageBoxAlert(title, message, defaultButton, alternateButton, std::move(done), escape);
 }
 
 QELAlertPanel *QELAlertPanel::create(QObject *parent) {
@@ -382,7 +412,7 @@ void QELAlertPanel::fill(const Parts &p, const ModalQuestion &question) {
 int QELAlertPanel::runAlertPanelTitle(const QString &title, const QString &message, const QString &defaultButton,
                                       const QString &alternateButton, AlertEscape escape) {
   if (!own_.window || !FrameworkLinks::hasKey(qelSkinManager, QStringLiteral("wndQELAlertPanel")))
-    return runSystemAlertPanel(title, message, defaultButton, alternateButton, escape);
+    return runMessageBoxAlert(title, message, defaultButton, alternateButton, escape);
   const ModalQuestion question =
       alertQuestion(QStringLiteral("alert"), title, message, defaultButton, alternateButton, escape);
   bool spare = false;
@@ -398,7 +428,7 @@ int QELAlertPanel::runAlertPanelTitle(const QString &title, const QString &messa
 void QELAlertPanel::beginAlertPanelTitle(const QString &title, const QString &message, const QString &defaultButton,
                                          const QString &alternateButton, AlertAnswerHandler done, AlertEscape escape) {
   if (!own_.window || !FrameworkLinks::hasKey(qelSkinManager, QStringLiteral("wndQELAlertPanel"))) {
-    beginSystemAlertPanel(title, message, defaultButton, alternateButton, std::move(done), escape);
+    beginMessageBoxAlert(title, message, defaultButton, alternateButton, std::move(done), escape);
     return;
   }
   const ModalQuestion question =

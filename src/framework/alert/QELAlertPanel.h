@@ -26,7 +26,8 @@ int NSRunAlertPanelExt(const QString &title, const QString &message, const QStri
 // move...), worded: its alert shows the question's icon, not a warning's.
 QString questionTitle();
 
-// The system's alert (a message box), through the same question layer.
+// The system's alert, through the same question layer: the skinned panel whenever the skin has
+// one (every notice looks alike), a message box otherwise.
 int runSystemAlertPanel(const QString &title, const QString &message, const QString &defaultButton,
                         const QString &alternateButton = QString(), AlertEscape escape = AlertEscape::Alternate);
 

@@ -1,5 +1,6 @@
 #include "ThreeWayQuestion.h"
 
+#include "AlertKinds.h"
 #include "ModalQuestions.h"
 #include "WindowManners.h"
 
@@ -54,8 +55,10 @@ int answerOf(const QAbstractButton *clicked, const Box &b) {
 
 int ThreeWayQuestion::ask(const QString &title, const QString &message, const QString &defaultButton,
                           const QString &alternateButton, const QString &thirdButton) {
-  const ModalQuestion question = questionOf(title, message, defaultButton, alternateButton);
-  Box b = makeBox(title, message, defaultButton, alternateButton, thirdButton);
+  // Titled by its kind, a question, as every alert is.
+  const QString kindTitle = AlertKinds::titleFor(title, message, true);
+  const ModalQuestion question = questionOf(kindTitle, message, defaultButton, alternateButton);
+  Box b = makeBox(kindTitle, message, defaultButton, alternateButton, thirdButton);
   // Freed here or by its window, whichever comes first: a window deleted while the question waits
   // takes the box along, and nothing was clicked then.
   const QPointer<QMessageBox> box(b.box);
@@ -71,8 +74,10 @@ int ThreeWayQuestion::ask(const QString &title, const QString &message, const QS
 void ThreeWayQuestion::begin(const QString &title, const QString &message, const QString &defaultButton,
                              const QString &alternateButton, const QString &thirdButton,
                              std::function<void(int answer)> done) {
-  const ModalQuestion question = questionOf(title, message, defaultButton, alternateButton);
-  Box b = makeBox(title, message, defaultButton, alternateButton, thirdButton);
+  // Titled by its kind, a question, as every alert is.
+  const QString kindTitle = AlertKinds::titleFor(title, message, true);
+  const ModalQuestion question = questionOf(kindTitle, message, defaultButton, alternateButton);
+  Box b = makeBox(kindTitle, message, defaultButton, alternateButton, thirdButton);
   b.box->setAttribute(Qt::WA_DeleteOnClose);
   const bool scripted = ModalQuestions::hasResponder();
   const QPointer<QMessageBox> guard(b.box);

@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <cstdlib>
 
 #if __has_include(<xcb/xcb.h>)
@@ -33,6 +34,25 @@ QRect keptInside(const QRect &frame, const QRect &screen) {
     r.moveLeft(screen.left());
   if (r.top() < screen.top())
     r.moveTop(screen.top());
+  return r;
+}
+
+QRect besideOthers(const QRect &place, const QList<QRect> &taken, const QRect &screen) {
+  constexpr int kStep = 28, kNear = 4;
+  QRect r = place;
+  for (int steps = 0; steps < 16; ++steps) {
+    const bool onAnother = std::any_of(taken.cbegin(), taken.cend(), [&r](const QRect &other) {
+      return (other.topLeft() - r.topLeft()).manhattanLength() <= kNear;
+    });
+    if (!onAnother)
+      break;
+    QRect next = r.translated(kStep, kStep);
+    if (screen.isValid())
+      next = keptInside(next, screen);
+    if (next == r)
+      break; // the screen's corner: no further step
+    r = next;
+  }
   return r;
 }
 
@@ -130,8 +150,16 @@ public:
     keepToCloseButton(w);
     if (!main || !main->isVisible())
       return false;
-    if (leftUnplaced(w->frameGeometry(), area(w)))
-      w->move(placedBy(w->frameGeometry(), main->frameGeometry(), area(main)).topLeft());
+    if (leftUnplaced(w->frameGeometry(), area(w))) {
+      // Other windows of the program already shown where this one would go keep their spot.
+      QList<QRect> taken;
+      for (QWidget *other : QApplication::topLevelWidgets())
+        if (other != w && other != main && other->isVisible() && other->windowType() != Qt::Popup &&
+            other->windowType() != Qt::ToolTip)
+          taken << other->frameGeometry();
+      w->move(
+          besideOthers(placedBy(w->frameGeometry(), main->frameGeometry(), area(main)), taken, area(main)).topLeft());
+    }
     return false;
   }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QRect>
 #include <QString>
 
@@ -13,6 +14,10 @@ namespace WindowManners {
 // Where a window of `window`'s size goes: centred over `main` horizontally, its top a little
 // below main's top, then moved inside `screen` (its top-left corner wins when it is larger).
 QRect placedBy(const QRect &window, const QRect &main, const QRect &screen);
+
+// `place` stepped down and right (a title bar's height at a time, inside `screen`) until no frame
+// of `taken` starts at its top-left corner: two notes opened at once are not stacked on one spot.
+QRect besideOthers(const QRect &place, const QList<QRect> &taken, const QRect &screen);
 
 // `frame` moved (not resized) inside `screen`; its top-left corner wins when it is larger.
 QRect keptInside(const QRect &frame, const QRect &screen);

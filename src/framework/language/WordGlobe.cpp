@@ -1,6 +1,7 @@
 #include "WordGlobe.h"
 
 #include "LanguageTables.h"
+#include "QtWording.h"
 #include "TokenListReader.h"
 
 #include <QDebug>
@@ -69,13 +70,19 @@ bool Word_Globe_Init(const QString &path) {
     return false;
   }
   Table &t = table();
-  QWriteLocker locker(&t.lock);
-  t.entries.swap(result.table);
-  t.path = path;
-  t.locale = localeOfList(path);
-  t.badEntries = result.badEntries;
-  t.firstBadLine = result.firstBadLine;
-  t.truncated = result.truncated;
+  QLocale locale;
+  {
+    QWriteLocker locker(&t.lock);
+    t.entries.swap(result.table);
+    t.path = path;
+    t.locale = localeOfList(path);
+    locale = t.locale;
+    t.badEntries = result.badEntries;
+    t.firstBadLine = result.firstBadLine;
+    t.truncated = result.truncated;
+  }
+  // Qt's own texts (the file panels) follow the list's language.
+  QtWording::follow(locale);
   return true;
 }
 

@@ -89,6 +89,10 @@ QString MainController::updaterAnswerText(bool answered, const QString &reply) {
     return wordWith("The updater was asked to look for updates and answered that this version (%@) is the newest.",
                     version.isEmpty() ? programVersion() : version);
   }
+  // Without an answer of an update server nothing is known about a newer version.
+  if (result == QLatin1String("NoServer"))
+    return word(QStringLiteral("The updater was asked to look for updates, but no update server answered. Whether a "
+                               "newer version exists is not known."));
   if (result == QLatin1String("Available"))
     return wordWith("The updater was asked to look for updates and answered that version %@ is available.",
                     answer.value(QStringLiteral("NEW_VERSION")).toString());

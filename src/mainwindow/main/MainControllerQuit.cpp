@@ -178,7 +178,14 @@ bool MainController::quitApplication() {
       }
       return false;
     }
-    alert(QStringLiteral("Warning"), QStringLiteral("You are currently connected. Please disconnect first!"),
+    // A connection on its way is not one that is up: the user is told which it is.
+    const int status = Neighbourhood::connection()->connectStatus();
+    alert(QStringLiteral("Warning"),
+          status == ConnectionNeighbour::kConnecting
+              ? QStringLiteral("A connection is being made. Please cancel it first!")
+              : (status == ConnectionNeighbour::kDisconnecting
+                     ? QStringLiteral("The connection is being ended. Please wait until it is down!")
+                     : QStringLiteral("You are currently connected. Please disconnect first!")),
           QStringLiteral("OK"));
     return false;
   }
@@ -267,7 +274,14 @@ bool MainController::appShouldClose() {
   if (Neighbourhood::connection() && Neighbourhood::connection()->GetisDialNow()) {
     if (mainFormBool("CloseAppWihoutQueryConnection"))
       return getAppCloseStateForZID();
-    alert(QStringLiteral("Warning"), QStringLiteral("You are currently connected. Please disconnect first!"),
+    // A connection on its way is not one that is up: the user is told which it is.
+    const int status = Neighbourhood::connection()->connectStatus();
+    alert(QStringLiteral("Warning"),
+          status == ConnectionNeighbour::kConnecting
+              ? QStringLiteral("A connection is being made. Please cancel it first!")
+              : (status == ConnectionNeighbour::kDisconnecting
+                     ? QStringLiteral("The connection is being ended. Please wait until it is down!")
+                     : QStringLiteral("You are currently connected. Please disconnect first!")),
           QStringLiteral("OK"));
     return false;
   }

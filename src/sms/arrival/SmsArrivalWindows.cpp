@@ -14,7 +14,9 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr Qt::WindowFlags kNoteFlags = Qt::Tool | Qt::WindowStaysOnTopHint;
+// A note is answered or closed, never minimised or maximised: its frame offers close only.
+constexpr Qt::WindowFlags kNoteFlags =
+    Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
 
 QLabel *namedLabel(QWidget *parent, const QString &name) {
   auto *l = new QLabel(parent);
@@ -33,6 +35,9 @@ SmsNoteWindow::SmsNoteWindow(QWidget *parent, const QString &name, int parts) : 
   if (parts & Title) {
     title = namedLabel(this, QStringLiteral("title"));
     title->setAlignment(Qt::AlignCenter);
+    // A long title (the German SIM-full warning) wraps within the note rather than widening it
+    // past the main window.
+    title->setWordWrap(true);
     column->addWidget(title);
   }
   auto *form = new QFormLayout;

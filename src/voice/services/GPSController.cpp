@@ -44,6 +44,7 @@ void GPSController::initializeNibResources() {
   page->startBtn->setEnabled(false);
   page->stopBtn->setEnabled(false);
   clearValues();
+  showStatus("GPS_NoDevice");
 }
 
 void GPSController::registerMessages() {
@@ -70,15 +71,24 @@ void GPSController::Init_GPS_Wording() {
   page->headingLable->setText(Map_Name_Item_of_IndexString(QStringLiteral("heading:")));
   if (startFailed_)
     showStartFailure();
+  else
+    page->status->setText(Map_Name_Item_of_IndexString(statusKey_));
+}
+
+void GPSController::showStatus(const char *key) {
+  statusKey_ = QLatin1String(key);
+  if (!page)
+    return;
+  page->statusLable->show();
+  page->status->show();
+  page->status->setText(Map_Name_Item_of_IndexString(statusKey_));
 }
 
 // Only the status row shows: the receiver gave no values to show.
 void GPSController::showStartFailure() {
   setValuesVisible(false);
   clearValues();
-  page->statusLable->show();
-  page->status->show();
-  page->status->setText(Map_Name_Item_of_IndexString(QStringLiteral("GPS_StartFailed")));
+  showStatus("GPS_StartFailed");
 }
 
 void GPSController::setGPSBtnEnable() {
@@ -86,15 +96,16 @@ void GPSController::setGPSBtnEnable() {
     return;
   page->startBtn->setEnabled(true);
   page->stopBtn->setEnabled(false);
+  showStatus("GPS_Off");
 }
 
 void GPSController::setValuesVisible(bool visible) {
-  for (QLabel *l : {page->status, page->latitude, page->longitude, page->altitude, page->velocity, page->heading})
+  for (QLabel *l : {page->latitude, page->longitude, page->altitude, page->velocity, page->heading})
     l->setVisible(visible);
 }
 
 void GPSController::clearValues() {
-  for (QLabel *l : {page->status, page->latitude, page->longitude, page->altitude, page->velocity, page->heading})
+  for (QLabel *l : {page->latitude, page->longitude, page->altitude, page->velocity, page->heading})
     l->clear();
 }
 
@@ -158,7 +169,7 @@ void GPSController::startAnswered(int type, int result) {
     showStartFailure();
     return;
   }
-  page->status->clear();
+  showStatus("GPS_Starting");
   setValuesVisible(true);
   page->startBtn->setEnabled(false);
   page->stopBtn->setEnabled(false);
@@ -182,6 +193,8 @@ void GPSController::stopAnswered(int type, int result) {
   page->startBtn->setEnabled(true);
   page->stopBtn->setEnabled(false);
   setValuesVisible(false);
+  clearValues();
+  showStatus("GPS_Off");
 }
 
 // A figure of the receiver's record as the page shows it: a plain decimal number ("52.5200"),
@@ -242,7 +255,7 @@ void GPSController::positionReceived(int type, const QByteArray &data) {
   switch (p.state) {
   case GpsRecord::kOff:
   case GpsRecord::kSearching:
-    page->status->setText(p.state == GpsRecord::kOff ? QStringLiteral("OFF") : QStringLiteral("Searching"));
+    showStatus(p.state == GpsRecord::kOff ? "GPS_Off" : "GPS_Searching");
     page->latitude->clear();
     page->longitude->clear();
     page->altitude->clear();
@@ -250,7 +263,7 @@ void GPSController::positionReceived(int type, const QByteArray &data) {
     page->heading->clear();
     break;
   case GpsRecord::kTracking:
-    page->status->setText(QStringLiteral("Tracking"));
+    showStatus("GPS_Tracking");
     page->latitude->setText(checkedFigure(p.latitude, 90, true, "NS"));
     page->longitude->setText(checkedFigure(p.longitude, 180, true, "EW"));
     // From the deepest valley to far above any aircraft, in metres.

@@ -64,9 +64,14 @@ private:
   void setValuesVisible(bool visible);
   void clearValues();
   void showStartFailure();
+  // The status row names the receiver's state at every moment (no device, off, starting,
+  // searching, tracking, the start refused), worded, and is never left empty.
+  void showStatus(const char *key);
 
   // The receiver refused the last start: the status row says so until the next start or stop.
   bool startFailed_ = false;
+  // The wording key the status row shows now (a language switch words it again).
+  QString statusKey_ = QStringLiteral("GPS_NoDevice");
 };
 
 extern GPSController *g_GPSController;
