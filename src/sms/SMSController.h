@@ -144,6 +144,8 @@ public:
   bool isDraftSms() const { return send_.isDraftSms; }
   // Counting, recipients and picked contacts (SMSControllerEditorText.cpp).
   void textDidChangeForSMS();
+  // Says the text was cut at the longest message (once while the word is up).
+  void warnTextTooLong();
   // The composer's "Characters/messages" line for its text as it stands, in the current language.
   void showTextCount();
   void controlTextDidChange() override;
