@@ -963,6 +963,9 @@ private:
   void putReportInFront(const QELMessageDeliveryReport &arrived);
   // The reports held changed other than by one in front: their rows are made again when asked.
   void forgetReportRows();
+  // Starts making the rows of a long box beside the window, unless that is under way; the table
+  // is filled again when they are in.
+  void makeReportRowsBeside() const;
   static QString reportsAsidePath(const QString &box);
   void loadReportsAside();
   bool writeReportsAside() const;
