@@ -845,6 +845,9 @@ private:
   struct SearchHitsJob;
   mutable std::shared_ptr<SearchHitsJob> searchHitsJob_;
   mutable SmsSearchFound searchFound_;
+  // The lists' count of changes and the order for which the rows of kept hits were last asked
+  // for beside the window.
+  mutable QPair<quint64, quint64> searchRowsAsked_{~quint64(0), ~quint64(0)};
   // `rowsToo`: the rows found are made beside the main thread too, of the box lent to it; in the
   // order of `sorted` when given (lent too, the stamp of its order `shownOrder_`).
   void startSearchHits(int box, const QString &key, bool rowsToo, const QVariantList *sorted = nullptr) const;

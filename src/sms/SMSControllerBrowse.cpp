@@ -853,6 +853,19 @@ QVariantList SMSController::searchPcBox(const QVariantList &list, int box, const
     startSearchHits(box, key, true, &list);
     return {};
   }
+  // Hits kept, but no rows of them for the box as it is (the same key searched again after the
+  // whole box was shown, a change since): made beside the window too, once for each state of the
+  // lists. Copied here hit by hit, a key nearly every message holds held the window 0.6-2.1 s at a
+  // million. Hits changed here (names looked up now) and rows the build could not make for the
+  // lists as they are take the walk below.
+  const QPair<quint64, quint64> asked{service->pcListsChanges(), asSorted ? shownOrder_ : 0};
+  if ((asSorted || (asHeld && n > indexKnobs().searchBesideFrom)) && hitsHold && !foundHolds &&
+      hit.isSharedWith(searchHits_.hit) && searchRowsAsked_ != asked) {
+    searchRowsAsked_ = asked;
+    searchWaitsForIndex_ = true;
+    startSearchHits(box, key, true, asSorted ? &list : nullptr);
+    return {};
+  }
   // Records that are not the ones held at their places (another list's, changed since) are
   // walked over.
   QList<bool> listed(list.size(), false);
