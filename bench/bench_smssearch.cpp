@@ -458,16 +458,11 @@ void BM_SearchSameKeyAgain(benchmark::State &state) {
   benchgoals::ownStallAtMost(state, "the same key again: main thread's whole running, ms", worstRunning, 100);
   benchgoals::stallAtMost(state, "the same key again: longest stall, ms", probe, order >= 0 ? 20 : 100, baseline);
 }
-// The goal run takes the box as held at 10,000 and 100,000 messages; the sorted box and 1,000,000
-// run by hand (QEL_BENCH_MILLION=1): sorted, the rows of the second search still hold the window
-// 45-64 ms at 100,000 (see bench/README.md).
+// The goal run takes 10,000 and 100,000 messages; 1,000,000 runs by hand.
 void againSizes(benchmark::internal::Benchmark *b) {
-  const bool byHand = qEnvironmentVariableIntValue("QEL_BENCH_MILLION") == 1;
   for (const int order : {-1, 0, 1}) {
-    if (order >= 0 && !byHand)
-      continue;
     b->Args({10000, order})->Args({100000, order});
-    if (byHand)
+    if (qEnvironmentVariableIntValue("QEL_BENCH_MILLION") == 1)
       b->Args({1000000, order});
   }
 }

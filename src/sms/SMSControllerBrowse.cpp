@@ -515,6 +515,9 @@ void SMSController::startSearchHits(int box, const QString &key, bool rowsToo, c
                             job->hits.epoch,       job->changes,  self->searchHits_.hit,
                             std::move(found.rows), job->order,    found.whole};
         letGoOfRowsBeside(std::move(std::exchange(self->searchFound_, std::move(made)).rows));
+        // Made: kept hits may ask for rows beside the window again (a search once the whole box
+        // was shown again).
+        self->searchRowsAsked_ = {~quint64(0), ~quint64(0)};
       }
       letGoOfRowsBeside(std::move(found.rows));
     }
