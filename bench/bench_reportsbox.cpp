@@ -168,7 +168,8 @@ struct ShownReportsBox {
   std::unique_ptr<SmsService> service;
   std::unique_ptr<SmsPageUnderTest> made;
   int resets = 0, removed = 0, inserted = 0;
-  explicit ShownReportsBox(int count) {
+  // With `choose` false the tab stays on the InBox it starts on: the box is not shown yet.
+  explicit ShownReportsBox(int count, bool choose = true) {
     writeReportsBox(box, count);
     profile.install();
     service = std::make_unique<SmsService>();
@@ -182,9 +183,13 @@ struct ShownReportsBox {
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     page()->saveAtPos->setCurrentRow(sms()->qelPositionManager().getPositionOrderByPositon(AT_PC));
     sms()->selectSaveAt();
-    page()->msgBoxSelectAt->setCurrentRow(
-        sms()->getBoxDisplayOrderWithBox(DELIVERY_REPORTBOX, page()->msgBoxSelectAt->count()));
-    sms()->msgBoxSelect();
+    if (choose) {
+      page()->msgBoxSelectAt->setCurrentRow(
+          sms()->getBoxDisplayOrderWithBox(DELIVERY_REPORTBOX, page()->msgBoxSelectAt->count()));
+      sms()->msgBoxSelect();
+      while (!shown() && clock.elapsed() < 300000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
     QCoreApplication::processEvents();
     QAbstractItemModel *table = sms()->tableModel();
     QObject::connect(table, &QAbstractItemModel::modelReset, [this] { ++resets; });
@@ -358,6 +363,47 @@ void BM_SwitchToAndFromReportsBox(benchmark::State &state) {
                           baseline);
 }
 BENCHMARK(BM_SwitchToAndFromReportsBox)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The first click on the long reports box after the start, from the InBox the tab starts on, the
+// box read beside the window by then: timed until the table shows every report. Each round starts
+// the tab afresh (not timed). Goal: no main-thread stall over 100 ms (a row and a name made for
+// every report on the main thread: 1.1-1.9 s at 105,000 in the window).
+void BM_FirstSwitchToReportsBox(benchmark::State &state) {
+  const benchgoals::Baseline baseline;
+  benchgoals::StallProbe probe;
+  double shownMs = 0;
+  for (auto _ : state) {
+    benchgoals::pause(state);
+    auto b = std::make_unique<ShownReportsBox>(int(state.range(0)), false);
+    if (b->sms()->isPcDeliveryReportBox() || b->sms()->deliveryReportsLoading()) {
+      benchgoals::workMissing(state, "the tab did not start on the InBox with the reports read");
+      break;
+    }
+    benchgoals::resume(state);
+    QElapsedTimer clock;
+    clock.start();
+    const bool in = probe.run(
+        [&] {
+          b->page()->msgBoxSelectAt->setCurrentRow(
+              b->sms()->getBoxDisplayOrderWithBox(DELIVERY_REPORTBOX, b->page()->msgBoxSelectAt->count()));
+          b->sms()->msgBoxSelect();
+        },
+        [&] { return b->shown() && b->rows() > 0; });
+    shownMs = std::max(shownMs, double(clock.nsecsElapsed()) / 1e6);
+    benchgoals::pause(state);
+    if (!in || !b->shown()) {
+      benchgoals::workMissing(state, "the reports box was not shown");
+      break;
+    }
+    b.reset();
+    benchgoals::resume(state);
+  }
+  state.counters["shown_ms"] = shownMs;
+  state.counters["own_stall_ms"] = probe.ownMs();
+  benchgoals::stallAtMost(state, "first switch to the reports box: longest main-thread stall, ms", probe, 100,
+                          baseline);
+}
+BENCHMARK(BM_FirstSwitchToReportsBox)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

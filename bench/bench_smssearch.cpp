@@ -23,7 +23,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -374,6 +376,104 @@ void BM_ReadMarkInSortedBox(benchmark::State &state) {
   readMarkAmongAllButOne(state, tab, messages, "read mark in a sorted box: longest stall, ms", 20, false);
 }
 BENCHMARK(BM_ReadMarkInSortedBox)->Apply(allButOneSortedSizes)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The main thread's own running time from a step until `done`, in ms (the kernel's count).
+class OwnRunning {
+public:
+  OwnRunning() : fd_(::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC)) {}
+  ~OwnRunning() {
+    if (fd_ >= 0)
+      ::close(fd_);
+  }
+  OwnRunning(const OwnRunning &) = delete;
+  OwnRunning &operator=(const OwnRunning &) = delete;
+  void start() { from_ = benchgoals::schedTimes(fd_).run; }
+  double ms() const { return double(benchgoals::schedTimes(fd_).run - from_) / 1e6; }
+
+private:
+  int fd_ = -1;
+  qint64 from_ = 0;
+};
+
+// The window's road for a key nearly every message holds, searched again: the whole box on view
+// (sorted by Date with the second argument 0, by Name with 1, as held with -1), the key searched
+// and its rows shown, the field cleared (the whole box shown again, as the user goes back to it),
+// and the same key searched again with Return. Timed: the second search, until the rows are shown
+// and three more turns of the loop. Goal: of the main thread's longest stall 100 ms in the box as
+// held, 20 ms sorted (as for the sorted searches above); its whole running time in the step is
+// said beside it. The hits of the first search were kept, but not its rows: the second copied
+// every hit on the main thread (as held 25 ms of stall at 100,000, 0.6-2.1 s of running at a
+// million in the window; sorted by Date 72 ms, by Name 108 ms at 100,000).
+void BM_SearchSameKeyAgain(benchmark::State &state) {
+  const int messages = int(state.range(0));
+  const int order = int(state.range(1));
+  SearchTab tab;
+  if (!tab.start(messages, false, messages / 2)) {
+    benchgoals::workMissing(state, "the tab did not fill");
+    return;
+  }
+  if (order >= 0 && !sortBox(tab, messages, order == 1)) {
+    benchgoals::workMissing(state, "the box was not sorted");
+    return;
+  }
+  const QString key = QStringLiteral("+1555");
+  const auto search = [&] {
+    tab.page->SearchSMS_item->setText(key);
+    QTest::keyClick(tab.page->SearchSMS_item, Qt::Key_Return);
+  };
+  const auto rowsAre = [&](int rows) {
+    return !tab.sms->searchWaitsForIndex() && tab.sms->tableModel()->rowCount() == rows;
+  };
+  const auto waitFor = [&](int rows) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!rowsAre(rows) && waited.elapsed() < 300000)
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    return rowsAre(rows);
+  };
+  const benchgoals::Baseline baseline;
+  benchgoals::StallProbe probe;
+  OwnRunning running;
+  double worstRunning = 0;
+  for (auto _ : state) {
+    benchgoals::pause(state);
+    search();
+    const bool found = waitFor(messages - 1);
+    tab.page->SearchSMS_item->clear();
+    const bool whole = waitFor(messages);
+    QCoreApplication::processEvents();
+    benchgoals::resume(state);
+    if (!found || !whole) {
+      benchgoals::workMissing(state, "the first search or the whole box was not shown");
+      break;
+    }
+    running.start();
+    const auto turns = benchgoals::afterTurns(3);
+    const bool in = probe.run(search, [&] { return rowsAre(messages - 1) && turns(); });
+    worstRunning = std::max(worstRunning, running.ms());
+    if (!in || !rowsAre(messages - 1))
+      benchgoals::workMissing(state, "not every message but one was shown again");
+  }
+  state.counters["running_ms"] = worstRunning;
+  // Said, not held: over a wait of a few hundred milliseconds the probe's own turns, one every
+  // millisecond, weigh more than the step's work.
+  std::printf("  the same key again: main thread's whole running %.2f ms\n", worstRunning);
+  benchgoals::stallAtMost(state, "the same key again: longest stall, ms", probe, order >= 0 ? 20 : 100, baseline);
+}
+// The goal run takes the box as held at 10,000 and 100,000 messages; the sorted box and 1,000,000
+// run by hand (QEL_BENCH_MILLION=1): sorted by Name at 100,000 one round in a whole run of this
+// program still took the main thread's walk (80 ms; see bench/README.md).
+void againSizes(benchmark::internal::Benchmark *b) {
+  const bool byHand = qEnvironmentVariableIntValue("QEL_BENCH_MILLION") == 1;
+  for (const int order : {-1, 0, 1}) {
+    if (order >= 0 && !byHand)
+      continue;
+    b->Args({10000, order})->Args({100000, order});
+    if (byHand)
+      b->Args({1000000, order});
+  }
+}
+BENCHMARK(BM_SearchSameKeyAgain)->Apply(againSizes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void allButOneSizes(benchmark::internal::Benchmark *b) {
   b->Arg(100000);

@@ -225,14 +225,10 @@ void PcArrivalQueue::fileQueued() {
       return;
     const qsizetype count = records.size();
     // An earlier run may have ended between the list's write and the queue's: the first of its
-    // arrivals it had filed then stand in front of the box, and are not filed again.
-    // The first one alone is looked at for each length: the whole run only where it matches (a
-    // long queue is not written out once for each length).
-    qsizetype filedBefore = 0;
-    for (qsizetype n = std::min<qsizetype>(earlier, count); n > 0 && filedBefore == 0 && !ending_; --n)
-      if (ListFile::startsWith(path, inBox, records.at(count - n)) &&
-          (n == 1 || ListFile::startsWithAll(path, inBox, records.mid(count - n))))
-        filedBefore = n;
+    // arrivals it had filed then stand in front of the box, and are not filed again. The list's
+    // head is looked at once for every length (once per length, a queue of 20,000 took two
+    // minutes over a long list).
+    const qsizetype filedBefore = earlier > 0 ? ListFile::frontRun(path, inBox, records, earlier) : 0;
     if (ending_)
       return;
     bool written = true, locked = false;

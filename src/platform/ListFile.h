@@ -143,6 +143,13 @@ bool lastInsert(const QString &path, Prepended *out);
 bool startsWith(const QString &path, const QString &key, const QVariant &value);
 // Whether it begins with `values`, in that order, as prependAll() writes them.
 bool startsWithAll(const QString &path, const QString &key, const QVariantList &values);
+// The longest run of the last elements of `values` (at most `most` of them), in their order, that
+// the array begins with: 0 when it begins with none. The file is mapped once however many values
+// are looked at, so a writer that queued a hundred thousand records asks this once, not once per
+// record.
+qsizetype frontRun(const QString &path, const QString &key, const QVariantList &values, qsizetype most);
+// How many times a list's head was looked at for the calls above (for tests: a count per pass).
+qint64 headLooksForTesting();
 
 // What replace() did to the file: the file it changed and the file it wrote, how many elements
 // it found, and, when it changed the text in place, where each changed element began in the old

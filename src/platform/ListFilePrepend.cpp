@@ -5,6 +5,9 @@
 
 #include <QDebug>
 
+#include <algorithm>
+#include <atomic>
+
 using namespace ListFileInternal;
 using namespace ListFileText;
 
@@ -348,15 +351,13 @@ bool prependAll(const QString &path, const QString &key, const QVariantList &val
   return true;
 }
 
-bool startsWith(const QString &path, const QString &key, const QVariant &value) {
-  return startsWithAll(path, key, QVariantList{value});
-}
+namespace {
+std::atomic<qint64> g_headLooks{0};
 
-bool startsWithAll(const QString &path, const QString &key, const QVariantList &values) {
-  const QByteArray element = elementsXml(values);
-  if (path.isEmpty() || element.isEmpty())
-    return false;
-  MappedList file(path);
+// The text of the array under `key` from its first element on (each element after a line break),
+// of the file `file` maps; false when the array is not there or empty.
+bool arrayHead(const MappedList &file, const QString &key, QByteArrayView *head) {
+  ++g_headLooks;
   if (!file.ok())
     return false;
   bool emptyArray = false;
@@ -368,7 +369,51 @@ bool startsWithAll(const QString &path, const QString &key, const QVariantList &
   const QByteArray &bytes = file.bytes();
   while (at < bytes.size() && bytes.at(at) == ' ')
     ++at;
-  return QByteArrayView(bytes).sliced(at).startsWith('\n' + element);
+  *head = QByteArrayView(bytes).sliced(at);
+  return true;
+}
+} // namespace
+
+bool startsWith(const QString &path, const QString &key, const QVariant &value) {
+  return startsWithAll(path, key, QVariantList{value});
+}
+
+bool startsWithAll(const QString &path, const QString &key, const QVariantList &values) {
+  const QByteArray element = elementsXml(values);
+  if (path.isEmpty() || element.isEmpty())
+    return false;
+  MappedList file(path);
+  QByteArrayView head;
+  return arrayHead(file, key, &head) && head.startsWith('\n' + element);
+}
+
+qsizetype frontRun(const QString &path, const QString &key, const QVariantList &values, qsizetype most) {
+  const qsizetype count = values.size();
+  most = std::min(most, count);
+  if (path.isEmpty() || most <= 0)
+    return 0;
+  MappedList file(path);
+  QByteArrayView head;
+  if (!arrayHead(file, key, &head))
+    return 0;
+  // The longest run first; each run's first element alone is made and compared before the rest.
+  for (qsizetype n = most; n > 0; --n) {
+    qsizetype at = 0;
+    bool same = true;
+    for (qsizetype i = count - n; i < count && same; ++i) {
+      const QByteArray element = elementXml(values.at(i));
+      same = !element.isEmpty() && at + 1 + element.size() <= head.size() && head.at(at) == '\n' &&
+             head.sliced(at + 1, element.size()) == QByteArrayView(element);
+      at += 1 + element.size();
+    }
+    if (same)
+      return n;
+  }
+  return 0;
+}
+
+qint64 headLooksForTesting() {
+  return g_headLooks.load();
 }
 
 } // namespace ListFile

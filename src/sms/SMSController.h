@@ -144,6 +144,8 @@ public:
   bool isDraftSms() const { return send_.isDraftSms; }
   // Counting, recipients and picked contacts (SMSControllerEditorText.cpp).
   void textDidChangeForSMS();
+  // Says the text was cut at the longest message (once while the word is up).
+  void warnTextTooLong();
   // The composer's "Characters/messages" line for its text as it stands, in the current language.
   void showTextCount();
   void controlTextDidChange() override;
@@ -854,6 +856,9 @@ private:
   struct SearchHitsJob;
   mutable std::shared_ptr<SearchHitsJob> searchHitsJob_;
   mutable SmsSearchFound searchFound_;
+  // The lists' count of changes and the order for which the rows of kept hits were last asked
+  // for beside the window.
+  mutable QPair<quint64, quint64> searchRowsAsked_{~quint64(0), ~quint64(0)};
   // `rowsToo`: the rows found are made beside the main thread too, of the box lent to it; in the
   // order of `sorted` when given (lent too, the stamp of its order `shownOrder_`).
   void startSearchHits(int box, const QString &key, bool rowsToo, const QVariantList *sorted = nullptr) const;
@@ -974,6 +979,9 @@ private:
   void putReportInFront(const QELMessageDeliveryReport &arrived);
   // The reports held changed other than by one in front: their rows are made again when asked.
   void forgetReportRows();
+  // Starts making the rows of a long box beside the window, unless that is under way; the table
+  // is filled again when they are in.
+  void makeReportRowsBeside() const;
   static QString reportsAsidePath(const QString &box);
   void loadReportsAside();
   bool writeReportsAside() const;

@@ -515,6 +515,9 @@ void SMSController::startSearchHits(int box, const QString &key, bool rowsToo, c
                             job->hits.epoch,       job->changes,  self->searchHits_.hit,
                             std::move(found.rows), job->order,    found.whole};
         letGoOfRowsBeside(std::move(std::exchange(self->searchFound_, std::move(made)).rows));
+        // Made: kept hits may ask for rows beside the window again (a search once the whole box
+        // was shown again).
+        self->searchRowsAsked_ = {~quint64(0), ~quint64(0)};
       }
       letGoOfRowsBeside(std::move(found.rows));
     }
@@ -851,6 +854,19 @@ QVariantList SMSController::searchPcBox(const QVariantList &list, int box, const
   if (asSorted && hitsHold && searchHits_.rowsOrder != shownOrder_) {
     searchWaitsForIndex_ = true;
     startSearchHits(box, key, true, &list);
+    return {};
+  }
+  // Hits kept, but no rows of them for the box as it is (the same key searched again after the
+  // whole box was shown, a change since): made beside the window too, once for each state of the
+  // lists. Copied here hit by hit, a key nearly every message holds held the window 0.6-2.1 s at a
+  // million. Hits changed here (names looked up now) and rows the build could not make for the
+  // lists as they are take the walk below.
+  const QPair<quint64, quint64> asked{service->pcListsChanges(), asSorted ? shownOrder_ : 0};
+  if ((asSorted || (asHeld && n > indexKnobs().searchBesideFrom)) && hitsHold && !foundHolds &&
+      hit.isSharedWith(searchHits_.hit) && searchRowsAsked_ != asked) {
+    searchRowsAsked_ = asked;
+    searchWaitsForIndex_ = true;
+    startSearchHits(box, key, true, asSorted ? &list : nullptr);
     return {};
   }
   // Records that are not the ones held at their places (another list's, changed since) are

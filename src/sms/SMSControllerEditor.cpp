@@ -81,7 +81,13 @@ QString SMSController::stringForSMSEditor() const {
 }
 
 void SMSController::setStringForSMSEditor(const QString &text) {
-  messageWindow()->sendMessageText->setPlainText(text);
+  // A text longer than five parts is cut before the editor takes it, with the word the editor's
+  // own cut says: laid out whole first, a forwarded message of three million characters held the
+  // window 32 s before that cut.
+  const SmsTextCount count = SmsTextCount::of(text, currentSmsCodecSettings());
+  messageWindow()->sendMessageText->setPlainText(count.text);
+  if (count.cut)
+    warnTextTooLong();
 }
 
 void SMSController::openMessageWin(bool freshContent) {

@@ -35,17 +35,21 @@ void SMSController::textDidChangeForSMS() {
       editor->sendMessageText->setPlainText(count.text);
       editor->sendMessageText->moveCursor(QTextCursor::End);
     }
-    if (!isPopWarningWindow) {
-      isPopWarningWindow = true;
-      warn("SMS content exceeds the max length!");
-      // Cleared whatever the panel answers, so a panel closed by the device's removal does not
-      // silence the warning for good.
-      isPopWarningWindow = false;
-    }
+    warnTextTooLong();
   }
   editor->sendNumInfo->clear();
   showTextCount();
   send_.formatter.setPackNum(count.parts);
+}
+
+void SMSController::warnTextTooLong() {
+  if (isPopWarningWindow)
+    return;
+  isPopWarningWindow = true;
+  warn("SMS content exceeds the max length!");
+  // Cleared whatever the panel answers, so a panel closed by the device's removal does not
+  // silence the warning for good.
+  isPopWarningWindow = false;
 }
 
 void SMSController::showTextCount() {

@@ -3,6 +3,8 @@
 #include "ConfigManager.h"
 #include "FirstPaintWatch.h"
 #include "ListFile.h"
+#include "Neighbourhood.h"
+#include "PhonebookNeighbour.h"
 #include "Plist.h"
 #include "PlistArrayFile.h"
 #include "PlistList.h"
@@ -14,12 +16,17 @@
 #include "SmsTableModel.h"
 #include "WordingOperation.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QHash>
 #include <QListWidget>
+#include <QPointer>
+#include <QPromise>
 #include <QTextBrowser>
+#include <QThreadPool>
 #include <algorithm>
 #include <functional>
 
@@ -344,11 +351,41 @@ const std::deque<QELMessageDeliveryReport> &SMSController::deliveryReports() con
 void SMSController::forgetReportRows() {
   reports_.rows = QVariantList();
   reports_.rowsKept = false;
+  ++reports_.changes;
 }
+
+namespace {
+// A box of more reports than this has its rows made beside the window: a row and a name for each
+// of 105,000 reports held the window 1.1-1.9 s at the box's first showing.
+constexpr size_t kReportRowsBesideFrom = 2000;
+
+// The rows' making's own thread: the shared pool's other work may hold it for long.
+QThreadPool &reportRowsPool() {
+  static QPointer<QThreadPool> pool;
+  if (!pool) {
+    pool = new QThreadPool(QCoreApplication::instance());
+    pool->setMaxThreadCount(1);
+  }
+  return *pool;
+}
+} // namespace
+
+struct SmsReportRowsJob {
+  quint64 changes = 0;
+  QFuture<QVariantList> future;
+  std::unique_ptr<QFutureWatcher<QVariantList>> watcher;
+  ~SmsReportRowsJob() { future.cancel(); }
+};
 
 QVariantList SMSController::deliveryReportRows() const {
   if (!reports_.rowsKept) {
     const auto &reports = arrival_.deliveryReportArray;
+    if (reports.size() > kReportRowsBesideFrom) {
+      // The table shows none meanwhile, with the bar that says the box is being read.
+      makeReportRowsBeside();
+      reports_.rowsWanted = true;
+      return {};
+    }
     QVariantList rows;
     rows.reserve(qsizetype(reports.size()));
     for (const QELMessageDeliveryReport &r : reports)
@@ -360,10 +397,73 @@ QVariantList SMSController::deliveryReportRows() const {
   return reports_.rows;
 }
 
+void SMSController::makeReportRowsBeside() const {
+  if (reports_.rowsJob && reports_.rowsJob->changes == reports_.changes)
+    return; // under way
+  auto job = std::make_shared<SmsReportRowsJob>();
+  job->changes = reports_.changes;
+  // The reports are copied for the other thread (their texts shared, not copied), and the names
+  // come from the phonebook's lookup as any thread may use it; with none yet, a row carries its
+  // number, as the look-up here gives it then.
+  auto reports = std::make_shared<const std::deque<QELMessageDeliveryReport>>(arrival_.deliveryReportArray);
+  PhonebookNeighbour *phonebook = Neighbourhood::phonebook();
+  std::function<QString(const QString &)> nameOf = phonebook ? phonebook->nameSnapshot().name : nullptr;
+  if (!phonebook && !nameOf)
+    nameOf = [](const QString &number) { return lookupName(number); };
+  auto promise = std::make_shared<QPromise<QVariantList>>();
+  job->future = promise->future();
+  promise->start();
+  reportRowsPool().start([promise, reports = std::move(reports), nameOf = std::move(nameOf)]() mutable {
+    QVariantList rows;
+    rows.reserve(qsizetype(reports->size()));
+    const QELMessageModelManager *manager = QELMessageModelManager::sharedQELMessageModelManagerInstance();
+    for (const QELMessageDeliveryReport &r : *reports) {
+      if ((rows.size() & 4095) == 0 && promise->isCanceled())
+        break;
+      QVariantMap row = manager->deliveryReportFileStructWithQELMessageDeliveryReport(r);
+      const QString number = r.receiveMobilephone();
+      const QString name = nameOf ? nameOf(number) : QString();
+      row.insert(QStringLiteral("username"), name.isEmpty() ? number : name);
+      row.insert(QStringLiteral("index"), r.serial());
+      rows.append(std::move(row));
+    }
+    reports.reset();
+    if (!promise->isCanceled())
+      promise->addResult(std::move(rows));
+    promise->finish();
+  });
+  job->watcher = std::make_unique<QFutureWatcher<QVariantList>>();
+  auto *self = const_cast<SMSController *>(this);
+  const std::weak_ptr<SmsReportRowsJob> weak = job;
+  connect(job->watcher.get(), &QFutureWatcherBase::finished, self, [self, weak] {
+    const auto job = weak.lock();
+    if (!job || self->reports_.rowsJob != job)
+      return;
+    const bool current = job->changes == self->reports_.changes && job->future.resultCount() > 0;
+    if (current) {
+      self->reports_.rows = job->future.takeResult();
+      self->reports_.rowsKept = true;
+      self->reports_.rowsMade += self->reports_.rows.size();
+    }
+    // Let go of beside the window: the watcher is this thread's, the job may still hold a result.
+    job->watcher.release()->deleteLater();
+    self->reports_.rowsJob.reset();
+    // The box shown waits for these (or for rows of the box as it is now): filled as a box
+    // chosen afresh.
+    if (self->isPcDeliveryReportBox()) {
+      self->tableShows_ = {};
+      self->reloadTable();
+    }
+  });
+  job->watcher->setFuture(job->future);
+  reports_.rowsJob = std::move(job);
+}
+
 void SMSController::putReportInFront(const QELMessageDeliveryReport &arrived) {
   auto &reports = arrival_.deliveryReportArray;
   QELMessageDeliveryReport report = arrived;
   report.setSerial(reports_.nextSerial++);
+  ++reports_.changes;
   // The table shows the box as held (not sorted, not searched): the row goes in front and the
   // others stay where the user sees them. The model lets go of its rows meanwhile, so the kept
   // rows take the new one in place rather than as a copy of the whole box.
@@ -432,6 +532,7 @@ void SMSController::readDeliveryReportAt(int row) {
   QELMessageDeliveryReport &report = reports[size_t(index)];
   ReportBoxWriter::Entry before{report.serial(), manager->deliveryReportFileStructWithQELMessageDeliveryReport(report)};
   report.setStatus(1);
+  ++reports_.changes;
   ReportBoxWriter::Entry after{report.serial(), manager->deliveryReportFileStructWithQELMessageDeliveryReport(report)};
   // The row's state word follows at once; the selection stays.
   const bool shownAsHeld = reports_.rowsKept && tableModel_->rows().isSharedWith(reports_.rows);
@@ -524,6 +625,7 @@ void SMSController::deleteDeliveryReportRows(const QList<int> &rows) {
     if (rowsToTake)
       reports_.rows = std::move(keptRows);
   }
+  ++reports_.changes;
   if (!rowsKept)
     forgetReportRows();
   reportWriter().remove(std::move(gone));

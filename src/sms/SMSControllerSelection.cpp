@@ -105,12 +105,13 @@ void SMSController::reloadTable() {
   // A search of a large box may find nothing yet: its index is still being made (the bar shows
   // it, and the table is filled again when it is in).
   searchWaitsForIndex_ = false;
+  reports_.rowsWanted = false;
   const TableShows shows{context.position, context.box, isSearchMode() ? searchKey() : QString()};
   // The report rows made are kept when another box is chosen: a switch back to a long reports box
   // takes them as they are rather than making a row (and a name) of every report again, and a
   // switch away frees none of them (each way held the window 84-146 ms at 105,000 reports).
   const QVariantList rows = currentBoxList();
-  const bool sameBox = shows == tableShows_ && !searchWaitsForIndex_;
+  const bool sameBox = shows == tableShows_ && !searchWaitsForIndex_ && !reports_.rowsWanted;
   // Records put into the order of a sorted box (an arrival): the table takes them as rows
   // inserted where they go, and the others keep their selection.
   const QVariantList shownBefore = std::exchange(keptOrder_.shownBefore, {});
@@ -146,7 +147,7 @@ void SMSController::reloadTable() {
                      column("username"));
   }
   if (page)
-    page->setLoading(SmsService::sharedSmsService()->pcListsPending() || searchWaitsForIndex_);
+    page->setLoading(SmsService::sharedSmsService()->pcListsPending() || searchWaitsForIndex_ || reports_.rowsWanted);
   if (!insertedAt.isEmpty()) {
     puttingRowsIn_ = true;
     tableModel_->insertRowsKeepingView(rows, insertedAt);

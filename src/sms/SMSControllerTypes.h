@@ -185,6 +185,12 @@ struct SmsReportBoxHeld {
   QVariantList rows;
   bool rowsKept = false;
   qint64 rowsMade = 0;
+  // A long box's rows are made beside the window (`rowsJob`), from the reports as they were at
+  // `changes`, counted up at each change of the reports held; `rowsWanted`: the table shown waits
+  // for them.
+  std::shared_ptr<struct SmsReportRowsJob> rowsJob;
+  quint64 changes = 0;
+  bool rowsWanted = false;
   // Reports the box does not hold yet are kept beside it until it does ("<box>.arrived", written
   // whole at each, small): a run that ends before the box's read is in loses none, and the next
   // takes them in. These are an earlier run's, newest first, read once before the box is.

@@ -121,7 +121,8 @@ TEST_F(LargeReportBox, IsReadBesideTheWindowAndANewReportCostsOneRecord) {
           ->text();
   EXPECT_TRUE(reportsRow.endsWith(QStringLiteral("(%1)").arg(kReports))) << reportsRow.toStdString();
   choose(AT_PC, DELIVERY_REPORTBOX);
-  ASSERT_EQ(table()->rowCount(), kReports);
+  // A long box's rows are made beside the window: the table is filled once they are in.
+  ASSERT_TRUE(testsupport::waitUntil([&] { return table()->rowCount() == kReports; }));
 
   const QByteArray before = boxBytes();
   const ListFile::Identity file = ListFile::identityOf(boxPath());
@@ -205,7 +206,8 @@ TEST_F(LargeReportBox, AReportDuringTheReadOutlivesARunThatEndsBeforeTheReadIsIn
   expectPutAtTheEnd(before, file, {QStringLiteral("+15550076"), QStringLiteral("+15550075")});
   EXPECT_FALSE(QFileInfo::exists(asidePath()));
   choose(AT_PC, DELIVERY_REPORTBOX);
-  ASSERT_EQ(table()->rowCount(), kReports + 2);
+  // A long box's rows are made beside the window: the table is filled once they are in.
+  ASSERT_TRUE(testsupport::waitUntil([&] { return table()->rowCount() == kReports + 2; }));
 }
 
 // A run that put the kept reports into the box and ended before it took the side file away: the
@@ -264,7 +266,8 @@ TEST_F(LargeReportBox, AReportWithTheBoxOnViewIsOneRowInFront) {
   ASSERT_TRUE(testsupport::waitUntil([&] { return !c()->deliveryReportsLoading(); }, 120000));
   ASSERT_TRUE(ready());
   choose(AT_PC, DELIVERY_REPORTBOX);
-  ASSERT_EQ(table()->rowCount(), kReports);
+  // A long box's rows are made beside the window: the table is filled once they are in.
+  ASSERT_TRUE(testsupport::waitUntil([&] { return table()->rowCount() == kReports; }));
   ASSERT_TRUE(testsupport::waitUntil([&] { return page()->isVisible(); }));
   QTableView *view = page()->msgBoxList;
   const int phone = int(SmsTableModel::columnIds().indexOf(QStringLiteral("mobilephone")));
@@ -361,7 +364,8 @@ TEST_F(LargeReportBox, ASwitchAwayAndBackMakesNoRowsAgain) {
   ASSERT_TRUE(testsupport::waitUntil([&] { return !c()->deliveryReportsLoading(); }, 120000));
   ASSERT_TRUE(ready());
   choose(AT_PC, DELIVERY_REPORTBOX);
-  ASSERT_EQ(table()->rowCount(), kReports);
+  // A long box's rows are made beside the window: the table is filled once they are in.
+  ASSERT_TRUE(testsupport::waitUntil([&] { return table()->rowCount() == kReports; }));
   const qint64 made = c()->deliveryReportRowsMade();
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
