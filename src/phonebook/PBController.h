@@ -697,7 +697,14 @@ private:
   bool setting(const char *key) const;
 
   // ---- page state ----
-  void controlsChanged() { page().controlsChanged(); }
+  void controlsChanged() {
+    deriveFromChoice();
+    page().controlsChanged();
+  }
+  // Every command that acts on chosen contacts is open only while contacts are chosen, and the
+  // group commands while a group is chosen (highlighted) and no contact is: whatever step set
+  // the flags before, the page shows what the choice allows.
+  void deriveFromChoice();
   void registerPlugInRequests();
   void postAddContactResult();
   void runPlugInSimRequest(std::function<void()> request);
