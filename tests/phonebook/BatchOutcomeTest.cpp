@@ -16,11 +16,11 @@
 
 namespace {
 
-QString word(const char *key) {
+QString outcomeWord(const char *key) {
   return Map_Name_Item_of_IndexString(QLatin1String(key));
 }
 
-QStringList sortedNames(const QVariantList &list, const char *key = "username") {
+QStringList outcomeNames(const QVariantList &list, const char *key = "username") {
   QStringList names;
   for (const QVariant &v : list)
     names << v.toMap().value(QLatin1String(key)).toString();
@@ -49,7 +49,19 @@ protected:
     Plist::writeFile(dir.filePath(QStringLiteral("ModemList/phoneBook.plist")),
                      QVariantList{pbtest::group(QStringLiteral("Friends"), people)});
     hold = holdDir.filePath(QStringLiteral("answers"));
+    // The shipped English words: the notices are read with their counts and names filled in.
+    wordsBefore_ = WordGlobe::currentTokenListPath();
+    ASSERT_TRUE(
+        Word_Globe_Init(testsupport::sourcePath(QStringLiteral("resources/English.lproj/LanguageTokenList.txt"))));
   }
+  void TearDown() override {
+    MainWindowFixture::TearDown();
+    if (!wordsBefore_.isEmpty())
+      Word_Globe_Init(wordsBefore_);
+    else
+      WordGlobe::reset();
+  }
+  QString wordsBefore_;
 
   PBController *pb() const { return g_PBController; }
 
@@ -73,15 +85,6 @@ protected:
   bool waitIdle() {
     return settle() && testsupport::waitUntil([this] { return idle() && pb()->currentStorage() == activeMemory(); });
   }
-  int requestsSent(int operation) const {
-    int sent = 0;
-    for (const QByteArray &bytes : backend->received()) {
-      UIMsg m;
-      if (UIMsg::decode(bytes, &m) && m.majorId == PBModemBlocks::kWriteMajor)
-        sent += PBModemBlocks::parseRequest(m.payload()).operation == operation;
-    }
-    return sent;
-  }
   bool show(int store) {
     pb()->selectSavePos(store);
     return testsupport::waitUntil([this, store] { return pb()->lastSelectSavePos() == store && idle(); });
@@ -98,7 +101,7 @@ protected:
     QVariantList all;
     for (const QVariant &g : file.toList())
       all << g.toList().mid(1);
-    return sortedNames(all);
+    return outcomeNames(all);
   }
 };
 
@@ -109,21 +112,24 @@ protected:
 TEST_F(BatchOutcome, AMoveToTheSimCutByAnUnplugIsToldAsAMoveAndNamesWhatMayBeInBoth) {
   if (!up())
     GTEST_SKIP() << "no session bus";
+  // The modem on the SIM's memory first, so that the writes go out with no switch before them.
+  ASSERT_TRUE(show(kSaveInSIM));
   ASSERT_TRUE(show(kSaveInPC));
   ASSERT_TRUE(quiet());
-  const int writesBefore = requestsSent(PBModemBlocks::kOperationWrite);
   QFile::remove(hold);
   pb()->contactSelectionChanged({0, 1, 2, 3, 4});
-  pb()->moveAndDelcont(word("(U)SIM"));
-  EXPECT_TRUE(told().contains(word("PB_MoveMoreThanRoomSim"))) << told().join(" | ").toStdString();
-  ASSERT_TRUE(testsupport::waitUntil([&] { return requestsSent(PBModemBlocks::kOperationWrite) == writesBefore + 3; }));
+  pb()->moveAndDelcont(outcomeWord("(U)SIM"));
+  EXPECT_TRUE(told().contains(outcomeWord("PB_MoveMoreThanRoomSim"))) << told().join(" | ").toStdString();
+  // The three writes are out, their answers held.
+  ASSERT_TRUE(pb()->batchRunning());
+  ASSERT_TRUE(testsupport::waitUntil([&] { return QFileInfo::exists(hold + QStringLiteral(".reached")); }));
   const qsizetype askedBefore = answers->asked().size();
   backend->control(QStringLiteral("Unplug"));
   ASSERT_TRUE(testsupport::waitUntil([&] { return answers->asked().size() > askedBefore; })) << "the cut was not told";
   QFile(hold).open(QIODevice::WriteOnly);
   ASSERT_TRUE(settle());
-  EXPECT_EQ(told().mid(askedBefore), QStringList{word("PB_MoveCutShort").arg(0).arg(2) + QLatin1Char('\n') +
-                                word("PB_MoveUnanswered").arg(3).arg(QStringLiteral("P1, P2, P3"))});
+  EXPECT_EQ(told().mid(askedBefore), QStringList{outcomeWord("PB_MoveCutShort").arg(0).arg(2) + QLatin1Char('\n') +
+                                outcomeWord("PB_MoveUnanswered").arg(3).arg(QStringLiteral("P1, P2, P3"))});
   EXPECT_EQ(pcNames(), (QStringList{"P1", "P2", "P3", "P4", "P5"}));
 }
 
@@ -132,17 +138,17 @@ TEST_F(BatchOutcome, ARefusedSimDeleteNamesTheContactThatStays) {
   if (!up())
     GTEST_SKIP() << "no session bus";
   ASSERT_TRUE(show(kSaveInSIM));
-  const QStringList before = sortedNames(pb()->getSimUserList());
+  const QStringList before = outcomeNames(pb()->getSimUserList());
   ASSERT_EQ(before, (QStringList{"Anna SIM", "Bruno SIM"}));
   // The first delete (the record of the lower index, Anna's) is refused.
   backend->control(QStringLiteral("FailPhonebookRequests"), {1});
   pb()->contactSelectionChanged({0, 1});
   pb()->deleteUser();
   ASSERT_TRUE(waitIdle());
-  const QString expected = word("PB_DeleteRefused").arg(1).arg(2).arg(1).arg(QStringLiteral("Anna SIM"));
+  const QString expected = outcomeWord("PB_DeleteRefused").arg(1).arg(2).arg(1).arg(QStringLiteral("Anna SIM"));
   EXPECT_TRUE(testsupport::waitUntil([&] { return told().contains(expected); })) << told().join(" | ").toStdString();
-  EXPECT_FALSE(told().contains(word("The operation failed!")));
-  EXPECT_EQ(sortedNames(modemContacts("SIM"), "ITEM_NAME"), QStringList{"Anna SIM"});
+  EXPECT_FALSE(told().contains(outcomeWord("The operation failed!")));
+  EXPECT_EQ(outcomeNames(modemContacts("SIM"), "ITEM_NAME"), QStringList{"Anna SIM"});
 }
 
 // A file of five contacts, two without a mobile number, imported into the SIM: the count is of
@@ -160,7 +166,7 @@ TEST_F(BatchOutcome, ASimImportCountsTheFilesContactsAndTellsThoseWithoutAMobile
   pb()->setLastSelectSavePos(kSaveInSIM);
   pb()->restorePhonebookFile(file);
   const QString expected =
-      word("PB_ImportedRefused").arg(2).arg(5).arg(1) + QLatin1Char(' ') + word("PB_ImportSkippedNoMobile").arg(2);
+      outcomeWord("PB_ImportedRefused").arg(2).arg(5).arg(1) + QLatin1Char(' ') + outcomeWord("PB_ImportSkippedNoMobile").arg(2);
   EXPECT_TRUE(testsupport::waitUntil([&] { return idle() && told().contains(expected); }))
       << told().join(" | ").toStdString();
 }
@@ -184,9 +190,9 @@ TEST_F(BatchOutcomeSmallPc, AMoveIntoAFullerPcSaysHowManyStayed) {
     GTEST_SKIP() << "no session bus";
   ASSERT_TRUE(show(kSaveInSIM));
   pb()->contactSelectionChanged({0, 1});
-  pb()->moveAndDelcont(word("Friends"));
+  pb()->moveAndDelcont(outcomeWord("Friends"));
   ASSERT_TRUE(waitIdle());
-  const QString expected = word("PB_MovedNotFit").arg(1).arg(1);
+  const QString expected = outcomeWord("PB_MovedNotFit").arg(1).arg(1);
   EXPECT_TRUE(testsupport::waitUntil([&] { return told().contains(expected); })) << told().join(" | ").toStdString();
   EXPECT_EQ(modemContacts("SIM").size(), 1);
   EXPECT_EQ(pcNames().size(), 100);

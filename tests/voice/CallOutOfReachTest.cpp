@@ -26,7 +26,7 @@ namespace {
 
 using testsupport::waitUntil;
 
-QString w(const char *key) {
+QString reachWord(const char *key) {
   return Map_Name_Item_of_IndexString(QLatin1String(key));
 }
 
@@ -140,7 +140,7 @@ TEST_F(OutOfReachCalls, ACallIsShownAnsweredAndEndedInTheTipInEveryWindowModel) 
     ASSERT_TRUE(waitUntil([&] { return line() == QStringList{number + QStringLiteral(":0")}; }));
     ASSERT_TRUE(waitUntil([&] { return call()->callStage() == CompoundCallController::kActive; }));
     EXPECT_TRUE(tip()->isVisible()) << "answered, the call would show nowhere";
-    EXPECT_EQ(tip()->title->text(), w("In use"));
+    EXPECT_EQ(tip()->title->text(), reachWord("In use"));
     EXPECT_EQ(tip()->number->text(), number);
     EXPECT_FALSE(tip()->answer->isEnabled());
     ASSERT_TRUE(tip()->hangup->isVisible() && tip()->hangup->isEnabled());
@@ -213,8 +213,11 @@ TEST_F(OutOfReachMultiCall, AThirdCallerNeverTakesTheTipsNumber) {
   ASSERT_TRUE(waitUntil([&] { return line().size() == 1; }));
   ASSERT_TRUE(control("RemoteAnswer"));
   ASSERT_TRUE(waitUntil([&] { return line() == QStringList{A + QStringLiteral(":0")}; }));
+  ASSERT_TRUE(waitUntil([&] { return call()->callStage() == CompoundCallController::kActive; }));
   ASSERT_TRUE(control("Ring", {B}));
-  ASSERT_TRUE(waitUntil([&] { return tip()->isVisible() && tip()->number->text() == B && tip()->answer->isEnabled(); }));
+  ASSERT_TRUE(waitUntil([&] { return tip()->isVisible() && tip()->number->text() == B && tip()->answer->isEnabled(); }))
+      << tip()->isVisible() << " " << tip()->number->text().toStdString() << " " << tip()->answer->isEnabled() << " "
+      << call()->callStage();
   tip()->answer->click();
   ASSERT_TRUE(waitUntil([&] { return line() == QStringList({A + QStringLiteral(":1"), B + QStringLiteral(":0")}); }));
 
