@@ -318,6 +318,7 @@ TEST_F(RouterBackendFixture, ASecurityApplyIsToldOnceForBothItsParts) {
   int n = 0;
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
+    answers.reset(); // the old one goes first: its going uninstalls whichever is installed
     answers = std::make_unique<ScriptedAnswers>();
     backend->control(QStringLiteral("RouterFailNext"), {c.refused});
     wlan->WPAPreShredKey->setText(QStringLiteral("pass-phrase-%1").arg(++n));
