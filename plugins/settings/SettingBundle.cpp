@@ -14,8 +14,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QTimer>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 class SettingBundle : public QObject, public QELPlugInInterface {
@@ -121,7 +121,7 @@ public:
       networkWait_.stop();
     }
     // Without the device a request under way gets no answer; without a ready card none goes.
-    showStatus(ready_         ? QString()
+    showStatus(ready_        ? QString()
                : status == 2 ? QStringLiteral("USSD_NoDevice")
                : open        ? QStringLiteral("USSD_DeviceGoneInRequest")
                              : QStringLiteral("USSD_DeviceGone"));

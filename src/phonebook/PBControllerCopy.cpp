@@ -451,9 +451,9 @@ bool PBController::reCheckFreeSpace() {
   if (!popupAlertOkCancel(
           moving ? (sim ? QStringLiteral("PB_MoveMoreThanRoomSim") : QStringLiteral("PB_MoveMoreThanRoomDevice"))
           : sim  ? QStringLiteral("You are copying more contacts than the left capacity of SIM card, would you like to "
-                                  "transfer the number of contacts supported by SIM card?")
-                 : QStringLiteral("You are copying more contacts than the left capacity of Data Card, would you like to "
-                                  "transfer the number of contacts supported by Data card?")))
+                                   "transfer the number of contacts supported by SIM card?")
+                : QStringLiteral("You are copying more contacts than the left capacity of Data Card, would you like to "
+                                 "transfer the number of contacts supported by Data card?")))
     return false;
   // Those beyond the room are never sent (the store would only refuse them); their sources stay.
   const int room = std::max(0, max - count);

@@ -128,8 +128,9 @@ TEST_F(BatchOutcome, AMoveToTheSimCutByAnUnplugIsToldAsAMoveAndNamesWhatMayBeInB
   ASSERT_TRUE(testsupport::waitUntil([&] { return answers->asked().size() > askedBefore; })) << "the cut was not told";
   QFile(hold).open(QIODevice::WriteOnly);
   ASSERT_TRUE(settle());
-  EXPECT_EQ(told().mid(askedBefore), QStringList{outcomeWord("PB_MoveCutShort").arg(0).arg(2) + QLatin1Char('\n') +
-                                outcomeWord("PB_MoveUnanswered").arg(3).arg(QStringLiteral("P1, P2, P3"))});
+  EXPECT_EQ(told().mid(askedBefore),
+            QStringList{outcomeWord("PB_MoveCutShort").arg(0).arg(2) + QLatin1Char('\n') +
+                        outcomeWord("PB_MoveUnanswered").arg(3).arg(QStringLiteral("P1, P2, P3"))});
   EXPECT_EQ(pcNames(), (QStringList{"P1", "P2", "P3", "P4", "P5"}));
 }
 
@@ -165,8 +166,8 @@ TEST_F(BatchOutcome, ASimImportCountsTheFilesContactsAndTellsThoseWithoutAMobile
   backend->control(QStringLiteral("FailPhonebookRequests"), {1});
   pb()->setLastSelectSavePos(kSaveInSIM);
   pb()->restorePhonebookFile(file);
-  const QString expected =
-      outcomeWord("PB_ImportedRefused").arg(2).arg(5).arg(1) + QLatin1Char(' ') + outcomeWord("PB_ImportSkippedNoMobile").arg(2);
+  const QString expected = outcomeWord("PB_ImportedRefused").arg(2).arg(5).arg(1) + QLatin1Char(' ') +
+                           outcomeWord("PB_ImportSkippedNoMobile").arg(2);
   EXPECT_TRUE(testsupport::waitUntil([&] { return idle() && told().contains(expected); }))
       << told().join(" | ").toStdString();
 }

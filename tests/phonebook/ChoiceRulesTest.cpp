@@ -53,7 +53,7 @@ protected:
     QStringList open;
     const PBPage *p = page();
     const std::pair<const char *, const QWidget *> buttons[] = {
-        {"Delete", p->btnDelete}, {"Edit", p->btnEdit},   {"Copy to", p->btnCopyTo}, {"Move to", p->btnMoveTo},
+        {"Delete", p->btnDelete}, {"Edit", p->btnEdit},    {"Copy to", p->btnCopyTo}, {"Move to", p->btnMoveTo},
         {"Call", p->btnCall},     {"Messages", p->btnSms}, {"Export", p->btnExport}};
     for (const auto &[name, button] : buttons)
       if (button->isEnabled())

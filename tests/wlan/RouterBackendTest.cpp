@@ -310,8 +310,10 @@ TEST_F(RouterBackendFixture, ASecurityApplyIsToldOnceForBothItsParts) {
     const char *note;
   };
   const QList<Case> cases{
-      {"the mode refused, the key taken", 1,
-       {w("WLAN_ApplyPartRefused").arg(w("WLAN_PartWPAKey"), w("WLAN_PartSecurityMode"))}, ""},
+      {"the mode refused, the key taken",
+       1,
+       {w("WLAN_ApplyPartRefused").arg(w("WLAN_PartWPAKey"), w("WLAN_PartSecurityMode"))},
+       ""},
       {"both refused", 2, {w("Setting Failed!")}, ""},
       {"both taken", 0, {}, "Settings successful!"},
   };

@@ -88,7 +88,7 @@ void USSDContrller::sendFromPopup() {
     return;
   if (m_nNetCardStatus != 12) {
     popupUssdStatus_->setText(Map_Name_Item_of_IndexString(m_nNetCardStatus == 2 ? QStringLiteral("USSD_NoDevice")
-                                                                                  : QStringLiteral("USSD_DeviceGone")));
+                                                                                 : QStringLiteral("USSD_DeviceGone")));
     return;
   }
   popupUssdReply_->clear();

@@ -112,8 +112,8 @@ void WLANController::beginApply(const QList<ApplyPart> &parts) {
 bool WLANController::takeApplyPart(const UIMsg &m) {
   if (m.majorId != WLANMsg::kSetMajor)
     return false;
-  const auto at = std::find_if(applyParts_.cbegin(), applyParts_.cend(),
-                               [&m](const ApplyPart &p) { return p.minor == m.minorId; });
+  const auto at =
+      std::find_if(applyParts_.cbegin(), applyParts_.cend(), [&m](const ApplyPart &p) { return p.minor == m.minorId; });
   if (at == applyParts_.cend())
     return false;
   (succeeded(m) ? applyTaken_ : applyRefused_) << word(QString::fromLatin1(at->nameKey));
