@@ -144,8 +144,9 @@ protected:
     bridge_->observe(QStringLiteral("callError"), show("Call error"));
     bridge_->observe(QStringLiteral("dataCardNotreadyForCall"), show("Device not ready"));
     bridge_->observe(QStringLiteral("enabelBtn"), [this](const QVariantMap &) {
+      // The note of the call before goes; a call that rang meanwhile keeps its number in the box.
       if (number_)
-        number_->clear();
+        number_->setText(state_.value(QStringLiteral("CallNumber")).toString());
       if (status_ && !state_.isEmpty()) {
         endKey_ = nullptr;
         status_->setText(state_.value(QStringLiteral("CallStatus")).toString());

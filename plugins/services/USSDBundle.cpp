@@ -25,6 +25,9 @@ public:
   // How long the page waits for the network's reply after the modem took a request; a
   // "replyTimeoutMs" property on this object replaces it (tests).
   static constexpr int kReplyTimeoutMs = 30000;
+  // How long the network keeps a question of its own open for the user's answer; an
+  // "answerTimeoutMs" property replaces it (tests). Past it the network has ended the session.
+  static constexpr int kAnswerTimeoutMs = 120000;
 
   bool initWithParam(const QVariantMap &) override {
     // A plug-in instance lives as long as the process; a second host must not find the first
@@ -43,6 +46,14 @@ public:
       waiting_ = false;
       showStatus(QStringLiteral("USSD_NetworkTimeOut"));
       ask("openUssdTimeOutWndPopup");
+      updateButtons();
+    });
+    answerTimeout_.setSingleShot(true);
+    connect(&answerTimeout_, &QTimer::timeout, this, [this] {
+      if (!inSession_ || waiting_)
+        return;
+      inSession_ = false;
+      showStatus(QStringLiteral("USSD_AnswerTimeOut"));
       updateButtons();
     });
     return true;
@@ -102,9 +113,14 @@ public:
   Q_INVOKABLE void OnReceiveNetCardStatusChange(int status) {
     netCard_ = status;
     if (status != 12) {
+      const bool open = waiting_ || inSession_;
       waiting_ = inSession_ = false;
       timeout_.stop();
-      showStatus(QStringLiteral("USSD_NoDevice"));
+      answerTimeout_.stop();
+      // Without the device a request under way gets no answer; without a ready card none goes.
+      showStatus(status == 2 ? QStringLiteral("USSD_NoDevice")
+                 : open      ? QStringLiteral("USSD_DeviceGoneInRequest")
+                             : QStringLiteral("USSD_DeviceGone"));
     } else {
       showStatus(QString());
     }
@@ -133,6 +149,7 @@ public:
       return;
     }
     timeout_.stop();
+    answerTimeout_.stop();
     waiting_ = false;
     const QString text = info.value(QStringLiteral("CODE_STRING")).toString();
     const int interaction = info.value(QStringLiteral("INTERACT_TYPE")).toInt();
@@ -152,6 +169,11 @@ public:
       showStatus(interaction >= 0 && interaction <= 5 ? QLatin1String(kStates[interaction])
                                                       : QStringLiteral("USSD_NetworkEnded"));
     updateButtons();
+    if (inSession_) {
+      // The network waits for the answer only so long: the page does not wait past it.
+      const int custom = property("answerTimeoutMs").toInt();
+      answerTimeout_.start(custom > 0 ? custom : kAnswerTimeoutMs);
+    }
     if (inSession_ && answer_)
       answer_->setFocus();
   }
@@ -209,6 +231,7 @@ private:
       return false;
     }
     waiting_ = first == 1;
+    answerTimeout_.stop();
     // A new request makes the notice about the last one's silence stale.
     ask("closeUssdTimeOutWndPopup");
     showStatus(QString());
@@ -336,6 +359,7 @@ private:
   QPointer<QObject> host_;
   QPointer<CallBridge> bridge_;
   QTimer timeout_;
+  QTimer answerTimeout_;
   int netCard_ = 0;
   bool waiting_ = false;
   bool inSession_ = false;

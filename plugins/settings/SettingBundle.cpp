@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 class SettingBundle : public QObject, public QELPlugInInterface {
@@ -25,6 +26,19 @@ public:
   bool initWithParam(const QVariantMap &) override {
     if (QCoreApplication *app = QCoreApplication::instance())
       wording_ = app->findChild<QObject *>(QStringLiteral("qelWording"), Qt::FindDirectChildrenOnly);
+    // A wait on the network ends with a word: a reply that never comes, and a question of the
+    // network's that it stopped waiting on ("replyTimeoutMs", "answerTimeoutMs" replace them).
+    networkWait_.setSingleShot(true);
+    connect(&networkWait_, &QTimer::timeout, this, [this] {
+      if (waiting_) {
+        waiting_ = false;
+        showStatus(QStringLiteral("USSD_NetworkTimeOut"));
+      } else if (inSession_) {
+        inSession_ = false;
+        showStatus(QStringLiteral("USSD_AnswerTimeOut"));
+      }
+      updateButtons();
+    });
     return true;
   }
 
@@ -101,9 +115,16 @@ public:
   }
   Q_INVOKABLE void OnReceiveNetCardStatusChange(int status) {
     ready_ = status == 12;
-    if (!ready_)
+    const bool open = waiting_ || inSession_;
+    if (!ready_) {
       waiting_ = inSession_ = false;
-    showStatus(ready_ ? QString() : QStringLiteral("USSD_NoDevice"));
+      networkWait_.stop();
+    }
+    // Without the device a request under way gets no answer; without a ready card none goes.
+    showStatus(ready_        ? QString()
+               : status == 2 ? QStringLiteral("USSD_NoDevice")
+               : open        ? QStringLiteral("USSD_DeviceGoneInRequest")
+                             : QStringLiteral("USSD_DeviceGone"));
     updateButtons();
   }
   Q_INVOKABLE void receiveUSSDResponse(const QVariantMap &info) {
@@ -118,10 +139,12 @@ public:
         showStatus(QStringLiteral("USSD_SessionEnded"));
       } else {
         showStatus(QStringLiteral("USSD_Waiting"));
+        waitOnNetwork("replyTimeoutMs", kReplyTimeoutMs);
       }
       updateButtons();
       return;
     }
+    networkWait_.stop();
     waiting_ = false;
     const bool readable = info.value(QStringLiteral("CODE_DECODED"), true).toBool();
     const int interaction = info.value(QStringLiteral("INTERACT_TYPE")).toInt();
@@ -135,6 +158,8 @@ public:
                  : interaction == 0 ? QStringLiteral("USSD_Done")
                                     : QStringLiteral("USSD_NetworkEnded"));
     updateButtons();
+    if (inSession_)
+      waitOnNetwork("answerTimeoutMs", kAnswerTimeoutMs);
     if (inSession_ && code_) {
       code_->clear();
       code_->setFocus();
@@ -186,14 +211,23 @@ private:
       return;
     }
     waiting_ = first == 1;
+    networkWait_.stop();
     if (first == 1 && reply_)
       reply_->clear();
     showStatus(QString());
     updateButtons();
   }
 
+  static constexpr int kReplyTimeoutMs = 30000;
+  static constexpr int kAnswerTimeoutMs = 120000;
+  void waitOnNetwork(const char *property, int fallbackMs) {
+    const int custom = this->property(property).toInt();
+    networkWait_.start(custom > 0 ? custom : fallbackMs);
+  }
+
   QPointer<QObject> host_;
   QPointer<QObject> wording_;
+  QTimer networkWait_;
   bool ready_ = false;
   bool waiting_ = false;
   bool inSession_ = false;

@@ -352,6 +352,8 @@ public:
   // records written, those left out for want of room, and (an import's) those the modem refused.
   struct CopyTally {
     int written = 0, notFit = 0, failed = 0;
+    // An import's contact a SIM entry cannot hold (no mobile number): counted, never sent.
+    bool noNumber = false;
   };
   QList<CopyTally> copyTally_;
   // The tally is an import's (the notice says "imported"); a move's is told from the operation.
@@ -360,6 +362,9 @@ public:
   void tallyCopyRecord(const PBContactRecord &record, bool written, bool notFit, bool failed = false);
   // Says what a copy the user let fit did, once its last answer is in (then forgets it).
   void tellCopyNotFit();
+  // The device went in the middle of a copy or move: says what was done, what stayed, and which
+  // contacts are (or may be) in both stores; then forgets the batch's tally.
+  void tellBatchCutShort();
   int netCardStatus() const { return m_nNetCardStatus; }
   // Whether requests of a batch (writes, deletes, switches) still await their results.
   bool batchRunning() const;
@@ -667,6 +672,19 @@ private:
   void writeContactToSIMFail(int index);
   void deleteSuccessInModem(int index);
   void deleteFailInModem(int index);
+  // The deletes of one batch the user asked for (or a move's deletes of its sources): the names
+  // of the contacts by index, and those the modem refused, told together at the batch's end.
+  struct DeleteTally {
+    bool active = false;
+    bool move = false;
+    int asked = 0;
+    QMap<int, QString> names;
+    QStringList refused;
+  };
+  DeleteTally deleteTally_;
+  void startDeleteTally(const QList<int> &indexes, const PBContactList &contacts, bool move);
+  // Says which deletes were refused (or, `cut`, not answered before the device went).
+  void tellDeleteTally(bool cut);
   void writeContact(const PBContactRecord &record, PBContactList &list) const;
   void writeContactToAllPhoneList(PBContactRecord record);
   void afterEveryResult();
@@ -679,7 +697,14 @@ private:
   bool setting(const char *key) const;
 
   // ---- page state ----
-  void controlsChanged() { page().controlsChanged(); }
+  void controlsChanged() {
+    deriveFromChoice();
+    page().controlsChanged();
+  }
+  // Every command that acts on chosen contacts is open only while contacts are chosen, and the
+  // group commands while a group is chosen (highlighted) and no contact is: whatever step set
+  // the flags before, the page shows what the choice allows.
+  void deriveFromChoice();
   void registerPlugInRequests();
   void postAddContactResult();
   void runPlugInSimRequest(std::function<void()> request);

@@ -165,8 +165,12 @@ void PBController::restorePhonebookFile(const QString &path) {
         ++invalid;
         continue;
       }
-      if (source.value(PBKey::kMobilePhone).toString().isEmpty())
+      if (source.value(PBKey::kMobilePhone).toString().isEmpty()) {
+        // A SIM entry is a name and a mobile number: the contact is one of the file's all the
+        // same, told as left out.
+        copyTally_.append(CopyTally{0, 0, 0, true});
         continue;
+      }
       PBContactRecord record{{PBKey::kUserName, source.value(PBKey::kUserName)},
                              {PBKey::kMobilePhone, source.value(PBKey::kMobilePhone)}};
       for (const QString &key : {PBKey::kOfficePhone, PBKey::kHomePhone, PBKey::kEmail})

@@ -397,10 +397,12 @@ void PBController::deleteContactsInPos(int savePos) {
   preDoWithProcessBeforeOperation(int(selectedRows_.size()));
   clearDelUserList();
   buttonControl(true, false, false, !isSearching() || savePos == kSaveInSIM, false, false);
-  for (int row : selectedRows_) {
-    if (row < 0 || row >= list.size())
-      continue;
-    const int index = list.at(row).toMap().value(PBKey::kIndex).toInt();
+  QList<int> indexes;
+  for (int row : selectedRows_)
+    if (row >= 0 && row < list.size())
+      indexes << list.at(row).toMap().value(PBKey::kIndex).toInt();
+  startDeleteTally(indexes, list, false);
+  for (int index : std::as_const(indexes)) {
     addContactToDelUserList(index);
     deleteContactFromSim(index);
   }

@@ -12,6 +12,8 @@
 #include "QELAlertPanel.h"
 #include "WordGlobe.h"
 
+#include <QSet>
+
 namespace {
 // The pending record's private mark: which move source it came from. Never sent, never stored.
 const QString kMoveSourceKey = QStringLiteral("qelMoveSource");
@@ -136,9 +138,11 @@ void PBController::tallyCopyRecord(const PBContactRecord &record, bool written, 
 void PBController::tellCopyNotFit() {
   // Counted in contacts, as the user chose them: a contact is copied whole, in part (some of its
   // numbers took the room) or not at all; an import's contact may also have been refused.
-  int whole = 0, part = 0, none = 0, refused = 0;
+  int whole = 0, part = 0, none = 0, refused = 0, noNumber = 0;
   for (const CopyTally &t : std::as_const(copyTally_)) {
-    if (t.failed > 0)
+    if (t.noNumber)
+      ++noNumber;
+    else if (t.failed > 0)
       ++refused;
     else if (t.notFit == 0)
       whole += t.written > 0 ? 1 : 0;
@@ -151,6 +155,8 @@ void PBController::tellCopyNotFit() {
   copyTally_.clear();
   const bool imported = std::exchange(tallyIsImport_, false);
   const bool moved = !imported && phonebookOperate_ == kPBOperationMove;
+  // The file's contacts a SIM entry cannot hold are named in the count of the file and told.
+  const QString skipped = noNumber > 0 ? QLatin1Char(' ') + word("PB_ImportSkippedNoMobile").arg(noNumber) : QString();
   if (imported && refused > 0) {
     // Writes the modem refused: how many of the file's contacts are on the SIM, and how many
     // are not, instead of a bare "failed" at the first refusal.
@@ -158,14 +164,16 @@ void PBController::tellCopyNotFit() {
         part + none == 0
             ? word("PB_ImportedRefused").arg(whole).arg(contacts).arg(refused)
             : word("PB_ImportedRefusedNotFit").arg(whole + part).arg(contacts).arg(refused).arg(part + none);
-    NSBeginAlertPanelExt(word("Warning"), text, word("OK"));
+    NSBeginAlertPanelExt(word("Warning"), text + skipped, word("OK"));
     return;
   }
   if (imported && part + none == 0) {
     // Every contact came in: how many, and what a SIM entry leaves out (unless the user chose not
     // to be told).
-    if (whole > 0 && !notShowInfoLostTip_)
-      NSBeginAlertPanelExt(QString(), word("PB_ImportedToSim").arg(whole), word("OK"));
+    if (whole > 0 && (!notShowInfoLostTip_ || noNumber > 0))
+      NSBeginAlertPanelExt(QString(), word("PB_ImportedToSim").arg(whole) + skipped, word("OK"));
+    else if (noNumber > 0)
+      NSBeginAlertPanelExt(QString(), word("PB_ImportedOfFile").arg(whole).arg(contacts) + skipped, word("OK"));
     return;
   }
   if (part + none == 0)
@@ -181,7 +189,80 @@ void PBController::tellCopyNotFit() {
   const int kind = imported ? 2 : moved ? 1 : 0;
   const QString text =
       part == 0 ? word(wholeOnly[kind]).arg(whole).arg(none) : word(withParts[kind]).arg(whole).arg(part).arg(none);
-  NSBeginAlertPanelExt(QString(), text, word("OK"));
+  NSBeginAlertPanelExt(QString(), text + (imported ? skipped : QString()), word("OK"));
+}
+
+void PBController::tellBatchCutShort() {
+  const bool moving = phonebookOperate_ == kPBOperationMove;
+  if (!moving && phonebookOperate_ != kPBOperationCopy && !tallyIsImport_) {
+    copyTally_.clear();
+    return;
+  }
+  // The contacts still waiting, by the tally's number: sent without an answer (the modem may
+  // have written them) or never sent.
+  QSet<int> unanswered, unsent;
+  QStringList unansweredNames;
+  const auto nameOf = [this](const PBContactRecord &pending) {
+    const int id = pending.value(kMoveSourceKey, -1).toInt();
+    if (id >= 0 && id < moveSources_.size())
+      return moveSources_.at(id).record.value(PBKey::kUserName).toString();
+    return pending.value(PBKey::kUserName).toString();
+  };
+  for (qsizetype i = 0; i < m_AddContactList.size(); ++i) {
+    const PBContactRecord pending = m_AddContactList.at(i).toMap();
+    const int contact = pending.value(kCopyContactKey, -1).toInt();
+    const bool sent = i < addSent_.size() && addSent_.at(i);
+    if (sent && !unanswered.contains(contact)) {
+      unanswered.insert(contact);
+      unansweredNames << nameOf(pending);
+    } else if (!sent) {
+      unsent.insert(contact);
+    }
+  }
+  int done = 0, stayed = 0;
+  for (int c = 0; c < copyTally_.size(); ++c) {
+    const CopyTally &t = copyTally_.at(c);
+    if (unanswered.contains(c))
+      continue;
+    if (!t.noNumber && t.written > 0 && t.notFit == 0 && t.failed == 0 && !unsent.contains(c))
+      ++done;
+    else
+      ++stayed;
+  }
+  // A move from the SIM or the device memory deletes its sources after the copies: those copied
+  // whose delete was not answered are on the PC and still in the modem's store.
+  QStringList inBoth;
+  if (moving) {
+    QList<int> indexes = moveDeletes_;
+    for (const QVariant &d : std::as_const(m_DelContactList))
+      indexes << d.toMap().value(PBKey::kIndex).toInt();
+    for (const MoveSource &s : std::as_const(moveSources_))
+      if ((s.store == kSaveInSIM || s.store == kSaveInME) && indexes.contains(s.record.value(PBKey::kIndex).toInt()))
+        inBoth << s.record.value(PBKey::kUserName).toString();
+    // Deletes of sources the modem refused before it went are in both places too; told here,
+    // with the rest of the move.
+    if (deleteTally_.move) {
+      inBoth << deleteTally_.refused;
+      deleteTally_ = {};
+    }
+    done = std::max(0, done - int(inBoth.size()));
+  }
+  copyTally_.clear();
+  const bool imported = std::exchange(tallyIsImport_, false);
+  if (done == 0 && stayed == 0 && unansweredNames.isEmpty() && inBoth.isEmpty())
+    return;
+  QString text = word(moving     ? "PB_MoveCutShort"
+                      : imported ? "PB_ImportCutShort"
+                                 : "PB_CopyCutShort")
+                     .arg(done)
+                     .arg(stayed);
+  if (!unansweredNames.isEmpty())
+    text += QLatin1Char('\n') + word(moving ? "PB_MoveUnanswered" : "PB_CopyUnanswered")
+                                    .arg(unansweredNames.size())
+                                    .arg(unansweredNames.join(QStringLiteral(", ")));
+  if (!inBoth.isEmpty())
+    text += QLatin1Char('\n') + word("PB_MoveNotDeleted").arg(inBoth.size()).arg(inBoth.join(QStringLiteral(", ")));
+  NSBeginAlertPanelExt(word("Warning"), text, word("OK"));
 }
 
 // ---- collecting ----
@@ -365,11 +446,14 @@ bool PBController::reCheckFreeSpace() {
                      : QStringLiteral("Data Card has not enough space,Please delete records first!"));
     return false;
   }
+  // A move is asked as a move: what does not fit stays where it is.
+  const bool moving = phonebookOperate_ == kPBOperationMove;
   if (!popupAlertOkCancel(
-          sim ? QStringLiteral("You are copying more contacts than the left capacity of SIM card, would you like to "
-                               "transfer the number of contacts supported by SIM card?")
-              : QStringLiteral("You are copying more contacts than the left capacity of Data Card, would you like to "
-                               "transfer the number of contacts supported by Data card?")))
+          moving ? (sim ? QStringLiteral("PB_MoveMoreThanRoomSim") : QStringLiteral("PB_MoveMoreThanRoomDevice"))
+          : sim  ? QStringLiteral("You are copying more contacts than the left capacity of SIM card, would you like to "
+                                   "transfer the number of contacts supported by SIM card?")
+                : QStringLiteral("You are copying more contacts than the left capacity of Data Card, would you like to "
+                                 "transfer the number of contacts supported by Data card?")))
     return false;
   // Those beyond the room are never sent (the store would only refuse them); their sources stay.
   const int room = std::max(0, max - count);
@@ -403,10 +487,14 @@ void PBController::copyContactsToPC() {
   const PBContactList pending = m_AddContactList;
   clearAddUserList();
   const bool saved = savePhoneList2File();
-  // The sources of records the file did not take stay.
+  // The sources of records the file did not take stay; those the PC store had no room for are
+  // told as not fitting, as on the SIM.
   for (const QVariant &v : pending) {
     PBContactRecord r = v.toMap();
-    finishMoveSources(r, saved && written.contains(v.toMap()));
+    const bool in = written.contains(r);
+    if (saved)
+      tallyCopyRecord(r, in, !in);
+    finishMoveSources(r, saved && in);
   }
   selectedRows_.clear();
   page().reloadGroupTable();
@@ -518,6 +606,10 @@ void PBController::startMoveDeletes() {
 void PBController::sendMoveDeletes() {
   const QList<int> indexes = moveDeletes_;
   moveDeletes_.clear();
+  PBContactList sources;
+  for (const MoveSource &s : std::as_const(moveSources_))
+    sources << QVariant(s.record);
+  startDeleteTally(indexes, sources, true);
   preDoWithProcessBeforeOperation(int(indexes.size()));
   clearDelUserList();
   for (int index : indexes)
@@ -525,4 +617,49 @@ void PBController::sendMoveDeletes() {
   for (int index : indexes)
     deleteContactFromSim(index);
   applyBatchRules(*this);
+}
+
+// ---- the deletes of a batch ----
+
+void PBController::startDeleteTally(const QList<int> &indexes, const PBContactList &contacts, bool move) {
+  deleteTally_ = {};
+  deleteTally_.active = true;
+  deleteTally_.move = move;
+  deleteTally_.asked = int(indexes.size());
+  for (const QVariant &v : contacts) {
+    const PBContactRecord r = v.toMap();
+    const int index = r.value(PBKey::kIndex, -1).toInt();
+    if (indexes.contains(index))
+      deleteTally_.names.insert(index, r.value(PBKey::kUserName).toString());
+  }
+}
+
+void PBController::tellDeleteTally(bool cut) {
+  if (!deleteTally_.active)
+    return;
+  DeleteTally t = std::exchange(deleteTally_, {});
+  QStringList unanswered;
+  if (cut)
+    for (const QVariant &d : std::as_const(m_DelContactList)) {
+      const int index = d.toMap().value(PBKey::kIndex).toInt();
+      unanswered << t.names.value(index, QString::number(index));
+    }
+  if (t.refused.isEmpty() && unanswered.isEmpty())
+    return;
+  const int deleted = t.asked - int(t.refused.size()) - int(unanswered.size());
+  QString text;
+  if (!t.refused.isEmpty())
+    text = word(t.move ? "PB_MoveDeleteRefused" : "PB_DeleteRefused")
+               .arg(deleted)
+               .arg(t.asked)
+               .arg(t.refused.size())
+               .arg(t.refused.join(QStringLiteral(", ")));
+  if (!unanswered.isEmpty()) {
+    if (!text.isEmpty())
+      text += QLatin1Char('\n');
+    text += word(t.move ? "PB_MoveDeleteUnanswered" : "PB_DeleteUnanswered")
+                .arg(unanswered.size())
+                .arg(unanswered.join(QStringLiteral(", ")));
+  }
+  NSBeginAlertPanelExt(word("Warning"), text, word("OK"));
 }

@@ -70,6 +70,8 @@ void PBController::modemStorageChanged(const Notification &notification) {
 }
 
 void PBController::deviceRemoved(const Notification &) {
+  tellBatchCutShort();
+  tellDeleteTally(true);
   initSimVariables();
   initMeVariables();
   clearAddUserList();
@@ -334,6 +336,7 @@ void PBController::afterEveryResult() {
   } else if (m_AddContactList.isEmpty() && m_DelContactList.isEmpty()) {
     updateOrRestoreResult();
     tellCopyNotFit();
+    tellDeleteTally(false);
     changeModemStorageAfterCopy();
     setSavePosEnabled(true);
     // The batch is over: the next one alerts its own first failure, and no later answer
@@ -467,7 +470,10 @@ void PBController::deleteFailInModem(int index) {
   if (m_DelContactList.size() == before)
     deleteContactFromDelUserList();
   updateOrRestoreSuccess_ = false;
-  if (phonebookOperate_ != kPBOperationRestore)
+  // A delete the user asked for is told with the others of its batch, by name.
+  if (deleteTally_.active)
+    deleteTally_.refused << deleteTally_.names.value(index, QString::number(index));
+  else if (phonebookOperate_ != kPBOperationRestore)
     noticeAlertOk(QStringLiteral("The operation failed!"));
 }
 

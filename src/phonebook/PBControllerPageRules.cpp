@@ -85,6 +85,28 @@ void PBController::buttonControl(bool a, bool b, bool c, bool d, bool e, bool f)
   controlsChanged();
 }
 
+void PBController::deriveFromChoice() {
+  const bool pc = lastSelectSavePos_ == kSaveInPC;
+  if (selectedRows_.isEmpty()) {
+    // Delete, Edit, Copy to, Move to, Export, Call and a contact's message act on chosen contacts
+    // (in the SIM and device-memory views the group-level buttons do too).
+    controls_.deleteUser = controls_.editUser = false;
+    if (!pc)
+      controls_.deleteGroup = controls_.editGroup = false;
+    controls_.copyMenus = false;
+    controls_.call = false;
+    controls_.callMenu.clear();
+    if (!m_bGroupsentSMS)
+      controls_.sms = false;
+  }
+  // A PC group shown chosen, no contact chosen: Delete Group and Rename act on it.
+  if (pc && selectedRows_.isEmpty() && !isSearching() && !batchRunning() && !controls_.lockedAway) {
+    const int row = page().highlightedGroupRow();
+    if (row >= 0 && row == m_CurGroupIndex && row < sumOfGroupInPC())
+      controls_.deleteGroup = controls_.editGroup = true;
+  }
+}
+
 void PBController::SetMutexButton(bool copy, bool call, bool sms) {
   setPBMenuAndExportStatus(copy);
   controls_.call = call && simInitFinished_ && isCallModuleReady_;

@@ -407,6 +407,13 @@ void PBPage::reloadGroupTable() {
   reloading_ = false;
 }
 
+int PBPage::highlightedGroupRow() const {
+  if (!groupTable || !groupTable->isVisibleTo(this) || !groupTable->selectionModel())
+    return -1;
+  const QModelIndexList rows = groupTable->selectionModel()->selectedRows();
+  return rows.size() == 1 ? rows.first().row() : -1;
+}
+
 void PBPage::selectGroupRow(int row) {
   if (row < 0) {
     groupTable->clearSelection();

@@ -43,6 +43,7 @@ public:
   QString searchFieldText() const override;
   void searchUser() override;
   void controlsChanged() override;
+  int highlightedGroupRow() const override;
   void openContactDialog(bool bringForward) override;
   void reloadColumns() override;
   void clearSearchField() override;

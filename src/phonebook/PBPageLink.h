@@ -60,4 +60,6 @@ public:
   virtual void setSearchBarShown(bool shown) { Q_UNUSED(shown) }
   // The group table selects `row` (-1: none).
   virtual void selectGroupRow(int row) { Q_UNUSED(row) }
+  // The PC group the page shows chosen (highlighted), -1 for none.
+  virtual int highlightedGroupRow() const { return -1; }
 };

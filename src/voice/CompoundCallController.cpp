@@ -15,6 +15,7 @@
 #include "USSDContrller.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDBusConnection>
 #include <QDateTime>
 
@@ -39,6 +40,15 @@ const QStringList k2GNetworks = {QStringLiteral("GSM"), QStringLiteral("2G"), QS
                                  QStringLiteral("GPRS")};
 } // namespace
 
+bool CompoundCallController::pointerHolds(const QWidget *note) {
+  if (!note || !note->isVisible())
+    return false;
+  if (note->underMouse())
+    return true;
+  // The frame counts: a click on the title bar's close button lands there too.
+  return note->frameGeometry().contains(QCursor::pos(note->screen()));
+}
+
 CompoundCallController::CompoundCallController(QObject *parent) : QELUIController(parent) {
   g_CompoundCallController = this;
   Neighbourhood::setCalls(this);
@@ -47,12 +57,25 @@ CompoundCallController::CompoundCallController(QObject *parent) : QELUIControlle
   callTimingTimer_.setInterval(100);
   connect(&callTimingTimer_, &QTimer::timeout, this, [this] { updateCallTiming(); });
   tipCloseTimer_.setSingleShot(true);
-  connect(&tipCloseTimer_, &QTimer::timeout, this, [this] { closeTipWindow(); });
+  // A note that goes by itself waits while the pointer is on it: gone under a click, it would
+  // hand the click to whatever lies below (a table's header, which sorts the list).
+  connect(&tipCloseTimer_, &QTimer::timeout, this, [this] {
+    if (page && pointerHolds(page->tipWindow))
+      tipCloseTimer_.start(kPointerRecheckMs);
+    else
+      closeTipWindow();
+  });
   endSheetTimer_.setSingleShot(true);
   // Two seconds, or as long as a check on a busy machine needs to find it (a run knob).
   const int endNoteMs = qEnvironmentVariableIntValue("QEL_CALL_END_NOTE_MS");
-  endSheetTimer_.setInterval(endNoteMs > 0 ? endNoteMs : 2000);
-  connect(&endSheetTimer_, &QTimer::timeout, this, [this] { closeCallEndWindow(); });
+  endNoteMs_ = endNoteMs > 0 ? endNoteMs : 2000;
+  endSheetTimer_.setInterval(endNoteMs_);
+  connect(&endSheetTimer_, &QTimer::timeout, this, [this] {
+    if (page && pointerHolds(page->endSheet))
+      endSheetTimer_.start(kPointerRecheckMs);
+    else
+      closeCallEndWindow();
+  });
   // A machine going to sleep ends the call (logind; nothing happens where it is absent).
   QDBusConnection system = QDBusConnection::systemBus();
   if (system.isConnected())

@@ -188,6 +188,9 @@ public:
   QString promptText() const { return promptText_; }
   bool isTipCloseScheduled() const { return tipCloseTimer_.isActive(); }
   int tipCloseIntervalMs() const { return tipCloseTimer_.isActive() ? tipCloseTimer_.interval() : -1; }
+  // How often a note that goes by itself looks again whether the pointer left it.
+  static constexpr int kPointerRecheckMs = 500;
+  int endNoteCloseIntervalMs() const { return endSheetTimer_.isActive() ? endSheetTimer_.interval() : -1; }
   // Seconds since 1 January 2001 (UTC), the time base of the connect times.
   static qint64 referenceSeconds();
   static QString durationText(qint64 seconds);
@@ -274,6 +277,8 @@ private:
   static QPoint tipPlace(const QSize &tip, const QMargins &frame, const QRect &screen);
   // A question is open (a modal window of the program's).
   static bool questionOpen();
+  // The pointer is on the note (or its frame): a note that goes by itself waits till it leaves.
+  static bool pointerHolds(const QWidget *note);
   // Whether the user cannot reach the page's Answer and Hang up now, or would lose keys to a page
   // turned to them: a question is open, the main window is away or not the one worked in, or a
   // text field of another page has the keys.
@@ -329,6 +334,9 @@ private:
   bool tipHoldsSecondCall_ = false;
   // The tip's call is the active one (answered from the tip, not swapped back since).
   bool tipCallActive_ = false;
+  // The tip shows the page's own call, answered there while the page was out of the user's
+  // reach: it stays, with Hang up, for as long as that call is up.
+  bool tipShowsPageCall_ = false;
   // A call waits (kWaiting) beside the page's own call, which is on hold, not active.
   bool mainCallHeld_ = false;
   // The page's held call hung up beside a waiting call: released by its id (CHLD 1x) when the
@@ -369,6 +377,7 @@ private:
   QTimer callTimingTimer_;
   QTimer tipCloseTimer_;
   QTimer endSheetTimer_;
+  int endNoteMs_ = 2000;
   std::unique_ptr<CallPage> ownPage_;
   std::unique_ptr<CallAudioPath> audioPath_;
   SharedDistantConnection *serverProto_ = nullptr;

@@ -288,9 +288,10 @@ void CompoundCallController::changeCallWindow() {
 // call is released with CHLD 0, an active tip call with CHLD 1 (which brings the main call back).
 void CompoundCallController::incomingCallTipHangup(QObject *) {
   if (!tipHoldsSecondCall_) {
-    // The page's own call ringing, offered in the tip while a question holds the page.
+    // The page's own call, ringing or answered in the tip while the page was out of reach.
+    const bool ownCall = m_callStage == kIncoming || (tipShowsPageCall_ && m_callStage != kIdle);
     closeTipWindow();
-    if (m_callStage == kIncoming)
+    if (ownCall)
       hangClicked(nullptr);
     return;
   }
@@ -332,7 +333,18 @@ void CompoundCallController::showMainCallAlone() {
 
 void CompoundCallController::incomingCallTipAnswer(QObject *) {
   if (!tipHoldsSecondCall_ && m_callStage == kIncoming) {
-    closeTipWindow();
+    // Answered over a question or with the window away, the tip is the only place the call
+    // shows: it stays, telling the call is up and offering Hang up, until the call ends.
+    if (pageOutOfReach() && page && page->tipWindow) {
+      CallTipWindow *tip = page->tipWindow;
+      tipCloseTimer_.stop();
+      tip->title->setText(word(QStringLiteral("In use")));
+      tip->answer->setEnabled(false);
+      tip->hangup->setEnabled(true);
+      tipShowsPageCall_ = true;
+    } else {
+      closeTipWindow();
+    }
     selectDialCallStyle(nullptr);
     return;
   }

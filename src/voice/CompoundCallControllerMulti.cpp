@@ -101,7 +101,9 @@ bool CompoundCallController::tipCallWaits() const {
 }
 
 void CompoundCallController::forgetTipCall() {
-  closeTipWindow();
+  // A tip showing the page's own call stays while that call is up.
+  if (!tipShowsPageCall_ || m_callStage == kIdle)
+    closeTipWindow();
   tipHoldsSecondCall_ = false;
   tipCallActive_ = false;
   phoneNumberInCallTip_.clear();

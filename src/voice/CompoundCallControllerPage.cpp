@@ -92,6 +92,11 @@ void CompoundCallController::initializeNibResources() {
           [this] { selectDialCallStyleCancel(page->selectDialCallStyleWin->cancel); });
   connect(page->dialNumber, &QLineEdit::textEdited, this, [this] { controlTextDidChange(); });
   connect(page->dial, &QPushButton::clicked, this, [this] { selectDialCallStyle(page->dial); });
+  // Return in the number field is the Dial button, when the button offers it.
+  connect(page->dialNumber, &QLineEdit::returnPressed, this, [this] {
+    if (page->dial->isEnabled() && page->dial->isVisibleTo(page))
+      page->dial->click();
+  });
   connect(page->hangup, &QPushButton::clicked, this, [this] { hangClicked(page->hangup); });
   connect(page->hold, &QPushButton::clicked, this, [this] { callHold(page->hold); });
   connect(page->multipleCall, &QPushButton::clicked, this, [this] { multipleCall(page->multipleCall); });
@@ -508,6 +513,11 @@ void CompoundCallController::doIncomingCallNotification(const QString &number) {
   if (!page || !page->tipWindow)
     return;
   CallTipWindow *tip = page->tipWindow;
+  // The tip holds the second call and its buttons act on that call: a third caller rings on the
+  // page (whose Answer takes it) and never takes the tip's number.
+  if (tipHoldsSecondCall_ && !phoneNumberInCallTip_.isEmpty() && number != phoneNumberInCallTip_)
+    return;
+  tipShowsPageCall_ = false;
   hasIncomingCallInTip_ = true;
   const bool waitingBesideOwnCall = tipHoldsSecondCall_ && m_callStage != kActive && m_callStage != kWaiting;
   if ((m_callStage == kWaiting || waitingBesideOwnCall) && supportCallWait() &&
@@ -551,6 +561,9 @@ bool CompoundCallController::pageOutOfReach() const {
   if (!wndMain)
     return false;
   if (wndMain->isMinimized())
+    return true;
+  // The simple window is in use: the page lives in the complete window, put away.
+  if (page && page->window() != page && page->window() != wndMain.data())
     return true;
   // Closed to the tray, or put away for the other window model (a window never shown yet is the
   // page's, as at start).
@@ -610,6 +623,7 @@ void CompoundCallController::setCloseIncomingCallWinTime() {
 }
 
 void CompoundCallController::closeTipWindow() {
+  tipShowsPageCall_ = false;
   tipCloseTimer_.stop();
   if (page && page->tipWindow)
     ComingWindow::of(page->tipWindow, ComingWindow::StandsBesideDialogs)->withdraw();
@@ -655,7 +669,7 @@ void CompoundCallController::promptCallEndStatus(qint64 seconds) {
     // It tells of the end beside the window the user types in, never taking the keys from it.
     if (wndMain && wndMain->isVisible())
       ComingWindow::of(sheet)->present();
-    endSheetTimer_.start();
+    endSheetTimer_.start(endNoteMs_);
   }
 }
 

@@ -359,9 +359,9 @@ TEST_F(PhonebookPageRoadTest, ARefusedMoveKeepsTheChosenContactsAndTheirCommands
     GTEST_SKIP() << "no session bus";
   answers.reset();
   answers = std::make_unique<ScriptedAnswers>([&](const ModalQuestion &q) {
-    return q.message.contains(QStringLiteral("SIM")) && q.message.contains(QStringLiteral("capacity"))
-               ? ModalQuestions::kAlternateAnswer
-               : ModalQuestions::kDefaultAnswer;
+    // The room question, asked of a move as a move.
+    return q.message == word("PB_MoveMoreThanRoomSim") ? ModalQuestions::kAlternateAnswer
+                                                       : ModalQuestions::kDefaultAnswer;
   });
   auto *page = parts.window->findChild<PBPage *>();
   ASSERT_NE(page, nullptr);

@@ -120,8 +120,11 @@ TEST_F(CallEdges, ACallRingingWhileAQuestionIsOpenIsAnsweredOrRefusedFromTheTip)
     if (road.answer) {
       ASSERT_TRUE(waitUntil([&] { return onlyCaller(number, 0); })) << "the click reached the tip's Answer";
       ASSERT_TRUE(waitUntil([this] { return call()->callStage() == CompoundCallController::kActive; }));
-      EXPECT_FALSE(tip()->isVisible());
-      page()->hangup->click();
+      // The question still holds the page: the tip keeps the call in sight with its Hang up.
+      EXPECT_TRUE(tip()->isVisible());
+      EXPECT_EQ(tip()->title->text(), Map_Name_Item_of_IndexString(QStringLiteral("In use")));
+      EXPECT_FALSE(tip()->answer->isEnabled());
+      QTest::mouseClick(tip()->hangup, Qt::LeftButton);
     }
     ASSERT_TRUE(waitUntil([this] { return callers().isEmpty() && call()->callStage() == 0; }))
         << "the click reached the tip's Hang up";

@@ -292,3 +292,50 @@ TEST_F(RouterBackendFixture, AComboOpenedAndClosedWithEscapeLeavesApplyAndCancel
   EXPECT_EQ(section("Basic").value("Channel").toInt(), 6) << "nothing reached the router";
   EXPECT_TRUE(alerts().isEmpty());
 }
+
+// A Security Apply goes out as two requests (the mode and its key). One refused: one notice, no
+// "successful" beside it, naming the part the router took and the part it refused; both refused:
+// one "Setting Failed!"; both taken: the page's success note alone.
+TEST_F(RouterBackendFixture, ASecurityApplyIsToldOnceForBothItsParts) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(waitUntil([&] { return wlan->authenticationType->currentText() == QLatin1String("WPA2-PSK"); }));
+  const QString before = WordGlobe::currentTokenListPath();
+  ASSERT_TRUE(
+      Word_Globe_Init(testsupport::sourcePath(QStringLiteral("resources/English.lproj/LanguageTokenList.txt"))));
+  const auto w = [](const char *key) { return Map_Name_Item_of_IndexString(QLatin1String(key)); };
+  struct Case {
+    const char *what;
+    int refused; // the next requests the router refuses
+    QStringList told;
+    const char *note;
+  };
+  const QList<Case> cases{
+      {"the mode refused, the key taken",
+       1,
+       {w("WLAN_ApplyPartRefused").arg(w("WLAN_PartWPAKey"), w("WLAN_PartSecurityMode"))},
+       ""},
+      {"both refused", 2, {w("Setting Failed!")}, ""},
+      {"both taken", 0, {}, "Settings successful!"},
+  };
+  int n = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    answers.reset(); // the old one goes first: its going uninstalls whichever is installed
+    answers = std::make_unique<ScriptedAnswers>();
+    backend->control(QStringLiteral("RouterFailNext"), {c.refused});
+    wlan->WPAPreShredKey->setText(QStringLiteral("pass-phrase-%1").arg(++n));
+    wlan->applySecurity();
+    ASSERT_TRUE(waitUntil([&] {
+      return c.told.isEmpty() ? wlan->statusNoteKey() == QLatin1String(c.note) : !answers->asked().isEmpty();
+    }));
+    // Both answers are in once the router holds the key sent (or refused it), then one more turn.
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(quiet());
+    EXPECT_EQ(alerts(), c.told);
+    EXPECT_EQ(wlan->statusNoteKey(), QLatin1String(c.note));
+  }
+  if (!before.isEmpty())
+    Word_Globe_Init(before);
+  else
+    WordGlobe::reset();
+}

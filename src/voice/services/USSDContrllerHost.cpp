@@ -87,7 +87,8 @@ void USSDContrller::sendFromPopup() {
   if (code.isEmpty())
     return;
   if (m_nNetCardStatus != 12) {
-    popupUssdStatus_->setText(Map_Name_Item_of_IndexString(QStringLiteral("USSD_NoDevice")));
+    popupUssdStatus_->setText(Map_Name_Item_of_IndexString(m_nNetCardStatus == 2 ? QStringLiteral("USSD_NoDevice")
+                                                                                 : QStringLiteral("USSD_DeviceGone")));
     return;
   }
   popupUssdReply_->clear();

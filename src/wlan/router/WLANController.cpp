@@ -234,6 +234,8 @@ void WLANController::loadCommonBundle() {
 }
 
 void WLANController::deviceRemoved(const Notification &) {
+  // An Apply under way gets no more answers.
+  beginApply({});
   initializeController();
 }
 

@@ -253,6 +253,18 @@ private:
   // A set was taken by the router.
   void settingApplied();
   QString statusNoteKey_;
+  // One Apply sent as several requests (the security mode and its key): each part's answer is
+  // counted, and the outcome told once, when the last part is answered: success only when every
+  // part was taken, otherwise which parts the router refused.
+  struct ApplyPart {
+    uint16_t minor;
+    const char *nameKey;
+  };
+  QList<ApplyPart> applyParts_;
+  QStringList applyTaken_, applyRefused_;
+  void beginApply(const QList<ApplyPart> &parts);
+  // False when `m` is not an answer to a part of the Apply under way.
+  bool takeApplyPart(const UIMsg &m);
   // The switches as they were before the user's last change, put back when the router refuses it.
   quint32 previousIFEnable_ = 0, previousPolicy_ = 0, previousVSEnable_ = 0;
 };

@@ -103,11 +103,48 @@ template <typename Record> std::optional<Record> readRecord(const UIMsg &m) {
 }
 } // namespace
 
+void WLANController::beginApply(const QList<ApplyPart> &parts) {
+  applyParts_ = parts;
+  applyTaken_.clear();
+  applyRefused_.clear();
+}
+
+bool WLANController::takeApplyPart(const UIMsg &m) {
+  if (m.majorId != WLANMsg::kSetMajor)
+    return false;
+  const auto at =
+      std::find_if(applyParts_.cbegin(), applyParts_.cend(), [&m](const ApplyPart &p) { return p.minor == m.minorId; });
+  if (at == applyParts_.cend())
+    return false;
+  (succeeded(m) ? applyTaken_ : applyRefused_) << word(QString::fromLatin1(at->nameKey));
+  applyParts_.erase(at);
+  if (!applyParts_.isEmpty())
+    return true;
+  if (applyRefused_.isEmpty()) {
+    settingApplied();
+    return true;
+  }
+  if (statusNoteKey_ == QLatin1String("Settings successful!"))
+    setStatusNote({});
+  // Which part the router took and which it refused: the settings it holds now are of both.
+  const QString text = applyTaken_.isEmpty()
+                           ? word(QStringLiteral("Setting Failed!"))
+                           : word(QStringLiteral("WLAN_ApplyPartRefused"))
+                                 .arg(applyTaken_.join(QStringLiteral(", ")), applyRefused_.join(QStringLiteral(", ")));
+  NSBeginAlertPanelExt(word("Warning!"), text, word("OK"));
+  return true;
+}
+
 template <typename Record, typename AfterFailure, typename Show>
 void WLANController::takeRecordAnswer(const Notification &n, AfterFailure afterFailure, Show show) {
   UIMsg m;
   if (!takePackage(n, &m))
     return;
+  if (takeApplyPart(m)) {
+    if (!succeeded(m))
+      afterFailure();
+    return;
+  }
   if (failedSet(m)) {
     failedSetting();
     afterFailure();

@@ -172,8 +172,11 @@ void WLANController::applySecurity() {
   setSecurityButtons(false);
   if (MAXNum)
     security.maxnum = numberOr(MAXNum->currentText(), stationTable(), security.maxnum);
+  const bool wpaKey = security.aumode > 1;
+  beginApply({{WLANMsg::kSetSecurity, "WLAN_PartSecurityMode"},
+              {wpaKey ? WLANMsg::kSetWPA : WLANMsg::kSetWEP, wpaKey ? "WLAN_PartWPAKey" : "WLAN_PartWEPKeys"}});
   sendApplyWifiSecurity();
-  if (security.aumode > 1)
+  if (wpaKey)
     sendApplyWifiSecurityWAP_PSK();
   else
     sendApplyWifiSecurityShare();
