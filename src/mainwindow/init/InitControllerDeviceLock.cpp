@@ -93,10 +93,9 @@ void InitController::openUnlockDeviceWindow(QWidget *window) {
       endUnlockDeviceSheet();
     sheet->setParent(host, sheet->windowFlags());
   }
+  // Back after a warning the user answered, the sheet takes the keyboard; one that comes by
+  // itself (the lock reported as the modem is plugged) waits for the user to come to it.
   sheet->openBlank();
-  // Back after a warning, the sheet takes the keyboard (a window manager gives it to the window).
-  sheet->raise();
-  sheet->activateWindow();
 }
 
 void InitController::unlockDeviceOK(QObject *) {
@@ -110,9 +109,7 @@ void InitController::unlockDeviceOK(QObject *) {
     warnFromHandler(QStringLiteral("The unlock device code must be 4 digitals"), [guard] {
       if (!guard || !guard->isVisible())
         return;
-      guard->raise();
-      guard->activateWindow();
-      guard->askAgain();
+      guard->openBlank();
     });
     return;
   }
