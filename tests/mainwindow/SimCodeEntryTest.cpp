@@ -323,6 +323,47 @@ TEST_F(SavedPin, WrongSavedPinIsTriedOnceToldAndForgotten) {
   EXPECT_EQ(saidAgain, 1);
 }
 
+// The right PIN saved for the card: an answer that fails without the card spending a try on it
+// (the check was asked of a card taken out and put back meanwhile) is no refusal, and the PIN stays.
+class RightSavedPin : public SimCodeEntry {
+  QVariantMap settingsOverrides() const override {
+    return {{QStringLiteral("Main"), QVariantMap{{QStringLiteral("AtuoCheckPinAndIccidSavedInConfigFile"), true},
+                                                 {QStringLiteral("EnableSavePINNum"), true}}},
+            {QStringLiteral("PinNum"), QStringLiteral("1234")},
+            {QStringLiteral("Iccid"), QStringLiteral("89860012345678901234")}};
+  }
+};
+
+TEST_F(RightSavedPin, ACardPutBackDuringTheCheckKeepsThePin) {
+  if (!launch(QStringLiteral("sim-ready")))
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(testsupport::waitUntil([&] { return simReady(); }));
+  const auto triesLeft = [&] { return backend->control(QStringLiteral("SimState")).value(1).toInt(); };
+  const auto checksAsked = [&] {
+    int asked = 0;
+    for (const QByteArray &bytes : backend->received()) {
+      UIMsg m;
+      asked += UIMsg::decode(bytes, &m) && m.majorId == 4 && m.minorId == 10;
+    }
+    return asked;
+  };
+  backend->control(QStringLiteral("HoldPinChecks"), {true});
+  // The PIN card goes in; the saved PIN is on its way to it when the card is taken out and put
+  // back: the first check is answered as failed, no try spent, and the second opens the card.
+  backend->control(QStringLiteral("SetSim"), {QStringLiteral("sim-pin")});
+  ASSERT_TRUE(testsupport::waitUntil([&] { return checksAsked() == 1; })) << "the saved PIN was not tried";
+  backend->control(QStringLiteral("SetSim"), {QStringLiteral("sim-pin")});
+  ASSERT_TRUE(testsupport::waitUntil([&] { return checksAsked() == 2; })) << "the saved PIN was not tried again";
+  backend->control(QStringLiteral("HoldPinChecks"), {false});
+  ASSERT_TRUE(testsupport::waitUntil([&] { return simReady(); }));
+  ASSERT_TRUE(quiet());
+  EXPECT_EQ(triesLeft(), 3);
+  EXPECT_EQ(settingsOnDisk().value(kCMSavedPinKey).toString(), QStringLiteral("1234"));
+  EXPECT_TRUE(init()->hasSavedPin());
+  for (const ModalQuestion &q : answers->asked())
+    EXPECT_FALSE(q.message.contains(QStringLiteral("refused"))) << q.message.toStdString();
+}
+
 // The PIN kept in the modem: one the card refuses is told as the modem's and not tried again at
 // the next plug, whether the user cancels the sheet that follows or types the right PIN, which
 // then replaces the refused one (the modem still reads that one back as the card turns ready).

@@ -531,6 +531,7 @@ void InitController::deviceRemoved(const Notification &) {
   m_SimPinState = kSimNotReady;
   blockedCardSetAside_ = false;
   pinAwaitingCardName_ = false;
+  autoPinAwaitsTries_ = false;
   setHadDoPinAutoValidation(false);
   identity_.deviceRemoved();
   clickYESOfReAlertPinWindow(nullptr);
