@@ -1,5 +1,6 @@
 // The device lock code of InitController: the lock state the device reports when it starts, the
 // sheet that asks for the code (for the start-up and for every guarded page), and the answer.
+#include "ComingWindow.h"
 #include "DeviceCodes.h"
 #include "HandlerWarning.h"
 #include "InitController.h"
@@ -62,6 +63,10 @@ void InitController::dealWithMsgOfCheckDeviceLockStatus(const Notification &n) {
   if (status == 1) {
     if (auto *settings = Neighbourhood::settings())
       settings->setDeviceUnlockCodeState(true);
+    // A code already asked for (a guarded page's, or the start's) stays that question: the
+    // status asks for the same code, and its answer still opens the page that asked.
+    if (wndUnlockDevice_ && (wndUnlockDevice_->isVisible() || ComingWindow::of(wndUnlockDevice_)->isWaiting()))
+      return;
     // No feature asked: the outcome of the start-up code moves no page and starts no connect.
     deviceLockFunctionModule_ = kDeviceLockAskedAtStartUp;
     openUnlockDeviceWindow(wndMain);
