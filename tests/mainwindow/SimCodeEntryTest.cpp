@@ -323,6 +323,29 @@ TEST_F(SavedPin, WrongSavedPinIsTriedOnceToldAndForgotten) {
   EXPECT_EQ(saidAgain, 1);
 }
 
+// The operator's alternative layout asks for the card's codes as the default one does: the PIN
+// sheet for a PIN card, the PUK sheet for a blocked one, and the right code unlocks it.
+class RuvozCodeEntry : public SimCodeEntry {
+  QVariantMap settingsOverrides() const override {
+    return {{QStringLiteral("UIConfig"), QVariantMap{{QStringLiteral("RuvozUI"), true}}}};
+  }
+};
+
+TEST_F(RuvozCodeEntry, ALockedCardIsUnlockedAsInTheDefaultLayout) {
+  if (!launch(QStringLiteral("sim-pin")))
+    GTEST_SKIP() << "no session bus";
+  typePin(QStringLiteral("1234"));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return simReady(); })) << "the PIN did not unlock the card";
+  backend->control(QStringLiteral("SetSim"), {QStringLiteral("sim-puk")});
+  ASSERT_TRUE(testsupport::waitUntil([&] { return init()->pukSheet()->isVisible(); })) << "no PUK sheet";
+  PukSheet *s = init()->pukSheet();
+  s->pukCode->setText(QStringLiteral("12345678"));
+  s->newPinCode->setText(QStringLiteral("4321"));
+  s->repNewPinCode->setText(QStringLiteral("4321"));
+  s->ok->click();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return simReady(); })) << "the PUK did not unblock the card";
+}
+
 // The right PIN saved for the card: an answer that fails without the card spending a try on it
 // (the check was asked of a card taken out and put back meanwhile) is no refusal, and the PIN stays.
 class RightSavedPin : public SimCodeEntry {

@@ -152,14 +152,6 @@ void InitController::dealWithMsgOfCountPinPukRemain(const Notification &n) {
   }
   if (m_SimPinState != kSimCheckingCode)
     return;
-  if (ConfigService::readBool(QStringLiteral("UIConfig"), QStringLiteral("RuvozUI"))) {
-    if (auto *dial = Neighbourhood::connection()) {
-      dial->setDeviceStatusStringRows(2);
-      dial->ruvozUITopFixedImage(QString(), QString(), QString(),
-                                 word(QStringLiteral("PIN enabled, please disable PIN")));
-    }
-    return;
-  }
   QPointer<InitController> self(this);
   if (pinTries > 0) {
     // A saved PIN is tried once per insertion, and never on the last try: a wrong saved PIN
