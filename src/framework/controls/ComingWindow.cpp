@@ -96,9 +96,18 @@ bool ComingWindow::atUsersHand() {
   return s_atUsersHand;
 }
 
+void ComingWindow::giveKeys(QWidget *window) {
+  if (ComingWindow *kept = keptFor(window); kept && kept->asking_)
+    kept->reach();
+  else if (window)
+    window->activateWindow();
+}
+
 void ComingWindow::showAsked(QWidget *window) {
   UserInput::install();
-  const bool byUser = s_atUsersHand;
+  // A question blocks every window of the program: within it no typing is taken from anyone, and
+  // Return answers it as it did. From another program the keys are never taken.
+  const bool byUser = s_atUsersHand || QGuiApplication::applicationState() == Qt::ApplicationActive;
   // Set for this showing only: the same window shown later for a question the user asked takes
   // the keys as any window does.
   const bool before = window->testAttribute(Qt::WA_ShowWithoutActivating);

@@ -46,8 +46,12 @@ public:
   // Whether the program is handling the user's own act now: a key or a click on one of its
   // windows (and what runs in that turn of the event loop).
   static bool atUsersHand();
-  // Shows `window` (a question) in front, taking the keys only when the user's own act opened
-  // it: how the questions that do not wait come up.
+  // The user brought the program forward to `window` (a second launch): it has the keys, an
+  // asking window as one he came to.
+  static void giveKeys(QWidget *window);
+  // Shows `window` (a question) in front, taking the keys only when the program has them or the
+  // user's own act opened it, never from another program: how the questions that do not wait
+  // come up.
   static void showAsked(QWidget *window);
 
 signals:

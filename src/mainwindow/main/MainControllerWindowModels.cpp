@@ -9,8 +9,8 @@
 #include "ConnectionNeighbour.h"
 #include "InitController.h"
 #include "MessagesNeighbour.h"
-#include "QELUIManager.h"
 #include "Neighbourhood.h"
+#include "QELUIManager.h"
 #include "SimpleMainWindow.h"
 #include "StatusBarView.h"
 #include "WindowManners.h"
@@ -196,7 +196,7 @@ void MainController::frontWithKeys(QWidget *window) {
   window->raise();
   if (QWidget *dialog = ComingWindow::blockingDialog(window)) {
     dialog->raise();
-    dialog->activateWindow();
+    ComingWindow::giveKeys(dialog);
     return;
   }
   window->activateWindow();
