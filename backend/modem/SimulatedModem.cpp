@@ -73,6 +73,7 @@ void SimulatedModem::programAppeared() {
 }
 
 void SimulatedModem::plug() {
+  ++insertions_;
   plugged_ = true;
   sim_.powerCycle();
   announceDevice();

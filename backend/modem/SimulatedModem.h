@@ -29,7 +29,8 @@ public:
   // The card reports another IMSI (until the scenario is replaced).
   void setImsi(const QString &imsi) { sim_.setImsi(imsi); }
   // PIN checks wait unanswered while held; let go, each is answered in turn: one asked of a card
-  // taken out since is answered as failed, with no try spent (the card it was for went).
+  // taken out since (a plug, a card put in) is answered as failed, with no try spent (the card it
+  // was for went).
   void holdPinChecks(bool hold);
 
 private:

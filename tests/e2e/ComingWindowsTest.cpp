@@ -854,7 +854,6 @@ TEST_F(ComingWindowsTest, LinesTypedInAnotherProgramNeverReachACodeSheetThatCome
   for (const auto &c : cases) {
     SCOPED_TRACE(c.when);
     stop(app);
-    QFile::remove(padFile);
     QProcessEnvironment env;
     env.insert("QEL_SCENARIO", c.startScenario);
     launch(env);
@@ -872,6 +871,7 @@ TEST_F(ComingWindowsTest, LinesTypedInAnotherProgramNeverReachACodeSheetThatCome
       ASSERT_TRUE(testsupport::waitUntil([&] { return simState(&tries) == QLatin1String("Ready"); }));
     }
     activate(padWindow);
+    const int linesBefore = linesInPad();
     c.asks();
     typeLines(7);
     QString sheet;
@@ -879,8 +879,8 @@ TEST_F(ComingWindowsTest, LinesTypedInAnotherProgramNeverReachACodeSheetThatCome
                                        e2edesktop::kWindowCeilingMs))
         << "the card did not ask for its PIN";
     typeLines(7);
-    EXPECT_TRUE(testsupport::waitUntil([&] { return linesInPad() == 14; }))
-        << linesInPad() << " of 14 lines reached the other program";
+    EXPECT_TRUE(testsupport::waitUntil([&] { return linesInPad() - linesBefore == 14; }))
+        << linesInPad() - linesBefore << " of 14 lines reached the other program";
     EXPECT_EQ(activeWindow(), padWindow) << "the keys left the other program";
     EXPECT_EQ(simState(&tries), QStringLiteral("PIN"));
     EXPECT_EQ(tries, 3) << "keys typed elsewhere were sent as PIN tries";

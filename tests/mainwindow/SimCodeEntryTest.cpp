@@ -358,9 +358,9 @@ class RightSavedPin : public SimCodeEntry {
 };
 
 TEST_F(RightSavedPin, ACardPutBackDuringTheCheckKeepsThePin) {
-  if (!launch(QStringLiteral("sim-ready")))
+  if (!launch(QStringLiteral("sim-pin")))
     GTEST_SKIP() << "no session bus";
-  ASSERT_TRUE(testsupport::waitUntil([&] { return simReady(); }));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return simReady(); })) << "the saved PIN did not open the card";
   const auto triesLeft = [&] { return backend->control(QStringLiteral("SimState")).value(1).toInt(); };
   const auto checksAsked = [&] {
     int asked = 0;
@@ -370,13 +370,20 @@ TEST_F(RightSavedPin, ACardPutBackDuringTheCheckKeepsThePin) {
     }
     return asked;
   };
+  const auto replug = [&] {
+    backend->control(QStringLiteral("Unplug"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return init()->simPinState() == InitController::kSimNotReady; }));
+    backend->control(QStringLiteral("Plug"));
+  };
   backend->control(QStringLiteral("HoldPinChecks"), {true});
-  // The PIN card goes in; the saved PIN is on its way to it when the card is taken out and put
-  // back: the first check is answered as failed, no try spent, and the second opens the card.
-  backend->control(QStringLiteral("SetSim"), {QStringLiteral("sim-pin")});
-  ASSERT_TRUE(testsupport::waitUntil([&] { return checksAsked() == 1; })) << "the saved PIN was not tried";
-  backend->control(QStringLiteral("SetSim"), {QStringLiteral("sim-pin")});
-  ASSERT_TRUE(testsupport::waitUntil([&] { return checksAsked() == 2; })) << "the saved PIN was not tried again";
+  // The saved PIN is on its way to the card when it is taken out and put back: the first check
+  // is answered as failed, no try spent, and the second opens the card.
+  const int before = checksAsked();
+  replug();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return checksAsked() == before + 1; })) << "the saved PIN was not tried";
+  replug();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return checksAsked() == before + 2; }))
+      << "the saved PIN was not tried again";
   backend->control(QStringLiteral("HoldPinChecks"), {false});
   ASSERT_TRUE(testsupport::waitUntil([&] { return simReady(); }));
   ASSERT_TRUE(quiet());

@@ -68,23 +68,43 @@ public:
   bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override {
     if (eventType != "xcb_generic_event_t" || !message)
       return false;
-    // The X protocol's button press: its kind in the first byte, the window it happened in at
-    // byte 12.
+    // The X protocol's button press (its kind in the first byte, the window it happened in at
+    // byte 12), or the input extension's, which Qt asks for (a generic event whose own kind, at
+    // byte 8, is 4; the window at byte 24).
     const auto *bytes = static_cast<const unsigned char *>(message);
-    if ((bytes[0] & 0x7f) != 4)
-      return false;
     std::uint32_t xid = 0;
-    std::memcpy(&xid, bytes + 12, sizeof xid);
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-      if (!top->isVisible() || top->internalWinId() != WId(xid))
-        continue;
+    if ((bytes[0] & 0x7f) == 4) {
+      std::memcpy(&xid, bytes + 12, sizeof xid);
+    } else if ((bytes[0] & 0x7f) == 35) {
+      std::uint16_t kind = 0;
+      std::memcpy(&kind, bytes + 8, sizeof kind);
+      if (kind != 4)
+        return false;
+      std::memcpy(&xid, bytes + 24, sizeof xid);
+    } else {
+      return false;
+    }
+    QWidget *top = QWidget::find(WId(xid));
+    if (top && (top = top->window()) && top->isVisible()) {
+      // A sheet asking over the window clicked keeps the keys: it stands for that window's
+      // question (a sheet blocks nothing, so that the modem's answers keep coming).
+      for (ComingWindow *kept : top->findChildren<ComingWindow *>()) {
+        QWidget *sheet = kept->window_;
+        if (kept->asking_ && sheet != top && sheet->isVisible() && sheet->parentWidget() &&
+            sheet->parentWidget()->window() == top) {
+          // Once the press is handled: the activation then carries its time, which the window
+          // manager wants later than the focus it gives the window clicked.
+          QMetaObject::invokeMethod(
+              kept, [kept] { kept->reach(); }, Qt::QueuedConnection);
+          return false;
+        }
+      }
       if (QWidget *dialog = ComingWindow::blockingDialog(top)) {
         if (ComingWindow *kept = keptFor(dialog); kept && kept->asking_)
           kept->reach();
         else
           dialog->activateWindow();
       }
-      break;
     }
     return false;
   }
