@@ -4,6 +4,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QTimer>
@@ -86,18 +87,15 @@ public:
     }
     QWidget *top = QWidget::find(WId(xid));
     if (top && (top = top->window()) && top->isVisible()) {
-      // A sheet asking over the window clicked keeps the keys: it stands for that window's
-      // question (a sheet blocks nothing, so that the modem's answers keep coming).
-      for (ComingWindow *kept : top->findChildren<ComingWindow *>()) {
-        QWidget *sheet = kept->window_;
-        if (kept->asking_ && sheet != top && sheet->isVisible() && sheet->parentWidget() &&
-            sheet->parentWidget()->window() == top) {
-          // Once the press is handled: the activation then carries its time, which the window
-          // manager wants later than the focus it gives the window clicked.
-          QMetaObject::invokeMethod(
-              kept, [kept] { kept->reach(); }, Qt::QueuedConnection);
-          return false;
-        }
+      // A sheet asking over the window clicked takes the keys: it stands for that window's
+      // question, modal or not.
+      if (QWidget *sheet = ComingWindow::askingOver(top)) {
+        // Once the press is handled: the activation then carries its time, which the window
+        // manager wants later than the focus it gives the window clicked.
+        ComingWindow *kept = keptFor(sheet);
+        QMetaObject::invokeMethod(
+            kept, [kept] { kept->reach(); }, Qt::QueuedConnection);
+        return false;
       }
       if (QWidget *dialog = ComingWindow::blockingDialog(top)) {
         if (ComingWindow *kept = keptFor(dialog); kept && kept->asking_)
@@ -121,6 +119,18 @@ void ComingWindow::giveKeys(QWidget *window) {
     kept->reach();
   else if (window)
     window->activateWindow();
+}
+
+QWidget *ComingWindow::askingOver(const QWidget *window) {
+  if (!window)
+    return nullptr;
+  for (ComingWindow *kept : window->findChildren<ComingWindow *>()) {
+    QWidget *sheet = kept->window_;
+    if (kept->asking_ && sheet != window && sheet->isVisible() && sheet->parentWidget() &&
+        sheet->parentWidget()->window() == window)
+      return sheet;
+  }
+  return nullptr;
 }
 
 void ComingWindow::showAsked(QWidget *window) {
@@ -213,6 +223,14 @@ void ComingWindow::ask() {
   }
   if (byUser)
     reached_ = true;
+  if (auto *dialog = qobject_cast<QDialog *>(window_); dialog && !shown) {
+    // A sheet is shown as QDialog::open() shows it, modal to the window it stands on, unless it
+    // comes while another program has the keys: a window manager hands a modal window the keys
+    // as it maps, whoever has them. A click on its window then gives it them.
+    dialog->setResult(0);
+    const bool programHasKeys = QGuiApplication::applicationState() == Qt::ApplicationActive;
+    dialog->setWindowModality(byUser || programHasKeys ? Qt::WindowModal : Qt::NonModal);
+  }
   present();
   if (waiting_) {
     // It comes once the dialog in front goes; that answer says whose it is.
@@ -224,6 +242,14 @@ void ComingWindow::ask() {
 
 void ComingWindow::reach() {
   reached_ = true;
+  // The window it stands on, activated after this (a window manager focusing the window clicked
+  // only now), hands the keys back to it.
+  if (QWidget *parent = window_->parentWidget(); parent && parent->window() != keysOwner_) {
+    if (keysOwner_)
+      keysOwner_->removeEventFilter(this);
+    keysOwner_ = parent->window();
+    keysOwner_->installEventFilter(this);
+  }
   if (window_->isVisible() && !window_->isActiveWindow())
     window_->activateWindow();
 }
@@ -283,7 +309,12 @@ void ComingWindow::standBeside(QWidget *dialog) {
 
 bool ComingWindow::eventFilter(QObject *watched, QEvent *event) {
   const QEvent::Type type = event->type();
-  if (watched == window_ && type == QEvent::WindowActivate && asking_) {
+  if (watched == keysOwner_ && type == QEvent::WindowActivate && asking_ && reached_ && window_->isVisible()) {
+    QTimer::singleShot(0, this, [this] {
+      if (asking_ && window_->isVisible() && !window_->isActiveWindow())
+        window_->activateWindow();
+    });
+  } else if (watched == window_ && type == QEvent::WindowActivate && asking_) {
     // The user brought the program forward to it; but the first activation of one that came
     // while the program had the keys may be the window manager's own doing.
     if (activations_++ > 0 || !managerMayActivate_)

@@ -49,6 +49,8 @@ public:
   // The user brought the program forward to `window` (a second launch): it has the keys, an
   // asking window as one he came to.
   static void giveKeys(QWidget *window);
+  // The sheet asking over `window` (shown, its answer not given), or null.
+  static QWidget *askingOver(const QWidget *window);
   // Shows `window` (a question) in front, taking the keys only when the program has them or the
   // user's own act opened it, never from another program: how the questions that do not wait
   // come up.
@@ -82,4 +84,5 @@ private:
   bool managerMayActivate_ = false;
   QPointer<QWidget> blocker_;
   QPointer<QWidget> watchedOwner_;
+  QPointer<QWidget> keysOwner_;
 };

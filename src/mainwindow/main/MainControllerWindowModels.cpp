@@ -194,7 +194,10 @@ void MainController::postMainWindowChanged(QWidget *window) {
 // it, which the user was answering (activated, the blocked window would take them and drop them).
 void MainController::frontWithKeys(QWidget *window) {
   window->raise();
-  if (QWidget *dialog = ComingWindow::blockingDialog(window)) {
+  QWidget *dialog = ComingWindow::blockingDialog(window);
+  if (!dialog)
+    dialog = ComingWindow::askingOver(window);
+  if (dialog) {
     dialog->raise();
     ComingWindow::giveKeys(dialog);
     return;
