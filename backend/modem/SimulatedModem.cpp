@@ -73,6 +73,7 @@ void SimulatedModem::programAppeared() {
 }
 
 void SimulatedModem::plug() {
+  ++insertions_;
   plugged_ = true;
   sim_.powerCycle();
   announceDevice();
@@ -83,7 +84,32 @@ void SimulatedModem::unplug() {
   sendDeviceStatus();
 }
 
+void SimulatedModem::checkPin(const QString &pin) {
+  if (sim_.verifyPin(pin)) {
+    send(4, 10, 0, 0);
+    send(4, 10, 1, 0);
+    simBecameReady();
+  } else {
+    send(4, 10, 0, kFail);
+    sendTries();
+  }
+}
+
+void SimulatedModem::holdPinChecks(bool hold) {
+  holdPinChecks_ = hold;
+  while (!hold && !heldPinChecks_.isEmpty()) {
+    const HeldPinCheck check = heldPinChecks_.takeFirst();
+    if (check.insertion != insertions_) {
+      send(4, 10, 0, kFail);
+      sendTries();
+    } else {
+      checkPin(check.pin);
+    }
+  }
+}
+
 void SimulatedModem::insertSim(const QVariantMap &sim) {
+  ++insertions_;
   scenario_.insert(QStringLiteral("SIM"), sim);
   unplug();
   sim_ = SimCard::fromScenario(sim);
@@ -174,14 +200,11 @@ void SimulatedModem::registerHandlers() {
   on(4, 10, [this](const UIMsg &m) {
     if (m.type != 1)
       return;
-    if (sim_.verifyPin(Payload::text(m, 0, 10))) {
-      send(4, 10, 0, 0);
-      send(4, 10, 1, 0);
-      simBecameReady();
-    } else {
-      send(4, 10, 0, kFail);
-      sendTries();
+    if (holdPinChecks_) {
+      heldPinChecks_.append({Payload::text(m, 0, 10), insertions_});
+      return;
     }
+    checkPin(Payload::text(m, 0, 10));
   });
   on(4, 11, [this](const UIMsg &m) {
     const QString newPin = Payload::text(m, 0, 10);

@@ -3,6 +3,7 @@
 #include "PackageModem.h"
 #include "SimCard.h"
 
+#include <QList>
 #include <QVariantMap>
 
 // A modem that lives in memory, set up from a scenario dictionary (a plist) and steered at run
@@ -27,6 +28,10 @@ public:
   const SimCard &sim() const { return sim_; }
   // The card reports another IMSI (until the scenario is replaced).
   void setImsi(const QString &imsi) { sim_.setImsi(imsi); }
+  // PIN checks wait unanswered while held; let go, each is answered in turn: one asked of a card
+  // taken out since (a plug, a card put in) is answered as failed, with no try spent (the card it
+  // was for went).
+  void holdPinChecks(bool hold);
 
 private:
   void registerHandlers();
@@ -38,6 +43,15 @@ private:
   void sendTries(int module = 1);
   void sendPinLockStatus();
   void simBecameReady();
+  void checkPin(const QString &pin);
+
+  struct HeldPinCheck {
+    QString pin;
+    int insertion = 0;
+  };
+  bool holdPinChecks_ = false;
+  QList<HeldPinCheck> heldPinChecks_;
+  int insertions_ = 0;
 
   QVariantMap initialScenario_;
   QVariantMap scenario_;

@@ -553,6 +553,10 @@ void SimulatorControl::SetConnectOutcome(const QString &apn, const QString &outc
     session->setOutcome(apn, outcome);
 }
 
+void SimulatorControl::HoldPinChecks(bool hold) {
+  modem_->holdPinChecks(hold);
+}
+
 void SimulatorControl::HoldAttachAnswers(bool hold) {
   if (::DataSession *session = ::DataSession::of(*modem_))
     session->holdAttachAnswers(hold);

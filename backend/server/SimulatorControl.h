@@ -107,6 +107,9 @@ public slots:
   // The modem takes each attach or detach as it comes but holds its answers, in their order, while
   // on; off sends them (a modem answering late, after the program stopped waiting).
   Q_SCRIPTABLE void HoldAttachAnswers(bool hold);
+  // PIN checks wait unanswered while held; let go, each is answered, one asked of a card taken
+  // out since (Plug, SetSim) as failed with no try spent.
+  Q_SCRIPTABLE void HoldPinChecks(bool hold);
   // The dial-up status layout, "old" (36 bytes) or "new" (164 bytes); false for anything else.
   Q_SCRIPTABLE bool SetStatusLayout(const QString &layout);
   // ---- message stores ----

@@ -681,6 +681,10 @@ void SettingController::refreshDeviceLockControls() {
 }
 
 bool SettingController::getDeviceUnlockCodeState() const {
+  // The lock is the modem's: without one that told its state nothing is locked (a guard would
+  // ask for a code nobody can check, and answer the right one as wrong).
+  if (!deviceLockKnown_ && !deviceLockAsked_)
+    return false;
   return btnCheckDeviceUnlockCodeEnable ? btnCheckDeviceUnlockCodeEnable->isChecked() : deviceUnlockCodeState_;
 }
 

@@ -12,12 +12,16 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QThread>
@@ -657,8 +661,7 @@ TEST_F(ComingWindowsTest, ACallsTipLeavesTheToolbarFree) {
   simulator("RemoteHangup", {0});
 }
 
-// The PIN and PUK sheets offer close only too, and still take the keys as they open: the code
-// is typed into them at once.
+// The PIN and PUK sheets offer close only too, and take the keys once the user clicks them.
 TEST_F(ComingWindowsTest, TheCodeSheetsOfferNoMinimiseOrMaximise) {
   const struct { const char *scenario, *title; } sheets[] = {{"sim-pin", "^Enter PIN$"}, {"sim-puk", "^Unlock PIN$"}};
   for (const auto &sheet : sheets) {
@@ -667,6 +670,9 @@ TEST_F(ComingWindowsTest, TheCodeSheetsOfferNoMinimiseOrMaximise) {
     const QString open = startShowing("QEL_SCENARIO", sheet.scenario, sheet.title);
     ASSERT_FALSE(open.isEmpty()) << "the sheet did not open";
     expectCloseOnly(open);
+    // It came by itself: it takes the keys once the user comes to it.
+    const QRect r = screenRect(open);
+    clickAt({r.left() + r.width() / 2, r.top() + 12});
     EXPECT_TRUE(testsupport::waitUntil([&] { return activeWindow() == open; })) << "the sheet has not the keys";
   }
 }
@@ -776,6 +782,120 @@ TEST_F(ComingWindowsTest, TheRuvozWindowStillDrawsWhileAWaitingCallsTipIsUp) {
   ASSERT_FALSE(before.isNull());
   EXPECT_TRUE(testsupport::waitUntil([&] { return picture() != before; })) << "the main window stopped drawing";
   simulator("RemoteHangup", {0});
+}
+
+// A window of another program for the code sheet tests: what is typed into it is written to the
+// file QEL_TYPING_PAD_FILE names at each change. Run by those tests on their display (it skips
+// when run by itself) until they end it.
+TEST(TypingPad, OnScreenKeepsWhatIsTypedInAFile) {
+  const QString file = qEnvironmentVariable("QEL_TYPING_PAD_FILE");
+  if (file.isEmpty() || QGuiApplication::platformName() != QLatin1String("xcb"))
+    GTEST_SKIP() << "run by the code sheet tests on their display";
+  QPlainTextEdit pad;
+  pad.setWindowTitle(QStringLiteral("Typing Pad"));
+  pad.resize(420, 300);
+  QObject::connect(&pad, &QPlainTextEdit::textChanged, [&] {
+    QSaveFile out(file);
+    if (out.open(QIODevice::WriteOnly)) {
+      out.write(pad.toPlainText().toUtf8());
+      out.commit();
+    }
+  });
+  pad.show();
+  QEventLoop().exec();
+}
+
+// The card asks for its PIN by itself (the modem plugged, a card put in) while the user types
+// lines of digits and Return in another program: the code sheet comes without the keys, every
+// line stays in that program and the card keeps its tries. A click on the main window behind
+// the sheet (the user coming to it) gives the sheet the keys, and the PIN typed then unlocks the
+// card.
+TEST_F(ComingWindowsTest, LinesTypedInAnotherProgramNeverReachACodeSheetThatComesByItself) {
+  const QString padFile = home.filePath("pad.txt");
+  QProcess pad;
+  QProcessEnvironment padEnv = QProcessEnvironment::systemEnvironment();
+  padEnv.insert("QT_QPA_PLATFORM", "xcb");
+  padEnv.insert("DISPLAY", display);
+  padEnv.remove("WAYLAND_DISPLAY");
+  padEnv.insert("QEL_TYPING_PAD_FILE", padFile);
+  pad.setProcessEnvironment(padEnv);
+  pad.setProcessChannelMode(QProcess::ForwardedChannels);
+  pad.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=TypingPad.*")});
+  const auto endPad = qScopeGuard([&] { stop(pad); });
+  QString padWindow;
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !(padWindow = shownWindows("^Typing Pad$").value(0)).isEmpty(); },
+                                     e2edesktop::kWindowCeilingMs))
+      << "the typing pad did not come up";
+  const auto simState = [&](int *pinTries) {
+    const QDBusMessage reply = simulator("SimState");
+    *pinTries = reply.arguments().value(1).toInt();
+    return reply.arguments().value(0).toString();
+  };
+  const auto linesInPad = [&] {
+    QFile f(padFile);
+    if (!f.open(QIODevice::ReadOnly))
+      return 0;
+    return int(QString::fromUtf8(f.readAll()).split('\n').count(QStringLiteral("5551234")));
+  };
+  const auto typeLines = [&](int lines) {
+    for (int i = 0; i < lines; ++i) {
+      type("5551234");
+      key("Return");
+    }
+  };
+  const struct {
+    const char *when;
+    const char *startScenario;
+    std::function<void()> asks;
+  } cases[] = {
+      {"the modem plugged", "sim-pin", [&] { simulator("Plug"); }},
+      {"a card put in", "sim-ready", [&] { simulator("SetSim", {"sim-pin"}); }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.when);
+    stop(app);
+    QProcessEnvironment env;
+    env.insert("QEL_SCENARIO", c.startScenario);
+    launch(env);
+    QString main;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !(main = mainWindow()).isEmpty() && viewable(main); },
+                                       e2edesktop::kWindowCeilingMs));
+    int tries = 0;
+    if (QLatin1String(c.startScenario) == QLatin1String("sim-pin")) {
+      // The sheet of the start goes with the modem.
+      ASSERT_TRUE(
+          testsupport::waitUntil([&] { return !shownWindows("^Enter PIN$").isEmpty(); }, e2edesktop::kWindowCeilingMs));
+      simulator("Unplug");
+      ASSERT_TRUE(testsupport::waitUntil([&] { return shownWindows("^Enter PIN$").isEmpty(); }));
+    } else {
+      ASSERT_TRUE(testsupport::waitUntil([&] { return simState(&tries) == QLatin1String("Ready"); }));
+    }
+    activate(padWindow);
+    const int linesBefore = linesInPad();
+    c.asks();
+    typeLines(7);
+    QString sheet;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !(sheet = shownWindows("^Enter PIN$").value(0)).isEmpty(); },
+                                       e2edesktop::kWindowCeilingMs))
+        << "the card did not ask for its PIN";
+    typeLines(7);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return linesInPad() - linesBefore == 14; }))
+        << linesInPad() - linesBefore << " of 14 lines reached the other program";
+    EXPECT_EQ(activeWindow(), padWindow) << "the keys left the other program";
+    EXPECT_EQ(simState(&tries), QStringLiteral("PIN"));
+    EXPECT_EQ(tries, 3) << "keys typed elsewhere were sent as PIN tries";
+    // The user comes to the program: a click on the main window beside the sheet.
+    const QRect m = screenRect(main);
+    ASSERT_GT(screenRect(sheet).left(), m.left() + 8) << "the sheet covers the main window's left edge";
+    clickAt({m.left() + 8, m.top() + m.height() / 2});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return activeWindow() == sheet; }))
+        << "a click on the window behind the sheet did not give it the keys";
+    type("1234");
+    key("Return");
+    EXPECT_TRUE(testsupport::waitUntil([&] { return simState(&tries) == QLatin1String("Ready"); }))
+        << "the PIN typed once the user came to the sheet did not unlock the card";
+    activate(padWindow);
+  }
 }
 
 } // namespace comingwindows

@@ -4,6 +4,7 @@
 #include "DataSessionLayout.h"
 #include "InitController.h"
 #include "MainWindowFixture.h"
+#include "PackageModem.h"
 #include "SettingController.h"
 #include "UnlockDeviceSheet.h"
 
@@ -164,6 +165,71 @@ TEST_F(DeviceLock, AfterCancelAtStartUpEveryGuardedPageAsksForTheCode) {
   ASSERT_TRUE(settle());
   EXPECT_FALSE(sheet()->isVisible());
   EXPECT_EQ(unlockRequests().constLast().first, kModuleSetting);
+}
+
+// A lock status that comes while a guarded page's sheet is open (the modem telling it again)
+// leaves that page's question as it is: Cancel sends the user away from the page, the right code
+// opens it.
+TEST_F(DeviceLock, ALockStatusDuringAGuardsSheetKeepsTheGuardsQuestion) {
+  if (!launch(QStringLiteral("device-lock")))
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(sheetUp());
+  cancelByKeys();
+  QStringList pagesEntered;
+  NotificationCenter::defaultCenter().addObserver(
+      &owner, QLatin1String(kTabViewItemWillChange), nullptr,
+      [&](const Notification &n) { pagesEntered << n.userInfo.value(kTabViewItemWillChange).toString(); });
+  const auto lockStatusComes = [&] {
+    QByteArray on(4, '\0');
+    on[0] = 1;
+    backend->control(QStringLiteral("Inject"), {PackageModem::makePackage(0, 27, 1, 0, on).encode()});
+    ASSERT_TRUE(settle());
+  };
+  const struct {
+    const char *page;
+    int module;
+  } cases[] = {{"SMS", 1}, {"Phonebook", 2}, {"Setting", 6}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.page);
+    for (const bool cancel : {true, false}) {
+      SCOPED_TRACE(cancel ? "cancelled" : "the right code");
+      parts.mainController->notifyChangeTabViewItem(QStringLiteral("Internet"));
+      pagesEntered.clear();
+      parts.mainController->notifyChangeTabViewItem(QLatin1String(c.page));
+      ASSERT_TRUE(sheetUp());
+      lockStatusComes();
+      EXPECT_TRUE(sheet()->isVisible());
+      EXPECT_EQ(init()->getDeviceLockFunctionModule(), c.module);
+      if (cancel) {
+        cancelByKeys();
+        EXPECT_EQ(pagesEntered, (QStringList{QLatin1String(c.page), QStringLiteral("Internet")}));
+      } else {
+        type(QStringLiteral("4321"));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !sheet()->isVisible() && pagesEntered.size() >= 2; }));
+        EXPECT_EQ(pagesEntered.constLast(), QLatin1String(c.page));
+      }
+    }
+  }
+}
+
+// Without the modem there is no lock to keep: the pages it guarded open without a code.
+TEST_F(DeviceLock, UnpluggedTheGuardedPagesAskNothing) {
+  if (!launch(QStringLiteral("device-lock")))
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(sheetUp());
+  type(QStringLiteral("4321"));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !sheet()->isVisible() && init()->firstUnlockedDevice(); }));
+  backend->control(QStringLiteral("Unplug"));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !init()->firstUnlockedDevice(); }));
+  ASSERT_TRUE(settle());
+  for (const char *page : {"Setting", "Phonebook", "SMS"}) {
+    SCOPED_TRACE(page);
+    parts.mainController->notifyChangeTabViewItem(QStringLiteral("Internet"));
+    parts.mainController->notifyChangeTabViewItem(QLatin1String(page));
+    ASSERT_TRUE(settle());
+    EXPECT_FALSE(sheet()->isVisible()) << "a code is asked for a modem that is not there";
+  }
+  EXPECT_EQ(askedCount(QStringLiteral("Invalid password!")), 0);
 }
 
 // The code accepted at start-up is told like any other, and no feature acts on it: no page

@@ -323,6 +323,77 @@ TEST_F(SavedPin, WrongSavedPinIsTriedOnceToldAndForgotten) {
   EXPECT_EQ(saidAgain, 1);
 }
 
+// The operator's alternative layout asks for the card's codes as the default one does: the PIN
+// sheet for a PIN card, the PUK sheet for a blocked one, and the right code unlocks it.
+class RuvozCodeEntry : public SimCodeEntry {
+  QVariantMap settingsOverrides() const override {
+    return {{QStringLiteral("UIConfig"), QVariantMap{{QStringLiteral("RuvozUI"), true}}}};
+  }
+};
+
+TEST_F(RuvozCodeEntry, ALockedCardIsUnlockedAsInTheDefaultLayout) {
+  if (!launch(QStringLiteral("sim-pin")))
+    GTEST_SKIP() << "no session bus";
+  typePin(QStringLiteral("1234"));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return simReady(); })) << "the PIN did not unlock the card";
+  backend->control(QStringLiteral("SetSim"), {QStringLiteral("sim-puk")});
+  ASSERT_TRUE(testsupport::waitUntil([&] { return init()->pukSheet()->isVisible(); })) << "no PUK sheet";
+  PukSheet *s = init()->pukSheet();
+  s->pukCode->setText(QStringLiteral("12345678"));
+  s->newPinCode->setText(QStringLiteral("4321"));
+  s->repNewPinCode->setText(QStringLiteral("4321"));
+  s->ok->click();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return simReady(); })) << "the PUK did not unblock the card";
+}
+
+// The right PIN saved for the card: an answer that fails without the card spending a try on it
+// (the check was asked of a card taken out and put back meanwhile) is no refusal, and the PIN stays.
+class RightSavedPin : public SimCodeEntry {
+  QVariantMap settingsOverrides() const override {
+    return {{QStringLiteral("Main"), QVariantMap{{QStringLiteral("AtuoCheckPinAndIccidSavedInConfigFile"), true},
+                                                 {QStringLiteral("EnableSavePINNum"), true}}},
+            {QStringLiteral("PinNum"), QStringLiteral("1234")},
+            {QStringLiteral("Iccid"), QStringLiteral("89860012345678901234")}};
+  }
+};
+
+TEST_F(RightSavedPin, ACardPutBackDuringTheCheckKeepsThePin) {
+  if (!launch(QStringLiteral("sim-pin")))
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(testsupport::waitUntil([&] { return simReady(); })) << "the saved PIN did not open the card";
+  const auto triesLeft = [&] { return backend->control(QStringLiteral("SimState")).value(1).toInt(); };
+  const auto checksAsked = [&] {
+    int asked = 0;
+    for (const QByteArray &bytes : backend->received()) {
+      UIMsg m;
+      asked += UIMsg::decode(bytes, &m) && m.majorId == 4 && m.minorId == 10;
+    }
+    return asked;
+  };
+  const auto replug = [&] {
+    backend->control(QStringLiteral("Unplug"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return init()->simPinState() == InitController::kSimNotReady; }));
+    backend->control(QStringLiteral("Plug"));
+  };
+  backend->control(QStringLiteral("HoldPinChecks"), {true});
+  // The saved PIN is on its way to the card when it is taken out and put back: the first check
+  // is answered as failed, no try spent, and the second opens the card.
+  const int before = checksAsked();
+  replug();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return checksAsked() == before + 1; })) << "the saved PIN was not tried";
+  replug();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return checksAsked() == before + 2; }))
+      << "the saved PIN was not tried again";
+  backend->control(QStringLiteral("HoldPinChecks"), {false});
+  ASSERT_TRUE(testsupport::waitUntil([&] { return simReady(); }));
+  ASSERT_TRUE(quiet());
+  EXPECT_EQ(triesLeft(), 3);
+  EXPECT_EQ(settingsOnDisk().value(kCMSavedPinKey).toString(), QStringLiteral("1234"));
+  EXPECT_TRUE(init()->hasSavedPin());
+  for (const ModalQuestion &q : answers->asked())
+    EXPECT_FALSE(q.message.contains(QStringLiteral("refused"))) << q.message.toStdString();
+}
+
 // The PIN kept in the modem: one the card refuses is told as the modem's and not tried again at
 // the next plug, whether the user cancels the sheet that follows or types the right PIN, which
 // then replaces the refused one (the modem still reads that one back as the card turns ready).

@@ -1,5 +1,7 @@
 #include "ModalQuestions.h"
 
+#include "ComingWindow.h"
+
 #include "NotificationCenter.h"
 #include "NotificationTables.h"
 #include "PackageDispatchGuard.h"
@@ -221,9 +223,9 @@ bool ModalQuestions::open(QDialog *dialog, const ModalQuestion &question, Answer
   links->destroyed = QObject::connect(dialog, &QObject::destroyed, watcher(), [finish] { finish(kAlternateAnswer); });
   dialog->setWindowModality(Qt::ApplicationModal);
   WindowManners::belongToOwner(dialog);
-  dialog->show();
-  dialog->raise();
-  dialog->activateWindow();
+  // What the modem said comes by itself: the question takes the keys only when the user's own
+  // act asked it, never from another program or the window he types in.
+  ComingWindow::showAsked(dialog);
   return true;
 }
 

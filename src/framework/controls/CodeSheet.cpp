@@ -1,5 +1,7 @@
 #include "CodeSheet.h"
 
+#include "ComingWindow.h"
+
 #include <QFormLayout>
 #include <QVBoxLayout>
 
@@ -37,8 +39,10 @@ void CodeSheet::clearFields() {
 }
 
 void CodeSheet::openBlank() {
-  open();
+  // A code sheet often comes by itself (a card that asks for its PIN as it is plugged): it takes
+  // the keys only from the user's own act, so that nothing typed elsewhere is sent as a code.
   askAgain();
+  ComingWindow::of(this)->ask();
 }
 
 void CodeSheet::askAgain() {

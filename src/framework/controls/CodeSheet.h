@@ -21,6 +21,8 @@ public:
   void addAboveButtons(QWidget *widget);
   void clearFields();
   // Opens the sheet with empty fields and the first one focused: how every code is asked anew.
+  // It comes as a window that asks (ComingWindow::ask): the keys are its own only once the user
+  // came to it.
   void openBlank();
   // Empties the fields of the open sheet and puts the cursor in the first, after a refused entry.
   void askAgain();

@@ -2,11 +2,157 @@
 
 #include "WindowManners.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+namespace {
+bool s_atUsersHand = false;
+
+ComingWindow *keptFor(const QWidget *window) {
+  return window ? window->findChild<ComingWindow *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+bool isUsersInput(QEvent::Type type) {
+  return type == QEvent::KeyPress || type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+         type == QEvent::MouseButtonDblClick;
+}
+} // namespace
+
+// Watches what the user does in the program: his keys and clicks mark the turn of the event loop
+// that handles them as his own act; keys meant for an asking window he has not come to yet are
+// dropped; a click on a window a dialog blocks gives that dialog the keys. The last is read from
+// the X server's own press: the program's window is blocked and is handed no event for it.
+class UserInput : public QObject, public QAbstractNativeEventFilter {
+public:
+  static void install() {
+    static UserInput *watch = nullptr;
+    if (watch || !qApp)
+      return;
+    watch = new UserInput;
+    watch->setParent(qApp);
+    qApp->installEventFilter(watch);
+    qApp->installNativeEventFilter(watch);
+  }
+
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    const QEvent::Type type = event->type();
+    if (!event->spontaneous() || !watched->isWidgetType())
+      return false;
+    auto *widget = static_cast<QWidget *>(watched);
+    if (type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride) {
+      // Only a window system with other programs' windows hands the keys over unasked.
+      ComingWindow *kept = keptFor(widget->window());
+      if (kept && kept->asking_ && !kept->reached_ && handsKeysOver())
+        return true;
+    }
+    if (type == QEvent::MouseButtonPress)
+      if (ComingWindow *kept = keptFor(widget->window()); kept && kept->asking_)
+        kept->reach();
+    if (isUsersInput(type) && !s_atUsersHand) {
+      s_atUsersHand = true;
+      // Posted before anything this input posts: what runs later is no longer his act.
+      QMetaObject::invokeMethod(
+          this, [] { s_atUsersHand = false; }, Qt::QueuedConnection);
+    }
+    return false;
+  }
+
+  bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override {
+    if (eventType != "xcb_generic_event_t" || !message)
+      return false;
+    // The X protocol's button press (its kind in the first byte, the window it happened in at
+    // byte 12), or the input extension's, which Qt asks for (a generic event whose own kind, at
+    // byte 8, is 4; the window at byte 24).
+    const auto *bytes = static_cast<const unsigned char *>(message);
+    std::uint32_t xid = 0;
+    if ((bytes[0] & 0x7f) == 4) {
+      std::memcpy(&xid, bytes + 12, sizeof xid);
+    } else if ((bytes[0] & 0x7f) == 35) {
+      std::uint16_t kind = 0;
+      std::memcpy(&kind, bytes + 8, sizeof kind);
+      if (kind != 4)
+        return false;
+      std::memcpy(&xid, bytes + 24, sizeof xid);
+    } else {
+      return false;
+    }
+    QWidget *top = QWidget::find(WId(xid));
+    if (top && (top = top->window()) && top->isVisible()) {
+      // A sheet asking over the window clicked takes the keys: it stands for that window's
+      // question, modal or not.
+      if (QWidget *sheet = ComingWindow::askingOver(top)) {
+        // Once the press is handled: the activation then carries its time, which the window
+        // manager wants later than the focus it gives the window clicked.
+        ComingWindow *kept = keptFor(sheet);
+        QMetaObject::invokeMethod(
+            kept, [kept] { kept->reach(); }, Qt::QueuedConnection);
+        return false;
+      }
+      if (QWidget *dialog = ComingWindow::blockingDialog(top)) {
+        if (ComingWindow *kept = keptFor(dialog); kept && kept->asking_)
+          kept->reach();
+        else
+          dialog->activateWindow();
+      }
+    }
+    return false;
+  }
+
+  static bool handsKeysOver() { return QGuiApplication::platformName() != QLatin1String("offscreen"); }
+};
+
+bool ComingWindow::atUsersHand() {
+  return s_atUsersHand;
+}
+
+void ComingWindow::giveKeys(QWidget *window) {
+  if (ComingWindow *kept = keptFor(window); kept && kept->asking_)
+    kept->reach();
+  else if (window)
+    window->activateWindow();
+}
+
+QWidget *ComingWindow::askingOver(const QWidget *window) {
+  if (!window)
+    return nullptr;
+  for (ComingWindow *kept : window->findChildren<ComingWindow *>()) {
+    QWidget *sheet = kept->window_;
+    if (kept->asking_ && sheet != window && sheet->isVisible() && sheet->parentWidget() &&
+        sheet->parentWidget()->window() == window)
+      return sheet;
+  }
+  return nullptr;
+}
+
+void ComingWindow::showAsked(QWidget *window) {
+  UserInput::install();
+  // A question blocks every window of the program: within it no typing is taken from anyone, and
+  // Return answers it as it did. From another program the keys are never taken.
+  const bool byUser = s_atUsersHand || QGuiApplication::applicationState() == Qt::ApplicationActive;
+  // Set for this showing only: the same window shown later for a question the user asked takes
+  // the keys as any window does.
+  const bool before = window->testAttribute(Qt::WA_ShowWithoutActivating);
+  const auto leaveKeys = [window](bool leave) {
+    window->setAttribute(Qt::WA_ShowWithoutActivating, leave);
+    if (QWindow *handle = window->windowHandle())
+      handle->setProperty("_q_showWithoutActivating", leave);
+  };
+  leaveKeys(!byUser);
+  window->show();
+  window->raise();
+  leaveKeys(before);
+  if (byUser)
+    window->activateWindow();
+}
 
 ComingWindow *ComingWindow::of(QWidget *window, Manner manner) {
   if (auto *kept = window->findChild<ComingWindow *>(QString(), Qt::FindDirectChildrenOnly)) {
@@ -20,6 +166,7 @@ ComingWindow::ComingWindow(QWidget *window, Manner manner) : QObject(window), wi
   // It comes while the user types elsewhere: the window system is asked not to give it the keys.
   window->setAttribute(Qt::WA_ShowWithoutActivating);
   window->installEventFilter(this);
+  UserInput::install();
 }
 
 QWidget *ComingWindow::owner() const {
@@ -60,6 +207,51 @@ void ComingWindow::present() {
   // In front of the program's other windows; the keys stay where the user types until a click.
   window_->raise();
   emit presented();
+}
+
+void ComingWindow::ask() {
+  const bool byUser = s_atUsersHand || std::exchange(answeredByUser_, false);
+  // Asked again, it waits for the user again unless his act asked it.
+  const bool shown = window_->isVisible();
+  asking_ = true;
+  if (!shown) {
+    reached_ = false;
+    activations_ = 0;
+    // Over a window of the program that has the keys, a window manager may hand them to the new
+    // window as it comes: that first activation is not the user's.
+    managerMayActivate_ = QGuiApplication::applicationState() == Qt::ApplicationActive;
+  }
+  if (byUser)
+    reached_ = true;
+  if (auto *dialog = qobject_cast<QDialog *>(window_); dialog && !shown) {
+    // A sheet is shown as QDialog::open() shows it, modal to the window it stands on, unless it
+    // comes while another program has the keys: a window manager hands a modal window the keys
+    // as it maps, whoever has them. A click on its window then gives it them.
+    dialog->setResult(0);
+    const bool programHasKeys = QGuiApplication::applicationState() == Qt::ApplicationActive;
+    dialog->setWindowModality(byUser || programHasKeys ? Qt::WindowModal : Qt::NonModal);
+  }
+  present();
+  if (waiting_) {
+    // It comes once the dialog in front goes; that answer says whose it is.
+    return;
+  }
+  if (reached_)
+    window_->activateWindow();
+}
+
+void ComingWindow::reach() {
+  reached_ = true;
+  // The window it stands on, activated after this (a window manager focusing the window clicked
+  // only now), hands the keys back to it.
+  if (QWidget *parent = window_->parentWidget(); parent && parent->window() != keysOwner_) {
+    if (keysOwner_)
+      keysOwner_->removeEventFilter(this);
+    keysOwner_ = parent->window();
+    keysOwner_->installEventFilter(this);
+  }
+  if (window_->isVisible() && !window_->isActiveWindow())
+    window_->activateWindow();
 }
 
 void ComingWindow::withdraw() {
@@ -117,7 +309,23 @@ void ComingWindow::standBeside(QWidget *dialog) {
 
 bool ComingWindow::eventFilter(QObject *watched, QEvent *event) {
   const QEvent::Type type = event->type();
-  if (watched == window_ && type == QEvent::WindowBlocked && window_->isVisible()) {
+  if (watched == keysOwner_ && type == QEvent::WindowActivate && asking_ && reached_ && window_->isVisible()) {
+    QTimer::singleShot(0, this, [this] {
+      if (asking_ && window_->isVisible() && !window_->isActiveWindow())
+        window_->activateWindow();
+    });
+  } else if (watched == window_ && type == QEvent::WindowActivate && asking_) {
+    // The user brought the program forward to it; but the first activation of one that came
+    // while the program had the keys may be the window manager's own doing.
+    if (activations_++ > 0 || !managerMayActivate_)
+      reached_ = true;
+  } else if (watched == window_ && type == QEvent::Hide && asking_ && !waiting_) {
+    // Answered: shown again by other means, it is an ordinary window.
+    asking_ = false;
+    activations_ = 0;
+  } else if (watched == window_ && type == QEvent::WindowBlocked && window_->isVisible() && asking_) {
+    // A question over an asking sheet is answered first; the sheet stays where it is.
+  } else if (watched == window_ && type == QEvent::WindowBlocked && window_->isVisible()) {
     // A dialog opened over the window: a note goes until it is answered, a window that cannot
     // wait moves above it.
     QTimer::singleShot(0, this, [this] {
@@ -132,8 +340,14 @@ bool ComingWindow::eventFilter(QObject *watched, QEvent *event) {
                           (watched == blocker_ && type == QEvent::Hide))) {
     // A dialog often closes only to open the next one (progress, then result): the window looks
     // again once that has settled.
+    if (watched == blocker_ && s_atUsersHand)
+      answeredByUser_ = true;
     QTimer::singleShot(0, this, [this] {
-      if (waiting_)
+      if (!waiting_)
+        return;
+      if (asking_)
+        ask();
+      else
         present();
     });
   }

@@ -119,6 +119,14 @@ void InitController::specialInit() {
 }
 
 void InitController::specialDeviceRemoved() {
+  // The PIN saved on this computer is tried again at the next insertion: the modem's read-back
+  // of its own copy, as the card turned ready, may have replaced it here.
+  if (ConfigService::readBool(QStringLiteral("Main"), QStringLiteral("AtuoCheckPinAndIccidSavedInConfigFile")) &&
+      !ConfigService::readBool(QStringLiteral("Main"), QStringLiteral("pinAutoValidation"))) {
+    const QVariant saved = settingDict().value(QStringLiteral("PinNum"));
+    if (saved.isValid())
+      pinNum_ = saved.toString();
+  }
   deviceLockDeviceRemoved();
   firstUnlockedDevice_ = false;
   activeSmsAlertShown_ = false;
@@ -531,6 +539,7 @@ void InitController::deviceRemoved(const Notification &) {
   m_SimPinState = kSimNotReady;
   blockedCardSetAside_ = false;
   pinAwaitingCardName_ = false;
+  autoPinAwaitsTries_ = false;
   setHadDoPinAutoValidation(false);
   identity_.deviceRemoved();
   clickYESOfReAlertPinWindow(nullptr);

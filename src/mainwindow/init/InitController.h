@@ -543,6 +543,10 @@ private:
   bool sendDiagInfoSMSFlag_ = false;
   bool networkStatusViewHidden_ = false;
   bool autoPinFailed_ = false;
+  // A saved PIN's failure answer waits for the tries that follow it: only a try the card spent on
+  // it is its refusal (a card taken out and put back, or a modem not ready, answers a failure too).
+  bool autoPinAwaitsTries_ = false;
+  int autoPinTriesBefore_ = 0;
   // The settings window set the blocked card aside as a removed device: a PUK accepted through
   // the menu item announces the device again.
   bool blockedCardSetAside_ = false;

@@ -1,5 +1,6 @@
 // The device lock code of InitController: the lock state the device reports when it starts, the
 // sheet that asks for the code (for the start-up and for every guarded page), and the answer.
+#include "ComingWindow.h"
 #include "DeviceCodes.h"
 #include "HandlerWarning.h"
 #include "InitController.h"
@@ -62,6 +63,10 @@ void InitController::dealWithMsgOfCheckDeviceLockStatus(const Notification &n) {
   if (status == 1) {
     if (auto *settings = Neighbourhood::settings())
       settings->setDeviceUnlockCodeState(true);
+    // A code already asked for (a guarded page's, or the start's) stays that question: the
+    // status asks for the same code, and its answer still opens the page that asked.
+    if (wndUnlockDevice_ && (wndUnlockDevice_->isVisible() || ComingWindow::of(wndUnlockDevice_)->isWaiting()))
+      return;
     // No feature asked: the outcome of the start-up code moves no page and starts no connect.
     deviceLockFunctionModule_ = kDeviceLockAskedAtStartUp;
     openUnlockDeviceWindow(wndMain);
@@ -93,10 +98,9 @@ void InitController::openUnlockDeviceWindow(QWidget *window) {
       endUnlockDeviceSheet();
     sheet->setParent(host, sheet->windowFlags());
   }
+  // Back after a warning the user answered, the sheet takes the keyboard; one that comes by
+  // itself (the lock reported as the modem is plugged) waits for the user to come to it.
   sheet->openBlank();
-  // Back after a warning, the sheet takes the keyboard (a window manager gives it to the window).
-  sheet->raise();
-  sheet->activateWindow();
 }
 
 void InitController::unlockDeviceOK(QObject *) {
@@ -110,9 +114,7 @@ void InitController::unlockDeviceOK(QObject *) {
     warnFromHandler(QStringLiteral("The unlock device code must be 4 digitals"), [guard] {
       if (!guard || !guard->isVisible())
         return;
-      guard->raise();
-      guard->activateWindow();
-      guard->askAgain();
+      guard->openBlank();
     });
     return;
   }

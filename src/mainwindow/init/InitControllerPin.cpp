@@ -145,22 +145,20 @@ void InitController::dealWithMsgOfCountPinPukRemain(const Notification &n) {
     settings->setPinTimeLeft(pinTries);
     settings->setPukTimeLeft(pukTries);
   }
+  if (std::exchange(autoPinAwaitsTries_, false) && pinTries < autoPinTriesBefore_) {
+    // The card spent a try on the saved PIN: its own refusal.
+    autoPinFailed_ = true; // the sheet that follows says why it is there
+    savedPinRefused();
+  }
   if (m_SimPinState != kSimCheckingCode)
     return;
-  if (ConfigService::readBool(QStringLiteral("UIConfig"), QStringLiteral("RuvozUI"))) {
-    if (auto *dial = Neighbourhood::connection()) {
-      dial->setDeviceStatusStringRows(2);
-      dial->ruvozUITopFixedImage(QString(), QString(), QString(),
-                                 word(QStringLiteral("PIN enabled, please disable PIN")));
-    }
-    return;
-  }
   QPointer<InitController> self(this);
   if (pinTries > 0) {
     // A saved PIN is tried once per insertion, and never on the last try: a wrong saved PIN
     // must not be what blocks the card.
     if (pinTries > 1 && isNeedPinAutoValidation()) {
       hadDoPinAutoValidation_ = true;
+      autoPinTriesBefore_ = pinTries;
       pinAutoValidation();
     } else {
       afterWrongCodeAlert([self, pinTries] {
@@ -326,8 +324,8 @@ void InitController::dealWithMsgOfCheckoutPin(const Notification &n) {
     else if (checkPinPukStatus_ == kCheckPin && manuuallyInputPinFlag_)
       tellWrongCode(QStringLiteral("Incorrect PIN code!"));
     else if (checkPinPukStatus_ == kCheckPin && hadDoPinAutoValidation_) {
-      autoPinFailed_ = true; // the sheet that follows says why it is there
-      savedPinRefused();
+      // Not yet the card's refusal: the tries that follow tell whether it spent one on it.
+      autoPinAwaitsTries_ = true;
     } else if (checkPinPukStatus_ == kCheckPuk)
       tellWrongCode(QStringLiteral("Incorrect PUK code!"));
   }

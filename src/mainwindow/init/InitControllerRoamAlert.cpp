@@ -1,5 +1,6 @@
 // The roam alert window and the white-list reminder of InitController, and the home-MCC reply
 // that goes with them.
+#include "ComingWindow.h"
 #include "ConfigService.h"
 #include "InitController.h"
 #include "InitService.h"
@@ -66,9 +67,8 @@ void InitController::orderFrontRoamAlertWnd() {
       area = screen->availableGeometry();
   if (!area.isEmpty())
     w->move(area.center() - QPoint(w->width() / 2, w->height() / 2));
-  w->show();
-  w->raise();
-  w->activateWindow();
+  // It comes by itself as the network changes: the window the user types in keeps the keys.
+  ComingWindow::of(w)->present();
   roamAlertWndVisible_ = true;
 }
 
@@ -94,7 +94,8 @@ void InitController::whiteListCheck() {
     const QSignalBlocker quiet(s->checkboxZ3iWhiteCheck_);
     s->checkboxZ3iWhiteCheck_->setChecked(roamTipWhenInWhiteList_);
   }
-  s->open();
+  // It comes by itself at a change of network, as the roam alert does.
+  ComingWindow::of(s)->present();
 }
 
 void InitController::clickOKBtnInZ3iPopUp1(QObject *) {

@@ -143,7 +143,7 @@ void MainController::deviceRemoved(const Notification &) {
 
 void MainController::deviceRemovedForDidoro(bool removed) {
   if (deviceRemoveSign_ && windowOfDevStateChangeForDidoro_)
-    windowOfDevStateChangeForDidoro_->hide();
+    ComingWindow::of(windowOfDevStateChangeForDidoro_)->withdraw();
   if (!ConfigService::readBool(QStringLiteral("Main"), QStringLiteral("DeviceRemovedForDidoro")) ||
       netCardStatus_ != kNetCardSimReady || deviceRemoveSign_)
     return;
@@ -158,8 +158,8 @@ void MainController::deviceRemovedForDidoro(bool removed) {
       frame.moveCenter(wndMain->frameGeometry().center());
       windowOfDevStateChangeForDidoro_->move(frame.topLeft());
     }
-    windowOfDevStateChangeForDidoro_->show();
-    windowOfDevStateChangeForDidoro_->raise();
+    // It comes by itself as the device comes or goes: the keys stay where the user types.
+    ComingWindow::of(windowOfDevStateChangeForDidoro_)->present();
   }
   endSheetTimer_.setSingleShot(true);
   endSheetTimer_.start(2000);
@@ -168,7 +168,7 @@ void MainController::deviceRemovedForDidoro(bool removed) {
 void MainController::performEndSheet() {
   endSheetTimer_.stop();
   if (windowOfDevStateChangeForDidoro_)
-    windowOfDevStateChangeForDidoro_->hide();
+    ComingWindow::of(windowOfDevStateChangeForDidoro_)->withdraw();
 }
 
 // ---- connection ----

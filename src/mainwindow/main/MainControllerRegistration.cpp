@@ -1,5 +1,6 @@
 // The user registration by SMS of MainController: the sheet at launch, its checks, the stored
 // texts and the three messages sent 5 s apart, again at SIM ready after a failed run.
+#include "ComingWindow.h"
 #include "ConfigManager.h"
 #include "ConfigService.h"
 #include "MainController.h"
@@ -100,9 +101,9 @@ void MainController::openUserRegisteWndIfNeedRegiste() {
   UserRegistrationSheet *s = userRegisteWnd();
   if (s->isVisible())
     return;
-  s->open();
-  s->raise();
   s->tfdEmail_->setFocus();
+  // Asked by itself at a plug: the sheet takes the keys once the user comes to it.
+  ComingWindow::of(s)->ask();
 }
 
 void MainController::limitTextFiledLength(QLineEdit *field) {

@@ -9,8 +9,8 @@
 #include "ConnectionNeighbour.h"
 #include "InitController.h"
 #include "MessagesNeighbour.h"
-#include "QELUIManager.h"
 #include "Neighbourhood.h"
+#include "QELUIManager.h"
 #include "SimpleMainWindow.h"
 #include "StatusBarView.h"
 #include "WindowManners.h"
@@ -194,9 +194,12 @@ void MainController::postMainWindowChanged(QWidget *window) {
 // it, which the user was answering (activated, the blocked window would take them and drop them).
 void MainController::frontWithKeys(QWidget *window) {
   window->raise();
-  if (QWidget *dialog = ComingWindow::blockingDialog(window)) {
+  QWidget *dialog = ComingWindow::blockingDialog(window);
+  if (!dialog)
+    dialog = ComingWindow::askingOver(window);
+  if (dialog) {
     dialog->raise();
-    dialog->activateWindow();
+    ComingWindow::giveKeys(dialog);
     return;
   }
   window->activateWindow();
