@@ -48,8 +48,9 @@ QVariantList read(QString *setAside) {
       return {};
     return profilesOf(loaded);
   }
+  // None yet (or one set aside earlier in the run): the profiles a first start has.
   if (!QFileInfo::exists(file))
-    return {};
+    return shippedProfiles();
   if (!Plist::readFile(file, &loaded) || loaded.typeId() != QMetaType::QVariantList) {
     // Why it could not be read: a file the user may not open is not a damaged one.
     QFile probe(file);

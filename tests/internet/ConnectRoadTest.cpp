@@ -809,20 +809,32 @@ TEST_P(LinkEndsUnderTheQuestion, TheDisconnectQuestionGoesWithTheLink) {
   button()->click();
   ASSERT_TRUE(waitStatus(DialController::kConnected));
   answers.reset();
+  // Driven from the question's own loop: a tick acts once the question is up, then sees whether
+  // the program closed it. Should it stay, the tick closes it some while after the link went, so
+  // that a failing run ends.
   bool asked = false;
-  bool closedWithTheLink = false;
-  QTimer::singleShot(0, &owner, [&] {
-    asked = testsupport::waitUntil([] { return ModalQuestions::openQuestionCount() == 1; });
-    if (how == QLatin1String("limit"))
-      dial()->limitDisconnect();
-    else
-      backend->control(QStringLiteral("DropData"));
-    closedWithTheLink = testsupport::waitUntil([] { return ModalQuestions::openQuestionCount() == 0; });
-    // Let a failing run end.
-    if (!closedWithTheLink)
+  int phase = 0;
+  int ticksAfterTheLink = 0;
+  QTimer tick;
+  tick.setInterval(10);
+  QObject::connect(&tick, &QTimer::timeout, &owner, [&] {
+    if (phase == 0 && ModalQuestions::openQuestionCount() == 1) {
+      asked = true;
+      phase = 1;
+      if (how == QLatin1String("limit"))
+        dial()->limitDisconnect();
+      else
+        backend->control(QStringLiteral("DropData"));
+    } else if (phase == 1 && dial()->connectStatus() == DialController::kDisconnected && ++ticksAfterTheLink > 500) {
+      phase = 2;
       ModalQuestions::closeAllQuestions();
+    }
   });
+  tick.start();
   button()->click();
+  tick.stop();
+  // The question ended, and not by the test's hand.
+  const bool closedWithTheLink = asked && phase == 1;
   EXPECT_TRUE(asked);
   EXPECT_TRUE(closedWithTheLink) << "\"terminate?\" stayed open after the link ended";
   ASSERT_TRUE(waitStatus(DialController::kDisconnected));

@@ -1,6 +1,7 @@
 #include "ProfileFixture.h"
 
 #include "ModalQuestions.h"
+#include "ShippedWording.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -188,6 +189,7 @@ TEST_F(ConnectionProfileStore, MmsProfileIsNeverSaved) {
 // shipped profiles are read instead of none: a connect would otherwise dial an empty APN.
 class ProfilesBesideTheShipped : public ProfileFixture {
 protected:
+  testsupport::ShippedEnglishWording english;
   QString shipped, own;
   void SetUp() override {
     ProfileFixture::SetUp();
