@@ -809,16 +809,20 @@ TEST_P(LinkEndsUnderTheQuestion, TheDisconnectQuestionGoesWithTheLink) {
   button()->click();
   ASSERT_TRUE(waitStatus(DialController::kConnected));
   answers.reset();
+  // Nothing an earlier test left open stands for this question.
+  ModalQuestions::endTeardown();
+  ModalQuestions::closeAllQuestions();
   // Driven from the question's own loop: a tick acts once the question is up, then sees whether
   // the program closed it. Should it stay, the tick closes it some while after the link went, so
   // that a failing run ends.
   bool asked = false;
   int phase = 0;
+  const int openBefore = ModalQuestions::openQuestionCount();
   int ticksAfterTheLink = 0;
   QTimer tick;
   tick.setInterval(10);
   QObject::connect(&tick, &QTimer::timeout, &owner, [&] {
-    if (phase == 0 && ModalQuestions::openQuestionCount() == 1) {
+    if (phase == 0 && ModalQuestions::openQuestionCount() > openBefore) {
       asked = true;
       phase = 1;
       if (how == QLatin1String("limit"))
