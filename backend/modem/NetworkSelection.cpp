@@ -42,6 +42,17 @@ void setDeviceMode(SimulatedModem &modem, const QString &key, int value) {
   scenario.insert(QStringLiteral("Device"), device);
 }
 
+// The read-back (513/76) of a search mode the program set (a find-mode tag: 0 2G only, 1 3G
+// only, 2 2G preferred, 3 3G preferred, 4 automatic) in the read-back's words: the search mode
+// (0 any, 1 2G, 2 3G) and the preference (0 none, 1 2G, 2 3G). Other tags leave it as it was.
+void setReadBackOfSearchMode(SimulatedModem &modem, int tag) {
+  static const int kWords[][2] = {{1, 0}, {2, 0}, {0, 1}, {0, 2}, {0, 0}};
+  if (tag < 0 || tag > 4)
+    return;
+  setDeviceMode(modem, QStringLiteral("SearchMode"), kWords[tag][0]);
+  setDeviceMode(modem, QStringLiteral("PreferenceMode"), kWords[tag][1]);
+}
+
 QVariantMap recordWithNumeric(const SimulatedModem &modem, const QString &numeric) {
   for (const QVariant &v : modem.scenario().value(QStringLiteral("NetworkList")).toList()) {
     const QVariantMap record = v.toMap();
@@ -118,7 +129,8 @@ QVariantMap state(const SimulatedModem &modem) {
   const QVariantMap sel = selection(modem);
   const QVariantMap net = modem.scenario().value(QStringLiteral("Network")).toMap();
   return {
-      {QStringLiteral("SearchMode"), sel.value(QStringLiteral("SearchMode"), 0)},
+      // Automatic (tag 4) until the program sets another.
+      {QStringLiteral("SearchMode"), sel.value(QStringLiteral("SearchMode"), 4)},
       {QStringLiteral("SelectedMode"), sel.value(QStringLiteral("SelectedMode"), 0)},
       {QStringLiteral("Band"), modem.scenario().value(QStringLiteral("Band"), 3)},
       {QStringLiteral("Preference"), sel.value(QStringLiteral("Preference"), 8)},
@@ -134,6 +146,7 @@ void install(SimulatedModem &modem) {
   modem.on(kSelMajor, kSetModeMinor, [&modem](const UIMsg &m) {
     const int mode = int(Payload::u32At(m, 0));
     setSelection(modem, QStringLiteral("SearchMode"), mode);
+    setReadBackOfSearchMode(modem, mode);
     setSelection(modem, QStringLiteral("SelectedMode"), 0);
     setDeviceMode(modem, QStringLiteral("SelectedMode"), 0);
     modem.send(kSelMajor, kSetModeMinor, 1, 0, {}, m.moduleId);
@@ -141,8 +154,10 @@ void install(SimulatedModem &modem) {
   modem.on(kSelMajor, kSearchMinor, [&modem](const UIMsg &m) {
     setSelection(modem, QStringLiteral("Searches"), selection(modem).value(QStringLiteral("Searches")).toInt() + 1);
     // A search names the kind of network it looks for; the modem keeps it as its search mode.
-    if (m.dataLength >= 4)
+    if (m.dataLength >= 4) {
       setSelection(modem, QStringLiteral("SearchMode"), int(Payload::u32At(m, 0)));
+      setReadBackOfSearchMode(modem, int(Payload::u32At(m, 0)));
+    }
     const QVariant list = modem.scenario().value(QStringLiteral("NetworkList"));
     if (!list.isValid() || !modem.isPlugged())
       modem.send(kSelMajor, kSearchMinor, 1, kFail, {}, m.moduleId);

@@ -248,8 +248,8 @@ void SignalAndDevice::pushModes() {
     return Payload::u32(quint32(dict.value(QString::fromLatin1(key), fallback).toInt()));
   };
   modem_.send(kNetSelMajor, kSearchModeMinor, 1, 0,
-              word("SearchMode", 0) + word("SelectedMode", 0) + word("PreferenceMode", 2));
-  modem_.send(kNetSelMajor, kPreferenceMinor, 1, 0, word("PreferenceMode", 2));
+              word("SearchMode", 0) + word("SelectedMode", 0) + word("PreferenceMode", 0));
+  modem_.send(kNetSelMajor, kPreferenceMinor, 1, 0, word("PreferenceMode", 0));
 }
 
 void SignalAndDevice::pushAirInfo(bool answeringRequest) {

@@ -42,7 +42,8 @@
 //     "Model"                   string  ("QEL-E100")
 //     "SerialNumber"            string  ("SN0000000000001")
 //     "OwnNumber"               string  own number; absent: the reply carries result 0xFF
-//     "SearchMode", "SelectedMode", "PreferenceMode"  integers (0, 0, 2)
+//     "SearchMode", "SelectedMode", "PreferenceMode"  integers (0, 0, 0: automatic, any
+//                               network, no preference); a mode the program sets is read back
 //
 // Run-time changes (SetSignal and friends) last until the scenario is replaced or the SIM swapped.
 class SignalAndDevice : public ModemPartOf<SignalAndDevice> {

@@ -2,6 +2,7 @@
 
 #include "ConfigManager.h"
 #include "Plist.h"
+#include "WordGlobe.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -17,6 +18,16 @@ QVariantList profilesOf(const QVariant &loaded) {
     if (entry.typeId() == QMetaType::QVariantMap)
       profiles << entry;
   return profiles;
+}
+// The shipped profiles beside the user's own folder (none where the run works in the shipped
+// folder itself).
+QVariantList shippedProfiles() {
+  ConfigManager *config = ConfigManager::sharedConfigManager();
+  const QString shipped = config ? config->shippedCopyOfKey(kCMDialConfigFile) : QString();
+  QVariant loaded;
+  if (shipped.isEmpty() || !Plist::readFile(shipped, &loaded) || loaded.typeId() != QMetaType::QVariantList)
+    return {};
+  return profilesOf(loaded);
 }
 } // namespace
 
@@ -37,19 +48,39 @@ QVariantList read(QString *setAside) {
       return {};
     return profilesOf(loaded);
   }
+  // None yet (or one set aside earlier in the run): the profiles a first start has.
   if (!QFileInfo::exists(file))
-    return {};
+    return shippedProfiles();
   if (!Plist::readFile(file, &loaded) || loaded.typeId() != QMetaType::QVariantList) {
+    // Why it could not be read: a file the user may not open is not a damaged one.
+    QFile probe(file);
+    const bool refused = !probe.open(QIODevice::ReadOnly) && probe.error() == QFileDevice::OpenError &&
+                         QFileInfo(file).exists() && !QFileInfo(file).isReadable();
+    ConfigManager *config = ConfigManager::sharedConfigManager();
+    if (refused) {
+      // Renaming it would not make it readable: it stays where it is, and a save will not
+      // replace it either (write reads it first).
+      qWarning() << "dialConfig: no permission to read" << file;
+      if (config)
+        config->tellFileProblem(WordGlobe::word(QStringLiteral("DialConfig_NoPermission")).arg(file));
+      return shippedProfiles();
+    }
     const QString aside = file + QStringLiteral(".unreadable-") +
                           QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-hhmmss"));
     if (QFile::rename(file, aside)) {
       qWarning() << "dialConfig: unreadable" << file << "set aside as" << aside;
       if (setAside)
         *setAside = aside;
+      if (config)
+        config->tellFileProblem(WordGlobe::word(QStringLiteral("DialConfig_SetAside")).arg(file, aside));
     } else {
       qWarning() << "dialConfig: unreadable" << file << "and it could not be set aside";
+      if (config)
+        config->tellFileProblem(WordGlobe::word(QStringLiteral("DialConfig_Damaged")).arg(file));
     }
-    return {};
+    // The shipped profiles, as a first start has them, rather than none: a connect would
+    // otherwise dial with an empty APN. They are saved only with the user's next change.
+    return shippedProfiles();
   }
   return profilesOf(loaded);
 }
@@ -59,6 +90,11 @@ bool write(const QVariantList &profiles) {
   if (file.isEmpty())
     return false;
   if (QFileInfo::exists(file)) {
+    // A file the user may not read is not replaced: what it holds is theirs to get back.
+    if (!QFileInfo(file).isReadable()) {
+      qWarning() << "dialConfig: not replacing" << file << "- no permission to read it";
+      return false;
+    }
     // Never replace a file nobody could read: it is set aside first.
     QVariant probe;
     if (!Plist::readFile(file, &probe) || probe.typeId() != QMetaType::QVariantList)

@@ -204,7 +204,12 @@ void DialController::devicePlugin(const Notification &) {
   // The service's hint ends with the modem it missed, even when the modem came before any
   // "no device" from the running service: the device's own start-up words stand instead.
   systemBusUnreachable_ = false;
-  if (std::exchange(modemServiceAbsent_, false))
+  modemServiceAbsent_ = false;
+  // Whatever said there was no device (or no service to find one) is over: the device's own
+  // start-up words stand instead, until the network is heard from or Connect is offered.
+  if (stateHintKey_ == QLatin1String("Dial_tfdDeviceNotDetected") ||
+      stateHintKey_ == QLatin1String("Dial_ModemServiceNotRunning") ||
+      stateHintKey_ == QLatin1String("Dial_SystemBusUnreachable"))
     stateHintKey_.clear();
   netcardChanged(2);
   showModemState();

@@ -749,6 +749,12 @@ public:
   // The data or the time question, by Record/"recordLimitState".
   bool displayLimitWarningBeforeConnect();
   bool allowUserDisconnect();
+  // Closes the open questions whose reason the link's change ended: those about a link that is
+  // up (to end it, at a reached limit, its roaming) when it went down, those before a connect
+  // when another road brought it up. Each answers its alternate button.
+  void closeQuestionsTheLinkOutlived(bool linkWentDown);
+  // True, and the user told, when no profile is chosen to dial with (none could be read).
+  bool refuseConnectWithoutProfile();
   void displayUKMTSWaring();
   bool dialDisconnectWhenRoamForDidoro();
   qint64 connectTime15 = 0;

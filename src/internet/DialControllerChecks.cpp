@@ -13,6 +13,7 @@
 #include "SettingsNeighbour.h"
 #include "WordGlobe.h"
 
+#include <QDebug>
 #include <QLabel>
 #include <QPushButton>
 
@@ -83,7 +84,9 @@ bool DialController::showAlertWin() {
   if (ask(QStringLiteral("Warning"), QStringLiteral("Cost will be increased at roaming status"),
           roamAlertOKBtnWording()))
     return true;
-  setManualDisconnect(true);
+  // Closed because another road brought the link up: no refusal of the user's to keep.
+  if (connectStatus_ == kDisconnected)
+    setManualDisconnect(true);
   return false;
 }
 
@@ -136,6 +139,28 @@ bool DialController::displayLimitWarningBeforeConnect() {
   if (SettingValue::toBool(ConfigService::readValue(QStringLiteral("Record"), QStringLiteral("recordLimitState"))))
     return displayDataLimitWarning();
   return displayTimeLimitWarning();
+}
+
+void DialController::closeQuestionsTheLinkOutlived(bool linkWentDown) {
+  // By their words: the question layer knows a question by what it shows.
+  QStringList messages;
+  QStringList sheets;
+  if (linkWentDown) {
+    for (const char *key : {"Do you want to terminate current connection?",
+                            "Preset limit has been reached. Do you want to disconnect?", "connectedNotInWhiteList"})
+      messages << word(QString::fromLatin1(key));
+  } else {
+    for (const char *key : {"Do you want to establish a connection?", "Cost will be increased at roaming status",
+                            "Pre-set limit has been reached. Do you want to connect anyway?", "remindInWhiteList"})
+      messages << word(QString::fromLatin1(key));
+    sheets << QStringLiteral("connectWarningWin") << QStringLiteral("promptOfAPNWin")
+           << QStringLiteral("checkUernameWin");
+  }
+  const int closed = ModalQuestions::closeQuestions(
+      [&](const ModalQuestion &q) { return messages.contains(q.message) || sheets.contains(q.kind); });
+  if (closed > 0)
+    qInfo().noquote() << "DialController: closed" << closed
+                      << "question(s) the link's change answered:" << (linkWentDown ? "it went down" : "it came up");
 }
 
 bool DialController::allowUserDisconnect() {

@@ -23,6 +23,7 @@
 #include "Neighbourhood.h"
 
 #include <QComboBox>
+#include <QDebug>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -110,10 +111,10 @@ void DialController::DialOption(QObject *sender) {
       return;
   }
   if (!wantsConnect && connectStatus_ == kConnected) {
-    if (!allowUserDisconnect())
-      return;
-    // The link dropped while the question was up: the user's OK still stands for "down", so the
-    // automatic reconnect that the drop set going does not bring it back.
+    const bool allowed = allowUserDisconnect();
+    // The link dropped while the question was up (which closed it, or the user's OK came after):
+    // the user's Disconnect still stands for "down", so the automatic reconnect that the drop set
+    // going does not bring it back.
     if (connectStatus_ != kConnected && connectStatus_ != kConnecting) {
       setManualDisconnect(true);
       autoReconnectTimer_.stop();
@@ -122,6 +123,8 @@ void DialController::DialOption(QObject *sender) {
         setHadDoManualDisconnect(true);
       return;
     }
+    if (!allowed)
+      return;
     if (!dialDisconnectWhenRoamForDidoro())
       return;
     warnLimitFlag = false;
@@ -192,6 +195,8 @@ void DialController::performDialOption(QObject *sender) {
       DialCancelConnect();
       break;
     case kDisconnected:
+      if (refuseConnectWithoutProfile())
+        return;
       // A refused question before the connect leaves the button as the question left it.
       if (!doBeforeConnect())
         return;
@@ -215,6 +220,8 @@ void DialController::performDialOption(QObject *sender) {
       setManualDisconnect(true);
       NDISDialDisconnect();
     } else if (connectStatus_ == kDisconnected) {
+      if (refuseConnectWithoutProfile())
+        return;
       if (sender)
         setApnCycleEnable(true);
       NDISDialConnect();
@@ -366,7 +373,20 @@ void DialController::showAttemptStarting() {
   InitConnectState();
 }
 
+bool DialController::refuseConnectWithoutProfile() {
+  if (!profileAt(m_IndexOfComboBoxSelectionNow - 1).isEmpty())
+    return false;
+  // No profile was read (an empty or unreadable list): a dial would go out with an empty APN and
+  // number that nobody chose. Said without waiting: automatic connects come from packages.
+  qWarning() << "DialController: no connection profile to dial with; nothing dialled";
+  NSBeginAlertPanelExt(word(QStringLiteral("Warning")), word(QStringLiteral("Dial_NoProfileNoConnect")),
+                       word(QStringLiteral("OK")));
+  return true;
+}
+
 void DialController::DialConnect() {
+  if (refuseConnectWithoutProfile())
+    return;
   setConnectStatus(kConnecting);
   setManualDisconnect(false);
   connectFailureReason_.reset(); // a reason told for an earlier attempt is not this one's

@@ -24,6 +24,8 @@ void DialController::sendNDISDialConnectMsg(bool connectNow) {
 }
 
 void DialController::NDISDialConnect() {
+  if (refuseConnectWithoutProfile())
+    return;
   setConnectStatus(kConnecting);
   setManualDisconnect(false);
   apnCycleEnd();

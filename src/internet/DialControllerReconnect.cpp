@@ -147,7 +147,9 @@ void DialController::changeDialConnectStatusWhenNoSignal(const QByteArray &netwo
                          noSignalQuestionOpen_ = false;
                          disconnectAfterNoSignal90s_ = false;
                          if (answer != 1) {
-                           setManualDisconnect(true);
+                           // Closed because another road brought the link up: nothing refused.
+                           if (connectStatus_ == kDisconnected)
+                             setManualDisconnect(true);
                            return;
                          }
                          if (connectStatus_ == kDisconnected)

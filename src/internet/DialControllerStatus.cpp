@@ -24,6 +24,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
+#include <utility>
 
 using namespace dialsupport;
 
@@ -51,7 +52,12 @@ void setSimple(QPushButton *button, const QString &key) {
 // ---- status ----
 
 void DialController::setConnectStatus(int status) {
-  connectStatus_ = status;
+  const int before = std::exchange(connectStatus_, status);
+  // A question about the link as it was goes when the link changes under it.
+  if (before == kConnected && status != kConnected)
+    closeQuestionsTheLinkOutlived(true);
+  else if (before != kConnected && status == kConnected)
+    closeQuestionsTheLinkOutlived(false);
   if (status != kDisconnected && status != kConnected)
     return;
   setRuntimeObject(status == kConnected, kRTIsConnectted);
@@ -87,8 +93,9 @@ QString DialController::noDeviceHintKey() const {
 }
 
 QString DialController::startUpHintText() const {
-  // Once the network has been heard from, the device has started: the Status line says the rest.
-  const bool started = psReported_ && !isDeviceRemoved_;
+  // Once the network has been heard from, or the card is ready, the device has started: the
+  // Status line and the status bar say the rest.
+  const bool started = (psReported_ || simReady_) && !isDeviceRemoved_;
   if (stateHintKey_.isEmpty() || stateHintKey_ == QLatin1String("Init_tfdStarting Device"))
     return started ? QString() : word(QStringLiteral("Modem is in start-up process."));
   return word(stateHintKey_);

@@ -136,6 +136,20 @@ public:
   // The check: removes the records of every ended period and moves the start on. YES when a
   // period had ended. Rereads nothing when none has.
   bool periodRecordReset() override;
+  // The check itself: how many records it removed (0 when a period ended empty), or -1 when no
+  // period had ended.
+  int removeEndedPeriods();
+  // What Apply of the records window's period would remove at once: the records of the periods
+  // that ended between the shown start day and now, and the days they lie in.
+  struct PeriodRemoval {
+    int count = 0;
+    QDate firstDay, lastDay;
+    // The day the meters reset next under the shown period.
+    QDate nextReset;
+  };
+  PeriodRemoval shownPeriodRemoval();
+  // The records window's Apply once it is checked (and, where records go, confirmed).
+  void applyRecordSettings(double hours);
   // Stores the period of the records window and answers what the user is told of it (empty
   // when no period is on); `tell` shows it as an alert of its own.
   QString setResetPeriod(bool tell = true);

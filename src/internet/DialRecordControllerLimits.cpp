@@ -27,6 +27,8 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QLocale>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -322,30 +324,59 @@ void DialRecordController::recordSettingApply(QObject *) {
       w->limit.time.field->setText(QStringLiteral("0"));
       return;
     }
-    // One box for one Apply, naming what changed: the period's notice only when the period
-    // changed (storing it again would restart it), the limit only when the limit did.
-    const QString period = resetPeriodIsChanged() ? setResetPeriod(false) : QString();
-    const QString limit = changedRecordLimit();
-    setRecordLimit();
-    QStringList lines{word(QStringLiteral("Settings OK"))};
-    for (const QString &line : {period, limit})
-      if (!line.isEmpty())
-        lines << line;
-    NSBeginAlertPanelExt(QStringLiteral(" "), lines.join(QLatin1Char('\n')), word(QStringLiteral("OK")));
-    const QString shown = readRecordTimeLimit(hours);
-    if (shown == QLatin1String("-0.00") || shown == QLatin1String("0.00") || shown == QLatin1String("-0") ||
-        shown == QLatin1String("0")) {
-      w->limit.time.field->setText(QStringLiteral("0"));
+    // A period whose start lies far enough back has ended periods: their records go at once, so
+    // the user is asked first, told how many and of which days. Asked without waiting (packages
+    // keep coming); the alert is application-modal, so the window holds what was asked about.
+    const PeriodRemoval removal = resetPeriodIsChanged() ? shownPeriodRemoval() : PeriodRemoval();
+    if (removal.count > 0) {
+      const QLocale locale = dateLocale();
+      const QString question =
+          fillWordedFormat(word(QStringLiteral("RecordPeriod_RemovesEndedRecords")),
+                           {locale.toString(removal.firstDay, QLocale::ShortFormat),
+                            locale.toString(removal.lastDay, QLocale::ShortFormat), removal.count});
+      const QPointer<DialRecordController> self(this);
+      NSBeginAlertPanelExt(word(QStringLiteral("Warning!")), question, word(QStringLiteral("OK")),
+                           word(QStringLiteral("Cancel")), [self, hours](int answer, bool removed) {
+                             if (self && answer == ModalQuestions::kDefaultAnswer && !removed)
+                               self->applyRecordSettings(hours);
+                           });
       return;
     }
-    w->limit.time.field->setText(shownRecordTimeLimit(hours));
-    closeRecordSettingWindow();
+    applyRecordSettings(hours);
     return;
   }
   storeRecord({{QStringLiteral("IfSetRecordResetFrequence"), false}});
   storeRecord({{QStringLiteral("IfSetRecordResetEveryDays"), false}});
   alert(QStringLiteral(" "), QStringLiteral("You have choose a null record period to disable the record"),
         QStringLiteral("OK"));
+  closeRecordSettingWindow();
+}
+
+void DialRecordController::applyRecordSettings(double hours) {
+  RecordSettingWindow *w = recordSettingWindow();
+  // One box for one Apply, naming what changed: the period's notice only when the period
+  // changed (storing it again would restart it), the limit only when the limit did; and the
+  // records the new period removed, at once, as they went.
+  const bool periodChanged = resetPeriodIsChanged();
+  const QString period = periodChanged ? setResetPeriod(false) : QString();
+  const int removed = periodChanged ? removeEndedPeriods() : -1;
+  QString gone;
+  if (removed > 0)
+    gone = fillWordedFormat(word(QStringLiteral("RecordPeriod_EndedRecordsRemoved")), {removed});
+  const QString limit = changedRecordLimit();
+  setRecordLimit();
+  QStringList lines{word(QStringLiteral("Settings OK"))};
+  for (const QString &line : {gone, period, limit})
+    if (!line.isEmpty())
+      lines << line;
+  NSBeginAlertPanelExt(QStringLiteral(" "), lines.join(QLatin1Char('\n')), word(QStringLiteral("OK")));
+  const QString shown = readRecordTimeLimit(hours);
+  if (shown == QLatin1String("-0.00") || shown == QLatin1String("0.00") || shown == QLatin1String("-0") ||
+      shown == QLatin1String("0")) {
+    w->limit.time.field->setText(QStringLiteral("0"));
+    return;
+  }
+  w->limit.time.field->setText(shownRecordTimeLimit(hours));
   closeRecordSettingWindow();
 }
 
@@ -914,7 +945,7 @@ void DialRecordController::initVolumeLimitWording() {
   p->radioWeekly->setText(word(QStringLiteral("Weekly")));
   p->radioMonthly->setText(word(QStringLiteral("Monthly")));
   // The weekdays in the words' language, Sunday first: the stored "DayOfWeek" is the row.
-  const QLocale locale = WordGlobe::locale();
+  const QLocale locale = dateLocale();
   for (int row = 0; row < p->comBoxWeek_->count(); ++row)
     p->comBoxWeek_->setItemText(row, locale.dayName(row == 0 ? 7 : row));
   p->labelSetDate_->setText(word(QStringLiteral("set date:")));

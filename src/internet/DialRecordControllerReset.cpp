@@ -34,6 +34,27 @@ bool on(const QVariantMap &module, const QString &key) {
   return SettingValue::toBool(module.value(key));
 }
 
+// The day the meters reset next for a period of `length` days begun on `startDay`: the periods
+// that have ended by now are removed at once, so the next reset ends the current one.
+QDate nextResetDay(const QDate &startDay, int length) {
+  const QDateTime start(startDay, QTime(0, 0), RecordClock::zone());
+  QDateTime now = RecordClock::now();
+  now = now.addMSecs(-now.time().msec());
+  const EndedPeriods ended = endedPeriods(start, length, now);
+  return (ended.ended() ? ended.newStart : start).addDays(length).date();
+}
+
+// "Meters will be reset in ..." for the reset on `day`. The word lists have no plural forms: a
+// single day has a sentence of its own.
+QString resetNotice(const QDate &day) {
+  const int days = std::max(1, int(RecordClock::now().toTimeZone(RecordClock::zone()).date().daysTo(day)));
+  if (days == 1)
+    return word(QStringLiteral("Meters will be reset in 1 day"));
+  if (days == 30)
+    return word(QStringLiteral("Meters will be reset in 30 days"));
+  return fillWordedFormat(word(QStringLiteral("Meters will be reset in %d days")), {days});
+}
+
 } // namespace
 
 QVariantMap DialRecordController::recordModule() const {
@@ -93,9 +114,13 @@ void DialRecordController::refereshPeriodRecordReset() {
 }
 
 bool DialRecordController::periodRecordReset() {
+  return removeEndedPeriods() >= 0;
+}
+
+int DialRecordController::removeEndedPeriods() {
   const QVariantMap module = recordModule();
   if (!on(module, kThirtyDays) && !on(module, kEveryDays))
-    return false;
+    return -1;
   const QVariant stored = module.value(QStringLiteral("recordResetStartTime"));
   const QString pattern = module.value(QStringLiteral("ResetTimePattern")).toString();
   if (stored != resetStartSeen_ || !resetStart_.isValid()) {
@@ -108,7 +133,7 @@ bool DialRecordController::periodRecordReset() {
   now = now.addMSecs(-now.time().msec());
   const EndedPeriods ended = endedPeriods(resetStart_, length, now);
   if (!ended.ended())
-    return false;
+    return -1;
 
   if (store_.path().isEmpty())
     store_.setPath(getDialRecordFilePathWithFileName());
@@ -124,7 +149,32 @@ bool DialRecordController::periodRecordReset() {
   resetStartSeen_ = QVariant();
   resetStart_ = QDateTime();
   updateInterface();
-  return true;
+  return int(ids.size());
+}
+
+DialRecordController::PeriodRemoval DialRecordController::shownPeriodRemoval() {
+  RecordSettingWindow *w = recordSettingWindow();
+  PeriodRemoval removal;
+  const bool thirty = w->ifSetResetFrequenceBtn->isChecked();
+  if (!thirty && !w->ifSetResetEveryDaysBtn->isChecked())
+    return removal;
+  // As setResetPeriod stores it and removeEndedPeriods reads it back.
+  const int length =
+      periodDays(thirty ? QVariant(QStringLiteral("29")) : QVariant(std::max(0, w->resetPeriod->currentIndex())));
+  const QDateTime start(w->resetStartDate->date(), QTime(0, 0), RecordClock::zone());
+  QDateTime now = RecordClock::now();
+  now = now.addMSecs(-now.time().msec());
+  const EndedPeriods ended = endedPeriods(start, length, now);
+  removal.nextReset = nextResetDay(start.date(), length);
+  if (!ended.ended())
+    return removal;
+  if (store_.path().isEmpty())
+    store_.setPath(getDialRecordFilePathWithFileName());
+  store_.refresh();
+  removal.count = int(store_.recordsIn(ended.removed).size());
+  removal.firstDay = start.date();
+  removal.lastDay = ended.newStart.addDays(-1).date();
+  return removal;
 }
 
 QString DialRecordController::setResetPeriod(bool tell) {
@@ -141,7 +191,7 @@ QString DialRecordController::setResetPeriod(bool tell) {
                  {lastReset, QStringLiteral("0")},
                  {QStringLiteral("recordResetPeriod"), QStringLiteral("29")},
                  {QStringLiteral("recordResetStartTime"), start}});
-    notice = word(QStringLiteral("Meters will be reset in 30 days"));
+    notice = resetNotice(nextResetDay(w->resetStartDate->date(), 30));
   }
   if (!w->ifSetResetEveryDaysBtn->isChecked()) {
     storeRecord({{kEveryDays, false}, {lastReset, QStringLiteral("0")}});
@@ -151,10 +201,8 @@ QString DialRecordController::setResetPeriod(bool tell) {
                  {lastReset, QStringLiteral("0")},
                  {QStringLiteral("recordResetPeriod"), std::max(0, w->resetPeriod->currentIndex())},
                  {QStringLiteral("recordResetStartTime"), start}});
-    const int days = std::max(1, w->resetPeriod->currentText().toInt());
-    // The word lists have no plural forms: a single day has a sentence of its own.
-    notice = days == 1 ? word(QStringLiteral("Meters will be reset in 1 day"))
-                       : fillWordedFormat(word(QStringLiteral("Meters will be reset in %d days")), {days});
+    notice =
+        resetNotice(nextResetDay(w->resetStartDate->date(), periodDays(std::max(0, w->resetPeriod->currentIndex()))));
   }
   resetStartSeen_ = QVariant();
   resetStart_ = QDateTime();

@@ -382,10 +382,12 @@ bool SettingController::allowAutoConnect() const {
   const bool defaultAutoConnect = boolOf(const_cast<SettingController *>(this)->settingDict(),
                                          QStringLiteral("Internet"), QStringLiteral("DefaultAutoConnect"));
   bool answer = false;
+  // The tick asked about is not yet the user's choice: the box was unticked before it.
+  const bool ticked = btnAutoConnect && btnAutoConnect->isChecked() && !autoConnectAsked_;
   if (shown(btnAutoConnect))
-    answer = btnAutoConnect->isEnabled() && btnAutoConnect->isChecked();
+    answer = btnAutoConnect->isEnabled() && ticked;
   else if (defaultAutoConnect)
-    answer = btnAutoConnect && btnAutoConnect->isEnabled() && btnAutoConnect->isChecked();
+    answer = btnAutoConnect && btnAutoConnect->isEnabled() && ticked;
   if (shown(matrixAutoConnectRuvoz) || (defaultAutoConnect && matrixAutoConnectRuvoz)) {
     if (matrixAutoConnectRuvoz->isEnabled()) {
       const int row = selectedRow(matrixAutoConnectRuvoz);

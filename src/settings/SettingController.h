@@ -686,6 +686,13 @@ private:
   bool bSimCardReady_ = false;
   bool isSMSInSimCardFull_ = false;
   bool ruvozAutoConnectEnableFlag_ = true;
+  // While "start the autoconnect function?" is open the box shows the tick the user is asked
+  // about: automatic connects act on the choice in force before it, until it is answered.
+  bool autoConnectAsked_ = false;
+  // The find-mode cell of the modem's automatic search (any network, no preference), and whether
+  // the page offers it.
+  static constexpr int kAutomaticFindMode = 4;
+  bool offersAutomaticFindMode() const;
   bool m_ManualSelectFlag = false;
   int m_PinEnableFlag = 0;
   bool pinAutoValidationStatusWinFlag_ = false;

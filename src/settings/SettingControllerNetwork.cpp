@@ -433,10 +433,23 @@ int SettingController::findModeTagOfReply(uint s, uint m, uint p) {
   return -1;
 }
 
+bool SettingController::offersAutomaticFindMode() const {
+  if (!m_NetworkFindModeSeletion)
+    return false;
+  for (QAbstractButton *cell : m_NetworkFindModeSeletion->cells())
+    if (cell->property("tag").toInt() == kAutomaticFindMode && !cell->property("removed").toBool())
+      return true;
+  return false;
+}
+
 void SettingController::dealWithMsgOfCheckSearchmode(uint searchMode, uint selectedMode, uint prefMode) {
   if (!sethasModuleWith(QStringLiteral("Network")))
     return;
-  const int tag = findModeTagOfReply(searchMode, selectedMode, prefMode);
+  int tag = findModeTagOfReply(searchMode, selectedMode, prefMode);
+  // A modem that looks for any network with no preference is on Automatic: where the page offers
+  // that choice it shows it, not "3G Preferred", which the modem does not hold.
+  if (searchMode == 0 && prefMode == 0 && offersAutomaticFindMode())
+    tag = kAutomaticFindMode;
   if (tag >= 0)
     setNetworkSelection(networkSelectMethodRow(), tag);
   enable(m_NetworkFindModeSeletion, selectedMode == 0);

@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QUrl>
 
@@ -87,9 +88,13 @@ void SettingController::auto_Connect(QObject *sender) {
   if (box && box->isChecked()) {
     const QString title = word(QStringLiteral("Warning!"));
     const QString text = word(QStringLiteral("Do you start the autoconnect function?"));
+    const auto confirmed = [&] {
+      const QScopedValueRollback asked(autoConnectAsked_, true);
+      return NSRunAlertPanelExt(title, text, word(QStringLiteral("OK")), word(QStringLiteral("Cancel"))) == 1;
+    };
     if (ConfigService::readBool(QStringLiteral("Setting"), QStringLiteral("NoStartAutoConnectWhenClickAutoBtn"))) {
       NSRunAlertPanelExt(title, text, word(QStringLiteral("OK")));
-    } else if (NSRunAlertPanelExt(title, text, word(QStringLiteral("OK")), word(QStringLiteral("Cancel"))) != 1) {
+    } else if (!confirmed()) {
       box->setChecked(false);
     } else if (ConnectionNeighbour *dial = Neighbourhood::connection(); dial && !dial->GetisDialNow()) {
       notifyChangeTabViewItem(QStringLiteral("Internet"));

@@ -465,6 +465,44 @@ TEST_F(ConfigFixture, AFolderThatCannotBeMadeIsToldByItsCause) {
   }
 }
 
+// Mend: the user's own settings folder with its permissions taken away (chmod 000) is told as
+// that, once, with what to do; never as a full disk. The run starts from the shipped settings:
+// the shipped profiles are the ones read. (Tests run as root, whom chmod 000 does not stop: the
+// access check is replaced, as the owner check is.)
+TEST_F(ConfigFixture, AnOwnFolderThatCannotBeOpenedIsToldByItsCause) {
+  testsupport::WordsPutBack wordsBack;
+  QTemporaryDir place;
+  const QString user = QDir::cleanPath(place.filePath("home/.local/share/qel/ModemList"));
+  QDir().mkpath(inResources());
+  QDir().mkpath(user);
+  ASSERT_TRUE(Plist::writeFile(inResources() + "/" + kCMDialConfigFile,
+                               QVariantList{QVariantMap{{"provider", "Shipped"}, {"apnName", "shipped.apn"}}}));
+  QFile::setPermissions(user, QFileDevice::Permissions());
+  const auto giveBack = qScopeGuard(
+      [&] { QFile::setPermissions(user, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner); });
+  ASSERT_TRUE(Word_Globe_Init(testsupport::buildBundlePath() + "/Resources/English.lproj/LanguageTokenList.txt"));
+  auto loc = ConfigManager::locationsForBundle(bundle(), user);
+  loc.installedTree = true;
+  loc.ownerOf = [&](const QString &p) { return QDir::cleanPath(p) == inResources() ? 0u : uint(::geteuid()); };
+  loc.canOpen = [&](const QString &p) { return QDir::cleanPath(p) != user; };
+  ConfigManager cm(loc);
+  EXPECT_TRUE(cm.modemListPath().isEmpty());
+  const QString told = cm.folderProblem();
+  for (const QString &part :
+       {QString("Your own settings folder " + user + " cannot be used"),
+        QString("no permission to open it (its permissions are 000)"), QString("chmod u+rwx " + user)})
+    EXPECT_TRUE(told.contains(part)) << told.toStdString() << " lacks " << part.toStdString();
+  EXPECT_FALSE(told.contains("disk")) << told.toStdString();
+  EXPECT_EQ(cm.shippedFilePathOfKey(kCMDialConfigFile), QDir::cleanPath(inResources() + "/" + kCMDialConfigFile))
+      << "the shipped profiles are not the ones read";
+  // Told once, in one notice.
+  ScriptedAnswers answers({}, ModalQuestions::kDefaultAnswer);
+  cm.tellFolderProblem();
+  cm.tellFolderProblem();
+  ASSERT_EQ(answers.asked().size(), 1);
+  EXPECT_EQ(answers.asked().first().message, told);
+}
+
 TEST_F(ConfigFixture, NoSettingsFolderIsMadeInAnotherUsersHomeAndTheUserIsToldWhose) {
   QTemporaryDir place;
   const QString home = QDir::cleanPath(place.filePath("home"));

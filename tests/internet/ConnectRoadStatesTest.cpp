@@ -5,6 +5,7 @@
 #include "DialController.h"
 #include "MainWindowNeighbour.h"
 #include "Neighbourhood.h"
+#include "Plist.h"
 #include "SettingController.h"
 #include "WordGlobe.h"
 
@@ -30,6 +31,11 @@ protected:
   void start(const QVariantMap &internet = {}) {
     extraSettings.insert(QStringLiteral("Internet"), internet);
     NetworkWindowFixture::SetUp();
+    // A profile to connect with: without one no connect is made.
+    Plist::writeFile(dir.filePath(QStringLiteral("ModemList/dialConfig.plist")),
+                     QVariantList{QVariantMap{{QStringLiteral("provider"), QStringLiteral("Internet")},
+                                              {QStringLiteral("apnName"), QStringLiteral("internet")},
+                                              {QStringLiteral("telNumber"), QStringLiteral("*99#")}}});
     buildOffline();
     dial()->netcardChanged(2); // a modem is there
   }

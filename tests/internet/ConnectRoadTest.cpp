@@ -2,7 +2,9 @@
 // over dial-up in both status layouts and over NDIS, with its failures and reconnects.
 #include "ConnectRoadFixture.h"
 
+#include <QCheckBox>
 #include <QScopeGuard>
+#include <QTimer>
 #include <csignal>
 
 namespace {
@@ -273,6 +275,21 @@ TEST_F(ConnectRoadFixture, DisconnectQuestionAnsweredAfterTheLinkDroppedConnects
   button()->click();
   ASSERT_TRUE(waitStatus(DialController::kDisconnected));
   EXPECT_EQ(received(kDialMajor, kDialDisconnect), 1);
+}
+
+// Mend: with no profile to dial with (an empty or unreadable list), Connect dials nothing with an
+// empty APN and number: the user is told why and what to do, and the button stays his.
+TEST_F(ConnectRoadFixture, ConnectWithoutAProfileDialsNothingAndSaysWhy) {
+  profiles.clear();
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  answerWith([](const ModalQuestion &) { return 1; });
+  button()->click();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return askedMessages().contains(w("Dial_NoProfileNoConnect")); }));
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(received(kDialMajor, kDialConnect), 0);
+  EXPECT_EQ(dial()->connectStatus(), DialController::kDisconnected);
+  EXPECT_TRUE(dial()->isConnectBtnEnabled());
 }
 
 class QuitRoad : public ConnectRoadFixture, public ::testing::WithParamInterface<int> {};
@@ -772,6 +789,103 @@ TEST_F(ReconnectRoad, AnOkToTheDisconnectQuestionAfterADropStopsTheReconnect) {
   EXPECT_FALSE(dial()->isAutoReconnectPending()) << "the OK left the reconnect owed";
   EXPECT_TRUE(dial()->hadDoManualDisconnect());
   ASSERT_TRUE(settle());
+  EXPECT_EQ(received(kDialMajor, kDialConnect), 1);
+  EXPECT_EQ(dial()->connectStatus(), DialController::kDisconnected);
+}
+
+// Mend: with "Ask before disconnecting", a link that ends while "terminate?" is up (a reached
+// limit's own disconnect, the network's drop) takes the question along: it does not stay open
+// over an idle page. The user's Disconnect still stands: nothing is dialled again for the drop.
+// Real windows: a script answers at once and cannot show a question left open.
+class LinkEndsUnderTheQuestion : public ReconnectRoad, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(LinkEndsUnderTheQuestion, TheDisconnectQuestionGoesWithTheLink) {
+  const QString how = QString::fromLatin1(GetParam());
+  allowReconnect(3);
+  internet(QStringLiteral("AutoReconnectStartTimeAfterDisconnect"), 600.0);
+  internet(QStringLiteral("PopUpDisconnectWaring"), true);
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  button()->click();
+  ASSERT_TRUE(waitStatus(DialController::kConnected));
+  answers.reset();
+  // Nothing an earlier test left open stands for this question.
+  ModalQuestions::endTeardown();
+  ModalQuestions::closeAllQuestions();
+  // Driven from the question's own loop: a tick acts once the question is up, then sees whether
+  // the program closed it. Should it stay, the tick closes it some while after the link went, so
+  // that a failing run ends.
+  bool asked = false;
+  int phase = 0;
+  const int openBefore = ModalQuestions::openQuestionCount();
+  int ticksAfterTheLink = 0;
+  QTimer tick;
+  tick.setInterval(10);
+  QObject::connect(&tick, &QTimer::timeout, &owner, [&] {
+    if (phase == 0 && ModalQuestions::openQuestionCount() > openBefore) {
+      asked = true;
+      phase = 1;
+      if (how == QLatin1String("limit"))
+        dial()->limitDisconnect();
+      else
+        backend->control(QStringLiteral("DropData"));
+    } else if (phase == 1 && dial()->connectStatus() == DialController::kDisconnected && ++ticksAfterTheLink > 500) {
+      phase = 2;
+      ModalQuestions::closeAllQuestions();
+    }
+  });
+  tick.start();
+  button()->click();
+  tick.stop();
+  // The question ended, and not by the test's hand.
+  const bool closedWithTheLink = asked && phase == 1;
+  EXPECT_TRUE(asked);
+  EXPECT_TRUE(closedWithTheLink) << "\"terminate?\" stayed open after the link ended";
+  ASSERT_TRUE(waitStatus(DialController::kDisconnected));
+  EXPECT_FALSE(dial()->isAutoReconnectPending()) << "the user's Disconnect was dropped";
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(received(kDialMajor, kDialConnect), 1);
+  EXPECT_EQ(dial()->connectStatus(), DialController::kDisconnected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, LinkEndsUnderTheQuestion, ::testing::Values("limit", "drop"));
+
+// Mend: while "start the autoconnect function?" is open the tick is not yet the user's choice: a
+// drop then reconnects nothing, and Cancel leaves the link down (the drop used to reconnect at
+// once through the tick asked about, and Cancel left that link up).
+TEST_F(ReconnectRoad, TheAutoConnectTickActsOnlyOnceConfirmed) {
+  internet(QStringLiteral("MaxReconnectTimes"), 3);
+  internet(QStringLiteral("AutoReconnectStartTimeAfterDisconnect"), 600.0);
+  internet(QStringLiteral("DefaultAutoConnect"), true);
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  ASSERT_NE(g_SettingController, nullptr);
+  QCheckBox *box = g_SettingController->btnAutoConnect;
+  ASSERT_NE(box, nullptr);
+  box->setChecked(false);
+  g_SettingController->setAutoConnectBtnEnable(true);
+  button()->click();
+  ASSERT_TRUE(waitStatus(DialController::kConnected));
+  bool allowedWhileAsked = true;
+  bool pendingWhileAsked = true;
+  answerWith([&](const ModalQuestion &q) {
+    if (q.message != w("Do you start the autoconnect function?"))
+      return 1;
+    allowedWhileAsked = g_SettingController->allowAutoConnect();
+    backend->control(QStringLiteral("DropData"));
+    EXPECT_TRUE(waitStatus(DialController::kDisconnected));
+    EXPECT_TRUE(settle());
+    pendingWhileAsked = dial()->isAutoReconnectPending();
+    return 0;
+  });
+  box->click();
+  ASSERT_TRUE(askedMessages().contains(w("Do you start the autoconnect function?")));
+  EXPECT_FALSE(allowedWhileAsked) << "the tick asked about counted before the answer";
+  EXPECT_FALSE(pendingWhileAsked) << "the drop reconnected through the tick asked about";
+  EXPECT_FALSE(box->isChecked());
+  EXPECT_FALSE(g_SettingController->allowAutoConnect());
+  ASSERT_TRUE(settle());
+  EXPECT_FALSE(dial()->isAutoReconnectPending());
   EXPECT_EQ(received(kDialMajor, kDialConnect), 1);
   EXPECT_EQ(dial()->connectStatus(), DialController::kDisconnected);
 }

@@ -1,5 +1,8 @@
 #include "ProfileFixture.h"
 
+#include "ModalQuestions.h"
+#include "ShippedWording.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -179,4 +182,60 @@ TEST_F(ConnectionProfileStore, MmsProfileIsNeverSaved) {
   dial->removeMMSConfig();
   EXPECT_EQ(names(dial->dialConfigArray), (QStringList{"Internet", "A", "B", "C", "New1"}));
   EXPECT_FALSE(dial->hasMMSConfig());
+}
+
+// A run that works in its own settings folder beside an installed tree: the user's profile list
+// is damaged. It is kept aside, the window says so once (not only a line on the terminal), and the
+// shipped profiles are read instead of none: a connect would otherwise dial an empty APN.
+class ProfilesBesideTheShipped : public ProfileFixture {
+protected:
+  testsupport::ShippedEnglishWording english;
+  QString shipped, own;
+  void SetUp() override {
+    ProfileFixture::SetUp();
+    dial.reset();
+    shipped = dir.filePath(QStringLiteral("Installed/ModemList"));
+    own = dir.filePath(QStringLiteral("home/ModemList"));
+    QDir().mkpath(shipped);
+    QDir().mkpath(own);
+    Plist::writeFile(shipped + QStringLiteral("/settings.plist"), initialSettings());
+    Plist::writeFile(shipped + QStringLiteral("/dialConfig.plist"), QVariantList{profile("Shipped", "shipped.apn")});
+    Plist::writeFile(own + QStringLiteral("/settings.plist"), initialSettings());
+    QFile damaged(own + QStringLiteral("/dialConfig.plist"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("<plist><array><dict><key>provider</key>"); // cut short
+    damaged.close();
+    ConfigManager::Locations loc;
+    loc.candidates = {shipped};
+    loc.userDataFolder = own;
+    loc.installedTree = true;
+    loc.ownerOf = [this](const QString &p) {
+      return QDir::cleanPath(p) == QDir::cleanPath(shipped) ? 0u : uint(::geteuid());
+    };
+    ConfigManager::setSharedConfigManager(nullptr);
+    config = std::make_unique<ConfigManager>(loc);
+    ConfigManager::setSharedConfigManager(config.get());
+    dial = std::make_unique<DialController>();
+  }
+};
+
+TEST_F(ProfilesBesideTheShipped, ADamagedListIsToldOnceAndTheShippedProfilesAreRead) {
+  ASSERT_EQ(QDir::cleanPath(config->modemListPath()), QDir::cleanPath(own));
+  ScriptedAnswers answers({}, ModalQuestions::kDefaultAnswer);
+  dial->loadDialConfig();
+  EXPECT_EQ(names(dial->dialConfigArray), (QStringList{"Shipped"}));
+  const QString aside = dial->dialConfigSetAsidePath();
+  ASSERT_FALSE(aside.isEmpty());
+  EXPECT_TRUE(QFileInfo::exists(aside));
+  // Said with the start's notices, once the window is up; a second load says nothing more.
+  EXPECT_TRUE(answers.asked().isEmpty());
+  config->tellFolderProblem();
+  dial->loadDialConfig();
+  config->tellFolderProblem();
+  ASSERT_EQ(answers.asked().size(), 1);
+  const QString told = answers.asked().first().message;
+  EXPECT_TRUE(told.contains(QDir::cleanPath(own + QStringLiteral("/dialConfig.plist")))) << told.toStdString();
+  EXPECT_TRUE(told.contains(aside)) << told.toStdString();
+  EXPECT_FALSE(told.contains(QStringLiteral("disk"))) << told.toStdString();
+  EXPECT_FALSE(dial->refuseConnectWithoutProfile()) << "the shipped profile is there to connect with";
 }

@@ -250,7 +250,8 @@ TEST_F(ResetPeriodsRecords, ApplyingAPeriodArmsTheCheckAndSwitchesTheOtherOption
   EXPECT_EQ(stored("recordResetStartTime").toString(), "2024-03-10 00:00:00");
   EXPECT_EQ(stored("recordLastResetTime").toString(), "0");
   ASSERT_EQ(answers.asked().size(), 1);
-  EXPECT_EQ(answers.asked()[0].message, "Meters will be reset in 7 days");
+  // Counted from now: the week begun on the 10th ends on the 17th (it said "in 7 days").
+  EXPECT_EQ(answers.asked()[0].message, "Meters will be reset in 1 day");
 
   // The 30-day option then switches the every-days option off.
   w->ifSetResetFrequenceBtn->setChecked(true);

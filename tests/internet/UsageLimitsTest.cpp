@@ -9,6 +9,7 @@
 #include "Plist.h"
 #include "ShippedWording.h"
 #include "TestSupport.h"
+#include "TextFormats.h"
 #include "WordGlobe.h"
 #include <QApplication>
 #include <QButtonGroup>
@@ -544,6 +545,64 @@ TEST_F(UsageLimitsKeys, TheRecordsWindowsConfirmationNamesWhatChanged) {
     EXPECT_EQ(w->limit.data.field->text(), c.dataTyped ? "250" : "100");
     EXPECT_EQ(w->resetPeriod->currentIndex(), c.periodIndex);
   }
+}
+
+// Mend: a start day far enough back that whole periods have ended removes their records at
+// Apply. The user is asked first, told how many and of which days; Escape keeps the records and
+// the stored period; OK removes them, and the confirmation says what went.
+TEST_F(UsageLimitsKeys, ANewPeriodAsksBeforeRemovingTheRecordsOfEndedPeriods) {
+  beginCase({{"IfSetRecordResetEveryDays", true},
+             {"recordResetPeriod", 6},
+             {"recordResetStartTime", "2024-03-15 00:00:00"},
+             {"recordLastResetTime", "0"},
+             {"recordLimitState", true},
+             {"recordDataLimit", 100},
+             {"recordLimitWarn", "1"},
+             {"recordLimitDisconnect", "0"}});
+  // Three in the periods that end with the new start (10 to 14 March), two in today's.
+  writeRecords(
+      {record("a", "2024-03-10T10:00:00Z", 60, "10.00", "1"), record("b", "2024-03-12T10:00:00Z", 60, "10.00", "1"),
+       record("c", "2024-03-14T10:00:00Z", 60, "10.00", "1"), record("d", "2024-03-15T09:00:00Z", 60, "10.00", "1"),
+       record("e", "2024-03-15T10:00:00Z", 60, "10.00", "1")});
+  restart();
+  records->showSetLimit();
+  RecordSettingWindow *w = records->recordSettingWindow();
+  const QString question =
+      QStringLiteral("With this start day, the periods from %1 to %2 have already ended: Apply removes their 3 "
+                     "connection record(s) now. Apply and remove them?")
+          .arg(dateLocale().toString(QDate(2024, 3, 10), QLocale::ShortFormat),
+               dateLocale().toString(QDate(2024, 3, 14), QLocale::ShortFormat));
+  const auto choose = [w] {
+    w->resetPeriod->setCurrentIndex(0); // one day
+    w->resetStartDate->setDate(QDate(2024, 3, 10));
+  };
+
+  choose();
+  w->recordSettingApplyBtn->click();
+  ASSERT_EQ(ModalQuestions::openQuestionCount(), 1);
+  pressOnQuestion(Qt::Key_Escape);
+  EXPECT_EQ(said.join(u'|').toStdString(), question.toStdString());
+  EXPECT_EQ(ModalQuestions::openQuestionCount(), 0);
+  EXPECT_EQ(records->store().count(), 5);
+  EXPECT_EQ(readList(recordPath()).size(), 5);
+  EXPECT_EQ(stored("recordResetPeriod").toInt(), 6);
+  EXPECT_EQ(stored("recordResetStartTime").toString(), "2024-03-15 00:00:00");
+
+  said.clear();
+  choose();
+  w->recordSettingApplyBtn->click();
+  ASSERT_EQ(ModalQuestions::openQuestionCount(), 1);
+  pressOnQuestion(Qt::Key_Return);
+  ASSERT_EQ(ModalQuestions::openQuestionCount(), 1) << "nothing said of what was done";
+  pressOnQuestion(Qt::Key_Return);
+  EXPECT_EQ(said.join(u'|').toStdString(),
+            (question + QStringLiteral("|Settings OK\n3 connection record(s) of the ended periods were removed.\n"
+                                       "Meters will be reset in 1 day."))
+                .toStdString());
+  EXPECT_EQ(records->store().count(), 2);
+  EXPECT_EQ(readList(recordPath()).size(), 2);
+  EXPECT_EQ(stored("recordResetPeriod").toInt(), 0);
+  EXPECT_EQ(stored("recordResetStartTime").toString(), "2024-03-15 00:00:00");
 }
 
 // The records window reads the hours with a point or a comma, whichever the keyboard gives, and

@@ -92,6 +92,8 @@ TEST_F(Launch, AServiceProviderCodeKeepsOnlyItsProfileAndInvalidCodesWriteNothin
                                                 {"77", QVariantMap{{"Index", 2}}},
                                                 {"88", QVariantMap{}},
                                                 {"-1", QVariantMap{{"Index", -1}}}});
+  // No profile list yet: the code writes the first.
+  QFile::remove(config->configFilePathOfKey(kCMDialConfigFile));
   buildOffline();
   main()->setStartsBackend(false);
   main()->applicationWillFinishLaunching();

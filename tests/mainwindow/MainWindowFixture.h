@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QMainWindow>
 #include <QRect>
 #include <QTemporaryDir>
@@ -64,6 +65,9 @@ protected:
       }
     }
     Plist::writeFile(modemList + QStringLiteral("/settings.plist"), settings);
+    // The shipped profiles, as a first start copies them: without a profile no connect is made.
+    QFile::copy(testsupport::buildBundlePath() + QStringLiteral("/Resources/ModemList/dialConfig.plist"),
+                modemList + QStringLiteral("/dialConfig.plist"));
     ConfigManager::Locations loc;
     loc.candidates = {modemList};
     config = std::make_unique<ConfigManager>(loc);

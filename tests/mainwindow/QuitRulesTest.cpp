@@ -5,6 +5,7 @@
 #include "DialRecordController.h"
 #include "MainController.h"
 #include "MainWindowFixture.h"
+#include "NotificationCenter.h"
 #include "PBController.h"
 #include "PinSheets.h"
 #include "QELAlertPanel.h"
@@ -25,6 +26,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -75,6 +77,57 @@ TEST_F(QuitRules, RefusalsAreToldAndKeepTheWindow) {
     ASSERT_EQ(script.asked().size(), 2) << c.what;
     EXPECT_EQ(script.asked().at(0).message, c.message) << c.what;
     c.set(false);
+  }
+}
+
+// Mend: a quit refused for a reason that then ends (the caller hangs up, the link goes, the
+// manual selection ends) does not leave its notice standing: it goes with its reason. Real
+// windows: a script answers at once and cannot show a notice left open. Each reason ends as its
+// controller ends it: the stage or status, then what it tells the others.
+TEST_F(QuitRules, ARefusedQuitsNoticeGoesWhenItsReasonEnds) {
+  struct Case {
+    const char *what;
+    std::function<void(bool)> set;
+  };
+  const QList<Case> cases = {
+      {"call",
+       [](bool on) {
+         g_CompoundCallController->setCallStage(on ? 1 : 0);
+         if (!on)
+           NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("hangupCall"), nullptr);
+       }},
+      {"connected", [](bool on) { g_DialController->setConnectStatus(on ? 3 : 0); }},
+      {"manual selection",
+       [](bool on) {
+         g_SettingController->setManualSelecting(on);
+         if (!on)
+           NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("manualRegisterNetResult"), nullptr);
+       }},
+  };
+  answers.reset(); // the windows themselves
+  parts.window->show();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    c.set(true);
+    int phase = 0;
+    int ticks = 0;
+    QTimer tick;
+    tick.setInterval(10);
+    QObject::connect(&tick, &QTimer::timeout, &owner, [&] {
+      if (phase == 0 && ModalQuestions::openQuestionCount() == 1) {
+        phase = 1;
+        c.set(false);
+      } else if (phase == 1 && ++ticks > 500) {
+        phase = 2; // left standing: closed here so that the run ends
+        ModalQuestions::closeAllQuestions();
+      }
+    });
+    tick.start();
+    EXPECT_FALSE(parts.window->close());
+    tick.stop();
+    EXPECT_EQ(phase, 1) << (phase == 0 ? "nothing was said" : "the notice stayed after its reason ended");
+    EXPECT_EQ(ModalQuestions::openQuestionCount(), 0);
+    EXPECT_TRUE(parts.window->isVisible());
   }
 }
 

@@ -70,6 +70,10 @@ const Case kCases[] = {
     {"Unplug", "sim-ready", Edit::kNothing, Prepare::kNothing, Action::kUnplug, "Dial_tfdDeviceNotDetected", "", false},
     // Plugged back, the modem's own state stands again.
     {"UnplugAndPlug", "sim-ready", Edit::kNothing, Prepare::kNothing, Action::kUnplugAndPlug, "", "Idle", true},
+    // Plugged back where there is no network: the modem is there, only the network is not (it
+    // kept "Device not detected" beside the grey Connect).
+    {"UnplugAndPlugWithoutNetwork", "sim-ready", Edit::kNothing, Prepare::kNoRegistration, Action::kUnplugAndPlug, "",
+     "Dial_NoPacketService", false},
     // A card that waits for its PIN comes in where a ready one was (it kept "No data service
     // here now" beside the PIN's words).
     {"LockedCardIn", "sim-ready", Edit::kNothing, Prepare::kNothing, Action::kLockedCardIn,

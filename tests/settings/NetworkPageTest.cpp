@@ -383,6 +383,24 @@ protected:
   }
 };
 
+// Mend: the simulated modem searches any network with no preference (automatic); the page showed
+// "3G Preferred" at the start. It shows what the modem holds, and the modem holds what is chosen.
+TEST_F(NetworkPage, TheFindModeAtTheStartIsWhatTheModemHolds) {
+  if (!launch())
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(waitNetworkLive());
+  EXPECT_EQ(selection().value(QStringLiteral("SearchMode")).toInt(), 4) << "the modem is not on automatic";
+  ASSERT_TRUE(testsupport::waitUntil([&] { return settings()->networkFindModeTag() == 4; }))
+      << "the page shows find mode " << settings()->networkFindModeTag();
+  EXPECT_EQ(settingsupportSelectedTag(settings()->m_NetworkFindModeSeletion), 4);
+  // Another choice reaches the modem.
+  for (QAbstractButton *cell : settings()->m_NetworkFindModeSeletion->cells())
+    if (cell->property("tag").toInt() == 1)
+      cell->click();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return selection().value(QStringLiteral("SearchMode")).toInt() == 1; }));
+  EXPECT_EQ(settings()->networkFindModeTag(), 1);
+}
+
 TEST_F(NetworkPage, AManualSearchListsTheNetworksAndRegistersOnOne) {
   if (!launch())
     GTEST_SKIP() << "no session bus";

@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -288,6 +289,23 @@ static QString refusedFolder(const ConfigManager::Locations &locations, const QS
                             : Map_Name_Item_of_IndexString(QStringLiteral("it is no folder"));
   }
   const uint owner = locations.ownerOf ? locations.ownerOf(info.canonicalFilePath()) : info.ownerId();
+  // The user's own folder with its permissions taken away (chmod 000): its files cannot be
+  // read, and nothing written there would be kept. Said as it is, not as a full disk.
+  const auto canOpen = locations.canOpen ? locations.canOpen : [](const QString &path) {
+    return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), R_OK | W_OK | X_OK, AT_EACCESS) == 0;
+  };
+  if (owner == me && !canOpen(folder)) {
+    struct stat st {};
+    const QString mode = ::stat(QFile::encodeName(folder).constData(), &st) == 0
+                             ? QString::number(st.st_mode & 07777, 8).rightJustified(3, QLatin1Char('0'))
+                             : QStringLiteral("?");
+    qWarning() << "ConfigManager: not using the per-user folder" << folder
+               << "- it cannot be read or written by its owner (permissions" << mode << ")";
+    return Map_Name_Item_of_IndexString(
+               QStringLiteral(
+                   "you have no permission to open it (its permissions are %1). To allow it: chmod u+rwx %2"))
+        .arg(mode, folder);
+  }
   if (owner != me) {
     if (info.isSymLink()) {
       qWarning() << "ConfigManager: not using the per-user folder" << folder << "- it links to" << target
@@ -413,6 +431,20 @@ QString ConfigManager::shippedFilePathOfKey(const QString &key) const {
       continue;
     const QString path = QDir::cleanPath(candidate + QLatin1Char('/') + key);
     return QFileInfo(path).isFile() ? path : QString();
+  }
+  return {};
+}
+
+QString ConfigManager::shippedCopyOfKey(const QString &key) const {
+  if (key.isEmpty())
+    return {};
+  const QString own = configFilePathOfKey(key);
+  for (const QString &candidate : locations_.candidates) {
+    bool writable = false;
+    if (!usableFolder(candidate, &writable))
+      continue;
+    const QString path = QDir::cleanPath(candidate + QLatin1Char('/') + key);
+    return QFileInfo(path).isFile() && path != QDir::cleanPath(own) ? path : QString();
   }
   return {};
 }
@@ -697,10 +729,26 @@ void ConfigManager::tellFolderProblem() {
                              .arg(configFilePathOfKey(kCMSettingFile), setAsidePath_),
                          Map_Name_Item_of_IndexString(QStringLiteral("OK")));
   }
+  startNoticesTold_ = true;
+  for (const QString &text : std::as_const(fileProblems_))
+    tellFileProblem(text);
   if (folderProblem_.isEmpty() || folderProblemTold_)
     return;
   folderProblemTold_ = true;
   NSBeginAlertPanelExt(Map_Name_Item_of_IndexString(QStringLiteral("Warning")), folderProblem_,
+                       Map_Name_Item_of_IndexString(QStringLiteral("OK")));
+}
+
+void ConfigManager::tellFileProblem(const QString &text) {
+  if (text.isEmpty() || fileProblemsTold_.contains(text))
+    return;
+  if (!startNoticesTold_) {
+    if (!fileProblems_.contains(text))
+      fileProblems_ << text;
+    return;
+  }
+  fileProblemsTold_ << text;
+  NSBeginAlertPanelExt(Map_Name_Item_of_IndexString(QStringLiteral("Warning")), text,
                        Map_Name_Item_of_IndexString(QStringLiteral("OK")));
 }
 

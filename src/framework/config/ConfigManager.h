@@ -89,6 +89,10 @@ public:
     // How the per-user folder is made (replaceable, since root may make it anywhere): true when
     // it is a folder afterwards, else false with the errno of why not.
     std::function<bool(const QString &, int *error)> makeFolder;
+    // Whether this user may read, enter and write in a folder (replaceable, since root may open
+    // any): a folder of the user's own with its permissions taken away is one the program cannot
+    // use. By default the system's access check for the effective user.
+    std::function<bool(const QString &)> canOpen;
     // The settings the product ships with: the start when the settings file is missing, or
     // unreadable and set aside. Empty: start empty.
     QString defaultSettingsFile;
@@ -115,6 +119,10 @@ public:
   // copy of the file of `key`, for reading only, from the first folder of the search order that
   // may be read (an installed tree's own). Empty otherwise, and where there is none.
   QString shippedFilePathOfKey(const QString &key) const;
+  // The shipped copy of the file of `key` where the run works in a folder of its own: the start
+  // for a file of that folder that could not be read. Empty when the run works in the shipped
+  // folder itself, and where there is none.
+  QString shippedCopyOfKey(const QString &key) const;
   QString getFilePathWithFileName(const QString &name) const;
   void setConfigFilePath(const QString &path, const QString &key);
 
@@ -152,6 +160,9 @@ public:
   // Tells the user of folderProblem(), and of a damaged settings file set aside at the start, in a
   // notice each, once; the window is up by then.
   void tellFolderProblem();
+  // A file of the settings folder the program could not read (a damaged profile list set aside):
+  // told in a notice once, with the folder's problem at the start, or at once when that was told.
+  void tellFileProblem(const QString &text);
   int settingsChangedPostCount() const { return postCount_; }
 
   // Permissions for every file that holds the saved PIN or a password (settings.plist,
@@ -178,6 +189,10 @@ private:
   QString setAsidePath_;
   QString folderProblem_;
   bool folderProblemTold_ = false;
+  // Said once each; those that came before the window are said with the folder's problem.
+  QStringList fileProblems_;
+  QStringList fileProblemsTold_;
+  bool startNoticesTold_ = false;
   bool setAsideTold_ = false;
   bool subscribed_ = false;
   int postCount_ = 0;

@@ -17,6 +17,8 @@
 #include "NSButtonExt.h"
 #include "NSViewExt.h"
 #include "Neighbourhood.h"
+#include "NotificationCenter.h"
+#include "NotificationTables.h"
 #include "PhonebookNeighbour.h"
 #include "Plist.h"
 #include "QELAlertPanel.h"
@@ -42,11 +44,31 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <functional>
+#include <memory>
 #include <utility>
 
 namespace {
 using WordGlobe::word;
 using namespace MainFormSwitches;
+
+// While the answer lives, the question showing `message` closes (answering its alternate button)
+// once one of `notifications` comes and `ended` says the reason it was asked for has gone: a quit
+// refused for a call or a connection is not left standing after the call or the link ended.
+std::unique_ptr<QObject> closeWhenReasonEnds(const QString &message, const QStringList &notifications,
+                                             std::function<bool()> ended) {
+  auto watcher = std::make_unique<QObject>();
+  for (const QString &name : notifications)
+    NotificationCenter::defaultCenter().addObserver(
+        watcher.get(), name, nullptr, [message, ended](const Notification &) {
+          if (ended())
+            ModalQuestions::closeQuestions([&](const ModalQuestion &q) { return q.message == message; });
+        });
+  return watcher;
+}
+
+bool linkDown() {
+  return !Neighbourhood::connection() || !Neighbourhood::connection()->GetisDialNow();
+}
 } // namespace
 
 // ---- quit ----
@@ -167,11 +189,13 @@ bool MainController::quitKeyPressed(QObject *watched, QEvent *event) {
 
 bool MainController::quitApplication() {
   if (Neighbourhood::connection() && Neighbourhood::connection()->GetisDialNow()) {
+    const QStringList linkChanges{QString::fromLatin1(kConnectStatusDidChange)};
     if (mainFormBool("CloseAppWihoutQueryConnection")) {
-      const int answer = NSRunAlertPanelExt(
-          word(QStringLiteral("Warning")),
-          word(QStringLiteral("It has an active connection.Are you sure you hold fast to finish the applications?")),
-          word(QStringLiteral("OK")), word(QStringLiteral("Cancel")));
+      const QString question =
+          word(QStringLiteral("It has an active connection.Are you sure you hold fast to finish the applications?"));
+      const auto watch = closeWhenReasonEnds(question, linkChanges, linkDown);
+      const int answer = NSRunAlertPanelExt(word(QStringLiteral("Warning")), question, word(QStringLiteral("OK")),
+                                            word(QStringLiteral("Cancel")));
       if (answer == 1) {
         bWinWillClose_ = true;
         notifyAppWillClose();
@@ -180,12 +204,13 @@ bool MainController::quitApplication() {
     }
     // A connection on its way is not one that is up: the user is told which it is.
     const int status = Neighbourhood::connection()->connectStatus();
-    alert(QStringLiteral("Warning"),
-          status == ConnectionNeighbour::kConnecting
-              ? QStringLiteral("A connection is being made. Please cancel it first!")
-              : (status == ConnectionNeighbour::kDisconnecting
-                     ? QStringLiteral("The connection is being ended. Please wait until it is down!")
-                     : QStringLiteral("You are currently connected. Please disconnect first!")),
+    const QString told = status == ConnectionNeighbour::kConnecting
+                             ? QStringLiteral("A connection is being made. Please cancel it first!")
+                             : (status == ConnectionNeighbour::kDisconnecting
+                                    ? QStringLiteral("The connection is being ended. Please wait until it is down!")
+                                    : QStringLiteral("You are currently connected. Please disconnect first!"));
+    const auto watch = closeWhenReasonEnds(word(told), linkChanges, linkDown);
+    alert(QStringLiteral("Warning"), told,
           QStringLiteral("OK"));
     return false;
   }
@@ -197,11 +222,20 @@ bool MainController::quitApplication() {
 // A manual network selection or a call keeps the program open; the user is told which.
 bool MainController::quitRefusedBySelectionOrCall() {
   if (Neighbourhood::settings() && Neighbourhood::settings()->isManualSelecting()) {
+    const auto watch = closeWhenReasonEnds(
+        word(QStringLiteral("You are manually selecting a network,please first finish it!")),
+        {QStringLiteral("manualRegisterNetResult"), QStringLiteral("changeStatusSearchNetMode")},
+        [] { return !Neighbourhood::settings() || !Neighbourhood::settings()->isManualSelecting(); });
     alert(QStringLiteral("Warning"), QStringLiteral("You are manually selecting a network,please first finish it!"),
           QStringLiteral("ok"));
     return true;
   }
   if (const CallsNeighbour *calls = Neighbourhood::calls(); calls && calls->callStage() != 0) {
+    const auto watch = closeWhenReasonEnds(word(QStringLiteral("You are dialing now,please hangup first!")),
+                                           {QString::fromLatin1(kHangUpCall)}, [] {
+                                             const CallsNeighbour *now = Neighbourhood::calls();
+                                             return !now || now->callStage() == 0;
+                                           });
     alert(QStringLiteral("Warning"), QStringLiteral("You are dialing now,please hangup first!"), QStringLiteral("ok"));
     return true;
   }
