@@ -79,6 +79,27 @@ QDateTime dateOf(const QVariantMap &record) {
   return date.isValid() ? date : record.value(QStringLiteral("date")).toDateTime();
 }
 
+// A queued record is a message: a whole message's summary, its parts, or a flat record's text.
+// Anything else in a queue file left by an earlier run is no message and is never filed.
+bool holdsAMessage(const QVariantMap &record) {
+  const QVariant summary = record.value(QStringLiteral("concatSmsInfo"));
+  const QVariant parts = record.value(QStringLiteral("smsInfo"));
+  if (summary.isValid() && summary.typeId() != QMetaType::QVariantMap)
+    return false;
+  if (parts.isValid()) {
+    if (parts.typeId() == QMetaType::QVariantList) {
+      const QVariantList list = parts.toList();
+      if (list.isEmpty() || !std::all_of(list.cbegin(), list.cend(),
+                                         [](const QVariant &p) { return p.typeId() == QMetaType::QVariantMap; }))
+        return false;
+    } else if (parts.typeId() != QMetaType::QVariantMap) {
+      return false;
+    }
+  }
+  return summary.isValid() || parts.isValid() ||
+         record.value(QStringLiteral("messagetext")).typeId() == QMetaType::QString;
+}
+
 // The date by which a queued record is put at its place (a copy into the InBox, which is kept
 // newest first); invalid for a record that goes in front (an arrival, a sent message).
 QDateTime placedByDate(const auto &q) {
@@ -428,7 +449,7 @@ QList<PcArrivalQueue::Queued> PcArrivalQueue::readQueueFile(const QString &path)
     const QVariantMap m = entry.toMap();
     const QVariantMap record = m.value(QStringLiteral("record")).toMap();
     const QString box = m.value(QStringLiteral("box"), QStringLiteral("InBox")).toString();
-    if (record.isEmpty() || !kBoxes.contains(box))
+    if (!holdsAMessage(record) || !kBoxes.contains(box))
       continue;
     Queued q;
     q.record = record;

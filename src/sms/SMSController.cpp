@@ -522,8 +522,7 @@ void SMSController::setMenuItemsStateWhenSMSSelectionDidChange() {
     setMenuItemState(true, ReplyItem);
     setMenuItemState(true, ForwardItem);
   }
-  if (ConfigService::readBool(QStringLiteral("SMS"), QStringLiteral("supportMessageForwardInOutBox")) &&
-      box == OutBox) {
+  if (box == OutBox && forwardsFromOutBox()) {
     setMenuItemState(true, ForwardItem);
     setMenuItemState(true, MoveItem);
   } else if (box == DraftBox) {

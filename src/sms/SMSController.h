@@ -484,6 +484,8 @@ public:
 
   // ---- choice, device events and reading (SMSControllerSelection.cpp) ----
   int getCurrentBox() const;
+  // A sent message is forwarded as a received one is; only a setting that says no turns it off.
+  static bool forwardsFromOutBox();
   int getCurrentPosition() const;
   void msgBoxSelect();
   void selectSaveAt();

@@ -38,6 +38,12 @@ bool sms(const char *key) {
 using WordGlobe::word;
 } // namespace
 
+bool SMSController::forwardsFromOutBox() {
+  const QVariant setting =
+      ConfigService::readValue(QStringLiteral("SMS"), QStringLiteral("supportMessageForwardInOutBox"));
+  return !setting.isValid() || sms("supportMessageForwardInOutBox");
+}
+
 int SMSController::getCurrentBox() const {
   const int row = page ? page->msgBoxSelectAt->currentRow() : 0;
   const int box = boxTables_.boxAtDisplayOrder(std::max(0, row));
@@ -621,7 +627,7 @@ void SMSController::doWhenSMSSelectionDidChange(const QList<int> &rows) {
         page->replyBtn->setEnabled(true);
         page->forwardMessageBtn->setEnabled(true);
       }
-      if (ready && box == OutBox && sms("supportMessageForwardInOutBox"))
+      if (ready && box == OutBox && forwardsFromOutBox())
         page->forwardMessageBtn->setEnabled(true);
       page->savePhonePopUp->setEnabled(box == DraftBox ? hasNumber : true);
       // A sender's name ("MyBank") cannot be called.

@@ -35,6 +35,7 @@ void SMSController::resetSendRun() {
   send_.awaitingResult = false;
   send_.unsent.clear();
   send_.cancelled.clear();
+  send_.cutOff.clear();
   send_.unanswered.clear();
   pcDraftsKeptByRun_ = false;
   // The draft being sent is deleted when the run ends, and only when a part went out.

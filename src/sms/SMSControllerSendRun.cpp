@@ -433,9 +433,11 @@ void SMSController::saveUnsentWhenDeviceRemoved() {
   const QString text =
       fillWordedFormat(word("%@%d,%@%d,%@%d"), {word("Send success:"), messagesSent_, word("failed:"), failed,
                                                 getControlWordingValueByKey(QStringLiteral("cancel:"), kModuleSms), 0});
-  // The recipients left, the one in progress included, keep the text as PC drafts.
-  for (int i = send_.messageSendCount; i < count; ++i)
+  // The recipients left, the one in progress included, keep the text as one PC draft.
+  for (int i = send_.messageSendCount; i < count; ++i) {
     send_.unsent.append(phone_receive.at(i));
+    send_.cutOff.append(phone_receive.at(i));
+  }
   if (!smsSwitch("noSendInfoWnd")) {
     showSendingWindow(withUnreachedNumbers(text), true, word("OK"));
     setDynamicControllersEnabledByKey(QStringLiteral("DrawerItems"), false);
@@ -462,10 +464,15 @@ bool SMSController::holdsRun(const SmsDraftKey &draft) const {
 void SMSController::keepUnsentAsPcDrafts() {
   // A send the modem did not answer keeps its text as one that failed does, until it answers.
   const QStringList unsent = std::exchange(send_.unsent, {}) + std::exchange(send_.unanswered, {});
-  QStringList cancelled;
-  for (const QString &number : std::exchange(send_.cancelled, {}))
-    if (!number.isEmpty() && !cancelled.contains(number))
-      cancelled << number;
+  const auto distinct = [](const QStringList &list) {
+    QStringList numbers;
+    for (const QString &number : list)
+      if (!number.isEmpty() && !numbers.contains(number))
+        numbers << number;
+    return numbers;
+  };
+  const QStringList cancelled = distinct(std::exchange(send_.cancelled, {}));
+  const QStringList cutOff = distinct(std::exchange(send_.cutOff, {}));
   if ((unsent.isEmpty() && cancelled.isEmpty()) || !send_.running)
     return;
   const auto ofThisRun = [this](const DraftSave &s) { return s.fromEditor && s.editorRun == sentEditorRun_; };
@@ -512,10 +519,14 @@ void SMSController::keepUnsentAsPcDrafts() {
       return;
     }
   }
+  // A recipient the modem refused keeps a draft of its own: it is the one to look at again.
   for (const QString &number : unsent)
-    if (!number.isEmpty())
+    if (!number.isEmpty() && !cutOff.contains(number))
       keep(number);
-  // The recipients a Cancel left out were one decision: one draft, sent again to all of them.
+  // The recipients a removal of the device cut off, and those a Cancel left out, were each one
+  // event: one draft for each, sent again to all of them.
+  if (!cutOff.isEmpty())
+    keep(cutOff.join(phoneSeparator()));
   if (!cancelled.isEmpty())
     keep(cancelled.join(phoneSeparator()));
   pcDraftsKeptByRun_ = true;

@@ -291,7 +291,9 @@ TEST_F(SmsSend, CancelInThePauseStopsTheRun) {
   EXPECT_EQ(cancel->text(), Map_Name_Item_of_IndexString(QStringLiteral("OK")));
 }
 
-TEST_F(SmsSend, RemovingTheDeviceAtTheSecondOfFiveKeepsFourDrafts) {
+// The device's removal is one event: the four recipients it cut off keep the text together, as
+// one PC draft naming them all, as a Cancel leaves them.
+TEST_F(SmsSend, RemovingTheDeviceAtTheSecondOfFiveKeepsOneDraftForTheFourLeft) {
   if (!launch(QStringLiteral("sms-lists")))
     GTEST_SKIP() << "no session bus";
   ASSERT_TRUE(ready());
@@ -302,16 +304,18 @@ TEST_F(SmsSend, RemovingTheDeviceAtTheSecondOfFiveKeepsFourDrafts) {
   ASSERT_TRUE(testsupport::waitUntil([&] { return sms()->sendState().messageSendCount == 1; }));
   backend->control(QStringLiteral("Unplug"));
   ASSERT_TRUE(testsupport::waitUntil([&] { return sms()->getNetCardStatus() == 1; }));
-  // Each kept draft is written beside the window, one after another.
+  // The kept draft is written beside the window.
   QVariantList drafts;
-  EXPECT_TRUE(testsupport::waitUntil([&] { return (drafts = pcBox("DraftBox")).size() >= draftsBefore + 4; }));
-  ASSERT_EQ(int(drafts.size()), draftsBefore + 4);
+  EXPECT_TRUE(testsupport::waitUntil([&] { return (drafts = pcBox("DraftBox")).size() >= draftsBefore + 1; }));
+  ASSERT_TRUE(settle());
+  drafts = pcBox("DraftBox");
+  ASSERT_EQ(int(drafts.size()), draftsBefore + 1);
   QStringList numbers;
   for (int i = draftsBefore; i < drafts.size(); ++i) {
     numbers << drafts.at(i).toMap().value("mobilephone").toString();
     EXPECT_EQ(drafts.at(i).toMap().value("messagetext").toString(), QStringLiteral("Unfinished"));
   }
-  EXPECT_EQ(numbers, (QStringList{"102", "103", "104", "105"}));
+  EXPECT_EQ(numbers, QStringList{QStringLiteral("102;103;104;105")});
   EXPECT_EQ(resultText(), counts(1, 4, 0, {"102", "103", "104", "105"}));
   // The summary is up with the button that closes it.
   ASSERT_TRUE(testsupport::drainPosted());

@@ -55,6 +55,9 @@ struct SmsSendState {
   QStringList unsent;
   // The recipients a Cancel left out: they keep the text together, as one PC draft.
   QStringList cancelled;
+  // The recipients the device's removal cut off (also in unsent): one event, so one PC draft
+  // names them all, as after a Cancel.
+  QStringList cutOff;
   // The recipients whose send the modem did not answer in time: neither sent nor failed, it may
   // still go out. They keep the text as a draft until the modem's late answer settles it.
   QStringList unanswered;
