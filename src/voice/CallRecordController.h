@@ -68,6 +68,8 @@ public:
   // succeeds; a failure after that is told again.
   bool saveLog();
   bool isSaveFailing() const { return saveFailing_; }
+  // Whether a change handed to the file is not on the disk yet.
+  bool isWritingLog() const { return false; }
   // The kept copy of a damaged log the user was last told of.
   QString setAsideTold() const { return setAsideTold_; }
   // At quit: the calls that ended during the log's read join it now (the read is waited for),
@@ -104,6 +106,11 @@ private:
   void followSelection();
   void sortByColumn(int column);
   QList<int> selectedRows() const;
+  // The records of the rows chosen, in table order: the log's own, each known by its identity.
+  QVariantList chosenRecords() const;
+  // Deletes exactly `chosen` (those still in the log), from the log, its file, the page (which
+  // keeps its order) and the plug-in's list.
+  void removeChosen(const QVariantList &chosen);
   QString word(const QString &key) const;
 
   CallRecordStore store_;

@@ -163,12 +163,18 @@ bool CallRecordStore::saveInPlace() {
       offsetsKnown_ = false;
     unsavedAdded_ = 0;
   }
-  while (!blanks_.isEmpty()) {
+  if (!blanks_.isEmpty()) {
+    // Every record checked before any is blanked, and one flush for them all: a thousand records
+    // deleted cost their own bytes, not a thousand waits for the disk.
+    QList<QPair<qint64, QVariant>> places;
+    places.reserve(blanks_.size());
+    for (const Blank &b : std::as_const(blanks_))
+      places.append({b.offset, b.record});
     ListFile::Identity now;
-    if (!PlistArrayFile::blank(path_, blanks_.first().offset, blanks_.first().record, written_, &now))
+    if (!PlistArrayFile::blank(path_, places, written_, &now))
       return false;
     written_ = now;
-    blanks_.removeFirst();
+    blanks_.clear();
   }
   return true;
 }
@@ -342,6 +348,66 @@ void CallRecordStore::removeEqual(const QVariantList &records) {
   wholeChanged_ = true;
   offsetsKnown_ = false;
   handOutReady_ = false;
+}
+
+const void *CallRecordStore::identityOf(const QVariant &record) {
+  if (record.typeId() != QMetaType::QVariantMap)
+    return nullptr;
+  // A record's map is shared by every list that holds it, never written to: the place of its
+  // first value is the same for all of them and differs from any other record's.
+  const QVariantMap &map = mapOf(record);
+  return map.isEmpty() ? nullptr : &map.cbegin().value();
+}
+
+QList<qsizetype> CallRecordStore::removeRecords(const QVariantList &chosen) {
+  settle();
+  QList<qsizetype> at;
+  QSet<const void *> doomed;
+  QSet<QString> kinds;
+  for (const QVariant &record : chosen) {
+    if (const void *id = identityOf(record)) {
+      doomed.insert(id);
+      kinds.insert(kindOf(record));
+    }
+  }
+  if (doomed.isEmpty())
+    return at;
+  for (qsizetype i = 0; i < records_.size() && at.size() < doomed.size(); ++i)
+    if (doomed.contains(identityOf(records_.at(i))))
+      at << i;
+  if (at.isEmpty())
+    return at;
+  if (newSinceMark_ > 0) {
+    const qsizetype firstNew = records_.size() - newSinceMark_;
+    for (const qsizetype i : std::as_const(at))
+      if (i >= firstNew)
+        --newSinceMark_;
+  }
+  // The file: a record written there is blanked where it lies, one never written just goes.
+  const qsizetype written = records_.size() - unsavedAdded_;
+  const bool placesKnown = !wholeChanged_ && offsetsKnown_ && offsets_.size() == written;
+  QList<qsizetype> writtenAt;
+  for (const qsizetype i : std::as_const(at)) {
+    if (i >= written) {
+      --unsavedAdded_;
+    } else if (placesKnown) {
+      blanks_.append({offsets_.at(i), records_.at(i)});
+      writtenAt << i;
+    } else {
+      wholeChanged_ = true;
+    }
+  }
+  if (placesKnown)
+    removePlaces(offsets_, writtenAt);
+  const auto isDoomed = [&doomed](const QVariant &r) { return doomed.contains(identityOf(r)); };
+  for (const QString &kind : std::as_const(kinds))
+    if (auto it = kinds_.find(kind); it != kinds_.end())
+      it->second.removeIf(isDoomed);
+  removeFromLog(at);
+  // The copy to hand out follows the log, as it does for one record replaced.
+  if (handOutReady_)
+    removePlaces(handOut_, at);
+  return at;
 }
 
 void CallRecordStore::clear() {

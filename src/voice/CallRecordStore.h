@@ -16,8 +16,9 @@ class QObject;
 // record costs its own bytes: it is written in place at the end of the file as this store last
 // left it (PlistArrayFile::append; a last record torn by a crash is dropped when read), and the
 // older record of the same number it replaces is blanked where it lies (PlistArrayFile::blank,
-// after the new one is on the disk: a crash between the two leaves both, never neither); any
-// other change (or a file someone else changed) writes the log whole and atomically. A record is {"mobilephone",
+// after the new one is on the disk: a crash between the two leaves both, never neither), and so
+// is each record the user deletes; a clear (or a file someone else changed, or one whose records'
+// places are not known) writes the log whole and atomically. A record is {"mobilephone",
 // "date", "calltime" ("%02d:%02d:%02d", optional), "callType" ("missedCall", "recivedCall", "dialedCall", optional)}. A
 // long log is read on a worker thread; until it is taken in, every call that needs the records waits for it.
 class CallRecordStore {
@@ -84,6 +85,14 @@ public:
   void removeEqual(const QVariantMap &record);
   // Removes every record equal to one of `records`, in one pass over the log.
   void removeEqual(const QVariantList &records);
+  // Removes exactly the records in `chosen` (the log's own, as its lists hand them out), known by
+  // identity: an equal record beside them stays, and one that left the log meanwhile is not
+  // looked for by its content. Each one already in the file is blanked there at the next save.
+  // Answers the places in the log they had, ascending.
+  QList<qsizetype> removeRecords(const QVariantList &chosen);
+  // What tells a record of the log from an equal one: the same for every copy of it the store's
+  // lists (and the views showing them) hold, null for no record.
+  static const void *identityOf(const QVariant &record);
   void clear();
   // A question about the whole log shows what it holds now: the records added from here on (the
   // last ones of the log, whatever is removed meanwhile) are told apart, and clearSeen() removes

@@ -339,12 +339,15 @@ TEST_F(SamePhoneOnce, ACallReplacingAnOlderRecordCostsTheRecordsNotTheFile) {
   struct Case {
     const char *name;
     const char *number;
-    bool deleteFirst; // a delete writes the whole log before the call
+    enum { None, InPlace, Whole } deleteFirst; // a delete before the call, and how it was written
   };
   const Case cases[] = {
-      {"the first record read at start", "5550", false}, {"a record in the middle", "5552", false},
-      {"the last record read at start", "5554", false},  {"a record appended in this session", "5560", false},
-      {"a record after a whole write", "5553", true},
+      {"the first record read at start", "5550", Case::None},
+      {"a record in the middle", "5552", Case::None},
+      {"the last record read at start", "5554", Case::None},
+      {"a record appended in this session", "5560", Case::None},
+      {"a record after a delete blanked in place", "5553", Case::InPlace},
+      {"a record after a whole write", "5553", Case::Whole},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -354,14 +357,18 @@ TEST_F(SamePhoneOnce, ACallReplacingAnOlderRecordCostsTheRecordsNotTheFile) {
     ASSERT_TRUE(Plist::writeFile(logPath(), initial));
     log->loadCallRecords();
     log->addCallRecord(record("5560", "missedCall"));
-    if (c.deleteFirst) {
+    if (c.deleteFirst != Case::None) {
       log->showRecordsOfKind(0);
       log->page->callRecordView->selectRow(0);
       answers.reset(); // the old script restores the windows as it goes
       answers = std::make_unique<ScriptedAnswers>(QList<int>{1});
+      // The same records written by someone else: the delete cannot go by the places it knew.
+      if (c.deleteFirst == Case::Whole) {
+        ASSERT_TRUE(Plist::writeFile(logPath(), log->recordList()));
+      }
       log->deleteRecords();
       ASSERT_EQ(log->recordList().size(), 5);
-      ASSERT_FALSE(log->store().lastSaveAppended());
+      ASSERT_EQ(log->store().lastSaveAppended(), c.deleteFirst == Case::InPlace);
     }
     QStringList expected = numbersOf(log->recordList());
     expected.removeOne(QString::fromLatin1(c.number));
