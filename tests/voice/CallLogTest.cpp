@@ -282,6 +282,78 @@ QStringList numbersOf(const QVariantList &records) {
 }
 } // namespace
 
+// Delete writes each chosen record's blanks where it lies, one write per record: a kill (or a
+// crash) can stop it after any of those writes. At every such point the file read again holds
+// each record not chosen once, each chosen one once or not at all, in the log's order: nothing
+// lost, nothing doubled. A delete that follows a call of this session (a record never read from
+// the file) is cut the same way.
+TEST_F(CallLog, ADeleteCutShortAtAnyWriteLosesAndDoublesNothing) {
+  struct Case {
+    const char *what;
+    QList<int> rows; // chosen among the missed calls shown, in log order
+    bool callFirst;  // a call ends in this session before the delete
+  };
+  const Case cases[] = {
+      {"one record", {3}, false},
+      {"the first and the last", {0, 7}, false},
+      {"several, one of them appended in this session", {1, 4, 5, 8}, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    QVariantList initial;
+    for (int i = 0; i < 8; ++i)
+      initial << record(qPrintable(QStringLiteral("555%1").arg(i)), "missedCall");
+    ASSERT_TRUE(Plist::writeFile(logPath(), initial));
+    log->loadCallRecords();
+    if (c.callFirst)
+      log->addCallRecord(record("5558", "missedCall"));
+    log->showRecordsOfKind(0);
+    const QStringList numbers = numbersOf(log->recordList());
+    QStringList chosen;
+    for (const int row : c.rows) {
+      log->page->callRecordView->selectionModel()->select(
+          log->page->model->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+      chosen << numbers.at(row);
+    }
+    const QByteArray before = bytesOf(logPath());
+    answers.reset(); // the old script restores the windows as it goes
+    answers = std::make_unique<ScriptedAnswers>(QList<int>{1});
+    log->deleteRecords();
+    ASSERT_EQ(log->recordList().size(), numbers.size() - c.rows.size());
+    const QByteArray after = bytesOf(logPath());
+    ASSERT_EQ(after.size(), before.size()) << "the file was not changed in place";
+    // The records' texts in the file, in order; those a delete changed were blanked.
+    QList<QPair<qsizetype, qsizetype>> blanked;
+    for (qsizetype from = before.indexOf("<dict>"); from >= 0; from = before.indexOf("<dict>", from + 1)) {
+      const qsizetype to = before.indexOf("</dict>", from) + 7;
+      if (before.mid(from, to - from) != after.mid(from, to - from))
+        blanked.append({from, to});
+    }
+    ASSERT_EQ(blanked.size(), c.rows.size());
+    // Cut after each write: the first `k` records blanked, the others as they were.
+    for (qsizetype k = 0; k <= blanked.size(); ++k) {
+      SCOPED_TRACE(k);
+      QByteArray cut = before;
+      for (qsizetype i = 0; i < k; ++i)
+        cut.replace(blanked.at(i).first, blanked.at(i).second - blanked.at(i).first,
+                    after.mid(blanked.at(i).first, blanked.at(i).second - blanked.at(i).first));
+      const QString path = dir.filePath(QStringLiteral("cut.plist"));
+      QFile out(path);
+      ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      out.write(cut);
+      out.close();
+      CallRecordStore store(path);
+      store.load();
+      QStringList expected = numbers;
+      for (qsizetype i = 0; i < k; ++i)
+        expected.removeOne(chosen.at(i));
+      EXPECT_EQ(numbersOf(store.records()), expected);
+      EXPECT_TRUE(store.setAsidePath().isEmpty());
+    }
+    EXPECT_EQ(numbersOf(fileRecords()), numbersOf(log->recordList()));
+  }
+}
+
 // Mend: the copy of the log handed to the plug-in after a read is made on the reading thread, and
 // a call taken in after the read (one that ended during it) made it again on the main thread, a
 // quarter of a second at a million calls. It now follows each record added or replaced, as the
