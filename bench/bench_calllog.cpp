@@ -14,9 +14,9 @@
 #include "CallRecordController.h"
 #include "CallRecordModel.h"
 #include "CallRecordPage.h"
+#include "CallRecordStore.h"
 #include "ListFile.h"
 #include "ModalQuestions.h"
-#include "CallRecordStore.h"
 #include "Plist.h"
 
 #include <QApplication>
@@ -201,7 +201,8 @@ void BM_DeleteOnTheRecordPage(benchmark::State &state) {
   benchgoals::stallAtMost(state, "delete on the Record page: main-thread running (ms)", probe, 100, baseline);
   benchgoals::atMost(state, "delete on the Record page: the log written whole (0 no, 1 yes)", wholeWrite ? 1 : 0, 0);
   // A deleted record's text is blanked where it lies: its own bytes, about 250 each.
-  benchgoals::atMost(state, "delete on the Record page: bytes written to the log", worstBytes, 4096.0 + 1024.0 * chosen);
+  benchgoals::atMost(state, "delete on the Record page: bytes written to the log", worstBytes,
+                     4096.0 + 1024.0 * chosen);
 }
 BENCHMARK(BM_DeleteOnTheRecordPage)
     ->ArgNames({"records", "chosen", "sorted"})

@@ -16,7 +16,9 @@
 
 #include <QBrush>
 #include <QCollator>
+#include <QCoreApplication>
 #include <QDebug>
+#include <QEvent>
 #include <QHeaderView>
 #include <QPointer>
 #include <QScrollBar>
@@ -62,6 +64,8 @@ CallRecordController::CallRecordController(QObject *parent) : QELUIController(pa
 CallRecordController::~CallRecordController() {
   if (g_CallRecordController == this)
     g_CallRecordController = nullptr;
+  // A write under way ends before the controller it reports to.
+  store_.waitForWrites();
   // Calls that ended while the log was read are not lost with the window: the read is taken in
   // (waited for, at the end only) and they are written.
   if (!arrivedWhileReading_.isEmpty()) {
@@ -226,7 +230,9 @@ void CallRecordController::takeInArrivals() {
 
 bool CallRecordController::callsStillUnsaved() {
   takeInArrivals();
-  return saveFailing_ && !saveLog();
+  store_.waitForWrites();
+  QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+  return saveFailing_ && !saveLogNow();
 }
 
 const QVariantList &CallRecordController::recordList() const {
@@ -288,7 +294,22 @@ void CallRecordController::addCallRecord(const QVariantMap &record) {
 }
 
 bool CallRecordController::saveLog() {
-  if (store_.save()) {
+  // Beside the window: a record's bytes (or a long log's whole text) never hold the main thread.
+  store_.saveBeside(this, [this](bool saved) { logSaved(saved); });
+  return !saveFailing_;
+}
+
+bool CallRecordController::saveLogNow() {
+  return logSaved(store_.save());
+}
+
+void CallRecordController::waitForLogWritten() {
+  store_.waitForWrites();
+  QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
+bool CallRecordController::logSaved(bool saved) {
+  if (saved) {
     saveFailing_ = false;
     saveRetry_.stop();
     // A damaged log was set aside for this write: the user learns where their old calls are.

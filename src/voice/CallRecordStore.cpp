@@ -8,15 +8,25 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaObject>
 #include <QMultiHash>
+#include <QObject>
 #include <QSet>
 #include <QtDebug>
 #include <algorithm>
 #include <utility>
 
-CallRecordStore::CallRecordStore(QString path) : path_(std::move(path)) {}
+CallRecordStore::CallRecordStore(QString path) : path_(std::move(path)) {
+  writer_.setMaxThreadCount(1);
+}
+
+CallRecordStore::~CallRecordStore() {
+  // A write handed over is finished: the file is never left to a thread that outlives the store.
+  writer_.waitForDone();
+}
 
 void CallRecordStore::setPath(const QString &path) {
+  waitForWrites();
   pending_.cancel();
   path_ = path;
   take(FileRead());
@@ -77,6 +87,7 @@ QString CallRecordStore::kindOf(const QVariant &record) {
 }
 
 void CallRecordStore::take(FileRead read) {
+  waitForWrites();
   records_ = std::move(read.records);
   // Each kind's list keeps its place: emptied or filled, never replaced.
   for (auto &[kind, list] : kinds_)
@@ -99,6 +110,7 @@ void CallRecordStore::take(FileRead read) {
 }
 
 void CallRecordStore::load() {
+  waitForWrites();
   pending_.cancel();
   take(readFile(path_));
 }
@@ -117,6 +129,25 @@ void CallRecordStore::loadInBackground(QObject *context, std::function<void()> d
 
 bool CallRecordStore::save() {
   settle();
+  waitForWrites();
+  return writeNow();
+}
+
+void CallRecordStore::saveBeside(QObject *context, std::function<void(bool saved)> done) {
+  settle();
+  waitForWrites();
+  ++writing_;
+  writer_.start([this, context, done = std::move(done)] {
+    const bool saved = writeNow();
+    // Posted to the context: an object deleted meanwhile takes the call with it.
+    if (done && context)
+      QMetaObject::invokeMethod(
+          context, [done, saved] { done(saved); }, Qt::QueuedConnection);
+    --writing_;
+  });
+}
+
+bool CallRecordStore::writeNow() {
   lastSaveAppended_ = false;
   if (path_.isEmpty())
     return false;
@@ -222,6 +253,7 @@ CallRecordStore::Replacement CallRecordStore::replacementFor(const QVariantMap &
 }
 
 void CallRecordStore::remove(const Replacement &replacement) {
+  waitForWrites();
   const int i = replacement.index;
   if (i < 0 || i >= records_.size())
     return;
@@ -248,6 +280,7 @@ void CallRecordStore::remove(const Replacement &replacement) {
 
 void CallRecordStore::append(const QVariantMap &record) {
   settle();
+  waitForWrites();
   records_ << record;
   sameNumber_.append(records_.last());
   kinds_[kindOf(records_.last())] << records_.last();
@@ -260,6 +293,7 @@ void CallRecordStore::append(const QVariantMap &record) {
 
 int CallRecordStore::add(const QVariantMap &record, bool sameNumberOnce, QVariant *replaced) {
   settle();
+  waitForWrites();
   Replacement found;
   if (sameNumberOnce)
     found = replacementFor(record);
@@ -274,6 +308,7 @@ int CallRecordStore::add(const QVariantMap &record, bool sameNumberOnce, QVarian
 
 void CallRecordStore::removeEqual(const QVariantMap &record) {
   settle();
+  waitForWrites();
   const QVariant doomed(record);
   followMarkAcross([&doomed](const QVariant &r) { return r == doomed; });
   QList<qsizetype> at;
@@ -326,6 +361,7 @@ bool removeAllOf(QVariantList &list, const QMultiHash<QString, QVariant> &doomed
 
 void CallRecordStore::removeEqual(const QVariantList &records) {
   settle();
+  waitForWrites();
   if (records.isEmpty())
     return;
   QMultiHash<QString, QVariant> doomed;
@@ -361,6 +397,7 @@ const void *CallRecordStore::identityOf(const QVariant &record) {
 
 QList<qsizetype> CallRecordStore::removeRecords(const QVariantList &chosen) {
   settle();
+  waitForWrites();
   QList<qsizetype> at;
   QSet<const void *> doomed;
   QSet<QString> kinds;
@@ -412,6 +449,7 @@ QList<qsizetype> CallRecordStore::removeRecords(const QVariantList &chosen) {
 
 void CallRecordStore::clear() {
   settle();
+  waitForWrites();
   records_.clear();
   sameNumber_.clear();
   for (auto &[kind, list] : kinds_)
@@ -446,6 +484,7 @@ template <typename Removed> void CallRecordStore::followMarkAcross(const Removed
 
 void CallRecordStore::clearSeen() {
   settle();
+  waitForWrites();
   const qsizetype newer = std::min(std::exchange(newSinceMark_, -1), records_.size());
   if (newer <= 0) {
     clear();

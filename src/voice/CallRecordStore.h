@@ -5,8 +5,10 @@
 #include "SameNumberIndex.h"
 
 #include <QString>
+#include <QThreadPool>
 #include <QVariantList>
 #include <QVariantMap>
+#include <atomic>
 #include <functional>
 #include <map>
 
@@ -21,6 +23,8 @@ class QObject;
 // places are not known) writes the log whole and atomically. A record is {"mobilephone",
 // "date", "calltime" ("%02d:%02d:%02d", optional), "callType" ("missedCall", "recivedCall", "dialedCall", optional)}. A
 // long log is read on a worker thread; until it is taken in, every call that needs the records waits for it.
+// The window's writes run on a writer thread of the store's own (saveBeside): while one runs, the
+// records are read freely, and the next change waits for it (by then it is long done).
 class CallRecordStore {
 public:
   static inline const QString kMissed = QStringLiteral("missedCall");
@@ -28,6 +32,7 @@ public:
   static inline const QString kDialled = QStringLiteral("dialedCall");
 
   explicit CallRecordStore(QString path = QString());
+  ~CallRecordStore();
   CallRecordStore(const CallRecordStore &) = delete;
   CallRecordStore &operator=(const CallRecordStore &) = delete;
 
@@ -46,6 +51,12 @@ public:
   // Writes what changed since the last write: the new records alone when nothing else changed
   // and the file is as this store left it, else the whole log.
   bool save();
+  // The same on the store's writer thread: `done(saved)` runs on `context`'s thread once the
+  // write is over (never when `context` is gone). The change costs the main thread nothing more.
+  void saveBeside(QObject *context, std::function<void(bool saved)> done);
+  // Whether a write handed to the writer thread is still under way; waits for it.
+  bool isWriting() const { return writing_.load() > 0; }
+  void waitForWrites() const { writer_.waitForDone(); }
 
   // The store's own lists: a caller keeps no copy of them (a copy shares their storage, and the
   // next record added would then copy the whole log). Lists handed to others come from handOut().
@@ -104,10 +115,16 @@ public:
 
   QString path() const { return path_; }
   // Where an unreadable log was moved; empty when none was.
-  QString setAsidePath() const { return setAsidePath_; }
+  QString setAsidePath() const {
+    waitForWrites();
+    return setAsidePath_;
+  }
   // How the last successful save went: in place (the new records, and the records they replace
   // blanked), or the whole log.
-  bool lastSaveAppended() const { return lastSaveAppended_; }
+  bool lastSaveAppended() const {
+    waitForWrites();
+    return lastSaveAppended_;
+  }
 
 private:
   using Kinds = std::map<QString, QVariantList>;
@@ -176,4 +193,10 @@ private:
   // Takes the records at the ascending places `at` out of the log and its index.
   void removeFromLog(const QList<qsizetype> &at);
   HeldRead<FileRead> pending_;
+  // The body of a save, on whichever thread runs it; the main thread changes nothing it reads or
+  // writes meanwhile (every change waits for the writer first), and only reads the records.
+  bool writeNow();
+  // One thread: the writes reach the file in the order they were handed over.
+  mutable QThreadPool writer_;
+  std::atomic<int> writing_{0};
 };

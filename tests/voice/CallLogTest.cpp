@@ -62,10 +62,17 @@ protected:
             {"calltime", QStringLiteral("00:00:01")},
             {"callType", QString::fromLatin1(type)}};
   }
+  // The log as its file holds it once the writes handed over are done.
   QVariantList fileRecords() const {
+    log->waitForLogWritten();
     QVariant root;
     Plist::readFile(logPath(), &root);
     return root.toList();
+  }
+  QByteArray logBytes() const {
+    log->waitForLogWritten();
+    QFile f(logPath());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
   }
 };
 
@@ -92,6 +99,7 @@ TEST_F(CallLog, AFailedSaveIsToldOnceKeepsTheCallsAndIsTriedAgain) {
   log->addCallRecord(record("5551", "missedCall"));
   log->addCallRecord(record("5552", "dialedCall"));
   log->addCallRecord(record("5553", "recivedCall"));
+  log->waitForLogWritten();
   EXPECT_TRUE(log->isSaveFailing());
   ASSERT_EQ(answers->asked().size(), 1) << "one notice, not one per call";
   EXPECT_TRUE(answers->asked().first().message.contains(QStringLiteral("could not be saved")));
@@ -109,6 +117,7 @@ TEST_F(CallLog, AFailedSaveIsToldOnceKeepsTheCallsAndIsTriedAgain) {
   ASSERT_TRUE(QFile::remove(logPath()));
   ASSERT_TRUE(QDir().mkpath(logPath()));
   log->addCallRecord(record("5554", "dialedCall"));
+  log->waitForLogWritten();
   EXPECT_EQ(answers->asked().size(), 2);
   ASSERT_TRUE(QDir(logPath()).removeRecursively());
 }
@@ -166,6 +175,7 @@ TEST_F(CallLog, ClearingAsksFirstAndThenWritesAnEmptyArray) {
   answers = std::make_unique<ScriptedAnswers>(QList<int>{1});
   NotificationCenter::defaultCenter().postNotificationName("clearAllCallRecords");
   EXPECT_EQ(answers->asked().size(), 1);
+  log->waitForLogWritten();
   EXPECT_TRUE(QFile::exists(logPath()));
   EXPECT_TRUE(fileRecords().isEmpty());
   QVariant root;
@@ -269,11 +279,6 @@ TEST_F(SamePhoneOnce, ANumberKeepsOneMissedAndOneOtherRecord) {
 }
 
 namespace {
-QByteArray bytesOf(const QString &path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QStringList numbersOf(const QVariantList &records) {
   QStringList numbers;
   for (const QVariant &r : records)
@@ -311,16 +316,16 @@ TEST_F(CallLog, ADeleteCutShortAtAnyWriteLosesAndDoublesNothing) {
     const QStringList numbers = numbersOf(log->recordList());
     QStringList chosen;
     for (const int row : c.rows) {
-      log->page->callRecordView->selectionModel()->select(
-          log->page->model->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+      log->page->callRecordView->selectionModel()->select(log->page->model->index(row, 0),
+                                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
       chosen << numbers.at(row);
     }
-    const QByteArray before = bytesOf(logPath());
+    const QByteArray before = logBytes();
     answers.reset(); // the old script restores the windows as it goes
     answers = std::make_unique<ScriptedAnswers>(QList<int>{1});
     log->deleteRecords();
     ASSERT_EQ(log->recordList().size(), numbers.size() - c.rows.size());
-    const QByteArray after = bytesOf(logPath());
+    const QByteArray after = logBytes();
     ASSERT_EQ(after.size(), before.size()) << "the file was not changed in place";
     // The records' texts in the file, in order; those a delete changed were blanked.
     QList<QPair<qsizetype, qsizetype>> blanked;
@@ -445,13 +450,13 @@ TEST_F(SamePhoneOnce, ACallReplacingAnOlderRecordCostsTheRecordsNotTheFile) {
     QStringList expected = numbersOf(log->recordList());
     expected.removeOne(QString::fromLatin1(c.number));
     expected << QString::fromLatin1(c.number);
-    const QByteArray before = bytesOf(logPath());
+    const QByteArray before = logBytes();
     const quint64 inode = ListFile::identityOf(logPath()).inode;
     const QVariantMap replacing = record(c.number, "missedCall");
     log->addCallRecord(replacing);
     EXPECT_TRUE(log->store().lastSaveAppended());
     EXPECT_EQ(numbersOf(log->recordList()), expected);
-    const QByteArray after = bytesOf(logPath());
+    const QByteArray after = logBytes();
     EXPECT_EQ(ListFile::identityOf(logPath()).inode, inode) << "the file was written whole";
     // Only the old record's bytes changed (to blanks) and the new one's were added.
     const QByteArray added = [&] {
@@ -492,7 +497,7 @@ TEST_F(SamePhoneOnce, AHalfBlankedRecordIsDroppedAndTheOthersKept) {
   for (int i = 0; i < 4; ++i)
     initial << record(qPrintable(QStringLiteral("555%1").arg(i)), i == 1 ? "dialedCall" : "missedCall");
   ASSERT_TRUE(Plist::writeFile(logPath(), initial));
-  const QByteArray whole = bytesOf(logPath());
+  const QByteArray whole = logBytes();
   // The second record's text, from its "<dict>" to its "</dict>".
   const qsizetype from = whole.indexOf("<dict>", whole.indexOf("</dict>"));
   const qsizetype to = whole.indexOf("</dict>", from) + 7;
@@ -589,6 +594,7 @@ protected:
     ASSERT_TRUE(Plist::writeFile(logPath(), records));
   }
   QByteArray fileBytes() const {
+    log->waitForLogWritten();
     QFile f(logPath());
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
   }
@@ -668,6 +674,7 @@ TEST_F(LongLog, ACallEndingDuringTheReadDoesNotWaitForIt) {
   ASSERT_TRUE(testsupport::waitUntil([&] { return !log->isLoadingRecords(); }, 120000));
   ASSERT_EQ(log->recordList().size(), kRecords + 1);
   EXPECT_EQ(log->recordList().last().toMap().value("mobilephone").toString(), QStringLiteral("5551"));
+  log->waitForLogWritten();
   QVariant onDisk;
   ASSERT_EQ(Plist::readList(logPath(), &onDisk), Plist::ListRead::Read);
   ASSERT_EQ(onDisk.toList().size(), kRecords + 1);
@@ -742,6 +749,7 @@ TEST_F(CallLog, ALogWithATornLastRecordKeepsItsWholeRecords) {
   log->addCallRecord(record("5551", "missedCall"));
   log->addCallRecord(record("5552", "dialedCall"));
   log->addCallRecord(record("5553", "recivedCall"));
+  log->waitForLogWritten();
   QFile file(logPath());
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QByteArray whole = file.readAll();
@@ -769,6 +777,7 @@ TEST_F(CallLog, ALogWithATornLastRecordKeepsItsWholeRecords) {
 // no torn record, and the record kept and written by the next try.
 TEST_F(CallLog, AnAppendTheDiskRefusesLeavesTheFileAsItWas) {
   log->addCallRecord(record("5551", "missedCall"));
+  log->waitForLogWritten();
   const QByteArray before = [this] {
     QFile f(logPath());
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

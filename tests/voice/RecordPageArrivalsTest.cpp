@@ -185,6 +185,7 @@ protected:
   }
   // The records of the log file with this number and kind.
   int onDisk(const QString &number, const QString &kind) const {
+    log()->waitForLogWritten(); // the log is written beside the window
     QVariant root;
     Plist::readFile(logPath(), &root);
     int count = 0;
@@ -524,6 +525,7 @@ TEST_P(RecordPageArrivals, DeleteActsOnTheRecordChosenWhenAsked) {
       {"sorted by duration (a missed call lasts nothing)", 3, QStringLiteral("5550911")},
   };
   const auto fileRecords = [this] {
+    log()->waitForLogWritten();
     QVariant root;
     Plist::readFile(logPath(), &root);
     QStringList out;
@@ -561,7 +563,8 @@ TEST_P(RecordPageArrivals, DeleteActsOnTheRecordChosenWhenAsked) {
       ASSERT_NE(recordOf(row), chosen) << "the chosen record is still shown";
     EXPECT_EQ(onDisk(chosenNumber, kKinds.at(0)), 0) << "the chosen record is still in the file";
     QStringList after = fileRecords();
-    const qsizetype call = after.indexOf(QRegularExpression(QLatin1Char('^') + c.caller + QStringLiteral(" missedCall")));
+    const qsizetype call =
+        after.indexOf(QRegularExpression(QLatin1Char('^') + c.caller + QStringLiteral(" missedCall")));
     ASSERT_GE(call, 0) << "the call that ended is in the file";
     after.removeAt(call);
     EXPECT_EQ(after, expected) << "every other record stays";
