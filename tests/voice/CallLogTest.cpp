@@ -217,6 +217,32 @@ TEST_F(CallLog, ClearAllKeepsACallMissedWhileItsQuestionWasOpen) {
   EXPECT_TRUE(fileRecords().isEmpty());
 }
 
+// Delete on a page sorted by number while a call ends during its question, its row landing above
+// the chosen one: OK deletes the record chosen when asked; every other stays, in the file too.
+TEST_F(CallLog, DeleteOnASortedPageActsOnTheRecordChosenWhenAsked) {
+  for (const char *number : {"5552", "5554", "5556", "5558"})
+    log->addCallRecord(record(number, "missedCall"));
+  log->showRecordsOfKind(0);
+  emit log->page->callRecordView->horizontalHeader()->sectionClicked(1);
+  log->page->callRecordView->selectRow(2);
+  ASSERT_EQ(log->page->cellText(2, 1), QStringLiteral("5556"));
+  answers.reset(); // the old script restores the windows as it goes
+  answers = std::make_unique<ScriptedAnswers>([this](const ModalQuestion &) {
+    log->addCallRecord(record("5550", "missedCall"));
+    return 1;
+  });
+  log->deleteRecords();
+  ASSERT_EQ(answers->asked().size(), 1);
+  QStringList shown;
+  for (int row = 0; row < log->page->rowCount(); ++row)
+    shown << log->page->cellText(row, 1);
+  EXPECT_EQ(shown, (QStringList{"5550", "5552", "5554", "5558"})) << "sorted, the chosen record gone";
+  QStringList onDisk;
+  for (const QVariant &r : fileRecords())
+    onDisk << r.toMap().value("mobilephone").toString();
+  EXPECT_EQ(onDisk, (QStringList{"5552", "5554", "5558", "5550"}));
+}
+
 // "Save Number" after a switch to German: worded "Nummer speichern", wide enough for it, and still
 // offering the SIM beside the PC (the switch used to take the SIM out of it).
 TEST_F(CallLog, SaveNumberKeepsItsStoresThroughALanguageSwitch) {
