@@ -4,11 +4,19 @@
 // the rest copied by the kernel), and the start of the call log's page on it, whose longest
 // stall of the main thread has the goal of under 100 ms (the log is read beside the window and
 // the page fills a step at a time); a miss fails the benchmark. A missed call into a log of
-// 10,000 to 180,000 records: one record written, no memory kept, no stall.
+// 10,000 to 180,000 records: one record written, no memory kept, no stall. Delete on the Record
+// page, as a click reaches it (the controller, its table and the question answered OK): one row
+// and 1,000 rows, in log order and sorted by date, on logs of 10,000 and 100,000 (a million by
+// hand): main-thread running under 100 ms and the file changed where the records lie, not
+// written whole.
 #include "BenchGoals.h"
 #include "BenchProfile.h"
 #include "CallRecordController.h"
+#include "CallRecordModel.h"
+#include "CallRecordPage.h"
 #include "CallRecordStore.h"
+#include "ListFile.h"
+#include "ModalQuestions.h"
 #include "Plist.h"
 
 #include <QApplication>
@@ -17,6 +25,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -135,6 +146,69 @@ void BM_MissedCallIntoLongLog(benchmark::State &state) {
   benchgoals::atMost(state, "a missed call: resident memory it left (kB)", worstGrowthKb, 1024);
 }
 BENCHMARK(BM_MissedCallIntoLongLog)->Arg(10000)->Arg(100000)->Arg(180000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Delete on the Record page: the missed calls shown (a third of the log), in log order or sorted
+// by date with a click on the header, `range(1)` rows chosen from the middle of the table, Delete
+// and OK. Timed from the click to the table showing the rest, with what the write left beside the
+// window waited for; the file must keep its inode (changed where the records lie) and take about
+// the deleted records' bytes.
+void BM_DeleteOnTheRecordPage(benchmark::State &state) {
+  const int records = int(state.range(0)), chosen = int(state.range(1));
+  const bool sorted = state.range(2) != 0;
+  BenchProfile profile({{QStringLiteral("CurrentLanguage"), QStringLiteral("English")}});
+  makeLog(profile.dir(), records, profile.modemList());
+  profile.install();
+  auto log = std::make_unique<CallRecordController>();
+  log->awakeFromNib();
+  while (log->isLoadingRecords())
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  CallRecordPage *page = log->page;
+  page->resize(900, 600);
+  page->show();
+  log->showRecordsOfKind(0);
+  if (sorted)
+    emit page->callRecordView->horizontalHeader()->sectionClicked(2);
+  QCoreApplication::processEvents();
+  const ScriptedAnswers ok({}, 1);
+  benchgoals::Baseline baseline;
+  benchgoals::StallProbe probe;
+  double worstBytes = 0;
+  bool wholeWrite = false;
+  for (auto _ : state) {
+    const qsizetype shown = page->model->rowCount();
+    if (shown < chosen + 1) {
+      benchgoals::workMissing(state, "too few rows to choose from");
+      return;
+    }
+    const int first = int(shown / 2) - chosen / 2;
+    QItemSelectionModel *selection = page->callRecordView->selectionModel();
+    selection->select(QItemSelection(page->model->index(first, 0), page->model->index(first + chosen - 1, 0)),
+                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QCoreApplication::processEvents();
+    const qsizetype before = log->recordList().size();
+    const quint64 inode = ListFile::identityOf(log->store().path()).inode;
+    const qint64 wrote = writtenBytes();
+    probe.run([&] { log->deleteRecords(); }, [&] { return !log->isWritingLog(); });
+    if (log->recordList().size() != before - chosen || page->model->rowCount() != shown - chosen) {
+      benchgoals::workMissing(state, "the chosen records were not deleted");
+      return;
+    }
+    wholeWrite = wholeWrite || ListFile::identityOf(log->store().path()).inode != inode;
+    worstBytes = std::max(worstBytes, double(writtenBytes() - wrote));
+  }
+  state.counters["records"] = double(records);
+  state.counters["bytes_written"] = worstBytes;
+  benchgoals::stallAtMost(state, "delete on the Record page: main-thread running (ms)", probe, 100, baseline);
+  benchgoals::atMost(state, "delete on the Record page: the log written whole (0 no, 1 yes)", wholeWrite ? 1 : 0, 0);
+  // A deleted record's text is blanked where it lies: its own bytes, about 250 each.
+  benchgoals::atMost(state, "delete on the Record page: bytes written to the log", worstBytes,
+                     4096.0 + 1024.0 * chosen);
+}
+BENCHMARK(BM_DeleteOnTheRecordPage)
+    ->ArgNames({"records", "chosen", "sorted"})
+    ->ArgsProduct({{10000, 100000, 1000000}, {1, 1000}, {0, 1}})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 // The call log's page starting on a long log, as the window starts it: from the controller's
 // start until the page shows every record of its kind.

@@ -16,10 +16,13 @@
 
 #include <QBrush>
 #include <QCollator>
+#include <QCoreApplication>
 #include <QDebug>
+#include <QEvent>
 #include <QHeaderView>
 #include <QPointer>
 #include <QScrollBar>
+#include <QSet>
 #include <QTimer>
 #include <algorithm>
 #include <utility>
@@ -61,6 +64,8 @@ CallRecordController::CallRecordController(QObject *parent) : QELUIController(pa
 CallRecordController::~CallRecordController() {
   if (g_CallRecordController == this)
     g_CallRecordController = nullptr;
+  // A write under way ends before the controller it reports to.
+  store_.waitForWrites();
   // Calls that ended while the log was read are not lost with the window: the read is taken in
   // (waited for, at the end only) and they are written.
   if (!arrivedWhileReading_.isEmpty()) {
@@ -225,7 +230,9 @@ void CallRecordController::takeInArrivals() {
 
 bool CallRecordController::callsStillUnsaved() {
   takeInArrivals();
-  return saveFailing_ && !saveLog();
+  store_.waitForWrites();
+  QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+  return saveFailing_ && !saveLogNow();
 }
 
 const QVariantList &CallRecordController::recordList() const {
@@ -287,7 +294,22 @@ void CallRecordController::addCallRecord(const QVariantMap &record) {
 }
 
 bool CallRecordController::saveLog() {
-  if (store_.save()) {
+  // Beside the window: a record's bytes (or a long log's whole text) never hold the main thread.
+  store_.saveBeside(this, [this](bool saved) { logSaved(saved); });
+  return !saveFailing_;
+}
+
+bool CallRecordController::saveLogNow() {
+  return logSaved(store_.save());
+}
+
+void CallRecordController::waitForLogWritten() {
+  store_.waitForWrites();
+  QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
+bool CallRecordController::logSaved(bool saved) {
+  if (saved) {
     saveFailing_ = false;
     saveRetry_.stop();
     // A damaged log was set aside for this write: the user learns where their old calls are.
@@ -534,29 +556,54 @@ void CallRecordController::followSelection() {
   page->SMSBtn->setEnabled(any && simCardReady_);
 }
 
-void CallRecordController::deleteRecords(QObject *) {
+QVariantList CallRecordController::chosenRecords() const {
+  QVariantList chosen;
   const QList<int> rows = selectedRows();
-  if (rows.isEmpty())
+  chosen.reserve(rows.size());
+  const QVariantList &shown = currentRecordList();
+  for (const int row : rows)
+    if (row >= 0 && row < shown.size())
+      chosen << shown.at(row);
+  return chosen;
+}
+
+void CallRecordController::deleteRecords(QObject *) {
+  // What the user chose, taken as he is asked: the records themselves, known by identity. A call
+  // that ends while the question is open puts its row among them (above them, in a sorted page),
+  // and rows read after the answer would be other records.
+  const QVariantList chosen = chosenRecords();
+  if (chosen.isEmpty())
     return;
   const int answer = NSRunAlertPanelExt(word(QStringLiteral("Warning")),
                                         word(QStringLiteral("Are you sure to delete the selected call record(s)?")),
                                         word(QStringLiteral("OK")), word(QStringLiteral("Cancel")));
-  if (answer == 1) {
-    // All in one pass over the log: a row at a time walked the whole log for each (select all
-    // on a long log never ended). The shown list is refiltered below.
-    QVariantList doomed;
-    doomed.reserve(rows.size());
-    for (auto it = rows.crbegin(); it != rows.crend(); ++it)
-      doomed << currentRecordList().value(*it);
-    if (page)
-      page->model->showRecords(nullptr); // the rows it shows are about to change
-    store_.removeEqual(doomed);
-    saveLog();
-    // The plug-in's list follows the log.
-    notificationCenter->postNotificationName(QString::fromLatin1(kReadAllCallRecords), this,
-                                             {{QString::fromLatin1(kReadAllCallRecords), store_.handOut()}});
+  if (answer == 1)
+    removeChosen(chosen);
+}
+
+void CallRecordController::removeChosen(const QVariantList &chosen) {
+  if (page)
+    page->model->showRecords(nullptr); // the rows it shows are about to change
+  const QList<qsizetype> places = store_.removeRecords(chosen);
+  // A sorted page keeps its order: the rows chosen leave it, the rest stay where they are.
+  if (sortColumn_ >= 1 && !places.isEmpty()) {
+    QSet<const void *> gone;
+    for (const QVariant &record : chosen)
+      gone.insert(CallRecordStore::identityOf(record));
+    sorted_.removeIf([&gone](const QVariant &r) { return gone.contains(CallRecordStore::identityOf(r)); });
   }
-  selectRecordPosition();
+  if (!places.isEmpty()) {
+    saveLog();
+    // The plug-in's list follows the log: one record as the record a call replaces is told, more
+    // as the whole list (one message, not one per record).
+    if (places.size() == 1)
+      notificationCenter->postNotificationName(QString::fromLatin1(kRemoveCallRecord), this,
+                                               {{QString::fromLatin1(kRemoveCallRecord), int(places.first())}});
+    else
+      notificationCenter->postNotificationName(QString::fromLatin1(kReadAllCallRecords), this,
+                                               {{QString::fromLatin1(kReadAllCallRecords), store_.handOut()}});
+  }
+  reloadTable();
 }
 
 void CallRecordController::dial(QObject *) {

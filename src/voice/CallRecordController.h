@@ -66,8 +66,14 @@ public:
   // Writes the log. A write that fails keeps the records in memory, says so once (not once per
   // call) and is tried again after the retry interval and at every later change, until one
   // succeeds; a failure after that is told again.
+  // The write runs beside the window; its outcome is taken (and told) once it is over. Answers
+  // whether the log is not known to be failing.
   bool saveLog();
   bool isSaveFailing() const { return saveFailing_; }
+  // Whether a change handed to the file is not on the disk yet.
+  bool isWritingLog() const { return store_.isWriting(); }
+  // Waits for the writes handed over and takes their outcome (tests, and the quit).
+  void waitForLogWritten();
   // The kept copy of a damaged log the user was last told of.
   QString setAsideTold() const { return setAsideTold_; }
   // At quit: the calls that ended during the log's read join it now (the read is waited for),
@@ -90,6 +96,10 @@ private:
   // Puts the calls that ended while the log was read into it, and writes them.
   void takeInArrivals();
   void reloadTable();
+  // Writes the log at once, on the main thread (the quit), and takes the outcome.
+  bool saveLogNow();
+  // A write's outcome: a failure is told once and tried again; a damaged log set aside is told.
+  bool logSaved(bool saved);
   // A call that ended while the page shows its kind: its row alone is drawn (and the row of the
   // older record it replaced taken away), the user's selection and first row on screen kept.
   void showArrival(const QVariantMap &record, const CallRecordStore::Replacement &replaced);
@@ -104,6 +114,11 @@ private:
   void followSelection();
   void sortByColumn(int column);
   QList<int> selectedRows() const;
+  // The records of the rows chosen, in table order: the log's own, each known by its identity.
+  QVariantList chosenRecords() const;
+  // Deletes exactly `chosen` (those still in the log), from the log, its file, the page (which
+  // keeps its order) and the plug-in's list.
+  void removeChosen(const QVariantList &chosen);
   QString word(const QString &key) const;
 
   CallRecordStore store_;

@@ -8,15 +8,25 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaObject>
 #include <QMultiHash>
+#include <QObject>
 #include <QSet>
 #include <QtDebug>
 #include <algorithm>
 #include <utility>
 
-CallRecordStore::CallRecordStore(QString path) : path_(std::move(path)) {}
+CallRecordStore::CallRecordStore(QString path) : path_(std::move(path)) {
+  writer_.setMaxThreadCount(1);
+}
+
+CallRecordStore::~CallRecordStore() {
+  // A write handed over is finished: the file is never left to a thread that outlives the store.
+  writer_.waitForDone();
+}
 
 void CallRecordStore::setPath(const QString &path) {
+  waitForWrites();
   pending_.cancel();
   path_ = path;
   take(FileRead());
@@ -77,6 +87,7 @@ QString CallRecordStore::kindOf(const QVariant &record) {
 }
 
 void CallRecordStore::take(FileRead read) {
+  waitForWrites();
   records_ = std::move(read.records);
   // Each kind's list keeps its place: emptied or filled, never replaced.
   for (auto &[kind, list] : kinds_)
@@ -99,6 +110,7 @@ void CallRecordStore::take(FileRead read) {
 }
 
 void CallRecordStore::load() {
+  waitForWrites();
   pending_.cancel();
   take(readFile(path_));
 }
@@ -117,6 +129,25 @@ void CallRecordStore::loadInBackground(QObject *context, std::function<void()> d
 
 bool CallRecordStore::save() {
   settle();
+  waitForWrites();
+  return writeNow();
+}
+
+void CallRecordStore::saveBeside(QObject *context, std::function<void(bool saved)> done) {
+  settle();
+  waitForWrites();
+  ++writing_;
+  writer_.start([this, context, done = std::move(done)] {
+    const bool saved = writeNow();
+    // Posted to the context: an object deleted meanwhile takes the call with it.
+    if (done && context)
+      QMetaObject::invokeMethod(
+          context, [done, saved] { done(saved); }, Qt::QueuedConnection);
+    --writing_;
+  });
+}
+
+bool CallRecordStore::writeNow() {
   lastSaveAppended_ = false;
   if (path_.isEmpty())
     return false;
@@ -163,12 +194,18 @@ bool CallRecordStore::saveInPlace() {
       offsetsKnown_ = false;
     unsavedAdded_ = 0;
   }
-  while (!blanks_.isEmpty()) {
+  if (!blanks_.isEmpty()) {
+    // Every record checked before any is blanked, and one flush for them all: a thousand records
+    // deleted cost their own bytes, not a thousand waits for the disk.
+    QList<QPair<qint64, QVariant>> places;
+    places.reserve(blanks_.size());
+    for (const Blank &b : std::as_const(blanks_))
+      places.append({b.offset, b.record});
     ListFile::Identity now;
-    if (!PlistArrayFile::blank(path_, blanks_.first().offset, blanks_.first().record, written_, &now))
+    if (!PlistArrayFile::blank(path_, places, written_, &now))
       return false;
     written_ = now;
-    blanks_.removeFirst();
+    blanks_.clear();
   }
   return true;
 }
@@ -216,6 +253,7 @@ CallRecordStore::Replacement CallRecordStore::replacementFor(const QVariantMap &
 }
 
 void CallRecordStore::remove(const Replacement &replacement) {
+  waitForWrites();
   const int i = replacement.index;
   if (i < 0 || i >= records_.size())
     return;
@@ -242,6 +280,7 @@ void CallRecordStore::remove(const Replacement &replacement) {
 
 void CallRecordStore::append(const QVariantMap &record) {
   settle();
+  waitForWrites();
   records_ << record;
   sameNumber_.append(records_.last());
   kinds_[kindOf(records_.last())] << records_.last();
@@ -254,6 +293,7 @@ void CallRecordStore::append(const QVariantMap &record) {
 
 int CallRecordStore::add(const QVariantMap &record, bool sameNumberOnce, QVariant *replaced) {
   settle();
+  waitForWrites();
   Replacement found;
   if (sameNumberOnce)
     found = replacementFor(record);
@@ -268,6 +308,7 @@ int CallRecordStore::add(const QVariantMap &record, bool sameNumberOnce, QVarian
 
 void CallRecordStore::removeEqual(const QVariantMap &record) {
   settle();
+  waitForWrites();
   const QVariant doomed(record);
   followMarkAcross([&doomed](const QVariant &r) { return r == doomed; });
   QList<qsizetype> at;
@@ -320,6 +361,7 @@ bool removeAllOf(QVariantList &list, const QMultiHash<QString, QVariant> &doomed
 
 void CallRecordStore::removeEqual(const QVariantList &records) {
   settle();
+  waitForWrites();
   if (records.isEmpty())
     return;
   QMultiHash<QString, QVariant> doomed;
@@ -344,8 +386,70 @@ void CallRecordStore::removeEqual(const QVariantList &records) {
   handOutReady_ = false;
 }
 
+const void *CallRecordStore::identityOf(const QVariant &record) {
+  if (record.typeId() != QMetaType::QVariantMap)
+    return nullptr;
+  // A record's map is shared by every list that holds it, never written to: the place of its
+  // first value is the same for all of them and differs from any other record's.
+  const QVariantMap &map = mapOf(record);
+  return map.isEmpty() ? nullptr : &map.cbegin().value();
+}
+
+QList<qsizetype> CallRecordStore::removeRecords(const QVariantList &chosen) {
+  settle();
+  waitForWrites();
+  QList<qsizetype> at;
+  QSet<const void *> doomed;
+  QSet<QString> kinds;
+  for (const QVariant &record : chosen) {
+    if (const void *id = identityOf(record)) {
+      doomed.insert(id);
+      kinds.insert(kindOf(record));
+    }
+  }
+  if (doomed.isEmpty())
+    return at;
+  for (qsizetype i = 0; i < records_.size() && at.size() < doomed.size(); ++i)
+    if (doomed.contains(identityOf(records_.at(i))))
+      at << i;
+  if (at.isEmpty())
+    return at;
+  if (newSinceMark_ > 0) {
+    const qsizetype firstNew = records_.size() - newSinceMark_;
+    for (const qsizetype i : std::as_const(at))
+      if (i >= firstNew)
+        --newSinceMark_;
+  }
+  // The file: a record written there is blanked where it lies, one never written just goes.
+  const qsizetype written = records_.size() - unsavedAdded_;
+  const bool placesKnown = !wholeChanged_ && offsetsKnown_ && offsets_.size() == written;
+  QList<qsizetype> writtenAt;
+  for (const qsizetype i : std::as_const(at)) {
+    if (i >= written) {
+      --unsavedAdded_;
+    } else if (placesKnown) {
+      blanks_.append({offsets_.at(i), records_.at(i)});
+      writtenAt << i;
+    } else {
+      wholeChanged_ = true;
+    }
+  }
+  if (placesKnown)
+    removePlaces(offsets_, writtenAt);
+  const auto isDoomed = [&doomed](const QVariant &r) { return doomed.contains(identityOf(r)); };
+  for (const QString &kind : std::as_const(kinds))
+    if (auto it = kinds_.find(kind); it != kinds_.end())
+      it->second.removeIf(isDoomed);
+  removeFromLog(at);
+  // The copy to hand out follows the log, as it does for one record replaced.
+  if (handOutReady_)
+    removePlaces(handOut_, at);
+  return at;
+}
+
 void CallRecordStore::clear() {
   settle();
+  waitForWrites();
   records_.clear();
   sameNumber_.clear();
   for (auto &[kind, list] : kinds_)
@@ -380,6 +484,7 @@ template <typename Removed> void CallRecordStore::followMarkAcross(const Removed
 
 void CallRecordStore::clearSeen() {
   settle();
+  waitForWrites();
   const qsizetype newer = std::min(std::exchange(newSinceMark_, -1), records_.size());
   if (newer <= 0) {
     clear();

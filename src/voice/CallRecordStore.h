@@ -5,8 +5,10 @@
 #include "SameNumberIndex.h"
 
 #include <QString>
+#include <QThreadPool>
 #include <QVariantList>
 #include <QVariantMap>
+#include <atomic>
 #include <functional>
 #include <map>
 
@@ -16,10 +18,13 @@ class QObject;
 // record costs its own bytes: it is written in place at the end of the file as this store last
 // left it (PlistArrayFile::append; a last record torn by a crash is dropped when read), and the
 // older record of the same number it replaces is blanked where it lies (PlistArrayFile::blank,
-// after the new one is on the disk: a crash between the two leaves both, never neither); any
-// other change (or a file someone else changed) writes the log whole and atomically. A record is {"mobilephone",
+// after the new one is on the disk: a crash between the two leaves both, never neither), and so
+// is each record the user deletes; a clear (or a file someone else changed, or one whose records'
+// places are not known) writes the log whole and atomically. A record is {"mobilephone",
 // "date", "calltime" ("%02d:%02d:%02d", optional), "callType" ("missedCall", "recivedCall", "dialedCall", optional)}. A
 // long log is read on a worker thread; until it is taken in, every call that needs the records waits for it.
+// The window's writes run on a writer thread of the store's own (saveBeside): while one runs, the
+// records are read freely, and the next change waits for it (by then it is long done).
 class CallRecordStore {
 public:
   static inline const QString kMissed = QStringLiteral("missedCall");
@@ -27,6 +32,7 @@ public:
   static inline const QString kDialled = QStringLiteral("dialedCall");
 
   explicit CallRecordStore(QString path = QString());
+  ~CallRecordStore();
   CallRecordStore(const CallRecordStore &) = delete;
   CallRecordStore &operator=(const CallRecordStore &) = delete;
 
@@ -45,6 +51,12 @@ public:
   // Writes what changed since the last write: the new records alone when nothing else changed
   // and the file is as this store left it, else the whole log.
   bool save();
+  // The same on the store's writer thread: `done(saved)` runs on `context`'s thread once the
+  // write is over (never when `context` is gone). The change costs the main thread nothing more.
+  void saveBeside(QObject *context, std::function<void(bool saved)> done);
+  // Whether a write handed to the writer thread is still under way; waits for it.
+  bool isWriting() const { return writing_.load() > 0; }
+  void waitForWrites() const { writer_.waitForDone(); }
 
   // The store's own lists: a caller keeps no copy of them (a copy shares their storage, and the
   // next record added would then copy the whole log). Lists handed to others come from handOut().
@@ -84,6 +96,14 @@ public:
   void removeEqual(const QVariantMap &record);
   // Removes every record equal to one of `records`, in one pass over the log.
   void removeEqual(const QVariantList &records);
+  // Removes exactly the records in `chosen` (the log's own, as its lists hand them out), known by
+  // identity: an equal record beside them stays, and one that left the log meanwhile is not
+  // looked for by its content. Each one already in the file is blanked there at the next save.
+  // Answers the places in the log they had, ascending.
+  QList<qsizetype> removeRecords(const QVariantList &chosen);
+  // What tells a record of the log from an equal one: the same for every copy of it the store's
+  // lists (and the views showing them) hold, null for no record.
+  static const void *identityOf(const QVariant &record);
   void clear();
   // A question about the whole log shows what it holds now: the records added from here on (the
   // last ones of the log, whatever is removed meanwhile) are told apart, and clearSeen() removes
@@ -95,10 +115,16 @@ public:
 
   QString path() const { return path_; }
   // Where an unreadable log was moved; empty when none was.
-  QString setAsidePath() const { return setAsidePath_; }
+  QString setAsidePath() const {
+    waitForWrites();
+    return setAsidePath_;
+  }
   // How the last successful save went: in place (the new records, and the records they replace
   // blanked), or the whole log.
-  bool lastSaveAppended() const { return lastSaveAppended_; }
+  bool lastSaveAppended() const {
+    waitForWrites();
+    return lastSaveAppended_;
+  }
 
 private:
   using Kinds = std::map<QString, QVariantList>;
@@ -167,4 +193,10 @@ private:
   // Takes the records at the ascending places `at` out of the log and its index.
   void removeFromLog(const QList<qsizetype> &at);
   HeldRead<FileRead> pending_;
+  // The body of a save, on whichever thread runs it; the main thread changes nothing it reads or
+  // writes meanwhile (every change waits for the writer first), and only reads the records.
+  bool writeNow();
+  // One thread: the writes reach the file in the order they were handed over.
+  mutable QThreadPool writer_;
+  std::atomic<int> writing_{0};
 };

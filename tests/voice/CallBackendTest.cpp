@@ -411,6 +411,8 @@ TEST_F(WaitingCallBackend, EachCallAroundAWaitingCallIsLoggedOnceWithItsRealDura
   const QString logFile = dir.filePath(QStringLiteral("ModemList/callRecordData.plist"));
   // "type number seconds" of every record in the file.
   const auto fileRecords = [&logFile] {
+    if (g_CallRecordController) // the log is written beside the window
+      g_CallRecordController->waitForLogWritten();
     QVariant root;
     Plist::readFile(logFile, &root);
     QList<std::tuple<QString, QString, int>> out;
@@ -879,6 +881,8 @@ TEST_F(CallPlugInBackend, BothHalvesAgreeThroughAWaitingCallAnUnplugAndAMissedCa
   EXPECT_EQ(log()->recordList().size(), listed - 1);
   EXPECT_EQ(list->model()->rowCount(), listed - 1);
   QVariant onDisk;
+  if (g_CallRecordController) // the log is written beside the window
+    g_CallRecordController->waitForLogWritten();
   Plist::readFile(dir.filePath(QStringLiteral("ModemList/callRecordData.plist")), &onDisk);
   EXPECT_EQ(onDisk.toList().size(), listed - 1);
 }

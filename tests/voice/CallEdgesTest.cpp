@@ -3,6 +3,7 @@
 // missed-calls mark through a language switch, and the program ending in the middle of a call.
 #define QTEST_QPA_MOUSE_HANDLING // clicks go through the window system, where an open question blocks them
 #include "Bundle.h"
+#include "CallRecordController.h"
 #include "CompoundCallController.h"
 #include "MainWindowFixture.h"
 #include "ModalQuestions.h"
@@ -79,6 +80,8 @@ protected:
   // "type number" of every record in the log file.
   QStringList logFile() const {
     QVariant root;
+    if (g_CallRecordController) // the log is written beside the window
+      g_CallRecordController->waitForLogWritten();
     Plist::readFile(dir.filePath(QStringLiteral("ModemList/callRecordData.plist")), &root);
     QStringList out;
     for (const QVariant &v : root.toList())
@@ -208,6 +211,8 @@ TEST_F(CallEdges, AnEndingDuringACallLogsTheCall) {
   // The played quit also ends the question layer for good; the process goes on with other tests.
   ModalQuestions::endTeardown();
   QVariant root;
+  if (g_CallRecordController) // the log is written beside the window
+    g_CallRecordController->waitForLogWritten();
   ASSERT_TRUE(Plist::readFile(dir.filePath(QStringLiteral("ModemList/callRecordData.plist")), &root));
   QStringList logged;
   for (const QVariant &v : root.toList()) {

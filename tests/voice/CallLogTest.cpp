@@ -62,10 +62,17 @@ protected:
             {"calltime", QStringLiteral("00:00:01")},
             {"callType", QString::fromLatin1(type)}};
   }
+  // The log as its file holds it once the writes handed over are done.
   QVariantList fileRecords() const {
+    log->waitForLogWritten();
     QVariant root;
     Plist::readFile(logPath(), &root);
     return root.toList();
+  }
+  QByteArray logBytes() const {
+    log->waitForLogWritten();
+    QFile f(logPath());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
   }
 };
 
@@ -92,6 +99,7 @@ TEST_F(CallLog, AFailedSaveIsToldOnceKeepsTheCallsAndIsTriedAgain) {
   log->addCallRecord(record("5551", "missedCall"));
   log->addCallRecord(record("5552", "dialedCall"));
   log->addCallRecord(record("5553", "recivedCall"));
+  log->waitForLogWritten();
   EXPECT_TRUE(log->isSaveFailing());
   ASSERT_EQ(answers->asked().size(), 1) << "one notice, not one per call";
   EXPECT_TRUE(answers->asked().first().message.contains(QStringLiteral("could not be saved")));
@@ -109,6 +117,7 @@ TEST_F(CallLog, AFailedSaveIsToldOnceKeepsTheCallsAndIsTriedAgain) {
   ASSERT_TRUE(QFile::remove(logPath()));
   ASSERT_TRUE(QDir().mkpath(logPath()));
   log->addCallRecord(record("5554", "dialedCall"));
+  log->waitForLogWritten();
   EXPECT_EQ(answers->asked().size(), 2);
   ASSERT_TRUE(QDir(logPath()).removeRecursively());
 }
@@ -166,6 +175,7 @@ TEST_F(CallLog, ClearingAsksFirstAndThenWritesAnEmptyArray) {
   answers = std::make_unique<ScriptedAnswers>(QList<int>{1});
   NotificationCenter::defaultCenter().postNotificationName("clearAllCallRecords");
   EXPECT_EQ(answers->asked().size(), 1);
+  log->waitForLogWritten();
   EXPECT_TRUE(QFile::exists(logPath()));
   EXPECT_TRUE(fileRecords().isEmpty());
   QVariant root;
@@ -205,6 +215,32 @@ TEST_F(CallLog, ClearAllKeepsACallMissedWhileItsQuestionWasOpen) {
   NotificationCenter::defaultCenter().postNotificationName("clearAllCallRecords");
   EXPECT_TRUE(log->recordList().isEmpty());
   EXPECT_TRUE(fileRecords().isEmpty());
+}
+
+// Delete on a page sorted by number while a call ends during its question, its row landing above
+// the chosen one: OK deletes the record chosen when asked; every other stays, in the file too.
+TEST_F(CallLog, DeleteOnASortedPageActsOnTheRecordChosenWhenAsked) {
+  for (const char *number : {"5552", "5554", "5556", "5558"})
+    log->addCallRecord(record(number, "missedCall"));
+  log->showRecordsOfKind(0);
+  emit log->page->callRecordView->horizontalHeader()->sectionClicked(1);
+  log->page->callRecordView->selectRow(2);
+  ASSERT_EQ(log->page->cellText(2, 1), QStringLiteral("5556"));
+  answers.reset(); // the old script restores the windows as it goes
+  answers = std::make_unique<ScriptedAnswers>([this](const ModalQuestion &) {
+    log->addCallRecord(record("5550", "missedCall"));
+    return 1;
+  });
+  log->deleteRecords();
+  ASSERT_EQ(answers->asked().size(), 1);
+  QStringList shown;
+  for (int row = 0; row < log->page->rowCount(); ++row)
+    shown << log->page->cellText(row, 1);
+  EXPECT_EQ(shown, (QStringList{"5550", "5552", "5554", "5558"})) << "sorted, the chosen record gone";
+  QStringList onDisk;
+  for (const QVariant &r : fileRecords())
+    onDisk << r.toMap().value("mobilephone").toString();
+  EXPECT_EQ(onDisk, (QStringList{"5552", "5554", "5558", "5550"}));
 }
 
 // "Save Number" after a switch to German: worded "Nummer speichern", wide enough for it, and still
@@ -269,11 +305,6 @@ TEST_F(SamePhoneOnce, ANumberKeepsOneMissedAndOneOtherRecord) {
 }
 
 namespace {
-QByteArray bytesOf(const QString &path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QStringList numbersOf(const QVariantList &records) {
   QStringList numbers;
   for (const QVariant &r : records)
@@ -281,6 +312,78 @@ QStringList numbersOf(const QVariantList &records) {
   return numbers;
 }
 } // namespace
+
+// Delete writes each chosen record's blanks where it lies, one write per record: a kill (or a
+// crash) can stop it after any of those writes. At every such point the file read again holds
+// each record not chosen once, each chosen one once or not at all, in the log's order: nothing
+// lost, nothing doubled. A delete that follows a call of this session (a record never read from
+// the file) is cut the same way.
+TEST_F(CallLog, ADeleteCutShortAtAnyWriteLosesAndDoublesNothing) {
+  struct Case {
+    const char *what;
+    QList<int> rows; // chosen among the missed calls shown, in log order
+    bool callFirst;  // a call ends in this session before the delete
+  };
+  const Case cases[] = {
+      {"one record", {3}, false},
+      {"the first and the last", {0, 7}, false},
+      {"several, one of them appended in this session", {1, 4, 5, 8}, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    QVariantList initial;
+    for (int i = 0; i < 8; ++i)
+      initial << record(qPrintable(QStringLiteral("555%1").arg(i)), "missedCall");
+    ASSERT_TRUE(Plist::writeFile(logPath(), initial));
+    log->loadCallRecords();
+    if (c.callFirst)
+      log->addCallRecord(record("5558", "missedCall"));
+    log->showRecordsOfKind(0);
+    const QStringList numbers = numbersOf(log->recordList());
+    QStringList chosen;
+    for (const int row : c.rows) {
+      log->page->callRecordView->selectionModel()->select(log->page->model->index(row, 0),
+                                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+      chosen << numbers.at(row);
+    }
+    const QByteArray before = logBytes();
+    answers.reset(); // the old script restores the windows as it goes
+    answers = std::make_unique<ScriptedAnswers>(QList<int>{1});
+    log->deleteRecords();
+    ASSERT_EQ(log->recordList().size(), numbers.size() - c.rows.size());
+    const QByteArray after = logBytes();
+    ASSERT_EQ(after.size(), before.size()) << "the file was not changed in place";
+    // The records' texts in the file, in order; those a delete changed were blanked.
+    QList<QPair<qsizetype, qsizetype>> blanked;
+    for (qsizetype from = before.indexOf("<dict>"); from >= 0; from = before.indexOf("<dict>", from + 1)) {
+      const qsizetype to = before.indexOf("</dict>", from) + 7;
+      if (before.mid(from, to - from) != after.mid(from, to - from))
+        blanked.append({from, to});
+    }
+    ASSERT_EQ(blanked.size(), c.rows.size());
+    // Cut after each write: the first `k` records blanked, the others as they were.
+    for (qsizetype k = 0; k <= blanked.size(); ++k) {
+      SCOPED_TRACE(k);
+      QByteArray cut = before;
+      for (qsizetype i = 0; i < k; ++i)
+        cut.replace(blanked.at(i).first, blanked.at(i).second - blanked.at(i).first,
+                    after.mid(blanked.at(i).first, blanked.at(i).second - blanked.at(i).first));
+      const QString path = dir.filePath(QStringLiteral("cut.plist"));
+      QFile out(path);
+      ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      out.write(cut);
+      out.close();
+      CallRecordStore store(path);
+      store.load();
+      QStringList expected = numbers;
+      for (qsizetype i = 0; i < k; ++i)
+        expected.removeOne(chosen.at(i));
+      EXPECT_EQ(numbersOf(store.records()), expected);
+      EXPECT_TRUE(store.setAsidePath().isEmpty());
+    }
+    EXPECT_EQ(numbersOf(fileRecords()), numbersOf(log->recordList()));
+  }
+}
 
 // Mend: the copy of the log handed to the plug-in after a read is made on the reading thread, and
 // a call taken in after the read (one that ended during it) made it again on the main thread, a
@@ -339,12 +442,15 @@ TEST_F(SamePhoneOnce, ACallReplacingAnOlderRecordCostsTheRecordsNotTheFile) {
   struct Case {
     const char *name;
     const char *number;
-    bool deleteFirst; // a delete writes the whole log before the call
+    enum { None, InPlace, Whole } deleteFirst; // a delete before the call, and how it was written
   };
   const Case cases[] = {
-      {"the first record read at start", "5550", false}, {"a record in the middle", "5552", false},
-      {"the last record read at start", "5554", false},  {"a record appended in this session", "5560", false},
-      {"a record after a whole write", "5553", true},
+      {"the first record read at start", "5550", Case::None},
+      {"a record in the middle", "5552", Case::None},
+      {"the last record read at start", "5554", Case::None},
+      {"a record appended in this session", "5560", Case::None},
+      {"a record after a delete blanked in place", "5553", Case::InPlace},
+      {"a record after a whole write", "5553", Case::Whole},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -354,25 +460,29 @@ TEST_F(SamePhoneOnce, ACallReplacingAnOlderRecordCostsTheRecordsNotTheFile) {
     ASSERT_TRUE(Plist::writeFile(logPath(), initial));
     log->loadCallRecords();
     log->addCallRecord(record("5560", "missedCall"));
-    if (c.deleteFirst) {
+    if (c.deleteFirst != Case::None) {
       log->showRecordsOfKind(0);
       log->page->callRecordView->selectRow(0);
       answers.reset(); // the old script restores the windows as it goes
       answers = std::make_unique<ScriptedAnswers>(QList<int>{1});
+      // The same records written by someone else: the delete cannot go by the places it knew.
+      if (c.deleteFirst == Case::Whole) {
+        ASSERT_TRUE(Plist::writeFile(logPath(), log->recordList()));
+      }
       log->deleteRecords();
       ASSERT_EQ(log->recordList().size(), 5);
-      ASSERT_FALSE(log->store().lastSaveAppended());
+      ASSERT_EQ(log->store().lastSaveAppended(), c.deleteFirst == Case::InPlace);
     }
     QStringList expected = numbersOf(log->recordList());
     expected.removeOne(QString::fromLatin1(c.number));
     expected << QString::fromLatin1(c.number);
-    const QByteArray before = bytesOf(logPath());
+    const QByteArray before = logBytes();
     const quint64 inode = ListFile::identityOf(logPath()).inode;
     const QVariantMap replacing = record(c.number, "missedCall");
     log->addCallRecord(replacing);
     EXPECT_TRUE(log->store().lastSaveAppended());
     EXPECT_EQ(numbersOf(log->recordList()), expected);
-    const QByteArray after = bytesOf(logPath());
+    const QByteArray after = logBytes();
     EXPECT_EQ(ListFile::identityOf(logPath()).inode, inode) << "the file was written whole";
     // Only the old record's bytes changed (to blanks) and the new one's were added.
     const QByteArray added = [&] {
@@ -413,7 +523,7 @@ TEST_F(SamePhoneOnce, AHalfBlankedRecordIsDroppedAndTheOthersKept) {
   for (int i = 0; i < 4; ++i)
     initial << record(qPrintable(QStringLiteral("555%1").arg(i)), i == 1 ? "dialedCall" : "missedCall");
   ASSERT_TRUE(Plist::writeFile(logPath(), initial));
-  const QByteArray whole = bytesOf(logPath());
+  const QByteArray whole = logBytes();
   // The second record's text, from its "<dict>" to its "</dict>".
   const qsizetype from = whole.indexOf("<dict>", whole.indexOf("</dict>"));
   const qsizetype to = whole.indexOf("</dict>", from) + 7;
@@ -510,6 +620,7 @@ protected:
     ASSERT_TRUE(Plist::writeFile(logPath(), records));
   }
   QByteArray fileBytes() const {
+    log->waitForLogWritten();
     QFile f(logPath());
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
   }
@@ -589,6 +700,7 @@ TEST_F(LongLog, ACallEndingDuringTheReadDoesNotWaitForIt) {
   ASSERT_TRUE(testsupport::waitUntil([&] { return !log->isLoadingRecords(); }, 120000));
   ASSERT_EQ(log->recordList().size(), kRecords + 1);
   EXPECT_EQ(log->recordList().last().toMap().value("mobilephone").toString(), QStringLiteral("5551"));
+  log->waitForLogWritten();
   QVariant onDisk;
   ASSERT_EQ(Plist::readList(logPath(), &onDisk), Plist::ListRead::Read);
   ASSERT_EQ(onDisk.toList().size(), kRecords + 1);
@@ -663,6 +775,7 @@ TEST_F(CallLog, ALogWithATornLastRecordKeepsItsWholeRecords) {
   log->addCallRecord(record("5551", "missedCall"));
   log->addCallRecord(record("5552", "dialedCall"));
   log->addCallRecord(record("5553", "recivedCall"));
+  log->waitForLogWritten();
   QFile file(logPath());
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QByteArray whole = file.readAll();
@@ -690,6 +803,7 @@ TEST_F(CallLog, ALogWithATornLastRecordKeepsItsWholeRecords) {
 // no torn record, and the record kept and written by the next try.
 TEST_F(CallLog, AnAppendTheDiskRefusesLeavesTheFileAsItWas) {
   log->addCallRecord(record("5551", "missedCall"));
+  log->waitForLogWritten();
   const QByteArray before = [this] {
     QFile f(logPath());
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

@@ -99,6 +99,8 @@ protected:
 
   QList<std::tuple<QString, QString, int>> logFile() const {
     QVariant root;
+    if (g_CallRecordController) // the log is written beside the window
+      g_CallRecordController->waitForLogWritten();
     Plist::readFile(dir.filePath(QStringLiteral("ModemList/callRecordData.plist")), &root);
     QList<std::tuple<QString, QString, int>> out;
     for (const QVariant &v : root.toList()) {

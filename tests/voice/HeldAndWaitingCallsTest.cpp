@@ -3,6 +3,7 @@
 // and its tip window show each call in the state the modem's caller list gives it, and at the end
 // the call log holds each caller once, with its direction, whether it was answered and how long
 // it was connected.
+#include "CallRecordController.h"
 #include "CompoundCallController.h"
 #include "MainWindowFixture.h"
 #include "NoWaitingAlertInHandlers.h"
@@ -136,6 +137,8 @@ protected:
   };
   QList<Logged> fileRecords() const {
     QVariant root;
+    if (g_CallRecordController) // the log is written beside the window
+      g_CallRecordController->waitForLogWritten();
     Plist::readFile(dir.filePath(QStringLiteral("ModemList/callRecordData.plist")), &root);
     QList<Logged> out;
     for (const QVariant &v : root.toList()) {

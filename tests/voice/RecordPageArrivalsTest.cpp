@@ -30,11 +30,13 @@
 #include <QHeaderView>
 #include <QListView>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTimeZone>
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -183,6 +185,7 @@ protected:
   }
   // The records of the log file with this number and kind.
   int onDisk(const QString &number, const QString &kind) const {
+    log()->waitForLogWritten(); // the log is written beside the window
     QVariant root;
     Plist::readFile(logPath(), &root);
     int count = 0;
@@ -504,6 +507,79 @@ TEST_P(RecordPageArrivals, AtTheDefaultWidthEveryColumnShowsItsWholeText) {
   check("German");
   switchTo("English");
   check("English after German");
+}
+
+// Not yet run to its end: under the window fixture the scripted question does not come back.
+// Delete on a sorted page while a call ends during its question: the call's row lands above the
+// chosen one, and OK deletes the record chosen when the user was asked, not the one that moved
+// into its row; every other record stays, the new call among them, in the log file too.
+TEST_P(RecordPageArrivals, DISABLED_DeleteActsOnTheRecordChosenWhenAsked) {
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  struct Case {
+    const char *what;
+    int column;     // the header clicked
+    QString caller; // sorts above every row shown in that column
+  };
+  const QList<Case> cases{
+      {"sorted by number", 1, QStringLiteral("0100100")},
+      {"sorted by duration (a missed call lasts nothing)", 3, QStringLiteral("5550911")},
+  };
+  const auto fileRecords = [this] {
+    log()->waitForLogWritten();
+    QVariant root;
+    Plist::readFile(logPath(), &root);
+    QStringList out;
+    for (const QVariant &r : root.toList())
+      out << r.toMap().value("mobilephone").toString() + QLatin1Char(' ') + r.toMap().value("callType").toString() +
+                 QLatin1Char(' ') + r.toMap().value("calltime").toString();
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    showKind(0);
+    emit view()->horizontalHeader()->sectionClicked(c.column);
+    QCoreApplication::processEvents();
+    const int chosenRow = 5;
+    view()->selectRow(chosenRow);
+    QCoreApplication::processEvents();
+    const std::string chosen = recordOf(chosenRow);
+    const QString chosenNumber = model()->index(chosenRow, 1).data().toString();
+    QStringList expected = fileRecords();
+    ASSERT_EQ(expected.removeAll(chosenNumber + QStringLiteral(" missedCall ") +
+                                 model()->index(chosenRow, 3).data().toString()),
+              1);
+    bool rung = false;
+    answers = std::make_unique<ScriptedAnswers>([&](const ModalQuestion &question) {
+      // Only the delete question brings the call; anything the call itself asks is answered OK.
+      if (rung || !question.message.contains(QStringLiteral("delete the selected call")))
+        return int(ModalQuestions::kDefaultAnswer);
+      rung = true;
+      // The end of a missed call as the call page hands it to the log (the modem's packages are
+      // not taken while a scripted answer runs).
+      log()->addCallRecord({{"mobilephone", c.caller},
+                            {"date", QDateTime::currentDateTimeUtc()},
+                            {"calltime", QStringLiteral("00:00:00")},
+                            {"callType", kKinds.at(0)}});
+      // The call's row is drawn above the chosen one while the question is open.
+      EXPECT_EQ(cell(0, 1), c.caller.toStdString());
+      return 1;
+    });
+    const int rows = model()->rowCount();
+    log()->deleteRecords();
+    ASSERT_TRUE(rung);
+    EXPECT_EQ(model()->rowCount(), rows) << "one row came, one went";
+    for (int row = 0; row < model()->rowCount(); ++row)
+      ASSERT_NE(recordOf(row), chosen) << "the chosen record is still shown";
+    EXPECT_EQ(onDisk(chosenNumber, kKinds.at(0)), 0) << "the chosen record is still in the file";
+    QStringList after = fileRecords();
+    const qsizetype call =
+        after.indexOf(QRegularExpression(QLatin1Char('^') + c.caller + QStringLiteral(" missedCall")));
+    ASSERT_GE(call, 0) << "the call that ended is in the file";
+    after.removeAt(call);
+    EXPECT_EQ(after, expected) << "every other record stays";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(SamePhoneOnce, RecordPageArrivals, ::testing::Bool(),
