@@ -472,7 +472,7 @@ TEST_F(ConnectionProfileEditor, TheSheetsEscKeyAsksOverTypedChanges) {
   QStringList seen;
   auto *poll = new QTimer(qApp);
   poll->setInterval(5);
-  QObject::connect(poll, &QTimer::timeout, [&, poll] {
+  QObject::connect(poll, &QTimer::timeout, [&] {
     QWidget *modal = QApplication::activeModalWidget();
     if (!modal || (!seen.isEmpty() && seen.last() == modal->objectName() + modal->windowTitle()))
       return;
