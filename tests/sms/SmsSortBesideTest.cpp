@@ -150,6 +150,36 @@ TEST_F(SortBeside, ALongBoxIsSortedBesideTheWindowAndTheLastClickCounts) {
   expectSameAsFreshLoad("sorted beside the window");
 }
 
+// Arrivals into the sorted box go into the table's rows where they lie: the rows and the sorted
+// list stay one array (taken whole anew, an arrival copied every record of a long box), the rows
+// stay in the column's order, and the message chosen stays chosen, moved with its row.
+TEST_F(SortBeside, AnArrivalIntoASortedBoxGoesInWhereTheRowsLie) {
+  startLongTab();
+  SmsTableModel *model = sms->tableModel();
+  sms->didClickTableColumn(QStringLiteral("date"));
+  ASSERT_TRUE(sortDone());
+  page.msgBoxList->selectRow(kLong - 1);
+  const QString chosen = SmsRecord::text(model->rows().at(kLong - 1).toMap());
+  const void *array = nullptr;
+  for (int n = 1; n <= 3; ++n) {
+    arriveTold(withDate(arrivalRecord(n), QDateTime::fromSecsSinceEpoch(1700000000 + n * 997 * 60, QTimeZone::utc())),
+               QStringLiteral("+1777%1").arg(n), QStringLiteral("arrival %1").arg(n));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return model->rowCount() == kLong + n; })) << n;
+    EXPECT_EQ(textsOf(model->rows()), sortedTexts("date", true)) << n;
+    const QModelIndexList selected = page.msgBoxList->selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1) << n;
+    EXPECT_EQ(SmsRecord::text(model->rows().at(selected.first().row()).toMap()), chosen) << n;
+    EXPECT_EQ(sms->getSelectedMessages().size(), 1) << n;
+    EXPECT_TRUE(sms->boxList(AT_PC, InBox).isSharedWith(model->rows())) << n;
+    // The first insert grows the array with room to spare; the next ones fit in it.
+    if (n > 1) {
+      EXPECT_EQ(model->rows().constData(), array) << "the rows were made anew for arrival " << n;
+    }
+    array = model->rows().constData();
+  }
+  expectSameAsFreshLoad("arrivals into the sorted box");
+}
+
 // Another box chosen while the sort is made: it is not shown there, nor in the box when it comes
 // back.
 TEST_F(SortBeside, ASortOfABoxLeftMeanwhileIsDropped) {
