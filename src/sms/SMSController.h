@@ -808,7 +808,7 @@ private:
   bool sortsBox(int position, int box) const;
   // `list`, a box of `position` in its store's order, put in the shown sort when it is that box;
   // `sortedBefore` is the box as the sort held it before this load.
-  void keepShownOrder(int position, int box, QVariantList &list, const QVariantList &sortedBefore);
+  void keepShownOrder(int position, int box, QVariantList &list, QVariantList sortedBefore);
   // The store's list the sorted one stands for now (records of both changed alike, a read mark).
   void noteKeptOrder(const QVariantList &stored);
   // The shown sort ends (another box chosen): the boxes go back to their store's order.

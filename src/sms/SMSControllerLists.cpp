@@ -207,7 +207,7 @@ bool SMSController::keepViewOverNewPcInBox(const QVariantList &shown, int shiftB
 void SMSController::loadBoxinPCList() {
   // The sorted box as it was: what it holds now is put into the same order.
   QVariantList *sortedList = shownSort_ ? listRef(AT_PC, shownSort_->box) : nullptr;
-  const QVariantList sortedBefore = sortedList && sortsBox(AT_PC, shownSort_->box) ? *sortedList : QVariantList();
+  QVariantList sortedBefore = sortedList && sortsBox(AT_PC, shownSort_->box) ? *sortedList : QVariantList();
   SmsService *service = SmsService::sharedSmsService();
   // The service parses the file only when it changed since the last load.
   service->loadBoxinPCList();
@@ -232,7 +232,7 @@ void SMSController::loadBoxinPCList() {
     importantBoxList_ = service->pcList(ImportantBox);
   }
   if (sortedList && sortsBox(AT_PC, shownSort_->box))
-    keepShownOrder(AT_PC, shownSort_->box, *sortedList, sortedBefore);
+    keepShownOrder(AT_PC, shownSort_->box, *sortedList, std::move(sortedBefore));
   buildSearchIndexWhenIdle();
 }
 

@@ -188,7 +188,7 @@ void SMSController::takeSortedBeside(const std::shared_ptr<SortJob> &job) {
   shownSort_ = sort;
   keptOrder_ = job->input;
   QVariantList stored = *whole;
-  keepShownOrder(sort.position, sort.box, stored, sorted);
+  keepShownOrder(sort.position, sort.box, stored, std::move(sorted));
   *list = stored;
   tableShows_ = {};
   reloadTable();
@@ -220,7 +220,7 @@ void SMSController::dropShownSort() {
     loadMessagesInPosition(AT_ME);
 }
 
-void SMSController::keepShownOrder(int position, int box, QVariantList &list, const QVariantList &sortedBefore) {
+void SMSController::keepShownOrder(int position, int box, QVariantList &list, QVariantList sortedBefore) {
   if (!sortsBox(position, box))
     return;
   ++shownOrder_;
@@ -261,6 +261,29 @@ void SMSController::keepShownOrder(int position, int box, QVariantList &list, co
     before.reserve(fresh.size());
     for (const QVariant &record : std::as_const(fresh))
       before << SmsListSort::placeFor(sortedBefore, record.toMap(), sort.column, sort.ascending, flat);
+    // A few go into the table's rows where they lie, told as rows inserted, and the sorted list is
+    // those rows: a list made anew would copy every record (most of an arrival's cost at 100,000).
+    constexpr qsizetype kFewInserted = 32;
+    if (fresh.size() <= kFewInserted && tableShows_ == TableShows{position, box, QString()} && !readsPending() &&
+        tableModel_->rows().isSharedWith(sortedBefore)) {
+      QList<qsizetype> places;
+      places.reserve(fresh.size());
+      qsizetype old = 0;
+      for (qsizetype i = 0; i < fresh.size(); ++i) {
+        old = std::max(before.at(i), old);
+        places << old + i;
+      }
+      puttingRowsIn_ = true;
+      const bool inserted = tableModel_->insertOwnRows(sortedBefore, places, fresh);
+      puttingRowsIn_ = false;
+      if (inserted) {
+        list = std::move(sortedBefore);
+        selectedRows_.putInAt(places);
+        currentSMSRecord_ = selectedRows_.isEmpty() ? QVariantMap() : list.at(selectedRows_.constFirst()).toMap();
+        noteKeptOrder(stored);
+        return;
+      }
+    }
     QVariantList sorted;
     sorted.reserve(sortedBefore.size() + fresh.size());
     QList<qsizetype> places;
@@ -279,7 +302,6 @@ void SMSController::keepShownOrder(int position, int box, QVariantList &list, co
       sorted.append(sortedBefore.at(old));
     // The table takes a few as rows inserted where they go (each moves the rows behind it); more
     // fill it anew.
-    constexpr qsizetype kFewInserted = 32;
     if (!places.isEmpty() && places.size() <= kFewInserted) {
       kept.shownBefore = sortedBefore;
       kept.inserted = places;

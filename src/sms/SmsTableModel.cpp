@@ -112,6 +112,25 @@ void SmsTableModel::insertRowsKeepingView(const QVariantList &rows, const QList<
   }
 }
 
+bool SmsTableModel::insertOwnRows(QVariantList &owner, const QList<qsizetype> &places, const QVariantList &fresh) {
+  if (places.isEmpty() || places.size() != fresh.size() || !owner.isSharedWith(rows_) || lentRows_ >= 0)
+    return false;
+  for (qsizetype i = 0; i < places.size(); ++i)
+    if (places.at(i) < (i ? places.at(i - 1) + 1 : 0) || places.at(i) > rows_.size() + i)
+      return false;
+  // The owner's share let go, the rows are the model's alone: each insert moves the rows behind
+  // it, never copies them.
+  owner = QVariantList();
+  for (qsizetype i = 0; i < places.size(); ++i) {
+    const int at = int(places.at(i));
+    beginInsertRows({}, at, at);
+    rows_.insert(at, fresh.at(i));
+    endInsertRows();
+  }
+  owner = rows_;
+  return true;
+}
+
 namespace {
 // Each run told costs a move of the rows behind it.
 constexpr int kMostRuns = 32;

@@ -59,6 +59,11 @@ public:
   // The rows with new ones put in at `places` (rising, in `rows`), the others as they were: the
   // view keeps its selection (moved with its rows) and scroll position.
   void insertRowsKeepingView(const QVariantList &rows, const QList<qsizetype> &places);
+  // The same where the rows lie: `owner` (the model's own rows, shared) lets go of its share, the
+  // records `fresh` go in at `places` (rising, in the list made) one by one, each told as a row
+  // inserted, and `owner` takes the list made back. Neither list is copied. False, nothing
+  // changed, when `owner` is not the model's rows or the places do not fit.
+  bool insertOwnRows(QVariantList &owner, const QList<qsizetype> &places, const QVariantList &fresh);
   // The rows with those at `removed` (rows of the model as it is) taken out, the others as they
   // were: told as rows removed, a run at a time, so the view keeps its scroll position and the
   // selection of the rows that stay. Many runs apart reset the view.

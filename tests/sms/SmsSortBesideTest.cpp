@@ -150,6 +150,59 @@ TEST_F(SortBeside, ALongBoxIsSortedBesideTheWindowAndTheLastClickCounts) {
   expectSameAsFreshLoad("sorted beside the window");
 }
 
+// Arrivals into the sorted box go into the table's rows where they lie: the rows and the sorted
+// list stay one array (taken whole anew, an arrival copied every record of a long box), the rows
+// stay in the column's order, and the message chosen stays chosen, moved with its row.
+TEST_F(SortBeside, AnArrivalIntoASortedBoxGoesInWhereTheRowsLie) {
+  startLongTab();
+  SmsTableModel *model = sms->tableModel();
+  sms->didClickTableColumn(QStringLiteral("date"));
+  ASSERT_TRUE(sortDone());
+  page.msgBoxList->selectRow(kLong - 1);
+  const QString chosen = SmsRecord::text(model->rows().at(kLong - 1).toMap());
+  const void *array = nullptr;
+  for (int n = 1; n <= 3; ++n) {
+    arriveTold(withDate(arrivalRecord(n), QDateTime::fromSecsSinceEpoch(1700000000 + n * 997 * 60, QTimeZone::utc())),
+               QStringLiteral("+1777%1").arg(n), QStringLiteral("arrival %1").arg(n));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return model->rowCount() == kLong + n; })) << n;
+    EXPECT_EQ(textsOf(model->rows()), sortedTexts("date", true)) << n;
+    const QModelIndexList selected = page.msgBoxList->selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1) << n;
+    EXPECT_EQ(SmsRecord::text(model->rows().at(selected.first().row()).toMap()), chosen) << n;
+    EXPECT_EQ(sms->getSelectedMessages().size(), 1) << n;
+    EXPECT_TRUE(sms->boxList(AT_PC, InBox).isSharedWith(model->rows())) << n;
+    // The first insert grows the array with room to spare; the next ones fit in it.
+    if (n > 1) {
+      EXPECT_EQ(model->rows().constData(), array) << "the rows were made anew for arrival " << n;
+    }
+    array = model->rows().constData();
+  }
+  expectSameAsFreshLoad("arrivals into the sorted box");
+}
+
+// With the status item refreshed at each arrival: the PC's unread messages stay the list the
+// service keeps, in the store's order, whatever order the box is shown in (made again from the
+// sorted box at each arrival, it walked the box and took the sorted order).
+class SortBesideStatusFresh : public SortBeside {
+protected:
+  QVariantMap settings() const override {
+    return {{QStringLiteral("SMS"), QVariantMap()},
+            {QStringLiteral("Main"), QVariantMap{{QStringLiteral("Main_FreshStatusView_NewSMSArrive"), true}}}};
+  }
+};
+
+TEST_F(SortBesideStatusFresh, TheUnreadListKeepsTheStoreOrderInASortedBox) {
+  startLongTab();
+  sms->didClickTableColumn(QStringLiteral("date"));
+  ASSERT_TRUE(sortDone());
+  arriveTold(arrivalRecord(1), QStringLiteral("+17771"), QStringLiteral("arrival 1"));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return sms->tableModel()->rowCount() == kLong + 1; }));
+  EXPECT_EQ(textsOf(sms->tableModel()->rows()), sortedTexts("date", true));
+  const QStringList unread = textsOf(SmsService::getUnreadSMSInSMSlist(service->pcList(InBox)));
+  EXPECT_EQ(textsOf(service->unreadSMSListInPc()), unread);
+  EXPECT_EQ(unread.first(), QStringLiteral("arrival 1"));
+}
+
 // Another box chosen while the sort is made: it is not shown there, nor in the box when it comes
 // back.
 TEST_F(SortBeside, ASortOfABoxLeftMeanwhileIsDropped) {
