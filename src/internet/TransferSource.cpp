@@ -21,18 +21,15 @@ QString speedText(double s) {
   return wordedNumber(QStringLiteral("%0.2f(KB/s)"), {s});
 }
 
-QString amountText(double a) {
+// The running amounts read as the idle ones and the records do ("1.00 MB", on to TB): one
+// formatter for every data figure. The Record's own unit setting still asks for bits.
+QString amountText(double kilobytes) {
   if (ConfigService::readValue(QStringLiteral("Record"), QStringLiteral("ConnectDataUnit")).toString() ==
-      QLatin1String("Kb")) {
-    if (a > 1024)
-      return wordedNumber(QStringLiteral("%0.2f(Mb)"), {8 * a / 1024});
-    return wordedNumber(QStringLiteral("%0.2f(Kb)"), {8 * a});
-  }
-  if (a > 1048576)
-    return wordedNumber(QStringLiteral("%0.2f(GB)"), {a / 1024 / 1024});
-  if (a > 1024)
-    return wordedNumber(QStringLiteral("%0.2f(MB)"), {a / 1024});
-  return wordedNumber(QStringLiteral("%0.2f(KB)"), {a});
+      QLatin1String("Kb"))
+    return formatTransferData(kilobytes * 1024 * 8,
+                              {QStringLiteral("%0.2f Kb"), QStringLiteral("%0.2f Mb"), QStringLiteral("%0.2f Gb")});
+  return formatTransferData(kilobytes * 1024, {QStringLiteral("%0.2f KB"), QStringLiteral("%0.2f MB"),
+                                               QStringLiteral("%0.2f GB"), QStringLiteral("%0.2f TB")});
 }
 
 // The idle figures are written as the running ones are ("0,00 KB/s" as "1,94 KB/s"), in the

@@ -355,7 +355,11 @@ TEST_F(TransferOutline, ShowsTheConnectionsFiguresAndClearsMissingOnes) {
     float kb;
     QString text;
   };
-  for (const Case &c : {Case{1024, "1024.00(KB)"}, Case{1025, "1.00(MB)"}, Case{1048577, "1.00(GB)"}}) {
+  // The running amounts switch units where the idle figures and the records do, and go on past
+  // a thousand gigabytes to terabytes ("5120.00 GB" read as "5.00 TB").
+  const Case amounts[] = {{1023, "1023.00 KB"},       {1024, "1.00 MB"},       {1048577, "1.00 GB"},
+                          {1073741760, "1024.00 GB"}, {1073741824, "1.00 TB"}, {5368709120.0f, "5.00 TB"}};
+  for (const Case &c : amounts) {
     transfer->reloadTransferSendData(c.kb, 0, 2048, 0, 3661);
     EXPECT_EQ(transfer->rowValue(4), c.text);
   }
@@ -363,7 +367,9 @@ TEST_F(TransferOutline, ShowsTheConnectionsFiguresAndClearsMissingOnes) {
   EXPECT_EQ(transfer->rowValue(3), "2.00(MB/s)");
   config->getConfiguration().insert("Record", QVariantMap{{"ConnectDataUnit", "Kb"}, {"ConnectRateUnit", "Kbps"}});
   transfer->reloadTransferSendData(1024, 0, 1, 0, 0);
-  EXPECT_EQ(transfer->rowValue(4), "8192.00(Kb)");
+  EXPECT_EQ(transfer->rowValue(4), "8.00 Mb");
+  transfer->reloadTransferSendData(134217728.0f, 0, 1, 0, 0); // 2^40 bits
+  EXPECT_EQ(transfer->rowValue(4), "1.00 Tb");
   EXPECT_EQ(transfer->rowValue(3), "8.00(Kb/s)");
 }
 

@@ -17,8 +17,15 @@ public:
   void end();
   // Cancel and OK at the right, OK last, as every sheet places them.
   static QHBoxLayout *buttonRow(QPushButton *cancel, QPushButton *ok);
+  void setVisible(bool visible) override;
 
 protected:
+  // A text set after the sheet was sized (a result in place of "Sending...", a longer language)
+  // grows the sheet to it: a sheet is never smaller than what its wrapped lines need.
+  bool event(QEvent *event) override;
   // Said in the program log: what watches the program from outside sees what it asks.
   void showEvent(QShowEvent *event) override;
+
+private:
+  void growToText();
 };

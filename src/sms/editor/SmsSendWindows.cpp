@@ -100,7 +100,7 @@ void SmsEditorWindow::reject() {
   emit cancelRequested();
 }
 
-SmsSendingWindow::SmsSendingWindow(QWidget *parent, const QString &name) : QDialog(parent) {
+SmsSendingWindow::SmsSendingWindow(QWidget *parent, const QString &name) : Sheet(parent) {
   setObjectName(name);
   resize(360, 110);
   newSMSInfoText = new QLabel(this);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Sheet.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -35,7 +37,7 @@ signals:
 
 // The "Sending..." window: one line of text and one button (Cancel during a run, OK after it).
 // Also serves as the report window and the background result window.
-class SmsSendingWindow : public QDialog {
+class SmsSendingWindow : public Sheet {
   Q_OBJECT
 public:
   explicit SmsSendingWindow(QWidget *parent = nullptr, const QString &name = QStringLiteral("newSMSInfoWindow"));
