@@ -60,20 +60,24 @@ void DialRecordController::deleteRecord(QObject *) {
   const QModelIndexList rows = viewDialRecordTab_->table->selectionModel()->selectedRows();
   if (rows.isEmpty())
     return;
-  const bool ok =
-      askWarning(QStringLiteral("Warning"), QStringLiteral("Are you sure to delete the selected record(s)?"), true) ==
-      ModalQuestions::kDefaultAnswer;
+  // The records are taken now: while the question is open a connection may end and the page
+  // reload, so the row numbers may name other records by the time the answer comes.
   DialRecordList selected;
   for (const QModelIndex &index : rows)
     if (index.row() >= 0 && index.row() < recordList_.size())
       selected << recordList_[index.row()];
-  if (ok) {
+  const QString askedPath = store_.path();
+  const bool ok =
+      askWarning(QStringLiteral("Warning"), QStringLiteral("Are you sure to delete the selected record(s)?"), true) ==
+      ModalQuestions::kDefaultAnswer;
+  // Another SIM's file came in meanwhile: the chosen records are not in the one now held.
+  if (ok && store_.path() == askedPath) {
     QSet<quint64> ids;
     for (const DialRecord &r : selected)
       ids.insert(r.id);
     store_.refresh();
-    // The shown copies carry the file's identities unless the file was changed meanwhile; then
-    // the same records are found by their content.
+    // The chosen copies carry the file's identities unless the file was reread meanwhile (another
+    // writer); then the same records are found by their content.
     QSet<quint64> inFile;
     for (const DialRecord &wanted : selected) {
       for (const DialRecord &r : store_.records()) {
@@ -84,7 +88,7 @@ void DialRecordController::deleteRecord(QObject *) {
       }
     }
     store_.removeIds(inFile);
-    recordList_.removeIf([&](const DialRecord &r) { return ids.contains(r.id); });
+    recordList_.removeIf([&](const DialRecord &r) { return ids.contains(r.id) || inFile.contains(r.id); });
     if (FLAG_ShowPeriodRecord)
       writeBackFile(recordList_);
   }
