@@ -509,11 +509,10 @@ TEST_P(RecordPageArrivals, AtTheDefaultWidthEveryColumnShowsItsWholeText) {
   check("English after German");
 }
 
-// Not yet run to its end: under the window fixture the scripted question does not come back.
 // Delete on a sorted page while a call ends during its question: the call's row lands above the
 // chosen one, and OK deletes the record chosen when the user was asked, not the one that moved
 // into its row; every other record stays, the new call among them, in the log file too.
-TEST_P(RecordPageArrivals, DISABLED_DeleteActsOnTheRecordChosenWhenAsked) {
+TEST_P(RecordPageArrivals, DeleteActsOnTheRecordChosenWhenAsked) {
   if (!start())
     GTEST_SKIP() << "no session bus";
   struct Case {
@@ -551,6 +550,7 @@ TEST_P(RecordPageArrivals, DISABLED_DeleteActsOnTheRecordChosenWhenAsked) {
                                  model()->index(chosenRow, 3).data().toString()),
               1);
     bool rung = false;
+    answers.reset(); // the old script restores the windows as it goes
     answers = std::make_unique<ScriptedAnswers>([&](const ModalQuestion &question) {
       // Only the delete question brings the call; anything the call itself asks is answered OK.
       if (rung || !question.message.contains(QStringLiteral("delete the selected call")))
