@@ -509,11 +509,10 @@ TEST_P(RecordPageArrivals, AtTheDefaultWidthEveryColumnShowsItsWholeText) {
   check("English after German");
 }
 
-// Not yet run to its end: under the window fixture the scripted question does not come back.
 // Delete on a sorted page while a call ends during its question: the call's row lands above the
 // chosen one, and OK deletes the record chosen when the user was asked, not the one that moved
 // into its row; every other record stays, the new call among them, in the log file too.
-TEST_P(RecordPageArrivals, DISABLED_DeleteActsOnTheRecordChosenWhenAsked) {
+TEST_P(RecordPageArrivals, DeleteActsOnTheRecordChosenWhenAsked) {
   if (!start())
     GTEST_SKIP() << "no session bus";
   struct Case {
@@ -551,6 +550,7 @@ TEST_P(RecordPageArrivals, DISABLED_DeleteActsOnTheRecordChosenWhenAsked) {
                                  model()->index(chosenRow, 3).data().toString()),
               1);
     bool rung = false;
+    answers.reset(); // the old script restores the windows as it goes
     answers = std::make_unique<ScriptedAnswers>([&](const ModalQuestion &question) {
       // Only the delete question brings the call; anything the call itself asks is answered OK.
       if (rung || !question.message.contains(QStringLiteral("delete the selected call")))
@@ -562,8 +562,16 @@ TEST_P(RecordPageArrivals, DISABLED_DeleteActsOnTheRecordChosenWhenAsked) {
                             {"date", QDateTime::currentDateTimeUtc()},
                             {"calltime", QStringLiteral("00:00:00")},
                             {"callType", kKinds.at(0)}});
-      // The call's row is drawn above the chosen one while the question is open.
-      EXPECT_EQ(cell(0, 1), c.caller.toStdString());
+      // The call's row is drawn above the chosen one while the question is open: the chosen
+      // record moved down, another now lies in its row. (Rows of equal duration keep no order
+      // among themselves, so the call's row is found, not taken from the top.)
+      int callRow = -1;
+      for (int row = 0; row < model()->rowCount() && callRow < 0; ++row)
+        if (cell(row, 1) == c.caller.toStdString())
+          callRow = row;
+      EXPECT_GE(callRow, 0);
+      EXPECT_LT(callRow, chosenRow);
+      EXPECT_NE(recordOf(chosenRow), chosen) << "the chosen record still in its row";
       return 1;
     });
     const int rows = model()->rowCount();
@@ -574,9 +582,19 @@ TEST_P(RecordPageArrivals, DISABLED_DeleteActsOnTheRecordChosenWhenAsked) {
       ASSERT_NE(recordOf(row), chosen) << "the chosen record is still shown";
     EXPECT_EQ(onDisk(chosenNumber, kKinds.at(0)), 0) << "the chosen record is still in the file";
     QStringList after = fileRecords();
-    const qsizetype call =
-        after.indexOf(QRegularExpression(QLatin1Char('^') + c.caller + QStringLiteral(" missedCall")));
-    ASSERT_GE(call, 0) << "the call that ended is in the file";
+    // The whole entry matches (a list's indexOf takes only an exact match): the call's duration
+    // is whatever the page wrote.
+    const qsizetype call = after.indexOf(QRegularExpression(c.caller + QStringLiteral(" missedCall .*")));
+    ASSERT_GE(call, 0) << "the call that ended is in the file; the file differs by: " << [&] {
+      QStringList odd;
+      for (const QString &r : after)
+        if (!expected.contains(r))
+          odd << QStringLiteral("+") + r;
+      for (const QString &r : expected)
+        if (!after.contains(r))
+          odd << QStringLiteral("-") + r;
+      return odd.join(QStringLiteral(", ")).toStdString();
+    }();
     after.removeAt(call);
     EXPECT_EQ(after, expected) << "every other record stays";
   }
