@@ -253,14 +253,26 @@ void DialController::AddAPNInfo(QObject *) {
 void DialController::DelAPNInfo(QObject *) {
   if (dialConfigArray.isEmpty())
     return;
+  // The profile chosen when the question is asked is the one that goes: the list may be read
+  // again while it is open (a SIM switch, a profile the operator's content adds), and the row
+  // then holds another profile.
+  int row = selectedTableRow();
+  if (row < 0 || row >= dialConfigArray.size())
+    row = int(dialConfigArray.size()) - 1;
+  const QVariantMap chosen = profileAt(row);
   const int answer = NSRunAlertPanelExt(word(QStringLiteral("Warning")), word(QStringLiteral("Delete item?")),
                                         word(QStringLiteral("OK")), word(QStringLiteral("Cancel")));
   if (answer != 1)
     return;
-  int row = selectedTableRow();
-  if (row < 0 || row >= dialConfigArray.size())
-    row = int(dialConfigArray.size()) - 1;
-  const QVariantMap removed = profileAt(row);
+  if (row >= dialConfigArray.size() || profileAt(row) != chosen) {
+    row = -1;
+    for (int i = 0; i < dialConfigArray.size() && row < 0; ++i)
+      if (profileAt(i) == chosen)
+        row = i;
+    if (row < 0)
+      return;
+  }
+  const QVariantMap removed = chosen;
   dialConfigArray.removeAt(row);
   if (removed.contains(kMMSProfileMark))
     flagAddMMSConfig_ = false;

@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -93,6 +94,17 @@ TEST_F(AlertTest, ScriptAnswersEveryQuestionAndSeesItsTexts) {
   EXPECT_EQ(script.asked()[0].message, "Disconnect?");
   EXPECT_EQ(script.asked()[0].alternateButton, "Cancel");
   EXPECT_TRUE(script.asked()[3].alternateButton.isNull());
+}
+
+// A script replaced by assignment goes after its successor installed itself: the successor's
+// answers stay, or the next question would open a real window and wait for a click forever.
+TEST_F(AlertTest, AScriptReplacedByAnotherLeavesTheNewOneAnswering) {
+  auto script = std::make_unique<ScriptedAnswers>(QList<int>{1});
+  script = std::make_unique<ScriptedAnswers>(QList<int>{0});
+  EXPECT_TRUE(ModalQuestions::hasResponder());
+  EXPECT_EQ(NSRunAlertPanelExt("Warning", "Delete?", "OK", "Cancel"), 0);
+  script.reset();
+  EXPECT_FALSE(ModalQuestions::hasResponder());
 }
 
 TEST_F(AlertTest, WithoutAlternateButtonTheAnswerIsAlwaysDefault) {
@@ -785,10 +797,10 @@ TEST_F(AlertPlaceTest, NotesOpenedTogetherAreNotStackedOnOneSpot) {
   EXPECT_EQ(WindowManners::besideOthers(QRect(100, 100, 300, 200), {}, screen).topLeft(), QPoint(100, 100));
   EXPECT_EQ(WindowManners::besideOthers(QRect(100, 100, 300, 200), {QRect(100, 100, 50, 50)}, screen).topLeft(),
             QPoint(128, 128));
-  EXPECT_EQ(WindowManners::besideOthers(QRect(100, 100, 300, 200), {QRect(100, 100, 5, 5), QRect(128, 128, 5, 5)},
-                                        screen)
-                .topLeft(),
-            QPoint(156, 156));
+  EXPECT_EQ(
+      WindowManners::besideOthers(QRect(100, 100, 300, 200), {QRect(100, 100, 5, 5), QRect(128, 128, 5, 5)}, screen)
+          .topLeft(),
+      QPoint(156, 156));
   EXPECT_EQ(WindowManners::besideOthers(QRect(500, 400, 300, 200), {QRect(500, 400, 5, 5)}, screen).topLeft(),
             QPoint(500, 400));
 }

@@ -68,6 +68,20 @@ TEST_F(ConnectionProfileStore, DeletingKeepsTheCurrentProfile) {
   EXPECT_EQ(names(fileProfiles()), (QStringList{"Internet"}));
 }
 
+// The list may be read again while "Delete item?" is open (a profile the operator's content adds
+// lands where the chosen one stood): OK deletes the profile chosen when it was asked, and only it.
+TEST_F(ConnectionProfileStore, DeleteActsOnTheProfileChosenWhenAsked) {
+  dial->loadDialConfig();
+  ScriptedAnswers answers([this](const ModalQuestion &) {
+    dial->dialConfigArray.append(profile("D", "d.apn"));
+    dial->dialConfigArray.move(0, 1); // "A" now stands first
+    return 1;
+  });
+  dial->DelAPNInfo(); // no table: the last profile, "C", is the one chosen
+  EXPECT_EQ(names(dial->dialConfigArray), (QStringList{"A", "Internet", "B", "D"}));
+  EXPECT_EQ(names(fileProfiles()), (QStringList{"A", "Internet", "B", "D"}));
+}
+
 TEST_F(ConnectionProfileStore, NewProfilesTakeTheirDefaults) {
   set(QStringLiteral("Internet"), QStringLiteral("AddNewAPNWithSaveUsername"), true);
   set(QStringLiteral("Internet"), QStringLiteral("AddNewAPNWithDefaultTelNum"), true);

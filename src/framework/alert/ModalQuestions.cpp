@@ -262,7 +262,14 @@ int ModalQuestions::closeQuestions(const std::function<bool(const ModalQuestion 
   return closed;
 }
 
+namespace {
+// The script whose responder is installed. A script replaced by assignment is destroyed after
+// its successor installed itself, and must not take the successor's responder with it.
+const ScriptedAnswers *installedScript = nullptr;
+} // namespace
+
 ScriptedAnswers::ScriptedAnswers(QList<int> answers, int fallback) : answers_(std::move(answers)), fallback_(fallback) {
+  installedScript = this;
   ModalQuestions::setResponder([this](const ModalQuestion &q) {
     asked_.append(q);
     return answers_.isEmpty() ? fallback_ : answers_.takeFirst();
@@ -271,6 +278,7 @@ ScriptedAnswers::ScriptedAnswers(QList<int> answers, int fallback) : answers_(st
 
 ScriptedAnswers::ScriptedAnswers(ModalQuestions::Responder responder)
     : fallback_(ModalQuestions::kDefaultAnswer), responder_(std::move(responder)) {
+  installedScript = this;
   ModalQuestions::setResponder([this](const ModalQuestion &q) {
     asked_.append(q);
     return responder_(q);
@@ -278,5 +286,8 @@ ScriptedAnswers::ScriptedAnswers(ModalQuestions::Responder responder)
 }
 
 ScriptedAnswers::~ScriptedAnswers() {
+  if (installedScript != this)
+    return;
+  installedScript = nullptr;
   ModalQuestions::setResponder({});
 }

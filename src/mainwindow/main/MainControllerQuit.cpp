@@ -210,8 +210,7 @@ bool MainController::quitApplication() {
                                     ? QStringLiteral("The connection is being ended. Please wait until it is down!")
                                     : QStringLiteral("You are currently connected. Please disconnect first!"));
     const auto watch = closeWhenReasonEnds(word(told), linkChanges, linkDown);
-    alert(QStringLiteral("Warning"), told,
-          QStringLiteral("OK"));
+    alert(QStringLiteral("Warning"), told, QStringLiteral("OK"));
     return false;
   }
   if (quitRefusedBySelectionOrCall())
