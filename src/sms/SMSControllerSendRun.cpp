@@ -167,25 +167,29 @@ void SMSController::setSendResultInfo() {
   sendingWindow()->newSMSInfoText->setText(withUnreachedNumbers(text));
 }
 
+namespace {
+// Each number once, in the order met; empty ones left out.
+QStringList distinctSendNumbers(const QStringList &list) {
+  QStringList numbers;
+  for (const QString &number : list)
+    if (!number.isEmpty() && !numbers.contains(number))
+      numbers << number;
+  return numbers;
+}
+} // namespace
+
 // The counts say how many failed or were cancelled; the user also needs to know whom to try
 // again, and that a cancel kept the text.
 QString SMSController::withUnreachedNumbers(const QString &counts) const {
-  const auto distinct = [](const QStringList &list) {
-    QStringList numbers;
-    for (const QString &number : list)
-      if (!number.isEmpty() && !numbers.contains(number))
-        numbers << number;
-    return numbers;
-  };
   QString text = counts;
   // A run of the editor's (or a background one) keeps the text of every recipient it missed.
-  if (const QStringList failed = distinct(send_.unsent); !failed.isEmpty())
+  if (const QStringList failed = distinctSendNumbers(send_.unsent); !failed.isEmpty())
     text += QLatin1Char('\n') + word(send_.running ? "Not sent, kept as a draft:" : "Not sent to:") +
             failed.join(QStringLiteral(", "));
-  if (const QStringList cancelled = distinct(send_.cancelled); !cancelled.isEmpty())
+  if (const QStringList cancelled = distinctSendNumbers(send_.cancelled); !cancelled.isEmpty())
     text += QLatin1Char('\n') + word("Cancelled, kept as a draft:") + cancelled.join(QStringLiteral(", "));
   // Not a failure: the modem has it and did not say yet. Sending it again could deliver it twice.
-  if (const QStringList waiting = distinct(send_.unanswered); !waiting.isEmpty())
+  if (const QStringList waiting = distinctSendNumbers(send_.unanswered); !waiting.isEmpty())
     text += QLatin1Char('\n') +
             word("No answer from the modem yet, it may still be sent (kept as a draft until it "
                  "answers):") +
@@ -464,15 +468,8 @@ bool SMSController::holdsRun(const SmsDraftKey &draft) const {
 void SMSController::keepUnsentAsPcDrafts() {
   // A send the modem did not answer keeps its text as one that failed does, until it answers.
   const QStringList unsent = std::exchange(send_.unsent, {}) + std::exchange(send_.unanswered, {});
-  const auto distinct = [](const QStringList &list) {
-    QStringList numbers;
-    for (const QString &number : list)
-      if (!number.isEmpty() && !numbers.contains(number))
-        numbers << number;
-    return numbers;
-  };
-  const QStringList cancelled = distinct(std::exchange(send_.cancelled, {}));
-  const QStringList cutOff = distinct(std::exchange(send_.cutOff, {}));
+  const QStringList cancelled = distinctSendNumbers(std::exchange(send_.cancelled, {}));
+  const QStringList cutOff = distinctSendNumbers(std::exchange(send_.cutOff, {}));
   if ((unsent.isEmpty() && cancelled.isEmpty()) || !send_.running)
     return;
   const auto ofThisRun = [this](const DraftSave &s) { return s.fromEditor && s.editorRun == sentEditorRun_; };
