@@ -880,7 +880,10 @@ TEST_F(WindowManagerTest, TheDeviceLockSheetTakesTheNextKeysAfterEachWarning) {
   QString sheet;
   ASSERT_TRUE(testsupport::waitUntil([&] { return !(sheet = shownWindows("^Unlock Device$").value(0)).isEmpty(); }))
       << "the code was not asked for at the lock's start";
-  run(display, "xdotool", {"windowactivate", "--sync", sheet});
+  // The sheet came by itself over the window that had the keys: the user comes to it by a click
+  // (the window manager's own activation of a new window is not his).
+  const QRect sheetAt = screenRect(sheet);
+  clickAt({sheetAt.left() + sheetAt.width() / 2, sheetAt.top() + 12});
   ASSERT_TRUE(testsupport::waitUntil([&] { return activeWindow() == sheet; }));
 
   // The code typed, Return; the warning that has the keys is answered by Return, and the sheet

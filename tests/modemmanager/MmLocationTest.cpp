@@ -7,6 +7,7 @@
 #include "MmLocationFake.h"
 #include "MmNames.h"
 #include "MmWindowFixture.h"
+#include "WordGlobe.h"
 
 #include <QTest>
 
@@ -40,13 +41,16 @@ TEST_F(MmGpsPage, StartSearchesThenShowsTheFixAndStopRestoresTheSources) {
   page()->startBtn->click();
   ASSERT_TRUE(waitUntil([&] { return page()->stopBtn->isEnabled(); }));
   EXPECT_FALSE(page()->startBtn->isEnabled());
-  ASSERT_TRUE(waitUntil([&] { return page()->status->text() == QStringLiteral("Searching"); }));
+  // The state is named in the list's words (here the keys, as no wording list is loaded).
+  const auto says = [](const char *key) { return Map_Name_Item_of_IndexString(QLatin1String(key)); };
+  ASSERT_TRUE(waitUntil([&] { return page()->status->text() == says("GPS_Searching"); }))
+      << page()->status->text().toStdString();
   using L = MmLocationFake;
   EXPECT_EQ(location->setups().value(0), std::make_pair(L::kLacCi | L::kGpsRaw | L::kGpsNmea, true));
   EXPECT_TRUE(waitUntil([&] { return location->refreshRate() == 1; })) << "updates every second while started";
 
   ASSERT_TRUE(location->fix({{"latitude", 52.52}, {"longitude", 13.405}, {"altitude", 34.0}}, kRmc));
-  ASSERT_TRUE(waitUntil([&] { return page()->status->text() == QStringLiteral("Tracking"); }));
+  ASSERT_TRUE(waitUntil([&] { return page()->status->text() == says("GPS_Tracking"); }));
   EXPECT_EQ(page()->latitude->text(), QStringLiteral("52.5200 N"));
   EXPECT_EQ(page()->longitude->text(), QStringLiteral("13.4050 E"));
   EXPECT_EQ(page()->altitude->text(), QStringLiteral("34.0"));
@@ -58,7 +62,7 @@ TEST_F(MmGpsPage, StartSearchesThenShowsTheFixAndStopRestoresTheSources) {
 
   page()->stopBtn->click();
   ASSERT_TRUE(waitUntil([&] { return page()->startBtn->isEnabled(); }));
-  EXPECT_TRUE(page()->status->isHidden());
+  EXPECT_EQ(page()->status->text(), says("GPS_Off")) << "the line names the state once stopped";
   ASSERT_EQ(location->setups().size(), 2);
   EXPECT_EQ(location->setups().value(1), std::make_pair(L::kLacCi, false)) << "the modem's own sources stay on";
   EXPECT_EQ(location->refreshRate(), 30u);
