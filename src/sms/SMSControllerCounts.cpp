@@ -261,10 +261,7 @@ void SMSController::sendNewSMSArriveNotification(const QString &number) {
 
 void SMSController::freshStatusViewWhenNewSMSArrive() {
   SmsService *service = SmsService::sharedSmsService();
-  // The PC's unread list is made from the store's InBox, in its order, as the status item makes
-  // it: the service finds its entries by store places, and a sorted box shown would put them out
-  // of that order.
-  service->getUnreadSMSInPos(AT_PC, service->getAllPcListByBox(InBox));
+  service->getUnreadSMSInPos(AT_PC, pcInBoxList_);
   service->getUnreadSMSInPos(AT_SIM, simInBoxList_);
   const bool usage = service->checkPos(AT_PC, 0) || service->checkPos(AT_PC, 1) || service->checkPos(AT_SIM, 0) ||
                      service->checkPos(AT_SIM, 1);

@@ -306,8 +306,7 @@ QStringList SMSController::getUnreadRechargeSMS() {
   SmsService *service = SmsService::sharedSmsService();
   ConfigService *c = ConfigService::sharedConfigService();
   const QString server = c ? c->getServerNumberWhenRechargeByUSSD().toString() : QString();
-  // From the store's InBox, in its order, as the service keeps the list (see freshStatusViewWhenNewSMSArrive).
-  QVariantList all = service->getUnreadSMSInPos(AT_PC, service->getAllPcListByBox(InBox));
+  QVariantList all = service->getUnreadSMSInPos(AT_PC, pcInBoxList_);
   all += service->getUnreadSMSInPos(AT_SIM, simInBoxList_);
   std::stable_sort(all.begin(), all.end(), [](const QVariant &a, const QVariant &b) {
     return smsarrival::summaryOf(a.toMap()).value(QStringLiteral("date")).toDateTime() <

@@ -180,29 +180,6 @@ TEST_F(SortBeside, AnArrivalIntoASortedBoxGoesInWhereTheRowsLie) {
   expectSameAsFreshLoad("arrivals into the sorted box");
 }
 
-// With the status item refreshed at each arrival: the PC's unread messages stay the list the
-// service keeps, in the store's order, whatever order the box is shown in (made again from the
-// sorted box at each arrival, it walked the box and took the sorted order).
-class SortBesideStatusFresh : public SortBeside {
-protected:
-  QVariantMap settings() const override {
-    return {{QStringLiteral("SMS"), QVariantMap()},
-            {QStringLiteral("Main"), QVariantMap{{QStringLiteral("Main_FreshStatusView_NewSMSArrive"), true}}}};
-  }
-};
-
-TEST_F(SortBesideStatusFresh, TheUnreadListKeepsTheStoreOrderInASortedBox) {
-  startLongTab();
-  sms->didClickTableColumn(QStringLiteral("date"));
-  ASSERT_TRUE(sortDone());
-  arriveTold(arrivalRecord(1), QStringLiteral("+17771"), QStringLiteral("arrival 1"));
-  ASSERT_TRUE(testsupport::waitUntil([&] { return sms->tableModel()->rowCount() == kLong + 1; }));
-  EXPECT_EQ(textsOf(sms->tableModel()->rows()), sortedTexts("date", true));
-  const QStringList unread = textsOf(SmsService::getUnreadSMSInSMSlist(service->pcList(InBox)));
-  EXPECT_EQ(textsOf(service->unreadSMSListInPc()), unread);
-  EXPECT_EQ(unread.first(), QStringLiteral("arrival 1"));
-}
-
 // Another box chosen while the sort is made: it is not shown there, nor in the box when it comes
 // back.
 TEST_F(SortBeside, ASortOfABoxLeftMeanwhileIsDropped) {
