@@ -55,9 +55,8 @@ bool SMSController::checkPos(int position, int type) const {
 
 bool SMSController::hasUnreadInList(int position) const {
   const SmsService *service = SmsService::sharedSmsService();
-  // The PC's from its counter, kept as records change: not the unread list, looked over when asked.
   if (position == AT_PC)
-    return service->pcUnreadCount(InBox) > 0;
+    return !service->unreadSMSListInPc().isEmpty();
   if (position == AT_SIM)
     return !service->unreadSMSListInSim().isEmpty();
   return false;

@@ -24,6 +24,7 @@
 #include "QELAlertPanel.h"
 #include "QELUIManager.h"
 #include "SettingsNeighbour.h"
+#include "Sheet.h"
 #include "SkinCanvas.h"
 #include "WindowManners.h"
 #include "WordGlobe.h"
@@ -149,8 +150,10 @@ bool MainController::cancelOpenQuestions() {
   for (int round = 0; round < 3; ++round) {
     QList<QDialog *> open;
     for (QWidget *window : QApplication::topLevelWidgets())
+      // A sheet that came while another program had the keys is shown without modality, and
+      // is still the question the user has not answered.
       if (auto *dialog = qobject_cast<QDialog *>(window);
-          dialog && dialog->isVisible() && dialog->windowModality() != Qt::NonModal)
+          dialog && dialog->isVisible() && (dialog->windowModality() != Qt::NonModal || qobject_cast<Sheet *>(dialog)))
         open << dialog;
     if (open.isEmpty())
       break;
