@@ -570,6 +570,31 @@ void BM_SelectAll(benchmark::State &state) {
 }
 BENCHMARK(BM_SelectAll)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A tab made afresh, not yet shown, as at a start on it: its own service, controller and page.
+struct FreshTab {
+  std::unique_ptr<SmsService> service = std::make_unique<SmsService>();
+  std::unique_ptr<SMSController> sms;
+  std::unique_ptr<SMSPage> page;
+  FreshTab() {
+    SmsService::setSharedSmsService(service.get());
+    sms = std::make_unique<SMSController>();
+    page = std::make_unique<SMSPage>();
+    sms->page = page.get();
+    sms->awakeFromNib();
+    page->resize(900, 547);
+  }
+  // Let go as a quit lets go, the lists freed beside the window waited for.
+  void close() {
+    sms.reset();
+    page.reset();
+    SmsService::setSharedSmsService(nullptr);
+    service.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    while (SmsService::listsBeingLetGo())
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+  }
+};
+
 // Opening the tab at a start on it: the page shown while the PC InBox is read beside it (held
 // back until the page is drawn, as at a start), until the table holds every row. Timed is the main
 // thread from the show on; `filled_ms` is the wait until the table is full. Goal: no stall over
@@ -588,13 +613,10 @@ void BM_OpenTab(benchmark::State &state) {
   double filled = 0;
   for (auto _ : state) {
     benchgoals::pause(state);
-    auto service = std::make_unique<SmsService>();
-    SmsService::setSharedSmsService(service.get());
-    auto sms = std::make_unique<SMSController>();
-    auto page = std::make_unique<SMSPage>();
-    sms->page = page.get();
-    sms->awakeFromNib();
-    page->resize(900, 547);
+    FreshTab tab;
+    auto &service = tab.service;
+    auto &sms = tab.sms;
+    auto &page = tab.page;
     QElapsedTimer clock;
     clock.start();
     benchgoals::resume(state);
@@ -604,13 +626,7 @@ void BM_OpenTab(benchmark::State &state) {
     filled += double(clock.nsecsElapsed()) / 1e6;
     if (!in || sms->tableModel()->rowCount() != messages)
       benchgoals::workMissing(state, "the table did not fill");
-    sms.reset();
-    page.reset();
-    SmsService::setSharedSmsService(nullptr);
-    service.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    while (SmsService::listsBeingLetGo())
-      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    tab.close();
     benchgoals::resume(state);
   }
   state.counters["filled_ms"] = benchmark::Counter(filled, benchmark::Counter::kAvgIterations);
@@ -962,13 +978,10 @@ void BM_SortClickWhileRead(benchmark::State &state) {
   int clickedWhileRead = 0;
   for (auto _ : state) {
     benchgoals::pause(state);
-    auto service = std::make_unique<SmsService>();
-    SmsService::setSharedSmsService(service.get());
-    auto sms = std::make_unique<SMSController>();
-    auto page = std::make_unique<SMSPage>();
-    sms->page = page.get();
-    sms->awakeFromNib();
-    page->resize(900, 547);
+    FreshTab tab;
+    auto &service = tab.service;
+    auto &sms = tab.sms;
+    auto &page = tab.page;
     benchgoals::resume(state);
     const bool in = probe.run(
         [&] {
@@ -985,13 +998,7 @@ void BM_SortClickWhileRead(benchmark::State &state) {
     SmsListSort::sortBoxList(sorted, QStringLiteral("date"), true);
     if (!in || sms->tableModel()->rows() != sorted)
       benchgoals::workMissing(state, "the table does not hold the list in date order");
-    sms.reset();
-    page.reset();
-    SmsService::setSharedSmsService(nullptr);
-    service.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    while (SmsService::listsBeingLetGo())
-      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    tab.close();
     benchgoals::resume(state);
   }
   if (clickedWhileRead == 0)
