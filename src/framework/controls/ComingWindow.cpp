@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QList>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -16,6 +17,9 @@
 
 namespace {
 bool s_atUsersHand = false;
+// Every window kept by the rule: asked after each click and each reopen, which a walk of the main
+// window's thousands of widgets made cost a millisecond each.
+QList<ComingWindow *> s_kept;
 
 ComingWindow *keptFor(const QWidget *window) {
   return window ? window->findChild<ComingWindow *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
@@ -124,7 +128,7 @@ void ComingWindow::giveKeys(QWidget *window) {
 QWidget *ComingWindow::askingOver(const QWidget *window) {
   if (!window)
     return nullptr;
-  for (ComingWindow *kept : window->findChildren<ComingWindow *>()) {
+  for (const ComingWindow *kept : std::as_const(s_kept)) {
     QWidget *sheet = kept->window_;
     if (kept->asking_ && sheet != window && sheet->isVisible() && sheet->parentWidget() &&
         sheet->parentWidget()->window() == window)
@@ -167,6 +171,11 @@ ComingWindow::ComingWindow(QWidget *window, Manner manner) : QObject(window), wi
   window->setAttribute(Qt::WA_ShowWithoutActivating);
   window->installEventFilter(this);
   UserInput::install();
+  s_kept.append(this);
+}
+
+ComingWindow::~ComingWindow() {
+  s_kept.removeOne(this);
 }
 
 QWidget *ComingWindow::owner() const {

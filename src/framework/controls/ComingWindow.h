@@ -26,6 +26,7 @@ public:
   enum Manner { WaitsOutDialogs, StandsBesideDialogs };
   // The rule kept for `window` (a top-level widget); it is made a child of the window.
   static ComingWindow *of(QWidget *window, Manner manner = WaitsOutDialogs);
+  ~ComingWindow() override;
 
   // Shows the window now, or once the dialog blocking it has gone.
   void present();
