@@ -156,11 +156,20 @@ protected:
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("DISPLAY", display);
     env.remove("WAYLAND_DISPLAY");
+    // A runtime folder of the test's own: the program log in it is this test's program's alone.
+    QDir().mkpath(runtime());
+    QFile::setPermissions(runtime(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    env.insert("XDG_RUNTIME_DIR", runtime());
     for (const QString &k : extra.keys())
       env.insert(k, extra.value(k));
     app.setProcessEnvironment(env);
     app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     app.start(program());
+  }
+  QString runtime() const { return home.filePath("runtime"); }
+  QString programLog() const {
+    QFile log(runtime() + "/qel-connection-manager/program.log");
+    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
   }
   QString startWithEditor(const QProcessEnvironment &extra = {}) {
     QProcessEnvironment env = extra;
@@ -212,13 +221,40 @@ protected:
   // suite the keys that open it can take long to be read: twice the usual ceiling.
   QString dialogBesides(const QStringList &others) const {
     QString id;
-    testsupport::waitUntil(
-        [&] {
-          id = activeWindow();
-          return !id.isEmpty() && !others.contains(id) && viewable(id);
-        },
-        2 * testsupport::kBusyCeilingMs);
+    if (!testsupport::waitUntil(
+            [&] {
+              id = activeWindow();
+              return !id.isEmpty() && !others.contains(id) && viewable(id);
+            },
+            2 * testsupport::kBusyCeilingMs))
+      describeDesktop("no dialog with the keys", others.value(others.size() - 1));
     return others.contains(id) ? QString() : id;
+  }
+  // What the desktop shows, and what the program made but the desktop does not show, with its
+  // state: the cause of a window that never had the keys.
+  void describeDesktop(const char *what, const QString &main) const {
+    const QString id = activeWindow();
+    QStringList shown;
+    const QStringList shownIds = shownWindows(".");
+    for (const QString &window : shownIds)
+      shown << window + " \"" + run("xdotool", {"getwindowname", window}).trimmed() + "\"";
+    QStringList hidden;
+    for (const QString &window : searchWindows({"--name", "."}))
+      if (!shownIds.contains(window) && !viewable(window)) {
+        const QString info = run("xwininfo", {"-id", window});
+        const auto state = QRegularExpression("Map State: (\\w+)").match(info).captured(1);
+        hidden << window + " \"" + run("xdotool", {"getwindowname", window}).trimmed() + "\" " + state + " " +
+                      run("xprop", {"-id", window, "WM_STATE", "_NET_WM_STATE"}).simplified();
+      }
+    if (app.state() == QProcess::NotRunning)
+      std::printf("%s: the program ended (%s, status %d)\n", what,
+                  app.exitStatus() == QProcess::CrashExit ? "crashed" : "exited", app.exitCode());
+    std::printf("%s: the program's log ends:\n%s\n", what, qPrintable(programLog().right(3000)));
+    std::printf("%s: the X input focus: %s\n", what, qPrintable(run("xdotool", {"getwindowfocus", "-f"}).trimmed()));
+    std::printf("%s: the active window %s \"%s\" (main %s); shown: %s; not shown: %s\n", what, qPrintable(id),
+                qPrintable(id.isEmpty() ? QString() : run("xdotool", {"getwindowname", id}).trimmed()),
+                qPrintable(main), qPrintable(shown.join(", ")), qPrintable(hidden.join(", ")));
+    std::fflush(stdout);
   }
   // The window manager's allowed actions tell the buttons it draws on a window: close only.
   void expectCloseOnly(const QString &id) const {
@@ -296,7 +332,9 @@ TEST_F(ComingWindowsTest, TypingWhileACallRingsAndEndsStaysInTheEditor) {
   key("Tab");
   key("space");
   QString sent;
-  ASSERT_TRUE(testsupport::waitUntil([&] { return !(sent = sentText()).isEmpty(); })) << "nothing was sent";
+  if (!testsupport::waitUntil([&] { return !(sent = sentText()).isEmpty(); }))
+    describeDesktop("nothing sent", main);
+  ASSERT_FALSE(sent.isEmpty()) << "nothing was sent";
   EXPECT_EQ(sent, typed);
 }
 
@@ -325,25 +363,8 @@ TEST_F(ComingWindowsTest, NotesThatComeWhileADialogIsOpenAreEachAnsweredByAClick
         },
         2 * testsupport::kBusyCeilingMs);
     // What the desktop showed instead, for the cause of a result that never had the keys.
-    if (!keys) {
-      QStringList shown;
-      for (const QString &window : shownWindows("."))
-        shown << window + " \"" + run("xdotool", {"getwindowname", window}).trimmed() + "\"";
-      // Those the program made but the desktop does not show, with their state.
-      QStringList hidden;
-      for (const QString &window : searchWindows({"--name", "."}))
-        if (!shown.contains(window) && !viewable(window)) {
-          const QString info = run("xwininfo", {"-id", window});
-          const auto state = QRegularExpression("Map State: (\\w+)").match(info).captured(1);
-          hidden << window + " \"" + run("xdotool", {"getwindowname", window}).trimmed() + "\" " + state + " " +
-                        run("xprop", {"-id", window, "WM_STATE", "_NET_WM_STATE"}).simplified();
-        }
-      std::printf("no result with the keys: the active window %s \"%s\" (main %s); shown: %s; not shown: %s\n",
-                  qPrintable(id),
-                  qPrintable(id.isEmpty() ? QString() : run("xdotool", {"getwindowname", id}).trimmed()),
-                  qPrintable(main), qPrintable(shown.join(", ")), qPrintable(hidden.join(", ")));
-      std::fflush(stdout);
-    }
+    if (!keys)
+      describeDesktop("no result with the keys", main);
     return id == main ? QString() : id;
   };
   const Round rounds[] = {
@@ -439,7 +460,6 @@ TEST_F(ComingWindowsTest, NotesThatComeWhileADialogIsOpenAreEachAnsweredByAClick
 // says (they used to do nothing for the first call of each run). A fresh run for each case, so
 // that the tip's window is first made while the dialog is open.
 TEST_F(ComingWindowsTest, TheFirstCallOfARunIsAnsweredFromItsTipOverAQuestion) {
-  GTEST_SKIP() << "the quit question over the editor did not come in this round's loaded runs; its cause is to be found before this runs again";
   struct Dialog {
     const char *what;
     // Starts the program with the dialog open; returns the dialog.
@@ -506,7 +526,6 @@ TEST_F(ComingWindowsTest, TheFirstCallOfARunIsAnsweredFromItsTipOverAQuestion) {
 // in another program) brings the window back with the keys in that dialog, which Esc then closes.
 // It used to activate the main window under a sheet, blocked, where the keys went nowhere.
 TEST_F(ComingWindowsTest, ASecondLaunchGivesTheKeysToTheOpenDialog) {
-  GTEST_SKIP() << "the quit question over the editor did not come in this round's loaded runs; its cause is to be found before this runs again";
   if (QStandardPaths::findExecutable("xmessage").isEmpty())
     GTEST_SKIP() << "xmessage is not installed";
   struct Dialog {
@@ -620,7 +639,6 @@ TEST_F(ComingWindowsTest, CtrlQOverAProfileBeingEditedAsksAndKeepsWhatWasTyped) 
 // close button only (minimise and maximise left its title no room and could hide a ringing call);
 // it comes without the keys, and a click on it gives them.
 TEST_F(ComingWindowsTest, ACallsTipLeavesTheToolbarFree) {
-  GTEST_SKIP() << "a call answered from its tip while the editor is in use now keeps the tip with Hang up; the test still expects it to go";
   const QString editor = startWithEditor();
   ASSERT_FALSE(editor.isEmpty()) << "no editor, or the modem took no message";
   const QString main = mainWindow();
@@ -649,10 +667,14 @@ TEST_F(ComingWindowsTest, ACallsTipLeavesTheToolbarFree) {
     const QList<Caller> now = callers();
     return now.size() == 1 && now.first().state == 0;
   })) << "the call was not answered";
-  ASSERT_TRUE(testsupport::waitUntil([&] { return !viewable(tip); }));
+  // Answered while the editor is in use, the tip may stay for the running call (with its Hang up,
+  // the Call page being out of reach); the waiting call's tip is the one looked at next.
   activate(main);
   ASSERT_TRUE(simulator("Ring", {"+15550188"}).arguments().value(0).toBool());
-  ASSERT_TRUE(testsupport::waitUntil([&] { return viewable(tip); })) << "no tip for the waiting call";
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    const QList<Caller> now = callers();
+    return now.size() == 2 && !(tip = callTip()).isEmpty() && viewable(tip);
+  })) << "no tip for the waiting call";
   {
     SCOPED_TRACE("a waiting call's tip");
     checkPlace(tip);

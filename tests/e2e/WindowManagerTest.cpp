@@ -793,7 +793,8 @@ TEST_F(WindowManagerTest, WindowsThatComeByThemselvesLeaveTheKeysInTheEditor) {
     Plist::fromData(simulator("SentSms").arguments().value(0).toString().toUtf8(), &requests);
     sent = requests.toList();
     return !sent.isEmpty();
-  })) << "nothing was sent";
+  })) << "nothing was sent; the program's log ends:\n"
+      << programLog().right(4000).toStdString();
   EXPECT_EQ(sent.first().toMap().value("number").toString(), QStringLiteral("+15550100"));
   EXPECT_EQ(sent.first().toMap().value("text").toString(), typed);
 }

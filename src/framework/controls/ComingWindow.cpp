@@ -12,8 +12,14 @@
 #include <QWidget>
 #include <QWindow>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
+
+#if __has_include(<xcb/xcb.h>)
+#include <xcb/xcb.h>
+#define QEL_HAVE_XCB 1
+#endif
 
 namespace {
 bool s_atUsersHand = false;
@@ -77,6 +83,8 @@ public:
     // byte 12), or the input extension's, which Qt asks for (a generic event whose own kind, at
     // byte 8, is 4; the window at byte 24).
     const auto *bytes = static_cast<const unsigned char *>(message);
+    if ((bytes[0] & 0x7f) == kClientMessage)
+      return requestToActivate(bytes);
     std::uint32_t xid = 0;
     if ((bytes[0] & 0x7f) == 4) {
       std::memcpy(&xid, bytes + 12, sizeof xid);
@@ -112,6 +120,48 @@ public:
   }
 
   static bool handsKeysOver() { return QGuiApplication::platformName() != QLatin1String("offscreen"); }
+
+  static constexpr unsigned char kClientMessage = 33;
+
+  // A click on a window of the program asks the desktop to activate it, and the program is sent
+  // its own request back, which the platform takes as the keys given to that window, whatever
+  // the desktop then does. A note whose OK is clicked is hidden by the same click: on a loaded
+  // machine the desktop looks at the request only after the note has gone and refuses it, the
+  // keys stay where they were, and yet every key after it was handed to the hidden note until
+  // the next click elsewhere. The request is not taken for an answer: where the keys are is
+  // what the desktop says when it moves them.
+  static bool requestToActivate(const unsigned char *bytes) {
+#ifdef QEL_HAVE_XCB
+    if (bytes[1] != 32)
+      return false;
+    std::uint32_t xid = 0;
+    std::uint32_t type = 0;
+    std::memcpy(&xid, bytes + 4, sizeof xid);
+    std::memcpy(&type, bytes + 8, sizeof type);
+    return type != XCB_ATOM_NONE && type == activeWindowAtom() && QWidget::find(WId(xid));
+#else
+    Q_UNUSED(bytes)
+    return false;
+#endif
+  }
+
+#ifdef QEL_HAVE_XCB
+  static xcb_atom_t activeWindowAtom() {
+    static const xcb_atom_t atom = [] {
+      auto *x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+      xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+      if (!connection)
+        return xcb_atom_t(XCB_ATOM_NONE);
+      static const char name[] = "_NET_ACTIVE_WINDOW";
+      xcb_intern_atom_reply_t *reply =
+          xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, quint16(sizeof name - 1), name), nullptr);
+      const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+      std::free(reply);
+      return found;
+    }();
+    return atom;
+  }
+#endif
 };
 
 bool ComingWindow::atUsersHand() {
