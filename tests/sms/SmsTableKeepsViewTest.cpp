@@ -218,7 +218,6 @@ TEST_F(SmsTableKeepsView, ASortKeepsTheChosenMessageChosenWhereItGoes) {
 // as rows) and the first row in sight. An arrival goes where the order puts it, as one inserted
 // row.
 TEST_F(SmsTableKeepsView, ASortedBoxKeepsItsOrderSelectionAndFirstRowThroughChangesElsewhere) {
-  GTEST_SKIP() << "a Date-sorted box scrolls from its first row after another message is deleted since the sort moved beside the window; to be mended before this runs again";
   if (!start())
     GTEST_SKIP() << "no session bus";
   ASSERT_TRUE(ready());
