@@ -46,6 +46,7 @@ protected:
   QString tokensBefore = WordGlobe::currentTokenListPath();
 
   QTableView *view() const { return page()->msgBoxList; }
+  void readAgainKeepsView(qsizetype size);
 
   // The main window at its smallest size, on the SMS tab.
   bool showPage() { return showOnSmsTab() && layoutSettled(parts.window); }
@@ -332,9 +333,17 @@ TEST_F(SmsTableKeepsView, ASortedBoxKeepsItsOrderSelectionAndFirstRowThroughChan
 }
 
 // A sorted box whose list is read again with other records (another program changed the file: a
-// message gone, another come) is sorted again beside the window; the user's arrangement stays as
-// through a change the tab made itself, whichever column it is sorted by.
+// message gone, another come) is sorted again, a long one beside the window; the user's
+// arrangement stays as through a change the tab made itself, whichever column it is sorted by.
 TEST_F(SmsTableKeepsView, ASortedBoxReadAgainWithOtherRecordsKeepsItsSelectionAndFirstRow) {
+  readAgainKeepsView(kRows);
+}
+TEST_F(SmsTableKeepsView, AShortSortedBoxReadAgainWithOtherRecordsKeepsItsSelectionAndFirstRow) {
+  readAgainKeepsView(300);
+}
+
+void SmsTableKeepsView::readAgainKeepsView(qsizetype size) {
+  pcList.insert(QStringLiteral("InBox"), pcList.value(QStringLiteral("InBox")).toList().mid(0, size));
   if (!start())
     GTEST_SKIP() << "no session bus";
   ASSERT_TRUE(ready());
