@@ -430,6 +430,21 @@ void SMSController::deleteSMSPCList(const Notification &n) {
   QVariantList list = service->getAllPcListByBox(box);
   if (!ok || index < 0 || index >= list.size())
     return;
+  // Taken out as the tab's own delete takes a message: out of the held lists where they lie (a
+  // sorted box too, its order and the table's other rows staying as the user sees them), out of
+  // the file beside the window. One record, no list read or written again on the main thread.
+  const QVariantList one{list.at(index)};
+  list = QVariantList();
+  if (service->takePcRecords(box, one, {}, {}) >= 0) {
+    loadBoxinPCList();
+    reloadTable();
+    refreshTreeCounts();
+    return;
+  }
+  // The lists held are not the file's (not read yet): the file is changed itself and read again.
+  list = service->getAllPcListByBox(box);
+  if (index >= list.size())
+    return;
   list.removeAt(index);
   service->writeMessagesToPC(list, box);
   reloadSMSPCList(n);

@@ -532,9 +532,10 @@ public:
   void pcBoxClosingUp(int box, const QList<qsizetype> &places);
   void pcBoxClosedUp(int box, const QList<qsizetype> &places);
   // The records the table's `rows` show, and the rows that show them selected again (the first
-  // current and in sight) after the rows were put in another order.
+  // current and in sight) after the rows were put in another order. With `keepScroll` the view
+  // stays where it is (the order was made again for a change elsewhere, not asked by the user).
   QSet<const void *> recordsAt(const QList<int> &rows) const;
-  void selectRecords(const QSet<const void *> &records);
+  void selectRecords(const QSet<const void *> &records, bool keepScroll = false);
   void setMsgBoxInfo();
   // The column the table's rows are sorted by (the header's arrow) and its direction; null
   // column when the rows are in their store's order.
@@ -814,9 +815,11 @@ private:
   // The shown sort ends (another box chosen): the boxes go back to their store's order.
   void dropShownSort();
   // A long PC box sorted beside the window, `stored` in its store's order; the latest asked wins.
+  // `again`: the order shown made again for records changed under it (not a click), so the view
+  // keeps its scroll position when the rows come.
   struct SortJob;
   std::shared_ptr<SortJob> sortJob_;
-  void sortBeside(const ShownSort &sort, const QVariantList &stored);
+  void sortBeside(const ShownSort &sort, const QVariantList &stored, bool again = false);
   void takeSortedBeside(const std::shared_ptr<SortJob> &job);
   void readListRows(int position, int box, const QList<int> &opened, bool ready);
   // The table filled anew with the same box on view: the messages that were selected (found by

@@ -66,6 +66,8 @@ struct SMSController::SortJob {
   ShownSort sort;
   // The list sorted, told by a few records.
   KeptOrder input;
+  // Made again for a change the user did not ask (sortBeside's `again`).
+  bool again = false;
   QFuture<QVariantList> future;
   std::unique_ptr<QFutureWatcher<QVariantList>> watcher;
 };
@@ -133,9 +135,10 @@ void SMSController::didClickTableColumn(const QString &columnId) {
   selectRecords(chosen);
 }
 
-void SMSController::sortBeside(const ShownSort &sort, const QVariantList &stored) {
+void SMSController::sortBeside(const ShownSort &sort, const QVariantList &stored, bool again) {
   auto job = std::make_shared<SortJob>();
   job->sort = sort;
+  job->again = again;
   job->input = lookedAt(stored);
   auto promise = std::make_shared<QPromise<QVariantList>>();
   job->future = promise->future();
@@ -181,7 +184,7 @@ void SMSController::takeSortedBeside(const std::shared_ptr<SortJob> &job) {
   // Arrivals put in front meanwhile go into the order as at any load; any other change (a delete)
   // asks for the sort again, of the box as it is now.
   if (addedInFront(job->input, *whole) < 0) {
-    sortBeside(sort, *whole);
+    sortBeside(sort, *whole, job->again);
     return;
   }
   const QSet<const void *> chosen = recordsAt(selectedRows_.list());
@@ -190,9 +193,18 @@ void SMSController::takeSortedBeside(const std::shared_ptr<SortJob> &job) {
   QVariantList stored = *whole;
   keepShownOrder(sort.position, sort.box, stored, std::move(sorted));
   *list = stored;
+  // The order made again for records changed elsewhere: the user's first row stays where it was,
+  // as through any change the user did not make; a click brings the chosen rows into sight.
+  QScrollBar *scroll = job->again && page ? page->msgBoxList->verticalScrollBar() : nullptr;
+  const int scrolled = scroll ? scroll->value() : 0;
   tableShows_ = {};
   reloadTable();
-  selectRecords(chosen);
+  selectRecords(chosen, scroll != nullptr);
+  if (scroll) {
+    // Laid out at once, so the position the user had is one the view can take.
+    page->msgBoxList->doItemsLayout();
+    scroll->setValue(scrolled);
+  }
 }
 
 bool SMSController::sortsBox(int position, int box) const {
@@ -240,7 +252,7 @@ void SMSController::keepShownOrder(int position, int box, QVariantList &list, QV
   if (toSort >= kSortBesideFrom && whole && whole->size() == stored.size()) {
     shownSort_.reset();
     kept = {};
-    sortBeside(sort, stored);
+    sortBeside(sort, stored, true);
     return;
   }
   if (added == 0) {
@@ -399,7 +411,7 @@ QSet<const void *> SMSController::recordsAt(const QList<int> &rows) const {
   return records;
 }
 
-void SMSController::selectRecords(const QSet<const void *> &records) {
+void SMSController::selectRecords(const QSet<const void *> &records, bool keepScroll) {
   if (records.isEmpty() || !page)
     return;
   QItemSelection selection;
@@ -424,5 +436,6 @@ void SMSController::selectRecords(const QSet<const void *> &records) {
   QItemSelectionModel *model = page->msgBoxList->selectionModel();
   model->setCurrentIndex(tableModel_->index(first, 0), QItemSelectionModel::NoUpdate);
   model->select(selection, QItemSelectionModel::ClearAndSelect);
-  page->msgBoxList->scrollTo(tableModel_->index(first, 0));
+  if (!keepScroll)
+    page->msgBoxList->scrollTo(tableModel_->index(first, 0));
 }

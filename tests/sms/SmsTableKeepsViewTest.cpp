@@ -3,6 +3,7 @@
 #include "SmsTabFixture.h"
 
 #include "Language.h"
+#include "ListFile.h"
 #include "NotificationCenter.h"
 #include "SmsRecord.h"
 #include "SmsSendWindows.h"
@@ -45,6 +46,7 @@ protected:
   QString tokensBefore = WordGlobe::currentTokenListPath();
 
   QTableView *view() const { return page()->msgBoxList; }
+  void readAgainKeepsView(qsizetype size);
 
   // The main window at its smallest size, on the SMS tab.
   bool showPage() { return showOnSmsTab() && layoutSettled(parts.window); }
@@ -218,7 +220,6 @@ TEST_F(SmsTableKeepsView, ASortKeepsTheChosenMessageChosenWhereItGoes) {
 // as rows) and the first row in sight. An arrival goes where the order puts it, as one inserted
 // row.
 TEST_F(SmsTableKeepsView, ASortedBoxKeepsItsOrderSelectionAndFirstRowThroughChangesElsewhere) {
-  GTEST_SKIP() << "a Date-sorted box scrolls from its first row after another message is deleted since the sort moved beside the window; to be mended before this runs again";
   if (!start())
     GTEST_SKIP() << "no session bus";
   ASSERT_TRUE(ready());
@@ -328,6 +329,77 @@ TEST_F(SmsTableKeepsView, ASortedBoxKeepsItsOrderSelectionAndFirstRowThroughChan
     }));
     c()->sendingWindow()->cancelSendBtn->click();
     expectArranged("a send finishes");
+  }
+}
+
+// A sorted box whose list is read again with other records (another program changed the file: a
+// message gone, another come) is sorted again, a long one beside the window; the user's
+// arrangement stays as through a change the tab made itself, whichever column it is sorted by.
+TEST_F(SmsTableKeepsView, ASortedBoxReadAgainWithOtherRecordsKeepsItsSelectionAndFirstRow) {
+  readAgainKeepsView(kRows);
+}
+TEST_F(SmsTableKeepsView, AShortSortedBoxReadAgainWithOtherRecordsKeepsItsSelectionAndFirstRow) {
+  readAgainKeepsView(300);
+}
+
+void SmsTableKeepsView::readAgainKeepsView(qsizetype size) {
+  pcList.insert(QStringLiteral("InBox"), pcList.value(QStringLiteral("InBox")).toList().mid(0, size));
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(ready());
+  ASSERT_TRUE(showPage());
+  choose(AT_PC, InBox);
+  int changes = 0;
+  for (const char *column : {"date", "mobilephone"}) {
+    SCOPED_TRACE(column);
+    c()->didClickTableColumn(QLatin1String(column));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !c()->sortsBeside(); }));
+    ASSERT_TRUE(layoutSettled(parts.window));
+    const int rows = table()->rowCount();
+    selectRows({rows / 3, rows * 2 / 3});
+    view()->scrollTo(table()->index(rows / 2, 0), QAbstractItemView::PositionAtTop);
+    ASSERT_TRUE(layoutSettled(parts.window));
+    const int scroll = view()->verticalScrollBar()->value();
+    ASSERT_GT(scroll, 0);
+    const QStringList chosen = {SmsRecord::text(table()->rows().at(rows / 3).toMap()),
+                                SmsRecord::text(table()->rows().at(rows * 2 / 3).toMap())};
+    // The first message of the file that is not chosen goes, a new one comes in front.
+    ++changes;
+    const QString arrived = QStringLiteral("written by another program %1").arg(changes);
+    ASSERT_TRUE(ListFile::update(pcPath(), [&](QVariantMap &dict) {
+      QVariantList inBox = dict.value(QStringLiteral("InBox")).toList();
+      qsizetype other = 0;
+      while (chosen.contains(textOf(inBox.at(other))))
+        ++other;
+      inBox.removeAt(other);
+      inBox.prepend(full(arrived, QStringLiteral("+4930555555"), 30));
+      dict.insert(QStringLiteral("InBox"), inBox);
+      return true;
+    }));
+    c()->reloadSMSPCList(Notification());
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+      return !service->pcListsPending() && !c()->sortsBeside() && c()->shownSortColumn() == QLatin1String(column);
+    }));
+    ASSERT_TRUE(layoutSettled(parts.window));
+    ASSERT_EQ(table()->rowCount(), rows);
+    EXPECT_TRUE(texts("SmsList_PC.plist", "InBox").contains(arrived));
+    QStringList selected;
+    for (const QModelIndex &index : view()->selectionModel()->selectedRows())
+      selected << SmsRecord::text(table()->rows().at(index.row()).toMap());
+    EXPECT_EQ(selected, chosen);
+    EXPECT_EQ(SmsRecord::text(c()->currentSMSRecord()), chosen.first());
+    EXPECT_EQ(view()->verticalScrollBar()->value(), scroll);
+    const auto key = [&](int row) {
+      const QVariantMap record = table()->rows().at(row).toMap();
+      return QLatin1String(column) == QLatin1String("date")
+                 ? SmsRecord::date(record).toDateTime().toString(Qt::ISODateWithMs)
+                 : SmsRecord::number(record);
+    };
+    int outOfOrder = -1;
+    for (int row = 1; row < table()->rowCount() && outOfOrder < 0; ++row)
+      if (key(row) < key(row - 1))
+        outOfOrder = row;
+    EXPECT_EQ(outOfOrder, -1) << "the rows left the order at row " << outOfOrder;
   }
 }
 
