@@ -39,7 +39,10 @@ def compiles(build):
 
 def inputs(build):
     """Each output's inputs as its compiler named them (the deps log)."""
-    text = subprocess.run(["ninja", "-C", build, "-t", "deps"], capture_output=True, text=True).stdout
+    try:
+        text = subprocess.run(["ninja", "-C", build, "-t", "deps"], capture_output=True, text=True).stdout
+    except FileNotFoundError:
+        return {}
     found, current = {}, None
     for line in text.splitlines():
         if not line.strip():
