@@ -297,7 +297,6 @@ TEST_F(RouterBackendFixture, AComboOpenedAndClosedWithEscapeLeavesApplyAndCancel
 // "successful" beside it, naming the part the router took and the part it refused; both refused:
 // one "Setting Failed!"; both taken: the page's success note alone.
 TEST_F(RouterBackendFixture, ASecurityApplyIsToldOnceForBothItsParts) {
-  GTEST_SKIP() << "under the sanitizer build the refusal of the next request meets both; the order of the two requests and the refusal is to be found before this runs again";
   ASSERT_TRUE(start());
   ASSERT_TRUE(waitUntil([&] { return wlan->authenticationType->currentText() == QLatin1String("WPA2-PSK"); }));
   const QString before = WordGlobe::currentTokenListPath();
