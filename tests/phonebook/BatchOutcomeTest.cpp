@@ -20,14 +20,6 @@ QString outcomeWord(const char *key) {
   return Map_Name_Item_of_IndexString(QLatin1String(key));
 }
 
-QStringList outcomeNames(const QVariantList &list, const char *key = "username") {
-  QStringList names;
-  for (const QVariant &v : list)
-    names << v.toMap().value(QLatin1String(key)).toString();
-  names.sort();
-  return names;
-}
-
 class BatchOutcome : public MainWindowFixture {
 protected:
   NoWaitingAlertInHandlers noWaitingAlerts;
@@ -43,11 +35,7 @@ protected:
 
   void SetUp() override {
     MainWindowFixture::SetUp();
-    QVariantList people;
-    for (const char *name : {"P1", "P2", "P3", "P4", "P5"})
-      people << pbtest::contact(QLatin1String(name), QStringLiteral("06%1").arg(name[1]));
-    Plist::writeFile(dir.filePath(QStringLiteral("ModemList/phoneBook.plist")),
-                     QVariantList{pbtest::group(QStringLiteral("Friends"), people)});
+    pbtest::writeFriends(dir.filePath(QStringLiteral("ModemList")), 5);
     hold = holdDir.filePath(QStringLiteral("answers"));
     // The shipped English words: the notices are read with their counts and names filled in.
     wordsBefore_ = WordGlobe::currentTokenListPath();
@@ -101,7 +89,7 @@ protected:
     QVariantList all;
     for (const QVariant &g : file.toList())
       all << g.toList().mid(1);
-    return outcomeNames(all);
+    return pbtest::sortedNames(all);
   }
 };
 
@@ -139,7 +127,7 @@ TEST_F(BatchOutcome, ARefusedSimDeleteNamesTheContactThatStays) {
   if (!up())
     GTEST_SKIP() << "no session bus";
   ASSERT_TRUE(show(kSaveInSIM));
-  const QStringList before = outcomeNames(pb()->getSimUserList());
+  const QStringList before = pbtest::sortedNames(pb()->getSimUserList());
   ASSERT_EQ(before, (QStringList{"Anna SIM", "Bruno SIM"}));
   // The first delete (the record of the lower index, Anna's) is refused.
   backend->control(QStringLiteral("FailPhonebookRequests"), {1});
@@ -149,7 +137,7 @@ TEST_F(BatchOutcome, ARefusedSimDeleteNamesTheContactThatStays) {
   const QString expected = outcomeWord("PB_DeleteRefused").arg(1).arg(2).arg(1).arg(QStringLiteral("Anna SIM"));
   EXPECT_TRUE(testsupport::waitUntil([&] { return told().contains(expected); })) << told().join(" | ").toStdString();
   EXPECT_FALSE(told().contains(outcomeWord("The operation failed!")));
-  EXPECT_EQ(outcomeNames(modemContacts("SIM"), "ITEM_NAME"), QStringList{"Anna SIM"});
+  EXPECT_EQ(pbtest::sortedNames(modemContacts("SIM"), "ITEM_NAME"), QStringList{"Anna SIM"});
 }
 
 // A file of five contacts, two without a mobile number, imported into the SIM: the count is of

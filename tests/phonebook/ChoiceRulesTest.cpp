@@ -25,11 +25,7 @@ protected:
   }
   void SetUp() override {
     MainWindowFixture::SetUp();
-    QVariantList people;
-    for (const char *name : {"P1", "P2", "P3"})
-      people << pbtest::contact(QLatin1String(name), QStringLiteral("06%1").arg(name[1]));
-    Plist::writeFile(dir.filePath(QStringLiteral("ModemList/phoneBook.plist")),
-                     QVariantList{pbtest::group(QStringLiteral("Friends"), people)});
+    pbtest::writeFriends(dir.filePath(QStringLiteral("ModemList")), 3);
   }
   PBController *pb() const { return g_PBController; }
   PBPage *page() const { return parts.window->findChild<PBPage *>(); }

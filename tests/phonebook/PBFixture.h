@@ -30,6 +30,25 @@ inline QVariant group(const QString &name, const QVariantList &contacts = {}) {
   return g;
 }
 
+// The names (or another key's values) of `list`, sorted.
+inline QStringList sortedNames(const QVariantList &list, const char *key = "username") {
+  QStringList names;
+  for (const QVariant &v : list)
+    names << v.toMap().value(QLatin1String(key)).toString();
+  names.sort();
+  return names;
+}
+
+// The PC phonebook of `modemList`: one group "Friends" of `count` contacts P1, P2, ... with the
+// mobile numbers 061, 062, ...
+inline bool writeFriends(const QString &modemList, int count) {
+  QVariantList people;
+  for (int i = 1; i <= count; ++i)
+    people << contact(QStringLiteral("P%1").arg(i), QStringLiteral("06%1").arg(i));
+  return Plist::writeFile(modemList + QStringLiteral("/phoneBook.plist"),
+                          QVariantList{group(QStringLiteral("Friends"), people)});
+}
+
 // A SIM list file record.
 inline QVariantMap item(int index, const QString &name, const QString &number) {
   return {{QStringLiteral("ITEM_INDEX"), index},

@@ -14,13 +14,7 @@ QString word(const char *key) {
   return Map_Name_Item_of_IndexString(QLatin1String(key));
 }
 
-QStringList sortedNames(const QVariantList &list, const char *key = "username") {
-  QStringList names;
-  for (const QVariant &v : list)
-    names << v.toMap().value(QLatin1String(key)).toString();
-  names.sort();
-  return names;
-}
+using pbtest::sortedNames;
 
 class PhonebookPageRoadTest : public MainWindowFixture {
 protected:
@@ -32,11 +26,7 @@ protected:
 
   void SetUp() override {
     MainWindowFixture::SetUp();
-    QVariantList people;
-    for (const char *name : {"P1", "P2", "P3", "P4", "P5"})
-      people << pbtest::contact(QLatin1String(name), QStringLiteral("06%1").arg(name[1]));
-    Plist::writeFile(dir.filePath(QStringLiteral("ModemList/phoneBook.plist")),
-                     QVariantList{pbtest::group(QStringLiteral("Friends"), people)});
+    pbtest::writeFriends(dir.filePath(QStringLiteral("ModemList")), 5);
   }
 
   PBController *pb() const { return g_PBController; }

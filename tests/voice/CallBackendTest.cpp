@@ -7,6 +7,7 @@
 #include "MainController.h"
 #include "MainWindowFixture.h"
 #include "ModalQuestions.h"
+#include "ModemCallers.h"
 #include "Neighbourhood.h"
 #include "NoWaitingAlertInHandlers.h"
 #include "PBController.h"
@@ -72,10 +73,7 @@ protected:
   }
 
   QList<SimCaller> callers() const {
-    QList<SimCaller> list;
-    const QVariantList reply = backend->control(QStringLiteral("Callers"));
-    if (!reply.isEmpty())
-      reply.first().value<QDBusArgument>() >> list;
+    const QList<SimCaller> list = calltest::callersOf(*backend);
     return list;
   }
 

@@ -7,6 +7,7 @@
 #include "CompoundCallController.h"
 #include "MainWindowFixture.h"
 #include "ModalQuestions.h"
+#include "ModemCallers.h"
 #include "NoWaitingAlertInHandlers.h"
 #include "NotificationTables.h"
 #include "Plist.h"
@@ -46,12 +47,7 @@ protected:
   // nothing depends on how long a step takes.
   bool start() {
     Bundle::setMainBundlePath(testsupport::buildBundlePath()); // where the build puts the plug-ins
-    QVariantMap dict;
-    Plist::readDictionary(testsupport::buildBundlePath() + QStringLiteral("/Resources/Scenarios/sim-ready.plist"),
-                          &dict);
-    dict.insert(QStringLiteral("Voice"), QVariantMap{{"AnswerAfterMs", -1}});
-    const QString path = dir.filePath(QStringLiteral("scenario.plist"));
-    Plist::writeFile(path, dict);
+    const QString path = calltest::farEndWaitsScenario(dir.filePath(QStringLiteral("scenario.plist")));
     if (!launch(path))
       return false;
     return waitUntil([this] { return call()->isVoiceOverUsbEnabled() && call()->isSimReady(); });
@@ -60,10 +56,7 @@ protected:
     return backend->control(QLatin1String(method), args).value(0).toBool();
   }
   QList<SimCaller> callers() const {
-    QList<SimCaller> list;
-    const QVariantList reply = backend->control(QStringLiteral("Callers"));
-    if (!reply.isEmpty())
-      reply.first().value<QDBusArgument>() >> list;
+    const QList<SimCaller> list = calltest::callersOf(*backend);
     return list;
   }
   // The modem's only caller is `number`, in `state`.

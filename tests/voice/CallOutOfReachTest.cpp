@@ -8,6 +8,7 @@
 #include "CompoundCallController.h"
 #include "MainController.h"
 #include "MainWindowFixture.h"
+#include "ModemCallers.h"
 #include "NoWaitingAlertInHandlers.h"
 #include "Plist.h"
 #include "SimulatorControl.h"
@@ -47,12 +48,7 @@ protected:
   // The far end answers only when told.
   bool start() {
     Bundle::setMainBundlePath(testsupport::buildBundlePath());
-    QVariantMap dict;
-    Plist::readDictionary(testsupport::buildBundlePath() + QStringLiteral("/Resources/Scenarios/sim-ready.plist"),
-                          &dict);
-    dict.insert(QStringLiteral("Voice"), QVariantMap{{"AnswerAfterMs", -1}});
-    const QString path = dir.filePath(QStringLiteral("scenario.plist"));
-    Plist::writeFile(path, dict);
+    const QString path = calltest::farEndWaitsScenario(dir.filePath(QStringLiteral("scenario.plist")));
     if (!launch(path))
       return false;
     return waitUntil([this] { return call()->isVoiceOverUsbEnabled() && call()->isSimReady(); });
@@ -62,10 +58,7 @@ protected:
   }
   // The modem's callers as "number:state" (0 active, 1 held, 4 ringing, 5 waiting), sorted.
   QStringList line() const {
-    QList<SimCaller> list;
-    const QVariantList reply = backend->control(QStringLiteral("Callers"));
-    if (!reply.isEmpty())
-      reply.first().value<QDBusArgument>() >> list;
+    const QList<SimCaller> list = calltest::callersOf(*backend);
     QStringList out;
     for (const SimCaller &c : list)
       out << c.number + QLatin1Char(':') + QString::number(c.state);

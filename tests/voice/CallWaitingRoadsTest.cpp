@@ -10,6 +10,7 @@
 #include "MainController.h"
 #include "MainWindowFixture.h"
 #include "ModalQuestions.h"
+#include "ModemCallers.h"
 #include "Neighbourhood.h"
 #include "NoWaitingAlertInHandlers.h"
 #include "Plist.h"
@@ -68,10 +69,7 @@ protected:
   }
   // The modem's callers as (number, state).
   QList<std::pair<QString, int>> callers() const {
-    QList<SimCaller> list;
-    const QVariantList reply = backend->control(QStringLiteral("Callers"));
-    if (!reply.isEmpty())
-      reply.first().value<QDBusArgument>() >> list;
+    const QList<SimCaller> list = calltest::callersOf(*backend);
     QList<std::pair<QString, int>> out;
     for (const SimCaller &c : list)
       out.append({c.number, c.state});

@@ -6,6 +6,7 @@
 #include "CallRecordController.h"
 #include "CompoundCallController.h"
 #include "MainWindowFixture.h"
+#include "ModemCallers.h"
 #include "NoWaitingAlertInHandlers.h"
 #include "Plist.h"
 #include "SimulatorControl.h"
@@ -50,10 +51,7 @@ protected:
     return backend->control(QLatin1String(method), args).value(0).toBool();
   }
   QList<SimCaller> callers() const {
-    QList<SimCaller> list;
-    const QVariantList reply = backend->control(QStringLiteral("Callers"));
-    if (!reply.isEmpty())
-      reply.first().value<QDBusArgument>() >> list;
+    const QList<SimCaller> list = calltest::callersOf(*backend);
     return list;
   }
 

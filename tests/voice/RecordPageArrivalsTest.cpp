@@ -10,6 +10,7 @@
 #include "CocoaExt.h"
 #include "CompoundCallController.h"
 #include "MainWindowFixture.h"
+#include "ModemCallers.h"
 #include "Neighbourhood.h"
 #include "NoWaitingAlertInHandlers.h"
 #include "NotificationCenter.h"
@@ -101,10 +102,7 @@ protected:
     return backend->control(QLatin1String(method), args).value(0).toBool();
   }
   int callerCount() const {
-    QList<SimCaller> list;
-    const QVariantList reply = backend->control(QStringLiteral("Callers"));
-    if (!reply.isEmpty())
-      reply.first().value<QDBusArgument>() >> list;
+    const QList<SimCaller> list = calltest::callersOf(*backend);
     return int(list.size());
   }
   bool stageBecomes(int stage) {
