@@ -36,11 +36,13 @@ DialRecordController::DialRecordController(QObject *parent) : QELUIController(pa
   Neighbourhood::setRecords(this);
   dialRecordFileToSave_ = kCMDialRecordFile;
   store_.setSaveWatcher([this](bool written) { storeWritten(written); });
+  // A record added or removed costs the window one record: the file is changed beside it.
+  store_.setWriteBeside(this);
   saveRetry_.setSingleShot(true);
   saveRetry_.setInterval(kSaveRetryMs);
   connect(&saveRetry_, &QTimer::timeout, this, [this] {
     if (store_.hasUnsavedChanges())
-      store_.save();
+      store_.saveBeside();
   });
 }
 
