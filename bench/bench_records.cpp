@@ -217,7 +217,8 @@ void BM_RecordsRoadOnThePage(benchmark::State &state) {
     return;
   }
   const ScriptedAnswers ok({}, ModalQuestions::kDefaultAnswer);
-  const auto written = [&] { return true; };
+  // What the step handed to the writer thread is on the disk.
+  const auto written = [&] { return !records->store().isWriting(); };
   benchgoals::Baseline baseline;
   benchgoals::StallProbe appendProbe, deleteProbe;
   bool wholeWrite = false;
