@@ -191,7 +191,13 @@ void DialRecordController::loadRecordList(const QString &fileName) {
 bool DialRecordController::appendRecord(const DialRecord &record) {
   if (store_.path().isEmpty())
     store_.setPath(getDialRecordFilePathWithFileName());
+  // The page's list of the whole file shares the store's: let go of it first, or the new record
+  // would copy every record held. The page takes the store's list again below.
+  if (!FLAG_ShowPeriodRecord)
+    recordList_ = DialRecordList();
   const bool written = store_.append(record);
+  if (!FLAG_ShowPeriodRecord)
+    recordList_ = store_.records();
   updateInterface();
   return written;
 }
