@@ -353,8 +353,8 @@ void DialRecordController::writeBackFile(const DialRecordList &records) {
   const QString path = getDialRecordFilePathWithFileName(kCMDialRecordBackupFile);
   if (path.isEmpty())
     return;
-  if (!QelFileManager::writeToFile(path, DialRecordFile::toXml(records)))
-    qWarning() << "DialRecordController: cannot write" << path;
+  // The period's copy is written whole, beside the window, in order with the records' own writes.
+  store_.writeCopy(path, records);
 }
 
 void DialRecordController::Show(QObject *) {

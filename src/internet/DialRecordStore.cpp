@@ -225,6 +225,22 @@ void DialRecordStore::saveBeside() {
   });
 }
 
+void DialRecordStore::writeCopy(const QString &path, DialRecordList records) {
+  const auto write = [path, records = std::move(records)] {
+    if (!QelFileManager::writeToFile(path, DialRecordFile::toXml(records)))
+      qWarning() << "DialRecordStore: cannot write" << path;
+  };
+  if (!beside_) {
+    write();
+    return;
+  }
+  ++writing_;
+  writer_.start([this, write] {
+    write();
+    --writing_;
+  });
+}
+
 bool DialRecordStore::commit() {
   if (!beside_)
     return save();

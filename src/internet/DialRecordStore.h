@@ -108,6 +108,10 @@ public:
     return lastSaveInPlace_;
   }
 
+  // Writes `records` whole to another file (the page's copy of a period it shows), atomically: on
+  // the writer thread with setWriteBeside(), after the writes handed over before, else now.
+  void writeCopy(const QString &path, DialRecordList records);
+
   // Appends one record and writes the file.
   bool append(DialRecord record);
   // Replaces every record (written at once).
