@@ -17,6 +17,8 @@ namespace {
 
 // A log of this many records or more has its read's freed memory handed back to the system.
 constexpr qsizetype kHandBackFromRecords = 10000;
+// Connections a run may add before the list held grows.
+constexpr qsizetype kRoomForNewRecords = 256;
 
 qint64 localMs(const QDate &date, const QTime &time, const QTimeZone &zone) {
   return QDateTime(date, time, zone).toMSecsSinceEpoch();
@@ -151,6 +153,8 @@ void DialRecordStore::take(FileRead read) {
   for (DialRecord &r : read.records)
     r.id = nextId();
   records_ = std::move(read.records);
+  // Room for a run's connections: the first record added would otherwise move every record read.
+  records_.reserve(records_.size() + kRoomForNewRecords);
   recomputeTotals();
 }
 
