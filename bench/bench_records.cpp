@@ -1,15 +1,26 @@
 // The connection records after ten years of use (30,000 connections, about eight a day): the
 // heap the held records take, the first load with every sum the statistics view asks for, the refresh the limit checks
-// run ten times a second, appending one finished connection, and the limit and reset checks.
+// run ten times a second, appending one finished connection, and the limit and reset checks. The
+// Records page as the window reaches it (the controller, its page and the question answered OK),
+// on 30,000 and 100,000 records: a connection ends and its record is appended, and Delete of one
+// chosen record; each held to 100 ms of main-thread running, and the file changed where the
+// records lie (never written whole).
+#include "BenchGoals.h"
+#include "BenchProfile.h"
 #include "ConfigManager.h"
 #include "DialController.h"
 #include "DialRecordController.h"
 #include "DialRecordFile.h"
 #include "DialRecordStore.h"
+#include "DialRecordTab.h"
 #include "HeavyProfile.h"
+#include "ListFile.h"
+#include "ModalQuestions.h"
 #include "Plist.h"
+#include "StatisticSource.h"
+#include "TransferSource.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -175,12 +186,87 @@ void BM_ResetCheck(benchmark::State &state) {
 }
 BENCHMARK(BM_ResetCheck)->Unit(benchmark::kMicrosecond);
 
+// The Records page on a file of `range(0)` records, as the window shows it: a connection ends and
+// its record is appended (the page and the totals follow), then one record chosen in the middle
+// of the table is deleted with OK. Each step is timed from the call to the page showing the change,
+// with what the write left beside the window waited for.
+void BM_RecordsRoadOnThePage(benchmark::State &state) {
+  const int count = int(state.range(0));
+  BenchProfile profile({{QStringLiteral("CurrentLanguage"), QStringLiteral("English")}});
+  const QString path = profile.file(QStringLiteral("dialRecordData.plist"));
+  if (!heavyprofile::writeRecordFile(path, count)) {
+    benchgoals::workMissing(state, "cannot write the records file");
+    return;
+  }
+  profile.install();
+  state.counters["file_MB"] = double(QFileInfo(path).size()) / 1048576.0;
+  DialRecordTab tab;
+  transferSource transfer;
+  statisticSource statistics;
+  auto records = std::make_unique<DialRecordController>();
+  records->viewDialRecordTab_ = &tab;
+  transfer.awakeFromNib();
+  statistics.awakeFromNib();
+  records->awakeFromNib();
+  records->waitForRecords();
+  tab.resize(900, 600);
+  tab.show();
+  QCoreApplication::processEvents();
+  if (records->recordList().size() != count) {
+    benchgoals::workMissing(state, "the page does not show the records");
+    return;
+  }
+  const ScriptedAnswers ok({}, ModalQuestions::kDefaultAnswer);
+  // What the step handed to the writer thread is on the disk.
+  const auto written = [&] { return !records->store().isWriting(); };
+  benchgoals::Baseline baseline;
+  benchgoals::StallProbe appendProbe, deleteProbe;
+  bool wholeWrite = false;
+  int i = count;
+  for (auto _ : state) {
+    // A connection ends.
+    ListFile::Identity before = ListFile::identityOf(path);
+    qsizetype shown = records->recordList().size();
+    const QVariantMap record = heavyprofile::connectionRecord(QDateTime::currentDateTimeUtc().addSecs(-600), ++i);
+    appendProbe.run([&] { records->appendRecord(record); }, written);
+    ListFile::Identity after = ListFile::identityOf(path);
+    if (records->recordList().size() != shown + 1 || after.size <= before.size) {
+      benchgoals::workMissing(state, "the connection's record was not appended");
+      return;
+    }
+    wholeWrite = wholeWrite || after.inode != before.inode;
+    // Delete of one record chosen in the middle of the table.
+    before = after;
+    shown = records->recordList().size();
+    records->selectRows({int(shown / 2)});
+    QCoreApplication::processEvents();
+    deleteProbe.run([&] { records->deleteRecord(); }, written);
+    after = ListFile::identityOf(path);
+    if (records->recordList().size() != shown - 1 || after == before) {
+      benchgoals::workMissing(state, "the chosen record was not deleted");
+      return;
+    }
+    wholeWrite = wholeWrite || after.inode != before.inode;
+  }
+  DialRecordStore onDisk(path);
+  onDisk.refresh();
+  if (onDisk.count() != records->store().count()) {
+    benchgoals::workMissing(state, "the file does not hold the page's records");
+    return;
+  }
+  state.counters["records"] = double(count);
+  benchgoals::stallAtMost(state, "a connection's record appended: main-thread running (ms)", appendProbe, 100,
+                          baseline);
+  benchgoals::stallAtMost(state, "delete of one record on the page: main-thread running (ms)", deleteProbe, 100,
+                          baseline);
+  benchgoals::atMost(state, "records: the file written whole (0 no, 1 yes)", wholeWrite ? 1 : 0, 0);
+}
+BENCHMARK(BM_RecordsRoadOnThePage)->Arg(30000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  benchgoals::offscreenUnlessChosen();
+  QApplication app(argc, argv);
+  return benchgoals::runBenchmarks(&argc, argv);
 }

@@ -36,11 +36,13 @@ DialRecordController::DialRecordController(QObject *parent) : QELUIController(pa
   Neighbourhood::setRecords(this);
   dialRecordFileToSave_ = kCMDialRecordFile;
   store_.setSaveWatcher([this](bool written) { storeWritten(written); });
+  // A record added or removed costs the window one record: the file is changed beside it.
+  store_.setWriteBeside(this);
   saveRetry_.setSingleShot(true);
   saveRetry_.setInterval(kSaveRetryMs);
   connect(&saveRetry_, &QTimer::timeout, this, [this] {
     if (store_.hasUnsavedChanges())
-      store_.save();
+      store_.saveBeside();
   });
 }
 
@@ -189,7 +191,13 @@ void DialRecordController::loadRecordList(const QString &fileName) {
 bool DialRecordController::appendRecord(const DialRecord &record) {
   if (store_.path().isEmpty())
     store_.setPath(getDialRecordFilePathWithFileName());
+  // The page's list of the whole file shares the store's: let go of it first, or the new record
+  // would copy every record held. The page takes the store's list again below.
+  if (!FLAG_ShowPeriodRecord)
+    recordList_ = DialRecordList();
   const bool written = store_.append(record);
+  if (!FLAG_ShowPeriodRecord)
+    recordList_ = store_.records();
   updateInterface();
   return written;
 }
@@ -345,8 +353,8 @@ void DialRecordController::writeBackFile(const DialRecordList &records) {
   const QString path = getDialRecordFilePathWithFileName(kCMDialRecordBackupFile);
   if (path.isEmpty())
     return;
-  if (!QelFileManager::writeToFile(path, DialRecordFile::toXml(records)))
-    qWarning() << "DialRecordController: cannot write" << path;
+  // The period's copy is written whole, beside the window, in order with the records' own writes.
+  store_.writeCopy(path, records);
 }
 
 void DialRecordController::Show(QObject *) {

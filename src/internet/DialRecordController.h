@@ -45,7 +45,8 @@ public:
   void waitForRecords();
 
   // The one way a finished connection enters the file (this controller is its only writer);
-  // the tab and the totals follow at once.
+  // the tab and the totals follow at once. The record is written on the store's writer thread:
+  // true once it is taken (a failed write is told by storeWritten and tried again).
   bool appendRecord(const DialRecord &record);
   bool appendRecord(const QVariantMap &record);
 

@@ -65,7 +65,7 @@ void DialRecordController::deleteRecord(QObject *) {
   DialRecordList selected;
   for (const QModelIndex &index : rows)
     if (index.row() >= 0 && index.row() < recordList_.size())
-      selected << recordList_[index.row()];
+      selected << recordList_.at(index.row());
   const QString askedPath = store_.path();
   const bool ok =
       askWarning(QStringLiteral("Warning"), QStringLiteral("Are you sure to delete the selected record(s)?"), true) ==
@@ -78,19 +78,36 @@ void DialRecordController::deleteRecord(QObject *) {
     store_.refresh();
     // The chosen copies carry the file's identities unless the file was reread meanwhile (another
     // writer); then the same records are found by their content.
+    // A record is looked for by its content only when its identity is gone: comparing every
+    // record's fields is a walk of the whole list for a record the store still holds.
     QSet<quint64> inFile;
+    QSet<quint64> held;
+    for (const DialRecord &r : store_.records())
+      if (ids.contains(r.id))
+        held.insert(r.id);
     for (const DialRecord &wanted : selected) {
+      if (held.contains(wanted.id)) {
+        inFile.insert(wanted.id);
+        continue;
+      }
       for (const DialRecord &r : store_.records()) {
-        if (!inFile.contains(r.id) && (r.id == wanted.id || r.sameContent(wanted))) {
+        if (!inFile.contains(r.id) && r.sameContent(wanted)) {
           inFile.insert(r.id);
           break;
         }
       }
     }
+    // The page's list of the whole file shares the store's: let go of it first, or the removal
+    // would copy every record held. The page takes the store's list again below.
+    if (FLAG_ShowPeriodRecord)
+      recordList_.removeIf([&](const DialRecord &r) { return ids.contains(r.id) || inFile.contains(r.id); });
+    else
+      recordList_ = DialRecordList();
     store_.removeIds(inFile);
-    recordList_.removeIf([&](const DialRecord &r) { return ids.contains(r.id) || inFile.contains(r.id); });
     if (FLAG_ShowPeriodRecord)
       writeBackFile(recordList_);
+    else
+      recordList_ = store_.records();
   }
   viewDialRecordTab_->table->clearSelection();
   reloadTable();

@@ -1,11 +1,13 @@
 #include "DialRecordStore.h"
 
 #include "DialRecordFile.h"
+#include "PlistArrayFile.h"
 #include "QelFileManager.h"
 
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaObject>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -15,6 +17,8 @@ namespace {
 
 // A log of this many records or more has its read's freed memory handed back to the system.
 constexpr qsizetype kHandBackFromRecords = 10000;
+// Connections a run may add before the list held grows.
+constexpr qsizetype kRoomForNewRecords = 256;
 
 qint64 localMs(const QDate &date, const QTime &time, const QTimeZone &zone) {
   return QDateTime(date, time, zone).toMSecsSinceEpoch();
@@ -45,16 +49,22 @@ quint64 DialRecordStore::nextId() {
 }
 
 // What one read of the file found; made on whichever thread reads.
-DialRecordStore::DialRecordStore() = default;
+DialRecordStore::DialRecordStore() {
+  writer_.setMaxThreadCount(1);
+}
 
 DialRecordStore::DialRecordStore(const QString &path) : DialRecordStore() {
   setPath(path);
 }
 
-DialRecordStore::~DialRecordStore() = default;
+DialRecordStore::~DialRecordStore() {
+  // A write handed over is finished: the file is never left to a thread that outlives the store.
+  writer_.waitForDone();
+}
 
 void DialRecordStore::setPath(const QString &path) {
   settle();
+  waitForWrites();
   if (path == path_ && loaded_)
     return;
   path_ = path;
@@ -64,30 +74,21 @@ void DialRecordStore::setPath(const QString &path) {
   loaded_ = false;
   unsaved_ = false;
   unreadable_ = false;
-  stampModified_ = {};
-  stampSize_ = -1;
-}
-
-void DialRecordStore::stampFile() {
-  const QFileInfo info(path_);
-  if (info.exists()) {
-    stampModified_ = info.lastModified();
-    stampSize_ = info.size();
-  } else {
-    stampModified_ = {};
-    stampSize_ = -1;
-  }
+  written_ = {};
+  offsets_.clear();
+  offsetsKnown_ = false;
+  unsavedAdded_ = 0;
+  blanks_.clear();
+  wholeChanged_ = false;
 }
 
 bool DialRecordStore::fileChanged() const {
-  const QFileInfo info(path_);
-  if (!info.exists())
-    return stampSize_ != -1;
-  return info.size() != stampSize_ || info.lastModified() != stampModified_;
+  return !(ListFile::identityOf(path_) == written_);
 }
 
 bool DialRecordStore::refresh() {
   settle();
+  waitForWrites();
   // Unsaved records are newer than the file: never trade them for what it holds.
   if (unsaved_ || (loaded_ && !fileChanged()))
     return false;
@@ -98,10 +99,7 @@ bool DialRecordStore::refresh() {
 DialRecordStore::FileRead DialRecordStore::readFile(const QString &path, qint64 maxBytes) {
   FileRead read;
   const QFileInfo info(path);
-  if (info.exists()) {
-    read.stampModified = info.lastModified();
-    read.stampSize = info.size();
-  }
+  read.identity = ListFile::identityOf(path);
   QFile file(path);
   if (path.isEmpty() || !file.exists())
     return read;
@@ -112,8 +110,25 @@ DialRecordStore::FileRead DialRecordStore::readFile(const QString &path, qint64 
   if (opened && file.size() <= maxBytes)
     bytes = file.read(maxBytes + 1);
   read.tooLarge = opened && (file.size() > maxBytes || bytes.size() > maxBytes);
-  if (!opened || read.tooLarge || file.error() != QFileDevice::NoError ||
-      !DialRecordFile::parse(bytes, &read.records)) {
+  bool parsed = opened && !read.tooLarge && file.error() == QFileDevice::NoError;
+  if (parsed && !DialRecordFile::parse(bytes, &read.records)) {
+    // A new record is written in place at the end: a machine that went down in that write can
+    // leave the last record torn; the whole records before it are the records.
+    QVariant root;
+    parsed = read.repaired = PlistArrayFile::readRepaired(bytes, &root);
+    if (parsed) {
+      qWarning() << "DialRecordStore:" << path << "was torn by a crash; its whole records are kept";
+      const QVariantList list = root.toList();
+      read.records.reserve(list.size());
+      for (const QVariant &item : list)
+        if (item.typeId() == QMetaType::QVariantMap)
+          read.records.append(DialRecord::fromMap(item.toMap()));
+    }
+  }
+  // Only a file that kept its identity through the read is the one these records came from.
+  if (parsed && !read.repaired && ListFile::identityOf(path) == read.identity)
+    read.offsetsKnown = PlistArrayFile::elementOffsets(bytes, read.records.size(), &read.offsets);
+  if (!parsed) {
     if (read.tooLarge)
       qWarning() << "DialRecordStore: refused" << path << "of" << file.size() << "bytes, more than" << maxBytes;
     else
@@ -125,14 +140,21 @@ DialRecordStore::FileRead DialRecordStore::readFile(const QString &path, qint64 
 }
 
 void DialRecordStore::take(FileRead read) {
+  waitForWrites();
   loaded_ = true;
   unreadable_ = read.unreadable;
   tooLarge_ = read.tooLarge;
-  stampModified_ = read.stampModified;
-  stampSize_ = read.stampSize;
+  written_ = read.identity;
+  offsets_ = std::move(read.offsets);
+  offsetsKnown_ = read.offsetsKnown;
+  unsavedAdded_ = 0;
+  blanks_.clear();
+  wholeChanged_ = read.repaired;
   for (DialRecord &r : read.records)
     r.id = nextId();
   records_ = std::move(read.records);
+  // Room for a run's connections: the first record added would otherwise move every record read.
+  records_.reserve(records_.size() + kRoomForNewRecords);
   recomputeTotals();
 }
 
@@ -143,6 +165,7 @@ void DialRecordStore::reload() {
 
 void DialRecordStore::reloadInBackground(QObject *context, std::function<void()> done, bool held) {
   settle();
+  waitForWrites();
   pending_.start(
       [path = path_, maxBytes = maxFileBytes_] {
         FileRead read = readFile(path, maxBytes);
@@ -186,6 +209,56 @@ void DialRecordStore::recomputeTotals() {
 
 bool DialRecordStore::save() {
   settle();
+  waitForWrites();
+  const bool written = writeNow();
+  tell(written);
+  return written;
+}
+
+void DialRecordStore::saveBeside() {
+  settle();
+  waitForWrites();
+  ++writing_;
+  writer_.start([this, context = beside_] {
+    const bool written = writeNow();
+    // Posted to the context: an object deleted meanwhile takes the call with it.
+    if (context)
+      QMetaObject::invokeMethod(
+          context.data(), [this, written] { tell(written); }, Qt::QueuedConnection);
+    --writing_;
+  });
+}
+
+void DialRecordStore::writeCopy(const QString &path, DialRecordList records) {
+  const auto write = [path, records = std::move(records)] {
+    if (!QelFileManager::writeToFile(path, DialRecordFile::toXml(records)))
+      qWarning() << "DialRecordStore: cannot write" << path;
+  };
+  if (!beside_) {
+    write();
+    return;
+  }
+  ++writing_;
+  writer_.start([this, write] {
+    write();
+    --writing_;
+  });
+}
+
+bool DialRecordStore::commit() {
+  if (!beside_)
+    return save();
+  saveBeside();
+  return true;
+}
+
+void DialRecordStore::tell(bool written) {
+  if (saveWatcher_)
+    saveWatcher_(written);
+}
+
+bool DialRecordStore::writeNow() {
+  lastSaveInPlace_ = false;
   if (path_.isEmpty())
     return false;
   if (unreadable_ && QFileInfo::exists(path_)) {
@@ -194,72 +267,157 @@ bool DialRecordStore::save() {
                           QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-hhmmss"));
     if (!QFile::rename(path_, aside)) {
       qWarning() << "DialRecordStore: cannot set aside the unreadable" << path_;
-      return failSave();
+      unsaved_ = true;
+      return false;
     }
     qWarning() << "DialRecordStore: unreadable" << path_ << "set aside as" << aside;
     setAsidePath_ = aside;
     unreadable_ = false;
+    wholeChanged_ = true;
   }
-  if (!QelFileManager::writeToFile(path_, DialRecordFile::toXml(records_))) {
+  // In place: the new records put at the end of the file as it was left here, the rest left
+  // unread, and then the removed ones blanked.
+  if (!wholeChanged_ && (unsavedAdded_ > 0 || !blanks_.isEmpty()) && written_.size >= 0 && saveInPlace()) {
+    lastSaveInPlace_ = true;
+    unsaved_ = false;
+    loaded_ = true;
+    return true;
+  }
+  // Nothing changed since the file was last left as it is.
+  if (!wholeChanged_ && unsavedAdded_ == 0 && blanks_.isEmpty() && written_.size >= 0 && !fileChanged()) {
+    unsaved_ = false;
+    loaded_ = true;
+    return true;
+  }
+  const QByteArray document = DialRecordFile::toXml(records_);
+  if (!QelFileManager::writeToFile(path_, document)) {
     qWarning() << "DialRecordStore: cannot write" << path_ << "- the records are kept for the next write";
-    return failSave();
+    unsaved_ = true;
+    return false;
   }
+  written_ = ListFile::identityOf(path_);
+  offsetsKnown_ = PlistArrayFile::elementOffsets(document, records_.size(), &offsets_);
+  blanks_.clear();
+  unsavedAdded_ = 0;
+  wholeChanged_ = false;
   unsaved_ = false;
   loaded_ = true;
-  stampFile();
-  if (saveWatcher_)
-    saveWatcher_(true);
   return true;
 }
 
-bool DialRecordStore::failSave() {
-  unsaved_ = true;
-  if (saveWatcher_)
-    saveWatcher_(false);
-  return false;
+bool DialRecordStore::saveInPlace() {
+  if (unsavedAdded_ > 0) {
+    QVariantList added;
+    added.reserve(unsavedAdded_);
+    for (qsizetype i = records_.size() - unsavedAdded_; i < records_.size(); ++i)
+      added.append(records_.at(i).toMap());
+    ListFile::Identity now;
+    QList<qint64> places;
+    if (!PlistArrayFile::append(path_, added, written_, &now, &places))
+      return false;
+    written_ = now;
+    if (offsetsKnown_ && places.size() == unsavedAdded_)
+      offsets_.append(places);
+    else
+      offsetsKnown_ = false;
+    unsavedAdded_ = 0;
+  }
+  if (!blanks_.isEmpty()) {
+    // Every record checked before any is blanked, and one flush for them all.
+    ListFile::Identity now;
+    if (!PlistArrayFile::blank(path_, blanks_, written_, &now))
+      return false;
+    written_ = now;
+    blanks_.clear();
+  }
+  return true;
 }
 
 bool DialRecordStore::append(DialRecord record) {
   settle();
+  waitForWrites();
   refresh();
   record.id = nextId();
   totals_.receiveKB += record.receiveKB;
   totals_.sendKB += record.sendKB;
   totals_.seconds += record.connectTime;
   records_.append(std::move(record));
+  ++unsavedAdded_;
   ++generation_;
-  return save();
+  return commit();
 }
 
 bool DialRecordStore::replaceAll(DialRecordList records) {
   settle();
+  waitForWrites();
   loaded_ = true;
   for (DialRecord &r : records)
     if (r.id == 0)
       r.id = nextId();
   records_ = std::move(records);
+  wholeChanged_ = true;
   recomputeTotals();
-  return save();
+  return commit();
 }
 
 bool DialRecordStore::removeIds(const QSet<quint64> &ids) {
   settle();
-  const qsizetype before = records_.size();
-  records_.removeIf([&](const DialRecord &r) { return ids.contains(r.id); });
-  if (records_.size() == before)
+  waitForWrites();
+  if (ids.isEmpty())
     return false;
+  // The places of the records to take out, ascending; each one already in the file is blanked
+  // where it lies.
+  QList<qsizetype> at;
+  for (qsizetype i = 0; i < records_.size() && at.size() < ids.size(); ++i)
+    if (ids.contains(records_.at(i).id))
+      at.append(i);
+  if (at.isEmpty())
+    return false;
+  const qsizetype written = records_.size() - unsavedAdded_;
+  const bool placesKnown = !wholeChanged_ && offsetsKnown_ && offsets_.size() == written;
+  for (const qsizetype i : std::as_const(at)) {
+    if (i >= written)
+      --unsavedAdded_; // never written: nothing to take out of the file
+    else if (placesKnown)
+      blanks_.append({offsets_.at(i), records_.at(i).toMap()});
+    else
+      wholeChanged_ = true;
+  }
+  // One record is taken out where it lies; many (a period's) in one pass over the list.
+  if (at.size() == 1) {
+    if (placesKnown && at.first() < written)
+      offsets_.removeAt(at.first());
+    records_.removeAt(at.first());
+  } else {
+    const auto without = [&at](auto &list) {
+      qsizetype index = 0, next = 0;
+      list.removeIf([&](const auto &) {
+        const bool gone = next < at.size() && at.at(next) == index;
+        next += gone ? 1 : 0;
+        ++index;
+        return gone;
+      });
+    };
+    if (placesKnown)
+      without(offsets_);
+    without(records_);
+  }
+  if (!placesKnown)
+    offsetsKnown_ = false;
   recomputeTotals();
-  save();
+  commit();
   return true;
 }
 
 bool DialRecordStore::clear() {
   settle();
+  waitForWrites();
   loaded_ = true;
   records_.clear();
   totals_ = {};
+  wholeChanged_ = true;
   ++generation_;
-  return save();
+  return commit();
 }
 
 RecordSums DialRecordStore::sumsIn(const RecordWindow &window) const {

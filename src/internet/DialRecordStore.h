@@ -4,12 +4,16 @@
 
 #include "DialRecord.h"
 #include "HeldRead.h"
+#include "ListFile.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QPointer>
 #include <QSet>
+#include <QThreadPool>
 #include <QTimeZone>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -39,12 +43,19 @@ RecordWindow yearWindow(const QDate &today, const QTimeZone &zone);
 // From `first` at 00:00:00 to `last` at 23:59:59 in `zone`.
 RecordWindow periodWindow(const QDate &first, const QDate &last, const QTimeZone &zone);
 
-// One record file held in memory. The file is read once and again only when its modification
-// time or size changes (another writer); every change made here updates the totals at once and
-// is written back whole, atomically. The first read may run on a worker thread (years of records
-// take a moment to parse): until it is taken in, every call that needs the records waits for it. A file that exists but
-// cannot be read is renamed aside before the first write replaces it; a failed write keeps the records in memory,
-// marked unsaved, and the next write tries again (until then a refresh does not reread the file).
+// One record file held in memory. The file is read once and again only when it changes (another
+// writer: its size, time or inode). Every change made here updates the totals at once and costs
+// its own bytes on the disk, in place, the way the call log is kept (PlistArrayFile): a new record
+// is written at the end of the file as this store left it (one write; a record torn by a machine's
+// crash is dropped when read, the records before it kept), and a record taken out is blanked
+// where it lies. A clear, a replacement of every record, or a file whose records' places are not
+// known (another writer's, a repaired one) is written whole, atomically. With setWriteBeside(),
+// every write runs on the store's writer thread: the change costs the main thread one record, and
+// the next change (or anything that asks about the file) waits for the write before it. The first
+// read may run on a worker thread (years of records take a moment to parse): until it is taken in,
+// every call that needs the records waits for it. A file that exists but cannot be read is renamed
+// aside before the first write replaces it; a failed write keeps the records in memory, marked
+// unsaved, and the next write tries again (until then a refresh does not reread the file).
 class DialRecordStore {
 public:
   DialRecordStore();
@@ -81,6 +92,26 @@ public:
   bool isEmpty() const { return records().isEmpty(); }
   int count() const { return int(records().size()); }
 
+  // From here on every change is written on the store's writer thread; the save watcher is told
+  // each result on `context`'s thread (nothing when `context` is gone). The changes then answer
+  // true: a failed write reaches the watcher and leaves the records unsaved.
+  void setWriteBeside(QObject *context) { beside_ = context; }
+  // Whether a write handed to the writer thread is still under way; waits for it.
+  bool isWriting() const { return writing_.load() > 0; }
+  void waitForWrites() const { writer_.waitForDone(); }
+  // Writes what is held on the writer thread (as a change does with setWriteBeside()).
+  void saveBeside();
+  // How the last write went: in place (the new records' bytes, the removed ones blanked), or
+  // whole.
+  bool lastSaveInPlace() const {
+    waitForWrites();
+    return lastSaveInPlace_;
+  }
+
+  // Writes `records` whole to another file (the page's copy of a period it shows), atomically: on
+  // the writer thread with setWriteBeside(), after the writes handed over before, else now.
+  void writeCopy(const QString &path, DialRecordList records);
+
   // Appends one record and writes the file.
   bool append(DialRecord record);
   // Replaces every record (written at once).
@@ -108,12 +139,18 @@ public:
   }
 
   // True while records are held that the file does not have (a write failed).
-  bool hasUnsavedChanges() const { return unsaved_; }
+  bool hasUnsavedChanges() const {
+    waitForWrites();
+    return unsaved_;
+  }
   // Called after every attempt to write the file (whichever change caused it) with its result,
   // so the owner can tell the user and arrange another attempt.
   void setSaveWatcher(std::function<void(bool written)> watcher) { saveWatcher_ = std::move(watcher); }
   // Where an unreadable file was moved, if one was.
-  QString setAsidePath() const { return setAsidePath_; }
+  QString setAsidePath() const {
+    waitForWrites();
+    return setAsidePath_;
+  }
   // True when the file at the path existed but could not be read.
   bool fileWasUnreadable() const {
     settle();
@@ -135,8 +172,13 @@ private:
     DialRecordList records;
     bool unreadable = false;
     bool tooLarge = false;
-    QDateTime stampModified;
-    qint64 stampSize = -1;
+    // A file whose end a crash tore: its whole records were kept, and it is written whole next.
+    bool repaired = false;
+    ListFile::Identity identity;
+    // Where each record starts in the file, when known (the file kept its identity through the
+    // read and every record was found).
+    QList<qint64> offsets;
+    bool offsetsKnown = false;
   };
   static FileRead readFile(const QString &path, qint64 maxBytes);
   void take(FileRead read);
@@ -148,11 +190,17 @@ private:
   }
   void takePending();
 
-  void stampFile();
   bool fileChanged() const;
   void recomputeTotals();
 
-  bool failSave();
+  // A change's write: on the writer thread with setWriteBeside(), else now.
+  bool commit();
+  // The body of a write, on whichever thread runs it; the main thread changes nothing it reads or
+  // writes meanwhile (every change waits for the writer first), and only reads the records.
+  bool writeNow();
+  // The new records appended and the removed ones blanked; false leaves the rest to a whole write.
+  bool saveInPlace();
+  void tell(bool written);
 
   std::function<void(bool)> saveWatcher_;
   bool tooLarge_ = false;
@@ -165,7 +213,19 @@ private:
   bool unsaved_ = false;
   bool unreadable_ = false;
   QString setAsidePath_;
-  QDateTime stampModified_;
-  qint64 stampSize_ = -1;
+  // The file as this store last read or wrote it (size -1: none), where each record written
+  // starts in it (while known), the records added since (the last ones of records_), the records
+  // removed since that are still in it (their text, to blank), and whether anything else changed.
+  ListFile::Identity written_;
+  QList<qint64> offsets_;
+  bool offsetsKnown_ = false;
+  qsizetype unsavedAdded_ = 0;
+  QList<QPair<qint64, QVariant>> blanks_;
+  bool wholeChanged_ = false;
+  bool lastSaveInPlace_ = false;
   HeldRead<FileRead> pending_;
+  QPointer<QObject> beside_;
+  // One thread: the writes reach the file in the order they were handed over.
+  mutable QThreadPool writer_;
+  std::atomic<int> writing_{0};
 };

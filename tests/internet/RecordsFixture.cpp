@@ -7,6 +7,9 @@ bool RecordsFixture::QelFileManagerWrite(const QString &path, const QVariantList
 }
 
 QVariantList RecordsFixture::readList(const QString &path) {
+  // The controller writes beside the window: what it handed over is on the disk first.
+  if (g_DialRecordController)
+    g_DialRecordController->store().waitForWrites();
   QVariant v;
   if (!Plist::readFile(path, &v))
     return {};

@@ -1,4 +1,5 @@
 #include "DialRecordStore.h"
+#include "ListFile.h"
 #include "Plist.h"
 #include "RecordsFixture.h"
 #include "SafeFile.h"
@@ -6,12 +7,16 @@
 #include "TextFormats.h"
 #include "WordGlobe.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
+#include <QTimeZone>
 
 #include <atomic>
 #include <cerrno>
+#include <functional>
 
 namespace {
 
@@ -348,10 +353,13 @@ TEST_F(RecordsStore, AFailedSaveIsToldOnceKeepsTheRecordsAndIsTriedAgain) {
   start();
   records->setSaveRetryIntervalMs(50);
   {
+    // The records are written beside the window: the failure is told once the write is over.
     DiskFull full;
-    EXPECT_FALSE(records->appendRecord(record("a", "2024-03-02T10:00:00Z", 5, "1", "1")));
-    EXPECT_FALSE(records->appendRecord(record("b", "2024-03-03T10:00:00Z", 5, "1", "1")));
-    EXPECT_TRUE(records->isSaveFailing());
+    records->appendRecord(record("a", "2024-03-02T10:00:00Z", 5, "1", "1"));
+    records->appendRecord(record("b", "2024-03-03T10:00:00Z", 5, "1", "1"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return records->isSaveFailing(); }));
+    records->store().waitForWrites();
+    QCoreApplication::processEvents();
     EXPECT_EQ(notices(answers), 1) << "one notice, not one per save";
     EXPECT_EQ(names(records->store().records()), QStringList({"old", "a", "b"}));
     EXPECT_EQ(names(records->recordList()), QStringList({"old", "a", "b"})) << "the tab shows them too";
@@ -363,7 +371,7 @@ TEST_F(RecordsStore, AFailedSaveIsToldOnceKeepsTheRecordsAndIsTriedAgain) {
   }
   // Room again: the retry timer writes everything held, without a new change.
   ASSERT_TRUE(testsupport::waitUntil([this] { return readList(recordPath()).size() == 3; }));
-  EXPECT_FALSE(records->isSaveFailing());
+  ASSERT_TRUE(testsupport::waitUntil([this] { return !records->isSaveFailing(); }));
   EXPECT_FALSE(records->store().hasUnsavedChanges());
 
   // A new failure after a success is news again; this time the next change writes them (the
@@ -371,11 +379,11 @@ TEST_F(RecordsStore, AFailedSaveIsToldOnceKeepsTheRecordsAndIsTriedAgain) {
   records->setSaveRetryIntervalMs(3600 * 1000);
   {
     DiskFull full;
-    EXPECT_FALSE(records->appendRecord(record("c", "2024-03-04T10:00:00Z", 5, "1", "1")));
-    EXPECT_EQ(notices(answers), 2);
+    records->appendRecord(record("c", "2024-03-04T10:00:00Z", 5, "1", "1"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return notices(answers) == 2; }));
   }
   ASSERT_TRUE(records->appendRecord(record("d", "2024-03-05T10:00:00Z", 5, "1", "1")));
-  EXPECT_FALSE(records->isSaveFailing());
+  ASSERT_TRUE(testsupport::waitUntil([this] { return !records->isSaveFailing(); }));
   const QVariantList onDisk = readList(recordPath());
   ASSERT_EQ(onDisk.size(), 5);
   EXPECT_EQ(onDisk.at(3).toMap().value("connectname").toString(), QStringLiteral("c"));
@@ -421,6 +429,186 @@ TEST_F(RecordsStore, SumsTodayThisMonthAndThisYearInLocalTime) {
       EXPECT_DOUBLE_EQ(year.sendKB, 0.75);
     }
   }
+}
+
+// Every write of the records file seen by the write seam: on which thread, and how many bytes.
+struct WritesSeen {
+  static inline std::atomic<int> onMain{0};
+  static inline std::atomic<int> beside{0};
+  static inline std::atomic<qint64> largest{0};
+  static inline Qt::HANDLE mainThread = nullptr;
+  WritesSeen() {
+    onMain = 0;
+    beside = 0;
+    largest = 0;
+    mainThread = QThread::currentThreadId();
+    SafeFile::setWriteFaultForTesting([](qint64 bytes) {
+      ++(QThread::currentThreadId() == mainThread ? onMain : beside);
+      largest = std::max<qint64>(largest, bytes);
+      return 0;
+    });
+  }
+  ~WritesSeen() { SafeFile::setWriteFaultForTesting(nullptr); }
+};
+
+QVariantList manyRecords(int count) {
+  QVariantList list;
+  for (int i = 0; i < count; ++i)
+    list << RecordsFixture::record(
+        QStringLiteral("n%1").arg(i),
+        QDateTime(QDate(2024, 1, 1), QTime(8, 0), QTimeZone::utc()).addSecs(qint64(i) * 3600).toString(Qt::ISODate),
+        60 + i, QStringLiteral("%1.25").arg(i), "0.50");
+  return list;
+}
+
+QStringList namesOnDisk(const QVariantList &list) {
+  QStringList out;
+  for (const QVariant &v : list)
+    out << v.toMap().value("connectname").toString();
+  return out;
+}
+
+// A change to one record costs that record on the disk, in place, whoever wrote the file last
+// (another writer of the format, or this program written whole): a new record is its own bytes at
+// the end, a record deleted is blanked where it lies, and the file keeps its inode. The records
+// on the disk are the store's after every step.
+TEST_F(RecordsStore, AChangeOfOneRecordWritesThatRecordWhereTheRecordsLie) {
+  const QVariantList initial = manyRecords(400);
+  for (const bool ownWholeWrite : {false, true}) {
+    SCOPED_TRACE(ownWholeWrite ? "the file as this program writes it whole" : "the file as another writer wrote it");
+    QFile::remove(recordPath());
+    writeRecords(initial);
+    DialRecordStore store(recordPath());
+    store.refresh();
+    ASSERT_EQ(store.count(), 400);
+    if (ownWholeWrite) {
+      DialRecordList all = store.records();
+      ASSERT_TRUE(store.replaceAll(all));
+    }
+    const auto inode = [this] { return ListFile::identityOf(recordPath()).inode; };
+    const quint64 firstInode = inode();
+    qint64 size = QFileInfo(recordPath()).size();
+    ASSERT_GT(size, 400 * 200);
+
+    // A connection ends.
+    const QVariantMap added = record("added", "2024-03-01T10:00:00Z", 5, "7.25", "1.00");
+    ASSERT_TRUE(store.append(DialRecord::fromMap(added)));
+    EXPECT_EQ(inode(), firstInode) << "the file was written whole";
+    EXPECT_GT(QFileInfo(recordPath()).size(), size);
+    EXPECT_LT(QFileInfo(recordPath()).size(), size + 1024) << "more than the record's bytes";
+    QVariantList onDisk = readList(recordPath());
+    ASSERT_EQ(onDisk.size(), 401);
+    EXPECT_EQ(onDisk.last().toMap(), added);
+    size = QFileInfo(recordPath()).size();
+
+    // Delete of one record, then of a period's (several at once).
+    ASSERT_TRUE(store.removeIds({store.records().at(200).id}));
+    QSet<quint64> period;
+    for (int i = 10; i < 20; ++i)
+      period.insert(store.records().at(i).id);
+    ASSERT_TRUE(store.removeIds(period));
+    EXPECT_EQ(inode(), firstInode) << "the file was written whole";
+    EXPECT_EQ(QFileInfo(recordPath()).size(), size) << "the records are blanked where they lie";
+    onDisk = readList(recordPath());
+    QStringList expected = namesOnDisk(initial);
+    expected.removeAt(200);
+    expected.remove(10, 10);
+    expected << "added";
+    EXPECT_EQ(namesOnDisk(onDisk), expected);
+
+    // What the store holds is what another reader finds, and the next change goes on in place.
+    DialRecordStore other(recordPath());
+    other.refresh();
+    EXPECT_FALSE(other.fileWasUnreadable());
+    EXPECT_EQ(other.count(), store.count());
+    EXPECT_DOUBLE_EQ(other.totals().dataKB(), store.totals().dataKB());
+    ASSERT_TRUE(other.append(DialRecord::fromMap(record("later", "2024-03-02T10:00:00Z", 5, "1.00", "1.00"))));
+    EXPECT_EQ(inode(), firstInode);
+    EXPECT_EQ(namesOnDisk(readList(recordPath())).last(), "later");
+  }
+}
+
+// The Records page's changes (a connection's end, Delete of a chosen record, the period reset)
+// are written beside the window: nothing on the main thread, a record's bytes each.
+TEST_F(RecordsStore, ThePagesChangesAreWrittenBesideTheWindowARecordEach) {
+  writeRecords(manyRecords(2000));
+  start(QDate(2024, 6, 1));
+  ASSERT_EQ(records->recordList().size(), 2000);
+  ScriptedAnswers ok;
+  struct Step {
+    const char *what;
+    std::function<void()> change;
+    int removed;
+    int added;
+    // Whether the records file is the only file the step writes (the reset also keeps its time
+    // in the settings, on the main thread).
+    bool recordsAlone = true;
+  };
+  const QList<Step> steps = {
+      {"a connection ends", [&] { records->appendRecord(record("ended", "2024-05-31T10:00:00Z", 5, "2.00", "1.00")); },
+       0, 1},
+      {"Delete of one chosen record",
+       [&] {
+         records->selectRows({700});
+         records->deleteRecord();
+       },
+       1, 0},
+      {"the period reset",
+       [&] {
+         records->clearRecordFrom(QDateTime(QDate(2024, 1, 2), QTime(0, 0), berlin),
+                                  QDateTime(QDate(2024, 1, 4), QTime(0, 0), berlin));
+       },
+       48, 0, false},
+  };
+  for (const Step &step : steps) {
+    SCOPED_TRACE(step.what);
+    const quint64 inode = ListFile::identityOf(recordPath()).inode;
+    const qsizetype before = records->store().count();
+    {
+      WritesSeen seen;
+      step.change();
+      // Read once what was handed to the writer is on the disk.
+      EXPECT_EQ(readList(recordPath()).size(), before - step.removed + step.added);
+      if (step.recordsAlone) {
+        EXPECT_EQ(seen.onMain.load(), 0) << "written on the main thread";
+      }
+      EXPECT_GE(seen.beside.load(), 1);
+      EXPECT_LT(seen.largest.load(), 2048 * std::max(1, step.removed)) << "more than the records' bytes";
+    }
+    EXPECT_EQ(ListFile::identityOf(recordPath()).inode, inode) << "the file was written whole";
+    EXPECT_EQ(records->store().count(), before - step.removed + step.added);
+    EXPECT_EQ(readList(recordPath()).size(), records->store().count());
+  }
+}
+
+// A machine that went down in the middle of an append leaves the last record torn: the records
+// before it are read whole (the file is neither refused nor set aside), and the next change
+// writes the file whole again.
+TEST_F(RecordsStore, ARecordTornByACrashLeavesTheEarlierRecordsWhole) {
+  writeRecords(manyRecords(50));
+  {
+    DialRecordStore store(recordPath());
+    store.refresh();
+    ASSERT_TRUE(store.append(DialRecord::fromMap(record("torn", "2024-03-01T10:00:00Z", 5, "1.00", "1.00"))));
+  }
+  QFile file(recordPath());
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  const QByteArray whole = file.readAll();
+  const qsizetype tornAt = whole.lastIndexOf("<key>connecttime</key>");
+  ASSERT_GT(tornAt, 0);
+  ASSERT_TRUE(file.resize(tornAt));
+  file.close();
+
+  DialRecordStore store(recordPath());
+  store.refresh();
+  EXPECT_FALSE(store.fileWasUnreadable());
+  ASSERT_EQ(store.count(), 50);
+  EXPECT_EQ(store.records().last().connectName, "n49");
+  ASSERT_TRUE(store.append(DialRecord::fromMap(record("after", "2024-03-02T10:00:00Z", 5, "1.00", "1.00"))));
+  EXPECT_TRUE(store.setAsidePath().isEmpty());
+  const QVariantList onDisk = readList(recordPath());
+  ASSERT_EQ(onDisk.size(), 51);
+  EXPECT_EQ(onDisk.last().toMap().value("connectname").toString(), "after");
 }
 
 } // namespace
