@@ -1,6 +1,7 @@
 #include "CallRecordPage.h"
 
 #include "CallRecordModel.h"
+#include "FlowRow.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -63,11 +64,14 @@ CallRecordPage::CallRecordPage(QWidget *parent) : QWidget(parent) {
   labelCallHint = new QLabel(QStringLiteral(" "), this);
   labelCallHint->setObjectName(QStringLiteral("labelCallHint"));
   labelCallHint->hide();
-  auto *buttons = new QHBoxLayout;
+  // The buttons wrap onto a second row rather than squeeze a title: beside the side list at the
+  // smallest window a German or longer wording does not hold them in one row, and a squeezed
+  // "Nummer speichern" read "Nummer spei".
+  auto *buttons = new FlowRow;
+  buttons->setCompactButtons(true);
   for (QWidget *w :
        std::initializer_list<QWidget *>{DialBtn, DialVoBtn, SMSBtn, deleteBtn, btnSaveNumber, btnGoBackToCall})
     buttons->addWidget(w);
-  buttons->addStretch(1);
   auto *own = new QVBoxLayout;
   own->addLayout(kinds);
   own->addWidget(callRecordView, 1);

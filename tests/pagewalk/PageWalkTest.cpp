@@ -44,6 +44,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -427,6 +428,22 @@ protected:
     } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
       for (int i = 0; i < combo->count(); ++i)
         checkWording(where, combo->itemText(i));
+      // The title a pop-up button shows ("Nummer speichern") is read in the box's field beside
+      // its arrow.
+      if (combo->isVisible() && !combo->currentText().isEmpty()) {
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = combo->isEditable();
+        option.frame = combo->hasFrame();
+        option.currentText = combo->currentText();
+        const QRect field =
+            combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+        if (fm.horizontalAdvance(combo->currentText()) > field.width())
+          fault(where, QStringLiteral("\"%1\" needs %2 px, has %3")
+                           .arg(combo->currentText())
+                           .arg(fm.horizontalAdvance(combo->currentText()))
+                           .arg(field.width()));
+      }
     } else if (auto *spin = qobject_cast<QAbstractSpinBox *>(w)) {
       // A date or a figure to edit is read as any other.
       checkWording(where, spin->text());
