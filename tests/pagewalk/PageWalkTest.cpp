@@ -701,6 +701,11 @@ TEST_F(PageWalk, EveryPageIsWholeWordedAndReachable) {
                                              {"date", QDateTime(QDate(2026, 12, 13), QTime(9, 30), Qt::UTC)},
                                              {"callType", QLatin1String(kind)},
                                              {"calltime", "00:01:05"}});
+    // A caller the phonebook does not know, from abroad: the name column shows the number, whole.
+    g_CallRecordController->addCallRecord({{"mobilephone", "+3312345678901"},
+                                           {"date", QDateTime(QDate(2026, 12, 13), QTime(9, 45), Qt::UTC)},
+                                           {"callType", QStringLiteral("missedCall")},
+                                           {"calltime", "00:00:00"}});
     QStringList afterSwitch;
     if (language.switchedFrom) {
       // Switched in a wide window, where every toolbar item fits on the bar.
