@@ -944,3 +944,41 @@ TEST_F(PageWalk, AConnectFailureIsReadWholeBesideStatusAtTheSmallestSize) {
   EXPECT_LE(state->heightForWidth(state->width()), state->height())
       << "the label is " << state->width() << "x" << state->height();
 }
+
+namespace {
+
+// The Edit menu acts on the focused text field of every page, the USSD page's code field among
+// them (a field the page's plug-in draws).
+TEST_F(PageWalk, TheEditMenuActsOnTheUssdPagesField) {
+  ASSERT_TRUE(loadLanguage(kLanguages[0]));
+  if (!launchSkinned())
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(testsupport::waitUntil([&] { return parts.initController->simPinState() == InitController::kSimReady; }));
+  const QStringList errors =
+      StartKnobs::apply(QStringLiteral("USSD1"), QString(), parts.mainController, parts.controllers);
+  ASSERT_TRUE(errors.isEmpty()) << qPrintable(errors.join("; "));
+  ASSERT_TRUE(layoutSettled(parts.window));
+  auto *code = parts.tabs->currentWidget()->findChild<QComboBox *>(QStringLiteral("USSDBundleCode"));
+  ASSERT_NE(code, nullptr);
+  ASSERT_TRUE(code->isEnabled());
+  QApplication::setActiveWindow(parts.window);
+  QTest::mouseClick(code->lineEdit(), Qt::LeftButton);
+  code->lineEdit()->clear();
+  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("*100#"));
+  ASSERT_EQ(QApplication::focusWidget(), code);
+  QAction *selectAll = parts.mainController->menuItem(QStringLiteral("Select All"));
+  ASSERT_NE(selectAll, nullptr);
+  QMenu *edit = selectAll->associatedObjects().isEmpty()
+                    ? nullptr
+                    : qobject_cast<QMenu *>(selectAll->associatedObjects().first());
+  ASSERT_NE(edit, nullptr);
+  emit edit->aboutToShow();
+  EXPECT_TRUE(selectAll->isEnabled());
+  selectAll->trigger();
+  EXPECT_EQ(code->lineEdit()->selectedText(), QStringLiteral("*100#"));
+  emit edit->aboutToShow();
+  EXPECT_TRUE(parts.mainController->menuItem(QStringLiteral("Copy"))->isEnabled());
+  EXPECT_TRUE(parts.mainController->menuItem(QStringLiteral("Cut"))->isEnabled());
+}
+
+} // namespace
