@@ -118,6 +118,8 @@ protected:
 private:
   // Rows measured for the list's width at each end of a long log.
   static constexpr int kSampleRows = 32;
+  // The longest number a network hands over: a plus and twenty digits.
+  static constexpr int kLongestNumber = 21;
 
   QString text(const QVariantMap &record) const {
     const QString kind = record.value(QStringLiteral("callType")).toString();
@@ -126,8 +128,13 @@ private:
                                                                  : word("Dialed");
     // Two short lines rather than one long one: the list beside the log is narrow, and a date
     // cut at its end is no date.
+    // A longer number (a hostile log's, of 200,000 digits) is cut short with a mark, rather than
+    // make the list as wide as itself and push the log's table aside.
+    QString number = record.value(QStringLiteral("mobilephone")).toString();
+    if (number.size() > kLongestNumber)
+      number = number.left(kLongestNumber - 1) + QChar(0x2026);
     return QStringLiteral("%1  %2\n%3  %4")
-        .arg(mark, record.value(QStringLiteral("mobilephone")).toString(),
+        .arg(mark, number,
              // As the log's table writes it, in the style of the window's language.
              dateText(record.value(QStringLiteral("date")).toDateTime()),
              record.value(QStringLiteral("calltime")).toString());

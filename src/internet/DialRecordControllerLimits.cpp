@@ -759,11 +759,12 @@ void DialRecordController::recordLimitSetApply(QObject *) {
   const bool period = periodSettingsIsChanged();
   if (!period && !limitSettingsIsChanged() && !warningSettingsIsChanged())
     return;
-  // The records go only with a new recurrence; the question says so only then.
+  // The records go only with a new recurrence; the question says so only then, and how many go
+  // (as the records window's period question does).
   const bool clears = period && volumeLimitPage()->checkBoxRecordReset_->isChecked();
   QString question = word(QStringLiteral("Are you sure you want to change the limit settings?"));
-  if (clears)
-    question += u'\n' + word(QStringLiteral("VolumeLimit_NewPeriodDeletesRecords"));
+  if (const int count = clears ? store_.count() : 0; count > 0)
+    question += u'\n' + fillWordedFormat(word(QStringLiteral("VolumeLimit_NewPeriodDeletesCountedRecords")), {count});
   // Asked without waiting, so that packages (the device's removal among them) keep coming while
   // the user reads; the alert is application-modal, so the page holds what was asked about.
   const QPointer<DialRecordController> self(this);

@@ -12,13 +12,11 @@ namespace {
 
 using WordGlobe::word;
 
-QString speedText(double s) {
-  if (ConfigService::readValue(QStringLiteral("Record"), QStringLiteral("ConnectRateUnit")).toString() ==
-      QLatin1String("Kbps"))
-    return wordedNumber(QStringLiteral("%0.2f(Kb/s)"), {8 * s});
-  if (s > 1024)
-    return wordedNumber(QStringLiteral("%0.2f(MB/s)"), {s / 1024});
-  return wordedNumber(QStringLiteral("%0.2f(KB/s)"), {s});
+// The running speeds (kilobytes a second) read as the idle ones and the connection's own figures
+// do ("2.00 MB/s", on to GB/s and TB/s): one formatter for every speed, in the units the settings
+// choose.
+QString speedText(double kilobytesPerSecond) {
+  return ConnectFigures::formatSpeed(kilobytesPerSecond * 1024, ConnectFigures::Units::fromSettings());
 }
 
 // The running amounts read as the idle ones and the records do ("1.00 MB", on to TB): one

@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -328,11 +329,46 @@ void SettingController::tabViewItemWillChange(const Notification &n) {
     selectSettingPage(QStringLiteral("Security"));
   const bool justUnlocked = settingTabUnlocked_;
   settingTabUnlocked_ = false;
-  if (!justUnlocked && ConfigService::sharedConfigService()->deviceLockForSettingFunction() &&
-      getDeviceUnlockCodeState() && device) {
+  const bool ask = !justUnlocked && ConfigService::sharedConfigService()->deviceLockForSettingFunction() &&
+                   getDeviceUnlockCodeState() && device;
+  coverSettingContent(ask);
+  if (ask) {
     device->openUnlockDeviceWindow(wndMain);
     device->setDeviceLockFunctionModule(6);
   }
+}
+
+namespace {
+// A plain cover over the whole Setting tab, following its size.
+class ContentCover : public QWidget {
+public:
+  explicit ContentCover(QWidget *page) : QWidget(page) {
+    setObjectName(QStringLiteral("settingLockCover"));
+    setAutoFillBackground(true);
+    page->installEventFilter(this);
+    setGeometry(page->rect());
+  }
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+      setGeometry(parentWidget()->rect());
+    return false;
+  }
+};
+} // namespace
+
+void SettingController::coverSettingContent(bool covered) {
+  if (!settingView)
+    return;
+  if (covered && !settingCover_)
+    settingCover_ = new ContentCover(settingView);
+  if (settingCover_) {
+    settingCover_->setVisible(covered);
+    if (covered)
+      settingCover_->raise();
+  }
+  // Covered, no control behind takes a key either (a Tab would reach them); uncovered, each
+  // control is as enabled as its own rules left it.
+  settingView->setEnabled(!covered);
 }
 
 // ---- enable rules ----

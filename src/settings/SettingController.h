@@ -710,6 +710,16 @@ private:
   // The lock's box and its Change button, as the modem and the box stand.
   void refreshDeviceLockControls();
   bool settingTabUnlocked_ = false; // the code was just accepted for this tab: do not ask again
+  // While the tab waits for its code, its content is covered (and takes no input), as the
+  // Contacts page hides its rows: what the code guards is not shown behind the code's sheet.
+  void coverSettingContent(bool covered);
+  QPointer<QWidget> settingCover_;
+
+public:
+  // Whether the Setting tab's content is covered, waiting for the device code.
+  bool settingContentCovered() const { return settingCover_ && settingCover_->isVisibleTo(settingView); }
+
+private:
   int networkSelectMethodRow_ = 0;
   int networkFindModeTag_ = 0;
 

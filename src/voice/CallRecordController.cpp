@@ -41,6 +41,7 @@ constexpr int kPlainDateLength = 19;
 // The longest number the Record table keeps room for without being given it: international
 // numbers of mobile phones run to thirteen digits after the "+".
 constexpr int kWholeNumberDigits = 13;
+constexpr int kLongestNumberDigits = 20;
 
 QString kindOfRow(int row) {
   switch (row) {
@@ -470,10 +471,12 @@ void CallRecordController::fitColumns() {
   QStringList numbers;
   for (char digit = '0'; digit <= '9'; ++digit)
     numbers << QLatin1Char('+') + QString(kWholeNumberDigits, QLatin1Char(digit));
+  // The longest number a network hands over has twenty digits; a longer one is elided.
   page->fitColumnsToSample(
       {{CallRecordPage::kNumberColumn, numbers},
        {CallRecordPage::kDateColumn, dates},
-       {CallRecordPage::kDurationColumn, {QStringLiteral("00:00:00"), QStringLiteral("88:58:58")}}});
+       {CallRecordPage::kDurationColumn, {QStringLiteral("00:00:00"), QStringLiteral("88:58:58")}}},
+      {{CallRecordPage::kNumberColumn, QLatin1Char('+') + QString(kLongestNumberDigits, QLatin1Char('8'))}});
 }
 
 QString CallRecordController::cellText(const QVariantMap &r, int column) const {

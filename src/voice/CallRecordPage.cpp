@@ -1,7 +1,9 @@
 #include "CallRecordPage.h"
 
 #include "CallRecordModel.h"
+#include "FlowRow.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -42,7 +44,7 @@ CallRecordPage::CallRecordPage(QWidget *parent) : QWidget(parent) {
   // narrower, and a number read with its last digit cut is a wrong number.
   QHeaderView *header = callRecordView->horizontalHeader();
   header->setSectionResizeMode(QHeaderView::Fixed);
-  header->setSectionResizeMode(kNameColumn, QHeaderView::Stretch);
+  callRecordView->viewport()->installEventFilter(this);
   header->setResizeContentsPrecision(kSampleRows);
   callRecordView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   callRecordView->setWordWrap(false);
@@ -63,11 +65,14 @@ CallRecordPage::CallRecordPage(QWidget *parent) : QWidget(parent) {
   labelCallHint = new QLabel(QStringLiteral(" "), this);
   labelCallHint->setObjectName(QStringLiteral("labelCallHint"));
   labelCallHint->hide();
-  auto *buttons = new QHBoxLayout;
+  // The buttons wrap onto a second row rather than squeeze a title: beside the side list at the
+  // smallest window a German or longer wording does not hold them in one row, and a squeezed
+  // "Nummer speichern" read "Nummer spei".
+  auto *buttons = new FlowRow;
+  buttons->setCompactButtons(true);
   for (QWidget *w :
        std::initializer_list<QWidget *>{DialBtn, DialVoBtn, SMSBtn, deleteBtn, btnSaveNumber, btnGoBackToCall})
     buttons->addWidget(w);
-  buttons->addStretch(1);
   auto *own = new QVBoxLayout;
   own->addLayout(kinds);
   own->addWidget(callRecordView, 1);
@@ -94,28 +99,56 @@ int CallRecordPage::rowCount() const {
   return model->rowCount();
 }
 
-void CallRecordPage::fitColumnsToSample(const QHash<int, QStringList> &widest) {
+void CallRecordPage::fitColumnsToSample(const QHash<int, QStringList> &widest, const QHash<int, QString> &longest) {
   // The header's precision bounds the rows measured (the header's own text among them); a cell
   // draws its text inside a focus frame's margin on each side.
   const QFontMetrics metrics(callRecordView->font());
   const int margin =
       2 * (callRecordView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, callRecordView) + 1);
+  int wholeNumber = 0;
   for (int column : {int(kNumberColumn), int(kDateColumn), int(kDurationColumn)}) {
     if (column >= model->columnCount())
       continue;
     callRecordView->resizeColumnToContents(column);
     int width = callRecordView->columnWidth(column);
+    // A hostile log (a number of 200,000 digits) would widen the column past the window: a text
+    // longer than the longest the column is meant for is elided in the cell instead.
+    if (longest.contains(column))
+      width = qMin(width, metrics.horizontalAdvance(longest.value(column)) + margin);
+    int needed = 0;
     for (const QString &text : widest.value(column))
-      width = qMax(width, metrics.horizontalAdvance(text) + margin);
+      needed = qMax(needed, metrics.horizontalAdvance(text) + margin);
+    width = qMax(width, needed);
+    if (column == kNumberColumn)
+      wholeNumber = width;
     callRecordView->setColumnWidth(column, width);
   }
-  // The name, which takes the rest, never goes below its own header's text: in a language of
-  // long words the table scrolls rather than cut a header.
+  // The name, which takes the rest, never goes below its own header's text, nor below the number
+  // column: an unknown caller's name is the number. In a language of long words the table scrolls
+  // rather than cut a header or a number.
   QHeaderView *header = callRecordView->horizontalHeader();
   const QFontMetrics headerMetrics(header->font());
   if (kNameColumn < model->columnCount()) {
     const QString title = model->headerData(kNameColumn, Qt::Horizontal, Qt::DisplayRole).toString();
-    header->setMinimumSectionSize(
-        qMax(header->sectionSizeHint(kNameColumn), headerMetrics.horizontalAdvance(title) + 2 * margin + 4));
+    nameRoom_ =
+        qMax(qMax(header->sectionSizeHint(kNameColumn), headerMetrics.horizontalAdvance(title) + 2 * margin + 4),
+             wholeNumber);
+    fitNameColumn();
   }
+}
+
+void CallRecordPage::fitNameColumn() {
+  if (kNameColumn >= model->columnCount())
+    return;
+  int others = 0;
+  for (int column = 0; column < model->columnCount(); ++column)
+    if (column != kNameColumn)
+      others += callRecordView->columnWidth(column);
+  callRecordView->setColumnWidth(kNameColumn, qMax(nameRoom_, callRecordView->viewport()->width() - others));
+}
+
+bool CallRecordPage::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == callRecordView->viewport() && event->type() == QEvent::Resize)
+    fitNameColumn();
+  return QWidget::eventFilter(watched, event);
 }

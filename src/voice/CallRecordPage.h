@@ -26,9 +26,10 @@ public:
   QString cellText(int row, int column) const;
   int rowCount() const;
   // Sizes the number, date and duration columns to their headers, a sample of rows and the widest
-  // texts they can show (`widest`, by column): a long log is not measured whole. The name column
-  // takes the width left.
-  void fitColumnsToSample(const QHash<int, QStringList> &widest = {});
+  // texts they can show (`widest`, by column): a long log is not measured whole. A column of
+  // `longest` grows no wider than that text, whatever the rows hold. The name column takes the
+  // width left, and keeps at least the number column's widest text.
+  void fitColumnsToSample(const QHash<int, QStringList> &widest = {}, const QHash<int, QString> &longest = {});
   static constexpr int kSampleRows = 64;
   static constexpr int kNameColumn = 0;
   static constexpr int kNumberColumn = 1;
@@ -48,7 +49,14 @@ public:
   QLineEdit *sendMessageTo = nullptr;
   QLabel *labelCallHint = nullptr;
 
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+  // The name column takes the table's width left beside the others, and never less than
+  // `nameRoom_`.
+  void fitNameColumn();
+  int nameRoom_ = 0;
   QHBoxLayout *row_ = nullptr;
   QPointer<QWidget> bundleView_;
 };

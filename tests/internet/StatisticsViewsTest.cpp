@@ -364,13 +364,21 @@ TEST_F(TransferOutline, ShowsTheConnectionsFiguresAndClearsMissingOnes) {
     EXPECT_EQ(transfer->rowValue(4), c.text);
   }
   EXPECT_EQ(transfer->rowValue(1), "01:01:01");
-  EXPECT_EQ(transfer->rowValue(3), "2.00(MB/s)");
+  // The speeds too, through the one formatter the idle figures use: on past MB/s to GB/s and TB/s.
+  const Case speeds[] = {{1023, "1023.00 KB/s"},       {2048, "2.00 MB/s"},       {2097152, "2.00 GB/s"},
+                         {1073741760, "1024.00 GB/s"}, {1073741824, "1.00 TB/s"}, {5368709120.0f, "5.00 TB/s"}};
+  for (const Case &c : speeds) {
+    transfer->reloadTransferSendData(0, 0, c.kb, 0, 0);
+    EXPECT_EQ(transfer->rowValue(3), c.text);
+  }
   config->getConfiguration().insert("Record", QVariantMap{{"ConnectDataUnit", "Kb"}, {"ConnectRateUnit", "Kbps"}});
   transfer->reloadTransferSendData(1024, 0, 1, 0, 0);
   EXPECT_EQ(transfer->rowValue(4), "8.00 Mb");
   transfer->reloadTransferSendData(134217728.0f, 0, 1, 0, 0); // 2^40 bits
   EXPECT_EQ(transfer->rowValue(4), "1.00 Tb");
-  EXPECT_EQ(transfer->rowValue(3), "8.00(Kb/s)");
+  EXPECT_EQ(transfer->rowValue(3), "8.00 Kb/s");
+  transfer->reloadTransferSendData(0, 0, 2048, 0, 0); // 16 Mb a second
+  EXPECT_EQ(transfer->rowValue(3), "16.00 Mb/s");
 }
 
 } // namespace

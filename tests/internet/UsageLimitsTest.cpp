@@ -430,7 +430,8 @@ protected:
 // puts the page back to what is stored.
 TEST_F(UsageLimitsKeys, TheVolumeLimitQuestionSpeaksOfTheRecordsOnlyWhenANewPeriodDeletesThem) {
   const QString question = QStringLiteral("Are you sure you want to change the limit settings?");
-  const QString deletes = question + QStringLiteral("\nThe new period deletes the records.");
+  // How many records go is said: the two of the log.
+  const QString deletes = question + QStringLiteral("\nThe new period deletes the 2 connection record(s).");
   struct Case {
     const char *name;
     std::function<void(VolumeLimitPage *)> change;

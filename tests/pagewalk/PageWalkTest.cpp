@@ -44,6 +44,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -427,6 +428,22 @@ protected:
     } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
       for (int i = 0; i < combo->count(); ++i)
         checkWording(where, combo->itemText(i));
+      // The title a pop-up button shows ("Nummer speichern") is read in the box's field beside
+      // its arrow.
+      if (combo->isVisible() && !combo->currentText().isEmpty()) {
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = combo->isEditable();
+        option.frame = combo->hasFrame();
+        option.currentText = combo->currentText();
+        const QRect field =
+            combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+        if (fm.horizontalAdvance(combo->currentText()) > field.width())
+          fault(where, QStringLiteral("\"%1\" needs %2 px, has %3")
+                           .arg(combo->currentText())
+                           .arg(fm.horizontalAdvance(combo->currentText()))
+                           .arg(field.width()));
+      }
     } else if (auto *spin = qobject_cast<QAbstractSpinBox *>(w)) {
       // A date or a figure to edit is read as any other.
       checkWording(where, spin->text());
@@ -684,6 +701,11 @@ TEST_F(PageWalk, EveryPageIsWholeWordedAndReachable) {
                                              {"date", QDateTime(QDate(2026, 12, 13), QTime(9, 30), Qt::UTC)},
                                              {"callType", QLatin1String(kind)},
                                              {"calltime", "00:01:05"}});
+    // A caller the phonebook does not know, from abroad: the name column shows the number, whole.
+    g_CallRecordController->addCallRecord({{"mobilephone", "+3312345678901"},
+                                           {"date", QDateTime(QDate(2026, 12, 13), QTime(9, 45), Qt::UTC)},
+                                           {"callType", QStringLiteral("missedCall")},
+                                           {"calltime", "00:00:00"}});
     QStringList afterSwitch;
     if (language.switchedFrom) {
       // Switched in a wide window, where every toolbar item fits on the bar.
@@ -922,3 +944,41 @@ TEST_F(PageWalk, AConnectFailureIsReadWholeBesideStatusAtTheSmallestSize) {
   EXPECT_LE(state->heightForWidth(state->width()), state->height())
       << "the label is " << state->width() << "x" << state->height();
 }
+
+namespace {
+
+// The Edit menu acts on the focused text field of every page, the USSD page's code field among
+// them (a field the page's plug-in draws).
+TEST_F(PageWalk, TheEditMenuActsOnTheUssdPagesField) {
+  ASSERT_TRUE(loadLanguage(kLanguages[0]));
+  if (!launchSkinned())
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(testsupport::waitUntil([&] { return parts.initController->simPinState() == InitController::kSimReady; }));
+  const QStringList errors =
+      StartKnobs::apply(QStringLiteral("USSD1"), QString(), parts.mainController, parts.controllers);
+  ASSERT_TRUE(errors.isEmpty()) << qPrintable(errors.join("; "));
+  ASSERT_TRUE(layoutSettled(parts.window));
+  auto *code = parts.tabs->currentWidget()->findChild<QComboBox *>(QStringLiteral("USSDBundleCode"));
+  ASSERT_NE(code, nullptr);
+  ASSERT_TRUE(code->isEnabled());
+  QApplication::setActiveWindow(parts.window);
+  QTest::mouseClick(code->lineEdit(), Qt::LeftButton);
+  code->lineEdit()->clear();
+  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("*100#"));
+  ASSERT_EQ(QApplication::focusWidget(), code);
+  QAction *selectAll = parts.mainController->menuItem(QStringLiteral("Select All"));
+  ASSERT_NE(selectAll, nullptr);
+  QMenu *edit = selectAll->associatedObjects().isEmpty()
+                    ? nullptr
+                    : qobject_cast<QMenu *>(selectAll->associatedObjects().first());
+  ASSERT_NE(edit, nullptr);
+  emit edit->aboutToShow();
+  EXPECT_TRUE(selectAll->isEnabled());
+  selectAll->trigger();
+  EXPECT_EQ(code->lineEdit()->selectedText(), QStringLiteral("*100#"));
+  emit edit->aboutToShow();
+  EXPECT_TRUE(parts.mainController->menuItem(QStringLiteral("Copy"))->isEnabled());
+  EXPECT_TRUE(parts.mainController->menuItem(QStringLiteral("Cut"))->isEnabled());
+}
+
+} // namespace

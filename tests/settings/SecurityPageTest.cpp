@@ -590,6 +590,16 @@ TEST_F(GuardedSettings, EnteringTheSettingTabAsksForTheCodeAndFollowsTheOutcome)
   EXPECT_TRUE(settings()->getDeviceUnlockCodeState());
   ASSERT_TRUE(testsupport::waitUntil([&] { return init->unlockDeviceSheet()->isVisible(); }));
   EXPECT_EQ(init->getDeviceLockFunctionModule(), 6);
+  // Behind the sheet the tab shows nothing of what the code guards, and takes no input.
+  const auto contentShown = [this] {
+    QWidget *view = settings()->settingView;
+    QWidget *content = settings()->tabviewSetting;
+    const QPoint middle = content->mapTo(view, content->rect().center());
+    QWidget *there = view->childAt(middle);
+    return content->isEnabled() && there && (there == content || content->isAncestorOf(there));
+  };
+  EXPECT_TRUE(settings()->settingContentCovered());
+  EXPECT_FALSE(contentShown()) << "the settings show behind the code's sheet";
   // A wrong code is told and is another try: the sheet comes back, still for the settings, and
   // the user is not sent away.
   init->unlockDeviceSheet()->code->setText(QStringLiteral("1111"));
@@ -605,9 +615,11 @@ TEST_F(GuardedSettings, EnteringTheSettingTabAsksForTheCodeAndFollowsTheOutcome)
   init->unlockDeviceSheet()->ok->click();
   ASSERT_TRUE(testsupport::waitUntil([&] { return tabs.contains(QStringLiteral("Setting")); }));
   EXPECT_EQ(received(5, 28).constLast().moduleId, kModuleSetting);
-  // The accepted code opens the tab without asking again.
+  // The accepted code opens the tab without asking again, its content shown.
   QCoreApplication::processEvents();
   EXPECT_FALSE(init->unlockDeviceSheet()->isVisible());
+  EXPECT_FALSE(settings()->settingContentCovered());
+  EXPECT_TRUE(contentShown());
   // Only Cancel gives up: the Internet tab.
   tabs.clear();
   parts.mainController->notifyChangeTabViewItem(QStringLiteral("Setting"));

@@ -6,6 +6,9 @@
 #include "WindowManners.h"
 #include "WordGlobe.h"
 
+#include <QDialog>
+#include <QScopeGuard>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -62,6 +65,41 @@ TEST(WindowMannersRule, WindowsOpenByTheMainWindowAndInsideTheScreen) {
                         {{0, 300, 300, 200}, false}};
   for (const Case &c : cases)
     EXPECT_EQ(WindowManners::leftUnplaced(c.frame, screen), c.unplaced) << c.frame.x() << "," << c.frame.y();
+}
+
+// A dialog's frame offers close only, however it was made a window: the contact picker is
+// parented "Qt::Sheet | Qt::Dialog" (a drawer's type), and kept minimise and maximise.
+TEST(WindowMannersRule, EveryDialogOffersCloseOnly) {
+  QWidget main;
+  main.resize(400, 300);
+  main.show();
+  WindowManners::install(&main, QStringLiteral("Title"));
+  const auto back = qScopeGuard([] { WindowManners::install(nullptr, QString()); });
+  struct Case {
+    const char *what;
+    Qt::WindowFlags flags;
+  };
+  const Case cases[] = {{"a dialog", Qt::Dialog},
+                        {"a dialog parented as a sheet (the contact picker)", Qt::Sheet | Qt::Dialog},
+                        {"a sheet", Qt::Sheet},
+                        {"a tool window", Qt::Tool}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    QDialog dialog;
+    dialog.setParent(&main, c.flags);
+    dialog.show();
+    const Qt::WindowFlags shown = dialog.windowFlags();
+    EXPECT_TRUE(shown & Qt::CustomizeWindowHint);
+    EXPECT_TRUE(shown & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(shown & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(shown & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(dialog.windowTitle(), "Title");
+    dialog.hide();
+  }
+  // The program's own drawer, a frameless panel, keeps its flags.
+  QWidget drawer(&main, Qt::Drawer | Qt::FramelessWindowHint);
+  drawer.show();
+  EXPECT_EQ(drawer.windowFlags(), Qt::Drawer | Qt::FramelessWindowHint);
 }
 
 TEST(MenuKeysRule, EachTitleGetsTheFirstFreeCharacter) {

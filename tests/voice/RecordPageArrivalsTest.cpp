@@ -507,6 +507,45 @@ TEST_P(RecordPageArrivals, AtTheDefaultWidthEveryColumnShowsItsWholeText) {
   check("English after German");
 }
 
+// A hostile log: a call from a number of 200,000 digits leaves the table's columns, the table and
+// the side list as wide as a log of the longest ordinary numbers does; the number is elided in its cells
+// and rows. The side list used to take the whole number's width as its least width and pushed the
+// table aside.
+TEST_P(RecordPageArrivals, AHostileNumberWidensNoColumnNorTheSideList) {
+  if (!start())
+    GTEST_SKIP() << "no session bus";
+  parts.window->resize(800, 600);
+  ASSERT_TRUE(waitUntil([this] { return parts.window->width() == 800; }));
+  const auto record = [](const QString &number) {
+    return QVariantMap{{"mobilephone", number},
+                       {"date", QDateTime::currentDateTimeUtc()},
+                       {"calltime", QStringLiteral("00:00:00")},
+                       {"callType", QStringLiteral("missedCall")}};
+  };
+  auto *list = page()->findChild<QListView *>(QStringLiteral("CallRecordBundleList"));
+  ASSERT_NE(list, nullptr);
+  const auto columns = [this] {
+    QList<int> out;
+    for (int column = 0; column < model()->columnCount(); ++column)
+      out << view()->columnWidth(column);
+    return out;
+  };
+  // The longest number a network hands over: a plus and twenty digits, whole.
+  log()->addCallRecord(record(QLatin1Char('+') + QString(20, QLatin1Char('8'))));
+  showKind(0);
+  QCoreApplication::processEvents();
+  const QList<int> saneColumns = columns();
+  const int saneTable = view()->width(), saneList = list->minimumWidth();
+  log()->addCallRecord(record(QString(200000, QLatin1Char('7'))));
+  showKind(0);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(columns(), saneColumns);
+  // The side list's row ends in a mark where the number was cut short: a few pixels at most.
+  EXPECT_NEAR(list->minimumWidth(), saneList, 4);
+  EXPECT_NEAR(view()->width(), saneTable, 4);
+  EXPECT_LE(parts.window->minimumSizeHint().width(), 800);
+}
+
 // Delete on a sorted page while a call ends during its question: the call's row lands above the
 // chosen one, and OK deletes the record chosen when the user was asked, not the one that moved
 // into its row; every other record stays, the new call among them, in the log file too.

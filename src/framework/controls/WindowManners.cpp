@@ -128,8 +128,11 @@ public:
     if (!w || !w->isWindow() || w == main)
       return false;
     const Qt::WindowType type = w->windowType();
-    if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen || type == Qt::Desktop ||
-        type == Qt::Drawer)
+    // A dialog parented as a sheet ("Qt::Sheet | Qt::Dialog", the contact picker's) reads as a
+    // drawer type, but outside macOS it is a dialog with a frame of its own: only the program's
+    // own drawers (frameless panels beside the main window) are left alone.
+    const bool drawer = type == Qt::Drawer && !qobject_cast<QDialog *>(w);
+    if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen || type == Qt::Desktop || drawer)
       return false;
     // A dialog's frame offers close only, and it has a title. Its native window may exist
     // before it is polished (and a shown-again dialog is not polished again): the frame is told
