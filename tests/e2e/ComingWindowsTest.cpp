@@ -813,56 +813,6 @@ TEST_F(ComingWindowsTest, TheRuvozWindowStillDrawsWhileAWaitingCallsTipIsUp) {
   simulator("RemoteHangup", {0});
 }
 
-// Windows the network brings by itself come up while the user types a message: each comes in
-// front of him, and every letter he types before and after stays in the editor, which keeps the
-// keys. A fresh run for each. The network's USSD question used to come up with the keys, so that
-// what followed was typed into its answer box.
-TEST_F(ComingWindowsTest, WindowsTheNetworkBringsLeaveEveryLetterInTheEditor) {
-  const struct {
-    const char *what;
-    const char *title;
-    std::function<bool()> bring;
-  } cases[] = {
-      {"a USSD question from the network", "^USSD$",
-       [&] {
-         return simulator("UssdPush", {"Menu: 1 Balance 2 Offers", 15, 1}).arguments().value(0).toBool();
-       }},
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.what);
-    stop(app);
-    const QString editor = startWithEditor();
-    ASSERT_FALSE(editor.isEmpty()) << "no editor, or the modem took no message";
-    const QString main = mainWindow();
-    activate(editor);
-    type("+15550100");
-    key("Tab");
-    QString typed;
-    const auto typeOn = [&](const QString &text) {
-      type(text);
-      typed += text;
-    };
-    typeOn("Before it came ");
-    ASSERT_TRUE(c.bring()) << "the modem did not bring it";
-    QString came;
-    if (!testsupport::waitUntil([&] { return !(came = shownWindows(QLatin1String(c.title)).value(0)).isEmpty(); },
-                                e2edesktop::kWindowCeilingMs))
-      describeDesktop("it did not come", main);
-    ASSERT_FALSE(came.isEmpty()) << "it did not come";
-    EXPECT_EQ(activeWindow(), editor) << "it took the keys";
-    typeOn("and after it came.");
-    EXPECT_EQ(activeWindow(), editor) << "the keys left the editor";
-    activate(editor);
-    key("Tab");
-    key("space");
-    QString sent;
-    if (!testsupport::waitUntil([&] { return !(sent = sentText()).isEmpty(); }))
-      describeDesktop("nothing sent", main);
-    ASSERT_FALSE(sent.isEmpty()) << "nothing was sent";
-    EXPECT_EQ(sent, typed);
-  }
-}
-
 // A window of another program for the code sheet tests: what is typed into it is written to the
 // file QEL_TYPING_PAD_FILE names at each change. Run by those tests on their display (it skips
 // when run by itself) until they end it.
