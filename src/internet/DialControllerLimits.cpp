@@ -158,12 +158,12 @@ void DialController::runLimitWarning(const QString &message) {
 
 void DialController::closeLimitWarningPanel(QObject *) {
   if (wndLimitWarning_)
-    wndLimitWarning_->hide();
+    wndLimitWarning_->withdraw();
 }
 
 void DialController::reachLimitsMsgOK(QObject *) {
   if (reachLimitsMsg)
-    reachLimitsMsg->hide();
+    reachLimitsMsg->withdraw();
 }
 
 // ---- the limit action ----

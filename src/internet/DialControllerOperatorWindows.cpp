@@ -4,6 +4,7 @@
 // key asks for them.
 #include "DialController.h"
 
+#include "ComingWindow.h"
 #include "DialControllerSupport.h"
 #include "DialRecordController.h"
 #include "QELAlertPanel.h"
@@ -91,11 +92,12 @@ void DialController::openConnectStateWindowForDidoro(bool open) {
   }
   if (open) {
     countOfConnectStateImage_ = 1;
-    window->show();
-    window->raise();
+    // A connect or disconnect may be the program's own (at a plug, at a limit): the window comes
+    // as a note that leaves the keys where the user types.
+    ComingWindow::of(window)->present();
     startProgressIndicator();
   } else {
-    window->hide();
+    ComingWindow::of(window)->withdraw();
     stopProgressIndicator();
   }
 }
@@ -108,7 +110,7 @@ void DialController::cancelCurrentConnectOperate(QObject *sender) {
   if (connectStatus_ == kConnecting)
     DialOption(sender);
   if (windowOfConnectStateForDidoro_)
-    windowOfConnectStateForDidoro_->hide();
+    ComingWindow::of(windowOfConnectStateForDidoro_)->withdraw();
   stopProgressIndicator();
 }
 
@@ -154,15 +156,15 @@ void DialController::openConnectFailedWindow() {
     return;
   QDialog *window = connectFailedWindowForDidoro();
   labelOfConnectFailedForDidoro_->setText(word(QStringLiteral("The device has been disconnected or is unavailable")));
-  window->show();
-  window->raise();
+  // The link went down by itself: a note, not a window that takes the keys.
+  ComingWindow::of(window)->present();
   countOfConnectStateImage_ = 1;
   startTimerForConnectFailed();
 }
 
 void DialController::closeConnectFailedWindow(QObject *) {
   if (windowOfConnectFailedForDidoro_)
-    windowOfConnectFailedForDidoro_->hide();
+    ComingWindow::of(windowOfConnectFailedForDidoro_)->withdraw();
   stopTimerForConnectFailed();
 }
 

@@ -3,6 +3,7 @@
 #include "DialController.h"
 
 #include "Bundle.h"
+#include "ComingWindow.h"
 #include "ConfigService.h"
 #include "ConnectFigures.h"
 #include "DialControllerSupport.h"
@@ -553,14 +554,14 @@ void DialController::displayStatisticsForDisconnect() {
   if (tfdDisplayDuration_)
     tfdDisplayDuration_->setText(durationText(seconds));
   if (wndStatisticsWin_) {
-    wndStatisticsWin_->show();
-    wndStatisticsWin_->raise();
+    // A link may end by itself (a limit, the network): the figures come as a note.
+    ComingWindow::of(wndStatisticsWin_)->present();
   }
 }
 
 void DialController::closeStatisticsWin(QObject *) {
   if (wndStatisticsWin_)
-    wndStatisticsWin_->hide();
+    ComingWindow::of(wndStatisticsWin_)->withdraw();
 }
 
 void DialController::setDiagMSISDNValue(const QString &text) {

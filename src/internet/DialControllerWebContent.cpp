@@ -4,6 +4,7 @@
 #include "DialController.h"
 
 #include "CocoaExt.h"
+#include "ComingWindow.h"
 #include "ConfigManager.h"
 #include "ConfigService.h"
 #include "DialControllerSupport.h"
@@ -281,9 +282,9 @@ void DialController::hintFavoriteIconConfigrable() {
   if (const QScreen *screen = main->screen() ? main->screen() : QGuiApplication::primaryScreen())
     frame = FavoriteIconHintWindow::keptInside(frame, screen->availableGeometry());
   hint->move(frame.topLeft());
-  hint->show();
-  hint->raise();
-  hint->activateWindow();
+  // It comes with a link the network made or at the start, while the user may type elsewhere:
+  // a note that leaves the keys where they are.
+  ComingWindow::of(hint)->present();
   favoriteIconHintShown_ = true;
 }
 
@@ -292,7 +293,7 @@ void DialController::closefavoriteIconHintWindow(QObject *) {
   if (config && config->makeFavoriteIconHintWindowIntoSubviewOfMainWnd() && favoriteIconHintView_)
     favoriteIconHintView_->hide();
   else if (favoriteIconHintWindow_)
-    favoriteIconHintWindow_->hide();
+    ComingWindow::of(favoriteIconHintWindow_)->withdraw();
   favoriteIconHintShown_ = false;
 }
 

@@ -1,5 +1,7 @@
 #include "RecordLimitWindows.h"
 
+#include "ComingWindow.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -259,7 +261,7 @@ LimitNoticeWindow::LimitNoticeWindow(const QString &name, QWidget *parent) : QDi
   row->addStretch(1);
   row->addWidget(ok);
   layout->addLayout(row);
-  connect(ok, &QPushButton::clicked, this, &QDialog::hide);
+  connect(ok, &QPushButton::clicked, this, &LimitNoticeWindow::withdraw);
 }
 
 void LimitNoticeWindow::show(const QString &headingText, const QString &messageText, const QString &button) {
@@ -268,6 +270,9 @@ void LimitNoticeWindow::show(const QString &headingText, const QString &messageT
   ok->setText(button);
   // Above ordinary windows, as a panel that asks nothing.
   setWindowFlag(Qt::WindowStaysOnTopHint, true);
-  QDialog::show();
-  raise();
+  ComingWindow::of(this)->present();
+}
+
+void LimitNoticeWindow::withdraw() {
+  ComingWindow::of(this)->withdraw();
 }

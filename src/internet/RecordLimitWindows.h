@@ -113,7 +113,11 @@ class LimitNoticeWindow : public QDialog {
   Q_OBJECT
 public:
   explicit LimitNoticeWindow(const QString &name, QWidget *parent = nullptr);
+  // A limit is reached by the counters, while the user may type elsewhere: the notice comes as
+  // a note (ComingWindow), waiting out a dialog he is answering.
   void show(const QString &heading, const QString &message, const QString &button);
+  // Gone with its reason, a notice still waiting for a dialog does not come after it.
+  void withdraw();
 
   QLabel *heading = nullptr;
   QLabel *message = nullptr;

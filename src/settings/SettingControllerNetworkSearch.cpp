@@ -3,6 +3,7 @@
 #include "SettingController.h"
 
 #include "CallsNeighbour.h"
+#include "ComingWindow.h"
 #include "ConfigManager.h"
 #include "ConfigService.h"
 #include "ConnectionNeighbour.h"
@@ -171,8 +172,10 @@ void SettingController::dealWithMsgOfManualSearchNet(const Notification &n) {
       netListModel_->reload();
     selectNetRow(-1);
     if (!boolOf(settingDict(), QStringLiteral("Setting"), QStringLiteral("Setting_OpenBundleNetSelectWindow_IfNeed"))) {
+      // The modem answers a search after a while, when the user may type elsewhere: the list
+      // comes as a window that asks, taking the keys only once he comes to it.
       if (netSelectWindow)
-        netSelectWindow->open();
+        ComingWindow::of(netSelectWindow)->ask();
       setDynamicControllersEnabledByKey(QStringLiteral("DrawerItems"), false);
     }
   }
@@ -326,7 +329,7 @@ void SettingController::dealWithMsgOfManualSelectNet(const Notification &n) {
     if (boolOf(dict, QStringLiteral("Setting"), QStringLiteral("BackToNetSelectList"))) {
       alert(QStringLiteral("Failed"), [this] {
         if (netSelectWindow)
-          netSelectWindow->open();
+          ComingWindow::of(netSelectWindow)->ask();
         setDynamicControllersEnabledByKey(QStringLiteral("DrawerItems"), false);
       });
     } else {

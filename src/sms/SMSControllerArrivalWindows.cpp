@@ -1,6 +1,7 @@
 // SMSController: the windows an arrival shows (new message, notification, class 0, delivery
 // report, store full, special numbers), their buttons, and the jump to the InBox.
 #include "AnimationView.h"
+#include "ComingWindow.h"
 #include "ConfigService.h"
 #include "NotificationCenter.h"
 #include "QELMsgCenter.h"
@@ -53,7 +54,14 @@ SmsNoteWindow *SMSController::newSMSArriveMsg() {
                        {w->label3, "labelNewSMSDate"},
                        {w->field3, "textNewSMSDate"}});
     arrival_.closeTimer.setSingleShot(true);
-    connect(&arrival_.closeTimer, &QTimer::timeout, this, [this] { close_newSMS_Msg(); });
+    // It goes by itself, but not from under the pointer: a click on it would fall on what lies
+    // below (the table's header, which sorts the list).
+    connect(&arrival_.closeTimer, &QTimer::timeout, this, [this] {
+      if (ComingWindow::pointerHolds(arrival_.newSMSArriveMsg))
+        arrival_.closeTimer.start(ComingWindow::kPointerRecheckMs);
+      else
+        close_newSMS_Msg();
+    });
   }
   return arrival_.newSMSArriveMsg;
 }

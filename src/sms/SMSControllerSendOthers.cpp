@@ -1,6 +1,7 @@
 // SMSController: sends on behalf of others: without the editor, in the background (purchase
 // messages), the diagnostics report, the three registration messages, and the editor's text
 // kept as a PC draft when no modem is there.
+#include "ComingWindow.h"
 #include "ConfigManager.h"
 #include "ListFile.h"
 #include "QELMsgCenter.h"
@@ -109,8 +110,10 @@ void SMSController::setSmsStateToNormalAfterSendSMSOverOnBackGround() {
       WordingOperation::getDisplayWordingValueByWordingKey(QStringLiteral("SMS_btnOfOKInReSultWnd")));
   w->cancelSendBtn->setVisible(true);
   w->cancelSendBtn->setEnabled(true);
-  w->setWindowModality(w->parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
-  w->show();
+  // The modem answers a send the user left to run: a note that blocks nothing and leaves the keys
+  // where he types now.
+  w->setWindowModality(Qt::NonModal);
+  ComingWindow::of(w)->present();
 }
 
 void SMSController::showImformationWinWhenSendReport() {
@@ -131,8 +134,9 @@ void SMSController::showReportResultWithSendCount(int count, int ok) {
     w->cancelSendBtn->setText(word("OK"));
     w->cancelSendBtn->setVisible(true);
     w->cancelSendBtn->setEnabled(true);
-    w->setWindowModality(w->parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
-    w->show();
+    // The report's last part was answered after a while: a note, as above.
+    w->setWindowModality(Qt::NonModal);
+    ComingWindow::of(w)->present();
   }
   if (send_.setReportSendFlag)
     send_.setReportSendFlag(false);

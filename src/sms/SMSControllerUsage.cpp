@@ -1,6 +1,7 @@
 // SMSController: the operators' messages: data-usage alerts, the purchase conversation,
 // recharge messages for the USSD tab and check-usage replies.
 #include "Bundle.h"
+#include "ComingWindow.h"
 #include "ConfigService.h"
 #include "ListFile.h"
 #include "NotificationCenter.h"
@@ -267,8 +268,8 @@ void SMSController::showPurchaseWnd() {
   SmsPurchaseWindow *w = purchaseWindow();
   if (wndMain)
     w->move(centerTheNewSMSArriveWnd(w->frameGeometry().size()));
-  w->show();
-  w->raise();
+  // It comes with a message, while the user may type elsewhere: a note (ComingWindow).
+  ComingWindow::of(w)->present();
 }
 
 void SMSController::sendSMSToPurchaseServer(QObject *sender) {

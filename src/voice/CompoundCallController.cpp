@@ -7,6 +7,7 @@
 #include "CallNeighbours.h"
 #include "CallRecordController.h"
 #include "CocoaExt.h"
+#include "ComingWindow.h"
 #include "ConfigService.h"
 #include "MainWindowNeighbour.h"
 #include "Neighbourhood.h"
@@ -15,7 +16,6 @@
 #include "USSDContrller.h"
 
 #include <QCoreApplication>
-#include <QCursor>
 #include <QDBusConnection>
 #include <QDateTime>
 
@@ -40,15 +40,6 @@ const QStringList k2GNetworks = {QStringLiteral("GSM"), QStringLiteral("2G"), QS
                                  QStringLiteral("GPRS")};
 } // namespace
 
-bool CompoundCallController::pointerHolds(const QWidget *note) {
-  if (!note || !note->isVisible())
-    return false;
-  if (note->underMouse())
-    return true;
-  // The frame counts: a click on the title bar's close button lands there too.
-  return note->frameGeometry().contains(QCursor::pos(note->screen()));
-}
-
 CompoundCallController::CompoundCallController(QObject *parent) : QELUIController(parent) {
   g_CompoundCallController = this;
   Neighbourhood::setCalls(this);
@@ -60,7 +51,7 @@ CompoundCallController::CompoundCallController(QObject *parent) : QELUIControlle
   // A note that goes by itself waits while the pointer is on it: gone under a click, it would
   // hand the click to whatever lies below (a table's header, which sorts the list).
   connect(&tipCloseTimer_, &QTimer::timeout, this, [this] {
-    if (page && pointerHolds(page->tipWindow))
+    if (page && ComingWindow::pointerHolds(page->tipWindow))
       tipCloseTimer_.start(kPointerRecheckMs);
     else
       closeTipWindow();
@@ -71,7 +62,7 @@ CompoundCallController::CompoundCallController(QObject *parent) : QELUIControlle
   endNoteMs_ = endNoteMs > 0 ? endNoteMs : 2000;
   endSheetTimer_.setInterval(endNoteMs_);
   connect(&endSheetTimer_, &QTimer::timeout, this, [this] {
-    if (page && pointerHolds(page->endSheet))
+    if (page && ComingWindow::pointerHolds(page->endSheet))
       endSheetTimer_.start(kPointerRecheckMs);
     else
       closeCallEndWindow();

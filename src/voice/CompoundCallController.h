@@ -5,6 +5,7 @@
 #include "CallPackages.h"
 #include "CallPage.h"
 #include "CallsNeighbour.h"
+#include "ComingWindow.h"
 #include "QELUIController.h"
 
 #include <QPointer>
@@ -189,7 +190,7 @@ public:
   bool isTipCloseScheduled() const { return tipCloseTimer_.isActive(); }
   int tipCloseIntervalMs() const { return tipCloseTimer_.isActive() ? tipCloseTimer_.interval() : -1; }
   // How often a note that goes by itself looks again whether the pointer left it.
-  static constexpr int kPointerRecheckMs = 500;
+  static constexpr int kPointerRecheckMs = ComingWindow::kPointerRecheckMs;
   int endNoteCloseIntervalMs() const { return endSheetTimer_.isActive() ? endSheetTimer_.interval() : -1; }
   // Seconds since 1 January 2001 (UTC), the time base of the connect times.
   static qint64 referenceSeconds();
@@ -277,8 +278,6 @@ private:
   static QPoint tipPlace(const QSize &tip, const QMargins &frame, const QRect &screen);
   // A question is open (a modal window of the program's).
   static bool questionOpen();
-  // The pointer is on the note (or its frame): a note that goes by itself waits till it leaves.
-  static bool pointerHolds(const QWidget *note);
   // Whether the user cannot reach the page's Answer and Hang up now, or would lose keys to a page
   // turned to them: a question is open, the main window is away or not the one worked in, or a
   // text field of another page has the keys.

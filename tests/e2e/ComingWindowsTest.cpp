@@ -272,16 +272,21 @@ protected:
   }
 };
 
-// The notes a report, a class-0 message and a broadcast bring, by their titles; the class-0 one
-// is the tall one of the message notes.
+// The notes a report, a class-0 message, a broadcast and the network's USSD question bring, by
+// their titles (the class-0 one is the tall one of the message notes), and the modem's control
+// that brings each.
 struct NoteKind {
   const char *what;
   const char *title;
   bool tallOnly;
+  const char *control;
+  QVariantList args;
 };
-const NoteKind kNotes[] = {{"a delivery report", "^Delivery Reports$", false},
-                           {"a class-0 message", "^Message received$", true},
-                           {"a broadcast", "^Broadcast message$", false}};
+const NoteKind kNotes[] = {
+    {"a delivery report", "^Delivery Reports$", false, "DeliverReport", {"+15550100", 1}},
+    {"a class-0 message", "^Message received$", true, "DeliverClass0", {"+15550103", "flash news"}},
+    {"a broadcast", "^Broadcast message$", false, "Broadcast", {"+4930", "cell news"}},
+    {"a USSD question from the network", "^USSD$", false, "UssdPush", {"Menu: 1 Balance 2 Offers", 15, 1}}};
 
 // A call rings and its caller hangs up while the user types a message: every letter lands in the
 // editor, which stays above the main window and keeps the keys; the tip and the "Call Ended" note
@@ -338,7 +343,7 @@ TEST_F(ComingWindowsTest, TypingWhileACallRingsAndEndsStaysInTheEditor) {
   EXPECT_EQ(sent, typed);
 }
 
-// A delivery report, a class-0 message and a broadcast arrive while the user answers the quit
+// A delivery report, a class-0 message, a broadcast and a USSD question arrive while the user answers the quit
 // question, while the "Sending..." sheet is up and while a send's result is open: each note is
 // made but waits (it used to stand over the dialog, where its OK did nothing), and once the
 // dialog is answered each note is there and goes with a click on its OK. A fresh run for each
@@ -412,9 +417,8 @@ TEST_F(ComingWindowsTest, NotesThatComeWhileADialogIsOpenAreEachAnsweredByAClick
     ASSERT_FALSE(dialog.isEmpty()) << "the dialog did not open";
     const QString dialogName = run("xdotool", {"getwindowname", dialog}).trimmed();
     SCOPED_TRACE("the dialog: " + dialogName.toStdString());
-    simulator("DeliverReport", {"+15550100", 1});
-    simulator("DeliverClass0", {"+15550103", "flash news"});
-    simulator("Broadcast", {"+4930", "cell news"});
+    for (const NoteKind &kind : kNotes)
+      simulator(kind.control, kind.args);
     // Each note's window is made as its arrival is taken; one on screen over the dialog would at
     // least have to answer a click.
     const auto made = [&](const NoteKind &kind) -> QString {

@@ -690,10 +690,10 @@ TEST_F(WindowManagerTest, AQuitOrSigtermWhileTheListIsReadLeavesEveryMessage) {
 
 namespace {
 
-// Messages, a delivery report, a broadcast and a class-0 message come while the user types a new
-// message: every letter lands in the editor, which keeps the keys all along; each window comes up
-// in front and is answered by a click (and then by its keys), never by the letters typed. Return
-// typed with a class-0 window over a broadcast window goes into the text and closes neither.
+// The network's USSD question, messages, a delivery report, a broadcast and a class-0 message
+// come while the user types a new message: every letter lands in the editor, which keeps the keys all along; each
+// window comes up in front and is answered by a click (and then by its keys), never by the letters typed. Return typed
+// with a class-0 window over a broadcast window goes into the text and closes neither.
 TEST_F(WindowManagerTest, WindowsThatComeByThemselvesLeaveTheKeysInTheEditor) {
   QDir().mkpath(home.filePath("ModemList"));
   QProcess program;
@@ -738,6 +738,7 @@ TEST_F(WindowManagerTest, WindowsThatComeByThemselvesLeaveTheKeysInTheEditor) {
     const char *title;
     const char *next;
   } arrivals[] = {
+      {"a USSD question from the network", "UssdPush", {"Menu: 1 Balance 2 Offers", 15, 1}, "^USSD$", "and "},
       {"a message", "DeliverSms", {"+15550102", "hello there", -1}, "^Message received$", "jumps over "},
       {"a delivery report", "DeliverReport", {"+15550100", 1}, "^Delivery Reports$", "the lazy dog "},
       {"a broadcast", "Broadcast", {"+4930", "cell news"}, "^Broadcast message$", "while a broadcast "},

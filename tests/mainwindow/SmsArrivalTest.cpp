@@ -1,6 +1,7 @@
 // Arrivals against the simulated modem: long messages announced once, in any order and from
 // senders sharing a reference; a full SIM; delivery reports in the window and the box;
 // broadcasts; malformed packages; the pop-up list; data-usage and purchase messages.
+#include "ComingWindow.h"
 #include "MainWindowFixture.h"
 #include "NotificationCenter.h"
 #include "Plist.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -375,6 +377,30 @@ TEST_F(SmsArrival, TheArrivalNoteLeavesTheKeysUntilItIsClicked) {
     QTest::keyClick(QApplication::focusWidget(), step.key);
     EXPECT_FALSE(note->isVisible());
   }
+}
+
+// The "Message received" note goes by itself after its time, but not from under the pointer (a
+// click there would fall on the table's header once it went, which sorts the list); it goes once
+// the pointer leaves. The same rule as the call's notes.
+TEST_F(SmsArrival, TheArrivalNoteWaitsWhileThePointerIsOnIt) {
+  start({{"noNewSMSTipWnd", false}, {"newSMSNotification", false}, {"New_SMS_Close_time", 1}});
+  if (!launch(QStringLiteral("sms-lists")))
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(ready());
+  parts.window->show();
+  const int before = announced();
+  backend->control("DeliverSms", {QStringLiteral("+15550203"), QStringLiteral("hello"), 0});
+  ASSERT_TRUE(testsupport::waitUntil([&] { return announced() == before + 1; }));
+  SmsNoteWindow *note = c()->newSMSArriveMsg();
+  ASSERT_TRUE(note->isVisible());
+  QCursor::setPos(note->frameGeometry().center());
+  const QTimer &closing = c()->arrivalState().closeTimer;
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    return closing.isActive() && closing.interval() == ComingWindow::kPointerRecheckMs;
+  })) << "the note's time ran out";
+  EXPECT_TRUE(note->isVisible()) << "it went from under the pointer";
+  QCursor::setPos(note->frameGeometry().bottomRight() + QPoint(200, 200));
+  EXPECT_TRUE(testsupport::waitUntil([&] { return !note->isVisible(); }));
 }
 
 } // namespace

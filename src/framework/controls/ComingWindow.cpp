@@ -4,6 +4,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QCursor>
 #include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
@@ -206,6 +207,15 @@ void ComingWindow::showAsked(QWidget *window) {
   leaveKeys(before);
   if (byUser)
     window->activateWindow();
+}
+
+bool ComingWindow::pointerHolds(const QWidget *window) {
+  if (!window || !window->isVisible())
+    return false;
+  if (window->underMouse())
+    return true;
+  // The frame counts: a click on the title bar's close button lands there too.
+  return window->frameGeometry().contains(QCursor::pos(window->screen()));
 }
 
 ComingWindow *ComingWindow::of(QWidget *window, Manner manner) {

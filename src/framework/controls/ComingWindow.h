@@ -56,6 +56,11 @@ public:
   // user's own act opened it, never from another program: how the questions that do not wait
   // come up.
   static void showAsked(QWidget *window);
+  // The pointer is on `window` (or its frame): a window that goes by itself (a note closed by a
+  // timer) waits till it leaves, looking again every kPointerRecheckMs. Gone under a click, it
+  // would hand the click to whatever lies below (a table's header, which sorts the list).
+  static bool pointerHolds(const QWidget *window);
+  static constexpr int kPointerRecheckMs = 500;
 
 signals:
   // The window came up (at once or after a wait).

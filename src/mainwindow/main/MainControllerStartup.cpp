@@ -4,6 +4,7 @@
 #include "BlockedCloseWatcher.h"
 #include "Bundle.h"
 #include "CallsNeighbour.h"
+#include "ComingWindow.h"
 #include "ConfigManager.h"
 #include "ConfigService.h"
 #include "ConnectionNeighbour.h"
@@ -258,9 +259,9 @@ void MainController::popUpCheckSPCodeWin() {
     runDatacard();
     return;
   }
-  wndCheckSPCode_->show();
-  wndCheckSPCode_->raise();
-  wndCheckSPCode_->activateWindow();
+  // It comes at the start, while the user may type in another program: what he types there is
+  // never taken for the code.
+  ComingWindow::of(wndCheckSPCode_)->ask();
 }
 
 bool MainController::findAPNInfoBySPCode(const QString &code) {

@@ -1,5 +1,6 @@
 // The welcome window: a short word on what the program does, shown over the main window as the
 // last step of the launch where the configuration asks for it, with a box that stops it.
+#include "ComingWindow.h"
 #include "ConfigManager.h"
 #include "ConfigService.h"
 #include "MainController.h"
@@ -66,7 +67,7 @@ void MainController::showWelcomeWndWhenStartUI() {
     frame.moveCenter(mainWindow->frameGeometry().center());
     window->move(frame.topLeft());
   }
-  window->show();
-  window->raise();
-  window->activateWindow();
+  // It comes at the start, when the user may have gone on typing in another program: a note
+  // that leaves the keys where they are.
+  ComingWindow::of(window)->present();
 }

@@ -114,7 +114,8 @@ void SmsNoteWindow::closeEvent(QCloseEvent *event) {
 
 SmsPurchaseWindow::SmsPurchaseWindow(QWidget *parent) : QWidget(parent, kNoteFlags) {
   setObjectName(QStringLiteral("wndRecharge_"));
-  setAttribute(Qt::WA_ShowWithoutActivating);
+  // It comes with a message, as the notes do.
+  ComingWindow::of(this);
   resize(360, 200);
   auto *column = new QVBoxLayout(this);
   labelOfPurchaseInfo_ = namedLabel(this, QStringLiteral("labelOfPurchaseInfo_"));

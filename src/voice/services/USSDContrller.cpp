@@ -3,6 +3,7 @@
 #include "ActionFailureLayout.h"
 #include "CallNeighbours.h"
 #include "CocoaExt.h"
+#include "ComingWindow.h"
 #include "ConfigService.h"
 #include "MessagesNeighbour.h"
 #include "Neighbourhood.h"
@@ -320,8 +321,10 @@ void USSDContrller::feedbackReceived(const QByteArray &data) {
   if (m_Feedback.interaction == 1 && m_Feedback.decoded && !ussdPageInSight() && popUpUssdWnd) {
     wordPopupWindows();
     popupUssdStatus_->setText(Map_Name_Item_of_IndexString(QStringLiteral("USSD_ReplyNeeded")));
-    popUpUssdWnd->show();
-    popUpUssdWnd->raise();
+    // The network asks while the user may type elsewhere: the window comes as the notes do,
+    // leaving his keys where he types, and waits out a dialog he is answering. Nothing is sent
+    // from it but by its Send button.
+    ComingWindow::of(popUpUssdWnd)->present();
   }
 }
 

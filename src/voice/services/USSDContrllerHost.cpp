@@ -20,7 +20,9 @@
 
 void USSDContrller::buildWindows() {
   if (!popUpUssdWnd) {
-    auto *popup = new QWidget(nullptr, Qt::Tool);
+    // Above the other windows as the program's notes are: when the network asks, the question
+    // is not buried under the window the user goes on typing in.
+    auto *popup = new QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
     popup->setObjectName(QStringLiteral("wndPopupUSSD"));
     popup->resize(320, 220);
     popupUssdCode_ = new QComboBox(popup);
@@ -222,8 +224,10 @@ void USSDContrller::openPopUpUssdWnd(QObject *) {
     return;
   wordPopupWindows();
   popupUssdStatus_->clear();
-  popUpUssdWnd->show();
-  popUpUssdWnd->raise();
+  // Asked for by the user (a button, a menu item): it comes with the keys. The same window comes
+  // without them when the network asks a reply (ComingWindow), so they are given here.
+  ComingWindow::of(popUpUssdWnd)->present();
+  popUpUssdWnd->activateWindow();
   if (ConfigService::readBool(QStringLiteral("USSD"), QStringLiteral("sendCmdWhenOpenUSSDWnd")))
     callPlugIn(m_bundleDelegate.data(), "sendUSSDCommandWhenOpenUSSDWnd");
 }
