@@ -797,7 +797,7 @@ TEST_F(WindowManagerTest, WindowsThatComeByThemselvesLeaveTheKeysInTheEditor) {
   })) << "nothing was sent; the program's log ends:\n"
       << programLog().right(4000).toStdString();
   EXPECT_EQ(sent.first().toMap().value("number").toString(), QStringLiteral("+15550100"));
-  EXPECT_EQ(sent.first().toMap().value("text").toString(), typed);
+  EXPECT_EQ(sent.first().toMap().value("text").toString().toStdString(), typed.toStdString());
 }
 
 // The same while the user types in another program's window: it keeps the keys.

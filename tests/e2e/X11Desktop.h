@@ -80,8 +80,11 @@ struct X11Desktop {
     // The server names the display it took on its standard output.
     // It stays up between its clients (-noreset): without, the last client's leaving (a tool's
     // poll) resets it, and the window manager connecting meanwhile is turned away.
+    // Without key repeat (-r): on a loaded machine the tool that types may be held between a key's
+    // press and its release longer than the repeat delay, and the server would type the letter
+    // again.
     xserver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    xserver.start("Xvfb", {"-displayfd", "1", "-noreset", "-screen", "0", screen, "-nolisten", "tcp"});
+    xserver.start("Xvfb", {"-displayfd", "1", "-noreset", "-r", "-screen", "0", screen, "-nolisten", "tcp"});
     if (!testsupport::waitUntil([&] { return xserver.canReadLine() || xserver.state() == QProcess::NotRunning; }))
       return QStringLiteral("Xvfb named no display in time");
     const QByteArray number = xserver.readLine().trimmed();
