@@ -143,8 +143,10 @@ bool replace(const QString &path, const QString &key, const QList<Replacement> &
           gone.append(at.at(c));
         ++result.found;
       }
-      if (result.found == 0)
+      if (result.found == 0) {
+        result.gone = true;
         return false;
+      }
       std::sort(gone.begin(), gone.end(), std::greater<>());
       for (qsizetype i : gone)
         list.removeAt(i);

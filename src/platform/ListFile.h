@@ -162,6 +162,9 @@ struct Replaced {
   bool deferred = false;
   // Not written because another writer held the lock all the while: nothing was changed.
   bool locked = false;
+  // Not written because no element changed is in the file any more (another writer took them
+  // out): nothing was refused, there was nothing left to change.
+  bool gone = false;
   QList<QPair<qint64, qint64>> growth;
   // Where the text at `offset` of the old file lies in the new one (-1 when not in place).
   qint64 moved(qint64 offset) const;
@@ -181,7 +184,7 @@ struct Replaced {
 // and the lock is held for a moment whatever the list's size. The lock file names those bytes
 // first (synced), so that a writer cut short is finished by the next one under the lock.
 // Otherwise a new file is written and renamed over it. Answers whether the file was written;
-// `done` tells how.
+// `done` tells how (`gone` when none of the elements was found: nothing to write, not refused).
 // `compared`, when given, is how an element of the file is seen before it is compared with
 // `was`, and `written` what is written in its place (given the element found and `value`): a
 // reader that adds keys of its own to what it read compares and writes without them.

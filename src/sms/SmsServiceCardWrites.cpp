@@ -62,6 +62,12 @@ void SmsService::takeCardWrites() {
   }
   bool gone = false, refused = false, tell = false, changedElsewhere = false;
   for (const PcWriter::Done &d : std::as_const(done)) {
+    if (!d.written && d.replaced.gone) {
+      // Messages another writer took out meanwhile: nothing left to change, nothing refused.
+      changedElsewhere = true;
+      cardPrint_ = {};
+      continue;
+    }
     if (!d.written) {
       // The card taken out (its list's folder gone), or the card refused the write while it stayed
       // (full, read-only): a lock another writer held is waited for by the writer itself.

@@ -305,7 +305,7 @@ void SmsService::takePcWrites() {
     done.swap(writer_->done);
   }
   qsizetype let = 0;
-  bool refused = false, tell = false;
+  bool readAgain = false, tell = false;
   // What the written changes held (at a million records, hundreds of megabytes of packed records
   // going back to the system) is let go of beside the main thread.
   auto letting = std::make_shared<QList<SentChange>>();
@@ -329,14 +329,19 @@ void SmsService::takePcWrites() {
     }
     const ListFile::Identity held{pcPrint_.size, pcPrint_.mtimeNs, pcPrint_.inode};
     if (!d.written) {
-      // The lists hold a change the file has not (the writer gave up only on what waiting does not
-      // mend): said once for the run of refusals, and read again as the file holds it.
-      qWarning() << "a changed message could not be written to the PC list; the list is read again as it is";
+      // The lists hold a change the file has not: read again as the file holds it. Messages
+      // another writer took out meanwhile had nothing left to change, which is no refusal; a
+      // refusal (the writer gave up only on what waiting does not mend) is said once for its run.
       pcPrint_ = {};
-      refused = true;
+      readAgain = true;
+      pcRefusedSeq_ = std::max(pcRefusedSeq_, d.seq);
+      if (d.replaced.gone) {
+        qInfo("SMS: the changed messages are no longer in the PC list; the list is read again as it is");
+        continue;
+      }
+      qWarning() << "a changed message could not be written to the PC list; the list is read again as it is";
       if (pcRefusals_.refused())
         tell = true;
-      pcRefusedSeq_ = std::max(pcRefusedSeq_, d.seq);
       continue;
     }
     pcRefusals_.wrote();
@@ -351,7 +356,7 @@ void SmsService::takePcWrites() {
     tellWriterPrint();
   if (!writer_->pending())
     takingOut_ = false;
-  if (refused) {
+  if (readAgain) {
     // Not from here: the callers of this are in the middle of a load or a change.
     QMetaObject::invokeMethod(this, &SmsService::readPcListsAfterRefusal, Qt::QueuedConnection);
     if (tell)

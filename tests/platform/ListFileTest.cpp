@@ -463,6 +463,7 @@ TEST_F(ListFiles, AReplacedElementReadsAsAParsedUpdateGives) {
   ListFile::Replaced done;
   EXPECT_FALSE(ListFile::replace(p, key, {{1, message(77, 0), message(77, 1)}}, &done));
   EXPECT_EQ(done.found, 0);
+  EXPECT_TRUE(done.gone) << "nothing left to change is told apart from a refusal";
   EXPECT_EQ(ListFile::identityOf(p), before);
 
   // A change in a box before the InBox in the text moves where the InBox's elements begin by

@@ -455,16 +455,18 @@ int readOnlyCard(qint64) {
 // holds is waited for and the change written once it is free; a card that refuses the write (read-only)
 // is said once for the run of refusals and the box and the table become what the file holds (once
 // the card takes a write again, a later refusal is said again); a file another writer
-// changed meanwhile is read again beside the window with the user's change in it. None of them
-// reads the card's list on the window's thread.
+// changed meanwhile is read again beside the window with the user's change in it, and one that
+// took the message out is read again unsaid (nothing was refused). None of them reads the card's
+// list on the window's thread.
 TEST_F(CardWrites, AWriteTheCardDoesNotTakeAtOnceIsRetriedSaidOrReadAgainBesideTheWindow) {
-  enum Way { Locked, ReadOnly, ChangedElsewhere };
+  enum Way { Locked, ReadOnly, ChangedElsewhere, TakenOutElsewhere };
   struct Case {
     const char *name;
     Way way;
   };
   for (const Case c : {Case{"lock held, then let go", Locked}, Case{"card made read-only", ReadOnly},
-                       Case{"changed by another writer", ChangedElsewhere}}) {
+                       Case{"changed by another writer", ChangedElsewhere},
+                       Case{"the message taken out by another writer", TakenOutElsewhere}}) {
     SCOPED_TRACE(c.name);
     const int count = testsupport::kUnderAsan ? 20000 : 100000;
     QDir(dir.filePath("card")).removeRecursively();
@@ -490,9 +492,13 @@ TEST_F(CardWrites, AWriteTheCardDoesNotTakeAtOnceIsRetriedSaidOrReadAgainBesideT
       g_cardReadOnly = true;
       SafeFile::setWriteFaultForTesting(readOnlyCard);
     } else {
-      // Another program puts a message at the end of the card's InBox.
+      // Another program puts a message at the end of the card's InBox, or takes out the one
+      // about to be read.
       QVariantList changed = inBox;
-      changed << records::single(other, "+1999", 0);
+      if (c.way == TakenOutElsewhere)
+        changed.removeAt(5);
+      else
+        changed << records::single(other, "+1999", 0);
       g_testReads = true;
       ASSERT_TRUE(Plist::writeFile(
           cardPath(), QVariantMap{{"InBox", changed}, {"OutBox", QVariantList()}, {"DraftBox", QVariantList()}}));
@@ -550,6 +556,14 @@ TEST_F(CardWrites, AWriteTheCardDoesNotTakeAtOnceIsRetriedSaidOrReadAgainBesideT
       EXPECT_TRUE(sameRecords(seen(sms->boxList(AT_TCARD, InBox)), readSeven)) << "the box as the file holds it";
       EXPECT_TRUE(sameRecords(seen(sms->tableModel()->rows()), readSeven)) << "and the table";
       EXPECT_TRUE(told.last().contains(QStringLiteral("memory card"))) << told.last().toStdString();
+    } else if (c.way == TakenOutElsewhere) {
+      ASSERT_TRUE(testsupport::waitUntil([&] {
+        return !service->cardWritesPending() && !service->cardListReading() &&
+               sms->boxList(AT_TCARD, InBox).size() == count - 1;
+      }));
+      EXPECT_TRUE(sameRecords(cardInBox(), seen(inBox))) << "the file as the other writer left it";
+      EXPECT_TRUE(sameRecords(seen(sms->boxList(AT_TCARD, InBox)), seen(inBox)));
+      EXPECT_EQ(sms->tableModel()->rowCount(), count - 1);
     } else {
       // Read again beside the window: the other writer's message and the user's change both kept.
       ASSERT_TRUE(testsupport::waitUntil([&] {

@@ -10,6 +10,7 @@
 
 #include <QFileInfo>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <condition_variable>
 #include <mutex>
 
@@ -420,6 +421,38 @@ TEST_F(ReadMarksBeside, ArrivalsWhileTheWriterIsBusyNeitherWaitForItNorResetTheT
   expectTableIsTheFile("one more arrival");
   EXPECT_EQ(model->rowCount(), kHeld + 5);
   EXPECT_EQ(resets, 0);
+}
+
+// A read mark whose message another writer took out before it was written had nothing left to
+// change: not told as a refusal of the list (which asks the user to make room or allow writing),
+// and the lists are read again as the file holds them. A refusal is still told.
+TEST_F(ReadMarksBeside, AMessageTakenOutByAnotherWriterBeforeItsReadMarkIsNoRefusal) {
+  writeList(40);
+  startService();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !service->pcListsLoading(); }));
+  QSignalSpy refused(service.get(), &SmsService::pcWriteRefused);
+  const QVariantList held = service->pcList(InBox);
+  int place = -1;
+  for (int i = 0; i < held.size() && place < 0; ++i)
+    if (SmsRecord::isUnread(held.at(i).toMap()))
+      place = i;
+  ASSERT_GE(place, 0);
+
+  SmsService::setPcWriterGateForTesting([gate = gate] { gate->pass(); });
+  ASSERT_EQ(read(InBox, {place}), 1);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return gate->reached() > 0; }));
+  ASSERT_TRUE(ListFile::update(pcPath(), [place](QVariantMap &d) {
+    QVariantList in = d.value("InBox").toList();
+    in.removeAt(place);
+    d.insert("InBox", in);
+    return true;
+  }));
+  gate->open();
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    return !service->pcWritesPending() && !service->pcListsLoading() && service->pcList(InBox).size() == 39;
+  }));
+  EXPECT_EQ(refused.count(), 0);
+  expectSameAsFreshLoad("the message taken out before its read mark");
 }
 
 // A table sorted by a column finds each selected record by its number all the same.
