@@ -74,16 +74,11 @@ void DialRecordStore::setPath(const QString &path) {
   loaded_ = false;
   unsaved_ = false;
   unreadable_ = false;
-  written_ = {};
-  offsets_.clear();
-  offsetsKnown_ = false;
-  unsavedAdded_ = 0;
-  blanks_.clear();
-  wholeChanged_ = false;
+  file_.forget();
 }
 
 bool DialRecordStore::fileChanged() const {
-  return !(ListFile::identityOf(path_) == written_);
+  return !(ListFile::identityOf(path_) == file_.identity());
 }
 
 bool DialRecordStore::refresh() {
@@ -144,12 +139,7 @@ void DialRecordStore::take(FileRead read) {
   loaded_ = true;
   unreadable_ = read.unreadable;
   tooLarge_ = read.tooLarge;
-  written_ = read.identity;
-  offsets_ = std::move(read.offsets);
-  offsetsKnown_ = read.offsetsKnown;
-  unsavedAdded_ = 0;
-  blanks_.clear();
-  wholeChanged_ = read.repaired;
+  file_.read(read.identity, std::move(read.offsets), read.offsetsKnown, read.repaired);
   for (DialRecord &r : read.records)
     r.id = nextId();
   records_ = std::move(read.records);
@@ -273,18 +263,25 @@ bool DialRecordStore::writeNow() {
     qWarning() << "DialRecordStore: unreadable" << path_ << "set aside as" << aside;
     setAsidePath_ = aside;
     unreadable_ = false;
-    wholeChanged_ = true;
+    file_.changedWhole();
   }
   // In place: the new records put at the end of the file as it was left here, the rest left
   // unread, and then the removed ones blanked.
-  if (!wholeChanged_ && (unsavedAdded_ > 0 || !blanks_.isEmpty()) && written_.size >= 0 && saveInPlace()) {
+  const auto added = [this](qsizetype count) {
+    QVariantList elements;
+    elements.reserve(count);
+    for (qsizetype i = records_.size() - count; i < records_.size(); ++i)
+      elements.append(records_.at(i).toMap());
+    return elements;
+  };
+  if (file_.saveInPlace(path_, added)) {
     lastSaveInPlace_ = true;
     unsaved_ = false;
     loaded_ = true;
     return true;
   }
   // Nothing changed since the file was last left as it is.
-  if (!wholeChanged_ && unsavedAdded_ == 0 && blanks_.isEmpty() && written_.size >= 0 && !fileChanged()) {
+  if (!file_.hasChanges() && file_.isAsLeft(path_)) {
     unsaved_ = false;
     loaded_ = true;
     return true;
@@ -295,41 +292,9 @@ bool DialRecordStore::writeNow() {
     unsaved_ = true;
     return false;
   }
-  written_ = ListFile::identityOf(path_);
-  offsetsKnown_ = PlistArrayFile::elementOffsets(document, records_.size(), &offsets_);
-  blanks_.clear();
-  unsavedAdded_ = 0;
-  wholeChanged_ = false;
+  file_.wroteWhole(path_, document, records_.size());
   unsaved_ = false;
   loaded_ = true;
-  return true;
-}
-
-bool DialRecordStore::saveInPlace() {
-  if (unsavedAdded_ > 0) {
-    QVariantList added;
-    added.reserve(unsavedAdded_);
-    for (qsizetype i = records_.size() - unsavedAdded_; i < records_.size(); ++i)
-      added.append(records_.at(i).toMap());
-    ListFile::Identity now;
-    QList<qint64> places;
-    if (!PlistArrayFile::append(path_, added, written_, &now, &places))
-      return false;
-    written_ = now;
-    if (offsetsKnown_ && places.size() == unsavedAdded_)
-      offsets_.append(places);
-    else
-      offsetsKnown_ = false;
-    unsavedAdded_ = 0;
-  }
-  if (!blanks_.isEmpty()) {
-    // Every record checked before any is blanked, and one flush for them all.
-    ListFile::Identity now;
-    if (!PlistArrayFile::blank(path_, blanks_, written_, &now))
-      return false;
-    written_ = now;
-    blanks_.clear();
-  }
   return true;
 }
 
@@ -342,7 +307,7 @@ bool DialRecordStore::append(DialRecord record) {
   totals_.sendKB += record.sendKB;
   totals_.seconds += record.connectTime;
   records_.append(std::move(record));
-  ++unsavedAdded_;
+  file_.added();
   ++generation_;
   return commit();
 }
@@ -355,7 +320,7 @@ bool DialRecordStore::replaceAll(DialRecordList records) {
     if (r.id == 0)
       r.id = nextId();
   records_ = std::move(records);
-  wholeChanged_ = true;
+  file_.changedWhole();
   recomputeTotals();
   return commit();
 }
@@ -373,37 +338,9 @@ bool DialRecordStore::removeIds(const QSet<quint64> &ids) {
       at.append(i);
   if (at.isEmpty())
     return false;
-  const qsizetype written = records_.size() - unsavedAdded_;
-  const bool placesKnown = !wholeChanged_ && offsetsKnown_ && offsets_.size() == written;
-  for (const qsizetype i : std::as_const(at)) {
-    if (i >= written)
-      --unsavedAdded_; // never written: nothing to take out of the file
-    else if (placesKnown)
-      blanks_.append({offsets_.at(i), records_.at(i).toMap()});
-    else
-      wholeChanged_ = true;
-  }
+  file_.removing(at, records_.size(), [this](qsizetype i) { return QVariant(records_.at(i).toMap()); });
   // One record is taken out where it lies; many (a period's) in one pass over the list.
-  if (at.size() == 1) {
-    if (placesKnown && at.first() < written)
-      offsets_.removeAt(at.first());
-    records_.removeAt(at.first());
-  } else {
-    const auto without = [&at](auto &list) {
-      qsizetype index = 0, next = 0;
-      list.removeIf([&](const auto &) {
-        const bool gone = next < at.size() && at.at(next) == index;
-        next += gone ? 1 : 0;
-        ++index;
-        return gone;
-      });
-    };
-    if (placesKnown)
-      without(offsets_);
-    without(records_);
-  }
-  if (!placesKnown)
-    offsetsKnown_ = false;
+  InPlaceRecordFile::removePlaces(records_, at);
   recomputeTotals();
   commit();
   return true;
@@ -415,7 +352,7 @@ bool DialRecordStore::clear() {
   loaded_ = true;
   records_.clear();
   totals_ = {};
-  wholeChanged_ = true;
+  file_.changedWhole();
   ++generation_;
   return commit();
 }

@@ -4,6 +4,7 @@
 
 #include "DialRecord.h"
 #include "HeldRead.h"
+#include "InPlaceRecordFile.h"
 #include "ListFile.h"
 
 #include <QDate>
@@ -198,8 +199,6 @@ private:
   // The body of a write, on whichever thread runs it; the main thread changes nothing it reads or
   // writes meanwhile (every change waits for the writer first), and only reads the records.
   bool writeNow();
-  // The new records appended and the removed ones blanked; false leaves the rest to a whole write.
-  bool saveInPlace();
   void tell(bool written);
 
   std::function<void(bool)> saveWatcher_;
@@ -213,15 +212,9 @@ private:
   bool unsaved_ = false;
   bool unreadable_ = false;
   QString setAsidePath_;
-  // The file as this store last read or wrote it (size -1: none), where each record written
-  // starts in it (while known), the records added since (the last ones of records_), the records
-  // removed since that are still in it (their text, to blank), and whether anything else changed.
-  ListFile::Identity written_;
-  QList<qint64> offsets_;
-  bool offsetsKnown_ = false;
-  qsizetype unsavedAdded_ = 0;
-  QList<QPair<qint64, QVariant>> blanks_;
-  bool wholeChanged_ = false;
+  // The file as this store last read or wrote it, and what changed since: each change costs its
+  // own record on the disk.
+  InPlaceRecordFile file_;
   bool lastSaveInPlace_ = false;
   HeldRead<FileRead> pending_;
   QPointer<QObject> beside_;

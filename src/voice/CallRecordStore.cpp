@@ -97,13 +97,8 @@ void CallRecordStore::take(FileRead read) {
   handOut_ = std::move(read.handOut);
   handOutReady_ = handOut_.size() == records_.size();
   unreadable_ = read.unreadable;
-  written_ = read.identity;
-  offsets_ = std::move(read.offsets);
-  offsetsKnown_ = read.offsetsKnown;
+  file_.read(read.identity, std::move(read.offsets), read.offsetsKnown);
   sameNumber_ = std::move(read.sameNumber);
-  blanks_.clear();
-  unsavedAdded_ = 0;
-  wholeChanged_ = false;
   if (unreadable_)
     qWarning() << "CallRecordStore: the call log" << path_
                << (read.tooLarge ? "is too large to read" : "cannot be read") << "; it is kept aside at the next write";
@@ -162,51 +157,18 @@ bool CallRecordStore::writeNow() {
     qWarning() << "CallRecordStore: the unreadable call log was moved to" << aside;
     setAsidePath_ = aside;
     unreadable_ = false;
-    wholeChanged_ = true;
+    file_.changedWhole();
   }
   // In place: the new records put at the end of the file as it was left here, the rest left
   // unread, and then the records they replace blanked.
-  if (!wholeChanged_ && (unsavedAdded_ > 0 || !blanks_.isEmpty()) && written_.size >= 0 && saveInPlace()) {
+  if (file_.saveInPlace(path_, [this](qsizetype count) { return records_.mid(records_.size() - count); })) {
     lastSaveAppended_ = true;
     return true;
   }
   const QByteArray document = Plist::toXml(records_);
   if (document.isEmpty() || !SafeFile::writeAtomically(path_, document, QFileDevice::Permissions()))
     return false;
-  written_ = ListFile::identityOf(path_);
-  offsetsKnown_ = PlistArrayFile::elementOffsets(document, records_.size(), &offsets_);
-  blanks_.clear();
-  unsavedAdded_ = 0;
-  wholeChanged_ = false;
-  return true;
-}
-
-bool CallRecordStore::saveInPlace() {
-  if (unsavedAdded_ > 0) {
-    ListFile::Identity now;
-    QList<qint64> added;
-    if (!PlistArrayFile::append(path_, records_.mid(records_.size() - unsavedAdded_), written_, &now, &added))
-      return false;
-    written_ = now;
-    if (offsetsKnown_ && added.size() == unsavedAdded_)
-      offsets_.append(added);
-    else
-      offsetsKnown_ = false;
-    unsavedAdded_ = 0;
-  }
-  if (!blanks_.isEmpty()) {
-    // Every record checked before any is blanked, and one flush for them all: a thousand records
-    // deleted cost their own bytes, not a thousand waits for the disk.
-    QList<QPair<qint64, QVariant>> places;
-    places.reserve(blanks_.size());
-    for (const Blank &b : std::as_const(blanks_))
-      places.append({b.offset, b.record});
-    ListFile::Identity now;
-    if (!PlistArrayFile::blank(path_, places, written_, &now))
-      return false;
-    written_ = now;
-    blanks_.clear();
-  }
+  file_.wroteWhole(path_, document, records_.size());
   return true;
 }
 
@@ -262,13 +224,7 @@ void CallRecordStore::remove(const Replacement &replacement) {
     kind.removeAt(replacement.kindRow);
   else
     kind.removeOne(records_.at(i));
-  const qsizetype written = records_.size() - unsavedAdded_;
-  if (i >= written)
-    --unsavedAdded_; // never written: nothing to take out of the file
-  else if (!wholeChanged_ && offsetsKnown_ && offsets_.size() == written)
-    blanks_.append({offsets_.takeAt(i), records_.at(i)});
-  else
-    wholeChanged_ = true;
+  file_.removing({i}, records_.size(), [this](qsizetype at) { return records_.at(at); });
   if (i >= records_.size() - newSinceMark_ && newSinceMark_ > 0)
     --newSinceMark_;
   removeFromLog({i});
@@ -284,7 +240,7 @@ void CallRecordStore::append(const QVariantMap &record) {
   records_ << record;
   sameNumber_.append(records_.last());
   kinds_[kindOf(records_.last())] << records_.last();
-  ++unsavedAdded_;
+  file_.added();
   if (newSinceMark_ >= 0)
     ++newSinceMark_;
   if (handOutReady_)
@@ -316,11 +272,8 @@ void CallRecordStore::removeEqual(const QVariantMap &record) {
     if (records_.at(i) == doomed)
       at << i;
   if (!at.isEmpty()) {
-    removeFromLog(at);
+    removeFromLogAndFile(at);
     kinds_[kindOf(doomed)].removeAll(doomed);
-    wholeChanged_ = true;
-    offsetsKnown_ = false;
-    handOutReady_ = false;
   }
 }
 
@@ -377,13 +330,10 @@ void CallRecordStore::removeEqual(const QVariantList &records) {
       at << i;
   if (at.isEmpty())
     return;
-  removeFromLog(at);
+  removeFromLogAndFile(at);
   for (const QString &kind : std::as_const(kinds))
     if (auto it = kinds_.find(kind); it != kinds_.end())
       removeAllOf(it->second, doomed);
-  wholeChanged_ = true;
-  offsetsKnown_ = false;
-  handOutReady_ = false;
 }
 
 const void *CallRecordStore::identityOf(const QVariant &record) {
@@ -420,30 +370,11 @@ QList<qsizetype> CallRecordStore::removeRecords(const QVariantList &chosen) {
       if (i >= firstNew)
         --newSinceMark_;
   }
-  // The file: a record written there is blanked where it lies, one never written just goes.
-  const qsizetype written = records_.size() - unsavedAdded_;
-  const bool placesKnown = !wholeChanged_ && offsetsKnown_ && offsets_.size() == written;
-  QList<qsizetype> writtenAt;
-  for (const qsizetype i : std::as_const(at)) {
-    if (i >= written) {
-      --unsavedAdded_;
-    } else if (placesKnown) {
-      blanks_.append({offsets_.at(i), records_.at(i)});
-      writtenAt << i;
-    } else {
-      wholeChanged_ = true;
-    }
-  }
-  if (placesKnown)
-    removePlaces(offsets_, writtenAt);
   const auto isDoomed = [&doomed](const QVariant &r) { return doomed.contains(identityOf(r)); };
   for (const QString &kind : std::as_const(kinds))
     if (auto it = kinds_.find(kind); it != kinds_.end())
       it->second.removeIf(isDoomed);
-  removeFromLog(at);
-  // The copy to hand out follows the log, as it does for one record replaced.
-  if (handOutReady_)
-    removePlaces(handOut_, at);
+  removeFromLogAndFile(at);
   return at;
 }
 
@@ -454,9 +385,7 @@ void CallRecordStore::clear() {
   sameNumber_.clear();
   for (auto &[kind, list] : kinds_)
     list.clear();
-  unsavedAdded_ = 0;
-  wholeChanged_ = true;
-  offsetsKnown_ = false;
+  file_.changedWhole();
   handOutReady_ = false;
   if (newSinceMark_ > 0)
     newSinceMark_ = 0;
@@ -465,6 +394,15 @@ void CallRecordStore::clear() {
 void CallRecordStore::removeFromLog(const QList<qsizetype> &at) {
   sameNumber_.remove(at, records_);
   removePlaces(records_, at);
+}
+
+void CallRecordStore::removeFromLogAndFile(const QList<qsizetype> &at) {
+  // The file: a record written there is blanked where it lies, one never written just goes.
+  file_.removing(at, records_.size(), [this](qsizetype i) { return records_.at(i); });
+  removeFromLog(at);
+  // The copy to hand out follows the log, as it does for one record replaced.
+  if (handOutReady_)
+    removePlaces(handOut_, at);
 }
 
 void CallRecordStore::markSeen() {
@@ -497,9 +435,7 @@ void CallRecordStore::clearSeen() {
     list.clear();
   for (const QVariant &record : std::as_const(records_))
     kinds_[kindOf(record)] << record;
-  unsavedAdded_ = 0;
-  wholeChanged_ = true;
-  offsetsKnown_ = false;
+  file_.changedWhole();
   handOutReady_ = false;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HeldRead.h"
+#include "InPlaceRecordFile.h"
 #include "ListFile.h"
 #include "SameNumberIndex.h"
 
@@ -144,8 +145,6 @@ private:
     SameNumberIndex sameNumber;
   };
   static FileRead readFile(const QString &path);
-  // The new records appended and the replaced ones blanked; false leaves the rest to a whole write.
-  bool saveInPlace();
   void take(FileRead read);
   // Takes in a background read, waiting for it when it still runs. Const because every reader
   // of the records needs them; the read is part of what the store holds, not a change.
@@ -166,32 +165,22 @@ private:
   mutable bool handOutReady_ = false;
   bool unreadable_ = false;
   QString setAsidePath_;
-  // The file as this store last read or wrote it (size -1: not known), the records added since
-  // (the last ones of records_), and whether anything else changed since.
-  ListFile::Identity written_;
-  qsizetype unsavedAdded_ = 0;
-  bool wholeChanged_ = false;
+  // The file as this store last read or wrote it, and what changed since: a record added or
+  // removed costs its own bytes on the disk.
+  InPlaceRecordFile file_;
   bool lastSaveAppended_ = false;
   // How many of the last records came after markSeen(); -1: no mark.
   qsizetype newSinceMark_ = -1;
   // Of the records after the mark, how many are not in `removed` (the mark followed across a
   // removal of every record equal to one of them).
   template <typename Removed> void followMarkAcross(const Removed &removed);
-  // Where each record written starts in the file (the records_ before the unsaved ones), while
-  // known: a record removed is then blanked where it lies instead of the file being written whole.
-  QList<qint64> offsets_;
-  bool offsetsKnown_ = false;
-  // Records removed since the last write that are still in the file, to blank there.
-  struct Blank {
-    qint64 offset;
-    QVariant record;
-  };
-  QList<Blank> blanks_;
   // Where the earliest record of each number lies, kept with every change: a call that replaces
   // one ("RecordSamePhoneOnce") costs one record, not a walk over the log.
   SameNumberIndex sameNumber_;
   // Takes the records at the ascending places `at` out of the log and its index.
   void removeFromLog(const QList<qsizetype> &at);
+  // The same, the records written blanked in the file and the copy to hand out following.
+  void removeFromLogAndFile(const QList<qsizetype> &at);
   HeldRead<FileRead> pending_;
   // The body of a save, on whichever thread runs it; the main thread changes nothing it reads or
   // writes meanwhile (every change waits for the writer first), and only reads the records.

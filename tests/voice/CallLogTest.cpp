@@ -466,7 +466,10 @@ TEST_F(SamePhoneOnce, ACallReplacingAnOlderRecordCostsTheRecordsNotTheFile) {
       answers.reset(); // the old script restores the windows as it goes
       answers = std::make_unique<ScriptedAnswers>(QList<int>{1});
       // The same records written by someone else: the delete cannot go by the places it knew.
+      // After the call's own write: one still under way would find the other writer's file and
+      // write the log whole, and the delete would then know its places again.
       if (c.deleteFirst == Case::Whole) {
+        log->store().waitForWrites();
         ASSERT_TRUE(Plist::writeFile(logPath(), log->recordList()));
       }
       log->deleteRecords();
@@ -684,6 +687,49 @@ TEST_F(CallLog, ALogChangedElsewhereIsWrittenWhole) {
   log->addCallRecord(record("5554", "missedCall"));
   EXPECT_TRUE(log->store().lastSaveAppended());
   EXPECT_EQ(fileRecords().size(), 4);
+}
+
+// Every road that takes records out of the log (by identity, by equality, one or several) blanks
+// them where they lie: the file stays the same file and reads as the log.
+TEST_F(CallLog, ARecordTakenOutByAnyRoadIsBlankedWhereItLies) {
+  struct Case {
+    const char *name;
+    std::function<void(CallRecordStore &)> remove;
+    qsizetype left;
+  };
+  const Case cases[] = {
+      {"one equal record", [](CallRecordStore &s) { s.removeEqual(s.records().at(1).toMap()); }, 4},
+      {"several equal records",
+       [](CallRecordStore &s) {
+         s.removeEqual(QVariantList{s.records().at(0), s.records().at(3)});
+       },
+       3},
+      {"records chosen",
+       [](CallRecordStore &s) {
+         s.removeRecords({s.records().at(2), s.records().at(4)});
+       },
+       3},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    QVariantList initial;
+    for (int i = 0; i < 5; ++i)
+      initial << record(qPrintable(QStringLiteral("555%1").arg(i)), "dialedCall");
+    ASSERT_TRUE(Plist::writeFile(logPath(), initial));
+    CallRecordStore store(logPath());
+    store.load();
+    const ListFile::Identity before = ListFile::identityOf(logPath());
+    c.remove(store);
+    ASSERT_EQ(store.records().size(), c.left);
+    ASSERT_TRUE(store.save());
+    EXPECT_TRUE(store.lastSaveAppended());
+    const ListFile::Identity after = ListFile::identityOf(logPath());
+    EXPECT_EQ(after.inode, before.inode) << "the log was written whole";
+    EXPECT_EQ(after.size, before.size);
+    QVariant root;
+    ASSERT_TRUE(Plist::readFile(logPath(), &root));
+    EXPECT_EQ(root.toList(), store.records());
+  }
 }
 
 // A call that ends while a long log is still read beside the window (the first seconds after a
