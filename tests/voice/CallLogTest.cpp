@@ -62,6 +62,13 @@ protected:
             {"calltime", QStringLiteral("00:00:01")},
             {"callType", QString::fromLatin1(type)}};
   }
+  // Writes a log of `count` records of one kind, numbered 5550 on, as the file to start from.
+  void writeNumberedLog(int count, const char *type) {
+    QVariantList initial;
+    for (int i = 0; i < count; ++i)
+      initial << record(qPrintable(QStringLiteral("555%1").arg(i)), type);
+    ASSERT_TRUE(Plist::writeFile(logPath(), initial));
+  }
   // The log as its file holds it once the writes handed over are done.
   QVariantList fileRecords() const {
     log->waitForLogWritten();
@@ -331,10 +338,7 @@ TEST_F(CallLog, ADeleteCutShortAtAnyWriteLosesAndDoublesNothing) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
-    QVariantList initial;
-    for (int i = 0; i < 8; ++i)
-      initial << record(qPrintable(QStringLiteral("555%1").arg(i)), "missedCall");
-    ASSERT_TRUE(Plist::writeFile(logPath(), initial));
+    writeNumberedLog(8, "missedCall");
     log->loadCallRecords();
     if (c.callFirst)
       log->addCallRecord(record("5558", "missedCall"));
@@ -454,10 +458,7 @@ TEST_F(SamePhoneOnce, ACallReplacingAnOlderRecordCostsTheRecordsNotTheFile) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    QVariantList initial;
-    for (int i = 0; i < 5; ++i)
-      initial << record(qPrintable(QStringLiteral("555%1").arg(i)), "missedCall");
-    ASSERT_TRUE(Plist::writeFile(logPath(), initial));
+    writeNumberedLog(5, "missedCall");
     log->loadCallRecords();
     log->addCallRecord(record("5560", "missedCall"));
     if (c.deleteFirst != Case::None) {
@@ -712,10 +713,7 @@ TEST_F(CallLog, ARecordTakenOutByAnyRoadIsBlankedWhereItLies) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    QVariantList initial;
-    for (int i = 0; i < 5; ++i)
-      initial << record(qPrintable(QStringLiteral("555%1").arg(i)), "dialedCall");
-    ASSERT_TRUE(Plist::writeFile(logPath(), initial));
+    writeNumberedLog(5, "dialedCall");
     CallRecordStore store(logPath());
     store.load();
     const ListFile::Identity before = ListFile::identityOf(logPath());
