@@ -4,8 +4,11 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -140,6 +143,60 @@ TEST_F(InPlaceRecordFileTest, WhatCannotBeWrittenInPlaceLeavesTheFileToAWholeWri
     remove({0});
     ASSERT_TRUE(saveInPlace());
     EXPECT_EQ(onDisk(), list_);
+  }
+}
+
+// A writer killed (SIGKILL) at any moment, with records added and taken out a record a time, leaves
+// a file that reads whole: every record once, in order, nothing lost that a finished write held.
+// Each step adds a record at the end and takes out the oldest; between the two writes of a step
+// the file holds both, never neither.
+TEST_F(InPlaceRecordFileTest, AWriterKilledAtAnyMomentLosesAndDoublesNothing) {
+  const auto numberOf = [](const QVariant &r) { return r.toMap().value("mobilephone").toString().mid(3).toInt(); };
+  for (const int killAfter : {1, 7, 40, 150}) {
+    SCOPED_TRACE(killAfter);
+    list_.clear();
+    for (int n = 0; n < 5; ++n)
+      list_ << record(n);
+    writeWhole();
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(pipeFds[0]);
+      // Steps until killed (a bound keeps a lost parent from filling the disk).
+      for (int step = 1; step <= 100000; ++step) {
+        add(4 + step);
+        remove({0});
+        if (!saveInPlace())
+          ::_exit(1);
+        if (::write(pipeFds[1], &step, sizeof step) != sizeof step)
+          ::_exit(2);
+      }
+      ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    // Killed once it told of `killAfter` finished steps: it is in the middle of a later one.
+    int done = 0;
+    while (done < killAfter && ::read(pipeFds[0], &done, sizeof done) == sizeof done) {
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(pipeFds[0]);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped on its own: " << WEXITSTATUS(status);
+    ASSERT_EQ(done, killAfter);
+
+    QVariant root;
+    ASSERT_TRUE(Plist::readFile(path(), &root)) << "a kill left the file unreadable";
+    const QVariantList held = root.toList();
+    // Five records after a whole step, six between its append and its blank; consecutive numbers
+    // from at least the step the parent saw finished.
+    ASSERT_TRUE(held.size() == 5 || held.size() == 6) << held.size();
+    const int first = numberOf(held.first());
+    EXPECT_GE(first, killAfter);
+    for (qsizetype i = 1; i < held.size(); ++i)
+      EXPECT_EQ(numberOf(held.at(i)), first + i) << "lost or doubled at " << i;
   }
 }
 
