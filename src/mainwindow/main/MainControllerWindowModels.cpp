@@ -607,8 +607,9 @@ void MainController::checkLPM() {
 // ---- other window operations ----
 
 void MainController::openMainWindow() {
+  // The link came up or went by itself: the window comes back, the keys stay where the user types.
   if (ConfigService::readBool(QStringLiteral("MAINFORM"), QStringLiteral("OpenMainWindow")) && isMiniaturized(wndMain))
-    centreAndShow(wndMain);
+    ComingWindow::showAside(wndMain);
 }
 
 void MainController::zoomMainWindow(bool flag) {
