@@ -867,6 +867,9 @@ TEST_F(WindowManagerTest, TheMainWindowBroughtBackByTheLinkLeavesTheKeysInAnothe
   const auto linkState = [&] { return simulator("DataSession").arguments().value(0).toString(); };
   ASSERT_TRUE(testsupport::waitUntil([&] { return linkState() == "connected"; }, kWindowCeilingMs))
       << "the program did not connect: " << linkState().toStdString();
+  // Minimised before the program took the link up, the window would come back for that.
+  ASSERT_TRUE(testsupport::waitUntil([&] { return programLog().contains("the main window is left as it is"); }))
+      << "the program did not take the link up";
   run(display, "xdotool", {"windowminimize", "--sync", main});
   ASSERT_TRUE(testsupport::waitUntil([&] { return !shownNormally(main); }));
   QProcess other;
@@ -884,6 +887,8 @@ TEST_F(WindowManagerTest, TheMainWindowBroughtBackByTheLinkLeavesTheKeysInAnothe
   ASSERT_TRUE(testsupport::waitUntil([&] { return activeWindow() == elsewhere; }));
 
   simulator("DropData");
+  ASSERT_TRUE(testsupport::waitUntil([&] { return programLog().contains("the main window is brought back"); }))
+      << "the program did not take the link down";
   ASSERT_TRUE(testsupport::waitUntil([&] { return shownNormally(main); }, kWindowCeilingMs))
       << "the main window did not come back";
   // openbox handles what it is asked in turn, and gives the focus on a restore after it has

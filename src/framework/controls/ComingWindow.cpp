@@ -53,8 +53,9 @@ xcb_atom_t xAtom(xcb_connection_t *connection, const char *name) {
 
 // Whether the window manager may hand `window` the keys by setting the X focus on it (the input
 // field of its WM_HINTS). Told no, a window manager that gives it the focus only offers it
-// (WM_TAKE_FOCUS), which the platform takes up for a window a dialog blocks alone.
-void acceptFocus(xcb_connection_t *connection, xcb_window_t window, bool accept) {
+// (WM_TAKE_FOCUS), which the platform takes up for a window a dialog blocks alone. Whether it did
+// before.
+bool acceptFocus(xcb_connection_t *connection, xcb_window_t window, bool accept) {
   constexpr std::uint32_t kInputHint = 1;
   std::uint32_t hints[9] = {};
   xcb_get_property_reply_t *reply = xcb_get_property_reply(
@@ -63,14 +64,18 @@ void acceptFocus(xcb_connection_t *connection, xcb_window_t window, bool accept)
     std::memcpy(hints, xcb_get_property_value(reply),
                 std::min(sizeof hints, std::size_t(xcb_get_property_value_length(reply))));
   std::free(reply);
+  // A window that names no input field takes the focus.
+  const bool accepted = !(hints[0] & kInputHint) || hints[1] != 0;
   hints[0] |= kInputHint;
   hints[1] = accept ? 1 : 0;
   xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, hints);
+  return accepted;
 }
 #endif
 
 // The windows restored without the keys, until the window manager has put the restored one back
-// (its WM_STATE set anew): till then none of the program's windows takes the X focus.
+// (its WM_STATE set anew): till then none of the program's windows takes the X focus. A window that
+// takes none of its own (a tip) is left as it is.
 struct Restoring {
   QPointer<QWidget> window;
   QList<QPointer<QWidget>> declining;
@@ -328,10 +333,9 @@ void restoreWithoutKeys(QWidget *window) {
   if (connection) {
     Restoring restoring{window, {}};
     for (QWidget *top : QApplication::topLevelWidgets())
-      if (top->isVisible() && top->testAttribute(Qt::WA_WState_Created) && top->windowHandle()) {
-        acceptFocus(connection, xcb_window_t(top->winId()), false);
+      if (top->isVisible() && top->testAttribute(Qt::WA_WState_Created) && top->windowHandle() &&
+          acceptFocus(connection, xcb_window_t(top->winId()), false))
         restoring.declining.append(top);
-      }
     const xcb_atom_t userTime = xAtom(connection, "_NET_WM_USER_TIME");
     const xcb_atom_t userTimeWindow = xAtom(connection, "_NET_WM_USER_TIME_WINDOW");
     // The platform may keep the time on a window of its own that the window names.
@@ -347,10 +351,6 @@ void restoreWithoutKeys(QWidget *window) {
       const std::uint32_t none = 0;
       xcb_change_property(connection, XCB_PROP_MODE_REPLACE, target, userTime, XCB_ATOM_CARDINAL, 32, 1, &none);
     }
-    // Restored twice before the window manager answered: the first restoring's windows are taken.
-    for (qsizetype i = s_restoring.size() - 1; i >= 0; --i)
-      if (s_restoring.at(i).window == window)
-        s_restoring.removeAt(i);
     s_restoring.append(restoring);
     xcb_flush(connection);
   }

@@ -17,6 +17,7 @@
 #include "WordGlobe.h"
 
 #include <QAbstractButton>
+#include <QDebug>
 #include <QGuiApplication>
 #include <QHash>
 #include <QMenu>
@@ -608,7 +609,11 @@ void MainController::checkLPM() {
 
 void MainController::openMainWindow() {
   // The link came up or went by itself: the window comes back, the keys stay where the user types.
-  if (ConfigService::readBool(QStringLiteral("MAINFORM"), QStringLiteral("OpenMainWindow")) && isMiniaturized(wndMain))
+  const bool bringBack =
+      ConfigService::readBool(QStringLiteral("MAINFORM"), QStringLiteral("OpenMainWindow")) && isMiniaturized(wndMain);
+  qInfo().noquote() << "MainController: the link changed; the main window is"
+                    << (bringBack ? "brought back" : "left as it is");
+  if (bringBack)
     ComingWindow::showAside(wndMain);
 }
 
