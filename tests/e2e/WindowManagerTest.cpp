@@ -907,6 +907,11 @@ TEST_F(WindowManagerTest, TheMainWindowBroughtBackByTheLinkLeavesTheKeysInAnothe
   })) << "the keys went elsewhere: "
       << told.toStdString();
   EXPECT_EQ(activeWindow(), elsewhere) << "the main window took the keys";
+  // Back, it is an ordinary window again: a click on it gives it the keys.
+  const QRect window = screenRect(main);
+  clickAt(window.topLeft() + QPoint(window.width() / 2, window.height() - 12));
+  EXPECT_TRUE(testsupport::waitUntil([&] { return activeWindow() == main; }))
+      << "a click did not give the main window the keys";
 }
 
 } // namespace
