@@ -110,8 +110,9 @@ void SMSController::showFlowAlertWhenNewSmsArrive(const QString &number, const Q
     service->saveFlowValueInfoIntoFileWithSmsContent(text, date, level);
   }
   ConfigService *c = ConfigService::sharedConfigService();
+  // The message came by itself: the window comes back, the keys stay where the user types.
   if (c && c->getUIModelConfig() == 2 && wndMain && wndMain->isMinimized())
-    wndMain->showNormal();
+    ComingWindow::showAside(wndMain);
 }
 
 void SMSController::savePCNewArriveSmsToSim() {

@@ -846,6 +846,74 @@ TEST_F(WindowManagerTest, WindowsThatComeByThemselvesLeaveTheKeysInAnotherProgra
   EXPECT_EQ(told.count("KeyPress event"), 4) << told.toStdString();
 }
 
+// With "open the main window" on, a link that the network takes down brings the minimised main
+// window back while the user types in another program: it comes back, and the keys stay where he
+// types. It used to be brought to the front with the keys.
+TEST_F(WindowManagerTest, TheMainWindowBroughtBackByTheLinkLeavesTheKeysInAnotherProgram) {
+  if (QStandardPaths::findExecutable("xev").isEmpty())
+    GTEST_SKIP() << "xev is not installed";
+  QVariantMap shipped;
+  ASSERT_TRUE(Plist::readDictionary(testsupport::buildBundlePath() + "/Resources/ModemList/settings.plist", &shipped));
+  QVariantMap form = shipped.value("MAINFORM").toMap();
+  form.insert("OpenMainWindow", true);
+  // The shipped layout, connecting by itself once the modem is ready.
+  ASSERT_FALSE(
+      shippedModemListWithRuvoz({{"AutoConnect", true}, {"MAINFORM", form}, {"UIConfig", shipped.value("UIConfig")}})
+          .isEmpty());
+  QProcess program;
+  const auto end = qScopeGuard([&] { stop(program); });
+  const QString main = startFirst(program);
+  ASSERT_FALSE(main.isEmpty()) << "no main window";
+  const auto linkState = [&] { return simulator("DataSession").arguments().value(0).toString(); };
+  ASSERT_TRUE(testsupport::waitUntil([&] { return linkState() == "connected"; }, kWindowCeilingMs))
+      << "the program did not connect: " << linkState().toStdString();
+  // Minimised before the program took the link up, the window would come back for that.
+  ASSERT_TRUE(testsupport::waitUntil([&] { return programLog().contains("the main window is left as it is"); }))
+      << "the program did not take the link up";
+  run(display, "xdotool", {"windowminimize", "--sync", main});
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !shownNormally(main); }));
+  QProcess other;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("DISPLAY", display);
+  other.setProcessEnvironment(env);
+  const auto endOther = qScopeGuard([&] { stop(other); });
+  other.start("xev", {"-event", "keyboard"});
+  QString elsewhere;
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    elsewhere = shownWindows("^Event Tester$").value(0);
+    return !elsewhere.isEmpty() && viewable(elsewhere);
+  }));
+  run(display, "xdotool", {"windowactivate", "--sync", elsewhere});
+  ASSERT_TRUE(testsupport::waitUntil([&] { return activeWindow() == elsewhere; }));
+
+  simulator("DropData");
+  ASSERT_TRUE(testsupport::waitUntil([&] { return programLog().contains("the main window is brought back"); }))
+      << "the program did not take the link down";
+  ASSERT_TRUE(testsupport::waitUntil([&] { return shownNormally(main); }, kWindowCeilingMs))
+      << "the main window did not come back";
+  // openbox handles what it is asked in turn, and gives the focus on a restore after it has
+  // shown the window: once it has moved the other program's window, it has done all it did for
+  // the main window's return, and the keys typed now go where it left the focus.
+  const QRect at = screenRect(elsewhere);
+  run(display, "xdotool",
+      {"windowmove", "--sync", elsewhere, QString::number(at.x() + 10), QString::number(at.y() + 10)});
+  ASSERT_TRUE(testsupport::waitUntil([&] { return screenRect(elsewhere).topLeft() != at.topLeft(); }))
+      << "openbox did not move the other program's window";
+  type("abc");
+  QString told;
+  EXPECT_TRUE(testsupport::waitUntil([&] {
+    told += QString::fromLocal8Bit(other.readAllStandardOutput());
+    return told.count("KeyRelease event") >= 3;
+  })) << "the keys went elsewhere: "
+      << told.toStdString();
+  EXPECT_EQ(activeWindow(), elsewhere) << "the main window took the keys";
+  // Back, it is an ordinary window again: a click on it gives it the keys.
+  const QRect window = screenRect(main);
+  clickAt(window.topLeft() + QPoint(window.width() / 2, window.height() - 12));
+  EXPECT_TRUE(testsupport::waitUntil([&] { return activeWindow() == main; }))
+      << "a click did not give the main window the keys";
+}
+
 } // namespace
 
 namespace {

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +37,63 @@ bool isUsersInput(QEvent::Type type) {
   return type == QEvent::KeyPress || type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
          type == QEvent::MouseButtonDblClick;
 }
+#ifdef QEL_HAVE_XCB
+xcb_connection_t *xConnection() {
+  auto *x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t xAtom(xcb_connection_t *connection, const char *name) {
+  xcb_intern_atom_reply_t *reply =
+      xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, quint16(qstrlen(name)), name), nullptr);
+  const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+  std::free(reply);
+  return found;
+}
+
+// Whether the window manager may hand `window` the keys by setting the X focus on it (the input
+// field of its WM_HINTS). Told no, a window manager that gives it the focus only offers it
+// (WM_TAKE_FOCUS), which the platform takes up for a window a dialog blocks alone. Whether it did
+// before.
+bool acceptFocus(xcb_connection_t *connection, xcb_window_t window, bool accept) {
+  constexpr std::uint32_t kInputHint = 1;
+  std::uint32_t hints[9] = {};
+  xcb_get_property_reply_t *reply = xcb_get_property_reply(
+      connection, xcb_get_property(connection, 0, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, 9), nullptr);
+  if (reply && reply->format == 32)
+    std::memcpy(hints, xcb_get_property_value(reply),
+                std::min(sizeof hints, std::size_t(xcb_get_property_value_length(reply))));
+  std::free(reply);
+  // A window that names no input field takes the focus.
+  const bool accepted = !(hints[0] & kInputHint) || hints[1] != 0;
+  hints[0] |= kInputHint;
+  hints[1] = accept ? 1 : 0;
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, hints);
+  return accepted;
+}
+#endif
+
+// The windows restored without the keys, until the window manager has put the restored one back
+// (its WM_STATE set anew): till then none of the program's windows takes the X focus. A window that
+// takes none of its own (a tip) is left as it is.
+struct Restoring {
+  QPointer<QWidget> window;
+  QList<QPointer<QWidget>> declining;
+};
+QList<Restoring> s_restoring;
+
+void acceptFocusAgain(qsizetype at) {
+  const Restoring restoring = s_restoring.takeAt(at);
+#ifdef QEL_HAVE_XCB
+  if (xcb_connection_t *connection = xConnection()) {
+    for (const QPointer<QWidget> &window : restoring.declining)
+      if (window && window->testAttribute(Qt::WA_WState_Created))
+        acceptFocus(connection, xcb_window_t(window->winId()), true);
+    xcb_flush(connection);
+  }
+#endif
+}
+
 } // namespace
 
 // Watches what the user does in the program: his keys and clicks mark the turn of the event loop
@@ -86,6 +144,10 @@ public:
     const auto *bytes = static_cast<const unsigned char *>(message);
     if ((bytes[0] & 0x7f) == kClientMessage)
       return requestToActivate(bytes);
+    if ((bytes[0] & 0x7f) == kPropertyNotify) {
+      windowManagerRestored(bytes);
+      return false;
+    }
     std::uint32_t xid = 0;
     if ((bytes[0] & 0x7f) == 4) {
       std::memcpy(&xid, bytes + 12, sizeof xid);
@@ -99,7 +161,13 @@ public:
       return false;
     }
     QWidget *top = QWidget::find(WId(xid));
-    if (top && (top = top->window()) && top->isVisible()) {
+    if (top && (top = top->window()) && declinesFocus(top)) {
+      // The window manager never said the window was back: the user's click on it ends the wait,
+      // and he is given the window he clicked.
+      QMetaObject::invokeMethod(
+          top, [top] { top->activateWindow(); }, Qt::QueuedConnection);
+    }
+    if (top && top->isVisible()) {
       // A sheet asking over the window clicked takes the keys: it stands for that window's
       // question, modal or not.
       if (QWidget *sheet = ComingWindow::askingOver(top)) {
@@ -123,6 +191,45 @@ public:
   static bool handsKeysOver() { return QGuiApplication::platformName() != QLatin1String("offscreen"); }
 
   static constexpr unsigned char kClientMessage = 33;
+  static constexpr unsigned char kPropertyNotify = 28;
+
+  // A window the program restores without the keys is back once the window manager sets its
+  // WM_STATE anew: it has then done all it does on the restore, the focus included, and the
+  // program's windows may take the focus again.
+  static void windowManagerRestored(const unsigned char *bytes) {
+#ifdef QEL_HAVE_XCB
+    if (s_restoring.isEmpty())
+      return;
+    std::uint32_t xid = 0;
+    std::uint32_t atom = 0;
+    std::memcpy(&xid, bytes + 4, sizeof xid);
+    std::memcpy(&atom, bytes + 8, sizeof atom);
+    static const xcb_atom_t wmState = [] {
+      xcb_connection_t *connection = xConnection();
+      return connection ? xAtom(connection, "WM_STATE") : xcb_atom_t(XCB_ATOM_NONE);
+    }();
+    if (atom == XCB_ATOM_NONE || atom != wmState)
+      return;
+    for (qsizetype i = s_restoring.size() - 1; i >= 0; --i) {
+      const QWidget *window = s_restoring.at(i).window;
+      if (!window || (window->testAttribute(Qt::WA_WState_Created) && std::uint32_t(window->winId()) == xid))
+        acceptFocusAgain(i);
+    }
+#else
+    Q_UNUSED(bytes)
+#endif
+  }
+
+  // `window` is one of those kept from the focus while a window is restored; the wait is ended.
+  static bool declinesFocus(const QWidget *window) {
+    for (qsizetype i = 0; i < s_restoring.size(); ++i)
+      for (const QPointer<QWidget> &declining : s_restoring.at(i).declining)
+        if (declining == window) {
+          acceptFocusAgain(i);
+          return true;
+        }
+    return false;
+  }
 
   // A click on a window of the program asks the desktop to activate it, and the program is sent
   // its own request back, which the platform takes as the keys given to that window, whatever
@@ -188,25 +295,81 @@ QWidget *ComingWindow::askingOver(const QWidget *window) {
   return nullptr;
 }
 
+namespace {
+// Set for one showing only: the same window shown later by the user's act takes the keys as any
+// window does.
+void leaveKeys(QWidget *window, bool leave) {
+  window->setAttribute(Qt::WA_ShowWithoutActivating, leave);
+  if (QWindow *handle = window->windowHandle())
+    handle->setProperty("_q_showWithoutActivating", leave);
+}
+} // namespace
+
 void ComingWindow::showAsked(QWidget *window) {
   UserInput::install();
   // A question blocks every window of the program: within it no typing is taken from anyone, and
   // Return answers it as it did. From another program the keys are never taken.
   const bool byUser = s_atUsersHand || QGuiApplication::applicationState() == Qt::ApplicationActive;
-  // Set for this showing only: the same window shown later for a question the user asked takes
-  // the keys as any window does.
   const bool before = window->testAttribute(Qt::WA_ShowWithoutActivating);
-  const auto leaveKeys = [window](bool leave) {
-    window->setAttribute(Qt::WA_ShowWithoutActivating, leave);
-    if (QWindow *handle = window->windowHandle())
-      handle->setProperty("_q_showWithoutActivating", leave);
-  };
-  leaveKeys(!byUser);
+  leaveKeys(window, !byUser);
   window->show();
   window->raise();
-  leaveKeys(before);
+  leaveKeys(window, before);
   if (byUser)
     window->activateWindow();
+}
+
+namespace {
+// A window restored from the taskbar is mapped again, and a window manager takes that as the
+// user's own act (openbox hands it the keys whoever has them; the time of the user's last act,
+// which it weighs for a new window, is not looked at). So the window, and every window of the
+// program it brings back with it (the dialogs standing on it, which get the keys in its place),
+// are marked as not taking the focus while the window manager restores them; each takes it again
+// once the window is back. The time of the user's last act on the window is set to none as well:
+// a window manager that weighs it on a map leaves the keys where they are.
+void restoreWithoutKeys(QWidget *window) {
+#ifdef QEL_HAVE_XCB
+  xcb_connection_t *connection = window->windowHandle() ? xConnection() : nullptr;
+  if (connection) {
+    Restoring restoring{window, {}};
+    for (QWidget *top : QApplication::topLevelWidgets())
+      if (top->isVisible() && top->testAttribute(Qt::WA_WState_Created) && top->windowHandle() &&
+          acceptFocus(connection, xcb_window_t(top->winId()), false))
+        restoring.declining.append(top);
+    const xcb_atom_t userTime = xAtom(connection, "_NET_WM_USER_TIME");
+    const xcb_atom_t userTimeWindow = xAtom(connection, "_NET_WM_USER_TIME_WINDOW");
+    // The platform may keep the time on a window of its own that the window names.
+    auto target = xcb_window_t(window->winId());
+    if (userTimeWindow != XCB_ATOM_NONE) {
+      xcb_get_property_reply_t *reply = xcb_get_property_reply(
+          connection, xcb_get_property(connection, 0, target, userTimeWindow, XCB_ATOM_WINDOW, 0, 1), nullptr);
+      if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == int(sizeof(xcb_window_t)))
+        std::memcpy(&target, xcb_get_property_value(reply), sizeof target);
+      std::free(reply);
+    }
+    if (userTime != XCB_ATOM_NONE) {
+      const std::uint32_t none = 0;
+      xcb_change_property(connection, XCB_PROP_MODE_REPLACE, target, userTime, XCB_ATOM_CARDINAL, 32, 1, &none);
+    }
+    s_restoring.append(restoring);
+    xcb_flush(connection);
+  }
+#endif
+  window->showNormal();
+}
+} // namespace
+
+void ComingWindow::showAside(QWidget *window) {
+  if (!window)
+    return;
+  UserInput::install();
+  const bool before = window->testAttribute(Qt::WA_ShowWithoutActivating);
+  leaveKeys(window, true);
+  if (window->isMinimized())
+    restoreWithoutKeys(window);
+  else
+    window->show();
+  leaveKeys(window, before);
 }
 
 bool ComingWindow::pointerHolds(const QWidget *window) {

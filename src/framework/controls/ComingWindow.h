@@ -56,6 +56,10 @@ public:
   // user's own act opened it, never from another program: how the questions that do not wait
   // come up.
   static void showAsked(QWidget *window);
+  // Brings back `window` (restored when minimised) for an event the user asked to see it for (a
+  // link that came up or went), without taking the keys from anyone, the program's other windows
+  // included: a window manager that restores it in front still leaves the focus where it was.
+  static void showAside(QWidget *window);
   // The pointer is on `window` (or its frame): a window that goes by itself (a note closed by a
   // timer) waits till it leaves, looking again every kPointerRecheckMs. Gone under a click, it
   // would hand the click to whatever lies below (a table's header, which sorts the list).

@@ -17,6 +17,7 @@
 #include "WordGlobe.h"
 
 #include <QAbstractButton>
+#include <QDebug>
 #include <QGuiApplication>
 #include <QHash>
 #include <QMenu>
@@ -607,8 +608,13 @@ void MainController::checkLPM() {
 // ---- other window operations ----
 
 void MainController::openMainWindow() {
-  if (ConfigService::readBool(QStringLiteral("MAINFORM"), QStringLiteral("OpenMainWindow")) && isMiniaturized(wndMain))
-    centreAndShow(wndMain);
+  // The link came up or went by itself: the window comes back, the keys stay where the user types.
+  const bool bringBack =
+      ConfigService::readBool(QStringLiteral("MAINFORM"), QStringLiteral("OpenMainWindow")) && isMiniaturized(wndMain);
+  qInfo().noquote() << "MainController: the link changed; the main window is"
+                    << (bringBack ? "brought back" : "left as it is");
+  if (bringBack)
+    ComingWindow::showAside(wndMain);
 }
 
 void MainController::zoomMainWindow(bool flag) {
