@@ -5,6 +5,7 @@
 #include "PBPageControls.h"
 #include "PBPageLink.h"
 #include "PBPcFile.h"
+#include "PBPcRecordFile.h"
 #include "PBTypes.h"
 #include "PhonebookNeighbour.h"
 #include "QELUIController.h"
@@ -69,6 +70,10 @@ public:
   // window has been drawn, instead of while it starts. Off by default.
   static void setReadsPcListInBackground(bool on);
   static bool readsPcListInBackground();
+  // The program writes a change of the PC contacts beside the window (set in main.cpp); tests
+  // write it before the call returns, the same records either way.
+  static void setWritesPcChangesBeside(bool on);
+  static bool writesPcChangesBeside();
   // A read of the PC file has not been taken in yet.
   bool pcListPending() const { return pcRead_.pending(); }
   bool pcListReadEnded() const { return pcRead_.ended(); }
@@ -623,8 +628,11 @@ private:
     QVariantList groups;
     PBPcFile::ReadState state = PBPcFile::ReadState::Missing;
     PcEntries firstGroupEntries;
+    // The file as it was read: the writer of its records goes by it.
+    ListFile::Identity file;
   };
-  static PcRead readPcFile(const QString &path);
+  // Every group's contacts in name order: a contact put in goes to its group's end in the file.
+  static PcRead readPcFile(const QString &path, const QCollator &collator);
   // The start's read: the groups in the order the page shows them, and the merged list's entries
   // of the first one, made on the worker so that the modem's list joins them in one step.
   static PcRead readPcFileAhead(const QString &path, const QCollator &collator, int maxCount);
@@ -771,7 +779,22 @@ private:
   // file, and the end, takes its answer first (waiting for it), so none of them passes it.
   void savePhoneListBeside();
   void settlePcSaveBeside();
-  HeldRead<bool> pcSaveBeside_;
+  // A change of the user's (a contact added, edited, deleted, a group's contacts): written beside
+  // the window where the program writes so (writesPcChangesBeside), else at once.
+  void savePcChange();
+  // What a write of the PC list did: told, and the file read again when another writer changed it.
+  bool takePcSave(const PBPcRecordFile::Outcome &outcome);
+  // The contacts as the file holds them (after another writer's change): the page shows them.
+  void showPcFileAgain();
+  HeldRead<PBPcRecordFile::Outcome> pcSaveBeside_;
+  // The writer of the file's records, used by one write at a time (the main thread's, or the one
+  // beside it, never both).
+  std::shared_ptr<PBPcRecordFile> pcFile_ = std::make_shared<PBPcRecordFile>();
+  // The group addContactToPcPhoneList left in name order (its elements, its size): the next
+  // contact put into it finds its place by halves instead of sorting the group again.
+  QPair<const void *, qsizetype> pcSortedGroup_{nullptr, 0};
+  // A change came while a write beside the window was still under way: written after it.
+  bool pcSaveAgain_ = false;
   void tellPcFileUnreadable(int state);
   int sumOfContactInPCPlain() const;
   bool pcSavePending_ = false;

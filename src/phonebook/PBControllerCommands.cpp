@@ -242,7 +242,7 @@ void PBController::contactIsAdded(const PBContactRecord &fields) {
       record.insert(PBKey::kRemark, fields.value(PBKey::kRemark).toString());
     record.insert(PBKey::kGroupName, getPCUserByIndex(group, -1).value(PBKey::kGroupName).toString());
     if (addContactToPcPhoneList(record, group))
-      savePhoneList2File();
+      savePcChange();
     else
       popupAlertOk(QStringLiteral("PC Record full,Please delete records first!"));
     break;
@@ -285,7 +285,7 @@ void PBController::contactIsEdited(const PBContactRecord &fields) {
     if (group < 0)
       group = 0;
     addContactToPcPhoneList(record, group);
-    savePhoneList2File();
+    savePcChange();
     m_PcContact.clear();
     pcContactRow_ = -1;
     break;
@@ -368,16 +368,22 @@ void PBController::deleteContactsInPC() {
     }
     buttonControl(false, false, false, false, false, false);
   } else if (m_CurGroupIndex >= 0 && m_CurGroupIndex < pcGroups().size()) {
-    QVariantList group = pcGroups().at(m_CurGroupIndex).toList();
-    std::sort(rows.begin(), rows.end(), std::greater<int>());
+    // One pass over the group whatever the selection's size.
+    const QVariantList group = pcGroups().at(m_CurGroupIndex).toList();
+    QList<bool> chosen(group.size(), false);
     for (int row : rows)
       if (row >= 0 && row + 1 < group.size())
-        group.removeAt(row + 1);
-    pcGroups()[m_CurGroupIndex] = group;
+        chosen[row + 1] = true;
+    QVariantList kept;
+    kept.reserve(group.size());
+    for (qsizetype i = 0; i < group.size(); ++i)
+      if (!chosen.at(i))
+        kept.append(group.at(i));
+    pcGroups()[m_CurGroupIndex] = kept;
     pcChanged();
     buttonControl(true, false, false, true, false, false);
   }
-  savePhoneList2File();
+  savePcChange();
   selectedRows_.clear();
   m_PcContact.clear();
   pcContactRow_ = -1;
@@ -525,7 +531,7 @@ bool PBController::renameGroup(int row, const QString &name) {
   m_CurGroupIndex = row;
   pcChanged();
   sortGroupInPC();
-  savePhoneList2File();
+  savePcChange();
   setCurrentgroup(0);
   initialNodeOfPc();
   page().reloadGroupTable();

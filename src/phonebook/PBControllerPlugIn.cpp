@@ -128,7 +128,7 @@ void PBController::saveBundleUserInfoToPC() {
     popupAlertOk(QStringLiteral("PC Record full,Please delete records first!"));
     return;
   }
-  savePhoneList2File();
+  savePcChange();
   record.insert(PBKey::kIndex, index);
   addContactToAllPhoneList(record, PBTag::kPC);
   page().reloadContactTableAndDeselect();
@@ -250,7 +250,7 @@ void PBController::editUserInSIMOrPC(const Notification &n) {
   pcGroups()[g] = group;
   pcChanged();
   m_PcContact = record;
-  savePhoneList2File();
+  savePcChange();
   for (QVariant &v : m_allPhoneList) {
     QVariantMap r = v.toMap();
     if (r.value(PBKey::kSavePos).toString() == PBTag::kPC && r.value(PBKey::kIndex).toInt() == index) {
@@ -290,7 +290,7 @@ void PBController::deleteUserInSIMOrPC(const Notification &n) {
   group.removeAt(row + 1);
   pcGroups()[g] = group;
   pcChanged();
-  savePhoneList2File();
+  savePcChange();
   deleteItemInAllUserList(index, PBTag::kPC);
   page().reloadContactTableAndDeselect();
   SetConpacityShow();
