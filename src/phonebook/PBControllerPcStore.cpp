@@ -335,11 +335,11 @@ bool PBController::pcContactsForBackup(QVariantList *groups) {
     *groups = held;
     return true;
   }
-  PBPcFile::ReadState state = PBPcFile::ReadState::Missing;
-  QVariantList onDisk = PBPcFile::read(path, &state);
-  if (state != PBPcFile::ReadState::Read && state != PBPcFile::ReadState::Missing)
+  // Read as the program reads it: bytes a writer cut short left named are written first.
+  PcRead onDisk = readPcFile(path, PBNameSort::collator());
+  if (onDisk.state != PBPcFile::ReadState::Read && onDisk.state != PBPcFile::ReadState::Missing)
     return false;
-  *groups = std::move(onDisk);
+  *groups = std::move(onDisk.groups);
   return true;
 }
 

@@ -55,6 +55,16 @@ const void *identityOf(const QVariant &v) {
   return m.isEmpty() ? nullptr : static_cast<const void *>(&m.constBegin().value());
 }
 
+// The contact's name as its text holds it (empty when it has none).
+QByteArrayView nameIn(const QByteArray &text) {
+  static const QByteArray key = QByteArrayLiteral("<key>username</key>");
+  const qsizetype at = text.indexOf(key);
+  if (at < 0)
+    return {};
+  const qsizetype end = text.indexOf('\n', text.indexOf('\n', at) + 1);
+  return QByteArrayView(text).sliced(at, (end < 0 ? text.size() : end) - at);
+}
+
 bool readAt(int fd, qint64 at, qsizetype length, QByteArray *out) {
   out->resize(length);
   for (qsizetype got = 0; got < length;) {
@@ -332,6 +342,7 @@ PBPcRecordFile::Outcome PBPcRecordFile::write(const QString &path, const QVarian
     int group;
     quint64 sum;
     QPair<qint64, qint64> place;
+    QByteArray text;
   };
   QList<Taken> blanked;                             // records taken out of the layout
   QList<QPair<int, QPair<qint64, QByteArray>>> put; // records that go in: group, offset, text
@@ -359,7 +370,7 @@ PBPcRecordFile::Outcome PBPcRecordFile::write(const QString &path, const QVarian
             there != text)
           continue;
         used.insert(it->first);
-        places.append({g, sum, *it});
+        places.append({g, sum, *it, text});
         found = true;
         break;
       }
@@ -369,9 +380,11 @@ PBPcRecordFile::Outcome PBPcRecordFile::write(const QString &path, const QVarian
     QByteArray adds;
     for (const QByteArray &text : delta.added) {
       ++contacts;
-      // A contact changed in a way that keeps its length takes its old place.
-      const auto same =
-          std::find_if(places.begin(), places.end(), [&](const Taken &t) { return t.place.second == text.size(); });
+      // A contact changed in a way that keeps its length and its name takes its old place; one
+      // renamed goes to its group's end like a new one, which a read puts where its name sorts.
+      const auto same = std::find_if(places.begin(), places.end(), [&](const Taken &t) {
+        return t.place.second == text.size() && nameIn(t.text) == nameIn(text);
+      });
       if (same != places.end()) {
         spans.append({qsizetype(same->place.first), text});
         blanked.append(*same);
@@ -461,8 +474,6 @@ PBPcRecordFile::Outcome PBPcRecordFile::write(const QString &path, const QVarian
       o.way = Way::InPlace;
       o.otherWriter = other;
       o.contactsWritten = contacts;
-      if (other)
-        forget();
       return o;
     }
   }
@@ -498,7 +509,5 @@ PBPcRecordFile::Outcome PBPcRecordFile::write(const QString &path, const QVarian
   o.way = Way::Copied;
   o.otherWriter = other;
   o.contactsWritten = contacts;
-  if (other)
-    forget();
   return o;
 }
