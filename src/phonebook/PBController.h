@@ -77,6 +77,8 @@ public:
   // A read of the PC file has not been taken in yet.
   bool pcListPending() const { return pcRead_.pending(); }
   bool pcListReadEnded() const { return pcRead_.ended(); }
+  // A change of the PC contacts is still being written beside the window (or its answer not taken).
+  bool pcChangeBeingWritten() const { return pcSaveBeside_.pending(); }
 
   QString getNewGroupItem() const;
   void addGroup();
@@ -89,6 +91,8 @@ public:
   int groupIndexWithName(const QString &name) const;
 
   bool addContactToPcPhoneList(const PBContactRecord &record, int group);
+  // The same whatever the store's capacity (a contact edited takes its place again).
+  void putContactIntoPcGroup(const PBContactRecord &record, int group);
   int addUser2CurGrop(const PBContactRecord &record);
   PBContactRecord getUserFromCurGroup(int row) const;
   void deleteUserFromCurGrop(int row);
@@ -630,6 +634,8 @@ private:
     PcEntries firstGroupEntries;
     // The file as it was read: the writer of its records goes by it.
     ListFile::Identity file;
+    // The names of the groups whose contacts the file holds in name order.
+    QSet<QString> inOrder;
   };
   // Every group's contacts in name order: a contact put in goes to its group's end in the file.
   static PcRead readPcFile(const QString &path, const QCollator &collator);
@@ -790,9 +796,10 @@ private:
   // The writer of the file's records, used by one write at a time (the main thread's, or the one
   // beside it, never both).
   std::shared_ptr<PBPcRecordFile> pcFile_ = std::make_shared<PBPcRecordFile>();
-  // The group addContactToPcPhoneList left in name order (its elements, its size): the next
-  // contact put into it finds its place by halves instead of sorting the group again.
-  QPair<const void *, qsizetype> pcSortedGroup_{nullptr, 0};
+  // The PC groups (by name) whose contacts stand in name order, as the read found them or a
+  // contact put in left them: the next contact put into one finds its place by halves instead of
+  // sorting the group again.
+  QSet<QString> pcGroupsInOrder_;
   // A change came while a write beside the window was still under way: written after it.
   bool pcSaveAgain_ = false;
   void tellPcFileUnreadable(int state);

@@ -284,7 +284,9 @@ void PBController::contactIsEdited(const PBContactRecord &fields) {
     }
     if (group < 0)
       group = 0;
-    addContactToPcPhoneList(record, group);
+    // The edited contact takes the place it had: a store over its capacity (a file written
+    // elsewhere) must not lose it.
+    putContactIntoPcGroup(record, group);
     savePcChange();
     m_PcContact.clear();
     pcContactRow_ = -1;

@@ -97,6 +97,7 @@ void PBController::loadListFromFile() {
   }
   PcRead read = readPcFile(path, PBNameSort::collator());
   pcFile_->rebase(read.groups, read.file);
+  pcGroupsInOrder_ = std::move(read.inOrder);
   m_PcPhoneList = std::move(read.groups);
   if (read.state == PBPcFile::ReadState::SetAside || read.state == PBPcFile::ReadState::Kept)
     tellPcFileUnreadable(int(read.state));
@@ -128,6 +129,18 @@ PBController::PcRead PBController::readPcFile(const QString &path, const QCollat
         if (atEnd.at(g) > 0)
           read.groups[g] = placeByName(read.groups.at(g).toList(), atEnd.at(g), collator);
     }
+  }
+  for (const QVariant &g : std::as_const(read.groups)) {
+    const QVariantList &group = *static_cast<const QVariantList *>(g.constData());
+    bool inOrder = true;
+    QString previous;
+    for (qsizetype i = 1; i < group.size() && inOrder; ++i) {
+      QString name = group.at(i).toMap().value(PBKey::kUserName).toString();
+      inOrder = i == 1 || collator.compare(previous, name) <= 0;
+      previous = std::move(name);
+    }
+    if (inOrder)
+      read.inOrder.insert(groupNameOf(g));
   }
   return read;
 }
@@ -172,6 +185,7 @@ void PBController::settlePcRead() {
   PcRead read = pcRead_.take();
   settlePcSaveBeside();
   pcFile_->rebase(read.groups, read.file);
+  pcGroupsInOrder_ = std::move(read.inOrder);
   m_PcPhoneList = std::move(read.groups);
   pcEntriesAhead_ = std::move(read.firstGroupEntries);
   pcChanged();
@@ -301,9 +315,13 @@ void PBController::reloadPhoneList() {
     m_CurGroupIndex = 0;
   sortGroupInPC();
   if (m_CurGroupIndex >= 0) {
-    QVariantList group = pcGroups().at(m_CurGroupIndex).toList();
-    PBNameSort::sortByUserName(group, 1);
-    pcGroups()[m_CurGroupIndex] = group;
+    const QString name = groupNameOf(pcGroups().at(m_CurGroupIndex));
+    if (!pcGroupsInOrder_.contains(name)) {
+      QVariantList group = pcGroups().at(m_CurGroupIndex).toList();
+      PBNameSort::sortByUserName(group, 1);
+      pcGroups()[m_CurGroupIndex] = group;
+      pcGroupsInOrder_.insert(name);
+    }
   }
 }
 
@@ -514,10 +532,18 @@ QVariantList PBController::getGroupWithGroupName(const QString &name) const {
 bool PBController::addContactToPcPhoneList(const PBContactRecord &record, int group) {
   if (group < 0 || group >= pcGroups().size() || sumOfContactInPC() >= pcUserMaxCount_)
     return false;
+  putContactIntoPcGroup(record, group);
+  return true;
+}
+
+void PBController::putContactIntoPcGroup(const PBContactRecord &record, int group) {
+  if (group < 0 || group >= pcGroups().size())
+    return;
   // Taken out while it changes: a batch (an import) does not copy the group for every record.
   QVariantList g = pcGroups().at(group).toList();
   pcGroups()[group] = QVariant();
-  if (g.size() > 2 && (g.constData() != pcSortedGroup_.first || g.size() != pcSortedGroup_.second)) {
+  const QString groupName = groupNameOf(QVariant(g));
+  if (g.size() > 2 && !pcGroupsInOrder_.contains(groupName)) {
     // A group as the file gave it, in any order: sorted whole once.
     g.append(record);
     PBNameSort::sortByUserName(g, 1);
@@ -533,10 +559,8 @@ bool PBController::addContactToPcPhoneList(const PBContactRecord &record, int gr
     g.insert(at - g.cbegin(), QVariant(record));
   }
   pcGroups()[group] = QVariant(std::move(g));
-  const QVariantList &stored = *static_cast<const QVariantList *>(pcGroups().at(group).constData());
-  pcSortedGroup_ = {stored.constData(), stored.size()};
+  pcGroupsInOrder_.insert(groupName);
   pcChanged();
-  return true;
 }
 
 int PBController::addUser2CurGrop(const PBContactRecord &record) {

@@ -248,6 +248,7 @@ void PBController::editUserInSIMOrPC(const Notification &n) {
   group[row + 1] = record;
   PBNameSort::sortByUserName(group, 1);
   pcGroups()[g] = group;
+  pcGroupsInOrder_.insert(group.value(0).toMap().value(PBKey::kGroupName).toString());
   pcChanged();
   m_PcContact = record;
   savePcChange();
