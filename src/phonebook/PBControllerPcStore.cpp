@@ -1,7 +1,6 @@
 // PBController: the PC store (phoneBook.plist and its groups) and the merged list.
 #include "ConfigManager.h"
 #include "FirstPaintWatch.h"
-#include "ListFileInternal.h"
 #include "PBController.h"
 #include "PBGroupNames.h"
 #include "PBNameSort.h"
@@ -108,14 +107,9 @@ void PBController::loadListFromFile() {
 
 PBController::PcRead PBController::readPcFile(const QString &path, const QCollator &collator) {
   PcRead read;
-  // A writer of its contacts cut short (killed, the power gone) named the bytes it was writing in
-  // the lock file beside it: they are written first, so the file reads whole.
-  if (!path.isEmpty() && QFile::exists(path + QStringLiteral(".lock"))) {
-    ListFileInternal::FileLock lock(path, 2000);
-    if (lock.locked())
-      ListFileInternal::settleWords(path, lock.fd());
-  }
-  read.file = ListFile::identityOf(path);
+  // A writer of its contacts cut short (killed, the power gone) named the bytes it was writing
+  // beside it: they are written first, so the file reads whole.
+  read.file = PBPcRecordFile::settle(path);
   read.groups = PBPcFile::read(path, &read.state);
   // Contacts added since the file was last written whole stand at their group's end: they take
   // the places their names give them, as when they were added.

@@ -99,6 +99,15 @@ QByteArray PBPcRecordFile::recordText(const QVariant &record) {
   return laidOut ? text : QByteArray();
 }
 
+ListFile::Identity PBPcRecordFile::settle(const QString &path) {
+  if (!path.isEmpty() && QFile::exists(path + QStringLiteral(".lock"))) {
+    ListFileInternal::FileLock lock(path, 2000);
+    if (lock.locked())
+      ListFileInternal::settleWords(path, lock.fd());
+  }
+  return ListFile::identityOf(path);
+}
+
 void PBPcRecordFile::rebase(const QVariantList &groups, const ListFile::Identity &file) {
   based_ = true;
   base_ = groups;

@@ -38,6 +38,10 @@ public:
     int contactsWritten = 0; // changed, put in or blanked
   };
 
+  // Before a read of the file at `path`: the bytes a writer cut short (killed, the power gone)
+  // named beside it are written first, so the file reads whole. Answers the file as it is then.
+  static ListFile::Identity settle(const QString &path);
+
   // The groups the file at `path` holds, as read when it was `file`.
   void rebase(const QVariantList &groups, const ListFile::Identity &file);
   // Nothing known of the file: the next write is whole.

@@ -4,9 +4,12 @@
 #include "PBFixture.h"
 #include "PBPcFile.h"
 #include "Plist.h"
+#include "SafeFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QTimer>
+#include <cerrno>
 #include <sys/stat.h>
 
 namespace {
@@ -255,6 +258,32 @@ TEST_F(PcRecordWrite, AFileAnotherWriterChangedIsWrittenIntoAndReadAgain) {
     EXPECT_GE(rowOf(QStringLiteral("P0100a")), 0);
     EXPECT_EQ(pb->sumOfContactInPC(), expected().size());
   }
+}
+
+// A disk that refuses the write (full): nothing of the file changes, the user hears it once
+// however many changes it refuses, the contacts stay as the page shows them, and the retry
+// writes them all, a contact at a time, once the disk takes them.
+TEST_F(PcRecordWrite, ARefusedWriteIsToldOnceAndItsChangesWrittenLater) {
+  up();
+  const QString path = phoneBookPath();
+  const QByteArray before = bytesOf(path);
+  const quint64 inode = inodeOf(path);
+  SafeFile::setWriteFaultForTesting([](qint64) { return ENOSPC; });
+  remove({QStringLiteral("P0100")});
+  edit(QStringLiteral("P0020"), PBKey::kMobilePhone, QStringLiteral("07000020"));
+  remove({QStringLiteral("P0200"), QStringLiteral("P0201")});
+  SafeFile::setWriteFaultForTesting(nullptr);
+  EXPECT_EQ(bytesOf(path), before);
+  EXPECT_EQ(answers->asked().size(), 3) << "two questions to delete and one notice";
+  EXPECT_EQ(rowOf(QStringLiteral("P0100")), -1);
+  auto *retry = pb->findChild<QTimer *>(QStringLiteral("pcSaveRetry"));
+  ASSERT_NE(retry, nullptr);
+  ASSERT_TRUE(retry->isActive());
+  retry->start(1);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return bytesOf(path) != before; }));
+  EXPECT_EQ(inodeOf(path), inode) << "written whole";
+  EXPECT_EQ(namesInFile(path), expected());
+  EXPECT_TRUE(bytesOf(path).contains("<string>07000020</string>"));
 }
 
 } // namespace
