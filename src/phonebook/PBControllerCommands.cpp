@@ -361,13 +361,48 @@ bool PBController::deleteContactFromPC(const PBContactRecord &record) {
 void PBController::deleteContactsInPC() {
   QList<int> rows = selectedRows_;
   if (isSearching()) {
-    std::sort(rows.begin(), rows.end(), std::greater<int>());
-    for (int row : rows) {
-      if (row < 0 || row >= m_CurrentSearchGroup.size())
+    // One pass over the results and one over each group, whatever the selection's size: each
+    // chosen result takes out the first contact equal to it, as one delete after another would.
+    QSet<int> chosenRows;
+    QHash<QString, QList<QVariantMap>> chosen; // by name
+    for (int row : std::as_const(rows)) {
+      if (row < 0 || row >= m_CurrentSearchGroup.size() || chosenRows.contains(row))
         continue;
-      deleteContactFromPC(m_CurrentSearchGroup.at(row).toMap());
-      m_CurrentSearchGroup.removeAt(row);
+      chosenRows.insert(row);
+      const QVariantMap record = m_CurrentSearchGroup.at(row).toMap();
+      chosen[record.value(PBKey::kUserName).toString()].append(record);
     }
+    QVariantList results;
+    results.reserve(m_CurrentSearchGroup.size() - chosenRows.size());
+    for (int row = 0; row < m_CurrentSearchGroup.size(); ++row)
+      if (!chosenRows.contains(row))
+        results.append(m_CurrentSearchGroup.at(row));
+    m_CurrentSearchGroup = results;
+    for (int g = 0; g < pcGroups().size() && !chosen.isEmpty(); ++g) {
+      const QVariantList group = pcGroups().at(g).toList();
+      QVariantList kept;
+      bool changed = false;
+      for (qsizetype i = 0; i < group.size(); ++i) {
+        if (i > 0) {
+          const QVariantMap record = group.at(i).toMap();
+          const auto bucket = chosen.find(record.value(PBKey::kUserName).toString());
+          if (bucket != chosen.end() && bucket->removeOne(record)) {
+            if (bucket->isEmpty())
+              chosen.erase(bucket);
+            if (!changed) {
+              kept = group.mid(0, i);
+              changed = true;
+            }
+            continue;
+          }
+        }
+        if (changed)
+          kept.append(group.at(i));
+      }
+      if (changed)
+        pcGroups()[g] = kept;
+    }
+    pcChanged();
     buttonControl(false, false, false, false, false, false);
   } else if (m_CurGroupIndex >= 0 && m_CurGroupIndex < pcGroups().size()) {
     // One pass over the group whatever the selection's size.

@@ -188,24 +188,48 @@ TEST_F(PcRecordWrite, AChangeOfOneContactWritesThatContactAlone) {
   EXPECT_EQ(read.join(QLatin1Char(' ')).toStdString(), shown.join(QLatin1Char(' ')).toStdString());
 }
 
-// A delete of many chosen contacts is one write: their bytes blanked where they lie.
+// A delete of many chosen contacts is one write: their bytes blanked where they lie; the same for
+// rows chosen among a search's results.
 TEST_F(PcRecordWrite, ADeleteOfAChoiceBlanksEachContactWhereItLies) {
-  up();
-  const QString path = phoneBookPath();
-  const QByteArray before = bytesOf(path);
-  const quint64 inode = inodeOf(path);
-  QStringList gone;
-  for (int i = 3; i <= kCount; i += 7)
-    gone << name(i);
-  remove(gone);
-  const QByteArray after = bytesOf(path);
-  EXPECT_EQ(inodeOf(path), inode);
-  ASSERT_EQ(after.size(), before.size());
-  for (qsizetype i = 0; i < after.size(); ++i)
-    if (after.at(i) != before.at(i)) {
-      ASSERT_EQ(after.at(i), ' ') << "at " << i;
+  for (const bool searching : {false, true}) {
+    SCOPED_TRACE(searching ? "among a search's results" : "in the group");
+    names.clear();
+    up();
+    const QString path = phoneBookPath();
+    const QByteArray before = bytesOf(path);
+    const quint64 inode = inodeOf(path);
+    QStringList gone;
+    if (searching) {
+      pb->searchUser(QStringLiteral("P01"));
+      ASSERT_TRUE(pb->isSearching());
+      QList<int> rows;
+      for (int row = 0; row < pb->getCurSearchGroup().size(); row += 7) {
+        rows << row;
+        gone << pb->getCurSearchGroup().at(row).toMap().value(PBKey::kUserName).toString();
+      }
+      ASSERT_GE(rows.size(), 10);
+      for (const QString &n : std::as_const(gone))
+        names.removeOne(n);
+      const qsizetype results = pb->getCurSearchGroup().size();
+      pb->contactSelectionChanged(rows);
+      pb->deleteUser();
+      EXPECT_EQ(pb->getCurSearchGroup().size(), results - rows.size());
+    } else {
+      for (int i = 3; i <= kCount; i += 7)
+        gone << name(i);
+      remove(gone);
     }
-  EXPECT_EQ(namesInFile(path), expected());
+    const QByteArray after = bytesOf(path);
+    EXPECT_EQ(inodeOf(path), inode);
+    ASSERT_EQ(after.size(), before.size());
+    for (qsizetype i = 0; i < after.size(); ++i) {
+      if (after.at(i) != before.at(i)) {
+        ASSERT_EQ(after.at(i), ' ') << "at " << i;
+      }
+    }
+    EXPECT_EQ(namesInFile(path), expected());
+    EXPECT_EQ(pb->sumOfContactInPC(), expected().size());
+  }
 }
 
 // Another writer changed the file after it was read (a restore, another copy of the program): the
