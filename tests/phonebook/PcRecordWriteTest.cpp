@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTimer>
 #include <cerrno>
 #include <sys/stat.h>
@@ -282,6 +283,34 @@ TEST_F(PcRecordWrite, AFileAnotherWriterChangedIsWrittenIntoAndReadAgain) {
     EXPECT_GE(rowOf(QStringLiteral("P0100a")), 0);
     EXPECT_EQ(pb->sumOfContactInPC(), expected().size());
   }
+}
+
+// As the program runs, a change is written beside the window: the calls return before the disk
+// has it, changes made while a write is under way go in together after it, and whoever needs the
+// file (the end, a backup) waits for what is on its way.
+TEST_F(PcRecordWrite, ChangesWrittenBesideTheWindowAllReachTheFile) {
+  PBController::setWritesPcChangesBeside(true);
+  const auto reset = qScopeGuard([] { PBController::setWritesPcChangesBeside(false); });
+  up();
+  const QString path = phoneBookPath();
+  remove({QStringLiteral("P0100")});
+  edit(QStringLiteral("P0020"), PBKey::kMobilePhone, QStringLiteral("07000020"));
+  add(QStringLiteral("P0100a"));
+  remove({QStringLiteral("P0200"), QStringLiteral("P0201")});
+  EXPECT_FALSE(pb->pcChangesStillUnsaved());
+  EXPECT_FALSE(pb->pcChangeBeingWritten());
+  EXPECT_EQ(namesInFile(path), expected());
+  EXPECT_TRUE(bytesOf(path).contains("<string>07000020</string>"));
+  // And once more with the loop left to take the answers as they come.
+  edit(QStringLiteral("P0021"), PBKey::kMobilePhone, QStringLiteral("07000021"));
+  remove({QStringLiteral("P0101")});
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    QCoreApplication::processEvents();
+    return !pb->pcChangeBeingWritten();
+  }));
+  EXPECT_EQ(namesInFile(path), expected());
+  EXPECT_TRUE(bytesOf(path).contains("<string>07000021</string>"));
+  EXPECT_EQ(answers->asked().size(), 3) << "the delete questions alone";
 }
 
 // A disk that refuses the write (full): nothing of the file changes, the user hears it once
