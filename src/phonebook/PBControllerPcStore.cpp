@@ -469,7 +469,7 @@ void PBController::addGroup() {
   pcGroups().append(QVariant(QVariantList{QVariantMap{{PBKey::kGroupName, name}}}));
   addGroupNodeWithGroupName(name);
   sortGroupInPC();
-  savePhoneList2File();
+  savePcChange();
 }
 
 void PBController::addGroupItem() {
@@ -506,7 +506,7 @@ void PBController::deleteGrop(int group) {
   pcGroups().removeAt(group);
   m_CurGroupIndex = -1;
   pcChanged();
-  savePhoneList2File();
+  savePcChange();
 }
 
 void PBController::sortGroupInPC() {
