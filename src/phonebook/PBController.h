@@ -388,6 +388,10 @@ public:
   void searchUser(const QString &text);
   // The contacts the contact table shows (the search results while searching).
   PBContactList shownContacts() const;
+  // The same list as held (no contact copied): the shown rows start at `*first`.
+  PBContactList shownContactsAsHeld(qsizetype *first) const;
+  // The contact of a row shown, empty for none.
+  PBContactRecord shownContactAt(int row) const;
   // The rows of the group table.
   int shownGroupCount() const;
   // The columns of the contact table for the store shown: record keys in order.

@@ -461,7 +461,7 @@ void PBController::deleteContactsInPos(int savePos) {
 void PBController::call() {
   if (selectedRows_.isEmpty() || lastSelectSavePos_ == kSaveInTCard)
     return;
-  const PBContactRecord record = shownContacts().value(selectedRows_.first()).toMap();
+  const PBContactRecord record = shownContactAt(selectedRows_.first());
   const QString number = record.value(PBKey::kMobilePhone).toString();
   if (number.isEmpty()) {
     NSRunAlertPanelExt(word(QStringLiteral("STRING_WARNING_LABEL")), word(QStringLiteral("Mobilephone is null!")),
@@ -475,9 +475,8 @@ void PBController::call() {
 bool PBController::shouldEnableSendSmsButton() const {
   if (!isSearching() && lastSelectSavePos_ == kSaveInTCard)
     return false;
-  const PBContactList list = shownContacts();
   for (int row : selectedRows_)
-    if (!list.value(row).toMap().value(PBKey::kMobilePhone).toString().isEmpty())
+    if (!shownContactAt(row).value(PBKey::kMobilePhone).toString().isEmpty())
       return true;
   return false;
 }
