@@ -36,6 +36,9 @@ const QByteArray &head() {
   return text;
 }
 
+// A file smaller than this is never written whole for its blanks alone.
+constexpr qint64 kCompactFrom = 1024 * 1024;
+
 QMutex g_hookLock;
 PBPcRecordFile::BeforeSpans g_beforeSpans;
 
@@ -126,6 +129,7 @@ void PBPcRecordFile::forget() {
 bool PBPcRecordFile::scan(const QByteArray &text, const ListFile::Identity &file, Layout *out) {
   out->file = file;
   out->groups.clear();
+  out->blank = 0;
   if (head().isEmpty() || !text.startsWith(head() + kRootOpen))
     return false;
   qsizetype at = head().size() + kRootOpen.size();
@@ -147,6 +151,7 @@ bool PBPcRecordFile::scan(const QByteArray &text, const ListFile::Identity &file
     for (;;) {
       const qsizetype blanks = at;
       skipBlanks();
+      out->blank += at - blanks;
       // The room this writer leaves begins with a line break; a contact blanked holds none.
       const qsizetype lineBreak = text.lastIndexOf('\n', at - 1);
       if (lineBreak >= blanks && !group.header.isEmpty()) {
@@ -330,6 +335,12 @@ PBPcRecordFile::Outcome PBPcRecordFile::write(const QString &path, const QVarian
     }
     laidOut_ = true;
   }
+  // A file mostly blanks (years of deletes and renames) is written whole once, beside the window
+  // as every write: it reads as fast as a fresh one again.
+  if (!other && layout_.file.size > kCompactFrom && layout_.blank > layout_.file.size / 2) {
+    qInfo().noquote() << "phonebook" << path << "is more blank than contacts; written whole";
+    return whole(path, groups, lock.fd());
+  }
   if (other)
     qInfo().noquote() << "phonebook" << path << "was changed by another writer; the changes go into it as it is";
   const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
@@ -356,6 +367,7 @@ PBPcRecordFile::Outcome PBPcRecordFile::write(const QString &path, const QVarian
   QList<Taken> blanked;                             // records taken out of the layout
   QList<QPair<int, QPair<qint64, QByteArray>>> put; // records that go in: group, offset, text
   int contacts = 0;
+  qint64 blankGrows = 0;
   // The layout is taken as right again only once the bytes are in as it says.
   laidOut_ = false;
   for (const Delta &delta : std::as_const(deltas)) {
@@ -407,6 +419,7 @@ PBPcRecordFile::Outcome PBPcRecordFile::write(const QString &path, const QVarian
       ++contacts;
       spans.append({qsizetype(t.place.first), QByteArray(qsizetype(t.place.second), ' ')});
       blanked.append(t);
+      blankGrows += t.place.second;
     }
     if (adds.isEmpty())
       continue;
@@ -423,6 +436,7 @@ PBPcRecordFile::Outcome PBPcRecordFile::write(const QString &path, const QVarian
         offset = end;
       }
       group.roomEnd -= adds.size();
+      blankGrows -= adds.size();
     } else {
       inserts.append({g, adds});
     }
@@ -476,6 +490,7 @@ PBPcRecordFile::Outcome PBPcRecordFile::write(const QString &path, const QVarian
         layout_.groups[p.first].records.insert(ListFileInternal::fnv1a(p.second.second),
                                                {p.second.first, qint64(p.second.second.size())});
       layout_.file = ListFile::identityOf(path);
+      layout_.blank += blankGrows;
       laidOut_ = true;
       known_ = layout_.file;
       base_ = groups;

@@ -77,6 +77,7 @@ private:
   struct Layout {
     ListFile::Identity file;
     QList<Group> groups;
+    qint64 blank = 0; // bytes of blanks among the contacts: the room and the contacts taken out
   };
   struct Delta {
     QByteArray header;

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QTimer>
 #include <cerrno>
@@ -231,6 +232,32 @@ TEST_F(PcRecordWrite, ADeleteOfAChoiceBlanksEachContactWhereItLies) {
     EXPECT_EQ(namesInFile(path), expected());
     EXPECT_EQ(pb->sumOfContactInPC(), expected().size());
   }
+}
+
+// A large file mostly blanks (a long use's deletes) is written whole at the next change, beside the
+// window as every write: it does not grow without end.
+TEST_F(PcRecordWrite, AFileMostlyBlanksIsWrittenWholeAtTheNextChange) {
+  QVariantList people;
+  for (int i = 1; i <= 6000; ++i)
+    people << contact(name(i), QStringLiteral("06%1").arg(i, 6, 10, QLatin1Char('0')),
+                      {{PBKey::kOfficePhone, ""}, {PBKey::kHomePhone, ""}, {PBKey::kEmail, ""}});
+  start({group(QStringLiteral("Friends"), people)});
+  pb->selectAtPCSide();
+  pb->setCurrentgroup(0);
+  const QString path = phoneBookPath();
+  const qint64 full = QFileInfo(path).size();
+  ASSERT_GT(full, 1024 * 1024);
+  QList<int> rows;
+  for (int row = 0; row < 3500; ++row)
+    rows << row;
+  pb->contactSelectionChanged(rows);
+  pb->deleteUser();
+  EXPECT_EQ(QFileInfo(path).size(), full) << "the deletes blanked where they lie";
+  pb->contactSelectionChanged({0});
+  pb->deleteUser();
+  EXPECT_LT(QFileInfo(path).size(), full / 2);
+  EXPECT_FALSE(bytesOf(path).contains("    "));
+  EXPECT_EQ(PBPcFile::read(path).value(0).toList().size(), 1 + 6000 - 3501);
 }
 
 // Another writer changed the file after it was read (a restore, another copy of the program): the
