@@ -80,6 +80,7 @@ int main(int argc, char **argv) {
   // The window first: the PC message list is parsed beside it and fills its page when read.
   SmsService::setLoadsPcListsInBackground(true);
   PBController::setReadsPcListInBackground(true);
+  PBController::setWritesPcChangesBeside(true);
   PBController::setReadsCardInBackground(true);
   if (parser.isSet(quitWhenReady))
     application.quitWhenReady(startedAt);

@@ -12,12 +12,13 @@ PBContactTableModel::PBContactTableModel(PBController *controller, QObject *pare
 void PBContactTableModel::reload() {
   beginResetModel();
   columns_ = controller_ ? controller_->userTableViewColumns() : QStringList();
-  rows_ = controller_ ? controller_->shownContacts() : PBContactList();
+  first_ = 0;
+  rows_ = controller_ ? controller_->shownContactsAsHeld(&first_) : PBContactList();
   endResetModel();
 }
 
 int PBContactTableModel::rowCount(const QModelIndex &parent) const {
-  return parent.isValid() ? 0 : int(rows_.size());
+  return parent.isValid() ? 0 : int(rows_.size() - first_);
 }
 
 int PBContactTableModel::columnCount(const QModelIndex &parent) const {
@@ -25,10 +26,11 @@ int PBContactTableModel::columnCount(const QModelIndex &parent) const {
 }
 
 QVariant PBContactTableModel::data(const QModelIndex &index, int role) const {
-  if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rows_.size() || index.column() >= columns_.size())
+  if (role != Qt::DisplayRole || !index.isValid() || first_ + index.row() >= rows_.size() ||
+      index.column() >= columns_.size())
     return {};
   const QString &key = columns_.at(index.column());
-  const QString text = rows_.at(index.row()).toMap().value(key).toString();
+  const QString text = rows_.at(first_ + index.row()).toMap().value(key).toString();
   return key == PBKey::kGroupName ? PBGroupNames::shown(text) : text;
 }
 

@@ -26,5 +26,7 @@ public:
 private:
   PBController *controller_;
   QStringList columns_;
+  // The list as the controller holds it (a PC group with its header): rows start at first_.
   PBContactList rows_;
+  qsizetype first_ = 0;
 };

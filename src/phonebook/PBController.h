@@ -5,6 +5,7 @@
 #include "PBPageControls.h"
 #include "PBPageLink.h"
 #include "PBPcFile.h"
+#include "PBPcRecordFile.h"
 #include "PBTypes.h"
 #include "PhonebookNeighbour.h"
 #include "QELUIController.h"
@@ -69,9 +70,15 @@ public:
   // window has been drawn, instead of while it starts. Off by default.
   static void setReadsPcListInBackground(bool on);
   static bool readsPcListInBackground();
+  // The program writes a change of the PC contacts beside the window (set in main.cpp); tests
+  // write it before the call returns, the same records either way.
+  static void setWritesPcChangesBeside(bool on);
+  static bool writesPcChangesBeside();
   // A read of the PC file has not been taken in yet.
   bool pcListPending() const { return pcRead_.pending(); }
   bool pcListReadEnded() const { return pcRead_.ended(); }
+  // A change of the PC contacts is still being written beside the window (or its answer not taken).
+  bool pcChangeBeingWritten() const { return pcSaveBeside_.pending(); }
 
   QString getNewGroupItem() const;
   void addGroup();
@@ -84,6 +91,8 @@ public:
   int groupIndexWithName(const QString &name) const;
 
   bool addContactToPcPhoneList(const PBContactRecord &record, int group);
+  // The same whatever the store's capacity (a contact edited takes its place again).
+  void putContactIntoPcGroup(const PBContactRecord &record, int group);
   int addUser2CurGrop(const PBContactRecord &record);
   PBContactRecord getUserFromCurGroup(int row) const;
   void deleteUserFromCurGrop(int row);
@@ -379,6 +388,10 @@ public:
   void searchUser(const QString &text);
   // The contacts the contact table shows (the search results while searching).
   PBContactList shownContacts() const;
+  // The same list as held (no contact copied): the shown rows start at `*first`.
+  PBContactList shownContactsAsHeld(qsizetype *first) const;
+  // The contact of a row shown, empty for none.
+  PBContactRecord shownContactAt(int row) const;
   // The rows of the group table.
   int shownGroupCount() const;
   // The columns of the contact table for the store shown: record keys in order.
@@ -623,8 +636,13 @@ private:
     QVariantList groups;
     PBPcFile::ReadState state = PBPcFile::ReadState::Missing;
     PcEntries firstGroupEntries;
+    // The file as it was read: the writer of its records goes by it.
+    ListFile::Identity file;
+    // The names of the groups whose contacts the file holds in name order.
+    QSet<QString> inOrder;
   };
-  static PcRead readPcFile(const QString &path);
+  // Every group's contacts in name order: a contact put in goes to its group's end in the file.
+  static PcRead readPcFile(const QString &path, const QCollator &collator);
   // The start's read: the groups in the order the page shows them, and the merged list's entries
   // of the first one, made on the worker so that the modem's list joins them in one step.
   static PcRead readPcFileAhead(const QString &path, const QCollator &collator, int maxCount);
@@ -771,7 +789,23 @@ private:
   // file, and the end, takes its answer first (waiting for it), so none of them passes it.
   void savePhoneListBeside();
   void settlePcSaveBeside();
-  HeldRead<bool> pcSaveBeside_;
+  // A change of the user's (a contact added, edited, deleted, a group's contacts): written beside
+  // the window where the program writes so (writesPcChangesBeside), else at once.
+  void savePcChange();
+  // What a write of the PC list did: told, and the file read again when another writer changed it.
+  bool takePcSave(const PBPcRecordFile::Outcome &outcome);
+  // The contacts as the file holds them (after another writer's change): the page shows them.
+  void showPcFileAgain();
+  HeldRead<PBPcRecordFile::Outcome> pcSaveBeside_;
+  // The writer of the file's records, used by one write at a time (the main thread's, or the one
+  // beside it, never both).
+  std::shared_ptr<PBPcRecordFile> pcFile_ = std::make_shared<PBPcRecordFile>();
+  // The PC groups (by name) whose contacts stand in name order, as the read found them or a
+  // contact put in left them: the next contact put into one finds its place by halves instead of
+  // sorting the group again.
+  QSet<QString> pcGroupsInOrder_;
+  // A change came while a write beside the window was still under way: written after it.
+  bool pcSaveAgain_ = false;
   void tellPcFileUnreadable(int state);
   int sumOfContactInPCPlain() const;
   bool pcSavePending_ = false;

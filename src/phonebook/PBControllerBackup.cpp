@@ -136,7 +136,7 @@ void PBController::restorePhonebookFile(const QString &path) {
       ++imported;
     }
     // What was imported is kept, also when the store filled up on the way.
-    savePhoneList2File();
+    savePcChange();
     page().reloadContactTableAndDeselect();
     SetConpacityShow();
     if (stopped) {

@@ -242,7 +242,7 @@ void PBController::contactIsAdded(const PBContactRecord &fields) {
       record.insert(PBKey::kRemark, fields.value(PBKey::kRemark).toString());
     record.insert(PBKey::kGroupName, getPCUserByIndex(group, -1).value(PBKey::kGroupName).toString());
     if (addContactToPcPhoneList(record, group))
-      savePhoneList2File();
+      savePcChange();
     else
       popupAlertOk(QStringLiteral("PC Record full,Please delete records first!"));
     break;
@@ -284,8 +284,10 @@ void PBController::contactIsEdited(const PBContactRecord &fields) {
     }
     if (group < 0)
       group = 0;
-    addContactToPcPhoneList(record, group);
-    savePhoneList2File();
+    // The edited contact takes the place it had: a store over its capacity (a file written
+    // elsewhere) must not lose it.
+    putContactIntoPcGroup(record, group);
+    savePcChange();
     m_PcContact.clear();
     pcContactRow_ = -1;
     break;
@@ -359,25 +361,66 @@ bool PBController::deleteContactFromPC(const PBContactRecord &record) {
 void PBController::deleteContactsInPC() {
   QList<int> rows = selectedRows_;
   if (isSearching()) {
-    std::sort(rows.begin(), rows.end(), std::greater<int>());
-    for (int row : rows) {
-      if (row < 0 || row >= m_CurrentSearchGroup.size())
+    // One pass over the results and one over each group, whatever the selection's size: each
+    // chosen result takes out the first contact equal to it, as one delete after another would.
+    QSet<int> chosenRows;
+    QHash<QString, QList<QVariantMap>> chosen; // by name
+    for (int row : std::as_const(rows)) {
+      if (row < 0 || row >= m_CurrentSearchGroup.size() || chosenRows.contains(row))
         continue;
-      deleteContactFromPC(m_CurrentSearchGroup.at(row).toMap());
-      m_CurrentSearchGroup.removeAt(row);
+      chosenRows.insert(row);
+      const QVariantMap record = m_CurrentSearchGroup.at(row).toMap();
+      chosen[record.value(PBKey::kUserName).toString()].append(record);
     }
+    QVariantList results;
+    results.reserve(m_CurrentSearchGroup.size() - chosenRows.size());
+    for (int row = 0; row < m_CurrentSearchGroup.size(); ++row)
+      if (!chosenRows.contains(row))
+        results.append(m_CurrentSearchGroup.at(row));
+    m_CurrentSearchGroup = results;
+    for (int g = 0; g < pcGroups().size() && !chosen.isEmpty(); ++g) {
+      const QVariantList group = pcGroups().at(g).toList();
+      QVariantList kept;
+      bool changed = false;
+      for (qsizetype i = 0; i < group.size(); ++i) {
+        if (i > 0) {
+          const QVariantMap record = group.at(i).toMap();
+          const auto bucket = chosen.find(record.value(PBKey::kUserName).toString());
+          if (bucket != chosen.end() && bucket->removeOne(record)) {
+            if (bucket->isEmpty())
+              chosen.erase(bucket);
+            if (!changed) {
+              kept = group.mid(0, i);
+              changed = true;
+            }
+            continue;
+          }
+        }
+        if (changed)
+          kept.append(group.at(i));
+      }
+      if (changed)
+        pcGroups()[g] = kept;
+    }
+    pcChanged();
     buttonControl(false, false, false, false, false, false);
   } else if (m_CurGroupIndex >= 0 && m_CurGroupIndex < pcGroups().size()) {
-    QVariantList group = pcGroups().at(m_CurGroupIndex).toList();
-    std::sort(rows.begin(), rows.end(), std::greater<int>());
+    // One pass over the group whatever the selection's size.
+    const QVariantList group = pcGroups().at(m_CurGroupIndex).toList();
+    QList<bool> chosen(group.size(), false);
     for (int row : rows)
       if (row >= 0 && row + 1 < group.size())
-        group.removeAt(row + 1);
-    pcGroups()[m_CurGroupIndex] = group;
+        chosen[row + 1] = true;
+    QVariantList kept;
+    kept.reserve(group.size());
+    for (qsizetype i = 0; i < group.size(); ++i)
+      if (!chosen.at(i))
+        kept.append(group.at(i));
+    pcGroups()[m_CurGroupIndex] = kept;
     pcChanged();
     buttonControl(true, false, false, true, false, false);
   }
-  savePhoneList2File();
+  savePcChange();
   selectedRows_.clear();
   m_PcContact.clear();
   pcContactRow_ = -1;
@@ -418,7 +461,7 @@ void PBController::deleteContactsInPos(int savePos) {
 void PBController::call() {
   if (selectedRows_.isEmpty() || lastSelectSavePos_ == kSaveInTCard)
     return;
-  const PBContactRecord record = shownContacts().value(selectedRows_.first()).toMap();
+  const PBContactRecord record = shownContactAt(selectedRows_.first());
   const QString number = record.value(PBKey::kMobilePhone).toString();
   if (number.isEmpty()) {
     NSRunAlertPanelExt(word(QStringLiteral("STRING_WARNING_LABEL")), word(QStringLiteral("Mobilephone is null!")),
@@ -432,9 +475,8 @@ void PBController::call() {
 bool PBController::shouldEnableSendSmsButton() const {
   if (!isSearching() && lastSelectSavePos_ == kSaveInTCard)
     return false;
-  const PBContactList list = shownContacts();
   for (int row : selectedRows_)
-    if (!list.value(row).toMap().value(PBKey::kMobilePhone).toString().isEmpty())
+    if (!shownContactAt(row).value(PBKey::kMobilePhone).toString().isEmpty())
       return true;
   return false;
 }
@@ -525,7 +567,7 @@ bool PBController::renameGroup(int row, const QString &name) {
   m_CurGroupIndex = row;
   pcChanged();
   sortGroupInPC();
-  savePhoneList2File();
+  savePcChange();
   setCurrentgroup(0);
   initialNodeOfPc();
   page().reloadGroupTable();

@@ -562,7 +562,7 @@ void PBController::finishMoveSources(const PBContactRecord &record, bool written
     return;
   if (s.store == kSaveInPC) {
     deletePcSource(s.record);
-    savePhoneList2File();
+    savePcChange();
   } else if (s.store == kSaveInSIM || s.store == kSaveInME) {
     moveDeleteStorage_ = s.store == kSaveInSIM ? kStorageSIM : kStorageME;
     moveDeletes_ << s.record.value(PBKey::kIndex).toInt();

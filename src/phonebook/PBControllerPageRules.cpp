@@ -570,6 +570,13 @@ int PBController::shownGroupCount() const {
 }
 
 PBContactList PBController::shownContacts() const {
+  qsizetype first = 0;
+  PBContactList list = shownContactsAsHeld(&first);
+  return first > 0 ? list.mid(first) : list;
+}
+
+PBContactList PBController::shownContactsAsHeld(qsizetype *first) const {
+  *first = 0;
   if (isSearching())
     return m_CurrentSearchGroup;
   switch (lastSelectSavePos_) {
@@ -583,12 +590,18 @@ PBContactList PBController::shownContacts() const {
     // Not before the PC file is in: the page is shown again then.
     if (pcListPending())
       return {};
+    // The group as held, its header passed over: a copy without it would copy every contact.
     PBContactList list = currentGroup();
-    if (!list.isEmpty())
-      list.removeFirst();
+    *first = list.isEmpty() ? 0 : 1;
     return list;
   }
   }
+}
+
+PBContactRecord PBController::shownContactAt(int row) const {
+  qsizetype first = 0;
+  const PBContactList list = shownContactsAsHeld(&first);
+  return row < 0 ? PBContactRecord() : list.value(first + row).toMap();
 }
 
 QStringList PBController::userTableViewColumnsAtPC() const {

@@ -7,6 +7,7 @@
 #include "PBPcFile.h"
 #include "Plist.h"
 #include "QELAlertPanel.h"
+#include "SafeFile.h"
 #include "WordGlobe.h"
 
 #include <QDebug>
@@ -33,6 +34,35 @@ QString fingerprint(const QString &path) {
       .arg(qint64(st.st_mtim.tv_sec))
       .arg(qint64(st.st_mtim.tv_nsec))
       .arg(quint64(st.st_ino));
+}
+// `group` with its last `count` contacts put where their names place them among the others.
+QVariantList placeByName(QVariantList group, int count, const QCollator &collator) {
+  const qsizetype kept = group.size() - count;
+  if (count <= 0 || kept < 1)
+    return group;
+  if (qsizetype(count) * 8 > group.size()) {
+    PBNameSort::sortByUserName(group, collator, 1);
+    return group;
+  }
+  QVariantList tail = group.mid(kept);
+  PBNameSort::sortByUserName(tail, collator, 0);
+  const auto nameOf = [](const QVariant &v) { return v.toMap().value(PBKey::kUserName).toString(); };
+  QVariantList out;
+  out.reserve(group.size());
+  qsizetype from = 0;
+  for (const QVariant &v : std::as_const(tail)) {
+    const QString name = nameOf(v);
+    const auto at =
+        std::upper_bound(group.cbegin() + std::max<qsizetype>(from, 1), group.cbegin() + kept, name,
+                         [&](const QString &n, const QVariant &r) { return collator.compare(n, nameOf(r)) < 0; });
+    const qsizetype upTo = at - group.cbegin();
+    for (; from < upTo; ++from)
+      out.append(group.at(from));
+    out.append(v);
+  }
+  for (; from < kept; ++from)
+    out.append(group.at(from));
+  return out;
 }
 // A failed save is tried again this often while it keeps failing.
 constexpr int kPcSaveRetryMs = 30000;
@@ -64,7 +94,9 @@ void PBController::loadListFromFile() {
     pcRead_.cancel();
     QTimer::singleShot(0, this, [this] { pcStoreArrived(); });
   }
-  PcRead read = readPcFile(path);
+  PcRead read = readPcFile(path, PBNameSort::collator());
+  pcFile_->rebase(read.groups, read.file);
+  pcGroupsInOrder_ = std::move(read.inOrder);
   m_PcPhoneList = std::move(read.groups);
   if (read.state == PBPcFile::ReadState::SetAside || read.state == PBPcFile::ReadState::Kept)
     tellPcFileUnreadable(int(read.state));
@@ -73,15 +105,44 @@ void PBController::loadListFromFile() {
     emit contactsArrived();
 }
 
-PBController::PcRead PBController::readPcFile(const QString &path) {
+PBController::PcRead PBController::readPcFile(const QString &path, const QCollator &collator) {
   PcRead read;
+  // A writer of its contacts cut short (killed, the power gone) named the bytes it was writing
+  // beside it: they are written first, so the file reads whole.
+  read.file = PBPcRecordFile::settle(path);
   read.groups = PBPcFile::read(path, &read.state);
+  // Contacts added since the file was last written whole stand at their group's end: they take
+  // the places their names give them, as when they were added.
+  if (read.state == PBPcFile::ReadState::Read && read.file.size > 0) {
+    QByteArray text;
+    if (SafeFile::readRegular(path, &text, SafeFile::kListMaxReadBytes) == SafeFile::ReadResult::Read &&
+        ListFile::identityOf(path) == read.file) {
+      const QList<int> atEnd = PBPcRecordFile::putInAtEnd(text);
+      text.clear();
+      for (qsizetype g = 0; g < read.groups.size() && g < atEnd.size(); ++g)
+        if (atEnd.at(g) > 0)
+          read.groups[g] = placeByName(read.groups.at(g).toList(), atEnd.at(g), collator);
+    }
+  }
+  for (const QVariant &g : std::as_const(read.groups)) {
+    const QVariantList &group = *static_cast<const QVariantList *>(g.constData());
+    bool inOrder = true;
+    QString previous;
+    for (qsizetype i = 1; i < group.size() && inOrder; ++i) {
+      QString name = group.at(i).toMap().value(PBKey::kUserName).toString();
+      inOrder = i == 1 || collator.compare(previous, name) <= 0;
+      previous = std::move(name);
+    }
+    if (inOrder)
+      read.inOrder.insert(groupNameOf(g));
+  }
   return read;
 }
 
 namespace {
 bool g_readsPcListInBackground = false;
-}
+bool g_writesPcChangesBeside = false;
+} // namespace
 
 void PBController::setReadsPcListInBackground(bool on) {
   g_readsPcListInBackground = on;
@@ -92,7 +153,7 @@ bool PBController::readsPcListInBackground() {
 }
 
 PBController::PcRead PBController::readPcFileAhead(const QString &path, const QCollator &collator, int maxCount) {
-  PcRead read = readPcFile(path);
+  PcRead read = readPcFile(path, collator);
   if (read.groups.isEmpty())
     return read;
   // The page sorts the groups the same way once the read is in: the group it shows first is this one.
@@ -116,6 +177,9 @@ void PBController::settlePcRead() {
   if (!pcRead_.pending())
     return;
   PcRead read = pcRead_.take();
+  settlePcSaveBeside();
+  pcFile_->rebase(read.groups, read.file);
+  pcGroupsInOrder_ = std::move(read.inOrder);
   m_PcPhoneList = std::move(read.groups);
   pcEntriesAhead_ = std::move(read.firstGroupEntries);
   pcChanged();
@@ -245,9 +309,13 @@ void PBController::reloadPhoneList() {
     m_CurGroupIndex = 0;
   sortGroupInPC();
   if (m_CurGroupIndex >= 0) {
-    QVariantList group = pcGroups().at(m_CurGroupIndex).toList();
-    PBNameSort::sortByUserName(group, 1);
-    pcGroups()[m_CurGroupIndex] = group;
+    const QString name = groupNameOf(pcGroups().at(m_CurGroupIndex));
+    if (!pcGroupsInOrder_.contains(name)) {
+      QVariantList group = pcGroups().at(m_CurGroupIndex).toList();
+      PBNameSort::sortByUserName(group, 1);
+      pcGroups()[m_CurGroupIndex] = group;
+      pcGroupsInOrder_.insert(name);
+    }
   }
 }
 
@@ -279,31 +347,79 @@ bool PBController::pcContactsForBackup(QVariantList *groups) {
     *groups = held;
     return true;
   }
-  PBPcFile::ReadState state = PBPcFile::ReadState::Missing;
-  QVariantList onDisk = PBPcFile::read(path, &state);
-  if (state != PBPcFile::ReadState::Read && state != PBPcFile::ReadState::Missing)
+  // Read as the program reads it: bytes a writer cut short left named are written first.
+  PcRead onDisk = readPcFile(path, PBNameSort::collator());
+  if (onDisk.state != PBPcFile::ReadState::Read && onDisk.state != PBPcFile::ReadState::Missing)
     return false;
-  *groups = std::move(onDisk);
+  *groups = std::move(onDisk.groups);
   return true;
+}
+
+void PBController::setWritesPcChangesBeside(bool on) {
+  g_writesPcChangesBeside = on;
+}
+
+bool PBController::writesPcChangesBeside() {
+  return g_writesPcChangesBeside;
 }
 
 void PBController::savePhoneListBeside() {
   const QString path = getPhoneBookFilePathWithFileName(kCMPhoneBookFile);
   if (path.isEmpty())
     return;
-  // One at a time: a write still on its way is answered first.
+  // One at a time: a change made while a write is under way goes in once it is done, with every
+  // other change made meanwhile (the writer writes what differs from the file as it left it).
+  if (pcSaveBeside_.pending() && !pcSaveBeside_.ended()) {
+    pcSaveAgain_ = true;
+    return;
+  }
   settlePcSaveBeside();
-  pcSaveBeside_.start([path, groups = m_PcPhoneList] { return PBPcFile::write(path, groups); }, this,
-                      [this] { settlePcSaveBeside(); }, false);
+  pcSaveAgain_ = false;
+  pcSaveBeside_.start([path, groups = m_PcPhoneList, file = pcFile_] { return file->write(path, groups); }, this,
+                      [this] {
+                        if (!pcSaveBeside_.pending())
+                          return;
+                        takePcSave(pcSaveBeside_.take());
+                        if (std::exchange(pcSaveAgain_, false))
+                          savePhoneListBeside();
+                      },
+                      false);
 }
 
 void PBController::settlePcSaveBeside() {
   if (!pcSaveBeside_.pending())
     return;
-  if (pcSaveBeside_.take())
-    pcSaveSucceeded();
+  takePcSave(pcSaveBeside_.take());
+  // What changed while it was written goes in now: whoever waits for the file finds it all there.
+  if (std::exchange(pcSaveAgain_, false))
+    takePcSave(pcFile_->write(getPhoneBookFilePathWithFileName(kCMPhoneBookFile), pcGroups()));
+}
+
+void PBController::savePcChange() {
+  if (g_writesPcChangesBeside)
+    savePhoneListBeside();
   else
+    savePhoneList2File();
+}
+
+bool PBController::takePcSave(const PBPcRecordFile::Outcome &outcome) {
+  if (outcome.written)
+    pcSaveSucceeded();
+  else if (!outcome.otherWriter)
     pcSaveFailed();
+  if (outcome.otherWriter) {
+    // Another writer changed the file meanwhile (another copy of the program, a restore): what
+    // the page shows comes from the file as it is now.
+    QTimer::singleShot(0, this, [this] { showPcFileAgain(); });
+  }
+  return outcome.written;
+}
+
+void PBController::showPcFileAgain() {
+  settlePcSaveBeside();
+  if (pcSaveBeside_.pending())
+    return;
+  reloadPCPhoneList();
 }
 
 bool PBController::savePhoneList2File() {
@@ -312,12 +428,8 @@ bool PBController::savePhoneList2File() {
     return false;
   // A write beside the window still on its way holds older contacts: in first.
   settlePcSaveBeside();
-  if (!PBPcFile::write(path, pcGroups())) {
-    pcSaveFailed();
-    return false;
-  }
-  pcSaveSucceeded();
-  return true;
+  pcSaveAgain_ = false;
+  return takePcSave(pcFile_->write(path, pcGroups()));
 }
 
 int PBController::sumOfContactInGroup(int group) const {
@@ -357,7 +469,7 @@ void PBController::addGroup() {
   pcGroups().append(QVariant(QVariantList{QVariantMap{{PBKey::kGroupName, name}}}));
   addGroupNodeWithGroupName(name);
   sortGroupInPC();
-  savePhoneList2File();
+  savePcChange();
 }
 
 void PBController::addGroupItem() {
@@ -394,7 +506,7 @@ void PBController::deleteGrop(int group) {
   pcGroups().removeAt(group);
   m_CurGroupIndex = -1;
   pcChanged();
-  savePhoneList2File();
+  savePcChange();
 }
 
 void PBController::sortGroupInPC() {
@@ -414,18 +526,41 @@ QVariantList PBController::getGroupWithGroupName(const QString &name) const {
 bool PBController::addContactToPcPhoneList(const PBContactRecord &record, int group) {
   if (group < 0 || group >= pcGroups().size() || sumOfContactInPC() >= pcUserMaxCount_)
     return false;
-  QVariantList g = pcGroups().at(group).toList();
-  g.append(record);
-  PBNameSort::sortByUserName(g, 1);
-  pcGroups()[group] = g;
-  pcChanged();
+  putContactIntoPcGroup(record, group);
   return true;
+}
+
+void PBController::putContactIntoPcGroup(const PBContactRecord &record, int group) {
+  if (group < 0 || group >= pcGroups().size())
+    return;
+  // Taken out while it changes: a batch (an import) does not copy the group for every record.
+  QVariantList g = pcGroups().at(group).toList();
+  pcGroups()[group] = QVariant();
+  const QString groupName = groupNameOf(QVariant(g));
+  if (g.size() > 2 && !pcGroupsInOrder_.contains(groupName)) {
+    // A group as the file gave it, in any order: sorted whole once.
+    g.append(record);
+    PBNameSort::sortByUserName(g, 1);
+  } else {
+    // In name order (this sorted it last): the record goes after the last one its name does not
+    // sort before, where a sort of the whole group would put it, found by halves.
+    const QCollator collator = PBNameSort::collator();
+    const QString name = record.value(PBKey::kUserName).toString();
+    const auto at = std::upper_bound(g.cbegin() + std::min<qsizetype>(1, g.size()), g.cend(), name,
+                                     [&collator](const QString &n, const QVariant &v) {
+                                       return collator.compare(n, v.toMap().value(PBKey::kUserName).toString()) < 0;
+                                     });
+    g.insert(at - g.cbegin(), QVariant(record));
+  }
+  pcGroups()[group] = QVariant(std::move(g));
+  pcGroupsInOrder_.insert(groupName);
+  pcChanged();
 }
 
 int PBController::addUser2CurGrop(const PBContactRecord &record) {
   if (!addContactToPcPhoneList(record, m_CurGroupIndex))
     return 2;
-  savePhoneList2File();
+  savePcChange();
   return 1;
 }
 
@@ -444,7 +579,7 @@ void PBController::deleteUserFromCurGrop(int row) {
   g.removeAt(row + 1);
   pcGroups()[m_CurGroupIndex] = g;
   pcChanged();
-  savePhoneList2File();
+  savePcChange();
 }
 
 int PBController::sumOfContactInPC() const {

@@ -128,7 +128,7 @@ void PBController::saveBundleUserInfoToPC() {
     popupAlertOk(QStringLiteral("PC Record full,Please delete records first!"));
     return;
   }
-  savePhoneList2File();
+  savePcChange();
   record.insert(PBKey::kIndex, index);
   addContactToAllPhoneList(record, PBTag::kPC);
   page().reloadContactTableAndDeselect();
@@ -248,9 +248,10 @@ void PBController::editUserInSIMOrPC(const Notification &n) {
   group[row + 1] = record;
   PBNameSort::sortByUserName(group, 1);
   pcGroups()[g] = group;
+  pcGroupsInOrder_.insert(group.value(0).toMap().value(PBKey::kGroupName).toString());
   pcChanged();
   m_PcContact = record;
-  savePhoneList2File();
+  savePcChange();
   for (QVariant &v : m_allPhoneList) {
     QVariantMap r = v.toMap();
     if (r.value(PBKey::kSavePos).toString() == PBTag::kPC && r.value(PBKey::kIndex).toInt() == index) {
@@ -290,7 +291,7 @@ void PBController::deleteUserInSIMOrPC(const Notification &n) {
   group.removeAt(row + 1);
   pcGroups()[g] = group;
   pcChanged();
-  savePhoneList2File();
+  savePcChange();
   deleteItemInAllUserList(index, PBTag::kPC);
   page().reloadContactTableAndDeselect();
   SetConpacityShow();

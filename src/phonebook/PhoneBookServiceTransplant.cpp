@@ -33,13 +33,17 @@ QString PhoneBookServiceTransplant::getPhoneBookFilePathWithFileName(const QStri
 }
 
 bool PhoneBookServiceTransplant::savePhoneList2File() {
-  return PBPcFile::write(getPhoneBookFilePathWithFileName(kCMPhoneBookFile), m_PcPhoneList);
+  // What changed, a contact at a time, as the phonebook writes it.
+  return pcFile_.write(getPhoneBookFilePathWithFileName(kCMPhoneBookFile), m_PcPhoneList).written;
 }
 
 bool PhoneBookServiceTransplant::readPcPhoneList(bool read) {
   if (!read)
     return false;
-  m_PcPhoneList = PBPcFile::read(getPhoneBookFilePathWithFileName(kCMPhoneBookFile));
+  const QString path = getPhoneBookFilePathWithFileName(kCMPhoneBookFile);
+  const ListFile::Identity file = PBPcRecordFile::settle(path);
+  m_PcPhoneList = PBPcFile::read(path);
+  pcFile_.rebase(m_PcPhoneList, file);
   if (m_isAddDefGroupName && m_PcPhoneList.isEmpty())
     newGroup();
   sortGroupInPC();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PBPcRecordFile.h"
 #include "PBTypes.h"
 #include "QelServiceBase.h"
 
@@ -75,6 +76,7 @@ public:
 private:
   PBContactList m_SimPhoneList;
   QVariantList m_PcPhoneList;
+  PBPcRecordFile pcFile_;
   PBContactList m_AddContactList;
   PBContactList m_CurrentSearchList;
   bool m_isAddDefGroupName = true;
