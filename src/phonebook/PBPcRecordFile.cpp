@@ -103,11 +103,8 @@ QByteArray PBPcRecordFile::recordText(const QVariant &record) {
 }
 
 ListFile::Identity PBPcRecordFile::settle(const QString &path) {
-  if (!path.isEmpty() && QFile::exists(path + QStringLiteral(".lock"))) {
-    ListFileInternal::FileLock lock(path, 2000);
-    if (lock.locked())
-      ListFileInternal::settleWords(path, lock.fd());
-  }
+  if (!path.isEmpty())
+    ListFile::settle(path);
   return ListFile::identityOf(path);
 }
 

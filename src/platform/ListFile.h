@@ -34,6 +34,9 @@ inline bool isUnread(ReadState state) {
 // Reads the dictionary of `path`; an empty one when the file is missing or cannot be read. A list
 // of any size that parses is read (memory grows with the list, not past it).
 ReadState read(const QString &path, QVariantMap *out);
+// Finishes the write of a writer cut short after it named its bytes in the lock file (waiting for
+// one under way): a reader of its own calls this before it reads the file.
+void settle(const QString &path);
 // The same, with the file's bytes shown to `beforeParse` once they are read and before they are
 // parsed (a reader that fingerprints the text reads the file once). Not called when the file
 // could not be read.

@@ -95,10 +95,7 @@ ReadState read(const QString &path, QVariantMap *out) {
   return read(path, out, {});
 }
 
-ReadState read(const QString &path, QVariantMap *out, const std::function<void(const QByteArray &)> &beforeParse) {
-  QString keptAs;
-  // An element being written into the room in front of an array (or one whose writer was cut
-  // short) is waited for, or settled, before the list is read.
+void settle(const QString &path) {
   const QByteArray lockPath = QFile::encodeName(path + QStringLiteral(".lock"));
   const int lockFd = ::open(lockPath.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   const bool written = lockFd >= 0 && hasWordToSettle(path, lockLine(lockFd));
@@ -109,6 +106,13 @@ ReadState read(const QString &path, QVariantMap *out, const std::function<void(c
     if (lock.locked())
       settleWords(path, lock.fd());
   }
+}
+
+ReadState read(const QString &path, QVariantMap *out, const std::function<void(const QByteArray &)> &beforeParse) {
+  QString keptAs;
+  // An element being written into the room in front of an array (or one whose writer was cut
+  // short) is waited for, or settled, before the list is read.
+  settle(path);
   ReadState state = readBytes(path, out, &keptAs, beforeParse);
   // The program is ending: the read stopped where it was, which says nothing of the file.
   if (Plist::listReadsAbandoned()) {

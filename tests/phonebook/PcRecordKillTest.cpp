@@ -55,6 +55,18 @@ public:
     pb->contactSelectionChanged(rows);
     pb->deleteUser();
   }
+  // The same, read with the file's own reader alone.
+  QStringList contactsReadAlone() const {
+    QStringList out;
+    for (const QVariant &g : PBPcFile::read(phoneBookPath()))
+      for (const QVariant &c : g.toList()) {
+        const QVariantMap r = c.toMap();
+        if (r.contains(PBKey::kUserName))
+          out << r.value(PBKey::kUserName).toString() + QLatin1Char('=') + r.value(PBKey::kMobilePhone).toString();
+      }
+    out.sort();
+    return out;
+  }
   // Every contact of the file with its mobile number, sorted; the file read as the program reads it.
   QStringList contactsInFile() {
     start();
@@ -178,8 +190,11 @@ TEST_F(PcRecordKill, AWriterKilledInTheMiddleLeavesEveryContactOnceAndTheChangeW
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 0);
-    // Read as the program reads it: whole, each contact once, the change whole (or not there).
+    // Read first as a backup with no phonebook running reads it (the file alone), then as the
+    // program reads it: whole, each contact once, the change whole (or not there).
+    const QStringList alone = contactsReadAlone();
     const QStringList now = contactsInFile();
+    EXPECT_EQ(alone, now) << "the file read alone";
     EXPECT_EQ(now.join(QLatin1Char(' ')).toStdString(), k.after(before).join(QLatin1Char(' ')).toStdString());
     EXPECT_EQ(QSet<QString>(now.cbegin(), now.cend()).size(), now.size()) << "a contact is there twice";
     EXPECT_TRUE(QDir(modemList()).entryList({QStringLiteral("phoneBook.plist.damaged-*")}).isEmpty());

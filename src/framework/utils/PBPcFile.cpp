@@ -1,5 +1,7 @@
 #include "PBPcFile.h"
 
+#include "ListFile.h"
+
 #include "ConfigManager.h"
 #include "Plist.h"
 #include "PlistList.h"
@@ -173,6 +175,8 @@ QVariantList read(const QString &filePath, ReadState *state) {
   };
   if (filePath.isEmpty())
     return done();
+  // A contact's bytes a writer named and was cut short in are put in first, as its own reads do.
+  ListFile::settle(filePath);
   // A phonebook holds at most some thousand contacts; a file that grew far larger is still read
   // as long as it parses, as the message lists are.
   QByteArray bytes;
