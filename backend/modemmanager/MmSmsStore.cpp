@@ -201,9 +201,7 @@ void MmSmsStore::start() {
       keepArrival(path.path(), false);
       if (!entries_.contains(path.path()))
         return;
-      forget(path.path());
-      if (published_)
-        publishStores();
+      goneByAnotherHand(path.path());
     });
     follow();
   }
@@ -223,18 +221,25 @@ void MmSmsStore::follow() {
   QSet<QString> now;
   for (const QDBusObjectPath &p : listed)
     now.insert(p.path());
-  bool gone = false;
   const QStringList known = entries_.keys();
   for (const QString &path : known)
     if (!now.contains(path)) {
       keepArrival(path, false);
-      forget(path);
-      gone = true;
+      goneByAnotherHand(path);
     }
   for (const QString &path : now)
     watch(path);
-  if (gone && published_)
-    publishStores();
+}
+
+void MmSmsStore::goneByAnotherHand(const QString &path) {
+  const bool shown = !message(path).isEmpty() && !noted(path);
+  forget(path);
+  if (!published_)
+    return;
+  publishStores();
+  // The delete this backend asked is answered with its own list-ready.
+  if (shown && path != deletingPath_)
+    listReadySoon();
 }
 
 void MmSmsStore::watch(const QString &path) {
@@ -652,9 +657,11 @@ void MmSmsStore::nextDeletion() {
       continue;
     }
     deleting_ = true;
+    deletingPath_ = next.path;
     auto *call = new QDBusPendingCallWatcher(messaging_->Delete(QDBusObjectPath(next.path)), this);
     connect(call, &QDBusPendingCallWatcher::finished, this, [this, next](QDBusPendingCallWatcher *w) {
       w->deleteLater();
+      deletingPath_.clear();
       const bool ok = !w->isError();
       lastDeleteError_ = ok ? QString() : w->error().name();
       if (ok) {
@@ -812,8 +819,14 @@ void MmSmsStore::onCopy(const UIMsg &msg) {
   QVariantMap record;
   if (isModemStore(source) && box >= InBox && box <= DraftBox) {
     const QStringList paths = listing(source, box);
-    if (index >= 0 && index < paths.size())
+    if (index >= 0 && index < paths.size()) {
       record = recordOf(paths.at(index));
+    } else if (index >= 0) {
+      // Gone since the window read the list (another client of the daemon deleted it): told as
+      // gone, not as the modem refusing the copy.
+      modem().send(kSmsMajor, kCopyMinor, 1, SmsCopyAnswer::kGone, echo, kSmsModule);
+      return;
+    }
   }
   carryOn(record);
 }

@@ -183,6 +183,12 @@ private:
   };
   QList<Deletion> deletions_;
   bool deleting_ = false;
+  // The message whose delete this backend has with the daemon: its going is this backend's own
+  // doing, answered as such; any other message the daemon drops went by another client's hand.
+  QString deletingPath_;
+  // A message the daemon no longer lists that this backend did not delete: the files follow and
+  // the window is told to read them again, so that it does not show a message that is gone.
+  void goneByAnotherHand(const QString &path);
   // The daemon's error for the last delete it refused (empty after one it did), read by the
   // delete's own answer: who refused it is told.
   QString lastDeleteError_;

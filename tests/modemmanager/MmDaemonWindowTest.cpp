@@ -21,6 +21,7 @@
 #include <QDBusArgument>
 #include <QDBusObjectPath>
 #include <QDir>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -420,6 +421,73 @@ TEST_F(MmDaemonWindow, AFailedOrCutOffSendKeepsItsTextAsAPcDraft) {
   ASSERT_TRUE(waitUntil([&] { return !sms()->sendState().running; }, 60000));
   const QStringList both{"+15550071 Refused by the modem", "+15550072 Never answered"};
   EXPECT_TRUE(waitUntil([&] { return drafts() == both; }, 30000)) << drafts().join(" | ").toStdString();
+}
+
+// Another client of the daemon (as `mmcli --messaging-delete-sms` does) deletes a SIM message: the
+// window's list follows the modem (it showed the message with its text until a move lost it).
+// Deleted while the window still lists it and moved to the PC at once: the PC InBox is as it was,
+// the modem's stores are as the other client left them, and the user hears that another program
+// may have deleted it, where the move was told as failed.
+TEST_F(MmDaemonWindow, AMessageAnotherClientDeletedIsToldWhenMovedAndNothingIsLost) {
+  const testsupport::ShippedEnglishWording english;
+  ASSERT_TRUE(plugInAndLaunch());
+  ASSERT_TRUE(waitUntil([&] { return sms() && sms()->boxList(1, 0).size() == 1; }, 60000))
+      << road.commands().toStdString() << road.log().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return daemonRegistered(); }, 30000)) << "never registered";
+  road.network("sms-sim +15550002 Second on the SIM");
+  ASSERT_TRUE(waitUntil([&] { return sms()->boxList(1, 0).size() == 2; }, 60000))
+      << road.commands().toStdString() << road.log().toStdString();
+  const auto pcInbox = [&] {
+    QVariantMap dict;
+    ListFile::read(QDir(modemList()).filePath("SmsList_PC.plist"), &dict);
+    return texts(dict.value("InBox").toList());
+  };
+  const QStringList pcBefore = pcInbox();
+  // The daemon's object for the message with that text.
+  const auto objectOf = [&](const QString &text) {
+    for (const QString &path : daemonMessages()) {
+      const QDBusMessage reply =
+          fake->call(path, "org.freedesktop.DBus.Properties", "Get",
+                     {QStringLiteral("org.freedesktop.ModemManager1.Sms"), QStringLiteral("Text")});
+      if (reply.arguments().value(0).value<QDBusVariant>().variant().toString() == text)
+        return path;
+    }
+    return QString();
+  };
+  const auto deleteByAnotherClient = [&](const QString &text) {
+    const QString path = objectOf(text);
+    EXPECT_FALSE(path.isEmpty()) << text.toStdString();
+    const QDBusMessage deleted = fake->call(kModemPath, "org.freedesktop.ModemManager1.Modem.Messaging", "Delete",
+                                            {QVariant::fromValue(QDBusObjectPath(path))});
+    return deleted.type() == QDBusMessage::ReplyMessage;
+  };
+
+  // Nobody moves it: the list follows the modem.
+  ASSERT_TRUE(deleteByAnotherClient("Second on the SIM"));
+  EXPECT_TRUE(waitUntil([&] { return texts(sms()->boxList(1, 0)) == QStringList{"Held on the SIM"}; }, 30000))
+      << texts(sms()->boxList(1, 0)).join(" | ").toStdString();
+  EXPECT_EQ(drawnInbox(1), QStringList{"+15550001"});
+
+  // Deleted while the window lists it, and moved at once.
+  ASSERT_EQ(sms()->tableModel()->rowCount(), 1);
+  QItemSelectionModel *selection = sms()->page->msgBoxList->selectionModel();
+  selection->select(sms()->tableModel()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  ASSERT_TRUE(deleteByAnotherClient("Held on the SIM"));
+  const qsizetype askedBefore = answers->asked().size();
+  sms()->saveMessage(sms()->page->btnMoveTo_);
+  ASSERT_TRUE(waitUntil([&] { return !sms()->chainRunning(); }, 60000));
+  ASSERT_TRUE(settleThroughBackend());
+  const QString said = Map_Name_Item_of_IndexString(QStringLiteral("SMS_GoneBeforeCopy")).arg(1);
+  QStringList heard;
+  for (qsizetype i = askedBefore; i < answers->asked().size(); ++i)
+    heard << answers->asked().at(i).message;
+  EXPECT_TRUE(heard.contains(said)) << "heard: " << heard.join(" | ").toStdString();
+  EXPECT_EQ(pcInbox(), pcBefore) << "nothing filed on the PC";
+  // (Where the daemon deletes a class-2 arrival is its own doing: only the message moved is asked
+  // after here.)
+  EXPECT_FALSE(road.held().join(" | ").contains("Held on the SIM")) << road.held().join(" | ").toStdString();
+  EXPECT_TRUE(waitUntil([&] { return sms()->boxList(1, 0).isEmpty(); })) << "the SIM's list follows the modem";
+  EXPECT_TRUE(drawnInbox(1).isEmpty());
 }
 
 // The daemon dials on the data port and stands its bearer up at CONNECT; the address would come
