@@ -19,6 +19,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusPendingCallWatcher>
 #include <QDir>
+#include <QFileInfo>
 #include <QTimer>
 #include <algorithm>
 #include <memory>
@@ -515,12 +516,52 @@ int MmSmsStore::receivePosition() const {
 // ---- telling the program ----
 
 void MmSmsStore::maybePublish() {
-  if (published_ || !simReady_)
+  if (published_ || !simReady_ || earlierSendsFiling_ > 0)
     return;
   for (const Entry &entry : std::as_const(entries_))
     if (!entry.watch->isLoaded())
       return;
+  if (!std::exchange(earlierSendsLooked_, true) && fileSendsOfEarlierRun())
+    return;
   publish();
+}
+
+bool MmSmsStore::fileSendsOfEarlierRun() {
+  MmSmsArrivals *arrivals = modem().area<MmSmsArrivals>();
+  QVariantMap noted;
+  const QString notes = QFileInfo(MmSmsPcList::path()).dir().filePath(QStringLiteral("SmsUnsettledSends.plist"));
+  if (!arrivals || !messaging_ || !QFileInfo::exists(notes) || !Plist::readDictionary(notes, &noted))
+    return false;
+  const QVariantList sends = noted.value(QStringLiteral("Sends")).toList();
+  QStringList sent;
+  for (auto it = entries_.cbegin(); it != entries_.cend(); ++it) {
+    const QVariantMap properties = message(it.key());
+    if (properties.value(QStringLiteral("PduType")).toUInt() != kPduSubmit ||
+        properties.value(QStringLiteral("State")).toUInt() != kStateSent)
+      continue;
+    const QString number = properties.value(QStringLiteral("Number")).toString();
+    const QString text = properties.value(QStringLiteral("Text")).toString();
+    // Only the program's own: a message another client of the daemon sent is none of its Outbox.
+    if (std::any_of(sends.cbegin(), sends.cend(), [&](const QVariant &v) {
+          const QVariantMap send = v.toMap();
+          return send.value(QStringLiteral("number")).toString() == number &&
+                 send.value(QStringLiteral("text")).toString() == text;
+        }))
+      sent << it.key();
+  }
+  if (sent.isEmpty())
+    return false;
+  earlierSendsFiling_ = int(sent.size());
+  for (const QString &path : std::as_const(sent))
+    arrivals->fileForRequest(OutBox, SmsRecords::stored(recordOf(path)), [this, path](bool written) {
+      // Filed: the daemon's copy goes, so that no later start files it again. Not written: it
+      // stays with the daemon, and the start tells it as not known.
+      if (written)
+        deleteFromModem(path, [](bool) {});
+      if (--earlierSendsFiling_ == 0)
+        maybePublish();
+    });
+  return true;
 }
 
 void MmSmsStore::publish() {

@@ -131,6 +131,14 @@ private:
   void forget(const QString &path);
   void maybePublish();
   void publish();
+  // Sends an earlier run of the program left with the modem (noted beside the PC list when it
+  // ended) that the daemon now lists as sent: the modem sent them after the program ended. Filed
+  // in the PC's OutBox and let go of in the daemon before the lists are told, so that the start
+  // tells them as sent, not as not known. Answers whether any are being filed (the lists are told
+  // once they are written).
+  bool fileSendsOfEarlierRun();
+  bool earlierSendsLooked_ = false;
+  int earlierSendsFiling_ = 0;
   bool writeStore(int position);
   void loadReadMarks(int position);
   // ModemManager names a store other than the one that holds the message.
