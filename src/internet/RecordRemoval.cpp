@@ -3,6 +3,7 @@
 #include "TextFormats.h"
 #include "WordGlobe.h"
 
+#include <algorithm>
 #include <limits>
 
 RecordRemoval RecordRemoval::counted(const DialRecordList &records, const RecordWindow &window, const QTimeZone &zone) {
