@@ -55,6 +55,8 @@ SimulatedModem::SimulatedModem(QVariantMap scenario, QObject *parent)
   CallServices::install(*this);
   BackupRestore::install(*this);
   reset();
+  // Held from the start: a test can end the program while its first check waits.
+  holdPinChecks_ = initialScenario_.value(QStringLiteral("HoldPinChecks")).toBool();
 }
 
 void SimulatedModem::reset() {

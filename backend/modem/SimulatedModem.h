@@ -30,7 +30,7 @@ public:
   void setImsi(const QString &imsi) { sim_.setImsi(imsi); }
   // PIN checks wait unanswered while held; let go, each is answered in turn: one asked of a card
   // taken out since (a plug, a card put in) is answered as failed, with no try spent (the card it
-  // was for went).
+  // was for went). The scenario's "HoldPinChecks" holds them from the start.
   void holdPinChecks(bool hold);
 
 private:

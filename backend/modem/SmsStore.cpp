@@ -106,7 +106,9 @@ SmsStore::SmsStore(SimulatedModem &modem) : ModemPartOf(modem) {
     }
     requestHandled(kCopyMinor);
     // A copy to the PC list is answered once the list is written; other requests meanwhile.
-    if (copied != kCopyQueued)
+    if (copied == kCopyGone)
+      answerWith(SmsCopyAnswer::kGone);
+    else if (copied != kCopyQueued)
       answer(copied != 0);
   });
   modem_.on(kSmsMajor, kAutoDeleteMinor, [this](const UIMsg &) {
@@ -507,8 +509,12 @@ int SmsStore::copyRecord(int sourcePosition, int box, int index, int destination
     return kCopyQueued;
   }
   QVariantMap record;
-  if (QVariantMap *s = storeRef(sourcePosition))
-    record = s->value(key).toList().value(index).toMap();
+  if (QVariantMap *s = storeRef(sourcePosition)) {
+    const QVariantList listed = s->value(key).toList();
+    if (index >= listed.size())
+      return kCopyGone;
+    record = listed.at(index).toMap();
+  }
   return copyFound(record, box, destination, std::move(filed));
 }
 

@@ -108,6 +108,8 @@ public:
   // answers requests): it answers kCopyQueued then, and `filed` hears whether it was made.
   int copyRecord(int sourcePosition, int box, int index, int destination, std::function<void(bool written)> filed = {});
   static constexpr int kCopyQueued = 2;
+  // No message at that place of the store (taken out behind the window's back): answered as gone.
+  static constexpr int kCopyGone = 3;
   // The rest of a copy once its source record is found.
   int copyFound(QVariantMap record, int box, int destination, std::function<void(bool written)> filed);
   // The cached PC list of the copies goes 2 s after the last one.

@@ -19,6 +19,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusPendingCallWatcher>
 #include <QDir>
+#include <QFileInfo>
 #include <QTimer>
 #include <algorithm>
 #include <memory>
@@ -201,9 +202,7 @@ void MmSmsStore::start() {
       keepArrival(path.path(), false);
       if (!entries_.contains(path.path()))
         return;
-      forget(path.path());
-      if (published_)
-        publishStores();
+      goneByAnotherHand(path.path());
     });
     follow();
   }
@@ -223,18 +222,25 @@ void MmSmsStore::follow() {
   QSet<QString> now;
   for (const QDBusObjectPath &p : listed)
     now.insert(p.path());
-  bool gone = false;
   const QStringList known = entries_.keys();
   for (const QString &path : known)
     if (!now.contains(path)) {
       keepArrival(path, false);
-      forget(path);
-      gone = true;
+      goneByAnotherHand(path);
     }
   for (const QString &path : now)
     watch(path);
-  if (gone && published_)
-    publishStores();
+}
+
+void MmSmsStore::goneByAnotherHand(const QString &path) {
+  const bool shown = !message(path).isEmpty() && !noted(path);
+  forget(path);
+  if (!published_)
+    return;
+  publishStores();
+  // The delete this backend asked is answered with its own list-ready.
+  if (shown && path != deletingPath_)
+    listReadySoon();
 }
 
 void MmSmsStore::watch(const QString &path) {
@@ -510,12 +516,52 @@ int MmSmsStore::receivePosition() const {
 // ---- telling the program ----
 
 void MmSmsStore::maybePublish() {
-  if (published_ || !simReady_)
+  if (published_ || !simReady_ || earlierSendsFiling_ > 0)
     return;
   for (const Entry &entry : std::as_const(entries_))
     if (!entry.watch->isLoaded())
       return;
+  if (!std::exchange(earlierSendsLooked_, true) && fileSendsOfEarlierRun())
+    return;
   publish();
+}
+
+bool MmSmsStore::fileSendsOfEarlierRun() {
+  MmSmsArrivals *arrivals = modem().area<MmSmsArrivals>();
+  QVariantMap noted;
+  const QString notes = QFileInfo(MmSmsPcList::path()).dir().filePath(QStringLiteral("SmsUnsettledSends.plist"));
+  if (!arrivals || !messaging_ || !QFileInfo::exists(notes) || !Plist::readDictionary(notes, &noted))
+    return false;
+  const QVariantList sends = noted.value(QStringLiteral("Sends")).toList();
+  QStringList sent;
+  for (auto it = entries_.cbegin(); it != entries_.cend(); ++it) {
+    const QVariantMap properties = message(it.key());
+    if (properties.value(QStringLiteral("PduType")).toUInt() != kPduSubmit ||
+        properties.value(QStringLiteral("State")).toUInt() != kStateSent)
+      continue;
+    const QString number = properties.value(QStringLiteral("Number")).toString();
+    const QString text = properties.value(QStringLiteral("Text")).toString();
+    // Only the program's own: a message another client of the daemon sent is none of its Outbox.
+    if (std::any_of(sends.cbegin(), sends.cend(), [&](const QVariant &v) {
+          const QVariantMap send = v.toMap();
+          return send.value(QStringLiteral("number")).toString() == number &&
+                 send.value(QStringLiteral("text")).toString() == text;
+        }))
+      sent << it.key();
+  }
+  if (sent.isEmpty())
+    return false;
+  earlierSendsFiling_ = int(sent.size());
+  for (const QString &path : std::as_const(sent))
+    arrivals->fileForRequest(OutBox, SmsRecords::stored(recordOf(path)), [this, path](bool written) {
+      // Filed: the daemon's copy goes, so that no later start files it again. Not written: it
+      // stays with the daemon, and the start tells it as not known.
+      if (written)
+        deleteFromModem(path, [](bool) {});
+      if (--earlierSendsFiling_ == 0)
+        maybePublish();
+    });
+  return true;
 }
 
 void MmSmsStore::publish() {
@@ -652,9 +698,11 @@ void MmSmsStore::nextDeletion() {
       continue;
     }
     deleting_ = true;
+    deletingPath_ = next.path;
     auto *call = new QDBusPendingCallWatcher(messaging_->Delete(QDBusObjectPath(next.path)), this);
     connect(call, &QDBusPendingCallWatcher::finished, this, [this, next](QDBusPendingCallWatcher *w) {
       w->deleteLater();
+      deletingPath_.clear();
       const bool ok = !w->isError();
       lastDeleteError_ = ok ? QString() : w->error().name();
       if (ok) {
@@ -812,8 +860,14 @@ void MmSmsStore::onCopy(const UIMsg &msg) {
   QVariantMap record;
   if (isModemStore(source) && box >= InBox && box <= DraftBox) {
     const QStringList paths = listing(source, box);
-    if (index >= 0 && index < paths.size())
+    if (index >= 0 && index < paths.size()) {
       record = recordOf(paths.at(index));
+    } else if (index >= 0) {
+      // Gone since the window read the list (another client of the daemon deleted it): told as
+      // gone, not as the modem refusing the copy.
+      modem().send(kSmsMajor, kCopyMinor, 1, SmsCopyAnswer::kGone, echo, kSmsModule);
+      return;
+    }
   }
   carryOn(record);
 }

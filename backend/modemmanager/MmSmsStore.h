@@ -131,6 +131,14 @@ private:
   void forget(const QString &path);
   void maybePublish();
   void publish();
+  // Sends an earlier run of the program left with the modem (noted beside the PC list when it
+  // ended) that the daemon now lists as sent: the modem sent them after the program ended. Filed
+  // in the PC's OutBox and let go of in the daemon before the lists are told, so that the start
+  // tells them as sent, not as not known. Answers whether any are being filed (the lists are told
+  // once they are written).
+  bool fileSendsOfEarlierRun();
+  bool earlierSendsLooked_ = false;
+  int earlierSendsFiling_ = 0;
   bool writeStore(int position);
   void loadReadMarks(int position);
   // ModemManager names a store other than the one that holds the message.
@@ -183,6 +191,12 @@ private:
   };
   QList<Deletion> deletions_;
   bool deleting_ = false;
+  // The message whose delete this backend has with the daemon: its going is this backend's own
+  // doing, answered as such; any other message the daemon drops went by another client's hand.
+  QString deletingPath_;
+  // A message the daemon no longer lists that this backend did not delete: the files follow and
+  // the window is told to read them again, so that it does not show a message that is gone.
+  void goneByAnotherHand(const QString &path);
   // The daemon's error for the last delete it refused (empty after one it did), read by the
   // delete's own answer: who refused it is told.
   QString lastDeleteError_;

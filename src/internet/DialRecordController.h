@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RecordRemoval.h"
+
 #include "ConnectionNeighbour.h"
 #include "DialRecordStore.h"
 #include "QELUIController.h"
@@ -142,9 +144,8 @@ public:
   int removeEndedPeriods();
   // What Apply of the records window's period would remove at once: the records of the periods
   // that ended between the shown start day and now, and the days they lie in.
-  struct PeriodRemoval {
-    int count = 0;
-    QDate firstDay, lastDay;
+  // The records the shown period's ended periods hold, named by the days of those periods.
+  struct PeriodRemoval : RecordRemoval {
     // The day the meters reset next under the shown period.
     QDate nextReset;
   };

@@ -329,11 +329,7 @@ void DialRecordController::recordSettingApply(QObject *) {
     // keep coming); the alert is application-modal, so the window holds what was asked about.
     const PeriodRemoval removal = resetPeriodIsChanged() ? shownPeriodRemoval() : PeriodRemoval();
     if (removal.count > 0) {
-      const QLocale locale = dateLocale();
-      const QString question =
-          fillWordedFormat(word(QStringLiteral("RecordPeriod_RemovesEndedRecords")),
-                           {locale.toString(removal.firstDay, QLocale::ShortFormat),
-                            locale.toString(removal.lastDay, QLocale::ShortFormat), removal.count});
+      const QString question = removal.question(QStringLiteral("RecordPeriod_RemovesEndedRecords"), dateLocale());
       const QPointer<DialRecordController> self(this);
       NSBeginAlertPanelExt(word(QStringLiteral("Warning!")), question, word(QStringLiteral("OK")),
                            word(QStringLiteral("Cancel")), [self, hours](int answer, bool removed) {
@@ -759,12 +755,18 @@ void DialRecordController::recordLimitSetApply(QObject *) {
   const bool period = periodSettingsIsChanged();
   if (!period && !limitSettingsIsChanged() && !warningSettingsIsChanged())
     return;
-  // The records go only with a new recurrence; the question says so only then, and how many go
-  // (as the records window's period question does).
+  // The records go only with a new recurrence; the question says so only then, how many go and
+  // of which days (worded as the records window's period question is).
   const bool clears = period && volumeLimitPage()->checkBoxRecordReset_->isChecked();
   QString question = word(QStringLiteral("Are you sure you want to change the limit settings?"));
-  if (const int count = clears ? store_.count() : 0; count > 0)
-    question += u'\n' + fillWordedFormat(word(QStringLiteral("VolumeLimit_NewPeriodDeletesCountedRecords")), {count});
+  if (clears) {
+    if (store_.path().isEmpty())
+      store_.setPath(getDialRecordFilePathWithFileName());
+    store_.refresh();
+  }
+  if (const RecordRemoval removal = clears ? RecordRemoval::all(store_.records(), zone()) : RecordRemoval();
+      removal.count > 0)
+    question += u'\n' + removal.question(QStringLiteral("VolumeLimit_NewPeriodDeletesRecords"), dateLocale());
   // Asked without waiting, so that packages (the device's removal among them) keep coming while
   // the user reads; the alert is application-modal, so the page holds what was asked about.
   const QPointer<DialRecordController> self(this);

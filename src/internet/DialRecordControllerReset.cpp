@@ -171,7 +171,8 @@ DialRecordController::PeriodRemoval DialRecordController::shownPeriodRemoval() {
   if (store_.path().isEmpty())
     store_.setPath(getDialRecordFilePathWithFileName());
   store_.refresh();
-  removal.count = int(store_.recordsIn(ended.removed).size());
+  removal.count = RecordRemoval::counted(store_.records(), ended.removed, RecordClock::zone()).count;
+  // The question names the periods that ended, which hold those records.
   removal.firstDay = start.date();
   removal.lastDay = ended.newStart.addDays(-1).date();
   return removal;

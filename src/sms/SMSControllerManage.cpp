@@ -886,6 +886,12 @@ void SMSController::dealWithMsgOfSaveSMS(const Notification &n) {
     // read of the whole list could tell).
     if (destination == AT_PC)
       takePcCopy(first.value(QStringLiteral("srcBox")).toInt());
+  } else if (msg.result == SmsCopyAnswer::kGone) {
+    // Gone from its store after the window found it there: as one found gone before its request.
+    forgetAfterSave(first);
+    ++run_.gone;
+    ++run_.failures;
+    run_.failureKey = kGoneBeforeCopy;
   } else {
     // The PC list refused the copy (the disk, not the modem): said so, the message staying put.
     run_.failureKey = msg.result == SmsCopyAnswer::kNotWritten

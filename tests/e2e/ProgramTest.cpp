@@ -419,6 +419,95 @@ TEST_F(ProgramTest, ASigtermDuringACallLeavesTheCallInTheLog) {
   EXPECT_EQ(records.first().toMap().value("callType").toString(), QStringLiteral("missedCall"));
 }
 
+// The program killed while the card checks the saved PIN, start after start (the backend holds
+// each check from its start, so every kill lands in it): the saved PIN and the card it is for stay
+// on disk, no try is spent, and the start after opens the card with it.
+TEST_F(ProgramTest, StartsKilledDuringTheSavedPinsCheckKeepThePin) {
+  const QString modemList = home.filePath("ModemList");
+  ASSERT_TRUE(QDir().mkpath(modemList));
+  QVariantMap settings;
+  ASSERT_TRUE(Plist::readDictionary(testsupport::buildBundlePath() + "/Resources/ModemList/settings.plist", &settings));
+  QVariantMap main = settings.value("Main").toMap();
+  main.insert("AtuoCheckPinAndIccidSavedInConfigFile", true);
+  main.insert("EnableSavePINNum", true);
+  settings.insert("Main", main);
+  settings.insert("PinNum", "1234");
+  settings.insert("Iccid", "89860012345678901234");
+  ASSERT_TRUE(Plist::writeFile(modemList + "/settings.plist", settings));
+  QVariantMap scenario;
+  ASSERT_TRUE(Plist::readDictionary(testsupport::buildBundlePath() + "/Resources/Scenarios/sim-pin.plist", &scenario));
+  scenario.insert("HoldPinChecks", true);
+  const QString held = home.filePath("sim-pin-held.plist");
+  ASSERT_TRUE(Plist::writeFile(held, scenario));
+
+  const auto simulator = [this](const char *method, const QVariantList &args = {}) {
+    QDBusMessage ask = QDBusMessage::createMethodCall(be, "/Simulator", "org.qel.vArivevorer.Simulator", method);
+    ask.setArguments(args);
+    return QDBusConnection::sessionBus().call(ask, QDBus::Block, 3000);
+  };
+  const auto pinChecked = [&] {
+    const QDBusMessage reply = simulator("Received");
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+      return false;
+    const QDBusArgument list = reply.arguments().first().value<QDBusArgument>();
+    bool asked = false;
+    list.beginArray();
+    while (!list.atEnd()) {
+      QByteArray bytes;
+      list >> bytes;
+      UIMsg m;
+      asked = asked || (UIMsg::decode(bytes, &m) && m.majorId == 4 && m.minorId == 10);
+    }
+    list.endArray();
+    return asked;
+  };
+  const auto saved = [&] {
+    QVariantMap onDisk;
+    Plist::readDictionary(modemList + "/settings.plist", &onDisk);
+    return onDisk.value("PinNum").toString() + " " + onDisk.value("Iccid").toString();
+  };
+  QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
+  const auto start = [&](QProcess &p, const QString &scenarioPath) {
+    prepare(p);
+    QProcessEnvironment env = p.processEnvironment();
+    env.insert("QEL_MODEMLIST_DIR", modemList);
+    env.insert("QEL_SCENARIO", scenarioPath);
+    p.setProcessEnvironment(env);
+    p.start(program());
+  };
+  for (int run = 1; run <= 3; ++run) {
+    SCOPED_TRACE(run);
+    QProcess p;
+    start(p, held);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return pinChecked(); })) << "the saved PIN was not tried";
+    const QDBusMessage card = simulator("SimState");
+    ASSERT_EQ(card.arguments().value(0).toString().toStdString(), "PIN") << "the check is held, not answered";
+    p.kill();
+    ASSERT_TRUE(p.waitForFinished(testsupport::kBusyCeilingMs));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !bus->isServiceRegistered(be).value(); }))
+        << "the backend outlived the killed program";
+    EXPECT_EQ(saved().toStdString(), "1234 89860012345678901234");
+  }
+
+  QProcess p;
+  start(p, QStringLiteral("sim-pin"));
+  QString state;
+  int pinTries = 0;
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    const QDBusMessage reply = simulator("SimState");
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() < 2)
+      return false;
+    state = reply.arguments().at(0).toString();
+    pinTries = reply.arguments().at(1).toInt();
+    return state == QLatin1String("Ready");
+  })) << "the saved PIN did not open the card: "
+      << state.toStdString();
+  EXPECT_EQ(pinTries, 3);
+  p.terminate();
+  ASSERT_TRUE(p.waitForFinished(testsupport::kProgramRunCeilingMs));
+  EXPECT_EQ(saved().toStdString(), "1234 89860012345678901234");
+}
+
 // Under umask 0 every file the program writes in the user's folder is the user's alone, and so
 // is every folder it makes there. The updater's files and Qt's file-dialog settings, left open to
 // others by an earlier copy or run, are tightened as the program starts.

@@ -430,8 +430,11 @@ protected:
 // puts the page back to what is stored.
 TEST_F(UsageLimitsKeys, TheVolumeLimitQuestionSpeaksOfTheRecordsOnlyWhenANewPeriodDeletesThem) {
   const QString question = QStringLiteral("Are you sure you want to change the limit settings?");
-  // How many records go is said: the two of the log.
-  const QString deletes = question + QStringLiteral("\nThe new period deletes the 2 connection record(s).");
+  // How many records go and of which days is said: the two of the log, of the 14th and the 15th.
+  const QString deletes = question + QStringLiteral("\nThe new period deletes the connection records from %1 to %2 "
+                                                    "(2 record(s)).")
+                                         .arg(dateLocale().toString(QDate(2024, 3, 14), QLocale::ShortFormat),
+                                              dateLocale().toString(QDate(2024, 3, 15), QLocale::ShortFormat));
   struct Case {
     const char *name;
     std::function<void(VolumeLimitPage *)> change;
@@ -464,7 +467,7 @@ TEST_F(UsageLimitsKeys, TheVolumeLimitQuestionSpeaksOfTheRecordsOnlyWhenANewPeri
                {"LimitSetType", 0},
                {"LimitSetValue", 100},
                {"DataLimitSet", true}});
-    writeRecords({record("morning", "2024-03-15T07:00:00Z", 60, "100.00", "10"),
+    writeRecords({record("yesterday", "2024-03-14T07:00:00Z", 60, "100.00", "10"),
                   record("noon", "2024-03-15T10:00:00Z", 60, "100.00", "10")});
     restart();
     VolumeLimitPage *page = records->volumeLimitPage();

@@ -12,6 +12,7 @@
 #include "Plist.h"
 #include "SafeFile.h"
 #include "SmsArrivalRecords.h"
+#include "SmsCopyAnswer.h"
 #include "SmsDraftRequest.h"
 #include "SmsRecords.h"
 #include "SmsSendRequest.h"
@@ -566,6 +567,20 @@ TEST_F(MmDaemon, AMessageAnEarlierRunQueuedAndTheModemStillHoldsIsFiledOnce) {
   EXPECT_EQ(told.join(" | ").toStdString(), "+15550003 Waiting in the modem 0 | +15550004 Read in the modem before 0")
       << "each told once";
   EXPECT_FALSE(QFile::exists(MmSmsPcList::path() + ".arrivals"));
+}
+
+// A copy of a place the SIM's InBox no longer holds (another client of the daemon deleted the
+// message after the window read the list) is answered "gone", not refused; nothing is filed.
+TEST_F(MmDaemon, ACopyOfAMessageNoLongerInItsStoreIsAnsweredGone) {
+  readyForMessages();
+  ASSERT_TRUE(settle());
+  const QStringList pcBefore = texts("SmsList_PC.plist", "InBox");
+  request(768, 93, Payload::u32(1) + Payload::u32(0) + Payload::u32(1) + Payload::u32(0), 0, 5);
+  ASSERT_TRUE(waitFor(768, 93, 1, 30000));
+  EXPECT_EQ(last(768, 93).result, SmsCopyAnswer::kGone);
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(texts("SmsList_PC.plist", "InBox"), pcBefore);
+  EXPECT_EQ(road.held(), QStringList{"SM 1 +15550001 Held on the SIM"});
 }
 
 // One send is with the daemon at a time. A withdraw takes back a send still waiting behind the one

@@ -6,6 +6,7 @@
 #include "MmDaemonRoad.h"
 #include "MmSmsRecords.h"
 #include "MmWindowFixture.h"
+#include "ModalQuestions.h"
 #include "PinSheets.h"
 #include "Plist.h"
 #include "SMSController.h"
@@ -15,12 +16,14 @@
 #include "SmsSendWindows.h"
 #include "SmsService.h"
 #include "SmsTableModel.h"
+#include "TextFormats.h"
 #include "WordGlobe.h"
 
 #include <QApplication>
 #include <QDBusArgument>
 #include <QDBusObjectPath>
 #include <QDir>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -420,6 +423,234 @@ TEST_F(MmDaemonWindow, AFailedOrCutOffSendKeepsItsTextAsAPcDraft) {
   ASSERT_TRUE(waitUntil([&] { return !sms()->sendState().running; }, 60000));
   const QStringList both{"+15550071 Refused by the modem", "+15550072 Never answered"};
   EXPECT_TRUE(waitUntil([&] { return drafts() == both; }, 30000)) << drafts().join(" | ").toStdString();
+}
+
+// Another client of the daemon (as `mmcli --messaging-delete-sms` does) deletes a SIM message: the
+// window's list follows the modem (it showed the message with its text until a move lost it).
+// Deleted while the window still lists it and moved to the PC at once: the PC InBox is as it was,
+// the modem's stores are as the other client left them, and the user hears that another program
+// may have deleted it, where the move was told as failed.
+TEST_F(MmDaemonWindow, AMessageAnotherClientDeletedIsToldWhenMovedAndNothingIsLost) {
+  const testsupport::ShippedEnglishWording english;
+  ASSERT_TRUE(plugInAndLaunch());
+  ASSERT_TRUE(waitUntil([&] { return sms() && sms()->boxList(1, 0).size() == 1; }, 60000))
+      << road.commands().toStdString() << road.log().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return daemonRegistered(); }, 30000)) << "never registered";
+  road.network("sms-sim +15550002 Second on the SIM");
+  ASSERT_TRUE(waitUntil([&] { return sms()->boxList(1, 0).size() == 2; }, 60000))
+      << road.commands().toStdString() << road.log().toStdString();
+  const auto pcInbox = [&] {
+    QVariantMap dict;
+    ListFile::read(QDir(modemList()).filePath("SmsList_PC.plist"), &dict);
+    return texts(dict.value("InBox").toList());
+  };
+  const QStringList pcBefore = pcInbox();
+  // The daemon's object for the message with that text.
+  const auto objectOf = [&](const QString &text) {
+    for (const QString &path : daemonMessages()) {
+      const QDBusMessage reply =
+          fake->call(path, "org.freedesktop.DBus.Properties", "Get",
+                     {QStringLiteral("org.freedesktop.ModemManager1.Sms"), QStringLiteral("Text")});
+      if (reply.arguments().value(0).value<QDBusVariant>().variant().toString() == text)
+        return path;
+    }
+    return QString();
+  };
+  const auto deleteByAnotherClient = [&](const QString &text) {
+    const QString path = objectOf(text);
+    EXPECT_FALSE(path.isEmpty()) << text.toStdString();
+    const QDBusMessage deleted = fake->call(kModemPath, "org.freedesktop.ModemManager1.Modem.Messaging", "Delete",
+                                            {QVariant::fromValue(QDBusObjectPath(path))});
+    return deleted.type() == QDBusMessage::ReplyMessage;
+  };
+
+  // Nobody moves it: the list follows the modem.
+  ASSERT_TRUE(deleteByAnotherClient("Second on the SIM"));
+  EXPECT_TRUE(waitUntil([&] { return texts(sms()->boxList(1, 0)) == QStringList{"Held on the SIM"}; }, 30000))
+      << texts(sms()->boxList(1, 0)).join(" | ").toStdString();
+  EXPECT_EQ(drawnInbox(1), QStringList{"+15550001"});
+
+  // Deleted while the window lists it, and moved at once.
+  ASSERT_EQ(sms()->tableModel()->rowCount(), 1);
+  QItemSelectionModel *selection = sms()->page->msgBoxList->selectionModel();
+  selection->select(sms()->tableModel()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  ASSERT_TRUE(deleteByAnotherClient("Held on the SIM"));
+  const qsizetype askedBefore = answers->asked().size();
+  sms()->saveMessage(sms()->page->btnMoveTo_);
+  ASSERT_TRUE(waitUntil([&] { return !sms()->chainRunning(); }, 60000));
+  ASSERT_TRUE(settleThroughBackend());
+  const QString said = Map_Name_Item_of_IndexString(QStringLiteral("SMS_GoneBeforeCopy")).arg(1);
+  QStringList heard;
+  for (qsizetype i = askedBefore; i < answers->asked().size(); ++i)
+    heard << answers->asked().at(i).message;
+  EXPECT_TRUE(heard.contains(said)) << "heard: " << heard.join(" | ").toStdString();
+  EXPECT_EQ(pcInbox(), pcBefore) << "nothing filed on the PC";
+  // (Where the daemon deletes a class-2 arrival is its own doing: only the message moved is asked
+  // after here.)
+  EXPECT_FALSE(road.held().join(" | ").contains("Held on the SIM")) << road.held().join(" | ").toStdString();
+  EXPECT_TRUE(waitUntil([&] { return sms()->boxList(1, 0).isEmpty(); })) << "the SIM's list follows the modem";
+  EXPECT_TRUE(drawnInbox(1).isEmpty());
+}
+
+// The modem holds a send past the backend's timeout. The sheet says the modem has not answered and
+// the message may still go (kept as a draft meanwhile), not "Not sent"; the same text sent again to
+// that recipient asks first and, waited for, reaches nothing; when the modem sends it, the draft goes
+// and the Outbox holds it once: one +CMGS, one copy, where the recipient got it twice.
+TEST_F(MmDaemonWindow, ASendHeldPastTheTimeoutIsToldAsNotAnsweredYetAndSettlesOnceWhenTheModemAnswers) {
+  const testsupport::ShippedEnglishWording english;
+  qputenv("QEL_MM_SEND_TIMEOUT_MS", "1500");
+  const bool launched = plugInAndLaunch();
+  qunsetenv("QEL_MM_SEND_TIMEOUT_MS");
+  ASSERT_TRUE(launched);
+  ASSERT_TRUE(waitUntil([&] { return sms() && sms()->getNetCardStatus() == 12 && sms()->simCapacity() > 0; }, 60000))
+      << road.commands().toStdString() << road.log().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return daemonRegistered(); }, 30000)) << "never registered";
+  sms()->sendState().delayMs = 20;
+  auto w = [](const char *key) { return Map_Name_Item_of_IndexString(QLatin1String(key)); };
+  const QString number = QStringLiteral("+15550731"), text = QStringLiteral("Held past the timeout");
+  const auto pcBox = [&](const char *box) {
+    QVariantMap pc;
+    ListFile::read(QDir(modemList()).filePath("SmsList_PC.plist"), &pc);
+    QStringList out;
+    for (const QVariant &d : pc.value(QLatin1String(box)).toList()) {
+      const QVariantMap r = d.toMap();
+      out << (r.contains("smsInfo") ? r.value("concatSmsInfo").toMap().value("mobilephone").toString() + " " + textOf(r)
+                                    : r.value("mobilephone").toString() + " " + r.value("messagetext").toString());
+    }
+    return out;
+  };
+  const auto send = [&] {
+    sms()->newMessage();
+    sms()->messageWindow()->sendMessageTo->setText(number);
+    sms()->setStringForSMSEditor(text);
+    sms()->messageWindow()->SendMessageBtn->click();
+  };
+  const auto resultText = [&] { return sms()->sendingWindow()->newSMSInfoText->text(); };
+  ASSERT_TRUE(road.answerSendsWith("hold"));
+  send();
+  ASSERT_TRUE(waitUntil([&] { return road.commands().contains("holding " + number + " " + text); }, 60000))
+      << road.commands().toStdString() << road.log().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return !sms()->sendState().running; }, 60000)) << road.log().toStdString();
+  EXPECT_TRUE(resultText().endsWith(
+      w("No answer from the modem yet, it may still be sent (kept as a draft until it answers):") + number))
+      << resultText().toStdString();
+  EXPECT_FALSE(resultText().contains(w("Not sent, kept as a draft:"))) << resultText().toStdString();
+  EXPECT_TRUE(waitUntil([&] { return pcBox("DraftBox") == QStringList{number + " " + text}; }, 30000))
+      << pcBox("DraftBox").join(" | ").toStdString();
+  sms()->sendingWindow()->cancelSendBtn->click();
+
+  // Sent again while the modem holds it: asked, the user waits, nothing reaches the modem.
+  answers.reset();
+  answers = std::make_unique<ScriptedAnswers>(QList<int>{ModalQuestions::kAlternateAnswer});
+  send();
+  ASSERT_EQ(answers->asked().size(), 1);
+  EXPECT_TRUE(answers->asked().first().message.contains(number));
+  EXPECT_TRUE(answers->asked().first().message.contains(QStringLiteral("twice")))
+      << answers->asked().first().message.toStdString();
+  EXPECT_FALSE(sms()->sendState().running);
+  sms()->closeMessageWin();
+  answers.reset();
+  answers = std::make_unique<ScriptedAnswers>();
+
+  road.network("release ok");
+  const QString said =
+      fillWordedFormat(w("The message to %@ was sent after all; it is no longer kept as a draft."), {number});
+  // The sheet was closed: said on its own.
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        const QList<ModalQuestion> &asked = answers->asked();
+        return std::any_of(asked.cbegin(), asked.cend(), [&](const ModalQuestion &q) { return q.message == said; });
+      },
+      60000))
+      << road.log().toStdString();
+  EXPECT_TRUE(waitUntil([&] { return pcBox("DraftBox").isEmpty(); }, 30000))
+      << pcBox("DraftBox").join(" | ").toStdString();
+  EXPECT_EQ(pcBox("OutBox").count(number + " " + text), 1) << pcBox("OutBox").join(" | ").toStdString();
+  EXPECT_EQ(road.commands().count("AT+CMGS="), 1) << road.commands().toStdString();
+  EXPECT_EQ(road.commands().count("submitted " + number), 1);
+}
+
+// The program ends while the modem holds a send (the quit question said it may still go); the
+// backend ends with it, and the modem sends the message afterwards, which the daemon keeps as
+// sent. The next start tells it as sent, with it in the Outbox once and the draft gone, where the
+// message stayed a draft with no word.
+TEST_F(MmDaemonWindow, ASendTheModemHeldAtTheQuitIsToldAtTheNextStartAsItWent) {
+  const testsupport::ShippedEnglishWording english;
+  ASSERT_TRUE(plugInAndLaunch());
+  ASSERT_TRUE(waitUntil([&] { return sms() && sms()->getNetCardStatus() == 12 && sms()->simCapacity() > 0; }, 60000))
+      << road.commands().toStdString() << road.log().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return daemonRegistered(); }, 30000)) << "never registered";
+  auto w = [](const char *key) { return Map_Name_Item_of_IndexString(QLatin1String(key)); };
+  const QString number = QStringLiteral("+15550741"), text = QStringLiteral("Held at the quit");
+  const auto pcBox = [&](const char *box) {
+    QVariantMap pc;
+    ListFile::read(QDir(modemList()).filePath("SmsList_PC.plist"), &pc);
+    QStringList out;
+    for (const QVariant &d : pc.value(QLatin1String(box)).toList()) {
+      const QVariantMap r = d.toMap();
+      out << (r.contains("smsInfo") ? r.value("concatSmsInfo").toMap().value("mobilephone").toString() + " " + textOf(r)
+                                    : r.value("mobilephone").toString() + " " + r.value("messagetext").toString());
+    }
+    return out;
+  };
+  ASSERT_TRUE(road.answerSendsWith("hold"));
+  sms()->newMessage();
+  sms()->messageWindow()->sendMessageTo->setText(number);
+  sms()->setStringForSMSEditor(text);
+  sms()->messageWindow()->SendMessageBtn->click();
+  ASSERT_TRUE(waitUntil([&] { return road.commands().contains("holding " + number + " " + text); }, 60000))
+      << road.commands().toStdString() << road.log().toStdString();
+  // The quit: its question says the modem may still send it, and OK ends the run.
+  QTest::keyClick(sms()->sendingWindow(), Qt::Key_Q, Qt::ControlModifier);
+  ASSERT_FALSE(answers->asked().isEmpty());
+  EXPECT_TRUE(answers->asked().last().message.contains(
+      w("The modem already has the message to %1 and may still send it after the program has ended: the draft stays, "
+        "so look in the Outbox or ask before sending it again.")
+          .arg(number)))
+      << answers->asked().last().message.toStdString();
+  ASSERT_TRUE(waitUntil([&] { return parts.mainController->terminating(); }));
+  // What the application's end runs (its aboutToQuit), which the test's application does not reach.
+  sms()->saveBeforeQuit();
+  ASSERT_TRUE(waitUntil([&] { return pcBox("DraftBox") == QStringList{number + " " + text}; }, 30000))
+      << pcBox("DraftBox").join(" | ").toStdString();
+  EXPECT_TRUE(QFile::exists(QDir(modemList()).filePath("SmsUnsettledSends.plist")));
+  // The program and its backend end; the modem sends the message after.
+  delete parts.mainController;
+  delete parts.window;
+  parts = {};
+  qDeleteAll(owner.children());
+  center.reset();
+  backend.reset();
+  link.reset();
+  SmsService::setSharedSmsService(nullptr);
+  smsService = std::make_unique<SmsService>();
+  SmsService::setSharedSmsService(smsService.get());
+  road.network("release ok");
+  ASSERT_TRUE(waitUntil([&] { return road.commands().contains("submitted " + number + " " + text); }, 60000));
+
+  answers.reset();
+  answers = std::make_unique<ScriptedAnswers>();
+  ASSERT_TRUE(launchReal());
+  const QString sent = fillWordedFormat(w("The message to %@, which the modem still had when the program last ended, "
+                                          "was sent: it is in the Outbox and no longer kept as a draft."),
+                                        {number});
+  QStringList heard;
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        heard.clear();
+        for (const ModalQuestion &q : answers->asked())
+          heard << q.message;
+        return heard.contains(sent) || heard.join(" ").contains(number);
+      },
+      60000))
+      << road.log().toStdString();
+  EXPECT_EQ(heard.count(sent), 1) << heard.join(" | ").toStdString();
+  EXPECT_TRUE(waitUntil([&] { return pcBox("DraftBox").isEmpty(); })) << pcBox("DraftBox").join(" | ").toStdString();
+  EXPECT_EQ(pcBox("OutBox").count(number + " " + text), 1) << pcBox("OutBox").join(" | ").toStdString();
+  EXPECT_EQ(road.commands().count("AT+CMGS="), 1);
+  EXPECT_FALSE(QFile::exists(QDir(modemList()).filePath("SmsUnsettledSends.plist"))) << "told once";
+  EXPECT_TRUE(waitUntil([&] { return daemonMessages().size() == 1; }))
+      << "the daemon lets go of the sent one, the SIM's stays: " << daemonMessages().join(" ").toStdString();
 }
 
 // The daemon dials on the data port and stands its bearer up at CONNECT; the address would come

@@ -15,8 +15,10 @@
 #include "SmsSendRequest.h"
 #include "TestSupport.h"
 
+#include "SmsCopyAnswer.h"
 #include <QDBusConnection>
 #include <QDBusPendingCall>
+
 #include <QDBusPendingReply>
 #include <csignal>
 
@@ -84,10 +86,10 @@ protected:
     const std::optional<QByteArray> payload = draft.encode();
     return payload && center->sendMessageModuleID(5, 768, 94, 0, 0, *payload);
   }
-  // The first InBox message of one store copied to another (0 the PC list, 1 the SIM).
-  bool copy(quint32 from, quint32 to) {
+  // The InBox message at `index` of one store copied to another (0 the PC list, 1 the SIM).
+  bool copy(quint32 from, quint32 to, quint32 index = 0) {
     QByteArray words;
-    for (quint32 w : {from, 0u, 0u, to})
+    for (quint32 w : {from, 0u, index, to})
       words += QByteArray(reinterpret_cast<const char *>(&w), 4);
     return center->sendMessageModuleID(5, 768, 93, 0, 0, words);
   }
@@ -104,9 +106,9 @@ protected:
   }
 };
 
-// The writes held as by a long list (and a copy from it, which reads it): the backend answers the card's reload meanwhile (an
-// answer the old code gave only after the list was written, well past the program's limit), the
-// requests themselves once their records are in the list, in the order they came.
+// The writes held as by a long list (and a copy from it, which reads it): the backend answers the card's reload
+// meanwhile (an answer the old code gave only after the list was written, well past the program's limit), the requests
+// themselves once their records are in the list, in the order they came.
 TEST_F(RequestWrites, AreMadeBesideTheRequestsAndAnsweredOnceInTheList) {
   HeldFiling filing;
   ASSERT_TRUE(Plist::writeFile(
@@ -146,6 +148,25 @@ TEST_F(RequestWrites, AreMadeBesideTheRequestsAndAnsweredOnceInTheList) {
 }
 
 // Killed while the sent message's write is held: the next backend files it, once.
+// A copy of a place the SIM's InBox no longer holds (another program deleted the message after
+// the window read the list) is answered "gone", which the window tells as such, not as a refusal;
+// nothing is filed on the PC.
+TEST_F(RequestWrites, ACopyOfAMessageNoLongerInItsStoreIsAnsweredGone) {
+  if (!launchSupervised())
+    GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(testsupport::waitUntil([&] { return answered(95) >= 1; }));
+  ASSERT_TRUE(deliverToSim("+15550121", "the only one on the SIM"));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return texts("InBox", "SmsList_Sim.plist").size() == 1; }));
+  const QStringList pcBefore = texts("InBox");
+  ASSERT_TRUE(copy(1, 0, 1));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return answered(93) == 1; }));
+  EXPECT_EQ(answers.value(93).first(), SmsCopyAnswer::kGone);
+  ASSERT_TRUE(copy(1, 0, 0));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return answered(93) == 2; }));
+  EXPECT_EQ(answers.value(93).last(), 0) << "the message that is there is copied";
+  EXPECT_EQ(texts("InBox").size(), pcBefore.size() + 1);
+}
+
 TEST_F(RequestWrites, ASentMessageIsInTheOutBoxAfterTheBackendWasKilledDuringItsWrite) {
   auto filing = std::make_unique<HeldFiling>();
   ASSERT_TRUE(Plist::writeFile(pcPath(), QVariantMap{{"OutBox", QVariantList{}}}));
