@@ -20,12 +20,13 @@ namespace {
 
 using WordGlobe::word;
 
-// One dialog: how the program fills and shows it, and the window it belongs to (none: the main
-// window).
+// One dialog: how the program fills and shows it, the window it belongs to (none: the main
+// window) and the key of its title: its kind for a notice or a question, else its matter.
 struct SheetDialogCase {
   const char *name;
   QDialog *(*open)();
   QWidget *(*owner)();
+  const char *title;
 };
 
 QDialog *shownSheet(QDialog *dialog) {
@@ -41,20 +42,20 @@ const SheetDialogCase kDialogs[] = {
        g_DialController->runLimitWarning(word(QStringLiteral("Total data is reaching 80 percent of the limit")));
        return static_cast<QDialog *>(g_DialController->wndLimitWarning_.data());
      },
-     nullptr},
-    {"profile list", [] { return shownSheet(g_DialController->m_dialConfigWindow); }, nullptr},
+     nullptr, "Warning"},
+    {"profile list", [] { return shownSheet(g_DialController->m_dialConfigWindow); }, nullptr, "Edit Configuration"},
     {"profile editor", [] { return shownSheet(g_DialController->m_profileEditWin); },
-     [] { return static_cast<QWidget *>(g_DialController->m_dialConfigWindow.data()); }},
-    {"profile account", [] { return shownSheet(g_DialController->checkUernameWin_); }, nullptr},
-    {"connect warning", [] { return shownSheet(g_DialController->wndConnectWarning_); }, nullptr},
+     [] { return static_cast<QWidget *>(g_DialController->m_dialConfigWindow.data()); }, "Edit"},
+    {"profile account", [] { return shownSheet(g_DialController->checkUernameWin_); }, nullptr, "Connect"},
+    {"connect warning", [] { return shownSheet(g_DialController->wndConnectWarning_); }, nullptr, "Confirm"},
     {"APN prompt",
      [] {
        g_DialController->promptOfAPNForZIZ_->setText(word(QStringLiteral("Detail Service Hyper.NET")));
        return shownSheet(g_DialController->promptOfAPNWinForZIZ_);
      },
-     nullptr},
-    {"call kind", [] { return shownSheet(g_CompoundCallController->page->selectDialCallStyleWin); }, nullptr},
-    {"user registration", [] { return shownSheet(g_MainController->userRegisteWnd()); }, nullptr},
+     nullptr, "Confirm"},
+    {"call kind", [] { return shownSheet(g_CompoundCallController->page->selectDialCallStyleWin); }, nullptr, "Call"},
+    {"user registration", [] { return shownSheet(g_MainController->userRegisteWnd()); }, nullptr, "User Registration"},
 };
 
 // The windows that come by themselves with a text of the modem's or the network's: a long one is
@@ -109,7 +110,7 @@ TEST_F(DialogSheets, OnTheirWindowTitledCloseOnlyAndGrownToTheirText) {
       EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
       EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
       EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
-      EXPECT_FALSE(dialog->windowTitle().isEmpty()) << "untitled";
+      EXPECT_EQ(dialog->windowTitle().toStdString(), word(QLatin1String(c.title)).toStdString());
       for (QLabel *label : dialog->findChildren<QLabel *>()) {
         if (!label->isVisibleTo(dialog) || label->text().isEmpty())
           continue;

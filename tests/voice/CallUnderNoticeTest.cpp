@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -90,8 +91,11 @@ TEST_F(CallUnderNotice, ARingingCallIsAnsweredWhileANoticeIsUp) {
     }
     QPushButton *answer = c.answer(call());
     ASSERT_TRUE(waitUntil([&] { return notice && notice->isVisible() && answer->isVisible() && answer->isEnabled(); }));
-    // A click as the window system brings it: a window a modal one blocks never gets it.
-    QTest::mouseClick(answer, Qt::LeftButton);
+    // A click as the window system brings it, to the button's window: a window a modal one
+    // blocks never gets it (a click sent to the widget itself would pass any modality).
+    QWidget *window = answer->window();
+    ASSERT_NE(window->windowHandle(), nullptr);
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, answer->mapTo(window, answer->rect().center()));
     EXPECT_TRUE(stageBecomes(CompoundCallController::kActive)) << "the click did not reach the Answer button";
     // The notice is still there to be read, and its OK still answers it.
     ASSERT_TRUE(notice && notice->isVisible());
