@@ -364,6 +364,8 @@ QWidget *build(DialController *d, QWidget *profileBox, QWidget *window, QWidget 
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // The page's own controls take the keys, in their order; Tab to one scrolls it into sight.
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setWidget(tab);
   // The card's picture shows through, as under the other pages.
   for (QWidget *w : {static_cast<QWidget *>(scroll), scroll->viewport(), tab})
