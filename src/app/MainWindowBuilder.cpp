@@ -32,6 +32,7 @@
 #include "SMSPage.h"
 #include "SettingController.h"
 #include "SettingPages.h"
+#include "Sheet.h"
 #include "SimServicePages.h"
 #include "SimpleMainWindow.h"
 #include "SmsArrivalNeighbours.h"
@@ -250,6 +251,8 @@ void buildWindowModels(MainController *main, QMainWindow *window) {
   broadcastLayout->addWidget(broadcastText);
   broadcastLayout->addWidget(broadcastOK, 0, Qt::AlignRight);
   QObject::connect(broadcastOK, &QPushButton::clicked, main, [main] { main->broadcastReportOK(nullptr); });
+  // A long broadcast takes the lines it needs.
+  Sheet::growsToText(broadcast);
   main->wndBroadcastReport_ = broadcast;
   main->tfdBroadCast_ = broadcastText;
 

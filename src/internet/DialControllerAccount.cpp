@@ -5,6 +5,7 @@
 #include "DialController.h"
 #include "DialControllerSupport.h"
 #include "DialServiceTransplant.h"
+#include "QELAlertPanel.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -217,6 +218,12 @@ void DialController::Init_config_nib() {
   }
   if (m_dialConfigWindow)
     m_dialConfigWindow->setWindowTitle(word(QStringLiteral("Edit Configuration")));
+  // The account is asked for the connect it holds back; the two connect questions are questions.
+  if (checkUernameWin_)
+    checkUernameWin_->setWindowTitle(word(QStringLiteral("Connect")));
+  for (QDialog *question : {wndConnectWarning_.data(), promptOfAPNWinForZIZ_.data()})
+    if (question)
+      question->setWindowTitle(questionTitle());
 }
 
 void DialController::Init_editConfig_nib() {

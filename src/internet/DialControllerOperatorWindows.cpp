@@ -10,6 +10,7 @@
 #include "QELAlertPanel.h"
 #include "QELUIManager.h"
 #include "RecordFormats.h"
+#include "Sheet.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -142,6 +143,8 @@ QDialog *DialController::connectFailedWindowForDidoro() {
     buttons->addWidget(button);
   }
   column->addLayout(buttons);
+  // Why the connect failed, on the lines it needs.
+  Sheet::growsToText(window);
   windowOfConnectFailedForDidoro_ = window;
   return window;
 }

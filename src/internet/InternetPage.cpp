@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -356,7 +357,20 @@ QWidget *build(DialController *d, QWidget *profileBox, QWidget *window, QWidget 
   }
 
   buildStatisticsWindow(d, window);
-  return tab;
+  // Where the window is lower than the page (a 2x scale on a 1920x1080 screen leaves it 500
+  // points high), the page scrolls: its rows keep their height, none is squeezed and cut. Where
+  // there is room it fills the tab as before.
+  auto *scroll = named(new QScrollArea(parent), "viewInternetScroll");
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // The page's own controls take the keys, in their order; Tab to one scrolls it into sight.
+  scroll->setFocusPolicy(Qt::NoFocus);
+  scroll->setWidget(tab);
+  // The card's picture shows through, as under the other pages.
+  for (QWidget *w : {static_cast<QWidget *>(scroll), scroll->viewport(), tab})
+    w->setAutoFillBackground(false);
+  return scroll;
 }
 
 } // namespace InternetPage

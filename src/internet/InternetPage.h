@@ -13,7 +13,8 @@ class QWidget;
 namespace InternetPage {
 
 // `profileBox` (from ProfileWindows::build) goes below the prompts; `window` owns the
-// statistics window. Answers the page.
+// statistics window. Answers the page inside a scroll area: in a window lower than the page it
+// scrolls rather than squeeze its rows.
 QWidget *build(DialController *dial, QWidget *profileBox, QWidget *window, QWidget *parent);
 
 } // namespace InternetPage

@@ -2,6 +2,8 @@
 
 #include "ButtonMatrix.h"
 #include "DialController.h"
+#include "QELAlertPanel.h"
+#include "Sheet.h"
 #include "WordGlobe.h"
 
 #include <QCheckBox>
@@ -195,8 +197,7 @@ QWidget *buildPageBox(DialController *d, QWidget *window) {
 }
 
 void buildManagementSheet(DialController *d, QWidget *window) {
-  auto *sheet = named(new QDialog(window), "m_dialConfigWindow");
-  sheet->setWindowModality(Qt::WindowModal);
+  auto *sheet = named(new Sheet(window), "m_dialConfigWindow");
   auto *v = new QVBoxLayout(sheet);
   auto *top = new QHBoxLayout;
   auto *table = named(new QTableWidget(0, 1, sheet), "m_configListView");
@@ -288,8 +289,7 @@ void buildIPv6Box(DialController *d, QWidget *parent, QVBoxLayout *into) {
 }
 
 void buildEditSheet(DialController *d, QWidget *parent) {
-  auto *sheet = named(new QDialog(parent), "m_profileEditWin");
-  sheet->setWindowModality(Qt::WindowModal);
+  auto *sheet = named(new Sheet(parent), "m_profileEditWin");
   auto *v = new QVBoxLayout(sheet);
   auto *tabs = named(new QTabWidget(sheet), "tabviewApnSettings_");
   auto *ipv4 = named(new QWidget(tabs), "viewIPv4ApnConfig");
@@ -323,8 +323,7 @@ void buildEditSheet(DialController *d, QWidget *parent) {
 }
 
 void buildAccountSheet(DialController *d, QWidget *window) {
-  auto *sheet = named(new QDialog(window), "checkUernameWin_");
-  sheet->setWindowModality(Qt::WindowModal);
+  auto *sheet = named(new Sheet(window), "checkUernameWin_");
   auto *grid = new QGridLayout(sheet);
   d->winUernameLabel_ = caption(sheet, "winUernameLabel_");
   d->winUernameText_ = field(sheet, "winUernameText_");
@@ -349,8 +348,9 @@ void buildAccountSheet(DialController *d, QWidget *window) {
 
 // A question window of the connect road: a text and OK / Cancel, run through the question layer.
 QDialog *buildQuestionSheet(QWidget *window, const char *name, QLabel **text) {
-  auto *sheet = named(new QDialog(window), name);
-  sheet->setWindowModality(Qt::WindowModal);
+  auto *sheet = named(new Sheet(window), name);
+  // A question: titled as every question of the program is.
+  sheet->setWindowTitle(questionTitle());
   auto *v = new QVBoxLayout(sheet);
   *text = named(new QLabel(sheet), "questionText");
   (*text)->setWordWrap(true);

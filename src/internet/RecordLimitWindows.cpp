@@ -1,6 +1,7 @@
 #include "RecordLimitWindows.h"
 
-#include "ComingWindow.h"
+#include "AlertKinds.h"
+#include "ModalQuestions.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -243,36 +244,42 @@ VolumeLimitPage::VolumeLimitPage(QWidget *parent) : QWidget(parent) {
   layout->addStretch(1);
 }
 
-LimitNoticeWindow::LimitNoticeWindow(const QString &name, QWidget *parent) : QDialog(parent) {
+LimitNoticeWindow::LimitNoticeWindow(const QString &name, QWidget *parent) : Sheet(parent) {
   setObjectName(name);
-  setModal(false);
   auto *layout = new QVBoxLayout(this);
-  heading = named(new QLabel(this), "heading");
-  QFont bold = heading->font();
-  bold.setBold(true);
-  heading->setFont(bold);
   message = named(new QLabel(this), "message");
+  message->setTextFormat(Qt::PlainText);
   message->setWordWrap(true);
   message->setMinimumWidth(280);
   ok = named(new QPushButton(this), "ok");
-  layout->addWidget(heading);
+  ok->setDefault(true);
   layout->addWidget(message);
   auto *row = new QHBoxLayout;
   row->addStretch(1);
   row->addWidget(ok);
   layout->addLayout(row);
-  connect(ok, &QPushButton::clicked, this, &LimitNoticeWindow::withdraw);
+  connect(ok, &QPushButton::clicked, this, [this] { done(ModalQuestions::kDefaultAnswer); });
 }
 
 void LimitNoticeWindow::show(const QString &headingText, const QString &messageText, const QString &button) {
-  heading->setText(headingText);
+  // The caller's heading only names the kind: the window's title says it, worded as on every
+  // notice, not a second time above the text.
+  setWindowTitle(AlertKinds::titleFor(headingText, messageText, false));
   message->setText(messageText);
   ok->setText(button);
-  // Above ordinary windows, as a panel that asks nothing.
-  setWindowFlag(Qt::WindowStaysOnTopHint, true);
-  ComingWindow::of(this)->present();
+  ModalQuestion question;
+  question.kind = objectName();
+  question.title = windowTitle();
+  question.message = messageText;
+  question.defaultButton = button;
+  question.escapeAnswer = ModalQuestions::kDefaultAnswer;
+  // A notice shown again for a newer figure replaces the one still open.
+  if (isVisible())
+    withdraw();
+  ModalQuestions::open(this, question, {});
 }
 
 void LimitNoticeWindow::withdraw() {
-  ComingWindow::of(this)->withdraw();
+  if (isVisible())
+    done(ModalQuestions::kAlternateAnswer);
 }

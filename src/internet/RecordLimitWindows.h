@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Sheet.h"
+
 #include <QDialog>
 #include <QWidget>
 
@@ -107,19 +109,18 @@ public:
   QPushButton *btnSetRecordCancel_ = nullptr;
 };
 
-// The two windows of the limits while connected: the warning before the limit (not modal, with
-// one OK button) and the notice that the limit was reached and the connection ended.
-class LimitNoticeWindow : public QDialog {
+// The two windows of the limits while connected: the warning before the limit (one OK button)
+// and the notice that the limit was reached and the connection ended. A notice as every other:
+// a sheet on the main window titled by its kind, told through the alert layer (a script answers
+// it, the device's removal closes it), blocking nothing.
+class LimitNoticeWindow : public Sheet {
   Q_OBJECT
 public:
   explicit LimitNoticeWindow(const QString &name, QWidget *parent = nullptr);
-  // A limit is reached by the counters, while the user may type elsewhere: the notice comes as
-  // a note (ComingWindow), waiting out a dialog he is answering.
   void show(const QString &heading, const QString &message, const QString &button);
-  // Gone with its reason, a notice still waiting for a dialog does not come after it.
+  // Gone with its reason: the notice closes unanswered.
   void withdraw();
 
-  QLabel *heading = nullptr;
   QLabel *message = nullptr;
   QPushButton *ok = nullptr;
 };

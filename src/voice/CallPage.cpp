@@ -75,7 +75,7 @@ CallEndSheet::CallEndSheet(QWidget *parent)
   setMinimumWidth(220);
 }
 
-CallStyleSheet::CallStyleSheet(QWidget *parent) : QDialog(parent, Qt::Sheet) {
+CallStyleSheet::CallStyleSheet(QWidget *parent) : Sheet(parent) {
   setObjectName(QStringLiteral("selectDialCallStyleWin"));
   dialCallStyle = new QButtonGroup(this);
   voiceCell = new QRadioButton(this);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Sheet.h"
+
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,9 +46,9 @@ public:
   QLabel *time = nullptr;
 };
 
-// The call-kind sheet: voice or video, OK and Cancel. Nothing in the program opens it; its
-// answer goes to the controller like any other page action.
-class CallStyleSheet : public QDialog {
+// The call-kind sheet: voice or video, OK and Cancel, a sheet on the page's window. Nothing in the
+// program opens it; its answer goes to the controller like any other page action.
+class CallStyleSheet : public Sheet {
   Q_OBJECT
 public:
   explicit CallStyleSheet(QWidget *parent = nullptr);

@@ -1,4 +1,5 @@
 #include "CompoundCallController.h"
+#include "ModalQuestions.h"
 #include "PlugInBesidePage.h"
 
 #include "ConfigManager.h"
@@ -81,6 +82,8 @@ CompoundCallController::~CompoundCallController() {
   Neighbourhood::leave(static_cast<CallsNeighbour *>(this));
   if (page && page->tipWindow)
     page->tipWindow->hide();
+  // A ring that ends with the controller lets the notices hold again.
+  ModalQuestions::setNoticesHold(true);
 }
 
 void CompoundCallController::prepareForSleep(bool sleeping) {

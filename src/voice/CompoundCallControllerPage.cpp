@@ -1,6 +1,7 @@
 // The Call page the program draws itself: wording, the status prompts, the incoming-call tip
 // window, the call timing and the end sheet; and the call-log records of both modes.
 #include "CompoundCallController.h"
+#include "ModalQuestions.h"
 
 #include "CallNeighbours.h"
 #include "CallRecordController.h"
@@ -169,6 +170,7 @@ void CompoundCallController::changeNibLanguage() {
   page->callerTable->setHorizontalHeaderLabels(
       {word(QStringLiteral("Name/Phone Number")), word(QStringLiteral("State"))});
   CallStyleSheet *styleSheet = page->selectDialCallStyleWin;
+  styleSheet->setWindowTitle(word(QStringLiteral("Call")));
   styleSheet->voiceCell->setText(word(QStringLiteral("Voice Call")));
   styleSheet->videoCell->setText(word(QStringLiteral("Video Call")));
   styleSheet->ok->setText(word(QStringLiteral("OK")));
@@ -344,6 +346,9 @@ QVariantMap CompoundCallController::callState() const {
 
 void CompoundCallController::publishCallState(bool force) {
   const bool answerable = isAnswerable();
+  // A ringing call is answered at once, on the page or its tip: a notice told meanwhile (or up
+  // already) is read beside it and holds no window until the ring ends.
+  ModalQuestions::setNoticesHold(!answerable);
   // The page's Dial button answers a ringing call: it says so.
   if (page)
     page->dial->setText(word(answerable ? QStringLiteral("Answer") : QStringLiteral("Dial")));

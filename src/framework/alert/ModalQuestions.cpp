@@ -27,6 +27,7 @@ struct State {
   QList<OpenQuestion *> open; // innermost (latest) last
   int dropped = 0;
   bool tearingDown = false;
+  bool noticesHold = true;
 };
 
 State &state() {
@@ -48,6 +49,12 @@ bool dropAsDuplicate(const ModalQuestion &question) {
   qInfo().noquote() << "ModalQuestions: dropped a second" << question.kind
                     << "while the same is open:" << question.title << "/" << question.message;
   return true;
+}
+
+// A question holds every window until it is answered. A notice (one button) asks nothing: while
+// the user must reach something at once it stays over its window to be read and holds none.
+bool holdsWindows(const ModalQuestion &question) {
+  return state().noticesHold || !ModalQuestions::isNotice(question);
 }
 
 int runQuestion(const ModalQuestion &question, const std::function<int(OpenQuestion &)> &body, bool *closedByRemoval) {
@@ -114,6 +121,10 @@ int ModalQuestions::openQuestionCount() {
 }
 int ModalQuestions::droppedCount() {
   return state().dropped;
+}
+
+bool ModalQuestions::isNotice(const ModalQuestion &question) {
+  return question.alternateButton.isNull();
 }
 
 bool ModalQuestions::isOpen(const ModalQuestion &question) {
@@ -221,12 +232,38 @@ bool ModalQuestions::open(QDialog *dialog, const ModalQuestion &question, Answer
   links->finished = QObject::connect(dialog, &QDialog::finished, watcher(), finish);
   // A dialog destroyed while open answers as declined.
   links->destroyed = QObject::connect(dialog, &QObject::destroyed, watcher(), [finish] { finish(kAlternateAnswer); });
-  dialog->setWindowModality(Qt::ApplicationModal);
+  dialog->setWindowModality(holdsWindows(question) ? Qt::ApplicationModal : Qt::NonModal);
   WindowManners::belongToOwner(dialog);
   // What the modem said comes by itself: the question takes the keys only when the user's own
   // act asked it, never from another program or the window he types in.
   ComingWindow::showAsked(dialog);
   return true;
+}
+
+void ModalQuestions::setNoticesHold(bool hold) {
+  if (state().noticesHold == hold)
+    return;
+  state().noticesHold = hold;
+  if (hold)
+    return;
+  // The notices up now let go: a window's modality changes only while it is hidden. Those waited
+  // for are left, as hiding one would end its wait unanswered.
+  const QList<OpenQuestion *> open = state().open;
+  for (OpenQuestion *q : open) {
+    QDialog *dialog = q->dialog;
+    if (!q->waitless || !isNotice(q->question) || !dialog || !dialog->isVisible() ||
+        dialog->windowModality() == Qt::NonModal)
+      continue;
+    const QPoint at = dialog->pos();
+    dialog->hide();
+    dialog->setWindowModality(Qt::NonModal);
+    dialog->move(at);
+    ComingWindow::showAsked(dialog);
+  }
+}
+
+bool ModalQuestions::noticesHold() {
+  return state().noticesHold;
 }
 
 void ModalQuestions::closeAllQuestions() {

@@ -60,13 +60,23 @@ public:
   // question was closed by device removal (then `closedByRemoval` is set).
   static int runDialog(QDialog *dialog, const ModalQuestion &question, bool *closedByRemoval = nullptr);
 
-  // Shows `dialog` as application-modal without waiting and calls `done` with its result code
-  // (the responder answers at once instead when one is installed). False, and `done` is never
-  // called, when the same question is open already or `dialog` is null. The dialog is not owned.
+  // Shows `dialog` application-modal without waiting and calls `done` with its result code (the
+  // responder answers at once instead when one is installed); a notice while notices do not hold
+  // (setNoticesHold) blocks nothing. False, and `done` is never called, when the same question is
+  // open already or `dialog` is null. The dialog is not owned.
   static bool open(QDialog *dialog, const ModalQuestion &question, AnswerHandler done);
 
   // The number of questions now waiting for an answer.
   static int openQuestionCount();
+  // A notice offers one button: it tells, and asks nothing.
+  static bool isNotice(const ModalQuestion &question);
+  // Whether notices hold the program's windows as questions do (the default). Not while the user
+  // must reach something at once (a ringing call: the Call page's Answer, the call's tip): set
+  // off, the notices up now let go of the windows, still up to be read, and those told meanwhile
+  // come holding none; set on again, the next ones hold them. A notice waited for (ask,
+  // runDialog) keeps holding: the user's own act brought it, and he answers it first.
+  static void setNoticesHold(bool hold);
+  static bool noticesHold();
   // Whether a question with the same texts and buttons is open.
   static bool isOpen(const ModalQuestion &question);
   // Requests dropped because the same question was open.

@@ -5,6 +5,48 @@
 #include <QHBoxLayout>
 #include <QLayout>
 #include <QPushButton>
+#include <QScreen>
+
+namespace {
+
+// Only grows: a sheet that shrank under the pointer at every new line would jump about. The width
+// stays the one it was given; the wrapped lines decide the height at that width.
+void growToText(QWidget *window) {
+  QLayout *column = window->layout();
+  if (!column)
+    return;
+  column->activate();
+  const QSize least = column->totalMinimumSize();
+  const int width = std::max(window->width(), least.width());
+  // Without wrapped lines the layout's minimum holds everything: a sheet its controller sized to
+  // the screen (a form that scrolls) is not grown past it to the form's full height.
+  const int height = column->hasHeightForWidth() ? column->totalHeightForWidth(width) : least.height();
+  int tallest = std::max({window->height(), height, least.height()});
+  if (const QScreen *room = window->screen())
+    tallest = std::min(tallest, std::max(window->height(), room->availableGeometry().height()));
+  const QSize wanted(width, tallest);
+  if (wanted != window->size())
+    window->resize(wanted);
+}
+
+// Grows the window it watches, as a sheet grows itself.
+class TextGrowth : public QObject {
+public:
+  explicit TextGrowth(QWidget *window) : QObject(window), window_(window) { window->installEventFilter(this); }
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (watched == window_ &&
+        (event->type() == QEvent::Show || (event->type() == QEvent::LayoutRequest && window_->isVisible())))
+      growToText(window_);
+    return false;
+  }
+
+private:
+  QWidget *window_;
+};
+
+} // namespace
 
 Sheet::Sheet(QWidget *parent) : QDialog(parent) {
   // A dialog's frame: its title and a close button, from its first showing on (one shown before
@@ -25,7 +67,7 @@ void Sheet::end() {
 
 void Sheet::setVisible(bool visible) {
   if (visible)
-    growToText();
+    growToText(this);
   QDialog::setVisible(visible);
 }
 
@@ -33,24 +75,8 @@ bool Sheet::event(QEvent *event) {
   const bool handled = QDialog::event(event);
   // The layout has taken the new texts by now (it is told before the sheet itself).
   if (event->type() == QEvent::LayoutRequest && isVisible())
-    growToText();
+    growToText(this);
   return handled;
-}
-
-// Only grows: a sheet that shrank under the pointer at every new line would jump about. The width
-// stays the one it was given; the wrapped lines decide the height at that width.
-void Sheet::growToText() {
-  QLayout *column = layout();
-  if (!column)
-    return;
-  column->activate();
-  const QSize least = column->totalMinimumSize();
-  const int width = std::max(this->width(), least.width());
-  const int height =
-      column->hasHeightForWidth() ? column->totalHeightForWidth(width) : column->totalSizeHint().height();
-  const QSize wanted(width, std::max({this->height(), height, least.height()}));
-  if (wanted != size())
-    resize(wanted);
 }
 
 void Sheet::showEvent(QShowEvent *event) {
@@ -64,4 +90,12 @@ QHBoxLayout *Sheet::buttonRow(QPushButton *cancel, QPushButton *ok) {
   row->addWidget(cancel);
   row->addWidget(ok);
   return row;
+}
+
+void Sheet::growsToText(QWidget *window) {
+  // Marked on the window: a class without a meta-object of its own is not told apart by findChild.
+  if (!window || window->property("growsToText").toBool())
+    return;
+  window->setProperty("growsToText", true);
+  new TextGrowth(window);
 }

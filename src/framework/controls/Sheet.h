@@ -17,6 +17,9 @@ public:
   void end();
   // Cancel and OK at the right, OK last, as every sheet places them.
   static QHBoxLayout *buttonRow(QPushButton *cancel, QPushButton *ok);
+  // A window that is no sheet (a note that comes by itself, a tool window) grows to its wrapped
+  // text by the same rule: before it shows and at every new text while it is up.
+  static void growsToText(QWidget *window);
   void setVisible(bool visible) override;
 
 protected:
@@ -25,7 +28,4 @@ protected:
   bool event(QEvent *event) override;
   // Said in the program log: what watches the program from outside sees what it asks.
   void showEvent(QShowEvent *event) override;
-
-private:
-  void growToText();
 };

@@ -5,15 +5,12 @@
 #include <QVBoxLayout>
 
 UserRegistrationSheet::UserRegistrationSheet(QWidget *parent)
-    : QDialog(parent), prompt(new QLabel(this)), labelEmail(new QLabel(this)), labelContact(new QLabel(this)),
+    : Sheet(parent), prompt(new QLabel(this)), labelEmail(new QLabel(this)), labelContact(new QLabel(this)),
       labelDob(new QLabel(this)), tfdEmail_(new QLineEdit(this)), tfdContact_(new QLineEdit(this)),
       tfdDob_(new QLineEdit(this)), btnCalendarUserInfo_(new QPushButton(this)),
       DateCalendar_(new QCalendarWidget(this)), btnSendUserInfo_(new QPushButton(this)),
       btnExitUserInfo_(new QPushButton(this)) {
   setObjectName(QStringLiteral("wndUserRegiste"));
-  // A sheet: modal to its window only, so the device's messages keep arriving.
-  setWindowModality(Qt::WindowModal);
-  setModal(false);
   prompt->setWordWrap(true);
   tfdEmail_->setObjectName(QStringLiteral("tfdEmail"));
   tfdContact_->setObjectName(QStringLiteral("tfdContact"));

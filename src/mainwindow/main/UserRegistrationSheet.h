@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Sheet.h"
+
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QLabel>
@@ -8,8 +10,8 @@
 
 // The user registration sheet: e-mail address, contact number and date of birth, with a date
 // picker that the calendar button shows and hides. A sheet on the main window that never blocks
-// the event loop; MainController wires its buttons.
-class UserRegistrationSheet : public QDialog {
+// the event loop and grows to its prompt; MainController wires its buttons.
+class UserRegistrationSheet : public Sheet {
   Q_OBJECT
 public:
   explicit UserRegistrationSheet(QWidget *parent);

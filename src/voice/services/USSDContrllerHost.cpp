@@ -10,6 +10,7 @@
 #include "Neighbourhood.h"
 #include "PlugInCalls.h"
 #include "QELAlertPanel.h"
+#include "Sheet.h"
 #include "WindowManners.h"
 #include "WordGlobe.h"
 
@@ -66,6 +67,8 @@ void USSDContrller::buildWindows() {
     connect(btnUssdTimeOutOK_, &QPushButton::clicked, this, [this] { closeUssdTimeOutWndPopup(); });
     layout->addWidget(btnUssdTimeOutOK_, 0, Qt::AlignRight);
     window->resize(300, 120);
+    // A longer language's notice takes the lines it needs.
+    Sheet::growsToText(window);
     wndUssdTimeOutPopup_ = window;
   }
   wordPopupWindows();
