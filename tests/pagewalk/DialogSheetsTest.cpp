@@ -3,6 +3,7 @@
 // text, in English and German at the window's smallest size.
 #include "CallPage.h"
 #include "CompoundCallController.h"
+#include "ConfigManager.h"
 #include "DialController.h"
 #include "MainController.h"
 #include "RecordLimitWindows.h"
@@ -56,10 +57,21 @@ const SheetDialogCase kDialogs[] = {
      nullptr, "Confirm"},
     {"call kind", [] { return shownSheet(g_CompoundCallController->page->selectDialCallStyleWin); }, nullptr, "Call"},
     {"user registration", [] { return shownSheet(g_MainController->userRegisteWnd()); }, nullptr, "User Registration"},
+    {"service provider code",
+     [] {
+       // Built where the configuration asks for the code at the start.
+       ConfigManager::sharedConfigManager()->getConfiguration().insert(QStringLiteral("CheckSPCode"), true);
+       g_MainController->initCheckSPCodeWin();
+       // Once built, the next launch asks no more (the language round after this one).
+       ConfigManager::sharedConfigManager()->getConfiguration().insert(QStringLiteral("CheckSPCode"), false);
+       return shownSheet(g_MainController->spCodeWindow());
+     },
+     nullptr, "Service Provider Code"},
+    {"operator's close", [] { return shownSheet(g_MainController->closeAppSheetForDidoro()); }, nullptr, "Quit"},
 };
 
-// The windows that come by themselves with a text of the modem's or the network's: a long one is
-// read whole, the window grown to it.
+// The notes (windows that come by themselves with a text of the modem's or the network's, and the
+// program's own words over the main window): a long text is read whole, the window grown to it.
 struct NoteCase {
   const char *name;
   QWidget *(*window)();
@@ -72,6 +84,35 @@ const NoteCase kNotes[] = {
      [] { return g_USSDController ? g_USSDController->tfdUssdTimeOutInfo_.data() : nullptr; }},
     {"connect failed", [] { return static_cast<QWidget *>(g_DialController->connectFailedWindowForDidoro()); },
      [] { return g_DialController->labelOfConnectFailedForDidoro_.data(); }},
+    {"welcome",
+     [] {
+       // Built where the configuration asks for it at the start.
+       QVariantMap &config = ConfigManager::sharedConfigManager()->getConfiguration();
+       QVariantMap form = config.value(QStringLiteral("MAINFORM")).toMap();
+       form.insert(QStringLiteral("ShowWelcomeWindow"), true);
+       config.insert(QStringLiteral("MAINFORM"), form);
+       g_MainController->initWelcomeWindow();
+       form.insert(QStringLiteral("ShowWelcomeWindow"), false);
+       config.insert(QStringLiteral("MAINFORM"), form);
+       return g_MainController->wndWelcom_.data();
+     },
+     [] {
+       QWidget *window = g_MainController->wndWelcom_;
+       return window ? window->findChild<QLabel *>(QStringLiteral("labelWelcome")) : nullptr;
+     }},
+    {"quick tips", [] { return g_MainController->wndVovudiQuickTips_.data(); },
+     [] {
+       return g_MainController->wndVovudiQuickTips_->findChild<QLabel *>(QStringLiteral("wndVovudiQuickTipsText"));
+     }},
+    {"support", [] { return g_MainController->wndSupportForZudovid_.data(); },
+     [] {
+       return g_MainController->wndSupportForZudovid_->findChild<QLabel *>(QStringLiteral("wndSupportForZudovidText"));
+     }},
+    {"USSD guide", [] { return g_MainController->wndUSSDGuideForZudovid_.data(); },
+     [] {
+       return g_MainController->wndUSSDGuideForZudovid_->findChild<QLabel *>(
+           QStringLiteral("wndUSSDGuideForZudovidText"));
+     }},
 };
 
 // A label whose text does not fit its room: wrapped, its lines below its height; else its one
@@ -136,6 +177,10 @@ TEST_F(DialogSheets, OnTheirWindowTitledCloseOnlyAndGrownToTheirText) {
       ASSERT_TRUE(testsupport::waitUntil([&] { return window->isVisible(); }));
       ASSERT_TRUE(layoutSettled(window));
       EXPECT_FALSE(labelCut(text)) << text->height() << " for " << text->heightForWidth(text->width());
+      // A longer one while it is up: the window grows again rather than cutting it.
+      text->setText(longText + QLatin1Char(' ') + longText);
+      ASSERT_TRUE(layoutSettled(window));
+      EXPECT_FALSE(labelCut(text)) << "while up: " << text->height() << " for " << text->heightForWidth(text->width());
       window->hide();
     }
     // The next language gets a window of its own.

@@ -5,6 +5,7 @@
 #include "MainController.h"
 #include "NSButtonExt.h"
 #include "QELUIManager.h"
+#include "Sheet.h"
 #include "WordGlobe.h"
 
 #include <QApplication>
@@ -24,9 +25,8 @@ const char kCloseForDidoroText[] =
 QDialog *MainController::closeAppSheetForDidoro() {
   if (closeSheetForDidoro_)
     return closeSheetForDidoro_;
-  auto *sheet = new QDialog(mainWindow);
+  auto *sheet = new Sheet(mainWindow);
   sheet->setObjectName(QStringLiteral("viewOfCloseAppForDidoro"));
-  sheet->setWindowModality(Qt::WindowModal);
   auto *image = new QLabel(sheet);
   image->setObjectName(QStringLiteral("imageOfCloseAppForDidoro"));
   auto *text = new QLabel(sheet);
@@ -69,6 +69,7 @@ void MainController::wordCloseAppSheetForDidoro() {
   QDialog *sheet = closeSheetForDidoro_;
   if (!sheet)
     return;
+  sheet->setWindowTitle(word(QStringLiteral("Quit")));
   if (auto *text = sheet->findChild<QLabel *>(QStringLiteral("labelOfCloseAppForDidoro")))
     text->setText(word(QLatin1String(kCloseForDidoroText)));
   if (auto *image = sheet->findChild<QLabel *>(QStringLiteral("imageOfCloseAppForDidoro")); image && qelSkinManager) {
@@ -92,11 +93,8 @@ bool MainController::closeMainWindowForDidoro() {
 }
 
 void MainController::endCloseAppSheetForDidoro() {
-  if (closeSheetForDidoro_ && closeSheetForDidoro_->isVisible()) {
-    closeSheetForDidoro_->setProperty("ending", true);
-    closeSheetForDidoro_->hide();
-    closeSheetForDidoro_->setProperty("ending", false);
-  }
+  if (auto *sheet = qobject_cast<Sheet *>(closeSheetForDidoro_))
+    sheet->end();
 }
 
 void MainController::shutDownDeviceForDidoro(QObject *) {

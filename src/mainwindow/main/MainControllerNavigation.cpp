@@ -10,6 +10,7 @@
 #include "Neighbourhood.h"
 #include "QELUIManager.h"
 #include "SettingsNeighbour.h"
+#include "Sheet.h"
 #include "WordGlobe.h"
 
 #include <QCloseEvent>
@@ -295,6 +296,7 @@ void MainController::buildAuxiliaryWindows() {
     layout->addWidget(text);
     layout->addWidget(ok, 0, Qt::AlignRight);
     connect(ok, &QPushButton::clicked, window, &QWidget::hide);
+    Sheet::growsToText(window);
     *p.outlet = window;
   }
 }

@@ -22,6 +22,7 @@
 #include "QELAlertPanel.h"
 #include "QELUIManager.h"
 #include "SettingsNeighbour.h"
+#include "Sheet.h"
 #include "SkinCanvas.h"
 #include "WindowManners.h"
 #include "WordGlobe.h"
@@ -212,9 +213,9 @@ namespace {
 // Esc and the window's close button take the Cancel road: the window goes only through
 // closeCheckSPCodeWin, which starts the backend; a closed window with no backend would leave the
 // program without its device until the next start.
-class SPCodeDialog : public QDialog {
+class SPCodeDialog : public Sheet {
 public:
-  SPCodeDialog(QWidget *parent, std::function<void()> cancel) : QDialog(parent), cancel_(std::move(cancel)) {}
+  SPCodeDialog(QWidget *parent, std::function<void()> cancel) : Sheet(parent), cancel_(std::move(cancel)) {}
   void reject() override { cancel_(); }
 
 private:
@@ -230,6 +231,7 @@ void MainController::initCheckSPCodeWin() {
       checkSPCodeWndCancel(btnSPCodeCancel_);
   });
   dialog->setObjectName(QStringLiteral("wndCheckSPCode"));
+  dialog->setWindowTitle(word(QStringLiteral("Service Provider Code")));
   labelSPCode_ =
       new QLabel(word(QStringLiteral("Please input service provider code, code can be found in the box:")), dialog);
   labelSPCode_->setWordWrap(true);
@@ -240,11 +242,7 @@ void MainController::initCheckSPCodeWin() {
   auto *layout = new QVBoxLayout(dialog);
   layout->addWidget(labelSPCode_);
   layout->addWidget(tfdSPCode_);
-  auto *row = new QHBoxLayout;
-  row->addStretch();
-  row->addWidget(btnSPCodeCancel_);
-  row->addWidget(btnSPCodeOK_);
-  layout->addLayout(row);
+  layout->addLayout(Sheet::buttonRow(btnSPCodeCancel_, btnSPCodeOK_));
   connect(tfdSPCode_, &QLineEdit::textChanged, this,
           [this](const QString &text) { btnSPCodeOK_->setEnabled(!text.isEmpty()); });
   connect(btnSPCodeOK_, &QPushButton::clicked, this, [this] { checkSPCode(btnSPCodeOK_); });

@@ -6,6 +6,7 @@
 #include "MainController.h"
 #include "MessagesNeighbour.h"
 #include "Neighbourhood.h"
+#include "Sheet.h"
 #include "WordGlobe.h"
 
 #include <QCheckBox>
@@ -51,6 +52,8 @@ void MainController::initWelcomeWindow() {
   layout->addWidget(text);
   layout->addWidget(again);
   layout->addWidget(buttons);
+  // A note, not a question: it leaves the main window free, but its text is read whole.
+  Sheet::growsToText(dialog);
   wndWelcom_ = dialog;
 }
 
