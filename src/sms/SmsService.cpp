@@ -423,6 +423,12 @@ QVariantList SmsService::getUnreadSMSInSMSlist(const QVariantList &records) {
 
 QVariantList SmsService::getUnreadSMSInPos(int position, const QVariantList &inBox) {
   if (position == AT_PC) {
+    // The held InBox: its unread list is kept as its records change, so nothing is walked (a pass
+    // over a million records on the main thread at every arrival, read of the lists and recharge
+    // message). Any other list (the messages of one card) is walked.
+    if (pcListsLoaded_ && inBox.isSharedWith(*pcListSlot(InBox)))
+      return keptPcUnread();
+    unreadWholeBox_ = false;
     unreadSMSListInPc_ = getUnreadSMSInSMSlist(inBox);
     unreadLetGo_ = 0;
     return unreadSMSListInPc_;
@@ -442,17 +448,20 @@ bool SmsService::checkPos(int position, int type) const {
   return false;
 }
 
-void SmsService::compactUnreadInPc() const {
-  if (std::exchange(unreadSweepOwed_, false)) {
-    // Entries let go of, and records no longer unread where they stand.
-    const QVariantList &inBox = *pcListSlot(InBox);
-    unreadSMSListInPc_.removeIf([&](const QVariant &r) {
-      const qsizetype at = r.isNull() ? -1 : pcPlaceOf(InBox, r.toMap());
-      return at < 0 || at >= inBox.size() || !SmsRecord::isUnread(inBox.at(at).toMap());
-    });
+const QVariantList &SmsService::keptPcUnread() {
+  if (!unreadWholeBox_) {
+    // Made for a part of the box (the card's messages) since: made for all of it again.
+    unreadSMSListInPc_ = getUnreadSMSInSMSlist(*pcListSlot(InBox));
     unreadLetGo_ = 0;
-    return;
+    unreadWholeBox_ = true;
   }
+  // Closed up once half of it is let go of, as after read marks: not once per read.
+  if (unreadLetGo_ > 0 && unreadLetGo_ * 2 >= unreadSMSListInPc_.size())
+    compactUnreadInPc();
+  return unreadSMSListInPc_;
+}
+
+void SmsService::compactUnreadInPc() const {
   if (unreadLetGo_ == 0)
     return;
   unreadSMSListInPc_.removeIf([](const QVariant &r) { return r.isNull(); });
@@ -483,19 +492,32 @@ qsizetype SmsService::unreadEntryOf(int place, const QVariantMap &record) const 
   return lo < list.size() && list.at(lo).toMap().isSharedWith(record) ? lo : -1;
 }
 
-bool SmsService::checkPCContainTypeSMS(int type) const {
-  compactUnreadInPc();
-  for (const QVariant &record : unreadSMSListInPc_)
-    if (checkFlowValueTypeBySmsPhoneNumber(SmsRecord::number(record.toMap()), SmsRecord::text(record.toMap())) == type)
+bool SmsService::containsUnreadOfType(const QVariantList &unread, int type) const {
+  // Only a message from the data-usage number is of the usage kinds: the others are told by their
+  // number alone, and with no such number set every unread message is an ordinary one (asked at
+  // every arrival and read mark with the status item refreshed: a third of a million records'
+  // texts looked into each time).
+  const QString phone = flowValueSMsJudgeContionDic_.value(QStringLiteral("FlowValueSMS_PhoneNumber")).toString();
+  if (phone.isEmpty())
+    return type == 2 && std::any_of(unread.cbegin(), unread.cend(), [](const QVariant &r) { return !r.isNull(); });
+  for (const QVariant &r : unread) {
+    if (r.typeId() != QMetaType::QVariantMap)
+      continue;
+    const QVariantMap &record = *static_cast<const QVariantMap *>(r.constData());
+    const QString number = SmsRecord::number(record);
+    const int kind = number != phone ? 2 : checkFlowValueTypeBySmsPhoneNumber(number, SmsRecord::text(record));
+    if (kind == type)
       return true;
+  }
   return false;
 }
 
+bool SmsService::checkPCContainTypeSMS(int type) const {
+  return containsUnreadOfType(unreadSMSListInPc_, type);
+}
+
 bool SmsService::checkSIMContainTypeSMS(int type) const {
-  for (const QVariant &record : unreadSMSListInSim_)
-    if (checkFlowValueTypeBySmsPhoneNumber(SmsRecord::number(record.toMap()), SmsRecord::text(record.toMap())) == type)
-      return true;
-  return false;
+  return containsUnreadOfType(unreadSMSListInSim_, type);
 }
 
 void SmsService::setUnshowInfoWndWhenSendSmsByFlag(bool flag) {
