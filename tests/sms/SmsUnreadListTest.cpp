@@ -40,6 +40,8 @@ TEST_F(UnreadList, FollowsReadMarksAfterAnArrivalInEveryOrder) {
     SCOPED_TRACE(column);
     writeList(24, [](int i) { return i % 3 == 0; }, {});
     startTab();
+    // As the main window's status item asks when the lists are in.
+    sms->refillPcUnreadList();
     if (*column)
       sms->didClickTableColumn(QLatin1String(column));
     ASSERT_TRUE(pcUnread());
