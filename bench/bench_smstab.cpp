@@ -688,7 +688,7 @@ void BM_FirstReadOneOnClick(benchmark::State &state) {
   });
   const benchgoals::Baseline baseline;
   benchgoals::StallProbe probe;
-  double written = 0, copied = 0;
+  double written = 0, copied = 0, heapRise = 0, residentRise = 0;
   for (auto _ : state) {
     benchgoals::pause(state);
     entered = false;
@@ -707,10 +707,14 @@ void BM_FirstReadOneOnClick(benchmark::State &state) {
     t.page.msgBoxList->clearSelection();
     const void *box = t.service->pcList(InBox).constData();
     const ListFile::Identity before = ListFile::identityOf(t.pcPath());
+    const double heapBefore = heapInUse();
+    const qint64 residentBefore = residentKb();
     benchgoals::resume(state);
     probe.run([&] { t.page.msgBoxList->selectRow(row); }, [&] { return !t.service->pcWritesPending(); });
     benchgoals::pause(state);
     written += waitForWrites(*t.service);
+    heapRise = std::max(heapRise, (heapInUse() - heapBefore) / 1048576.0);
+    residentRise = std::max(residentRise, double(residentKb() - residentBefore) / 1024.0);
     // The build still holds what it was lent: a box copied for the mark is another array.
     if (t.service->pcList(InBox).constData() != box)
       copied = std::max(copied, double(t.service->pcList(InBox).size()));
@@ -726,11 +730,57 @@ void BM_FirstReadOneOnClick(benchmark::State &state) {
   SMSController::setSearchIndexBuildForTesting(-1, {});
   state.counters["write_ms"] = benchmark::Counter(written, benchmark::Counter::kAvgIterations);
   state.counters["records_copied"] = copied;
+  state.counters["heap_rise_mb"] = heapRise;
+  state.counters["resident_rise_mb"] = residentRise;
   state.counters["load"] = loadAverage();
   benchgoals::atMost(state, "first read mark: records of the box copied", copied, 0);
   benchgoals::stallAtMost(state, "first read mark: longest main-thread stall, ms", probe, 16, baseline);
 }
 BENCHMARK(BM_FirstReadOneOnClick)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Memory at the first read mark after the list is read, as the window meets it: the click comes
+// while the search's index is being made beside the window (not held at its start). Measured is
+// the resident memory once the mark is written and the index is in, against the same list loaded
+// and indexed the same way with no mark. Goal: within 5 % of the resident memory at rest (the issue saw it rise
+// by 420-465 MB at a million messages).
+void BM_FirstReadMarkMemory(benchmark::State &state) {
+  PageTab &t = pageTab(int(state.range(0)));
+  double rise = 0, atRest = 0;
+  const auto settle = [&] {
+    QElapsedTimer waited;
+    waited.start();
+    while ((!t.sms->searchIndexReady(InBox) || SmsService::listsBeingLetGo() || t.service->pcWritesPending()) &&
+           waited.elapsed() < 300000)
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    // What was freed beside the window is given back there, as it is after a load.
+    QThreadPool::globalInstance()->waitForDone();
+  };
+  for (auto _ : state) {
+    benchgoals::pause(state);
+    // The same load with no mark: the index made after the load's heap trim both times.
+    t.reset(false);
+    settle();
+    const qint64 rest = residentKb();
+    t.reset(false);
+    const int row = t.unreadRow(0);
+    t.page.msgBoxList->clearSelection();
+    benchgoals::resume(state);
+    t.page.msgBoxList->selectRow(row);
+    benchgoals::pause(state);
+    waitForWrites(*t.service);
+    settle();
+    rise = std::max(rise, double(residentKb() - rest) / 1024.0);
+    atRest = double(rest) / 1024.0;
+    if (SmsRecord::isUnread(t.sms->tableModel()->rows().at(row).toMap()))
+      benchgoals::workMissing(state, "the read mark was not made");
+    benchgoals::resume(state);
+  }
+  state.counters["resident_rise_mb"] = rise;
+  state.counters["resident_mb"] = atRest;
+  state.counters["load"] = loadAverage();
+  benchgoals::atMost(state, "first read mark: resident memory's rise, MB", rise, std::max(16.0, atRest * 0.05));
+}
+BENCHMARK(BM_FirstReadMarkMemory)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // Delete in the PC InBox as the tab does it once the question is answered: one row in the middle,
 // or a block of `count` rows, taken out and into the DeletedBox. Timed is the main thread from the delete to the
