@@ -86,4 +86,39 @@ TEST_F(UnreadList, ComesWithEveryReadOfTheList) {
   }
 }
 
+// The card's part of the box (messages kept with the card's number): an unread message of another
+// card is not the shown box's, one of this card is, read or arrived since.
+class UnreadListOfTheCard : public UnreadList {
+protected:
+  QVariantMap settings() const override {
+    QVariantMap all = UnreadList::settings();
+    all.insert(QStringLiteral("SMS"), QVariantMap{{QStringLiteral("displayPCSMSByIMSI"), true}});
+    all.insert(QStringLiteral("IMSI"), QStringLiteral("001"));
+    return all;
+  }
+  static QVariantMap ofCard(QVariantMap record, const char *imsi) {
+    record.insert(QStringLiteral("IMSI"), QLatin1String(imsi));
+    return record;
+  }
+};
+
+TEST_F(UnreadListOfTheCard, TellsTheCardsOwnUnreadMessages) {
+  // Unread only among the other card's messages.
+  writeList(
+      20, [](int i) { return i % 2 == 1; }, {},
+      [](int i, QVariantMap r) { return ofCard(std::move(r), i % 2 ? "002" : "001"); });
+  startTab();
+  sms->loadSmsList();
+  sms->refillPcUnreadList();
+  ASSERT_EQ(sms->boxList(AT_PC, InBox).size(), 10);
+  EXPECT_FALSE(sms->hasNewSMSInPos(AT_PC));
+  arriveTold(ofCard(records::single("this card's", "+17773", 0), "001"), "+17773", "this card's");
+  EXPECT_TRUE(sms->hasNewSMSInPos(AT_PC));
+  arriveTold(ofCard(records::single("the other card's", "+17774", 0), "002"), "+17774", "the other card's");
+  readEveryUnreadRow();
+  EXPECT_FALSE(sms->hasNewSMSInPos(AT_PC));
+  // The other card's stay unread.
+  EXPECT_EQ(service->pcUnreadCount(InBox), 9);
+}
+
 } // namespace
