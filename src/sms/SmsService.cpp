@@ -429,7 +429,7 @@ QVariantList SmsService::getUnreadSMSInPos(int position, const QVariantList &inB
     if (pcListsLoaded_ && inBox.isSharedWith(*pcListSlot(InBox)))
       return keptPcUnread();
     unreadWholeBox_ = false;
-    unreadSMSListInPc_ = getUnreadSMSInSMSlist(inBox);
+    setPcUnread(getUnreadSMSInSMSlist(inBox));
     unreadLetGo_ = 0;
     return unreadSMSListInPc_;
   }
@@ -451,8 +451,7 @@ bool SmsService::checkPos(int position, int type) const {
 const QVariantList &SmsService::keptPcUnread() {
   if (!unreadWholeBox_) {
     // Made for a part of the box (the card's messages) since: made for all of it again.
-    unreadSMSListInPc_ = getUnreadSMSInSMSlist(*pcListSlot(InBox));
-    unreadLetGo_ = 0;
+    setPcUnread(getUnreadSMSInSMSlist(*pcListSlot(InBox)));
     unreadWholeBox_ = true;
   }
   // Closed up once half of it is let go of, as after read marks: not once per read.
@@ -464,8 +463,61 @@ const QVariantList &SmsService::keptPcUnread() {
 void SmsService::compactUnreadInPc() const {
   if (unreadLetGo_ == 0)
     return;
-  unreadSMSListInPc_.removeIf([](const QVariant &r) { return r.isNull(); });
+  // The numbers' hashes go with their entries while they stand entry for entry.
+  const bool paired = unreadNumbers_.size() == unreadSMSListInPc_.size();
+  qsizetype kept = 0;
+  for (qsizetype i = 0; i < unreadSMSListInPc_.size(); ++i) {
+    if (unreadSMSListInPc_.at(i).isNull())
+      continue;
+    if (kept != i) {
+      unreadSMSListInPc_[kept] = std::move(unreadSMSListInPc_[i]);
+      if (paired)
+        unreadNumbers_[kept] = unreadNumbers_.at(i);
+    }
+    ++kept;
+  }
+  unreadSMSListInPc_.resize(kept);
+  if (paired)
+    unreadNumbers_.resize(kept);
+  else
+    unreadNumbers_.clear();
   unreadLetGo_ = 0;
+}
+
+size_t SmsService::unreadNumberKey(const QVariant &record) {
+  return record.typeId() == QMetaType::QVariantMap
+             ? qHash(SmsRecord::number(*static_cast<const QVariantMap *>(record.constData())))
+             : 0;
+}
+
+QList<size_t> SmsService::unreadNumberKeys(const QVariantList &unread) {
+  QList<size_t> keys;
+  keys.reserve(unread.size());
+  for (const QVariant &record : unread)
+    keys.append(unreadNumberKey(record));
+  return keys;
+}
+
+void SmsService::setPcUnread(QVariantList unread) {
+  unreadNumbers_ = unreadNumberKeys(unread);
+  unreadSMSListInPc_ = std::move(unread);
+  unreadLetGo_ = 0;
+}
+
+QVariantList SmsService::pcUnreadFrom(const QString &number) const {
+  if (unreadNumbers_.size() != unreadSMSListInPc_.size())
+    unreadNumbers_ = unreadNumberKeys(unreadSMSListInPc_);
+  const size_t key = qHash(number);
+  QVariantList found;
+  for (qsizetype i = 0; i < unreadNumbers_.size(); ++i) {
+    if (unreadNumbers_.at(i) != key)
+      continue;
+    const QVariant &record = unreadSMSListInPc_.at(i);
+    if (record.typeId() == QMetaType::QVariantMap &&
+        SmsRecord::number(*static_cast<const QVariantMap *>(record.constData())) == number)
+      found.append(record);
+  }
+  return found;
 }
 
 qsizetype SmsService::unreadEntryOf(int place, const QVariantMap &record) const {

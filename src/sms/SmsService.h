@@ -218,6 +218,9 @@ public:
   // Entries of records read or taken out since may be null in it (unreadSMSListInPc() leaves them
   // out).
   const QVariantList &keptPcUnread();
+  // The InBox's unread records from `number`, in the box's order (found through the numbers'
+  // hashes kept beside the unread list, not by a look into each unread record).
+  QVariantList pcUnreadFrom(const QString &number) const;
   QVariantList unreadSMSListInPc() const {
     compactUnreadInPc();
     return unreadSMSListInPc_;
@@ -359,6 +362,13 @@ private:
   mutable qsizetype unreadLetGo_ = 0;
   // Whether the list above is the whole InBox's, not one made for a part of it.
   bool unreadWholeBox_ = true;
+  // Beside it, entry for entry, a hash of each record's number: the unread messages of one number
+  // (the recharge server's) are found in this array, not by a look into each record. Not entry for
+  // entry (another size: records appended without it) it is made again when next asked.
+  mutable QList<size_t> unreadNumbers_;
+  static size_t unreadNumberKey(const QVariant &record);
+  static QList<size_t> unreadNumberKeys(const QVariantList &unread);
+  void setPcUnread(QVariantList unread);
   QVariantList unreadSMSListInSim_;
   void compactUnreadInPc() const;
   bool containsUnreadOfType(const QVariantList &unread, int type) const;
@@ -452,6 +462,7 @@ private:
     // The InBox's unread records (shared with it), in its order: made with the read, beside the
     // window, so that no one walks the box for them on the main thread.
     QVariantList unread;
+    QList<size_t> unreadNumbers; // unreadNumberKey() of each
     // The last change in the file before it was read; later ones are put in afterwards.
     quint64 changesIn = 0;
   };

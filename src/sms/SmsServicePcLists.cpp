@@ -249,6 +249,7 @@ SmsService::PcLists SmsService::readPcLists(const QString &path, const QString &
         if (record.typeId() == QMetaType::QVariantMap &&
             SmsRecord::isUnread(*static_cast<const QVariantMap *>(record.constData())))
           lists.unread.append(record);
+      lists.unreadNumbers = unreadNumberKeys(lists.unread);
     }
     lists.counts[i] = {SmsRecord::unreadCount(list), SmsRecord::smsNumberInBox(list)};
     lists.boxes[i] = std::move(list);
@@ -282,13 +283,14 @@ void SmsService::adoptPcLists(PcLists &&lists) {
   // the read did not see and that was put in above may have read, taken out or filed InBox
   // records: only then is the box looked over for them here.
   old->push_back(std::exchange(unreadSMSListInPc_, std::move(lists.unread)));
+  unreadNumbers_ = std::move(lists.unreadNumbers);
   unreadLetGo_ = 0;
   unreadWholeBox_ = true;
   if (std::any_of(unseen.cbegin(), unseen.cend(), [](const SentChange &change) {
         return change.box == InBox || std::any_of(change.appends.cbegin(), change.appends.cend(),
                                                   [](const auto &to) { return to.first == InBox; });
       }))
-    unreadSMSListInPc_ = getUnreadSMSInSMSlist(*pcListSlot(InBox));
+    setPcUnread(getUnreadSMSInSMSlist(*pcListSlot(InBox)));
   if (std::any_of(old->begin(), old->end(), [](const QVariantList &list) { return !list.isEmpty(); }))
     QTimer::singleShot(0, this, [old] { letGo(std::move(*old)); });
   pcPrint_ = lists.print;
@@ -525,8 +527,10 @@ void SmsService::takeReadPcInBoxArrival() {
   // read or taken out): the arrival is all it lacks. A look over it for records read since, here
   // or when it was next asked for, cost every arrival a touch of each unread record (a third of
   // 100,000, their maps spread over the heap: 5-25 ms, at a million 40 ms and more).
-  if (SmsRecord::isUnread(arrival.record))
+  if (SmsRecord::isUnread(arrival.record)) {
     unreadSMSListInPc_.prepend(arrival.record);
+    unreadNumbers_.prepend(unreadNumberKey(arrival.record));
+  }
   countInBoxArrival(arrival);
 }
 
@@ -553,8 +557,9 @@ void SmsService::takePlacedPcInBoxArrival(ReadArrival &arrival) {
   inBox.insert(arrival.place, arrival.record);
   inBoxShift_ = 0;
   takenOut_.remove(InBox);
-  unreadSMSListInPc_.clear();
-  unreadLetGo_ = 0;
+  // The unread list lets go of the records first: each is changed below where it lies.
+  setPcUnread({});
+  QVariantList unread;
   unreadWholeBox_ = true;
   const QString kIndex = QStringLiteral("index");
   for (qsizetype i = 0; i < inBox.size(); ++i) {
@@ -564,7 +569,8 @@ void SmsService::takePlacedPcInBoxArrival(ReadArrival &arrival) {
     QVariantMap &held = *static_cast<QVariantMap *>(entry.data());
     held.insert(kIndex, int(i));
     if (SmsRecord::isUnread(held))
-      unreadSMSListInPc_.append(held);
+      unread.append(held);
   }
+  setPcUnread(std::move(unread));
   countInBoxArrival(arrival);
 }
