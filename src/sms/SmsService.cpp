@@ -565,7 +565,27 @@ bool SmsService::containsUnreadOfType(const QVariantList &unread, int type) cons
 }
 
 bool SmsService::checkPCContainTypeSMS(int type) const {
-  return containsUnreadOfType(unreadSMSListInPc_, type);
+  const QString phone = flowValueSMsJudgeContionDic_.value(QStringLiteral("FlowValueSMS_PhoneNumber")).toString();
+  if (phone.isEmpty())
+    return containsUnreadOfType(unreadSMSListInPc_, type);
+  // Only the data-usage number's messages are looked into, found by their numbers' hashes: a look
+  // into each unread record's number cost 40-60 ms per kind at a million messages.
+  if (unreadNumbers_.size() != unreadSMSListInPc_.size())
+    unreadNumbers_ = unreadNumberKeys(unreadSMSListInPc_);
+  const size_t key = qHash(phone);
+  for (qsizetype i = 0; i < unreadNumbers_.size(); ++i) {
+    const QVariant &r = unreadSMSListInPc_.at(i);
+    if (r.typeId() != QMetaType::QVariantMap)
+      continue;
+    if (unreadNumbers_.at(i) != key) {
+      if (type == 2)
+        return true; // another number's message: an ordinary one
+      continue;
+    }
+    if (containsUnreadOfType({r}, type))
+      return true;
+  }
+  return false;
 }
 
 bool SmsService::checkSIMContainTypeSMS(int type) const {
