@@ -741,8 +741,9 @@ BENCHMARK(BM_FirstReadOneOnClick)->Apply(sizes)->Unit(benchmark::kMillisecond)->
 // Memory at the first read mark after the list is read, as the window meets it: the click comes
 // while the search's index is being made beside the window (not held at its start). Measured is
 // the resident memory once the mark is written and the index is in, against the same list loaded
-// and indexed the same way with no mark. Goal: within 5 % of the resident memory at rest (the issue saw it rise
-// by 420-465 MB at a million messages).
+// and indexed the same way with no mark. Goal: within 5 % of the resident memory at rest, or 32 MB
+// (a small list's threads and the index's heap vary by about 20 MB from run to run); the issue saw
+// it rise by 420-465 MB at a million messages. By hand, not among the goals run in ./test.
 void BM_FirstReadMarkMemory(benchmark::State &state) {
   PageTab &t = pageTab(int(state.range(0)));
   double rise = 0, atRest = 0;
@@ -778,7 +779,7 @@ void BM_FirstReadMarkMemory(benchmark::State &state) {
   state.counters["resident_rise_mb"] = rise;
   state.counters["resident_mb"] = atRest;
   state.counters["load"] = loadAverage();
-  benchgoals::atMost(state, "first read mark: resident memory's rise, MB", rise, std::max(16.0, atRest * 0.05));
+  benchgoals::atMost(state, "first read mark: resident memory's rise, MB", rise, std::max(32.0, atRest * 0.05));
 }
 BENCHMARK(BM_FirstReadMarkMemory)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(2);
 
