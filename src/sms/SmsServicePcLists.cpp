@@ -250,6 +250,12 @@ SmsService::PcLists SmsService::readPcLists(const QString &path, const QString &
             SmsRecord::isUnread(*static_cast<const QVariantMap *>(record.constData())))
           lists.unread.append(record);
       lists.unreadNumbers = unreadNumberKeys(lists.unread);
+      // Arrivals go in front of these too: room made here, not by a copy at the first arrival.
+      makeRoomInFront(lists.unread);
+      if (!lists.unreadNumbers.isEmpty()) {
+        lists.unreadNumbers.prepend(0);
+        lists.unreadNumbers.removeFirst();
+      }
     }
     lists.counts[i] = {SmsRecord::unreadCount(list), SmsRecord::smsNumberInBox(list)};
     lists.boxes[i] = std::move(list);
