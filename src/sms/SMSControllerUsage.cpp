@@ -90,16 +90,24 @@ void SMSController::showFlowAlertWhenNewSmsArrive(const QString &number, const Q
     // Found again by its number and time: the newest InBox entry may be another message.
     int index = -1;
     qint64 best = kSameArrivalSeconds + 1;
-    for (const QVariant &r : allPcInBoxList_) {
-      const QVariantMap summary = smsarrival::summaryOf(r.toMap());
-      if (summary.value(QStringLiteral("mobilephone")).toString() != number)
-        continue;
-      const qint64 apart = qAbs(summary.value(QStringLiteral("date")).toDateTime().secsTo(date));
-      if (apart < best) {
-        best = apart;
-        index = placeOf(AT_PC, InBox, r.toMap());
+    const auto closest = [&](const QVariantList &records) {
+      for (const QVariant &r : records) {
+        const QVariantMap summary = smsarrival::summaryOf(r.toMap());
+        if (summary.value(QStringLiteral("mobilephone")).toString() != number)
+          continue;
+        const qint64 apart = qAbs(summary.value(QStringLiteral("date")).toDateTime().secsTo(date));
+        if (apart < best) {
+          best = apart;
+          index = placeOf(AT_PC, InBox, r.toMap());
+        }
       }
-    }
+    };
+    // An arrival is unread: looked for among the number's unread messages first (found by their
+    // numbers' hashes), the whole box only when it is not there (read already).
+    if (allPcInBoxList_.isSharedWith(service->pcList(InBox)))
+      closest(service->pcUnreadFrom(number));
+    if (index < 0)
+      closest(allPcInBoxList_);
     if (index >= 0) {
       service->makeSaveSmsBySrcPos(AT_PC, AT_SIM, InBox, index);
       savePCNewArriveSmsToSim();
