@@ -11,6 +11,7 @@
 #include "ConfigService.h"
 #include "HeavyProfile.h"
 #include "ListFile.h"
+#include "NotificationCenter.h"
 #include "PBController.h"
 #include "Plist.h"
 #include "QELMsgCenter.h"
@@ -44,6 +45,7 @@
 #include <ctime>
 #include <malloc.h>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 
@@ -686,7 +688,7 @@ void BM_FirstReadOneOnClick(benchmark::State &state) {
   });
   const benchgoals::Baseline baseline;
   benchgoals::StallProbe probe;
-  double written = 0, copied = 0;
+  double written = 0, copied = 0, heapRise = 0, residentRise = 0;
   for (auto _ : state) {
     benchgoals::pause(state);
     entered = false;
@@ -705,10 +707,14 @@ void BM_FirstReadOneOnClick(benchmark::State &state) {
     t.page.msgBoxList->clearSelection();
     const void *box = t.service->pcList(InBox).constData();
     const ListFile::Identity before = ListFile::identityOf(t.pcPath());
+    const double heapBefore = heapInUse();
+    const qint64 residentBefore = residentKb();
     benchgoals::resume(state);
     probe.run([&] { t.page.msgBoxList->selectRow(row); }, [&] { return !t.service->pcWritesPending(); });
     benchgoals::pause(state);
     written += waitForWrites(*t.service);
+    heapRise = std::max(heapRise, (heapInUse() - heapBefore) / 1048576.0);
+    residentRise = std::max(residentRise, double(residentKb() - residentBefore) / 1024.0);
     // The build still holds what it was lent: a box copied for the mark is another array.
     if (t.service->pcList(InBox).constData() != box)
       copied = std::max(copied, double(t.service->pcList(InBox).size()));
@@ -724,11 +730,58 @@ void BM_FirstReadOneOnClick(benchmark::State &state) {
   SMSController::setSearchIndexBuildForTesting(-1, {});
   state.counters["write_ms"] = benchmark::Counter(written, benchmark::Counter::kAvgIterations);
   state.counters["records_copied"] = copied;
+  state.counters["heap_rise_mb"] = heapRise;
+  state.counters["resident_rise_mb"] = residentRise;
   state.counters["load"] = loadAverage();
   benchgoals::atMost(state, "first read mark: records of the box copied", copied, 0);
   benchgoals::stallAtMost(state, "first read mark: longest main-thread stall, ms", probe, 16, baseline);
 }
 BENCHMARK(BM_FirstReadOneOnClick)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Memory at the first read mark after the list is read, as the window meets it: the click comes
+// while the search's index is being made beside the window (not held at its start). Measured is
+// the resident memory once the mark is written and the index is in, against the same list loaded
+// and indexed the same way with no mark. Goal: within 5 % of the resident memory at rest, or 32 MB
+// (a small list's threads and the index's heap vary by about 20 MB from run to run); the issue saw
+// it rise by 420-465 MB at a million messages. By hand, not among the goals run in ./test.
+void BM_FirstReadMarkMemory(benchmark::State &state) {
+  PageTab &t = pageTab(int(state.range(0)));
+  double rise = 0, atRest = 0;
+  const auto settle = [&] {
+    QElapsedTimer waited;
+    waited.start();
+    while ((!t.sms->searchIndexReady(InBox) || SmsService::listsBeingLetGo() || t.service->pcWritesPending()) &&
+           waited.elapsed() < 300000)
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    // What was freed beside the window is given back there, as it is after a load.
+    QThreadPool::globalInstance()->waitForDone();
+  };
+  for (auto _ : state) {
+    benchgoals::pause(state);
+    // The same load with no mark: the index made after the load's heap trim both times.
+    t.reset(false);
+    settle();
+    const qint64 rest = residentKb();
+    t.reset(false);
+    const int row = t.unreadRow(0);
+    t.page.msgBoxList->clearSelection();
+    benchgoals::resume(state);
+    t.page.msgBoxList->selectRow(row);
+    benchgoals::pause(state);
+    waitForWrites(*t.service);
+    settle();
+    rise = std::max(rise, double(residentKb() - rest) / 1024.0);
+    atRest = double(rest) / 1024.0;
+    if (SmsRecord::isUnread(t.sms->tableModel()->rows().at(row).toMap()))
+      benchgoals::workMissing(state, "the read mark was not made");
+    benchgoals::resume(state);
+  }
+  state.counters["resident_rise_mb"] = rise;
+  state.counters["resident_mb"] = atRest;
+  state.counters["load"] = loadAverage();
+  benchgoals::atMost(state, "first read mark: resident memory's rise, MB", rise, std::max(32.0, atRest * 0.05));
+}
+BENCHMARK(BM_FirstReadMarkMemory)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // Delete in the PC InBox as the tab does it once the question is answered: one row in the middle,
 // or a block of `count` rows, taken out and into the DeletedBox. Timed is the main thread from the delete to the
@@ -1082,6 +1135,142 @@ BENCHMARK_CAPTURE(BM_ChangeInSortedReadBox, arrival_by_name, "username", true)
     ->Apply(sizes)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+// The status item's road (the tray icon that shows an unread message), as the main window wires it:
+// at every read of the lists (a start, a list read again), after an arrival with "refresh the
+// status view when a message arrives" on, after a read mark with it on, and the recharge message's
+// road (an arrival from the recharge server with "send unread recharge messages to USSD" on, whose
+// unread ones are handed on oldest first). What the main window asks goes through the tab's
+// neighbour calls as it does.
+enum class StatusRoad { ListsIn, ArrivalRefresh, ReadRefresh, RechargeArrival };
+enum class BoxState { ThirdUnread, AllRead, SortedByDate };
+
+void wireStatusItem(SMSController *sms) {
+  SmsArrivalState &arrival = sms->arrivalState();
+  arrival.freshStatusViewWhenNormalSMSArrive = [] {};
+  arrival.freshStatusViewWhenFlowValueSMSArrive = [] {};
+  arrival.pcListsLoaded = [sms] {
+    sms->refillPcUnreadList();
+    if (!sms->hasUnreadInList(0))
+      return;
+    if (sms->getFlowValueInfoFromFile() != 2)
+      sms->isOverDueFlowValueSms();
+    sms->refillPcUnreadList();
+    benchmark::DoNotOptimize(sms->checkPos(0, 0) || sms->checkPos(0, 1));
+  };
+  arrival.freshStatusViewWhenSMSReaded = [sms] {
+    const int type = sms->typeOfNewSms();
+    if (sms->checkPos(0, type) || sms->checkPos(1, type))
+      return;
+    benchmark::DoNotOptimize(sms->hasUnreadInList(0) || sms->hasUnreadInList(1));
+  };
+}
+
+void unwireStatusItem(SMSController *sms) {
+  SmsArrivalState &arrival = sms->arrivalState();
+  arrival.freshStatusViewWhenNormalSMSArrive = {};
+  arrival.freshStatusViewWhenFlowValueSMSArrive = {};
+  arrival.pcListsLoaded = {};
+  arrival.freshStatusViewWhenSMSReaded = {};
+}
+
+void setSwitch(const char *module, const char *key, const QVariant &value) {
+  ConfigManager *config = ConfigManager::sharedConfigManager();
+  if (config->getConfigurationByModule(QLatin1String(module)).typeId() != QMetaType::QVariantMap)
+    config->setConfigurationByModule(QLatin1String(module), QVariantMap());
+  config->setConfigurationByModuleKeyAndValue(QLatin1String(module), QLatin1String(key), value);
+}
+
+// Timed is the main thread from the step (the lists' arrival from their read, the arrival's
+// package, the click) until the window has answered it. Goal: no stall over 100 ms (20 for an
+// arrival, as BM_ArrivalAfterRead): each walked the whole InBox, or every unread record of it, to
+// refill the unread list the status item asks, and the recharge road sorted every unread message
+// by a date made at each comparison.
+void BM_StatusItemRoad(benchmark::State &state, StatusRoad road, BoxState boxState) {
+  PageTab &t = pageTab(int(state.range(0)));
+  t.allRead = boxState == BoxState::AllRead;
+  setSwitch("Main", "Main_FreshStatusView_NewSMSArrive", true);
+  setSwitch("SMS", "SMS_SendUnreadRechargeSMSToUSSD_IfNeeded", road == StatusRoad::RechargeArrival);
+  setSwitch("USSD", "USSD_ServerNumber_WhenRecharge", numberOf(12));
+  wireStatusItem(t.sms.get());
+  t.reset();
+  if (boxState == BoxState::SortedByDate) {
+    t.sms->didClickTableColumn(QStringLiteral("date"));
+    testsupport::waitUntil([&] { return !sortUnderWay(*t.sms); });
+  }
+  const benchgoals::Baseline baseline;
+  benchgoals::StallProbe probe;
+  int n = 7 * t.messages, row = 0;
+  QStringList recharge;
+  for (auto _ : state) {
+    benchgoals::pause(state);
+    t.page.msgBoxList->clearSelection();
+    std::function<void()> step;
+    switch (road) {
+    case StatusRoad::ListsIn:
+      step = [&] { t.sms->pcListsLoaded(); };
+      break;
+    case StatusRoad::ArrivalRefresh:
+    case StatusRoad::RechargeArrival:
+      // From the recharge server: a number one message in 8,000 has, a third of them unread.
+      n += road == StatusRoad::RechargeArrival ? 8000 - (n % 8000) + 12 : 1;
+      if (!ListFile::prepend(t.pcPath(), QStringLiteral("InBox"), record(n))) {
+        benchgoals::workMissing(state, "not filed");
+        break;
+      }
+      step = [&] { t.sms->dealWithMsgOfRevNewSMS(arrival(0, n)); };
+      break;
+    case StatusRoad::ReadRefresh:
+      row = t.allRead ? (row + 7) % t.messages : t.unreadRow(row + 1);
+      step = [&] { t.page.msgBoxList->selectRow(row); };
+      break;
+    }
+    if (!step)
+      break;
+    QObject listener;
+    if (road == StatusRoad::RechargeArrival)
+      NotificationCenter::defaultCenter().addObserver(
+          &listener, QStringLiteral("PassRechargeSMS"), nullptr, [&](const Notification &note) {
+            recharge = note.userInfo.value(QStringLiteral("rechargeSMS")).toStringList();
+          });
+    benchgoals::resume(state);
+    probe.run(step, benchgoals::afterTurns(3));
+    benchgoals::pause(state);
+    NotificationCenter::defaultCenter().removeObserver(&listener);
+    waitForWrites(*t.service);
+    benchgoals::resume(state);
+  }
+  if (road == StatusRoad::RechargeArrival && boxState == BoxState::ThirdUnread && recharge.isEmpty())
+    benchgoals::workMissing(state, "the unread recharge messages were not handed on");
+  if (boxState == BoxState::SortedByDate) {
+    if (!showsSorted(t, "date", t.sms->shownSortAscending()))
+      benchgoals::workMissing(state, "the rows are not in date order");
+    unsort(t);
+  }
+  t.allRead = false;
+  unwireStatusItem(t.sms.get());
+  setSwitch("Main", "Main_FreshStatusView_NewSMSArrive", false);
+  setSwitch("SMS", "SMS_SendUnreadRechargeSMSToUSSD_IfNeeded", false);
+  state.counters["own_stall_ms"] = probe.ownMs();
+  state.counters["load"] = loadAverage();
+  const bool arrives = road == StatusRoad::ArrivalRefresh;
+  benchgoals::stallAtMost(state, "the status item's road: longest main-thread stall, ms", probe, arrives ? 20 : 100,
+                          baseline);
+}
+#define QEL_STATUS_ROAD(name, road, boxState)                                                                          \
+  BENCHMARK_CAPTURE(BM_StatusItemRoad, name, StatusRoad::road, BoxState::boxState)                                     \
+      ->Apply(sizes)                                                                                                   \
+      ->Unit(benchmark::kMillisecond)                                                                                  \
+      ->Iterations(3)
+QEL_STATUS_ROAD(lists_in_third_unread, ListsIn, ThirdUnread);
+QEL_STATUS_ROAD(lists_in_all_read, ListsIn, AllRead);
+QEL_STATUS_ROAD(arrival_refresh_third_unread, ArrivalRefresh, ThirdUnread);
+QEL_STATUS_ROAD(arrival_refresh_all_read, ArrivalRefresh, AllRead);
+QEL_STATUS_ROAD(arrival_refresh_sorted, ArrivalRefresh, SortedByDate);
+QEL_STATUS_ROAD(read_refresh_third_unread, ReadRefresh, ThirdUnread);
+QEL_STATUS_ROAD(read_refresh_sorted, ReadRefresh, SortedByDate);
+QEL_STATUS_ROAD(recharge_third_unread, RechargeArrival, ThirdUnread);
+QEL_STATUS_ROAD(recharge_all_read, RechargeArrival, AllRead);
 
 // Ctrl+A over the InBox sorted by Date, a third unread: every row read. Timed is the main thread
 // from the key until every row is read and the file holds it. Goal: no stall over 100 ms (the

@@ -334,6 +334,9 @@ public:
   Q_INVOKABLE void recieveNewSMSHint(const Notification &n);
   void sendNewSMSArriveNotification(const QString &number);
   void freshStatusViewWhenNewSMSArrive();
+  // The service's unread lists made to answer for the boxes shown (the PC InBox, or the part of it
+  // the card's number shows; the SIM's InBox), without a pass over the PC InBox.
+  void refreshUnreadLists();
   void freshStatusViewWhenSMSReaded();
   // Messages were read in the list: the pop-up list drops them and the status item follows.
   void messagesReadInList(const QVariantList &records);

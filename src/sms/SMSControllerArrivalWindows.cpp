@@ -2,6 +2,7 @@
 // report, store full, special numbers), their buttons, and the jump to the InBox.
 #include "AnimationView.h"
 #include "ComingWindow.h"
+#include "ConfigManager.h"
 #include "ConfigService.h"
 #include "NotificationCenter.h"
 #include "QELMsgCenter.h"
@@ -516,9 +517,25 @@ bool SMSController::hasNewSMSInPos(int position) const {
   // they change, so it is not walked (a selection read a slice at a time asks after every slice,
   // and a box with nothing unread near the top of its order was walked to its end at every
   // delete, arrival and search).
-  if (position == AT_PC)
+  if (position == AT_PC) {
     if (const int unread = pcInBoxUnreadCount(*list); unread >= 0)
       return unread > 0;
+    // The card's part of the box: its unread records are among those the service's unread list
+    // holds, looked over rather than the box.
+    if (ConfigService::readBool(QStringLiteral("SMS"), QStringLiteral("displayPCSMSByIMSI"))) {
+      const QString imsi =
+          ConfigManager::sharedConfigManager()
+              ? ConfigManager::sharedConfigManager()->getConfiguration().value(QStringLiteral("IMSI")).toString()
+              : QString();
+      const QVariantList &unread = SmsService::sharedSmsService()->pcUnreadEntries();
+      return !imsi.isEmpty() && std::any_of(unread.cbegin(), unread.cend(), [&imsi](const QVariant &r) {
+        const QVariantMap record = r.toMap();
+        const QVariantMap summary = smsarrival::summaryOf(record);
+        return summary.contains(QStringLiteral("stat")) && summary.value(QStringLiteral("stat")).toInt() == 0 &&
+               record.value(QStringLiteral("IMSI")).toString() == imsi;
+      });
+    }
+  }
   for (const QVariant &r : *list) {
     const QVariantMap summary = smsarrival::summaryOf(r.toMap());
     if (summary.contains(QStringLiteral("stat")) && summary.value(QStringLiteral("stat")).toInt() == 0)

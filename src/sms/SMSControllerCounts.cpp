@@ -261,8 +261,7 @@ void SMSController::sendNewSMSArriveNotification(const QString &number) {
 
 void SMSController::freshStatusViewWhenNewSMSArrive() {
   SmsService *service = SmsService::sharedSmsService();
-  service->getUnreadSMSInPos(AT_PC, pcInBoxList_);
-  service->getUnreadSMSInPos(AT_SIM, simInBoxList_);
+  refreshUnreadLists();
   const bool usage = service->checkPos(AT_PC, 0) || service->checkPos(AT_PC, 1) || service->checkPos(AT_SIM, 0) ||
                      service->checkPos(AT_SIM, 1);
   const auto &hook =

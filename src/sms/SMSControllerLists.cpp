@@ -236,6 +236,26 @@ void SMSController::loadBoxinPCList() {
   buildSearchIndexWhenIdle();
 }
 
+void SMSController::refreshUnreadLists() {
+  SmsService *service = SmsService::sharedSmsService();
+  if (pcInBoxUnreadCount(pcInBoxList_) >= 0) {
+    // The whole box, in its order or sorted: the service's kept list.
+    service->keptPcUnread();
+  } else if (ConfigService::readBool(QStringLiteral("SMS"), QStringLiteral("displayPCSMSByIMSI"))) {
+    // The card's part of the box: its unread records are among those the service's list holds
+    // (the box's, or the card's part made last time with the arrivals since), not walked for
+    // in the box.
+    const QString imsi =
+        ConfigManager::sharedConfigManager()
+            ? ConfigManager::sharedConfigManager()->getConfiguration().value(QStringLiteral("IMSI")).toString()
+            : QString();
+    service->getUnreadSMSInPos(AT_PC, withImsi(service->pcUnreadEntries(), imsi));
+  } else {
+    service->getUnreadSMSInPos(AT_PC, pcInBoxList_);
+  }
+  service->getUnreadSMSInPos(AT_SIM, simInBoxList_);
+}
+
 void SMSController::loadBoxinSIMList() {
   if (deviceStoresGone_) {
     // The files stay behind when the device goes; they are not its stores any more.

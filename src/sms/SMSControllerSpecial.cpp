@@ -56,7 +56,7 @@ bool SMSController::checkPos(int position, int type) const {
 bool SMSController::hasUnreadInList(int position) const {
   const SmsService *service = SmsService::sharedSmsService();
   if (position == AT_PC)
-    return !service->unreadSMSListInPc().isEmpty();
+    return service->hasPcUnread();
   if (position == AT_SIM)
     return !service->unreadSMSListInSim().isEmpty();
   return false;

@@ -423,7 +423,13 @@ QVariantList SmsService::getUnreadSMSInSMSlist(const QVariantList &records) {
 
 QVariantList SmsService::getUnreadSMSInPos(int position, const QVariantList &inBox) {
   if (position == AT_PC) {
-    unreadSMSListInPc_ = getUnreadSMSInSMSlist(inBox);
+    // The held InBox: its unread list is kept as its records change, so nothing is walked (a pass
+    // over a million records on the main thread at every arrival, read of the lists and recharge
+    // message). Any other list (the messages of one card) is walked.
+    if (pcListsLoaded_ && inBox.isSharedWith(*pcListSlot(InBox)))
+      return keptPcUnread();
+    unreadWholeBox_ = false;
+    setPcUnread(getUnreadSMSInSMSlist(inBox));
     unreadLetGo_ = 0;
     return unreadSMSListInPc_;
   }
@@ -442,21 +448,76 @@ bool SmsService::checkPos(int position, int type) const {
   return false;
 }
 
-void SmsService::compactUnreadInPc() const {
-  if (std::exchange(unreadSweepOwed_, false)) {
-    // Entries let go of, and records no longer unread where they stand.
-    const QVariantList &inBox = *pcListSlot(InBox);
-    unreadSMSListInPc_.removeIf([&](const QVariant &r) {
-      const qsizetype at = r.isNull() ? -1 : pcPlaceOf(InBox, r.toMap());
-      return at < 0 || at >= inBox.size() || !SmsRecord::isUnread(inBox.at(at).toMap());
-    });
-    unreadLetGo_ = 0;
-    return;
+const QVariantList &SmsService::keptPcUnread() {
+  if (!unreadWholeBox_) {
+    // Made for a part of the box (the card's messages) since: made for all of it again.
+    setPcUnread(getUnreadSMSInSMSlist(*pcListSlot(InBox)));
+    unreadWholeBox_ = true;
   }
+  // Closed up once half of it is let go of, as after read marks: not once per read.
+  if (unreadLetGo_ > 0 && unreadLetGo_ * 2 >= unreadSMSListInPc_.size())
+    compactUnreadInPc();
+  return unreadSMSListInPc_;
+}
+
+void SmsService::compactUnreadInPc() const {
   if (unreadLetGo_ == 0)
     return;
-  unreadSMSListInPc_.removeIf([](const QVariant &r) { return r.isNull(); });
+  // The numbers' hashes go with their entries while they stand entry for entry.
+  const bool paired = unreadNumbers_.size() == unreadSMSListInPc_.size();
+  qsizetype kept = 0;
+  for (qsizetype i = 0; i < unreadSMSListInPc_.size(); ++i) {
+    if (unreadSMSListInPc_.at(i).isNull())
+      continue;
+    if (kept != i) {
+      unreadSMSListInPc_[kept] = std::move(unreadSMSListInPc_[i]);
+      if (paired)
+        unreadNumbers_[kept] = unreadNumbers_.at(i);
+    }
+    ++kept;
+  }
+  unreadSMSListInPc_.resize(kept);
+  if (paired)
+    unreadNumbers_.resize(kept);
+  else
+    unreadNumbers_.clear();
   unreadLetGo_ = 0;
+}
+
+size_t SmsService::unreadNumberKey(const QVariant &record) {
+  return record.typeId() == QMetaType::QVariantMap
+             ? qHash(SmsRecord::number(*static_cast<const QVariantMap *>(record.constData())))
+             : 0;
+}
+
+QList<size_t> SmsService::unreadNumberKeys(const QVariantList &unread) {
+  QList<size_t> keys;
+  keys.reserve(unread.size());
+  for (const QVariant &record : unread)
+    keys.append(unreadNumberKey(record));
+  return keys;
+}
+
+void SmsService::setPcUnread(QVariantList unread) {
+  unreadNumbers_ = unreadNumberKeys(unread);
+  unreadSMSListInPc_ = std::move(unread);
+  unreadLetGo_ = 0;
+}
+
+QVariantList SmsService::pcUnreadFrom(const QString &number) const {
+  if (unreadNumbers_.size() != unreadSMSListInPc_.size())
+    unreadNumbers_ = unreadNumberKeys(unreadSMSListInPc_);
+  const size_t key = qHash(number);
+  QVariantList found;
+  for (qsizetype i = 0; i < unreadNumbers_.size(); ++i) {
+    if (unreadNumbers_.at(i) != key)
+      continue;
+    const QVariant &record = unreadSMSListInPc_.at(i);
+    if (record.typeId() == QMetaType::QVariantMap &&
+        SmsRecord::number(*static_cast<const QVariantMap *>(record.constData())) == number)
+      found.append(record);
+  }
+  return found;
 }
 
 qsizetype SmsService::unreadEntryOf(int place, const QVariantMap &record) const {
@@ -483,19 +544,52 @@ qsizetype SmsService::unreadEntryOf(int place, const QVariantMap &record) const 
   return lo < list.size() && list.at(lo).toMap().isSharedWith(record) ? lo : -1;
 }
 
-bool SmsService::checkPCContainTypeSMS(int type) const {
-  compactUnreadInPc();
-  for (const QVariant &record : unreadSMSListInPc_)
-    if (checkFlowValueTypeBySmsPhoneNumber(SmsRecord::number(record.toMap()), SmsRecord::text(record.toMap())) == type)
+bool SmsService::containsUnreadOfType(const QVariantList &unread, int type) const {
+  // Only a message from the data-usage number is of the usage kinds: the others are told by their
+  // number alone, and with no such number set every unread message is an ordinary one (asked at
+  // every arrival and read mark with the status item refreshed: a third of a million records'
+  // texts looked into each time).
+  const QString phone = flowValueSMsJudgeContionDic_.value(QStringLiteral("FlowValueSMS_PhoneNumber")).toString();
+  if (phone.isEmpty())
+    return type == 2 && std::any_of(unread.cbegin(), unread.cend(), [](const QVariant &r) { return !r.isNull(); });
+  for (const QVariant &r : unread) {
+    if (r.typeId() != QMetaType::QVariantMap)
+      continue;
+    const QVariantMap &record = *static_cast<const QVariantMap *>(r.constData());
+    const QString number = SmsRecord::number(record);
+    const int kind = number != phone ? 2 : checkFlowValueTypeBySmsPhoneNumber(number, SmsRecord::text(record));
+    if (kind == type)
       return true;
+  }
+  return false;
+}
+
+bool SmsService::checkPCContainTypeSMS(int type) const {
+  const QString phone = flowValueSMsJudgeContionDic_.value(QStringLiteral("FlowValueSMS_PhoneNumber")).toString();
+  if (phone.isEmpty())
+    return containsUnreadOfType(unreadSMSListInPc_, type);
+  // Only the data-usage number's messages are looked into, found by their numbers' hashes: a look
+  // into each unread record's number cost 40-60 ms per kind at a million messages.
+  if (unreadNumbers_.size() != unreadSMSListInPc_.size())
+    unreadNumbers_ = unreadNumberKeys(unreadSMSListInPc_);
+  const size_t key = qHash(phone);
+  for (qsizetype i = 0; i < unreadNumbers_.size(); ++i) {
+    const QVariant &r = unreadSMSListInPc_.at(i);
+    if (r.typeId() != QMetaType::QVariantMap)
+      continue;
+    if (unreadNumbers_.at(i) != key) {
+      if (type == 2)
+        return true; // another number's message: an ordinary one
+      continue;
+    }
+    if (containsUnreadOfType({r}, type))
+      return true;
+  }
   return false;
 }
 
 bool SmsService::checkSIMContainTypeSMS(int type) const {
-  for (const QVariant &record : unreadSMSListInSim_)
-    if (checkFlowValueTypeBySmsPhoneNumber(SmsRecord::number(record.toMap()), SmsRecord::text(record.toMap())) == type)
-      return true;
-  return false;
+  return containsUnreadOfType(unreadSMSListInSim_, type);
 }
 
 void SmsService::setUnshowInfoWndWhenSendSmsByFlag(bool flag) {

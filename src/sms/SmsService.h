@@ -210,12 +210,25 @@ public:
   // ---- unread lists ----
   static int getUnreadSMSCountFromSMSList(const QVariantList &records);
   static QVariantList getUnreadSMSInSMSlist(const QVariantList &records);
-  // Refills and answers the unread list of position 0 or 1; an empty list for others.
+  // Refills and answers the unread list of position 0 or 1; an empty list for others. For the PC's
+  // InBox as held, the kept list (keptPcUnread()).
   QVariantList getUnreadSMSInPos(int position, const QVariantList &inBox);
+  // The PC InBox's unread list, kept as its records change and made with each read of the list
+  // beside the window: nothing walked for it unless it was last made for a part of the box.
+  // Entries of records read or taken out since may be null in it (unreadSMSListInPc() leaves them
+  // out).
+  const QVariantList &keptPcUnread();
+  // The InBox's unread records from `number`, in the box's order (found through the numbers'
+  // hashes kept beside the unread list, not by a look into each unread record).
+  QVariantList pcUnreadFrom(const QString &number) const;
   QVariantList unreadSMSListInPc() const {
     compactUnreadInPc();
     return unreadSMSListInPc_;
   }
+  // The same, with a null entry for each record read or taken out since it was last closed up:
+  // for a look that passes over those, without the pass that closes it up.
+  const QVariantList &pcUnreadEntries() const { return unreadSMSListInPc_; }
+  bool hasPcUnread() const { return unreadSMSListInPc_.size() > unreadLetGo_; }
   QVariantList unreadSMSListInSim() const { return unreadSMSListInSim_; }
   bool checkPos(int position, int type) const;
   bool checkPCContainTypeSMS(int type) const;
@@ -347,11 +360,18 @@ private:
   // pass once they are many or the list is asked for): the change then copies nothing.
   mutable QVariantList unreadSMSListInPc_;
   mutable qsizetype unreadLetGo_ = 0;
-  // Entries of records read since by a change that did not let go of them: looked over when the
-  // list is asked for, not at every arrival (a pass over every unread record per arrival).
-  mutable bool unreadSweepOwed_ = false;
+  // Whether the list above is the whole InBox's, not one made for a part of it.
+  bool unreadWholeBox_ = true;
+  // Beside it, entry for entry, a hash of each record's number: the unread messages of one number
+  // (the recharge server's) are found in this array, not by a look into each record. Not entry for
+  // entry (another size: records appended without it) it is made again when next asked.
+  mutable QList<size_t> unreadNumbers_;
+  static size_t unreadNumberKey(const QVariant &record);
+  static QList<size_t> unreadNumberKeys(const QVariantList &unread);
+  void setPcUnread(QVariantList unread);
   QVariantList unreadSMSListInSim_;
   void compactUnreadInPc() const;
+  bool containsUnreadOfType(const QVariantList &unread, int type) const;
   // The entry of the unread list that holds `record` (at `place` in the InBox); -1 when none.
   qsizetype unreadEntryOf(int place, const QVariantMap &record) const;
   int typeOfNewSms_ = 2;
@@ -439,6 +459,10 @@ private:
     PcListPrint print;
     std::array<QVariantList, 6> boxes;
     std::array<QPair<int, int>, 6> counts{};
+    // The InBox's unread records (shared with it), in its order: made with the read, beside the
+    // window, so that no one walks the box for them on the main thread.
+    QVariantList unread;
+    QList<size_t> unreadNumbers; // unreadNumberKey() of each
     // The last change in the file before it was read; later ones are put in afterwards.
     quint64 changesIn = 0;
   };

@@ -243,8 +243,20 @@ SmsService::PcLists SmsService::readPcLists(const QString &path, const QString &
     QVariantList list = value.toList();
     value = QVariant();
     nameAndIndex(list, AT_PC, separator);
-    if (kPcBoxes[i] == InBox)
+    if (kPcBoxes[i] == InBox) {
       makeRoomInFront(list);
+      for (const QVariant &record : std::as_const(list))
+        if (record.typeId() == QMetaType::QVariantMap &&
+            SmsRecord::isUnread(*static_cast<const QVariantMap *>(record.constData())))
+          lists.unread.append(record);
+      lists.unreadNumbers = unreadNumberKeys(lists.unread);
+      // Arrivals go in front of these too: room made here, not by a copy at the first arrival.
+      makeRoomInFront(lists.unread);
+      if (!lists.unreadNumbers.isEmpty()) {
+        lists.unreadNumbers.prepend(0);
+        lists.unreadNumbers.removeFirst();
+      }
+    }
     lists.counts[i] = {SmsRecord::unreadCount(list), SmsRecord::smsNumberInBox(list)};
     lists.boxes[i] = std::move(list);
   }
@@ -273,6 +285,18 @@ void SmsService::adoptPcLists(PcLists &&lists) {
     old->push_back(std::exchange(*pcListRef(kPcBoxes[i]), std::move(lists.boxes[i])));
     pcCounts_.insert(kPcBoxes[i], lists.counts[i]);
   }
+  // The unread list comes with the read: the one the last read made goes with its boxes. A change
+  // the read did not see and that was put in above may have read, taken out or filed InBox
+  // records: only then is the box looked over for them here.
+  old->push_back(std::exchange(unreadSMSListInPc_, std::move(lists.unread)));
+  unreadNumbers_ = std::move(lists.unreadNumbers);
+  unreadLetGo_ = 0;
+  unreadWholeBox_ = true;
+  if (std::any_of(unseen.cbegin(), unseen.cend(), [](const SentChange &change) {
+        return change.box == InBox || std::any_of(change.appends.cbegin(), change.appends.cend(),
+                                                  [](const auto &to) { return to.first == InBox; });
+      }))
+    setPcUnread(getUnreadSMSInSMSlist(*pcListSlot(InBox)));
   if (std::any_of(old->begin(), old->end(), [](const QVariantList &list) { return !list.isEmpty(); }))
     QTimer::singleShot(0, this, [old] { letGo(std::move(*old)); });
   pcPrint_ = lists.print;
@@ -505,12 +529,14 @@ void SmsService::takeReadPcInBoxArrival() {
   arrival.record.insert(QStringLiteral("index"), -(inBoxShift_ + 1));
   ++inBoxShift_;
   inBox.prepend(arrival.record);
-  // Records read since are left out of the unread list when it is next asked for: a pass over it
-  // here cost every arrival a touch of each unread record (a third of 100,000, their maps spread
-  // over the heap: 5-25 ms, the more the busier the machine's memory).
-  unreadSweepOwed_ = true;
-  if (SmsRecord::isUnread(arrival.record))
+  // The unread list is the box's as it is (made with the read, each record let go of as it is
+  // read or taken out): the arrival is all it lacks. A look over it for records read since, here
+  // or when it was next asked for, cost every arrival a touch of each unread record (a third of
+  // 100,000, their maps spread over the heap: 5-25 ms, at a million 40 ms and more).
+  if (SmsRecord::isUnread(arrival.record)) {
     unreadSMSListInPc_.prepend(arrival.record);
+    unreadNumbers_.prepend(unreadNumberKey(arrival.record));
+  }
   countInBoxArrival(arrival);
 }
 
@@ -537,7 +563,10 @@ void SmsService::takePlacedPcInBoxArrival(ReadArrival &arrival) {
   inBox.insert(arrival.place, arrival.record);
   inBoxShift_ = 0;
   takenOut_.remove(InBox);
-  unreadSMSListInPc_.clear();
+  // The unread list lets go of the records first: each is changed below where it lies.
+  setPcUnread({});
+  QVariantList unread;
+  unreadWholeBox_ = true;
   const QString kIndex = QStringLiteral("index");
   for (qsizetype i = 0; i < inBox.size(); ++i) {
     QVariant &entry = inBox[i];
@@ -546,7 +575,8 @@ void SmsService::takePlacedPcInBoxArrival(ReadArrival &arrival) {
     QVariantMap &held = *static_cast<QVariantMap *>(entry.data());
     held.insert(kIndex, int(i));
     if (SmsRecord::isUnread(held))
-      unreadSMSListInPc_.append(held);
+      unread.append(held);
   }
+  setPcUnread(std::move(unread));
   countInBoxArrival(arrival);
 }

@@ -48,6 +48,14 @@ int SmsService::changePcRecords(int box, const QList<QPair<QVariantMap, QVariant
     const auto own = record.constFind(kIndex);
     if (own == record.cend() || own->typeId() != QMetaType::Int || own->toInt() != index)
       record.insert(kIndex, index);
+    // The unread list holds the record it replaces: it takes the new one where it stands (found by
+    // halves, as a delete finds it), or lets go of it when it is read.
+    if (box == InBox && SmsRecord::isUnread(current))
+      if (const qsizetype entry = unreadEntryOf(int(at), current); entry >= 0) {
+        const bool unread = SmsRecord::isUnread(record);
+        unreadSMSListInPc_[entry] = unread ? QVariant(record) : QVariant();
+        unreadLetGo_ += unread ? 0 : 1;
+      }
     (*list)[at] = record;
     counts.first += int(SmsRecord::isUnread(record)) - int(SmsRecord::isUnread(current));
     counts.second += SmsRecord::storedParts(record) - SmsRecord::storedParts(current);
