@@ -15,6 +15,7 @@
 #include "SmsServiceTransplant.h"
 #include "SmsTableModel.h"
 #include "UIMsg.h"
+#include "WordGlobe.h"
 
 #include <QDebug>
 #include <QtEndian>
