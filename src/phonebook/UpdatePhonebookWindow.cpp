@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-UpdatePhonebookWindow::UpdatePhonebookWindow(QWidget *parent) : QDialog(parent) {
+UpdatePhonebookWindow::UpdatePhonebookWindow(QWidget *parent) : Sheet(parent) {
   setObjectName(QStringLiteral("wndUpdatePhonebook"));
-  setWindowModality(Qt::WindowModal);
+  setWindowTitle(Map_Name_Item_of_IndexString(QStringLiteral("Phonebook")));
   tfdMsg_ = new QLabel(this);
   tfdMsg_->setObjectName(QStringLiteral("tfdMsg"));
   tfdMsg_->setWordWrap(true);

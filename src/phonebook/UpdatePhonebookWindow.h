@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "Sheet.h"
 
 class QLabel;
 class QProgressBar;
@@ -9,7 +9,7 @@ class QPushButton;
 // The sheet of the number update and the restore: a message, an indeterminate progress
 // indicator while the work runs, and OK once the result is shown. It never blocks: the SIM's
 // results arrive while it is up.
-class UpdatePhonebookWindow : public QDialog {
+class UpdatePhonebookWindow : public Sheet {
   Q_OBJECT
 public:
   explicit UpdatePhonebookWindow(QWidget *parent = nullptr);

@@ -73,6 +73,7 @@ CallEndSheet::CallEndSheet(QWidget *parent)
   layout->addWidget(text, 0, Qt::AlignHCenter);
   layout->addWidget(time, 0, Qt::AlignHCenter);
   setMinimumWidth(220);
+  Sheet::growsToText(this);
 }
 
 CallStyleSheet::CallStyleSheet(QWidget *parent) : Sheet(parent) {

@@ -37,7 +37,8 @@ protected:
   void closeEvent(QCloseEvent *event) override;
 };
 
-// The sheet shown for two seconds when a call ends.
+// The note shown for two seconds when a call ends: no question, so no sheet, but grown to its
+// text as a sheet is.
 class CallEndSheet : public QDialog {
   Q_OBJECT
 public:

@@ -4,11 +4,16 @@
 #include "CallPage.h"
 #include "CompoundCallController.h"
 #include "ConfigManager.h"
+#include "DiagnosticsWindow.h"
 #include "DialController.h"
+#include "InitController.h"
 #include "MainController.h"
+#include "PBPage.h"
 #include "RecordLimitWindows.h"
+#include "RoamWindows.h"
 #include "SkinnedWindowFixture.h"
 #include "USSDContrller.h"
+#include "UpdatePhonebookWindow.h"
 #include "UserRegistrationSheet.h"
 #include "WordGlobe.h"
 
@@ -68,6 +73,19 @@ const SheetDialogCase kDialogs[] = {
      },
      nullptr, "Service Provider Code"},
     {"operator's close", [] { return shownSheet(g_MainController->closeAppSheetForDidoro()); }, nullptr, "Quit"},
+    {"roaming billed as home", [] { return shownSheet(g_InitController->whiteListReminderSheet()); }, nullptr,
+     "Information"},
+    {"contacts update",
+     [] {
+       // As the page shows it while the SIM's numbers are rewritten.
+       auto *page = g_MainController->mainWindow->findChild<PBPage *>();
+       if (!page)
+         return static_cast<QDialog *>(nullptr);
+       page->updateWindow->setMsg(word(QStringLiteral("Contacts are already transformed to new format.")));
+       page->updateWindow->beginToCheckUpdate(page);
+       return static_cast<QDialog *>(page->updateWindow);
+     },
+     nullptr, "Phonebook"},
 };
 
 // The notes (windows that come by themselves with a text of the modem's or the network's, and the
@@ -113,6 +131,12 @@ const NoteCase kNotes[] = {
        return g_MainController->wndUSSDGuideForZudovid_->findChild<QLabel *>(
            QStringLiteral("wndUSSDGuideForZudovidText"));
      }},
+    {"roam alert", [] { return static_cast<QWidget *>(g_InitController->roamAlertWnd()); },
+     [] { return g_InitController->roamAlertWnd()->roamwarnningText; }},
+    {"SIM update", [] { return static_cast<QWidget *>(g_InitController->simCardUpdateSheet()); },
+     [] { return g_InitController->simCardUpdateSheet()->labelSimCardUpdate_; }},
+    {"call end", [] { return static_cast<QWidget *>(g_CompoundCallController->page->endSheet.data()); },
+     [] { return g_CompoundCallController->page->endSheet->text; }},
 };
 
 // A label whose text does not fit its room: wrapped, its lines below its height; else its one
@@ -132,7 +156,7 @@ TEST_F(DialogSheets, OnTheirWindowTitledCloseOnlyAndGrownToTheirText) {
       GTEST_SKIP() << "no session bus";
     parts.window->resize(800, 547);
     ASSERT_TRUE(layoutSettled(parts.window));
-    ASSERT_TRUE(g_DialController && g_CompoundCallController && g_CompoundCallController->page);
+    ASSERT_TRUE(g_DialController && g_CompoundCallController && g_CompoundCallController->page && g_InitController);
     for (const SheetDialogCase &c : kDialogs) {
       SCOPED_TRACE(c.name);
       // The program's own windows, shown as a user meets them, not answered by the script.

@@ -1,5 +1,7 @@
 #include "DiagnosticsWindow.h"
 
+#include "Sheet.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QStackedWidget>
@@ -243,4 +245,6 @@ SimCardUpdateSheet::SimCardUpdateSheet(QWidget *parent)
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(24, 20, 24, 20);
   layout->addWidget(labelSimCardUpdate_);
+  // A note, not a question; its second text comes while it is up and is read whole.
+  Sheet::growsToText(this);
 }

@@ -72,7 +72,7 @@ public:
   QPushButton *ok;
 };
 
-// The notice shown while the network updates the SIM: a sheet with one text.
+// The notice shown while the network updates the SIM: a note with one text, grown to it.
 class SimCardUpdateSheet : public QDialog {
   Q_OBJECT
 public:

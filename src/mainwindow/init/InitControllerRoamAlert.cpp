@@ -17,6 +17,14 @@ using WordGlobe::word;
 bool on(const QString &module, const QString &key) {
   return ConfigService::readBool(module, key);
 }
+
+// Worded at every showing: the language may have changed since the last one.
+void wordReminder(WhiteListReminderSheet *s) {
+  s->setWindowTitle(word(QStringLiteral("Information")));
+  s->tfdZ3iRoamInWhiteList_->setText(word(QStringLiteral("roaminWhiteList")));
+  s->tfdZ3iRemindNextConnect_->setText(word(QStringLiteral("remindNextConnect")));
+  s->btnZ3iWhiteCheck_->setText(word(QStringLiteral("OK")));
+}
 } // namespace
 
 RoamAlertWindow *InitController::roamAlertWnd() {
@@ -37,6 +45,7 @@ WhiteListReminderSheet *InitController::whiteListReminderSheet() {
             [this] { clickOKBtnInZ3iPopUp1(winZ3iWhiteCheck_->btnZ3iWhiteCheck_); });
     connect(winZ3iWhiteCheck_->checkboxZ3iWhiteCheck_, &QCheckBox::toggled, this,
             [this] { clickCheckboxInZ3iPopUp1(winZ3iWhiteCheck_->checkboxZ3iWhiteCheck_); });
+    wordReminder(winZ3iWhiteCheck_);
   }
   return winZ3iWhiteCheck_;
 }
@@ -87,9 +96,7 @@ void InitController::whiteListCheck() {
   // One reminder at a time: a second change of network while it is up leaves it as it is.
   if (s->isVisible())
     return;
-  s->tfdZ3iRoamInWhiteList_->setText(word(QStringLiteral("roaminWhiteList")));
-  s->tfdZ3iRemindNextConnect_->setText(word(QStringLiteral("remindNextConnect")));
-  s->btnZ3iWhiteCheck_->setText(word(QStringLiteral("OK")));
+  wordReminder(s);
   {
     const QSignalBlocker quiet(s->checkboxZ3iWhiteCheck_);
     s->checkboxZ3iWhiteCheck_->setChecked(roamTipWhenInWhiteList_);

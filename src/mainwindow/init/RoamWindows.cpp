@@ -23,15 +23,13 @@ RoamAlertWindow::RoamAlertWindow(QWidget *parent)
   auto *layout = new QVBoxLayout(this);
   layout->addWidget(roamwarnningText);
   layout->addLayout(okRow(ok));
+  Sheet::growsToText(this);
 }
 
 WhiteListReminderSheet::WhiteListReminderSheet(QWidget *parent)
-    : QDialog(parent), tfdZ3iRoamInWhiteList_(new QLabel(this)), tfdZ3iRemindNextConnect_(new QLabel(this)),
+    : Sheet(parent), tfdZ3iRoamInWhiteList_(new QLabel(this)), tfdZ3iRemindNextConnect_(new QLabel(this)),
       checkboxZ3iWhiteCheck_(new QCheckBox(this)), btnZ3iWhiteCheck_(new QPushButton(this)) {
   setObjectName(QStringLiteral("winZ3iWhiteCheck"));
-  // A sheet: modal to its window only, so the device's messages keep arriving.
-  setWindowModality(Qt::WindowModal);
-  setModal(false);
   tfdZ3iRoamInWhiteList_->setWordWrap(true);
   tfdZ3iRoamInWhiteList_->setMinimumWidth(300);
   checkboxZ3iWhiteCheck_->setChecked(true);
