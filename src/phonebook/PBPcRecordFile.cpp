@@ -68,19 +68,6 @@ QByteArrayView nameIn(const QByteArray &text) {
   return QByteArrayView(text).sliced(at, (end < 0 ? text.size() : end) - at);
 }
 
-bool readAt(int fd, qint64 at, qsizetype length, QByteArray *out) {
-  out->resize(length);
-  for (qsizetype got = 0; got < length;) {
-    const ssize_t n = ::pread(fd, out->data() + got, size_t(length - got), off_t(at + got));
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      return false;
-    got += n;
-  }
-  return true;
-}
-
 } // namespace
 
 void PBPcRecordFile::setBeforeSpansForTesting(BeforeSpans hook) {
@@ -384,8 +371,8 @@ PBPcRecordFile::Outcome PBPcRecordFile::write(const QString &path, const QVarian
       bool found = false;
       for (auto it = group.records.constFind(sum); it != group.records.cend() && it.key() == sum; ++it) {
         QByteArray there;
-        if (it->second != text.size() || used.contains(it->first) || !readAt(fd, it->first, text.size(), &there) ||
-            there != text)
+        if (it->second != text.size() || used.contains(it->first) ||
+            !SafeFile::readAt(fd, it->first, text.size(), &there) || there != text)
           continue;
         used.insert(it->first);
         places.append({g, sum, *it, text});

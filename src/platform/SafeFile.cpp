@@ -214,6 +214,19 @@ bool isOpenByAnyProcess(const struct stat &st) {
 
 namespace SafeFile {
 
+bool readAt(int fd, qint64 offset, qsizetype length, QByteArray *out) {
+  out->resize(length);
+  for (qsizetype got = 0; got < length;) {
+    const ssize_t n = ::pread(fd, out->data() + got, size_t(length - got), off_t(offset + got));
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return false;
+    got += n;
+  }
+  return true;
+}
+
 int removeStaleTemporariesIn(const QString &folder) {
   const QByteArray path = QFile::encodeName(folder);
   DIR *dir = ::opendir(path.constData());

@@ -37,6 +37,10 @@ bool writeAtomically(const QString &path, int from, qint64 length, const QByteAr
 bool spliceAtomically(const QString &path, int from, qint64 at, qint64 skip, const QByteArray &bytes,
                       QFileDevice::Permissions permissions = {});
 
+// Reads `length` bytes at `offset` of an open file into *out, an interrupted read taken up again:
+// false at the file's end or an error.
+bool readAt(int fd, qint64 offset, qsizetype length, QByteArray *out);
+
 // Reads a regular file of at most `maxBytes`. A FIFO, device, folder or socket (also behind a
 // symbolic link) is refused without blocking, as is a larger file; false then, and *out is empty.
 bool readRegularFile(const QString &path, QByteArray *out, qint64 maxBytes = kDefaultMaxReadBytes);

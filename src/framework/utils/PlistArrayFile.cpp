@@ -27,19 +27,6 @@ bool looksBlanked(const QByteArray &text) {
   return text.contains("  ") || text.contains("\t ") || text.contains(" \n") || text.endsWith(' ');
 }
 
-bool readAt(int fd, qint64 offset, qsizetype length, QByteArray *out) {
-  out->resize(length);
-  qsizetype got = 0;
-  while (got < length) {
-    const ssize_t n = ::pread(fd, out->data() + got, size_t(length - got), offset + got);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      return false;
-    got += n;
-  }
-  return true;
-}
 } // namespace
 
 namespace {
@@ -101,7 +88,7 @@ bool append(const QString &path, const QVariantList &elements, const ListFile::I
   if (::fstat(fd, &st) == 0 && isKnown(st, known) && known.size >= head.size() + kClose.size()) {
     const qint64 end = known.size - kClose.size();
     QByteArray seen;
-    if (readAt(fd, end, kClose.size(), &seen) && seen == kClose) {
+    if (SafeFile::readAt(fd, end, kClose.size(), &seen) && seen == kClose) {
       // One write of the elements and the tags: a process killed meanwhile leaves either the old
       // list or the new one; only a crash of the machine can leave a torn end (readRepaired).
       const QByteArray tail = body + kClose;
@@ -145,7 +132,7 @@ bool elementOffsets(const QString &path, const ListFile::Identity &known, qsizet
     ok = true;
     for (qint64 at = 0; ok && at < known.size; at += kBlock - overlap) {
       const qsizetype length = qsizetype(std::min<qint64>(kBlock, known.size - at));
-      ok = readAt(fd, at, length, &block);
+      ok = SafeFile::readAt(fd, at, length, &block);
       for (qsizetype i = block.indexOf(kElementStart); ok && i >= 0; i = block.indexOf(kElementStart, i + 1))
         found.append(at + i + kTagInStart);
       if (at + length >= known.size)
@@ -205,7 +192,7 @@ bool textAt(int fd, qint64 offset, const QByteArray &expected, qint64 size) {
   if (expected.isEmpty() || from < 0 || from + expected.size() + kClose.size() > size)
     return false;
   QByteArray seen;
-  return readAt(fd, from, expected.size() + 1, &seen) && seen.startsWith(expected) && seen.endsWith('\n');
+  return SafeFile::readAt(fd, from, expected.size() + 1, &seen) && seen.startsWith(expected) && seen.endsWith('\n');
 }
 } // namespace
 
@@ -396,11 +383,11 @@ bool insert(const QString &path, const QVariantList &elements, bool atFront, con
       known.size >= head.size() + kClose.size()) {
     QByteArray seen;
     if (atFront) {
-      ok = readAt(fd, 0, head.size(), &seen) && seen == head &&
+      ok = SafeFile::readAt(fd, 0, head.size(), &seen) && seen == head &&
            SafeFile::writeAtomically(path, head + body, fd, head.size());
     } else {
       const qint64 end = known.size - kClose.size();
-      ok = readAt(fd, end, kClose.size(), &seen) && seen == kClose &&
+      ok = SafeFile::readAt(fd, end, kClose.size(), &seen) && seen == kClose &&
            SafeFile::writeAtomically(path, fd, end, body + kClose);
     }
   }
