@@ -911,7 +911,13 @@ TEST_F(WindowManagerTest, TheMainWindowBroughtBackByTheLinkLeavesTheKeysInAnothe
   const QRect window = screenRect(main);
   clickAt(window.topLeft() + QPoint(window.width() / 2, window.height() - 12));
   EXPECT_TRUE(testsupport::waitUntil([&] { return activeWindow() == main; }))
-      << "a click did not give the main window the keys";
+      << "a click did not give the main window the keys; active " << activeWindow().toStdString() << " main "
+      << main.toStdString() << " other " << elsewhere.toStdString() << " main at " << window.x() << "," << window.y()
+      << " " << window.width() << "x" << window.height() << " other at " << screenRect(elsewhere).x() << ","
+      << screenRect(elsewhere).y() << " " << screenRect(elsewhere).width() << "x" << screenRect(elsewhere).height()
+      << "\n" << run(display, "xprop", {"-id", main, "WM_HINTS", "WM_STATE", "_NET_WM_STATE"}).toStdString()
+      << "\nunder pointer: " << run(display, "xdotool", {"getmouselocation"}).toStdString()
+      << "\nlog tail: " << programLog().right(1500).toStdString();
 }
 
 } // namespace

@@ -81,9 +81,18 @@ struct Restoring {
   QList<QPointer<QWidget>> declining;
 };
 QList<Restoring> s_restoring;
+// Windows that took the focus again once the window manager was done, not clicked since. A click
+// the user made while they still declined it (the program late to hear the window was back) was
+// only offered to them, which the platform does not take up: their first click is answered by
+// the program itself.
+QList<QPointer<QWidget>> s_notClickedSince;
 
 void acceptFocusAgain(qsizetype at) {
   const Restoring restoring = s_restoring.takeAt(at);
+  s_notClickedSince.removeAll(nullptr);
+  for (const QPointer<QWidget> &window : restoring.declining)
+    if (window && !s_notClickedSince.contains(window))
+      s_notClickedSince.append(window);
 #ifdef QEL_HAVE_XCB
   if (xcb_connection_t *connection = xConnection()) {
     for (const QPointer<QWidget> &window : restoring.declining)
@@ -161,9 +170,9 @@ public:
       return false;
     }
     QWidget *top = QWidget::find(WId(xid));
-    if (top && (top = top->window()) && declinesFocus(top)) {
-      // The window manager never said the window was back: the user's click on it ends the wait,
-      // and he is given the window he clicked.
+    if (top && (top = top->window()) && (declinesFocus(top) || s_notClickedSince.removeAll(top) > 0)) {
+      // The window manager never said the window was back, or said it only after the click (which
+      // it then only offered): the user's click ends the wait, and he is given the window he clicked.
       QMetaObject::invokeMethod(
           top, [top] { top->activateWindow(); }, Qt::QueuedConnection);
     }
