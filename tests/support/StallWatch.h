@@ -1,4 +1,4 @@
-// The longest time the main thread went without turning its event loop, as a timer on it sees.
+// How the main thread turned its event loop while a read ran beside it, as a timer on it sees.
 #pragma once
 
 #include <QElapsedTimer>
@@ -8,29 +8,6 @@
 #include <functional>
 
 namespace testsupport {
-
-class StallWatch {
-public:
-  StallWatch() {
-    clock_.start();
-    timer_.setInterval(2);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      const qint64 now = clock_.elapsed();
-      longest_ = std::max(longest_, now - last_);
-      last_ = now;
-      ++turns_;
-    });
-    timer_.start();
-  }
-  qint64 longestMs() const { return longest_; }
-  int turns() const { return turns_; }
-
-private:
-  QTimer timer_;
-  QElapsedTimer clock_;
-  qint64 last_ = 0, longest_ = 0;
-  int turns_ = 0;
-};
 
 // While a read runs beside the window: how many times the event loop turned and for how long it
 // was seen running, from the loop's side.
