@@ -4,6 +4,7 @@
 #include "PBFixture.h"
 #include "PBPcFile.h"
 #include "PBPcRecordFile.h"
+#include "PcFriendsFixture.h"
 #include "SafeFile.h"
 #include "TestSupport.h"
 
@@ -18,44 +19,14 @@ QString killedName(int i) {
   return QStringLiteral("P%1").arg(i, 4, 10, QLatin1Char('0'));
 }
 
-class PcRecordKill : public PBFixture {
+class PcRecordKill : public PcFriendsFixture {
 public:
   static constexpr int kCount = 200;
 
-  void up() {
-    QVariantList people;
-    for (int i = 1; i <= kCount; ++i)
-      people << contact(killedName(i), QStringLiteral("06%1").arg(i, 6, 10, QLatin1Char('0')),
-                        {{PBKey::kOfficePhone, ""}, {PBKey::kHomePhone, ""}, {PBKey::kEmail, ""}});
-    start({group(QStringLiteral("Friends"), people), group(QStringLiteral("Work"), {contact("Zed", "0401")})});
-    pb->selectAtPCSide();
-    pb->setCurrentgroup(pb->groupIndexWithName(QStringLiteral("Friends")));
-  }
-  int rowOf(const QString &n) const {
-    for (int row = 0; row < pb->sumOfContactInCurrentGroup(); ++row)
-      if (pb->getUserFromCurGroup(row).value(PBKey::kUserName).toString() == n)
-        return row;
-    return -1;
-  }
-  void add(const QString &n) {
-    ASSERT_TRUE(pb->newUser());
-    pb->setDialogStore(kSaveInPC, pb->currentGroupIndex());
-    pb->contactIsAdded(contact(n, QStringLiteral("0170")));
-  }
-  void edit(const QString &who, const QString &key, const QString &value) {
-    pb->contactSelectionChanged({rowOf(who)});
-    ASSERT_TRUE(pb->editUser());
-    PBContactRecord fields = pb->getUserFromCurGroup(rowOf(who));
-    fields.insert(key, value);
-    pb->contactIsEdited(fields);
-  }
-  void remove(const QStringList &gone) {
-    QList<int> rows;
-    for (const QString &n : gone)
-      rows << rowOf(n);
-    pb->contactSelectionChanged(rows);
-    pb->deleteUser();
-  }
+  void up() { upFriends(kCount, killedName); }
+  void add(const QString &n) { addContact(n); }
+  void edit(const QString &who, const QString &key, const QString &value) { editContact(who, key, value); }
+  void remove(const QStringList &gone) { removeContacts(gone); }
   // The same, read with the file's own reader alone.
   QStringList contactsReadAlone() const {
     QStringList out;

@@ -3,6 +3,7 @@
 // over nor lost: the change goes into it, and the page shows the file as it is.
 #include "PBFixture.h"
 #include "PBPcFile.h"
+#include "PcFriendsFixture.h"
 #include "Plist.h"
 #include "SafeFile.h"
 #include "TestSupport.h"
@@ -57,57 +58,31 @@ QString name(int i) {
   return QStringLiteral("P%1").arg(i, 4, 10, QLatin1Char('0'));
 }
 
-class PcRecordWrite : public PBFixture {
+class PcRecordWrite : public PcFriendsFixture {
 public:
   static constexpr int kCount = 300;
   QStringList names;
 
-  // "Friends" of kCount contacts, and "Work" after it in the file.
+  // "Friends" of kCount contacts, and "Work" after it in the file; `names` follows each change.
   void up() {
-    QVariantList people;
-    for (int i = 1; i <= kCount; ++i) {
-      // As the dialog writes them: every field, perhaps empty.
-      people << contact(name(i), QStringLiteral("06%1").arg(i, 6, 10, QLatin1Char('0')),
-                        {{PBKey::kOfficePhone, ""}, {PBKey::kHomePhone, ""}, {PBKey::kEmail, ""}});
+    upFriends(kCount, name);
+    for (int i = 1; i <= kCount; ++i)
       names << name(i);
-    }
-    start({group(QStringLiteral("Friends"), people), group(QStringLiteral("Work"), {contact("Zed", "0401")})});
     names << QStringLiteral("Zed");
-    pb->selectAtPCSide();
-    pb->setCurrentgroup(pb->groupIndexWithName(QStringLiteral("Friends")));
   }
-  int rowOf(const QString &n) const {
-    for (int row = 0; row < pb->sumOfContactInCurrentGroup(); ++row)
-      if (pb->getUserFromCurGroup(row).value(PBKey::kUserName).toString() == n)
-        return row;
-    return -1;
-  }
-  // The user's road: New, the dialog's fields, OK.
   void add(const QString &n) {
-    ASSERT_TRUE(pb->newUser());
-    pb->setDialogStore(kSaveInPC, pb->currentGroupIndex());
-    pb->contactIsAdded(contact(n, QStringLiteral("0170")));
+    addContact(n);
     names << n;
   }
-  // The row chosen, Edit, the dialog's field changed, OK.
   void edit(const QString &who, const QString &key, const QString &value) {
-    pb->contactSelectionChanged({rowOf(who)});
-    ASSERT_TRUE(pb->editUser());
-    PBContactRecord fields = pb->getUserFromCurGroup(rowOf(who));
-    fields.insert(key, value);
-    pb->contactIsEdited(fields);
+    editContact(who, key, value);
     if (key == PBKey::kUserName)
       names.replace(names.indexOf(who), value);
   }
-  // The rows chosen, Delete, Yes.
   void remove(const QStringList &gone) {
-    QList<int> rows;
-    for (const QString &n : gone) {
-      rows << rowOf(n);
+    removeContacts(gone);
+    for (const QString &n : gone)
       names.removeOne(n);
-    }
-    pb->contactSelectionChanged(rows);
-    pb->deleteUser();
   }
   QStringList expected() const {
     QStringList sorted = names;
