@@ -2,6 +2,7 @@
 // a private bus, the held start, the stream until every loop answers, and the end.
 #pragma once
 
+#include "HelperProcess.h"
 #include "TestSupport.h"
 
 #include <QDBusConnection>
@@ -17,24 +18,6 @@
 #include <vector>
 
 namespace heldstart {
-
-// A bus of the test's own: what the test does to it touches nobody else.
-struct PrivateBus {
-  QProcess daemon;
-  QString address;
-  bool start() {
-    daemon.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1"});
-    if (!daemon.waitForStarted(5000))
-      return false;
-    testsupport::waitUntil([&] { return daemon.canReadLine(); });
-    address = QString::fromUtf8(daemon.readLine()).trimmed();
-    return !address.isEmpty();
-  }
-  ~PrivateBus() {
-    daemon.kill();
-    daemon.waitForFinished(2000);
-  }
-};
 
 struct Held {
   QString name;
@@ -75,8 +58,9 @@ inline void streamThroughStart(QDBusConnection &program, std::vector<Held> &held
                                int most, const std::function<bool(Held &)> &send,
                                const std::function<QDBusMessage(const Held &)> &probe) {
   for (Held &h : held) {
-    ASSERT_TRUE(testsupport::waitUntil([&] { return program.interface()->isServiceRegistered(h.name).value(); }))
-        << "a held program took its name";
+    ASSERT_TRUE(
+        testsupport::whileItWorks(*h.process, [&] { return program.interface()->isServiceRegistered(h.name).value(); }))
+        << "a held program took its name: " << testsupport::helperEnd(*h.process).toStdString();
     // Held: its name is owned, its loop not yet running.
     while (h.sent < before)
       ASSERT_TRUE(send(h));

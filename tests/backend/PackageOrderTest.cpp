@@ -11,6 +11,7 @@
 #include <QDBusPendingCall>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -35,9 +36,11 @@ int streamNumberIn(const QByteArray &bytes) {
 // package overtakes depends on when it lands against the loop's start, so several backends start
 // at once under one stream of packages each.
 TEST(PackageOrder, PackagesArrivingWhileTheBackendStartsAreHandledInOrder) {
-  heldstart::PrivateBus bus;
-  if (!bus.start())
+  if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
     GTEST_SKIP() << "no dbus-daemon";
+  testsupport::PrivateBus bus;
+  const QString why = bus.start();
+  ASSERT_TRUE(why.isEmpty()) << why.toStdString();
   QTemporaryDir dir;
   const QString holdFile = dir.filePath(QStringLiteral("go"));
   // The backend keeps the last 10000 packages it received and gives them back in one answer: the
@@ -48,7 +51,7 @@ TEST(PackageOrder, PackagesArrivingWhileTheBackendStartsAreHandledInOrder) {
   const QString ui = testsupport::uniqueBusName("ui");
   const QString connectionName = QStringLiteral("package-order");
   {
-    QDBusConnection program = QDBusConnection::connectToBus(bus.address, connectionName);
+    QDBusConnection program = QDBusConnection::connectToBus(bus.address(), connectionName);
     ASSERT_TRUE(program.isConnected());
     ASSERT_TRUE(program.registerService(ui));
     const auto control = [&](const heldstart::Held &b, const QString &method) {
@@ -69,7 +72,7 @@ TEST(PackageOrder, PackagesArrivingWhileTheBackendStartsAreHandledInOrder) {
                              QStringLiteral("QEL_BACKEND_HOLD_FILE"),
                              holdFile,
                              QProcessEnvironment::systemEnvironment()};
-    launch.env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address);
+    launch.env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
     launch.env.insert(QStringLiteral("QEL_UI_BUS_NAME"), ui);
     launch.env.insert(QStringLiteral("QEL_BUNDLE_DIR"), testsupport::buildBundlePath());
     launch.env.insert(QStringLiteral("QEL_MODEMLIST_DIR"), dir.path());

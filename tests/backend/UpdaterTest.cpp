@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -22,26 +23,29 @@
 namespace {
 
 TEST(Updater, EndsWhenItsBusDies) {
-  heldstart::PrivateBus bus;
-  if (!bus.start())
+  if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
     GTEST_SKIP() << "no dbus-daemon";
+  testsupport::PrivateBus bus;
+  const QString why = bus.start();
+  ASSERT_TRUE(why.isEmpty()) << why.toStdString();
   const QString ui = testsupport::uniqueBusName("ui"), updaterName = testsupport::uniqueBusName("upd");
   {
-    QDBusConnection program = QDBusConnection::connectToBus(bus.address, QStringLiteral("updater-program"));
+    QDBusConnection program = QDBusConnection::connectToBus(bus.address(), QStringLiteral("updater-program"));
     ASSERT_TRUE(program.isConnected());
     ASSERT_TRUE(program.registerService(ui));
 
     QProcess updater;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address);
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
     env.insert(QStringLiteral("QEL_UI_BUS_NAME"), ui);
     env.insert(QStringLiteral("QEL_UPDATER_BUS_NAME"), updaterName);
     updater.setProcessEnvironment(env);
     updater.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     updater.start(testsupport::buildBundlePath() + QStringLiteral("/Resources/AutoUpdateManager"), {});
     ASSERT_TRUE(updater.waitForStarted(5000));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return program.interface()->isServiceRegistered(updaterName).value(); }))
-        << "the updater took its name";
+    ASSERT_TRUE(testsupport::whileItWorks(
+        updater, [&] { return program.interface()->isServiceRegistered(updaterName).value(); }))
+        << "the updater took its name: " << testsupport::helperEnd(updater).toStdString();
 
     // An answer comes only from its event loop: the updater is past its start.
     const QDBusMessage answer = program.call(QDBusMessage::createMethodCall(
@@ -51,7 +55,7 @@ TEST(Updater, EndsWhenItsBusDies) {
     // The program stays; only the bus goes.
     QElapsedTimer timer;
     timer.start();
-    bus.daemon.kill();
+    bus.process().kill();
     const bool ended = testsupport::waitUntil([&] { return updater.state() == QProcess::NotRunning; });
     const qint64 ms = timer.elapsed();
     if (!ended) {
@@ -72,9 +76,11 @@ TEST(Updater, EndsWhenItsBusDies) {
 // later command overtakes depends on when it lands against the loop's start, so several updaters
 // start at once under one stream of commands each.
 TEST(Updater, CommandsArrivingWhileItStartsAreKeptInOrder) {
-  heldstart::PrivateBus bus;
-  if (!bus.start())
+  if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
     GTEST_SKIP() << "no dbus-daemon";
+  testsupport::PrivateBus bus;
+  const QString why = bus.start();
+  ASSERT_TRUE(why.isEmpty()) << why.toStdString();
   QTemporaryDir dir;
   const QString holdFile = dir.filePath(QStringLiteral("go"));
   constexpr int kUpdaters = 6, kBefore = 50, kMost = 20000;
@@ -82,7 +88,7 @@ TEST(Updater, CommandsArrivingWhileItStartsAreKeptInOrder) {
   std::vector<QStringList> received(kUpdaters);
   const QString ui = testsupport::uniqueBusName("ui");
   {
-    QDBusConnection program = QDBusConnection::connectToBus(bus.address, QStringLiteral("updater-order"));
+    QDBusConnection program = QDBusConnection::connectToBus(bus.address(), QStringLiteral("updater-order"));
     ASSERT_TRUE(program.isConnected());
     ASSERT_TRUE(program.registerService(ui));
     const auto call = [&](const heldstart::Held &u, const QString &method) {
@@ -100,7 +106,7 @@ TEST(Updater, CommandsArrivingWhileItStartsAreKeptInOrder) {
                              QStringLiteral("QEL_UPDATER_HOLD_FILE"),
                              holdFile,
                              QProcessEnvironment::systemEnvironment()};
-    launch.env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address);
+    launch.env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
     launch.env.insert(QStringLiteral("QEL_UI_BUS_NAME"), ui);
     ASSERT_NO_FATAL_FAILURE(heldstart::startHeld(updaters, launch));
     // The stream goes on until every updater's loop has answered (or a bound is reached).

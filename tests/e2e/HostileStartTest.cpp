@@ -1,5 +1,6 @@
 // The real program started where its own places are hostile or not its own: log files it cannot
 // open, and a root run with another user's home.
+#include "HelperProcess.h"
 #include "Plist.h"
 #include "ProgramRun.h"
 #include "TestSupport.h"
@@ -48,8 +49,7 @@ protected:
     p.start(program());
     ASSERT_TRUE(p.waitForStarted());
     QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
-    const bool started =
-        testsupport::waitUntil([&] { return p.state() != QProcess::Running || bus->isServiceRegistered(be).value(); });
+    const bool started = testsupport::whileItWorks(p, [&] { return bus->isServiceRegistered(be).value(); });
     EXPECT_TRUE(started && p.state() == QProcess::Running) << "the program hangs before its backend starts";
     EXPECT_TRUE(answers()) << "the program does not answer";
     p.terminate();

@@ -1,4 +1,5 @@
 // The real program with the real backend, as a user starts it.
+#include "HelperProcess.h"
 #include "Plist.h"
 #include "ProgramRun.h"
 #include "TestSupport.h"
@@ -117,7 +118,7 @@ TEST_F(ProgramTest, SecondInstanceExitsAtOnceAndSigtermEndsTheFirst) {
   prepare(first);
   first.start(program());
   QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
-  ASSERT_TRUE(testsupport::waitUntil([&] { return bus->isServiceRegistered(be).value(); }));
+  ASSERT_TRUE(testsupport::whileItWorks(first, [&] { return bus->isServiceRegistered(be).value(); }));
 
   QProcess second;
   prepare(second);
@@ -183,7 +184,7 @@ TEST_F(ProgramTest, ALaunchWhileWaitingForTheDeviceOpensTheWindow) {
   waiting.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   waiting.start(program(), {"--when-device", "--quit-when-ready"});
   QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
-  ASSERT_TRUE(testsupport::waitUntil([&] { return bus->isServiceRegistered(ui).value(); }));
+  ASSERT_TRUE(testsupport::whileItWorks(waiting, [&] { return bus->isServiceRegistered(ui).value(); }));
   // As the launch finds it: waiting, without a backend.
   ASSERT_EQ(waiting.state(), QProcess::Running);
   EXPECT_FALSE(bus->isServiceRegistered(be).value()) << "no backend before the window";
@@ -281,7 +282,7 @@ TEST_F(ProgramTest, EveryOrderlyEndingRemovesTheRuntimeEntries) {
       p.start(program());
       // The device reports once its backend is up; the entries they make stay in memory.
       QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
-      ASSERT_TRUE(testsupport::waitUntil([&] { return bus->isServiceRegistered(be).value(); }));
+      ASSERT_TRUE(testsupport::whileItWorks(p, [&] { return bus->isServiceRegistered(be).value(); }));
       QVariantMap now;
       if (Plist::readDictionary(settingsFile, &now)) {
         EXPECT_FALSE(now.contains("RuntimeData"));
@@ -603,7 +604,7 @@ TEST_F(ProgramTest, RunKnobsReachTheBackendAndUnknownNamesAreReportedWithoutStop
   p.setProcessEnvironment(env);
   p.start(program(), {"--screenshot", home.filePath("knobs.png")});
   QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
-  ASSERT_TRUE(testsupport::waitUntil([&] { return bus->isServiceRegistered(be).value(); }));
+  ASSERT_TRUE(testsupport::whileItWorks(p, [&] { return bus->isServiceRegistered(be).value(); }));
   // The backend works on the program's ModemList folder.
   QFile environ(QStringLiteral("/proc/%1/environ").arg(bus->servicePid(be).value()));
   ASSERT_TRUE(environ.open(QIODevice::ReadOnly));

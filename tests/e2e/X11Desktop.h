@@ -2,6 +2,7 @@
 // against it. One place, so that every window test meets the same desktop.
 #pragma once
 
+#include "HelperProcess.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -85,8 +86,8 @@ struct X11Desktop {
     // again.
     xserver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     xserver.start("Xvfb", {"-displayfd", "1", "-noreset", "-r", "-screen", "0", screen, "-nolisten", "tcp"});
-    if (!testsupport::waitUntil([&] { return xserver.canReadLine() || xserver.state() == QProcess::NotRunning; }))
-      return QStringLiteral("Xvfb named no display in time");
+    if (!testsupport::whileItWorks(xserver, [&] { return xserver.canReadLine(); }))
+      return QStringLiteral("Xvfb named no display: ") + testsupport::helperEnd(xserver);
     const QByteArray number = xserver.readLine().trimmed();
     if (number.isEmpty())
       return QStringLiteral("Xvfb named no display");
@@ -101,14 +102,10 @@ struct X11Desktop {
     windowManager.setProcessChannelMode(QProcess::ForwardedChannels);
     windowManager.start("openbox", {"--sm-disable"});
     // Beside a full suite the window manager's first start (its theme and fonts read) can take
-    // longer than a step of the program: it is given twice the usual ceiling, and an exit ends
-    // the wait at once.
-    const bool took = testsupport::waitUntil(
-        [&] {
-          return windowManager.state() == QProcess::NotRunning ||
-                 runTool(display, "xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).out.contains("window id");
-        },
-        2 * testsupport::kBusyCeilingMs);
+    // long: it is waited for as long as it works, and an exit ends the wait at once.
+    const bool took = testsupport::whileItWorks(windowManager, [&] {
+      return runTool(display, "xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).out.contains("window id");
+    });
     if (windowManager.state() == QProcess::NotRunning)
       return QStringLiteral("openbox did not take the screen: it ended with status %1").arg(windowManager.exitCode());
     return took ? QString() : QStringLiteral("openbox did not take the screen");

@@ -5,6 +5,7 @@
 #include "BusNames.h"
 #include "ConfigManager.h"
 #include "DesktopEntry.h"
+#include "HelperProcess.h"
 #include "Plist.h"
 #include "TestSupport.h"
 
@@ -337,9 +338,8 @@ TEST_F(InstalledProgram, StartsFromItsDesktopEntryWithItsOwnBackend) {
   prepare(p, "simulated");
   p.setProcessChannelMode(QProcess::ForwardedChannels);
   p.start(words.first(), words.mid(1));
-  ASSERT_TRUE(p.waitForStarted(5000));
-  ASSERT_TRUE(testsupport::waitUntil([&] { return bus()->isServiceRegistered(be).value(); }))
-      << "the backend never came up";
+  ASSERT_TRUE(testsupport::whileItWorks(p, [&] { return bus()->isServiceRegistered(be).value(); }))
+      << "the backend never came up: " << testsupport::helperEnd(p).toStdString();
   const qint64 backend = bus()->servicePid(be).value();
   EXPECT_EQ(text(QFileInfo(QStringLiteral("/proc/%1/exe").arg(backend)).canonicalFilePath()),
             text(QFileInfo(installedBundle() + "/bin/vArivevorer").canonicalFilePath()));
@@ -367,9 +367,8 @@ TEST_F(InstalledProgram, RunsFromAMovedTree) {
   prepare(p, "simulated");
   p.setProcessChannelMode(QProcess::ForwardedChannels);
   p.start(copy + "/" QEL_INSTALL_BINDIR "/connection-manager");
-  ASSERT_TRUE(p.waitForStarted(5000));
-  ASSERT_TRUE(testsupport::waitUntil([&] { return bus()->isServiceRegistered(be).value(); }))
-      << "the backend never came up";
+  ASSERT_TRUE(testsupport::whileItWorks(p, [&] { return bus()->isServiceRegistered(be).value(); }))
+      << "the backend never came up: " << testsupport::helperEnd(p).toStdString();
   const qint64 backend = bus()->servicePid(be).value();
   EXPECT_EQ(text(QFileInfo(QStringLiteral("/proc/%1/exe").arg(backend)).canonicalFilePath()),
             text(QFileInfo(copy + "/" QEL_INSTALL_BUNDLE "/bin/vArivevorer").canonicalFilePath()));

@@ -1,6 +1,7 @@
 // The real program ended as a user ends it, in the unit suite so that the sanitizer build runs it
 // too: undefined behaviour or a leak while the window and the controllers are torn down makes the
 // exit status non-zero there.
+#include "HelperProcess.h"
 #include "Plist.h"
 #include "TestSupport.h"
 
@@ -39,7 +40,7 @@ TEST(ProgramEnding, WindowCloseAndSigtermEndTheProgramCleanly) {
     QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
     if (bySignal) {
       // Up with its backend and the first reports taken in: the whole program is torn down.
-      ASSERT_TRUE(testsupport::waitUntil([&] { return bus->isServiceRegistered(be).value(); }, 60000));
+      ASSERT_TRUE(testsupport::whileItWorks(p, [&] { return bus->isServiceRegistered(be).value(); }));
       QVariantMap now;
       testsupport::waitUntil([&] { return Plist::readDictionary(modemList + "/settings.plist", &now); }, 30000);
       p.terminate();

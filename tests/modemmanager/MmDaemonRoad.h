@@ -1,15 +1,14 @@
 #pragma once
 
 #include "DbusMockCalls.h"
+#include "HelperProcess.h"
 #include "MmFakeService.h"
 #include "TestSupport.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QMultiHash>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -53,7 +52,7 @@ public:
                             QStringLiteral("--test-no-udev"), QStringLiteral("--log-level=DEBUG")});
     if (!daemon_.waitForStarted(10000))
       return QStringLiteral("ModemManager did not start: ") + daemon_.errorString();
-    if (!whileItWorks(daemon_, [&] {
+    if (!testsupport::whileItWorks(daemon_, [&] {
           return fake.bus().interface()->isServiceRegistered(QLatin1String(MmFakeService::kService));
         }))
       return QStringLiteral("ModemManager did not come up on a private bus here: ") + log();
@@ -80,7 +79,7 @@ public:
     responder_.start(DbusMockCalls::python(), args);
     // The interpreter's start is slow beside the other daemon tests at the start of a run, and
     // slower still on a machine busy with other work: the wait lasts as long as it works.
-    if (!whileItWorks(responder_, listening))
+    if (!testsupport::whileItWorks(responder_, listening))
       return QStringLiteral("the AT responder did not start listening (%1): %2")
           .arg(responder_.errorString(), QString::fromLocal8Bit(responder_.readAllStandardError()));
     return setProfile();
@@ -148,63 +147,6 @@ public:
     responderLog_ += QString::fromLatin1(responder_.readAllStandardOutput());
     return responderLog_;
   }
-  // Waits until `ready`, for as long as `p` works towards it: it ends the wait only when `p` has
-  // ended, or when neither it nor anything it started has used processor time or waited for the
-  // disk for a whole busy ceiling (it hangs). A start that is slow because the machine is busy
-  // (the process gets its turns seldom) is waited out however long it takes, and so is a
-  // launcher (a version manager's shim) that sleeps while the children it started do the work.
-  // The verdict is taken on as many samples as the ceiling has seconds, each after a second of
-  // this thread's own event handling, so that a test starved of its turns reads what the process
-  // wrote before it judges it idle. Answers `ready`.
-  static bool whileItWorks(QProcess &p, const std::function<bool()> &ready,
-                           int idleCeilingMs = testsupport::kBusyCeilingMs) {
-    qint64 used = -1;
-    int idleSamples = 0;
-    QElapsedTimer idle;
-    idle.start();
-    const int wantedSamples = std::max(1, idleCeilingMs / 1000);
-    while (!ready()) {
-      if (p.state() == QProcess::NotRunning)
-        return ready();
-      testsupport::waitUntil([&] { return ready() || p.state() == QProcess::NotRunning; },
-                             std::min(1000, idleCeilingMs));
-      if (working(p.processId(), &used)) {
-        idle.restart();
-        idleSamples = 0;
-      } else if (++idleSamples >= wantedSamples && idle.hasExpired(idleCeilingMs)) {
-        testsupport::drainPosted();
-        return ready();
-      }
-    }
-    return true;
-  }
-  // Whether the process or any of its descendants has run since `*used` was read (their
-  // processor time in /proc grew, with that of the children they have reaped), or has a thread
-  // runnable or waiting for the disk now; `*used` gets their processor time.
-  static bool working(qint64 pid, qint64 *used) {
-    if (pid <= 0 || !QFile::exists(QStringLiteral("/proc/%1").arg(pid)))
-      return false;
-    qint64 now = 0;
-    bool busyNow = false;
-    for (const qint64 member : processTree(pid)) {
-      const QList<QByteArray> fields = statFields(QStringLiteral("/proc/%1/stat").arg(member));
-      if (fields.size() < 15)
-        continue;
-      // utime, stime, cutime, cstime
-      for (int i = 11; i <= 14; ++i)
-        now += fields.at(i).toLongLong();
-      const QDir tasks(QStringLiteral("/proc/%1/task").arg(member));
-      for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QList<QByteArray> t = statFields(tasks.filePath(task + QStringLiteral("/stat")));
-        const char state = t.isEmpty() || t.first().isEmpty() ? '?' : t.first().at(0);
-        busyNow = busyNow || state == 'R' || state == 'D';
-      }
-    }
-    const bool ran = now != *used;
-    *used = now;
-    return ran || busyNow;
-  }
-
   // The end of the daemon's log, for failure messages.
   QString log() const {
     QFile f(work_.filePath(QStringLiteral("daemon.log")));
@@ -212,33 +154,6 @@ public:
   }
 
 private:
-  // The fields of a /proc stat line after the command's name, which is in parentheses and may
-  // hold anything; empty when the file cannot be read.
-  static QList<QByteArray> statFields(const QString &path) {
-    QFile stat(path);
-    if (!stat.open(QIODevice::ReadOnly))
-      return {};
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')');
-    return close < 0 ? QList<QByteArray>{} : line.mid(close + 2).split(' ');
-  }
-  // `pid` and every process descended from it.
-  static QList<qint64> processTree(qint64 pid) {
-    QMultiHash<qint64, qint64> children;
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-      bool isPid = false;
-      const qint64 member = entry.toLongLong(&isPid);
-      if (!isPid)
-        continue;
-      const QList<QByteArray> fields = statFields(QStringLiteral("/proc/%1/stat").arg(member));
-      if (fields.size() > 1)
-        children.insert(fields.at(1).toLongLong(), member);
-    }
-    QList<qint64> tree{pid};
-    for (qsizetype i = 0; i < tree.size(); ++i)
-      tree += children.values(tree.at(i));
-    return tree;
-  }
   static bool stopProcess(QProcess &p) {
     if (p.state() == QProcess::NotRunning)
       return true;

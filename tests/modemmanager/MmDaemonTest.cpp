@@ -30,7 +30,7 @@ using testsupport::waitUntil;
 // name) lasts as long as the process works towards it, not as long as a clock allows: a start
 // slowed by a busy machine is waited out past the ceiling, and only a process that does nothing
 // for a whole ceiling (or ends), its children with it, ends the wait. Shown with a ceiling of 1 s.
-TEST(MmDaemonRoadWait, ASlowStartIsWaitedOutAndOnlyAnIdleProcessEndsTheWait) {
+TEST(HelperProcessWait, ASlowStartIsWaitedOutAndOnlyAnIdleProcessEndsTheWait) {
   struct Case {
     const char *what;
     const char *script;
@@ -52,7 +52,7 @@ TEST(MmDaemonRoadWait, ASlowStartIsWaitedOutAndOnlyAnIdleProcessEndsTheWait) {
     p.start(QStringLiteral("bash"), {QStringLiteral("-c"), QLatin1String(c.script)});
     ASSERT_TRUE(p.waitForStarted());
     const auto ready = [&] { return (out += QString::fromLatin1(p.readAllStandardOutput())).contains("ready"); };
-    EXPECT_EQ(MmDaemonRoad::whileItWorks(p, ready, 1000), c.ready) << c.what;
+    EXPECT_EQ(testsupport::whileItWorks(p, ready, 1000), c.ready) << c.what;
     p.kill();
     p.waitForFinished();
   }
@@ -66,7 +66,7 @@ protected:
     MmBackendFixture::SetUp();
     if (IsSkipped())
       return;
-    ASSERT_TRUE(fake->start(false));
+    ASSERT_TRUE(fake->start(false)) << fake->whyNotStarted().toStdString();
     const QString why = road.start(*fake);
     if (!why.isEmpty())
       GTEST_SKIP() << why.toStdString();

@@ -1,6 +1,7 @@
 #include "MmDataFakeNetworkManager.h"
 
 #include "DbusMockCalls.h"
+#include "HelperProcess.h"
 #include "MmTypes.h"
 #include "TestSupport.h"
 
@@ -35,10 +36,10 @@ bool MmDataFakeNetworkManager::start(const QString &modemPath) {
   process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   process_.start(DbusMockCalls::python(), {QStringLiteral("-m"), QStringLiteral("dbusmock"),
                                            QStringLiteral("--template"), QStringLiteral("networkmanager")});
-  if (!process_.waitForStarted(5000))
-    return false;
   QDBusConnection bus(connectionName_);
-  if (!testsupport::waitUntil([&] { return bus.interface()->isServiceRegistered(QLatin1String(kService)).value(); }))
+  // The interpreter's start is slow on a busy machine: waited for as long as it works.
+  if (!testsupport::whileItWorks(process_,
+                                 [&] { return bus.interface()->isServiceRegistered(QLatin1String(kService)).value(); }))
     return false;
   return ok(call(QLatin1String(kManagerPath), QLatin1String(kMockInterface), QStringLiteral("AddTemplate"),
                  {testsupport::sourcePath(QStringLiteral("tests/modemmanager/nm_data_template.py")),

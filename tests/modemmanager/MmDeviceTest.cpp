@@ -35,7 +35,7 @@ TEST_F(MmDeviceLife, WithoutModemManagerTheProgramHearsNoDeviceAndNoticesItLater
     GTEST_SKIP() << "no session bus";
   ASSERT_TRUE(testsupport::waitUntil([&] { return netCardStatus() == MainController::kNetCardRemoved; }));
 
-  ASSERT_TRUE(fake->startModemManager());
+  ASSERT_TRUE(fake->startModemManager()) << fake->whyNotStarted().toStdString();
   ASSERT_FALSE(fake->addModem().isEmpty());
   EXPECT_TRUE(testsupport::waitUntil([&] { return netCardStatus() >= MainController::kNetCardPlugged; }));
 
@@ -72,7 +72,7 @@ TEST_F(MmDeviceLife, WithoutModemManagerThePageSaysWhatToStart) {
   EXPECT_TRUE(shows("Dial_ModemServiceNotRunning")) << hint->text().toStdString();
   EXPECT_TRUE(hint->text().startsWith(QStringLiteral("Der Modemdienst"))) << hint->text().toStdString();
 
-  ASSERT_TRUE(fake->startModemManager());
+  ASSERT_TRUE(fake->startModemManager()) << fake->whyNotStarted().toStdString();
   EXPECT_TRUE(testsupport::waitUntil([&] { return shows("Dial_tfdDeviceNotDetected"); })) << hint->text().toStdString();
   EXPECT_EQ(netCardStatus(), MainController::kNetCardRemoved);
 
@@ -81,7 +81,7 @@ TEST_F(MmDeviceLife, WithoutModemManagerThePageSaysWhatToStart) {
       << hint->text().toStdString();
 
   // A modem found after all ends the hint.
-  ASSERT_TRUE(fake->startModemManager());
+  ASSERT_TRUE(fake->startModemManager()) << fake->whyNotStarted().toStdString();
   ASSERT_FALSE(fake->addModem().isEmpty());
   ASSERT_TRUE(testsupport::waitUntil([&] { return netCardStatus() >= MainController::kNetCardPlugged; }));
   EXPECT_FALSE(hint->text().contains(QLatin1String("ModemManager"))) << hint->text().toStdString();

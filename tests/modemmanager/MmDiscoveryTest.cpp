@@ -14,7 +14,7 @@ constexpr uint16_t kStatusMajor = ModemMsg::kDeviceStatusMajor, kStatusMinor = M
 using MmDiscovery = MmBackendFixture;
 
 TEST_F(MmDiscovery, DeviceStatusFollowsPlugUnplugAndTheServiceItself) {
-  ASSERT_TRUE(fake->start());
+  ASSERT_TRUE(fake->start()) << fake->whyNotStarted().toStdString();
   const QString first = fake->addModem();
   makeModem();
   ASSERT_TRUE(waitFor(kStatusMajor, kStatusMinor));
@@ -34,7 +34,7 @@ TEST_F(MmDiscovery, DeviceStatusFollowsPlugUnplugAndTheServiceItself) {
   ASSERT_TRUE(waitFor(kStatusMajor, kStatusMinor, 4));
   EXPECT_EQ(last(kStatusMajor, kStatusMinor).result, UIMsg::kResultFailure);
 
-  ASSERT_TRUE(fake->startModemManager());
+  ASSERT_TRUE(fake->startModemManager()) << fake->whyNotStarted().toStdString();
   ASSERT_FALSE(fake->addModem().isEmpty());
   ASSERT_TRUE(waitFor(kStatusMajor, kStatusMinor, 5));
   EXPECT_EQ(last(kStatusMajor, kStatusMinor).result, 0);
@@ -43,7 +43,7 @@ TEST_F(MmDiscovery, DeviceStatusFollowsPlugUnplugAndTheServiceItself) {
 // A ModemManager that does not answer its list does not keep the program waiting: after the
 // patience it hears "no device", and the modem is announced once the list comes.
 TEST_F(MmDiscovery, ASlowModemManagerGetsPatienceThenNoDeviceUntilItAnswers) {
-  ASSERT_TRUE(fake->start());
+  ASSERT_TRUE(fake->start()) << fake->whyNotStarted().toStdString();
   ASSERT_FALSE(fake->addModem().isEmpty());
   // The fake answers its list only once the test lets it, by a file (it is single-threaded:
   // nothing else meanwhile). The file is made on every way out, so that the fake stops in time.

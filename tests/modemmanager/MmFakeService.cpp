@@ -20,7 +20,6 @@ MmFakeService::MmFakeService() : connectionName_(QStringLiteral("mmfake-") + QUu
 
 MmFakeService::~MmFakeService() {
   stopModemManager();
-  DbusMockCalls::stop(daemon_);
   QDBusConnection::disconnectFromBus(connectionName_);
   for (const QString &name : exported_)
     qunsetenv(name.toLatin1().constData());
@@ -32,25 +31,27 @@ bool MmFakeService::available() {
       return false;
     QProcess probe;
     probe.start(python(), {QStringLiteral("-c"), QStringLiteral("import dbusmock")});
-    return probe.waitForFinished(10000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+    // The interpreter's start is slow on a busy machine: waited for as long as it works.
+    testsupport::whileItWorks(probe, [&] { return probe.state() == QProcess::NotRunning; });
+    return probe.state() == QProcess::NotRunning && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
   }();
   return ok;
 }
 
 bool MmFakeService::start(bool withModemManager) {
-  if (!available())
+  whyNot_.clear();
+  if (!available()) {
+    whyNot_ = QStringLiteral("no dbus-daemon or python3-dbusmock");
     return false;
-  daemon_.setProcessChannelMode(QProcess::SeparateChannels);
-  daemon_.setReadChannel(QProcess::StandardOutput);
-  daemon_.start(QStringLiteral("dbus-daemon"),
-                {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-  if (!daemon_.waitForStarted(5000))
+  }
+  if (const QString why = bus_.start(); !why.isEmpty()) {
+    whyNot_ = why;
     return false;
-  if (!testsupport::waitUntil([&] { return daemon_.canReadLine(); }))
+  }
+  if (!QDBusConnection::connectToBus(address(), connectionName_).isConnected()) {
+    whyNot_ = QStringLiteral("no connection to the private bus at ") + address();
     return false;
-  address_ = QString::fromLatin1(daemon_.readLine()).trimmed();
-  if (!QDBusConnection::connectToBus(address_, connectionName_).isConnected())
-    return false;
+  }
   return !withModemManager || startModemManager();
 }
 
@@ -58,7 +59,7 @@ bool MmFakeService::startModemManager() {
   if (modemManager_.state() != QProcess::NotRunning)
     return true;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), address_);
+  env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), address());
   modemManager_.setProcessEnvironment(env);
   // dbusmock logs every call on its output; the calls are read back through GetCalls instead.
   modemManager_.setStandardOutputFile(QProcess::nullDevice());
@@ -66,9 +67,13 @@ bool MmFakeService::startModemManager() {
   modemManager_.start(python(),
                       {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--template"),
                        testsupport::sourcePath(QStringLiteral("tests/modemmanager/modemmanager_template.py"))});
-  if (!modemManager_.waitForStarted(5000))
+  // The interpreter's start is slow on a busy machine: waited for as long as it works.
+  if (!testsupport::whileItWorks(modemManager_, [&] { return modemManagerRunning(); })) {
+    whyNot_ =
+        QStringLiteral("the fake ModemManager did not come onto the bus: ") + testsupport::helperEnd(modemManager_);
     return false;
-  return testsupport::waitUntil([&] { return modemManagerRunning(); });
+  }
+  return true;
 }
 
 void MmFakeService::stopModemManager() {
@@ -88,7 +93,7 @@ QDBusConnection MmFakeService::bus() const {
 }
 
 QStringList MmFakeService::environment() const {
-  return {QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS=") + address_, QStringLiteral("QEL_MODEM=modemmanager")};
+  return {QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS=") + address(), QStringLiteral("QEL_MODEM=modemmanager")};
 }
 
 void MmFakeService::exportEnvironment() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HelperProcess.h"
+
 #include <QDBusConnection>
 #include <QProcess>
 #include <QString>
@@ -29,8 +31,9 @@ public:
   static bool available();
 
   // Starts the private bus, and ModemManager on it unless told otherwise. False when either
-  // cannot start.
+  // cannot start; whyNotStarted() then says what the helper that did not come up did.
   bool start(bool withModemManager = true);
+  const QString &whyNotStarted() const { return whyNot_; }
   // ModemManager comes onto the bus or leaves it (its modems go with it).
   bool startModemManager();
   void stopModemManager();
@@ -38,7 +41,7 @@ public:
 
   // The bus address, and the variables that point a backend (or a program passing them on) at the
   // fake: DBUS_SYSTEM_BUS_ADDRESS and QEL_MODEM=modemmanager.
-  const QString &address() const { return address_; }
+  const QString &address() const { return bus_.address(); }
   QDBusConnection bus() const;
   QStringList environment() const;
   // Puts those variables into this process's environment (children started later inherit them)
@@ -86,9 +89,9 @@ public:
 private:
   QDBusMessage mock(const QString &path, const QString &method, const QVariantList &args) const;
 
-  QProcess daemon_;
+  testsupport::PrivateBus bus_;
   QProcess modemManager_;
-  QString address_;
+  QString whyNot_;
   QString connectionName_;
   QStringList exported_;
 };

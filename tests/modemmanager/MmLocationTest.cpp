@@ -83,8 +83,7 @@ using MmGpsBackend = MmBackendFixture;
 // Where GetLocation is refused (a user without the right), the fix still arrives through the
 // signalled Location property; without the Location interface every request fails.
 TEST_F(MmGpsBackend, TheSignalledPropertyStandsInForARefusedGetLocation) {
-  if (!fake->start())
-    GTEST_SKIP() << "fake not available";
+  ASSERT_TRUE(fake->start()) << fake->whyNotStarted().toStdString();
   const QString modemPath = fake->addModem();
   MmLocationFake location(*fake, modemPath);
   ASSERT_TRUE(location.load());

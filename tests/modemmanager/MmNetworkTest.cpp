@@ -20,7 +20,7 @@ QString roamWord(const UIMsg &plmn) {
 }
 
 TEST_F(MmNetworkArea, OperatorRoamingAndSignalFollowModemManager) {
-  ASSERT_TRUE(fake->start());
+  ASSERT_TRUE(fake->start()) << fake->whyNotStarted().toStdString();
   const QString path =
       fake->addModem({{kModemIface, QVariantMap{{"SignalQuality", QVariant::fromValue(MmSignalQuality{70, true})},
                                                 {"AccessTechnologies", 1u << 5}}}});
@@ -51,7 +51,7 @@ TEST_F(MmNetworkArea, OperatorRoamingAndSignalFollowModemManager) {
 // registration returns it need not tell them again, though it answers them when asked. The
 // program must not be left with the fallback type and empty bars.
 TEST_F(MmNetworkArea, TechnologyAndSignalAreAskedForAgainWhenRegistrationReturns) {
-  ASSERT_TRUE(fake->start());
+  ASSERT_TRUE(fake->start()) << fake->whyNotStarted().toStdString();
   const uint lte = 1u << 14;
   const QString path =
       fake->addModem({{kModemIface, QVariantMap{{"SignalQuality", QVariant::fromValue(MmSignalQuality{70, true})},
@@ -96,7 +96,7 @@ TEST_F(MmNetworkArea, TechnologyAndSignalAreAskedForAgainWhenRegistrationReturns
 }
 
 TEST_F(MmNetworkArea, NetworkTypeAndBandsAreSetOnlyAsTheModemListsThem) {
-  ASSERT_TRUE(fake->start());
+  ASSERT_TRUE(fake->start()) << fake->whyNotStarted().toStdString();
   // 2G+3G with either preferred, and 3G only; no 2G-only combination.
   MmUintPairList modes = {{6, 0}, {6, 2}, {6, 4}, {4, 0}};
   const QString path =
@@ -133,7 +133,7 @@ TEST_F(MmNetworkArea, NetworkTypeAndBandsAreSetOnlyAsTheModemListsThem) {
 }
 
 TEST_F(MmNetworkArea, ScanListsTheNetworksAndManualRegistrationUsesOne) {
-  ASSERT_TRUE(fake->start());
+  ASSERT_TRUE(fake->start()) << fake->whyNotStarted().toStdString();
   const QVariantList networks = {
       QVariantMap{{"operator-long", "QEL Net"},
                   {"operator-short", "QEL"},

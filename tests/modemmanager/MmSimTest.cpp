@@ -13,7 +13,7 @@ QByteArray pinRequest(const QString &pin) {
 }
 
 TEST_F(MmSim, PinLockedCardIsUnlockedThroughItsPinAndBecomesReady) {
-  ASSERT_TRUE(fake->start());
+  ASSERT_TRUE(fake->start()) << fake->whyNotStarted().toStdString();
   const QString path = fake->addModem({{"org.qel.Fake", QVariantMap{{"Lock", "sim-pin"}, {"PinRetries", 3}}}});
   makeModem();
   // Present, PIN lock on, a code expected, and the tries.
@@ -41,7 +41,7 @@ TEST_F(MmSim, PinLockedCardIsUnlockedThroughItsPinAndBecomesReady) {
 }
 
 TEST_F(MmSim, ThirdWrongPinAsksForThePukAndThePukSetsANewPin) {
-  ASSERT_TRUE(fake->start());
+  ASSERT_TRUE(fake->start()) << fake->whyNotStarted().toStdString();
   const QString path = fake->addModem({{"org.qel.Fake", QVariantMap{{"Lock", "sim-pin"}, {"PinRetries", 1}}}});
   makeModem();
   ASSERT_TRUE(waitFor(4, 8));
@@ -58,7 +58,7 @@ TEST_F(MmSim, ThirdWrongPinAsksForThePukAndThePukSetsANewPin) {
 }
 
 TEST_F(MmSim, PinLockChangeAndSettingsAnswersFollowTheCard) {
-  ASSERT_TRUE(fake->start());
+  ASSERT_TRUE(fake->start()) << fake->whyNotStarted().toStdString();
   const QString path = fake->addModem();
   makeModem();
   ASSERT_TRUE(waitFor(4, 9));
@@ -87,7 +87,7 @@ TEST_F(MmSim, PinLockChangeAndSettingsAnswersFollowTheCard) {
 // ModemManager reads a locked card only once it is unlocked, and the provider's name and the
 // emergency numbers after the IMSI: each is told when ModemManager has it.
 TEST_F(MmSim, ALockedCardIsToldAsModemManagerReadsItAfterTheUnlock) {
-  ASSERT_TRUE(fake->start());
+  ASSERT_TRUE(fake->start()) << fake->whyNotStarted().toStdString();
   fake->addModem({{"org.qel.Fake", QVariantMap{{"Lock", "sim-pin"}}},
                   {"org.freedesktop.ModemManager1.Sim", QVariantMap{{"SimIdentifier", "89440000000000000017"},
                                                                     {"OperatorName", "Card Provider"},
@@ -119,7 +119,7 @@ TEST_F(MmSim, ALockedCardIsToldAsModemManagerReadsItAfterTheUnlock) {
 }
 
 TEST_F(MmSim, AModemWithoutCardReportsItAbsent) {
-  ASSERT_TRUE(fake->start());
+  ASSERT_TRUE(fake->start()) << fake->whyNotStarted().toStdString();
   fake->addModem(
       {{"org.freedesktop.ModemManager1.Modem", QVariantMap{{"Sim", QVariant::fromValue(QDBusObjectPath("/"))}}}});
   makeModem();

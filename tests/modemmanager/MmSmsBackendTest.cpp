@@ -71,7 +71,7 @@ protected:
   }
   // A registered modem with a SIM and a device store (or none), its store list told.
   void start(bool withMessaging = true, const std::function<void()> &before = {}) {
-    ASSERT_TRUE(fake->start());
+    ASSERT_TRUE(fake->start()) << fake->whyNotStarted().toStdString();
     modemPath = fake->addModem();
     messages = std::make_unique<MmMessagesFake>(*fake);
     ASSERT_TRUE(messages->load());
@@ -136,7 +136,7 @@ TEST_F(MmSmsBackend, TheStoresAreWrittenAndToldOnceTheSimIsReady) {
 // ModemManager's own order: a locked card, Messaging once it is unlocked, and the stores read
 // only while the modem is enabled, after the SIM is ready and the first list was told.
 TEST_F(MmSmsBackend, MessagesStoredBeforeTheStartAreToldWhenModemManagerReadsThemAfterUnlock) {
-  ASSERT_TRUE(fake->start());
+  ASSERT_TRUE(fake->start()) << fake->whyNotStarted().toStdString();
   modemPath = fake->addModem({{"org.qel.Fake", QVariantMap{{"Lock", "sim-pin"}}}});
   messages = std::make_unique<MmMessagesFake>(*fake);
   ASSERT_TRUE(messages->load());

@@ -10,7 +10,7 @@ namespace {
 using MmUnsupportedAnswers = MmBackendFixture;
 
 TEST_F(MmUnsupportedAnswers, EveryRequestOfTheTableIsAnsweredAsFailed) {
-  ASSERT_TRUE(fake->start());
+  ASSERT_TRUE(fake->start()) << fake->whyNotStarted().toStdString();
   fake->addModem();
   makeModem();
   ASSERT_TRUE(waitFor(4, 9));

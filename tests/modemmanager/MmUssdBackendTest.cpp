@@ -21,7 +21,7 @@ protected:
   QString modemPath;
 
   void start(bool withUssd = true) {
-    ASSERT_TRUE(fake->start());
+    ASSERT_TRUE(fake->start()) << fake->whyNotStarted().toStdString();
     modemPath = fake->addModem();
     services = std::make_unique<MmMessagesFake>(*fake);
     ASSERT_TRUE(services->load());

@@ -25,8 +25,10 @@ protected:
   // A modem (with the Voice interface unless told), the backend's modem on it and the device
   // announced. Card overrides go to the fake's SIM.
   bool start(const QVariantMap &settings = {}, bool withVoice = true, const QVariantMap &card = {}) {
-    if (!fake->start())
+    if (!fake->start()) {
+      ADD_FAILURE() << fake->whyNotStarted().toStdString();
       return false;
+    }
     modemPath =
         fake->addModem(card.isEmpty() ? QVariantMap{} : QVariantMap{{"org.freedesktop.ModemManager1.Sim", card}});
     voice = std::make_unique<MmVoiceFake>(*fake, modemPath);
@@ -229,8 +231,7 @@ TEST_F(MmVoiceBackend, AHangUpBeforeTheCallIsMadeCancelsIt) {
 // A call already up when the backend starts is listed, and ends for the program when the modem
 // loses its voice.
 TEST_F(MmVoiceBackend, CallsFromBeforeAreFollowedAndEndWithTheInterface) {
-  if (!fake->start())
-    GTEST_SKIP() << "fake not available";
+  ASSERT_TRUE(fake->start()) << fake->whyNotStarted().toStdString();
   modemPath = fake->addModem();
   voice = std::make_unique<MmVoiceFake>(*fake, modemPath);
   ASSERT_TRUE(voice->load());

@@ -28,8 +28,10 @@ protected:
 
   // Starts the private bus (with ModemManager unless told otherwise), nothing else.
   bool startFake(bool withModemManager = true) {
-    if (!fake->start(withModemManager))
+    if (!fake->start(withModemManager)) {
+      ADD_FAILURE() << fake->whyNotStarted().toStdString();
       return false;
+    }
     fake->exportEnvironment();
     return true;
   }

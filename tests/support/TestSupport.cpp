@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "HelperProcess.h"
+
 #include "BusNames.h"
 #include "OperatorAddress.h"
 #include "Plist.h"
@@ -112,12 +114,13 @@ bool BackendProcess::start() {
   if (!scenario_.isEmpty())
     args << scenario_;
   process_.start(buildBundlePath() + QStringLiteral("/bin/vArivevorer"), args);
-  return process_.waitForStarted(kBusyCeilingMs) && waitForName();
+  return waitForName();
 }
 
-bool BackendProcess::waitForName(int timeoutMs) const {
+bool BackendProcess::waitForName() {
   QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
-  return bus && waitUntil([&] { return bus->isServiceRegistered(backendName_).value(); }, timeoutMs);
+  // A start slowed by a busy machine is waited out; one that ends or hangs is not.
+  return bus && whileItWorks(process_, [&] { return bus->isServiceRegistered(backendName_).value(); });
 }
 
 QVariantList BackendProcess::control(const QString &method, const QVariantList &args) const {

@@ -75,7 +75,7 @@ public:
   // build's bundle or meets another test's lists there.
   void setModemList(const QString &folder) { modemList_ = folder; }
   bool start();
-  bool waitForName(int timeoutMs = kBusyCeilingMs) const;
+  bool waitForName();
   const QString &backendName() const { return backendName_; }
   QProcess &process() { return process_; }
   // Calls a method of the simulator's control interface and answers the reply's arguments.

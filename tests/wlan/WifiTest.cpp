@@ -4,6 +4,7 @@
 #include "WiFiCore.h"
 #include "WifiController.h"
 
+#include "HelperProcess.h"
 #include "TestSupport.h"
 
 #include <QDBusArgument>
@@ -56,7 +57,8 @@ QByteArray bytesOf(const QJsonValue &v) {
 
 class WifiFixture : public ::testing::Test {
 protected:
-  QProcess daemon, mock;
+  testsupport::PrivateBus privateBus;
+  QProcess mock;
   QString address;
   QString connectionName = QStringLiteral("wifi-test-%1").arg(quintptr(this));
   QString device;
@@ -65,24 +67,19 @@ protected:
     if (!QFileInfo::exists(kPython) ||
         QProcess::execute(kPython, {QStringLiteral("-c"), QStringLiteral("import dbusmock")}) != 0)
       GTEST_SKIP() << "python3-dbusmock is not installed";
-    daemon.start(QStringLiteral("dbus-daemon"),
-                 {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-    ASSERT_TRUE(daemon.waitForStarted());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return daemon.canReadLine(); }));
-    address = QString::fromUtf8(daemon.readLine()).trimmed();
-    ASSERT_FALSE(address.isEmpty());
+    const QString why = privateBus.start();
+    ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+    address = privateBus.address();
   }
 
   void TearDown() override {
     WiFiCore::destroyInstance();
     QDBusConnection::disconnectFromBus(connectionName);
-    for (QProcess *p : {&mock, &daemon}) {
-      if (p->state() != QProcess::NotRunning) {
-        p->terminate();
-        if (!p->waitForFinished(3000))
-          p->kill();
-        p->waitForFinished(1000);
-      }
+    if (mock.state() != QProcess::NotRunning) {
+      mock.terminate();
+      if (!mock.waitForFinished(3000))
+        mock.kill();
+      mock.waitForFinished(1000);
     }
   }
 
@@ -95,9 +92,10 @@ protected:
     mock.setProcessEnvironment(env);
     mock.start(kPython, {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--session"),
                          QStringLiteral("--template"), QStringLiteral("networkmanager")});
-    ASSERT_TRUE(mock.waitForStarted());
     QDBusConnection b = bus();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return b.interface()->isServiceRegistered(kNM).value(); }));
+    // The interpreter's start is slow on a busy machine: waited for as long as it works.
+    ASSERT_TRUE(testsupport::whileItWorks(mock, [&] { return b.interface()->isServiceRegistered(kNM).value(); }))
+        << testsupport::helperEnd(mock).toStdString();
     device = call(kNMPath, kMock, "AddWiFiDevice", {"wlan0dev", "wlan0", 100}).value(0).toString();
     ASSERT_FALSE(device.isEmpty());
     // Records the settings of every activation instead of acting on them.
