@@ -60,13 +60,7 @@ inline ToolRun runTool(const QString &display, const QString &tool, const QStrin
 }
 
 inline void stop(QProcess &p) {
-  if (p.state() == QProcess::NotRunning)
-    return;
-  p.terminate();
-  if (!p.waitForFinished(10000)) {
-    p.kill();
-    p.waitForFinished();
-  }
+  testsupport::stopHelper(p);
 }
 
 // Xvfb and openbox, started in that order and ended in the other.

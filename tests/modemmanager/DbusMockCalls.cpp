@@ -1,5 +1,7 @@
 #include "DbusMockCalls.h"
 
+#include "HelperProcess.h"
+
 #include <QDBusArgument>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
@@ -56,12 +58,7 @@ QStringList names(const QDBusMessage &reply, bool withArgs) {
 }
 
 void stop(QProcess &process) {
-  if (process.state() == QProcess::NotRunning)
-    return;
-  process.terminate();
-  if (!process.waitForFinished(3000))
-    process.kill();
-  process.waitForFinished(1000);
+  testsupport::stopHelper(process);
 }
 
 } // namespace DbusMockCalls

@@ -154,14 +154,7 @@ public:
   }
 
 private:
-  static bool stopProcess(QProcess &p) {
-    if (p.state() == QProcess::NotRunning)
-      return true;
-    p.terminate();
-    if (!p.waitForFinished(5000))
-      p.kill();
-    return p.waitForFinished(2000) || p.state() == QProcess::NotRunning;
-  }
+  static bool stopProcess(QProcess &p) { return testsupport::stopHelper(p); }
 
   MmFakeService *fake_ = nullptr;
   QTemporaryDir work_;

@@ -99,13 +99,18 @@ QString helperEnd(QProcess &p) {
   return err.isEmpty() ? end : end + QStringLiteral("; it said: ") + QString::fromLocal8Bit(err.right(1000));
 }
 
+bool stopHelper(QProcess &p) {
+  if (p.state() == QProcess::NotRunning)
+    return true;
+  p.terminate();
+  // Nothing is judged on how it ends: one slow to end is killed.
+  if (!p.waitForFinished(5000))
+    p.kill();
+  return p.waitForFinished(5000) || p.state() == QProcess::NotRunning;
+}
+
 PrivateBus::~PrivateBus() {
-  if (daemon_.state() == QProcess::NotRunning)
-    return;
-  daemon_.terminate();
-  if (!daemon_.waitForFinished(5000))
-    daemon_.kill();
-  daemon_.waitForFinished(2000);
+  stopHelper(daemon_);
 }
 
 QString PrivateBus::start() {

@@ -26,6 +26,9 @@ bool whileItWorks(QProcess &p, const std::function<bool()> &ready, int idleCeili
 // waiting for the disk now; `*used` gets their processor time.
 bool processWorking(qint64 pid, qint64 *used);
 
+// Ends a helper at a test's end: asked first (SIGTERM), then killed. Answers whether it ended.
+bool stopHelper(QProcess &p);
+
 // What a helper that did not come up said: its exit and the end of its error output.
 QString helperEnd(QProcess &p);
 

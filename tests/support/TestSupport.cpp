@@ -91,12 +91,7 @@ BackendProcess::BackendProcess(const QString &uiName, const QString &backendName
     : uiName_(uiName), backendName_(backendName), scenario_(scenarioPath) {}
 
 BackendProcess::~BackendProcess() {
-  if (process_.state() != QProcess::NotRunning) {
-    process_.terminate();
-    if (!process_.waitForFinished(3000))
-      process_.kill();
-    process_.waitForFinished(1000);
-  }
+  stopHelper(process_);
 }
 
 bool BackendProcess::start() {

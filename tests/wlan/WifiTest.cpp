@@ -75,12 +75,7 @@ protected:
   void TearDown() override {
     WiFiCore::destroyInstance();
     QDBusConnection::disconnectFromBus(connectionName);
-    if (mock.state() != QProcess::NotRunning) {
-      mock.terminate();
-      if (!mock.waitForFinished(3000))
-        mock.kill();
-      mock.waitForFinished(1000);
-    }
+    testsupport::stopHelper(mock);
   }
 
   QDBusConnection bus() { return QDBusConnection::connectToBus(address, connectionName); }
