@@ -778,11 +778,18 @@ void DialRecordController::recordLimitSetApply(QObject *) {
                            self->loadRecordSetting();
                            return;
                          }
+                         // The records the new period took are counted as they go, and said.
+                         const int removed = clears ? self->store_.count() : 0;
                          if (clears)
                            self->clearAllRecord();
                          self->savePeriodSettings();
                          self->saveLimitSettings();
                          self->saveWarningSettings();
+                         if (removed > 0)
+                           NSBeginAlertPanelExt(
+                               QStringLiteral(" "),
+                               fillWordedFormat(word(QStringLiteral("VolumeLimit_RecordsRemoved")), {removed}),
+                               word(QStringLiteral("OK")));
                        });
 }
 

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -384,6 +385,8 @@ class UsageLimitsKeys : public UsageLimitsFixture {
 protected:
   testsupport::ShippedEnglishWording english;
   QStringList said;
+  QObject pressing;
+  QPointer<QWidget> pressed;
 
   void TearDown() override {
     ModalQuestions::closeAllQuestions();
@@ -397,15 +400,24 @@ protected:
     said << (message ? message->text() : QStringLiteral("(not a message box)"));
     QTest::keyClick(box, key);
   }
-  // Presses `key` on a question that waits, from its own loop, once it is up.
-  void pressOnNextQuestion(Qt::Key key, int tries = 200) {
-    QTimer::singleShot(5, [this, key, tries] {
-      if (QApplication::activeModalWidget() || tries == 0)
-        pressOnQuestion(key);
-      else
-        pressOnNextQuestion(key, tries - 1);
+  // Presses each of `keys` on the next box that comes up, in turn (a question that waits is
+  // pressed from its own loop), however long the program takes to show it. The presses end with
+  // the fixture.
+  void pressOnNextQuestions(QList<Qt::Key> keys) {
+    if (keys.isEmpty())
+      return;
+    QTimer::singleShot(5, &pressing, [this, keys]() mutable {
+      QWidget *box = QApplication::activeModalWidget();
+      if (!box || box == pressed) {
+        pressOnNextQuestions(keys);
+        return;
+      }
+      pressed = box;
+      pressOnQuestion(keys.takeFirst());
+      pressOnNextQuestions(keys);
     });
   }
+  void pressOnNextQuestion(Qt::Key key) { pressOnNextQuestions({key}); }
   // A case of its own: these Record settings only, nothing said yet.
   void beginCase(const QVariantMap &record) {
     said.clear();
@@ -451,8 +463,9 @@ TEST_F(UsageLimitsKeys, TheVolumeLimitQuestionSpeaksOfTheRecordsOnlyWhenANewPeri
        100, 0, true, 2},
       {"only a warning, Return", [](VolumeLimitPage *p) { p->checkBox50LimitWarn_->click(); }, Qt::Key_Return, question,
        100, 0, true, 2},
-      {"a weekly recurrence, Return", [](VolumeLimitPage *p) { p->radioWeekly->click(); }, Qt::Key_Return, deletes, 100,
-       1, true, 0},
+      // What went is said once it went.
+      {"a weekly recurrence, Return", [](VolumeLimitPage *p) { p->radioWeekly->click(); }, Qt::Key_Return,
+       deletes + QStringLiteral("|2 connection record(s) were removed."), 100, 1, true, 0},
       {"a weekly recurrence, Escape", [](VolumeLimitPage *p) { p->radioWeekly->click(); }, Qt::Key_Escape, deletes, 100,
        0, true, 2},
       {"the recurrence switched off deletes nothing", [](VolumeLimitPage *p) { p->checkBoxRecordReset_->click(); },
@@ -475,12 +488,16 @@ TEST_F(UsageLimitsKeys, TheVolumeLimitQuestionSpeaksOfTheRecordsOnlyWhenANewPeri
     page->show();
     ASSERT_EQ(page->limit.data.field->text(), "100");
     c.change(page);
-    pressOnNextQuestion(c.key);
+    // The question, and the notice after it where one is told.
+    QList<Qt::Key> keys{c.key};
+    keys.insert(1, c.message.count(u'|'), Qt::Key_Return);
+    pressOnNextQuestions(keys);
     page->btnSetRecordApply_->click();
     // The question does not wait: the page is answered once the key closed it.
     ASSERT_TRUE(testsupport::waitUntil([&] {
-      return !said.isEmpty() && !QApplication::activeModalWidget() && ModalQuestions::openQuestionCount() == 0;
-    }));
+      return said.size() == keys.size() && !QApplication::activeModalWidget() &&
+             ModalQuestions::openQuestionCount() == 0;
+    })) << said.join(u'|').toStdString();
     // The answered box goes with the event loop's deferred deletes, which a wait here does not run.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(said.join(u'|').toStdString(), c.message.toStdString());
