@@ -6,7 +6,6 @@
 #include "PBPcRecordFile.h"
 #include "PcFriendsFixture.h"
 #include "SafeFile.h"
-#include "TestSupport.h"
 
 #include <QFile>
 #include <sys/stat.h>
@@ -106,16 +105,10 @@ public:
   }
 };
 
-#define SKIP_UNDER_ASAN()                                                                                              \
-  if (testsupport::kUnderAsan)                                                                                         \
-  GTEST_SKIP() << "A fault found and not yet mended: in the sanitizer build (clang, Debug) the contacts' writer "      \
-                  "takes the whole-file road for every change (PBPcRecordFile::write's first check), cause not found"
-
 // A group added goes into room at the end of the groups (made once, the file copied by the kernel),
 // one deleted is blanked where it lies: the file keeps its place and its length, and every byte
 // outside that group. A rename is the two. The next read shows what the page showed.
 TEST_F(PcGroupWrite, AGroupAddedOrDeletedWritesThatGroupAlone) {
-  SKIP_UNDER_ASAN();
   up();
   const QString path = phoneBookPath();
   // The first group added makes room at the end of the groups: nothing else in the file changed.
@@ -192,7 +185,6 @@ int exitInsteadOfWriting(qint64) {
 }
 
 TEST_F(PcGroupWrite, AWriterKilledInAGroupsChangeLeavesItWholeOrNotAtAll) {
-  SKIP_UNDER_ASAN();
   const auto withGroup = [](const QString &group) {
     return [group](QStringList l) {
       l << group + QLatin1Char(':');
