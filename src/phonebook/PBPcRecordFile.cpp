@@ -351,7 +351,8 @@ bool PBPcRecordFile::planGroups(const GroupDelta &delta, int fd, bool other, Gro
     plan->blankGrows += group.endAt - group.openAt;
     ++plan->groups;
   }
-  for (const auto &[header, text] : delta.added) {
+  for (const auto &group : delta.added) {
+    const QByteArray &header = group.first, &text = group.second;
     const bool there =
         std::any_of(layout_.groups.cbegin(), layout_.groups.cend(), [&](const Group &g) { return g.header == header; });
     if (there && !removed.contains(header)) {
