@@ -5,8 +5,10 @@
 #include "PBPcFile.h"
 #include "PBPcRecordFile.h"
 #include "PcFriendsFixture.h"
+#include "Plist.h"
 #include "SafeFile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -164,6 +166,43 @@ TEST_F(PcGroupWrite, AGroupAddedOrDeletedWritesThatGroupAlone) {
   addGroup();
   EXPECT_EQ(inodeOf(path), inode);
   EXPECT_EQ(inFile(), shown());
+}
+
+// A file another writer replaced meanwhile (another copy of the program, a restore) takes the group
+// added or deleted as it is now: the other writer's contact stays, and the page shows the file.
+TEST_F(PcGroupWrite, AGroupChangeGoesIntoAFileAnotherWriterChanged) {
+  const struct {
+    const char *what;
+    std::function<void(PcGroupWrite &)> change;
+    QString present, absent;
+  } cases[] = {
+      {"a group added", [](PcGroupWrite &t) { t.addGroup(); }, QStringLiteral("Group 0:"), QString()},
+      {"a group deleted", [](PcGroupWrite &t) { t.deleteGroup(QStringLiteral("Friends")); }, QString(),
+       QStringLiteral("Friends:")},
+  };
+  for (const auto &k : cases) {
+    SCOPED_TRACE(k.what);
+    up();
+    QVariantList groups = PBPcFile::read(phoneBookPath());
+    for (QVariant &g : groups) {
+      QVariantList list = g.toList();
+      if (list.value(0).toMap().value(PBKey::kGroupName).toString() == QStringLiteral("Work"))
+        list << contact(QStringLiteral("Other"), QStringLiteral("0999"));
+      g = list;
+    }
+    ASSERT_TRUE(Plist::writeFile(phoneBookPath(), groups));
+    k.change(*this);
+    QCoreApplication::processEvents();
+    const QStringList page = shown();
+    EXPECT_TRUE(page.contains(QStringLiteral("Work: Other=0999")));
+    if (!k.present.isEmpty()) {
+      EXPECT_TRUE(page.contains(k.present));
+    }
+    if (!k.absent.isEmpty()) {
+      EXPECT_FALSE(page.contains(k.absent));
+    }
+    EXPECT_EQ(inFile(), page);
+  }
 }
 
 // How much of the named bytes the writer wrote before it was killed.
