@@ -1,10 +1,11 @@
 // The Contacts page on a PC phonebook of 10,000 and 100,000 contacts in one group, as a click
 // reaches it (the controller, its page, the question answered Yes): Edit of one contact (another
 // number) with OK, Delete of one, New with OK (at 10,000, the store's most, after the delete made
-// room; a store of 100,000 takes no more), and Delete of 1,000 chosen across the table. Each step
+// room; a store of 100,000 takes no more), Delete of 1,000 chosen across the table, New Group and
+// Delete Group of it (chosen, Yes). Each step
 // is held to 100 ms of main-thread running from the click until the page shows the change and the
 // write beside the window is done; the file changed where the contacts lie (a change of one contact
-// never writes the file whole), and it holds what the page shows. A million by hand
+// or one group never writes the file whole), and it holds what the page shows. A million by hand
 // (--benchmark_filter=BM_ContactsRoadOnThePage/1000000).
 #include "BenchGoals.h"
 #include "BenchProfile.h"
@@ -70,8 +71,10 @@ void BM_ContactsRoadOnThePage(benchmark::State &state) {
   const ScriptedAnswers yes({}, ModalQuestions::kDefaultAnswer);
   const auto written = [&] { return !pb->pcChangeBeingWritten(); };
   benchgoals::Baseline baseline;
-  benchgoals::StallProbe editProbe, deleteProbe, addProbe, deleteManyProbe;
+  benchgoals::StallProbe editProbe, deleteProbe, addProbe, deleteManyProbe, addGroupProbe, deleteGroupProbe;
   bool wholeWrite = false;
+  bool wholeGroupWrite = false;
+  int groupRounds = 0;
   bool added = false;
   int serial = 0;
   for (auto _ : state) {
@@ -143,6 +146,33 @@ void BM_ContactsRoadOnThePage(benchmark::State &state) {
       return;
     }
     wholeWrite = wholeWrite || after.inode != before.inode;
+    // New Group, then that group chosen and Delete Group, Yes. The first group added makes room
+    // after the groups (the file copied once, as a contact's room): the second iteration's count.
+    const int groups = pb->sumOfGroupInPC();
+    before = ListFile::identityOf(path);
+    addGroupProbe.run([&] { pb->addGroupCommand(); }, written);
+    after = ListFile::identityOf(path);
+    const int newGroup = pb->groupIndexWithName(QStringLiteral("Group 0"));
+    if (pb->sumOfGroupInPC() != groups + 1 || newGroup < 0) {
+      benchgoals::workMissing(state, "the new group was not added");
+      return;
+    }
+    if (++groupRounds > 1)
+      wholeGroupWrite = wholeGroupWrite || after.inode != before.inode;
+    before = after;
+    deleteGroupProbe.run(
+        [&] {
+          pb->setCurrentgroup(newGroup);
+          pb->deleteGroup();
+        },
+        written);
+    after = ListFile::identityOf(path);
+    if (pb->sumOfGroupInPC() != groups) {
+      benchgoals::workMissing(state, "the chosen group was not deleted");
+      return;
+    }
+    wholeGroupWrite = wholeGroupWrite || after.inode != before.inode;
+    pb->setCurrentgroup(pb->groupIndexWithName(QStringLiteral("Friends")));
   }
   if (contactsInFile(path) != pb->sumOfContactInCurrentGroup()) {
     benchgoals::workMissing(state, "the file does not hold the page's contacts");
@@ -160,8 +190,12 @@ void BM_ContactsRoadOnThePage(benchmark::State &state) {
   if (added)
     benchgoals::stallAtMost(state, "a new contact: main-thread running (ms)", addProbe, 100, baseline);
   benchgoals::stallAtMost(state, "delete of 1,000 chosen: main-thread running (ms)", deleteManyProbe, 100, baseline);
+  benchgoals::stallAtMost(state, "New Group: main-thread running (ms)", addGroupProbe, 100, baseline);
+  benchgoals::stallAtMost(state, "Delete Group: main-thread running (ms)", deleteGroupProbe, 100, baseline);
   benchgoals::atMost(state, "contacts: the file written whole for an edit or a delete (0 no, 1 yes)",
                      wholeWrite ? 1 : 0, 0);
+  benchgoals::atMost(state, "groups: the file written whole for New or Delete Group (0 no, 1 yes)",
+                     wholeGroupWrite ? 1 : 0, 0);
 }
 BENCHMARK(BM_ContactsRoadOnThePage)
     ->Arg(10000)

@@ -1,5 +1,6 @@
 #include "SpeedTestController.h"
 
+#include "AppendFile.h"
 #include "Bundle.h"
 #include "ConfigManager.h"
 #include "ConfigService.h"
@@ -280,12 +281,13 @@ QByteArray SpeedTestController::appendedLogEntry(const QByteArray &previous, con
 void SpeedTestController::appendToLog(const QString &text) {
   QMutexLocker locker(&logLock());
   const QString path = logFilePath();
-  QByteArray previous;
-  // A link at the log's place is never followed: it counts as no log and is replaced.
-  if (!QFileInfo(path).isSymLink())
-    SafeFile::readRegularFile(path, &previous);
-  SafeFile::writeAtomically(path, appendedLogEntry(previous, text, QDateTime::currentDateTime()),
-                            QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  // The entry alone goes to the end: a log of years costs what a fresh one does.
+  const QByteArray entry = appendedLogEntry({}, text, QDateTime::currentDateTime());
+  if (AppendFile::append(path, entry, "\n") != AppendFile::Result::NotAFile)
+    return;
+  // A link at the log's place is never followed (nor a FIFO's reader fed): it counts as no log
+  // and is replaced.
+  SafeFile::writeAtomically(path, entry, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 void SpeedTestController::deleteLogFile() {

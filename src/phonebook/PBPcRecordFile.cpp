@@ -50,6 +50,10 @@ QByteArray room(qint64 fileSize) {
   return '\n' + QByteArray(std::max<qint64>(16 * 1024, fileSize / 32), ' ');
 }
 
+// A group added takes room for a few contacts with it: the first ones put into it right after
+// are written where it lies too.
+constexpr qsizetype kNewGroupRoom = 2048;
+
 const void *identityOf(const QVariant &v) {
   if (v.typeId() != QMetaType::QVariantMap)
     return nullptr;
@@ -114,6 +118,7 @@ bool PBPcRecordFile::scan(const QByteArray &text, const ListFile::Identity &file
   out->file = file;
   out->groups.clear();
   out->blank = 0;
+  out->rootRoomAt = out->rootRoomEnd = out->rootCloseAt = -1;
   if (head().isEmpty() || !text.startsWith(head() + kRootOpen))
     return false;
   qsizetype at = head().size() + kRootOpen.size();
@@ -125,13 +130,25 @@ bool PBPcRecordFile::scan(const QByteArray &text, const ListFile::Identity &file
     return QByteArrayView(text).sliced(at).startsWith(QByteArrayView(tag));
   };
   for (;;) {
+    const qsizetype rootBlanks = at;
     skipBlanks();
-    if (startsHere(kRootClose))
+    out->blank += at - rootBlanks;
+    // As a group's room: blanks from a line break on, groups added after it.
+    if (const qsizetype lineBreak = text.lastIndexOf('\n', at - 1); lineBreak >= rootBlanks) {
+      out->rootRoomAt = lineBreak + 1;
+      out->rootRoomEnd = at;
+    }
+    if (startsHere(kRootClose)) {
+      out->rootCloseAt = at;
+      if (out->rootRoomEnd < 0)
+        out->rootRoomAt = out->rootRoomEnd = at;
       return at + kRootClose.size() == text.size();
+    }
     if (!startsHere(kGroupOpen))
       return false;
-    at += kGroupOpen.size();
     Group group;
+    group.openAt = at;
+    at += kGroupOpen.size();
     for (;;) {
       const qsizetype blanks = at;
       skipBlanks();
@@ -150,6 +167,7 @@ bool PBPcRecordFile::scan(const QByteArray &text, const ListFile::Identity &file
         if (group.roomEnd < 0)
           group.roomAt = group.roomEnd = at;
         at += kGroupClose.size();
+        group.endAt = at;
         break;
       }
       qsizetype end = -1;
@@ -267,6 +285,122 @@ bool PBPcRecordFile::diff(const QVariantList &base, const QVariantList &now, QLi
   return true;
 }
 
+bool PBPcRecordFile::diffWithGroups(const QVariantList &base, const QVariantList &now, QList<Delta> *out,
+                                    GroupDelta *groups) {
+  *groups = {};
+  const auto headersOf = [](const QVariantList &list, QHash<QByteArray, qsizetype> *by) {
+    for (qsizetype g = 0; g < list.size(); ++g)
+      by->insert(recordText(list.at(g).toList().value(0)), g);
+    return by->size() == list.size() && !by->contains(QByteArray());
+  };
+  QHash<QByteArray, qsizetype> baseBy, nowBy;
+  if (!headersOf(base, &baseBy) || !headersOf(now, &nowBy))
+    return false;
+  QVariantList baseKept, nowKept;
+  for (qsizetype g = 0; g < base.size(); ++g) {
+    const QByteArray header = recordText(base.at(g).toList().value(0));
+    if (nowBy.contains(header))
+      baseKept.append(base.at(g));
+    else
+      groups->removed.append(header);
+  }
+  for (qsizetype g = 0; g < now.size(); ++g) {
+    const QVariantList group = now.at(g).toList();
+    const QByteArray header = recordText(group.value(0));
+    if (baseBy.contains(header)) {
+      nowKept.append(now.at(g));
+      continue;
+    }
+    // Laid out as a whole write lays it out, with room of its own before its close tag.
+    QByteArray text = kGroupOpen + header;
+    for (qsizetype i = 1; i < group.size(); ++i) {
+      const QByteArray record = recordText(group.at(i));
+      if (record.isEmpty())
+        return false;
+      text += record;
+    }
+    text += '\n' + QByteArray(kNewGroupRoom, ' ') + kGroupClose;
+    groups->added.append({header, text});
+  }
+  if (groups->isEmpty())
+    return diff(base, now, out);
+  return diff(baseKept, nowKept, out);
+}
+
+bool PBPcRecordFile::planGroups(const GroupDelta &delta, int fd, bool other, GroupPlan *plan) const {
+  *plan = {};
+  QSet<QByteArray> removed;
+  for (const QByteArray &header : delta.removed) {
+    removed.insert(header);
+    qsizetype g = 0;
+    while (g < layout_.groups.size() && layout_.groups.at(g).header != header)
+      ++g;
+    if (g == layout_.groups.size()) {
+      if (other)
+        continue; // the other writer took it out too
+      return false;
+    }
+    const Group &group = layout_.groups.at(g);
+    // The layout is the file's as scanned or written: its open tag and header are still there.
+    const QByteArray head = kGroupOpen + header;
+    QByteArray there;
+    if (!SafeFile::readAt(fd, group.openAt, head.size(), &there) || there != head)
+      return false;
+    plan->spans.append({qsizetype(group.openAt), QByteArray(qsizetype(group.endAt - group.openAt), ' ')});
+    plan->removed.append(int(g));
+    plan->blankGrows += group.endAt - group.openAt;
+    ++plan->groups;
+  }
+  for (const auto &group : delta.added) {
+    const QByteArray &header = group.first, &text = group.second;
+    const bool there =
+        std::any_of(layout_.groups.cbegin(), layout_.groups.cend(), [&](const Group &g) { return g.header == header; });
+    if (there && !removed.contains(header)) {
+      if (other)
+        continue; // the other writer put it in too: its own stays
+      return false;
+    }
+    plan->added += text;
+    ++plan->groups;
+  }
+  if (plan->added.isEmpty())
+    return true;
+  if (plan->added.size() <= layout_.rootRoomEnd - layout_.rootRoomAt) {
+    plan->addedAt = layout_.rootRoomEnd - plan->added.size();
+    plan->spans.append({qsizetype(plan->addedAt), plan->added});
+    plan->blankGrows -= plan->added.size();
+  } else {
+    plan->insert = std::exchange(plan->added, {});
+  }
+  return true;
+}
+
+void PBPcRecordFile::applyGroupPlan(const GroupPlan &plan) {
+  if (plan.addedAt >= 0) {
+    // The groups put in, laid out as a file of them alone would be, moved to where they lie.
+    Layout added;
+    const QByteArray doc = head() + kRootOpen + plan.added + kRootClose;
+    if (scan(doc, {}, &added)) {
+      const qint64 shift = plan.addedAt - (head().size() + kRootOpen.size());
+      for (Group &group : added.groups) {
+        for (qint64 *at : {&group.roomAt, &group.roomEnd, &group.closeAt, &group.openAt, &group.endAt})
+          *at += shift;
+        for (auto it = group.records.begin(); it != group.records.end(); ++it)
+          it->first += shift;
+        layout_.groups.append(std::move(group));
+      }
+      layout_.rootRoomEnd = plan.addedAt;
+      layout_.blank += added.blank;
+    } else {
+      laidOut_ = false;
+    }
+  }
+  QList<int> removed = plan.removed;
+  std::sort(removed.begin(), removed.end(), std::greater<>());
+  for (int g : std::as_const(removed))
+    layout_.groups.removeAt(g);
+}
+
 PBPcRecordFile::Outcome PBPcRecordFile::whole(const QString &path, const QVariantList &groups, int lockFd) {
   Outcome o;
   if (!PBPcFile::write(path, groups)) {
@@ -294,10 +428,11 @@ PBPcRecordFile::Outcome PBPcRecordFile::write(const QString &path, const QVarian
   ListFileInternal::settleWords(path, lock.fd());
   const ListFile::Identity now = ListFile::identityOf(path);
   QList<Delta> deltas;
-  if (!based_ || now.size < 0 || PBPcFile::isKept(path) || !diff(base_, groups, &deltas))
+  GroupDelta groupDelta;
+  if (!based_ || now.size < 0 || PBPcFile::isKept(path) || !diffWithGroups(base_, groups, &deltas, &groupDelta))
     return whole(path, groups, lock.fd());
   const bool other = !(now == known_);
-  if (deltas.isEmpty() && !other) {
+  if (deltas.isEmpty() && groupDelta.isEmpty() && !other) {
     base_ = groups;
     o.written = true;
     o.way = Way::Nothing;
@@ -426,6 +561,14 @@ PBPcRecordFile::Outcome PBPcRecordFile::write(const QString &path, const QVarian
     }
   }
 
+  GroupPlan groupPlan;
+  if (!planGroups(groupDelta, fd, other, &groupPlan))
+    return whole(path, groups, lock.fd());
+  spans += groupPlan.spans;
+  blankGrows += groupPlan.blankGrows;
+  if (!groupPlan.insert.isEmpty())
+    inserts.append({-1, groupPlan.insert});
+
   if (spans.isEmpty() && inserts.isEmpty()) {
     base_ = groups;
     known_ = now;
@@ -476,12 +619,14 @@ PBPcRecordFile::Outcome PBPcRecordFile::write(const QString &path, const QVarian
       layout_.file = ListFile::identityOf(path);
       layout_.blank += blankGrows;
       laidOut_ = true;
+      applyGroupPlan(groupPlan);
       known_ = layout_.file;
       base_ = groups;
       o.written = true;
       o.way = Way::InPlace;
       o.otherWriter = other;
       o.contactsWritten = contacts;
+      o.groupsWritten = groupPlan.groups;
       return o;
     }
   }
@@ -490,20 +635,18 @@ PBPcRecordFile::Outcome PBPcRecordFile::write(const QString &path, const QVarian
   // new), the new contacts and fresh room at their group's end.
   bool copied = false;
   if (spans.isEmpty() && inserts.size() == 1) {
-    const Group &group = layout_.groups.at(inserts.first().group);
     const QByteArray text = room(now.size) + inserts.first().text;
-    copied = SafeFile::spliceAtomically(path, fd, group.closeAt, 0, text);
+    copied = SafeFile::spliceAtomically(path, fd, closeOf(inserts.first().group), 0, text);
   } else {
     if (bytes.isEmpty() &&
         SafeFile::readRegular(path, &bytes, SafeFile::kListMaxReadBytes) != SafeFile::ReadResult::Read)
       return o;
     for (const auto &[at, text] : std::as_const(spans))
       bytes.replace(at, text.size(), text);
-    std::sort(inserts.begin(), inserts.end(), [this](const Insert &a, const Insert &b) {
-      return layout_.groups.at(a.group).closeAt > layout_.groups.at(b.group).closeAt;
-    });
+    std::sort(inserts.begin(), inserts.end(),
+              [this](const Insert &a, const Insert &b) { return closeOf(a.group) > closeOf(b.group); });
     for (const Insert &insert : std::as_const(inserts))
-      bytes.insert(layout_.groups.at(insert.group).closeAt, room(now.size) + insert.text);
+      bytes.insert(closeOf(insert.group), room(now.size) + insert.text);
     copied = SafeFile::writeAtomically(path, bytes);
   }
   laidOut_ = false;
@@ -517,5 +660,6 @@ PBPcRecordFile::Outcome PBPcRecordFile::write(const QString &path, const QVarian
   o.way = Way::Copied;
   o.otherWriter = other;
   o.contactsWritten = contacts;
+  o.groupsWritten = groupPlan.groups;
   return o;
 }

@@ -17,8 +17,11 @@
 // new room, when there is none left), a deleted one overwritten with blanks, which every reader
 // skips. The bytes written in place are named in the list's lock file first (ListFile's word), so
 // that a writer killed in the middle is finished by the next writer or reader under the lock:
-// every contact is in the file once, never half. Anything else (groups added, taken out or
-// renamed, a file this program did not lay out) is written whole, as before.
+// every contact is in the file once, never half. A group added goes whole (its header, its
+// contacts and a little room of its own) into blank room left at the end of the list of groups,
+// one taken out is overwritten with blanks, so a group renamed costs its own bytes twice; the
+// room at the end is made as a group's (the file copied by the kernel) when there is none. A file
+// this program did not lay out is written whole, as before.
 // One object per file; used by one thread at a time.
 class PBPcRecordFile {
 public:
@@ -36,6 +39,7 @@ public:
     // file as that writer left it, and the phonebook must read it again.
     bool otherWriter = false;
     int contactsWritten = 0; // changed, put in or blanked
+    int groupsWritten = 0;   // groups put in or blanked whole
   };
 
   // Before a read of the file at `path`: the bytes a writer cut short (killed, the power gone)
@@ -71,6 +75,7 @@ private:
     // The group's last run of blanks [roomAt, roomEnd): new contacts go into its end. Then the
     // contacts put in so (perhaps none) and the group's close tag at closeAt.
     qint64 roomAt = -1, roomEnd = -1, closeAt = -1;
+    qint64 openAt = -1, endAt = -1;                     // the group's bytes, its open tag to past its close tag
     int after = 0;                                      // records after the room
     QMultiHash<quint64, QPair<qint64, qint64>> records; // text's sum -> (offset, length)
   };
@@ -78,6 +83,9 @@ private:
     ListFile::Identity file;
     QList<Group> groups;
     qint64 blank = 0; // bytes of blanks among the contacts: the room and the contacts taken out
+    // The last run of blanks among the groups that starts with a line break [rootRoomAt,
+    // rootRoomEnd): groups added go into its end. Empty at the root's close tag when there is none.
+    qint64 rootRoomAt = -1, rootRoomEnd = -1, rootCloseAt = -1;
   };
   struct Delta {
     QByteArray header;
@@ -85,6 +93,28 @@ private:
   };
   static bool scan(const QByteArray &text, const ListFile::Identity &file, Layout *out);
   static bool diff(const QVariantList &base, const QVariantList &now, QList<Delta> *out);
+  // Groups one side holds and the other does not (a renamed group is both).
+  struct GroupDelta {
+    QList<QByteArray> removed;                  // headers
+    QList<QPair<QByteArray, QByteArray>> added; // header, the group's text laid out with its room
+    bool isEmpty() const { return removed.isEmpty() && added.isEmpty(); }
+  };
+  // diff() over the groups both sides hold; the groups one side alone holds into *groups.
+  static bool diffWithGroups(const QVariantList &base, const QVariantList &now, QList<Delta> *out, GroupDelta *groups);
+  // Where the groups added and taken out go in the file as laid out.
+  struct GroupPlan {
+    QList<QPair<qsizetype, QByteArray>> spans; // in place: blanks over groups, groups into the room
+    QByteArray insert;                         // groups that need the room made first
+    QList<int> removed;                        // layout's groups blanked
+    qint64 addedAt = -1;                       // where the groups put into the room begin
+    QByteArray added;
+    qint64 blankGrows = 0;
+    int groups = 0;
+  };
+  bool planGroups(const GroupDelta &delta, int fd, bool other, GroupPlan *plan) const;
+  // The layout follows a plan's bytes written in place.
+  void applyGroupPlan(const GroupPlan &plan);
+  qint64 closeOf(int group) const { return group < 0 ? layout_.rootCloseAt : layout_.groups.at(group).closeAt; }
   Outcome whole(const QString &path, const QVariantList &groups, int lockFd);
 
   bool based_ = false;

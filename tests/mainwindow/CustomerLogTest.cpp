@@ -1,12 +1,15 @@
 // The customer log's day files on a folder of the test's own with a fixed clock, and the
 // controller's events from the backend's reports.
 #include "CustomerLogController.h"
+#include "SafeFile.h"
 #include "SignalFixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 using namespace signaltest;
@@ -91,6 +94,47 @@ TEST_F(CustomerLog, AFailedWriteKeepsTheQueueForTheNextMinute) {
   book.add(QStringLiteral("B"), {});
   EXPECT_TRUE(book.write());
   EXPECT_EQ(book.queued(), 0);
+}
+
+int diskFull(qint64) {
+  return ENOSPC;
+}
+
+// The minute's lines go to the end of the day file as it lies: the lines already there are neither
+// read nor written again, however long the day grew; a full disk keeps them for the next minute.
+TEST_F(CustomerLog, TheMinutesLinesGoToTheEndOfTheDayFileAsItLies) {
+  QDir().mkpath(dir.filePath(QStringLiteral("CSVLog")));
+  const QString path = file("08122026.csv");
+  const QByteArray line = "08/12/26;09:30:05;alice;E;0;No Service;0;0;0;0.00 Kbps;0.00 Kbps\r\n";
+  // A short day, and one longer than any file the program reads whole by default.
+  for (const qsizetype lines : {qsizetype(3), qsizetype(33 * 1024 * 1024 / line.size() + 1)}) {
+    SCOPED_TRACE(lines);
+    QByteArray day = "Date;Time;PCID;Event\r\n";
+    for (qsizetype i = 0; i < lines; ++i)
+      day += line;
+    writeAll(path, day);
+    struct stat was {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &was), 0);
+    book.add(QStringLiteral("E"), {});
+    book.add(QStringLiteral("E"), {});
+    ASSERT_TRUE(book.write());
+    EXPECT_EQ(book.queued(), 0);
+    struct stat now {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &now), 0);
+    EXPECT_EQ(now.st_ino, was.st_ino) << "the day file was written anew";
+    const QByteArray after = readAll(path);
+    EXPECT_TRUE(after.startsWith(day));
+    EXPECT_EQ(after.mid(day.size()), line + line);
+  }
+  const QByteArray before = readAll(path);
+  SafeFile::setWriteFaultForTesting(diskFull);
+  book.add(QStringLiteral("E"), {});
+  EXPECT_FALSE(book.write());
+  SafeFile::setWriteFaultForTesting(nullptr);
+  EXPECT_EQ(book.queued(), 1);
+  EXPECT_EQ(readAll(path), before);
+  ASSERT_TRUE(book.write());
+  EXPECT_EQ(readAll(path), before + line);
 }
 
 TEST_F(CustomerLog, OnlyThisMonthsAndThePreviousMonthsDayFilesAreKept) {

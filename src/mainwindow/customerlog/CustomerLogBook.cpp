@@ -1,5 +1,6 @@
 #include "CustomerLogBook.h"
 
+#include "AppendFile.h"
 #include "SafeFile.h"
 
 #include <QDebug>
@@ -80,27 +81,28 @@ bool CustomerLogBook::write() {
   QString upper = name;
   upper.replace(QStringLiteral(".csv"), QStringLiteral(".CSV"));
   const QString upperPath = dir.filePath(upper);
-  QString found;
-  if (QFileInfo::exists(path))
-    found = path;
-  else if (QFileInfo::exists(upperPath))
-    found = upperPath;
-
-  QByteArray text;
-  if (found.isEmpty()) {
-    text = header_.toUtf8() + "\r\n";
-  } else if (!SafeFile::readRegularFile(found, &text)) {
-    // The day's lines are not thrown away because they could not be read now.
-    qWarning() << "CustomerLogBook: cannot read" << found << "- keeping it and the events";
+  // A day file of upper-case name goes on under the lower-case one.
+  if (!QFileInfo::exists(path) && QFileInfo::exists(upperPath) && !QFile::rename(upperPath, path)) {
+    qWarning() << "CustomerLogBook: cannot take over" << upperPath << "- keeping it and the events";
     return false;
   }
+  // The day's lines go to its end: a long day costs its new lines, never a read and a rewrite.
+  QByteArray lines;
   for (const Event &e : queue_)
-    text += lineOf(e);
-  const bool ok = writer_ ? writer_(path, text) : SafeFile::writeAtomically(path, text);
+    lines += lineOf(e);
+  const QByteArray header = header_.toUtf8() + "\r\n";
+  bool ok = false;
+  if (writer_) {
+    ok = writer_(path, QFileInfo::exists(path) ? lines : header + lines);
+  } else {
+    const AppendFile::Result added = AppendFile::append(path, lines, {}, header);
+    if (added == AppendFile::Result::NotAFile)
+      // The day's lines are not thrown away because they cannot be added now.
+      qWarning() << "CustomerLogBook: cannot add to" << path << "- keeping it and the events";
+    ok = added == AppendFile::Result::Appended;
+  }
   if (!ok)
     return false;
-  if (found == upperPath)
-    QFile::remove(upperPath);
   queue_.clear();
   return true;
 }

@@ -8,7 +8,7 @@
 
 // The customer log's files: one semicolon-separated text file a day in its folder, named
 // ddmm20yy.csv, lines ended by CR LF, the worded header first. Events wait in memory and are
-// written together; only the files of this month and the previous one are kept.
+// added together at the file's end; only the files of this month and the previous one are kept.
 class CustomerLogBook {
 public:
   // The current values an event carries besides its text.
@@ -32,7 +32,8 @@ public:
   QString folder() const { return folder_; }
   void setHeader(const QString &header) { header_ = header; }
   void setPcId(const QString &pcid) { pcid_ = pcid; }
-  // Seams: the clock, and how a file is replaced (atomically by default).
+  // Seams: the clock, and how lines are added at a day file's end (`bytes` start with the header
+  // when the file is new).
   void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
   using Writer = std::function<bool(const QString &path, const QByteArray &bytes)>;
   void setWriter(Writer writer) { writer_ = std::move(writer); }
@@ -42,9 +43,10 @@ public:
   int queued() const { return int(queue_.size()); }
   const QList<Event> &queue() const { return queue_; }
 
-  // Writes the queue into today's file. True when there was nothing to write or it was
-  // written; the queue is kept for the next try when the day file could not be read or
-  // replaced, so no event is lost and no day's lines are overwritten.
+  // Adds the queue at the end of today's file. True when there was nothing to write or it was
+  // written; the queue is kept for the next try when the lines could not be added (something
+  // other than a file in its place, a full disk), so no event is lost and no day's lines are
+  // overwritten.
   bool write();
 
   static QString dayFileName(const QDate &day);
