@@ -26,10 +26,17 @@ const QByteArray kRecordOpen = QByteArrayLiteral("\t\t<dict>\n");
 const QByteArray kRecordEnd = QByteArrayLiteral("\n\t\t</dict>\n");
 const QByteArray kEmptyRecord = QByteArrayLiteral("\t\t<dict/>\n");
 
+// A file of one group holding `record` alone. The inner list is made a QVariant by hand: written as
+// QVariantList{QVariantList{record}}, one compiler nests it and another takes the braces for a copy
+// of the inner list (a single element of the list's own type), which drops a level.
+QVariantList inGroup(const QVariant &record) {
+  return QVariantList{QVariant(QVariantList{record})};
+}
+
 // The text before the root array, as the writer leaves it.
 const QByteArray &head() {
   static const QByteArray text = [] {
-    const QByteArray doc = Plist::toXml(QVariantList{QVariantList{QVariantMap{{QStringLiteral("a"), 1}}}});
+    const QByteArray doc = Plist::toXml(inGroup(QVariantMap{{QStringLiteral("a"), 1}}));
     const qsizetype at = doc.indexOf(kRootOpen);
     return at > 0 ? doc.left(at) : QByteArray();
   }();
@@ -82,7 +89,7 @@ void PBPcRecordFile::setBeforeSpansForTesting(BeforeSpans hook) {
 QByteArray PBPcRecordFile::recordText(const QVariant &record) {
   if (record.typeId() != QMetaType::QVariantMap)
     return {};
-  const QByteArray doc = Plist::toXml(QVariantList{QVariantList{record}});
+  const QByteArray doc = Plist::toXml(inGroup(record));
   const QByteArray open = head() + kRootOpen + kGroupOpen;
   const QByteArray close = kGroupClose + kRootClose;
   if (head().isEmpty() || !doc.startsWith(open) || !doc.endsWith(close))

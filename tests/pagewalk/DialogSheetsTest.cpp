@@ -8,6 +8,7 @@
 #include "DialController.h"
 #include "InitController.h"
 #include "MainController.h"
+#include "PBController.h"
 #include "PBPage.h"
 #include "RecordLimitWindows.h"
 #include "RoamWindows.h"
@@ -29,12 +30,14 @@ namespace {
 using WordGlobe::word;
 
 // One dialog: how the program fills and shows it, the window it belongs to (none: the main
-// window) and the key of its title: its kind for a notice or a question, else its matter.
+// window), the key of its title (its kind for a notice or a question, else its matter) and how the
+// program takes it down (none: hidden).
 struct SheetDialogCase {
   const char *name;
   QDialog *(*open)();
   QWidget *(*owner)();
   const char *title;
+  void (*close)() = nullptr;
 };
 
 QDialog *shownSheet(QDialog *dialog) {
@@ -79,15 +82,17 @@ const SheetDialogCase kDialogs[] = {
      "Information"},
     {"contacts update",
      [] {
-       // As the page shows it while the SIM's numbers are rewritten.
+       // As the page shows it while the SIM's numbers are rewritten: through the phonebook's
+       // controller, whose word the page follows. A window opened on the page behind its back
+       // is taken down again at the page's next refresh (the phonebook's first read ending late
+       // in a slow build), and a hidden window's text is laid out no more.
        auto *page = g_MainController->mainWindow->findChild<PBPage *>();
-       if (!page)
+       if (!page || !g_PBController)
          return static_cast<QDialog *>(nullptr);
-       page->updateWindow->setMsg(word(QStringLiteral("Contacts are already transformed to new format.")));
-       page->updateWindow->beginToCheckUpdate(page);
+       g_PBController->beginToCheckUpdate(QStringLiteral("Contacts are already transformed to new format."));
        return static_cast<QDialog *>(page->updateWindow);
      },
-     nullptr, "Phonebook"},
+     nullptr, "Phonebook", [] { g_PBController->endModalWindow(); }},
 };
 
 // The notes (windows that come by themselves with a text of the modem's or the network's, and the
@@ -161,10 +166,6 @@ TEST_F(DialogSheets, OnTheirWindowTitledCloseOnlyAndGrownToTheirText) {
     ASSERT_TRUE(g_DialController && g_CompoundCallController && g_CompoundCallController->page && g_InitController);
     for (const SheetDialogCase &c : kDialogs) {
       SCOPED_TRACE(c.name);
-      // A fault found and not yet mended: in the sanitizer build the German contacts update
-      // window cut its sentence ("Die Kontakte haben schon das neue Nummernformat.").
-      if (testsupport::kUnderAsan && QByteArray(c.name) == "contacts update")
-        continue;
       // The program's own windows, shown as a user meets them, not answered by the script.
       answers.reset();
       QDialog *dialog = c.open();
@@ -172,6 +173,9 @@ TEST_F(DialogSheets, OnTheirWindowTitledCloseOnlyAndGrownToTheirText) {
       ASSERT_NE(dialog, nullptr);
       ASSERT_TRUE(testsupport::waitUntil([&] { return dialog->isVisible() && dialog->windowHandle(); }));
       ASSERT_TRUE(layoutSettled(dialog));
+      // Still up: a window the program took down meanwhile is laid out no more, and its text would
+      // read as cut.
+      ASSERT_TRUE(dialog->isVisible()) << "taken down before it was measured";
       const QWidget *owner = c.owner ? c.owner() : parts.window;
       ASSERT_NE(owner, nullptr);
       EXPECT_EQ(dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr, owner);
@@ -189,8 +193,11 @@ TEST_F(DialogSheets, OnTheirWindowTitledCloseOnlyAndGrownToTheirText) {
       }
       if (auto *notice = qobject_cast<LimitNoticeWindow *>(dialog))
         notice->withdraw(); // ends its question
+      else if (c.close)
+        c.close();
       else
         dialog->hide();
+      ASSERT_TRUE(testsupport::waitUntil([&] { return !dialog->isVisible(); }));
     }
     // A text of five long sentences, in the language's words.
     QStringList sentences;

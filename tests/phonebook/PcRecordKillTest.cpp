@@ -6,7 +6,6 @@
 #include "PBPcRecordFile.h"
 #include "PcFriendsFixture.h"
 #include "SafeFile.h"
-#include "TestSupport.h"
 
 #include <QFile>
 #include <sys/wait.h>
@@ -72,9 +71,6 @@ int exitInsteadOfWriting(qint64) {
 }
 
 TEST_F(PcRecordKill, AWriterKilledInTheMiddleLeavesEveryContactOnceAndTheChangeWholeOrNotAtAll) {
-  if (testsupport::kUnderAsan)
-    GTEST_SKIP() << "A fault found and not yet mended: in the sanitizer build (clang, Debug) the contacts' writer "
-                    "takes the whole-file road for every change (PBPcRecordFile::write's first check), cause not found";
   const struct {
     const char *what;
     std::function<void(PcRecordKill &)> before; // done whole before the kill

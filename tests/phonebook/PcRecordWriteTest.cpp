@@ -95,9 +95,6 @@ public:
 // replaced), its length, and every byte outside that contact. Only a contact added when its
 // group has no room left copies the file, with room for the next.
 TEST_F(PcRecordWrite, AChangeOfOneContactWritesThatContactAlone) {
-  if (testsupport::kUnderAsan)
-    GTEST_SKIP() << "A fault found and not yet mended: in the sanitizer build (clang, Debug) the contacts' writer "
-                    "takes the whole-file road for every change (PBPcRecordFile::write's first check), cause not found";
   up();
   const QString path = phoneBookPath();
   // A contact's text is a few hundred bytes; the file holds hundreds of them.
@@ -172,9 +169,6 @@ TEST_F(PcRecordWrite, AChangeOfOneContactWritesThatContactAlone) {
 // A delete of many chosen contacts is one write: their bytes blanked where they lie; the same for
 // rows chosen among a search's results.
 TEST_F(PcRecordWrite, ADeleteOfAChoiceBlanksEachContactWhereItLies) {
-  if (testsupport::kUnderAsan)
-    GTEST_SKIP() << "A fault found and not yet mended: in the sanitizer build (clang, Debug) the contacts' writer "
-                    "takes the whole-file road for every change (PBPcRecordFile::write's first check), cause not found";
   for (const bool searching : {false, true}) {
     SCOPED_TRACE(searching ? "among a search's results" : "in the group");
     names.clear();
@@ -219,9 +213,6 @@ TEST_F(PcRecordWrite, ADeleteOfAChoiceBlanksEachContactWhereItLies) {
 // A large file mostly blanks (a long use's deletes) is written whole at the next change, beside the
 // window as every write: it does not grow without end.
 TEST_F(PcRecordWrite, AFileMostlyBlanksIsWrittenWholeAtTheNextChange) {
-  if (testsupport::kUnderAsan)
-    GTEST_SKIP() << "A fault found and not yet mended: in the sanitizer build (clang, Debug) the contacts' writer "
-                    "takes the whole-file road for every change (PBPcRecordFile::write's first check), cause not found";
   QVariantList people;
   for (int i = 1; i <= 6000; ++i)
     people << contact(name(i), QStringLiteral("06%1").arg(i, 6, 10, QLatin1Char('0')),
@@ -249,9 +240,6 @@ TEST_F(PcRecordWrite, AFileMostlyBlanksIsWrittenWholeAtTheNextChange) {
 // user's change goes into the file as that writer left it, nothing of theirs is lost, and the
 // page shows the file as it is now.
 TEST_F(PcRecordWrite, AFileAnotherWriterChangedIsWrittenIntoAndReadAgain) {
-  if (testsupport::kUnderAsan)
-    GTEST_SKIP() << "A fault found and not yet mended: in the sanitizer build (clang, Debug) the contacts' writer "
-                    "takes the whole-file road for every change (PBPcRecordFile::write's first check), cause not found";
   const struct {
     const char *what;
     bool replaced; // the other writer wrote the file whole
@@ -332,9 +320,6 @@ TEST_F(PcRecordWrite, ChangesWrittenBesideTheWindowAllReachTheFile) {
 // however many changes it refuses, the contacts stay as the page shows them, and the retry
 // writes them all, a contact at a time, once the disk takes them.
 TEST_F(PcRecordWrite, ARefusedWriteIsToldOnceAndItsChangesWrittenLater) {
-  if (testsupport::kUnderAsan)
-    GTEST_SKIP() << "A fault found and not yet mended: in the sanitizer build (clang, Debug) the contacts' writer "
-                    "takes the whole-file road for every change (PBPcRecordFile::write's first check), cause not found";
   up();
   const QString path = phoneBookPath();
   const QByteArray before = bytesOf(path);
