@@ -489,20 +489,20 @@ void SmsStore::failRequests(int minor, int count) {
 }
 
 int SmsStore::deleteRecord(int position, int box, int index, quint64 key) {
-  const QString key_ = boxName(box);
-  if (key_.isEmpty() || index < 0)
+  const QString boxKey = boxName(box);
+  if (boxKey.isEmpty() || index < 0)
     return kFail;
   if (position == 0) {
     int result = kFail;
     ListFile::update(listFile(kPcListName), [&](QVariantMap &dict) {
-      QVariantList list = dict.value(key_).toList();
+      QVariantList list = dict.value(boxKey).toList();
       const int at = SmsMessageKey::placeIn(list, index, key);
       if (at < 0) {
         result = key != 0 ? SmsCopyAnswer::kGone : kFail;
         return false;
       }
       list.removeAt(at);
-      dict.insert(key_, list);
+      dict.insert(boxKey, list);
       result = 0;
       return true;
     });
@@ -511,12 +511,12 @@ int SmsStore::deleteRecord(int position, int box, int index, quint64 key) {
   QVariantMap *s = storeRef(position);
   if (!s || box > 2)
     return kFail;
-  QVariantList list = s->value(key_).toList();
+  QVariantList list = s->value(boxKey).toList();
   const int at = SmsMessageKey::placeIn(list, index, key);
   if (at < 0)
     return key != 0 ? SmsCopyAnswer::kGone : kFail;
   list.removeAt(at);
-  s->insert(key_, list);
+  s->insert(boxKey, list);
   writeStoreFile(position);
   return 0;
 }
