@@ -429,6 +429,38 @@ TEST_F(MmSmsBackend, RequestsWithTheMessagesKeyReachTheChosenMessageOrNothingAft
   // A request without the key names the place alone, as before.
   EXPECT_EQ(ask(92, words({1, 0, 0})).result, 0);
   EXPECT_EQ(simTexts(), "");
+
+  // A copy out of the PC list the same way: a sent message filed in front of the OutBox after the
+  // window read it moves the chosen one a place on.
+  const QVariantMap filed = box("SmsList_PC.plist", "InBox").first().toMap();
+  const auto withText = [&](const QString &text) {
+    QVariantMap r = filed;
+    QVariantMap summary = r.value("concatSmsInfo").toMap();
+    if (summary.contains("messagetext"))
+      summary.insert("messagetext", text);
+    r.insert("concatSmsInfo", summary);
+    QVariantMap part = r.value("smsInfo").toMap();
+    part.insert("messagetext", text);
+    r.insert("smsInfo", part);
+    return r;
+  };
+  const QVariantMap chosen = withText("Chosen on the PC"), later = withText("Filed later");
+  const auto putOutBox = [&](const QVariantList &records) {
+    return ListFile::update(lists.filePath("SmsList_PC.plist"), [&](QVariantMap &dict) {
+      dict.insert("OutBox", records);
+      return true;
+    });
+  };
+  ASSERT_TRUE(putOutBox({chosen}));
+  const QByteArray chosenKey =
+      SmsMessageKey::encode(SmsMessageKey::of(box("SmsList_PC.plist", "OutBox").first().toMap()));
+  ASSERT_TRUE(putOutBox({later, chosen}));
+  EXPECT_EQ(ask(93, words({0, 1, 0, 1}) + chosenKey).result, 0);
+  ASSERT_EQ(box("SmsList_Sim.plist", "DraftBox").size(), 1);
+  EXPECT_EQ(textOf(box("SmsList_Sim.plist", "DraftBox").first()).toStdString(), "Chosen on the PC");
+  ASSERT_TRUE(putOutBox({later}));
+  EXPECT_EQ(int(ask(93, words({0, 1, 0, 1}) + chosenKey).result), SmsCopyAnswer::kGone);
+  EXPECT_EQ(box("SmsList_Sim.plist", "DraftBox").size(), 1) << "nothing else copied";
 }
 
 TEST_F(MmSmsBackend, SendsAnswerPerPartFileTheMessageAndReportItsDelivery) {
