@@ -37,7 +37,8 @@ protected:
     if (!start())
       return false;
     EXPECT_TRUE(ready());
-    EXPECT_EQ(numbers("SmsList_Sim.plist", "InBox"), (QStringList{kStaleWelcome, kStaleBalance, kStaleLong}));
+    EXPECT_EQ(numbers("SmsList_Sim.plist", "InBox"), (QStringList{kStaleWelcome, kStaleBalance, kStaleLong}))
+        << numbers("SmsList_Sim.plist", "InBox").join(" ").toStdString();
     choose(kStaleSim, InBox);
     return true;
   }
@@ -58,7 +59,8 @@ TEST_F(SmsStaleRequest, ADeleteReachesTheChosenMessageAfterAnotherProgramsDelete
   c()->deleteMessage();
   ASSERT_TRUE(testsupport::waitUntil([&] { return !c()->chainRunning(); }));
   ASSERT_TRUE(settle());
-  EXPECT_EQ(numbers("SmsList_Sim.plist", "InBox"), QStringList{kStaleLong});
+  EXPECT_EQ(numbers("SmsList_Sim.plist", "InBox"), QStringList{kStaleLong})
+      << "left on the SIM: " << numbers("SmsList_Sim.plist", "InBox").join(" ").toStdString();
   EXPECT_TRUE(testsupport::waitUntil([&] { return c()->boxList(kStaleSim, InBox).size() == 1; })) << "the list follows";
   EXPECT_EQ(said(word("Fail to delete SMS!")), 0);
 }
@@ -94,8 +96,9 @@ TEST_F(SmsStaleMove, AMoveReachesTheChosenMessageOrNothingAfterAnotherProgramsDe
     QStringList filed = numbers("SmsList_PC.plist", "InBox");
     for (const QString &n : pc)
       filed.removeOne(n);
-    EXPECT_EQ(filed, k.filed);
-    EXPECT_EQ(numbers("SmsList_Sim.plist", "InBox"), k.simAfter);
+    EXPECT_EQ(filed, k.filed) << "filed on the PC: " << filed.join(" ").toStdString();
+    EXPECT_EQ(numbers("SmsList_Sim.plist", "InBox"), k.simAfter)
+        << "left on the SIM: " << numbers("SmsList_Sim.plist", "InBox").join(" ").toStdString();
     EXPECT_EQ(said(word("SMS_GoneBeforeCopy").arg(1)) - told, k.toldGone);
   }
   EXPECT_EQ(numbers("SmsList_PC.plist", "InBox").size(), pcBefore.size() + 1) << "one moved in all";
