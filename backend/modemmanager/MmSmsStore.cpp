@@ -793,8 +793,10 @@ void MmSmsStore::onDelete(const UIMsg &msg) {
   // window's read): nothing is deleted, and the window reads the lists again.
   auto gone = [this, echo] {
     modem().send(kSmsMajor, kDeleteMinor, 1, SmsCopyAnswer::kGone, echo, kSmsModule);
-    publishStores();
-    sendListReady();
+    if (published_) {
+      publishStores();
+      sendListReady();
+    }
   };
   if (position == kPositionPc) {
     bool isGone = false;
@@ -841,8 +843,10 @@ void MmSmsStore::onCopy(const UIMsg &msg) {
   // copied, and the window reads the lists again.
   auto gone = [this, echo] {
     modem().send(kSmsMajor, kCopyMinor, 1, SmsCopyAnswer::kGone, echo, kSmsModule);
-    publishStores();
-    sendListReady();
+    if (published_) {
+      publishStores();
+      sendListReady();
+    }
   };
   auto carryOn = [this, echo, answer, source, box, destination](const QVariantMap &record) {
     if (record.isEmpty() || source == destination) {
