@@ -6,6 +6,7 @@
 #include "SimulatedModem.h"
 #include "SmsArrivalRecords.h"
 #include "SmsCopyAnswer.h"
+#include "SmsMessageKey.h"
 #include "SmsRecords.h"
 
 #include <QDateTime>
@@ -63,28 +64,38 @@ SmsStore::SmsStore(SimulatedModem &modem) : ModemPartOf(modem) {
       [this] { modem_.send(kSmsMajor, SmsListReady::kMinor, 0, 0, SmsListReady::encode(0), kSmsModule); });
   modem_.onSimReady([this] { publish(); });
   modem_.on(kSmsMajor, kReadMinor, [this](const UIMsg &msg) {
+    requestArriving(kReadMinor);
     if (msg.dataLength < 8)
       return;
     const quint32 position = Payload::u32At(msg, 0), index = Payload::u32At(msg, 4);
-    if (position <= quint32(kPositionMe) && index <= quint32(kMaxCapacity))
-      markRead(int(position), int(index));
+    const quint64 key = SmsMessageKey::decode(msg.payload(), SmsMessageKey::kReadKeyAt);
+    if (position <= quint32(kPositionMe) && index <= quint32(kMaxCapacity) &&
+        !markRead(int(position), int(index), key) && key != 0) {
+      // The message the window read is not where it thought: it reads the lists again.
+      sendCounts();
+      sendListReady();
+    }
   });
   modem_.on(kSmsMajor, kDeleteMinor, [this](const UIMsg &msg) {
+    requestArriving(kDeleteMinor);
     const QByteArray echo = msg.payload().left(12);
-    bool ok = false;
+    int result = kFail;
     if (!takeFailure(kDeleteMinor) && msg.dataLength >= 12) {
       const quint32 position = Payload::u32At(msg, 0), box = Payload::u32At(msg, 4), index = Payload::u32At(msg, 8);
-      ok = position <= quint32(kPositionMe) && box <= 6 && index <= quint32(kMaxCapacity) &&
-           deleteRecord(int(position), int(box), int(index));
+      const quint64 key = SmsMessageKey::decode(msg.payload(), SmsMessageKey::kDeleteKeyAt);
+      if (position <= quint32(kPositionMe) && box <= 6 && index <= quint32(kMaxCapacity))
+        result = deleteRecord(int(position), int(box), int(index), key);
     }
     requestHandled(kDeleteMinor);
-    modem_.send(kSmsMajor, kDeleteMinor, 1, ok ? 0 : kFail, echo, kSmsModule);
-    if (ok) {
+    modem_.send(kSmsMajor, kDeleteMinor, 1, quint8(result), echo, kSmsModule);
+    // A message gone already: the window reads the lists again, as after a delete.
+    if (result == 0 || result == SmsCopyAnswer::kGone) {
       sendCounts();
       sendListReady();
     }
   });
   modem_.on(kSmsMajor, kCopyMinor, [this](const UIMsg &msg) {
+    requestArriving(kCopyMinor);
     const QByteArray echo = msg.payload().left(16);
     // Only the PC list's write answers a queued copy into the PC: its refusal is the disk's, and
     // told as such. A copy answered at once failed for the modem or its message.
@@ -102,13 +113,21 @@ SmsStore::SmsStore(SimulatedModem &modem) : ModemPartOf(modem) {
                     destination = Payload::u32At(msg, 12);
       if (source <= quint32(kPositionMe) && destination <= quint32(kPositionMe) && box <= 6 &&
           index <= quint32(kMaxCapacity))
-        copied = copyRecord(int(source), int(box), int(index), int(destination), filed);
+        copied = copyRecord(int(source), int(box), int(index), int(destination), filed,
+                            SmsMessageKey::decode(msg.payload(), SmsMessageKey::kCopyKeyAt), [this, answerWith] {
+                              answerWith(SmsCopyAnswer::kGone);
+                              sendCounts();
+                              sendListReady();
+                            });
     }
     requestHandled(kCopyMinor);
     // A copy to the PC list is answered once the list is written; other requests meanwhile.
-    if (copied == kCopyGone)
+    if (copied == kCopyGone) {
       answerWith(SmsCopyAnswer::kGone);
-    else if (copied != kCopyQueued)
+      // The window's lists are behind the store: it reads them again.
+      sendCounts();
+      sendListReady();
+    } else if (copied != kCopyQueued)
       answer(copied != 0);
   });
   modem_.on(kSmsMajor, kAutoDeleteMinor, [this](const UIMsg &) {
@@ -256,7 +275,7 @@ void SmsStore::sendCounts() {
   modem_.send(kSmsMajor, kCountsMinor, 1, 0, counts, kSmsModule);
 }
 
-bool SmsStore::markRead(int position, int index) {
+bool SmsStore::markRead(int position, int index, quint64 key) {
   if (index < 0)
     return false;
   bool done = false;
@@ -264,22 +283,24 @@ bool SmsStore::markRead(int position, int index) {
     const QString path = listFile(QStringLiteral("SmsList_PC.plist"));
     ListFile::update(path, [&](QVariantMap &dict) {
       QVariantList inBox = dict.value(QStringLiteral("InBox")).toList();
-      if (index >= inBox.size())
+      const int at = SmsMessageKey::placeIn(inBox, index, key);
+      if (at < 0)
         return false;
-      QVariantMap record = inBox.at(index).toMap();
+      QVariantMap record = inBox.at(at).toMap();
       done = true;
       if (!SmsRecords::setRead(record))
         return false;
-      inBox[index] = record;
+      inBox[at] = record;
       dict.insert(QStringLiteral("InBox"), inBox);
       return true;
     });
   } else if (QVariantMap *s = storeRef(position)) {
     QVariantList inBox = s->value(QStringLiteral("InBox")).toList();
-    if (index < inBox.size()) {
-      QVariantMap record = inBox.at(index).toMap();
+    const int at = SmsMessageKey::placeIn(inBox, index, key);
+    if (at >= 0) {
+      QVariantMap record = inBox.at(at).toMap();
       if (SmsRecords::setRead(record)) {
-        inBox[index] = record;
+        inBox[at] = record;
         s->insert(QStringLiteral("InBox"), inBox);
         writeStoreFile(position);
       }
@@ -426,6 +447,26 @@ void SmsStore::afterRequests(int minor, int count, std::function<void()> action)
   afterRequests_[minor].append({std::min(count, kMaxCapacity), std::move(action)});
 }
 
+bool SmsStore::deleteByAnotherProgram(int position, int box, int index) {
+  if (!storeRef(position) || deleteRecord(position, box, index) != 0)
+    return false;
+  sendCounts();
+  sendListReady();
+  return true;
+}
+
+void SmsStore::beforeRequest(int minor, std::function<void()> action) {
+  if (action)
+    beforeRequests_.insert(minor, std::move(action));
+  else
+    beforeRequests_.remove(minor);
+}
+
+void SmsStore::requestArriving(int minor) {
+  if (const std::function<void()> action = beforeRequests_.take(minor))
+    action();
+}
+
 void SmsStore::requestHandled(int minor) {
   auto it = afterRequests_.find(minor);
   if (it == afterRequests_.end())
@@ -447,33 +488,37 @@ void SmsStore::failRequests(int minor, int count) {
     failures_.insert(minor, std::min(count, kMaxCapacity));
 }
 
-bool SmsStore::deleteRecord(int position, int box, int index) {
-  const QString key = boxName(box);
-  if (key.isEmpty() || index < 0)
-    return false;
+int SmsStore::deleteRecord(int position, int box, int index, quint64 key) {
+  const QString boxKey = boxName(box);
+  if (boxKey.isEmpty() || index < 0)
+    return kFail;
   if (position == 0) {
-    bool done = false;
+    int result = kFail;
     ListFile::update(listFile(kPcListName), [&](QVariantMap &dict) {
-      QVariantList list = dict.value(key).toList();
-      if (index >= list.size())
+      QVariantList list = dict.value(boxKey).toList();
+      const int at = SmsMessageKey::placeIn(list, index, key);
+      if (at < 0) {
+        result = key != 0 ? SmsCopyAnswer::kGone : kFail;
         return false;
-      list.removeAt(index);
-      dict.insert(key, list);
-      done = true;
+      }
+      list.removeAt(at);
+      dict.insert(boxKey, list);
+      result = 0;
       return true;
     });
-    return done;
+    return result;
   }
   QVariantMap *s = storeRef(position);
   if (!s || box > 2)
-    return false;
-  QVariantList list = s->value(key).toList();
-  if (index >= list.size())
-    return false;
-  list.removeAt(index);
-  s->insert(key, list);
+    return kFail;
+  QVariantList list = s->value(boxKey).toList();
+  const int at = SmsMessageKey::placeIn(list, index, key);
+  if (at < 0)
+    return key != 0 ? SmsCopyAnswer::kGone : kFail;
+  list.removeAt(at);
+  s->insert(boxKey, list);
   writeStoreFile(position);
-  return true;
+  return 0;
 }
 
 void SmsStore::fileOnPc(const QString &box, const QVariantMap &record, std::function<void(bool)> done) {
@@ -484,7 +529,8 @@ void SmsStore::writeOnPc(std::function<bool(const QString &)> write, std::functi
   queue_->addWrite(std::move(write), std::move(done));
 }
 
-int SmsStore::copyRecord(int sourcePosition, int box, int index, int destination, std::function<void(bool)> filed) {
+int SmsStore::copyRecord(int sourcePosition, int box, int index, int destination, std::function<void(bool)> filed,
+                         quint64 messageKey, std::function<void()> gone) {
   const QString key = boxName(box);
   if (key.isEmpty() || index < 0 || sourcePosition == destination)
     return false;
@@ -492,16 +538,24 @@ int SmsStore::copyRecord(int sourcePosition, int box, int index, int destination
     // The PC list may hold a million messages: it is read on the filing's thread, in turn with
     // the writes, and the copy answered from there.
     auto found = std::make_shared<QVariantMap>();
+    auto isGone = std::make_shared<bool>(false);
     const std::shared_ptr<ListFile::Cache> source = pcCopySource_;
     queue_->addWrite(
-        [found, key, index, source](const QString &path) {
+        [found, isGone, key, index, messageKey, source](const QString &path) {
           QVariantMap dict;
           source->read(path, &dict);
-          *found = dict.value(key).toList().value(index).toMap();
+          const QVariantList list = dict.value(key).toList();
+          const int at = SmsMessageKey::placeIn(list, index, messageKey);
+          *isGone = at < 0 && messageKey != 0;
+          *found = list.value(at).toMap();
           return true;
         },
-        [this, found, box, destination, filed](bool) {
+        [this, found, isGone, box, destination, filed, gone](bool) {
           dropPcCopySourceLater();
+          if (*isGone && gone) {
+            gone();
+            return;
+          }
           const int copied = copyFound(*found, box, destination, filed);
           if (copied != kCopyQueued && filed)
             filed(copied != 0);
@@ -511,9 +565,10 @@ int SmsStore::copyRecord(int sourcePosition, int box, int index, int destination
   QVariantMap record;
   if (QVariantMap *s = storeRef(sourcePosition)) {
     const QVariantList listed = s->value(key).toList();
-    if (index >= listed.size())
+    const int at = SmsMessageKey::placeIn(listed, index, messageKey);
+    if (at < 0)
       return kCopyGone;
-    record = listed.at(index).toMap();
+    record = listed.at(at).toMap();
   }
   return copyFound(record, box, destination, std::move(filed));
 }

@@ -34,6 +34,11 @@ class PcArrivalQueue;
 // SIM or device store and its file, or in the PC list through the locked writer; the counts
 // 768/98 follow.
 //
+// Requests 92, 93 and 103 may carry the message's key after their words (SmsMessageKey.h): the
+// record at the index when it has that key, else the nearest that has, is the one acted on; none,
+// and a delete or copy is answered SmsCopyAnswer::kGone (a read mark is not answered), followed by
+// the counts and the list-ready, so that the window reads the lists again.
+//
 // Managing stored messages (requests module 5, major 768; replies type 1, result 0 or 0xFF):
 //   92  delete (position u32, box u32, index u32): a SIM or device record, or a PC record through
 //       the locked writer; the file is rewritten, the reply echoes the 12 request bytes, then the
@@ -93,8 +98,9 @@ public:
   // Files the queued arrivals now rather than at the next retry (the disk has room again).
   void fileQueuedNow();
   bool hasRoom(int position, int parts);
-  // Marks one InBox record read; false for an unknown position or index.
-  bool markRead(int position, int index);
+  // Marks one InBox record read; false for an unknown position or index. `key`, when not 0, is
+  // the message's (SmsMessageKey): the record at `index` when it has it, else the nearest that has.
+  bool markRead(int position, int index, quint64 key = 0);
   bool setReceivePosition(int position);
   int receivePosition();
   // The user's "save new messages in" from the settings request: new arrivals go where it says
@@ -102,11 +108,16 @@ public:
   bool followStoreSetting(int code);
 
   // ---- managing stored messages ----
-  bool deleteRecord(int position, int box, int index);
+  // Answers 0 when deleted, SmsCopyAnswer::kGone when the store holds no message of `key` (not 0:
+  // the record at `index` when it has it, else the nearest that has), else 0xFF.
+  int deleteRecord(int position, int box, int index, quint64 key = 0);
   // Answers whether the copy was made. A copy to the PC list is kept on disk beside it and written
   // there in turn with the arrivals, and a copy from it read there (never on the thread that
   // answers requests): it answers kCopyQueued then, and `filed` hears whether it was made.
-  int copyRecord(int sourcePosition, int box, int index, int destination, std::function<void(bool written)> filed = {});
+  // `messageKey` as a delete's key; a message of the PC list it names that is gone is told to
+  // `gone` (on this object's thread) rather than to `filed`.
+  int copyRecord(int sourcePosition, int box, int index, int destination, std::function<void(bool written)> filed = {},
+                 quint64 messageKey = 0, std::function<void()> gone = {});
   static constexpr int kCopyQueued = 2;
   // No message at that place of the store (taken out behind the window's back): answered as gone.
   static constexpr int kCopyGone = 3;
@@ -123,6 +134,12 @@ public:
   bool deleteOldestReadSimMessage();
   void failRequests(int minor, int count);
   void afterRequests(int minor, int count, std::function<void()> action);
+  // Another program deletes the record at `index` of a SIM or device box: the file is rewritten,
+  // the counts and the list-ready follow. False when there is none.
+  bool deleteByAnotherProgram(int position, int box, int index);
+  // `action` runs when the next request of `minor` (92, 93, 103) comes, before it is carried out:
+  // another program's change of a store between the window's read and its request.
+  void beforeRequest(int minor, std::function<void()> action);
   // ---- end ----
 
   // Writes the SIM and device files and pushes 98, 97 and 95.
@@ -142,6 +159,9 @@ private:
   bool takeFailure(int minor);
   // Counts one handled request of `minor` and runs the action waiting for it.
   void requestHandled(int minor);
+  // Runs what waits for the next request of `minor` to come.
+  void requestArriving(int minor);
+  QHash<int, std::function<void()>> beforeRequests_;
   QHash<int, int> failures_;
   struct Pending {
     int remaining;

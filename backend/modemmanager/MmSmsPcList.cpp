@@ -2,6 +2,7 @@
 
 #include "Bundle.h"
 #include "ListFile.h"
+#include "SmsMessageKey.h"
 #include "SmsRecords.h"
 #include "SmsStore.h"
 
@@ -63,16 +64,22 @@ bool appendDraft(const QVariantMap &record) {
   });
 }
 
-bool removeAt(int box, int index) {
+bool removeAt(int box, int index, quint64 messageKey, bool *gone) {
   const QString name = boxName(box);
+  if (gone)
+    *gone = false;
   if (name.isEmpty() || index < 0)
     return false;
   bool done = false;
   ListFile::update(path(), [&](QVariantMap &dict) {
     QVariantList list = dict.value(name).toList();
-    if (index >= list.size())
+    const int at = SmsMessageKey::placeIn(list, index, messageKey);
+    if (at < 0) {
+      if (gone)
+        *gone = messageKey != 0;
       return false;
-    list.removeAt(index);
+    }
+    list.removeAt(at);
     dict.insert(name, list);
     done = true;
     return true;
@@ -80,28 +87,35 @@ bool removeAt(int box, int index) {
   return done;
 }
 
-QVariantMap recordAt(int box, int index) {
+QVariantMap recordAt(int box, int index, quint64 messageKey, bool *gone) {
   const QString name = boxName(box);
+  if (gone)
+    *gone = false;
   if (name.isEmpty() || index < 0)
     return {};
   QVariantMap dict;
   ListFile::read(path(), &dict);
-  return dict.value(name).toList().value(index).toMap();
+  const QVariantList list = dict.value(name).toList();
+  const int at = SmsMessageKey::placeIn(list, index, messageKey);
+  if (at < 0 && gone)
+    *gone = messageKey != 0;
+  return list.value(at).toMap();
 }
 
-bool markRead(int index) {
+bool markRead(int index, quint64 messageKey) {
   if (index < 0)
     return false;
   bool found = false;
   ListFile::update(path(), [&](QVariantMap &dict) {
     QVariantList inBox = dict.value(key("InBox")).toList();
-    if (index >= inBox.size())
+    const int at = SmsMessageKey::placeIn(inBox, index, messageKey);
+    if (at < 0)
       return false;
     found = true;
-    QVariantMap record = inBox.at(index).toMap();
+    QVariantMap record = inBox.at(at).toMap();
     if (!SmsRecords::setRead(record))
       return false;
-    inBox[index] = record;
+    inBox[at] = record;
     dict.insert(key("InBox"), inBox);
     return true;
   });

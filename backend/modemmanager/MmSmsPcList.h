@@ -28,11 +28,13 @@ QString boxName(int box);
 bool prepend(int box, const QVariantMap &record, bool *locked = nullptr, int lockTimeoutMs = 5000);
 // Puts a record last in the DraftBox.
 bool appendDraft(const QVariantMap &record);
+// A request's message (SmsMessageKey): `messageKey` 0 names the record at `index`; else the record
+// there when it has that key, else the nearest that has, else none (`gone`, when given, set).
 // Removes the record at `index` of a box; false when there is none.
-bool removeAt(int box, int index);
+bool removeAt(int box, int index, quint64 messageKey = 0, bool *gone = nullptr);
 // The record at `index` of a box; empty when there is none.
-QVariantMap recordAt(int box, int index);
+QVariantMap recordAt(int box, int index, quint64 messageKey = 0, bool *gone = nullptr);
 // Marks the InBox record at `index` read; false when there is none.
-bool markRead(int index);
+bool markRead(int index, quint64 messageKey = 0);
 
 } // namespace MmSmsPcList

@@ -11,6 +11,7 @@
 #include "ModemManagerModem.h"
 #include "SmsArrivalRecords.h"
 #include "SmsCopyAnswer.h"
+#include "SmsMessageKey.h"
 #include "SmsRecords.h"
 #include "SmsStore.h"
 
@@ -787,17 +788,41 @@ void MmSmsStore::onDelete(const UIMsg &msg) {
   }
   const int position = int(Payload::u32At(msg, 0)), box = int(Payload::u32At(msg, 4)),
             index = int(Payload::u32At(msg, 8));
+  const quint64 key = SmsMessageKey::decode(msg.payload(), SmsMessageKey::kDeleteKeyAt);
+  // Not the message the window chose (another client deleted it, or the list changed under the
+  // window's read): nothing is deleted, and the window reads the lists again.
+  auto gone = [this, echo] {
+    modem().send(kSmsMajor, kDeleteMinor, 1, SmsCopyAnswer::kGone, echo, kSmsModule);
+    if (published_) {
+      publishStores();
+      sendListReady();
+    }
+  };
   if (position == kPositionPc) {
-    answer(MmSmsPcList::removeAt(box, index));
+    bool isGone = false;
+    const bool removed = MmSmsPcList::removeAt(box, index, key, &isGone);
+    if (isGone)
+      gone();
+    else
+      answer(removed);
     return;
   }
   const QStringList paths =
       isModemStore(position) && box >= InBox && box <= DraftBox ? listing(position, box) : QStringList();
-  if (index < 0 || index >= paths.size()) {
-    answer(false);
+  const int at = placeIn(paths, index, key);
+  if (at < 0) {
+    if (key != 0 && isModemStore(position) && box >= InBox && box <= DraftBox)
+      gone();
+    else
+      answer(false);
     return;
   }
-  remove(paths.at(index), answer);
+  remove(paths.at(at), answer);
+}
+
+int MmSmsStore::placeIn(const QStringList &paths, int index, quint64 key) const {
+  return SmsMessageKey::placeOf(int(paths.size()), index, key,
+                                [this, &paths](int i) { return SmsMessageKey::of(recordOf(paths.at(i))); });
 }
 
 void MmSmsStore::onCopy(const UIMsg &msg) {
@@ -813,6 +838,16 @@ void MmSmsStore::onCopy(const UIMsg &msg) {
   }
   const int source = int(Payload::u32At(msg, 0)), box = int(Payload::u32At(msg, 4)),
             index = int(Payload::u32At(msg, 8)), destination = int(Payload::u32At(msg, 12));
+  const quint64 key = SmsMessageKey::decode(msg.payload(), SmsMessageKey::kCopyKeyAt);
+  // No message of the window's choice where it names one, nor elsewhere in its box: nothing is
+  // copied, and the window reads the lists again.
+  auto gone = [this, echo] {
+    modem().send(kSmsMajor, kCopyMinor, 1, SmsCopyAnswer::kGone, echo, kSmsModule);
+    if (published_) {
+      publishStores();
+      sendListReady();
+    }
+  };
   auto carryOn = [this, echo, answer, source, box, destination](const QVariantMap &record) {
     if (record.isEmpty() || source == destination) {
       answer(false);
@@ -849,23 +884,30 @@ void MmSmsStore::onCopy(const UIMsg &msg) {
       return;
     }
     auto found = std::make_shared<QVariantMap>();
+    auto isGone = std::make_shared<bool>(false);
     arrivals->writeForRequest(
-        [found, box, index] {
-          *found = MmSmsPcList::recordAt(box, index);
+        [found, isGone, box, index, key] {
+          *found = MmSmsPcList::recordAt(box, index, key, isGone.get());
           return true;
         },
-        [found, carryOn](bool) { carryOn(*found); });
+        [found, isGone, carryOn, gone](bool) {
+          if (*isGone)
+            gone();
+          else
+            carryOn(*found);
+        });
     return;
   }
   QVariantMap record;
   if (isModemStore(source) && box >= InBox && box <= DraftBox) {
     const QStringList paths = listing(source, box);
-    if (index >= 0 && index < paths.size()) {
-      record = recordOf(paths.at(index));
+    const int at = placeIn(paths, index, key);
+    if (at >= 0) {
+      record = recordOf(paths.at(at));
     } else if (index >= 0) {
       // Gone since the window read the list (another client of the daemon deleted it): told as
       // gone, not as the modem refusing the copy.
-      modem().send(kSmsMajor, kCopyMinor, 1, SmsCopyAnswer::kGone, echo, kSmsModule);
+      gone();
       return;
     }
   }
@@ -937,19 +979,26 @@ void MmSmsStore::onMarkRead(const UIMsg &msg) {
   if (msg.dataLength < 8)
     return;
   const int position = int(Payload::u32At(msg, 0)), index = int(Payload::u32At(msg, 4));
+  const quint64 key = SmsMessageKey::decode(msg.payload(), SmsMessageKey::kReadKeyAt);
   bool found = false;
   if (position == kPositionPc) {
-    found = MmSmsPcList::markRead(index);
+    found = MmSmsPcList::markRead(index, key);
   } else if (isModemStore(position)) {
     const QStringList paths = listing(position, InBox);
-    if (index >= 0 && index < paths.size()) {
-      entries_[paths.at(index)].read = true;
+    const int at = placeIn(paths, index, key);
+    if (at >= 0) {
+      entries_[paths.at(at)].read = true;
       writeStore(position);
       found = true;
     }
   }
-  if (found)
+  if (found) {
     sendCounts();
+  } else if (key != 0 && published_) {
+    // The message the window read is not in the store any more: it reads the lists again.
+    publishStores();
+    sendListReady();
+  }
 }
 
 void MmSmsStore::onAutoDelete() {

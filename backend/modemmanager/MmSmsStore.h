@@ -53,6 +53,10 @@ class MmObjectWatch;
 //       same name; to the SIM or device a new message stored there (Messaging.Create, Sms.Store),
 //       which ModemManager can make of sent and unsent messages only (a received one: 0xFF)
 //   103 mark read (position, index): no answer, the counts follow
+//   Each of 92, 93 and 103 may carry the message's key after its words (SmsMessageKey.h): the
+//   message at the index when it has that key, else the nearest in the box that has, is the one
+//   acted on; none, and a delete or copy is answered SmsCopyAnswer::kGone (a read mark not at
+//   all), the files written again and the list-ready told.
 //   104 a backup restored (its path): answered at once, the program restores the PC list itself
 //   112 delete the oldest read SIM InBox message
 //   114, 115 the memory card: there is none (0xFF)
@@ -179,6 +183,9 @@ private:
   // The paths of a store's box in list order (newest first).
   QStringList listing(int position, int box) const;
 
+  // Where the message a request names (by its place in `paths` and its key, SmsMessageKey) is now
+  // in that listing; -1 when it holds none.
+  int placeIn(const QStringList &paths, int index, quint64 key) const;
   void onDelete(const UIMsg &msg);
   void onCopy(const UIMsg &msg);
   void onMarkRead(const UIMsg &msg);

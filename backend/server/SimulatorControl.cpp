@@ -250,6 +250,17 @@ void SimulatorControl::DeliverSmsAfterRequests(int minor, int count, const QStri
   });
 }
 
+void SimulatorControl::DeleteSmsBeforeRequest(int minor, int position, int box, int index) {
+  ::SmsStore *store = ::SmsStore::of(*modem_);
+  if (!store)
+    return;
+  QPointer<::SmsStore> target(store);
+  store->beforeRequest(minor, [target, position, box, index] {
+    if (target)
+      target->deleteByAnotherProgram(position, box, index);
+  });
+}
+
 int SimulatorControl::StoreLocation() {
   ::SmsSettings *settings = ::SmsSettings::of(*modem_);
   return settings ? settings->state().value(QStringLiteral("Position"), -1).toInt() : -1;

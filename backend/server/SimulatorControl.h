@@ -148,6 +148,10 @@ public slots:
   // request of that minor (92 delete, 93 copy) has been carried out, before it is answered.
   Q_SCRIPTABLE void DeliverSmsAfterRequests(int minor, int count, const QString &from, const QString &text,
                                             int position);
+  // Another program deletes the message at `index` of a SIM (1) or device (4) box (0 InBox, 1
+  // OutBox, 2 DraftBox) when the next request of `minor` (92 delete, 93 copy, 103 read mark) comes,
+  // before it is carried out: the request names a place the window read before that delete.
+  Q_SCRIPTABLE void DeleteSmsBeforeRequest(int minor, int position, int box, int index);
   // The store location the settings last sent (768/97 module 3: 1 SIM, 2 PC, 3 device, 4 card);
   // -1 before any.
   Q_SCRIPTABLE int StoreLocation();

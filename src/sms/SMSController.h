@@ -515,7 +515,8 @@ public:
   // Sets the state of the InBox records at their "index" in the list file to read, each found
   // again by number and date when the file changed meanwhile; one locked write for all.
   static bool markReadInListFile(const QString &path, const QVariantList &records);
-  void ReadNewSmsAtpos(int position, int index);
+  // Request 103 for a SIM or device record: its "index" and its key (SmsMessageKey).
+  void ReadNewSmsAtpos(int position, const QVariantMap &record);
   // The device-lock road of the tab: opens the unlock window and names the module that asked;
   // the builder wires it to the device-status side.
   std::function<void()> openUnlockDeviceWindow;

@@ -378,7 +378,7 @@ void SMSController::openNewSMSContentOfPop_Up() {
   if (position == AT_PC)
     SmsService::sharedSmsService()->changePcRecords(InBox, {{found, read}});
   else
-    ReadNewSmsAtpos(position, found.value(QStringLiteral("index")).toInt());
+    ReadNewSmsAtpos(position, found);
   notifyChangeTabViewItem(QStringLiteral("SMS"));
   if (page) {
     const int row = qelPositionManager_.getPositionOrderByPositon(position);

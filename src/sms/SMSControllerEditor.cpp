@@ -10,6 +10,7 @@
 #include "SMSPage.h"
 #include "SettingsNeighbour.h"
 #include "SmsDraftRequest.h"
+#include "SmsMessageKey.h"
 #include "SmsRecord.h"
 #include "SmsSendWindows.h"
 #include "SmsSendWording.h"
@@ -440,12 +441,16 @@ bool SMSController::deleteDraft(const SmsDraftKey &key) {
   const int at = key.findIn(boxList(key.position, DraftBox));
   if (at < 0 || !qelMsgCenter)
     return false;
-  const int index = boxList(key.position, DraftBox).at(at).toMap().value(QStringLiteral("index"), at).toInt();
+  const QVariantMap draft = boxList(key.position, DraftBox).at(at).toMap();
+  const int index = draft.value(QStringLiteral("index"), at).toInt();
   QByteArray data(12, '\0');
   const quint32 words[3] = {quint32(key.position), quint32(DraftBox), quint32(index)};
   for (int w = 0; w < 3; ++w)
     for (int b = 0; b < 4; ++b)
       data[4 * w + b] = char((words[w] >> (8 * b)) & 0xFF);
+  // The draft itself besides its place: another program's change of the store since the read
+  // makes the backend delete this draft where it is now, or nothing.
+  data += SmsMessageKey::encode(SmsMessageKey::of(draft));
   return qelMsgCenter->sendMessageModuleID(kModuleSms, kMajorSms, kMinorDelete, 0, 0, data);
 }
 

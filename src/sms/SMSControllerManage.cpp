@@ -10,6 +10,7 @@
 #include "SMSPage.h"
 #include "SettingsNeighbour.h"
 #include "SmsCopyAnswer.h"
+#include "SmsMessageKey.h"
 #include "SmsRecord.h"
 #include "SmsService.h"
 #include "SmsTableModel.h"
@@ -65,8 +66,10 @@ bool isPcOrCard(int position) {
 // The store's file is read afresh; the message is taken at its old index when it is still there,
 // else found by number, date and text. -1 when it is gone; the old index when the request
 // carries no record to check against.
-int currentIndexInStore(const QVariantMap &entry, const char *positionKey, const char *boxKey, const char *indexKey) {
+int currentIndexInStore(const QVariantMap &entry, const char *positionKey, const char *boxKey, const char *indexKey,
+                        quint64 *key) {
   const int index = entry.value(QLatin1String(indexKey)).toInt();
+  *key = 0;
   if (!entry.contains(QStringLiteral("record")))
     return index;
   const QVariantMap wanted = entry.value(QStringLiteral("record")).toMap();
@@ -79,16 +82,22 @@ int currentIndexInStore(const QVariantMap &entry, const char *positionKey, const
   const bool held = position == AT_PC && service && service->pcListsAreTheFile();
   const QVariantList box =
       held ? service->pcList(boxId) : SmsListFiles::readBox(SmsListFiles::pathOfPosition(position), boxId);
+  // The request carries the message's key as well, made of the record as the store's file holds
+  // it: the backend acts on that message or on none, whatever the store did since this read.
+  const auto found = [&](int at) {
+    *key = SmsMessageKey::of(box.at(at).toMap());
+    return at;
+  };
   if (index >= 0 && index < box.size() && sameMessage(box.at(index).toMap(), wanted))
-    return index;
+    return found(index);
   if (held)
     for (int d = 1; d <= 64; ++d)
       for (int at : {index - d, index + d})
         if (at >= 0 && at < box.size() && sameMessage(box.at(at).toMap(), wanted))
-          return at;
+          return found(at);
   for (qsizetype i = 0; i < box.size(); ++i)
     if (sameMessage(box.at(i).toMap(), wanted))
-      return int(i);
+      return found(int(i));
   return -1;
 }
 
@@ -412,8 +421,9 @@ void SMSController::sendDeleteRequest() {
   // Each message is found again in its store just before its request: one that is gone is
   // dropped, one that moved is asked for where it is now.
   int index = -1;
+  quint64 key = 0;
   while (!run_.deletes.isEmpty() &&
-         (index = currentIndexInStore(run_.deletes.first().toMap(), "pos", "box", "index")) < 0)
+         (index = currentIndexInStore(run_.deletes.first().toMap(), "pos", "box", "index", &key)) < 0)
     run_.deletes.removeFirst();
   if (run_.deletes.isEmpty()) {
     endChain();
@@ -424,8 +434,9 @@ void SMSController::sendDeleteRequest() {
   first.insert(QStringLiteral("index"), index);
   run_.deletes[0] = first;
   run_.outstandingRequest = words({wordOf(first, "pos"), wordOf(first, "box"), wordOf(first, "index")});
-  if (!qelMsgCenter ||
-      !qelMsgCenter->sendMessageModuleID(kSmsModule, kSmsMajor, kDeleteMinor, 0, 0, run_.outstandingRequest)) {
+  // The answer echoes the words alone.
+  const QByteArray request = key ? run_.outstandingRequest + SmsMessageKey::encode(key) : run_.outstandingRequest;
+  if (!qelMsgCenter || !qelMsgCenter->sendMessageModuleID(kSmsModule, kSmsMajor, kDeleteMinor, 0, 0, request)) {
     ++run_.failures;
     run_.failureKey = "Fail to delete SMS!";
     run_.deletes.clear();
@@ -444,7 +455,9 @@ void SMSController::dealWithMsgOfDeleteSMS(const Notification &n) {
     loadSmsList();
     return;
   }
-  if (msg.result == 0) {
+  if (msg.result == 0 || msg.result == SmsCopyAnswer::kGone) {
+    // Gone: the store no longer holds the message the user chose (another program deleted it), and
+    // the backend deleted nothing else; its list-ready has the window read the lists again.
     run_.deletes.removeFirst();
     run_.deleteRetries = 0;
   } else if (run_.deleteRetries < kDeleteRetries) {
@@ -754,8 +767,9 @@ void SMSController::sendSaveRequest() {
     return;
   }
   int index = -1;
+  quint64 key = 0;
   while (!run_.saves.isEmpty() &&
-         (index = currentIndexInStore(run_.saves.first().toMap(), "srcPos", "srcBox", "srcIndex")) < 0) {
+         (index = currentIndexInStore(run_.saves.first().toMap(), "srcPos", "srcBox", "srcIndex", &key)) < 0) {
     // Gone from its store (another program deleted it): nothing to copy, nothing to delete after
     // the copy, and the user hears why the row went.
     forgetAfterSave(run_.saves.takeFirst().toMap());
@@ -775,8 +789,8 @@ void SMSController::sendSaveRequest() {
   run_.saves[0] = first;
   run_.outstandingRequest =
       words({wordOf(first, "srcPos"), wordOf(first, "srcBox"), wordOf(first, "srcIndex"), wordOf(first, "destPos")});
-  if (!qelMsgCenter ||
-      !qelMsgCenter->sendMessageModuleID(kSmsModule, kSmsMajor, kCopyMinor, 0, 0, run_.outstandingRequest)) {
+  const QByteArray request = key ? run_.outstandingRequest + SmsMessageKey::encode(key) : run_.outstandingRequest;
+  if (!qelMsgCenter || !qelMsgCenter->sendMessageModuleID(kSmsModule, kSmsMajor, kCopyMinor, 0, 0, request)) {
     ++run_.failures;
     run_.failureKey = saveFailureKey();
     run_.savesRefused += int(run_.saves.size());

@@ -12,6 +12,7 @@
 #include "SMSPage.h"
 #include "SettingsNeighbour.h"
 #include "SmsListSort.h"
+#include "SmsMessageKey.h"
 #include "SmsRecord.h"
 #include "SmsSendWording.h"
 #include "SmsService.h"
@@ -795,7 +796,7 @@ void SMSController::readListRows(int position, int box, const QList<int> &opened
           markReadInListFile(SmsListFiles::pathOfPosition(position), changed);
       } else if (ready) {
         for (const QVariant &record : changed)
-          ReadNewSmsAtpos(position, record.toMap().value(kIndex).toInt());
+          ReadNewSmsAtpos(position, record.toMap());
       }
       // The rows keep their selection; only their state words and faces change.
       tableModel_->updateRows(shown);
@@ -1034,11 +1035,15 @@ bool SMSController::markReadInListFile(const QString &path, const QVariantList &
   return ListFile::replace(path, QStringLiteral("InBox"), changes, nullptr, fitting);
 }
 
-void SMSController::ReadNewSmsAtpos(int position, int index) {
+void SMSController::ReadNewSmsAtpos(int position, const QVariantMap &record) {
+  const int index = record.value(QStringLiteral("index"), -1).toInt();
   if (!qelMsgCenter || position < 0 || index < 0)
     return;
   QByteArray data(8, '\0');
   qToLittleEndian<quint32>(quint32(position), data.data());
   qToLittleEndian<quint32>(quint32(index), data.data() + 4);
+  // The message itself besides its place: the backend marks it or nothing, never the one that
+  // took its place since the list was read.
+  data += SmsMessageKey::encode(SmsMessageKey::of(record));
   qelMsgCenter->sendMessageModuleID(kSmsModule, kSmsMajor, kReadMinor, 0, 0, data);
 }

@@ -241,7 +241,7 @@ void SMSController::setSMSReadedAfterSMSCopyFromPcToSim() {
       readNewMessage(record);
       entry = record;
       if (m_nNetCardStatus == kCardReady)
-        ReadNewSmsAtpos(AT_SIM, record.value(QStringLiteral("index")).toInt());
+        ReadNewSmsAtpos(AT_SIM, record);
       break;
     }
   }

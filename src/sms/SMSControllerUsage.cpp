@@ -10,6 +10,7 @@
 #include "SMSPage.h"
 #include "SmsArrivalWindows.h"
 #include "SmsListSort.h"
+#include "SmsMessageKey.h"
 #include "SmsRecord.h"
 #include "SmsSendWording.h"
 #include "SmsService.h"
@@ -139,6 +140,9 @@ void SMSController::savePCNewArriveSmsToSim() {
   const int index = entry.value(QStringLiteral("srcIndex")).toInt();
   if (index >= 0 && index < allPcInBoxList_.size() && placeOf(AT_PC, InBox, allPcInBoxList_.at(index).toMap()) == index)
     usageCopyToSim_ = allPcInBoxList_.at(index).toMap();
+  // With the message's key the backend copies that message or none, not one that took its place.
+  if (!usageCopyToSim_.isEmpty())
+    data += SmsMessageKey::encode(SmsMessageKey::of(usageCopyToSim_));
   qelMsgCenter->sendMessageModuleID(kModuleSms, kMajorSms, kCopyMinor, 0, 0, data);
 }
 

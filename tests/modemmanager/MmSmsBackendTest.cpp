@@ -7,6 +7,8 @@
 #include "MmMessagesFake.h"
 #include "Plist.h"
 #include "SmsArrivalRecords.h"
+#include "SmsCopyAnswer.h"
+#include "SmsMessageKey.h"
 #include "SmsSendRequest.h"
 
 #include <QTemporaryDir>
@@ -345,6 +347,120 @@ TEST_F(MmSmsBackend, DeletesAndCopiesActOnTheModemAndWhatItCannotDoFails) {
   // The PC's own records are the backend's to delete too.
   EXPECT_EQ(ask(92, words({0, 0, 0})).result, 0);
   EXPECT_TRUE(box("SmsList_PC.plist", "InBox").isEmpty());
+}
+
+// Another client of ModemManager deletes a SIM message after the window read the list, so the
+// places the window's requests name are one off. Each request carries the message's key: the
+// backend acts on the chosen message where the store holds it now, or answers a message that is
+// gone "gone" and acts on nothing, never on the message that moved up into the place named.
+TEST_F(MmSmsBackend, RequestsWithTheMessagesKeyReachTheChosenMessageOrNothingAfterAnotherClientsDelete) {
+  start(true, [&] {
+    // ModemManager's newest object is listed first: the window reads Newest, Middle, Oldest.
+    messages->deliver(modemPath, "+15550003", "Oldest", MmMessagesFake::kSim, "2024-03-01T08:00:00Z", false);
+    messages->deliver(modemPath, "+15550002", "Middle", MmMessagesFake::kSim, "2024-03-02T08:00:00Z", false);
+    messages->deliver(modemPath, "+15550001", "Newest", MmMessagesFake::kSim, "2024-03-03T08:00:00Z", false);
+  });
+  const QVariantList read = box("SmsList_Sim.plist", "InBox");
+  ASSERT_EQ(read.size(), 3);
+  QHash<QString, quint64> keyOf;
+  for (const QVariant &r : read)
+    keyOf.insert(textOf(r), SmsMessageKey::of(r.toMap()));
+  const auto simTexts = [&] {
+    QStringList out;
+    for (const QVariant &r : box("SmsList_Sim.plist", "InBox"))
+      out << textOf(r) + (r.toMap().value("concatSmsInfo").toMap().value("stat").toInt() == 1 ? " (read)" : "");
+    return out.join(" | ").toStdString();
+  };
+  const auto pcTexts = [&] {
+    QStringList out;
+    for (const QVariant &r : box("SmsList_PC.plist", "InBox"))
+      out << textOf(r);
+    return out.join(" | ").toStdString();
+  };
+  // The other client's delete of the newest: the backend's files follow it.
+  QString newest;
+  for (const QString &path : messages->messages(modemPath))
+    if (messages->message(path).value("Text") == "Newest")
+      newest = path;
+  const int listsBefore = count(kSms, 95);
+  const QDBusMessage deleted = fake->call(modemPath, "org.freedesktop.ModemManager1.Modem.Messaging", "Delete",
+                                          {QVariant::fromValue(QDBusObjectPath(newest))});
+  ASSERT_EQ(deleted.type(), QDBusMessage::ReplyMessage) << deleted.errorMessage().toStdString();
+  ASSERT_TRUE(waitFor(kSms, 95, listsBefore + 1));
+  ASSERT_EQ(simTexts(), "Middle | Oldest");
+
+  // Each request names the place the window read; the answers and what the stores hold after it.
+  const auto key = [&](const char *text) { return SmsMessageKey::encode(keyOf.value(text)); };
+  const struct {
+    const char *what;
+    uint16_t minor;
+    QByteArray data;
+    int result; // -1: a read mark, not answered
+    const char *sim;
+    const char *pc;
+  } cases[] = {
+      {"a read mark of the message gone", 103, words({1, 0}) + key("Newest"), -1, "Middle | Oldest", ""},
+      {"a read mark of one moved up", 103, words({1, 2}) + key("Oldest"), -1, "Middle | Oldest (read)", ""},
+      {"a copy of the message gone", 93, words({1, 0, 0, 0}) + key("Newest"), SmsCopyAnswer::kGone,
+       "Middle | Oldest (read)", ""},
+      {"a copy of one moved up", 93, words({1, 0, 1, 0}) + key("Middle"), 0, "Middle | Oldest (read)", "Middle"},
+      {"a delete of the message gone", 92, words({1, 0, 0}) + key("Newest"), SmsCopyAnswer::kGone,
+       "Middle | Oldest (read)", "Middle"},
+      {"a delete of one moved up", 92, words({1, 0, 1}) + key("Middle"), 0, "Oldest (read)", "Middle"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.result < 0) {
+      request(kSms, c.minor, c.data, 0, 5);
+      // Requests are carried out in turn: once a later one is answered, the mark is made.
+      ask(114, {});
+    } else {
+      const int lists = count(kSms, 95);
+      const UIMsg answer = ask(c.minor, c.data);
+      EXPECT_EQ(int(answer.result), c.result);
+      EXPECT_EQ(answer.payload(), c.data.left(c.data.size() - 8)) << "the request's words are echoed";
+      if (c.result == SmsCopyAnswer::kGone) {
+        EXPECT_TRUE(waitFor(kSms, 95, lists + 1)) << "the window reads the lists again";
+      }
+    }
+    EXPECT_EQ(simTexts(), c.sim);
+    EXPECT_TRUE(waitUntil([&] { return pcTexts() == c.pc; })) << pcTexts();
+  }
+  // A request without the key names the place alone, as before.
+  EXPECT_EQ(ask(92, words({1, 0, 0})).result, 0);
+  EXPECT_EQ(simTexts(), "");
+
+  // A copy out of the PC list the same way: a sent message filed in front of the OutBox after the
+  // window read it moves the chosen one a place on.
+  const QVariantMap filed = box("SmsList_PC.plist", "InBox").first().toMap();
+  const auto withText = [&](const QString &text) {
+    QVariantMap r = filed;
+    QVariantMap summary = r.value("concatSmsInfo").toMap();
+    if (summary.contains("messagetext"))
+      summary.insert("messagetext", text);
+    r.insert("concatSmsInfo", summary);
+    QVariantMap part = r.value("smsInfo").toMap();
+    part.insert("messagetext", text);
+    r.insert("smsInfo", part);
+    return r;
+  };
+  const QVariantMap chosen = withText("Chosen on the PC"), later = withText("Filed later");
+  const auto putOutBox = [&](const QVariantList &records) {
+    return ListFile::update(lists.filePath("SmsList_PC.plist"), [&](QVariantMap &dict) {
+      dict.insert("OutBox", records);
+      return true;
+    });
+  };
+  ASSERT_TRUE(putOutBox({chosen}));
+  const QByteArray chosenKey =
+      SmsMessageKey::encode(SmsMessageKey::of(box("SmsList_PC.plist", "OutBox").first().toMap()));
+  ASSERT_TRUE(putOutBox({later, chosen}));
+  EXPECT_EQ(ask(93, words({0, 1, 0, 1}) + chosenKey).result, 0);
+  ASSERT_EQ(box("SmsList_Sim.plist", "DraftBox").size(), 1);
+  EXPECT_EQ(textOf(box("SmsList_Sim.plist", "DraftBox").first()).toStdString(), "Chosen on the PC");
+  ASSERT_TRUE(putOutBox({later}));
+  EXPECT_EQ(int(ask(93, words({0, 1, 0, 1}) + chosenKey).result), SmsCopyAnswer::kGone);
+  EXPECT_EQ(box("SmsList_Sim.plist", "DraftBox").size(), 1) << "nothing else copied";
 }
 
 TEST_F(MmSmsBackend, SendsAnswerPerPartFileTheMessageAndReportItsDelivery) {
