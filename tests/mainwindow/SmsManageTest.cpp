@@ -9,6 +9,7 @@
 #include "SMSController.h"
 #include "SMSPage.h"
 #include "ShippedWording.h"
+#include "SmsMessageKey.h"
 #include "SmsSendWindows.h"
 #include "SmsTableModel.h"
 #include "TokenListReader.h"
@@ -60,15 +61,20 @@ protected:
     for (int row : rows)
       selection->select(table()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
   }
-  // The requests of a minor the backend received, as their words.
+  // The requests of a minor the backend received, as their own words (without the message's key
+  // that a delete, copy or read mark carries after them).
   QList<QList<quint32>> requests(int minor) const {
+    const int end = minor == 92    ? SmsMessageKey::kDeleteKeyAt
+                    : minor == 93  ? SmsMessageKey::kCopyKeyAt
+                    : minor == 103 ? SmsMessageKey::kReadKeyAt
+                                   : UIMsg::kDataSize;
     QList<QList<quint32>> out;
     for (const QByteArray &bytes : backend->received()) {
       UIMsg m;
       if (!UIMsg::decode(bytes, &m) || m.majorId != 768 || m.minorId != minor)
         continue;
       QList<quint32> words;
-      for (int at = 0; at + 4 <= m.dataLength; at += 4)
+      for (int at = 0; at + 4 <= std::min<int>(m.dataLength, end); at += 4)
         words << qFromLittleEndian<quint32>(m.data.data() + at);
       out << words;
     }

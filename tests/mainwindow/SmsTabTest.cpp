@@ -57,7 +57,7 @@ protected:
     QList<QPair<quint32, quint32>> out;
     for (const QByteArray &bytes : backend->received()) {
       UIMsg m;
-      if (UIMsg::decode(bytes, &m) && m.majorId == 768 && m.minorId == 103 && m.dataLength == 8)
+      if (UIMsg::decode(bytes, &m) && m.majorId == 768 && m.minorId == 103 && m.dataLength >= 8)
         out << qMakePair(qFromLittleEndian<quint32>(m.data.data()), qFromLittleEndian<quint32>(m.data.data() + 4));
     }
     return out;
