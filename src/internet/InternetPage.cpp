@@ -172,7 +172,9 @@ QWidget *buildPostInternet(DialController *d, QWidget *parent, const WebContent 
 
 // The hint that tells where the favourite icons are configured: a small window the user can drag,
 // whose content view may instead be put into the main window.
-void buildFavoriteIconHint(DialController *d, QWidget *window) {
+} // namespace
+
+void InternetPage::buildFavoriteIconHint(DialController *d, QWidget *window) {
   auto *hint = named(new FavoriteIconHintWindow(window), "favoriteIconHintWindow");
   auto *hintLayout = new QVBoxLayout(hint);
   hintLayout->setContentsMargins(0, 0, 0, 0);
@@ -204,6 +206,8 @@ void buildFavoriteIconHint(DialController *d, QWidget *window) {
   d->favoriteIconHintWindow_ = hint;
 }
 
+namespace {
+
 } // namespace
 
 namespace InternetPage {
@@ -227,7 +231,7 @@ QWidget *build(DialController *d, QWidget *profileBox, QWidget *window, QWidget 
     pages->addTab(buildPostInternet(d, pages, web), QStringLiteral("PostInternet"));
     tabLayout->addWidget(pages);
     d->internetSwitchTab_ = pages;
-    buildFavoriteIconHint(d, window);
+    InternetPage::buildFavoriteIconHint(d, window);
   }
   auto *column = new QVBoxLayout(page);
   column->setSpacing(4);

@@ -17,4 +17,7 @@ namespace InternetPage {
 // scrolls rather than squeeze its rows.
 QWidget *build(DialController *dial, QWidget *profileBox, QWidget *window, QWidget *parent);
 
+// The favourite-icon hint, as the split layout builds it on `window` (sets the hint's outlets).
+void buildFavoriteIconHint(DialController *dial, QWidget *window);
+
 } // namespace InternetPage

@@ -6,7 +6,13 @@
 #include "ConfigManager.h"
 #include "DiagnosticsWindow.h"
 #include "DialController.h"
+#include "DialRecordController.h"
+#include "PBContactDialog.h"
+#include "RecordLimitWindows.h"
+#include "SMSController.h"
+#include "SmsSendWindows.h"
 #include "InitController.h"
+#include "InternetPage.h"
 #include "MainController.h"
 #include "PBPage.h"
 #include "RecordLimitWindows.h"
@@ -19,7 +25,18 @@
 
 #include "TestSupport.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <functional>
+#include <QCheckBox>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QDialog>
 #include <QLabel>
 #include <QWindow>
@@ -104,6 +121,14 @@ const NoteCase kNotes[] = {
      [] { return g_USSDController ? g_USSDController->tfdUssdTimeOutInfo_.data() : nullptr; }},
     {"connect failed", [] { return static_cast<QWidget *>(g_DialController->connectFailedWindowForDidoro()); },
      [] { return g_DialController->labelOfConnectFailedForDidoro_.data(); }},
+    {"connect state",
+     [] {
+       // As a connect the program started itself shows it.
+       QWidget *window = g_DialController->connectStateWindowForDidoro();
+       g_DialController->labelOfConnectStateForDidoro_->setText(word(QStringLiteral("Connecting Didoro Internet")));
+       return window;
+     },
+     [] { return g_DialController->labelOfConnectStateForDidoro_.data(); }},
     {"welcome",
      [] {
        // Built where the configuration asks for it at the start.
@@ -147,6 +172,117 @@ bool labelCut(const QLabel *label) {
   return label->wordWrap() ? label->heightForWidth(label->width()) > label->height()
                            : label->minimumSizeHint().width() > label->width();
 }
+
+// The texts of a window's shown controls that are not read whole: a label's lines past its
+// height or its one line past its width, or the label hidden in part by what holds it; a check
+// box's or radio's text past its width; a button's or a group's title wider than its room.
+QStringList cutTexts(QWidget *window) {
+  QStringList cut;
+  for (QWidget *w : window->findChildren<QWidget *>()) {
+    if (!w->isVisibleTo(window))
+      continue;
+    if (auto *label = qobject_cast<QLabel *>(w)) {
+      if (label->text().isEmpty())
+        continue;
+      if (labelCut(label) || label->visibleRegion().boundingRect().size() != label->size())
+        cut << label->text();
+    } else if (auto *button = qobject_cast<QAbstractButton *>(w)) {
+      const QString text = QString(button->text()).remove(QLatin1Char('&'));
+      if (text.isEmpty())
+        continue;
+      const bool marked = qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w);
+      if (marked ? button->width() < button->sizeHint().width()
+                 : button->fontMetrics().horizontalAdvance(text) > button->contentsRect().width())
+        cut << text;
+    } else if (auto *group = qobject_cast<QGroupBox *>(w)) {
+      if (group->fontMetrics().horizontalAdvance(group->title()) > group->width())
+        cut << group->title();
+    }
+  }
+  return cut;
+}
+
+// Every page of a window's stacks and tabs in turn (the window as it is shown counts as one).
+void forEachPage(QWidget *window, const std::function<void(const QString &)> &check) {
+  check(QStringLiteral("as shown"));
+  for (auto *tabs : window->findChildren<QTabWidget *>())
+    for (int i = 0; i < tabs->count(); ++i) {
+      tabs->setCurrentIndex(i);
+      check(tabs->tabText(i));
+    }
+  for (auto *stack : window->findChildren<QStackedWidget *>()) {
+    if (qobject_cast<QTabWidget *>(stack->parentWidget()))
+      continue;
+    for (int i = 0; i < stack->count(); ++i) {
+      stack->setCurrentIndex(i);
+      check(stack->widget(i)->objectName());
+    }
+  }
+}
+
+// The words of the English list that the German one words otherwise: shown in a German window,
+// a text left English.
+QSet<QString> englishOnlyWords() {
+  const auto read = [](const char *language) {
+    QHash<QString, QString> words;
+    QFile file(SkinnedWindowFixture::tokensOf(language));
+    if (!file.open(QIODevice::ReadOnly))
+      return words;
+    static const QRegularExpression entry(QStringLiteral(R"re(^"((?:[^"\\]|\\.)*)"\s*=\s*"((?:[^"\\]|\\.)*)"\s*;)re"));
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+      const QRegularExpressionMatch m = entry.match(line.trimmed());
+      if (m.hasMatch())
+        words.insert(m.captured(1), m.captured(2));
+    }
+    return words;
+  };
+  const QHash<QString, QString> english = read("English"), german = read("German");
+  QSet<QString> germanWords;
+  for (const QString &w : german)
+    germanWords.insert(w);
+  QSet<QString> only;
+  for (auto it = english.cbegin(); it != english.cend(); ++it)
+    if (german.value(it.key()) != it.value() && !germanWords.contains(it.value()))
+      only.insert(it.value());
+  return only;
+}
+
+QString englishLeftovers(QWidget *window) {
+  static const QSet<QString> only = englishOnlyWords();
+  QStringList left;
+  QStringList texts{window->windowTitle()};
+  for (QWidget *w : window->findChildren<QWidget *>()) {
+    if (!w->isVisibleTo(window))
+      continue;
+    if (auto *label = qobject_cast<QLabel *>(w))
+      texts << label->text();
+    else if (auto *button = qobject_cast<QAbstractButton *>(w))
+      texts << button->text();
+    else if (auto *group = qobject_cast<QGroupBox *>(w))
+      texts << group->title();
+  }
+  for (const QString &text : texts)
+    if (only.contains(text))
+      left << text;
+  return left.join(QStringLiteral(" | "));
+}
+
+// Turns every stack and tab view that holds `page` to it, as the user's clicks do.
+void turnTo(QWidget *page) {
+  for (QWidget *w = page; w && !w->isWindow(); w = w->parentWidget()) {
+    QWidget *holder = w->parentWidget();
+    if (auto *stack = qobject_cast<QStackedWidget *>(holder)) {
+      if (auto *tabs = qobject_cast<QTabWidget *>(stack->parentWidget()))
+        tabs->setCurrentWidget(w);
+      else
+        stack->setCurrentWidget(w);
+    }
+  }
+  page->window()->show();
+}
+
+// The room a 2x scale leaves a window on a 1920x1080 screen.
+constexpr QSize kRoomAt2x(960, 540);
 
 class DialogSheets : public SkinnedWindowFixture {};
 
@@ -211,6 +347,154 @@ TEST_F(DialogSheets, OnTheirWindowTitledCloseOnlyAndGrownToTheirText) {
       text->setText(longText + QLatin1Char(' ') + longText);
       ASSERT_TRUE(layoutSettled(window));
       EXPECT_FALSE(labelCut(text)) << "while up: " << text->height() << " for " << text->heightForWidth(text->width());
+      window->hide();
+    }
+    // The next language gets a window of its own.
+    delete parts.mainController;
+    parts.mainController = nullptr;
+    MainWindowFixture::TearDown();
+    skin.reset();
+    MainWindowFixture::SetUp();
+  }
+}
+
+} // namespace
+
+namespace {
+
+// The windows that are not sheets: windows of their own (they stay beside the main window while
+// the user works) and the operator's small tool windows and notes. Each read whole on every page,
+// in English and German, in the screen's room and in the room of a 2x scale; a dialog's title
+// is the worded one of its matter and its frame offers close only.
+struct OwnWindowCase {
+  const char *name;
+  QWidget *(*open)();
+  const char *title; // none: a frameless note
+  bool closeOnly;
+};
+
+const OwnWindowCase kOwnWindows[] = {
+    {"diagnostics",
+     [] {
+       g_InitController->showDiagInfo(nullptr);
+       return static_cast<QWidget *>(g_InitController->diagWindow());
+     },
+     "Diagnostics", true},
+    {"signal detail",
+     [] {
+       g_InitController->openRssiLacCiWindow(nullptr);
+       return static_cast<QWidget *>(g_InitController->rssiLacCiWindow());
+     },
+     "Signal", true},
+    {"message editor",
+     [] {
+       if (!g_SMSController)
+         return static_cast<QWidget *>(nullptr);
+       g_SMSController->openMessageWin(true);
+       return static_cast<QWidget *>(g_SMSController->messageWindow());
+     },
+     "New Message", false},
+    {"record settings",
+     [] {
+       // A page of the settings where they are shown in the main window, else a window.
+       if (!g_DialRecordController)
+         return static_cast<QWidget *>(nullptr);
+       QWidget *page = g_DialRecordController->recordSettingWindow();
+       if (page->isWindow())
+         page->show();
+       else
+         turnTo(page);
+       return page;
+     },
+     nullptr, false},
+    {"statistics",
+     [] {
+       // As a disconnect shows it.
+       g_DialController->displayStatisticsForDisconnect();
+       return static_cast<QWidget *>(g_DialController->wndStatisticsWin_.data());
+     },
+     "Statistics", true},
+    {"contact",
+     [] {
+       auto *dialog = new PBContactDialog(PBContactRecord(), 20, 40, g_MainController->mainWindow);
+       dialog->setAttribute(Qt::WA_DeleteOnClose);
+       dialog->show();
+       return static_cast<QWidget *>(dialog);
+     },
+     "PhoneBook_NewContactTitle", true},
+    {"favourite-icon hint",
+     [] {
+       // Built as the operator's split layout builds it, and worded as the page words it.
+       if (!g_DialController->favoriteIconHintWindow_)
+         InternetPage::buildFavoriteIconHint(g_DialController, g_MainController->mainWindow);
+       g_DialController->favoriteHintTextfield_->setText(
+           word(QStringLiteral("Go to \"     \"  to change any of the below icons settings")));
+       g_DialController->stopNotifyHintCheckbox_->setText(word(QStringLiteral("Do not notify me again")));
+       QWidget *window = g_DialController->favoriteIconHintWindow_;
+       window->show();
+       return window;
+     },
+     nullptr, false},
+    {"connect state",
+     [] {
+       QWidget *window = g_DialController->connectStateWindowForDidoro();
+       g_DialController->labelOfConnectStateForDidoro_->setText(word(QStringLiteral("Disconnecting...")));
+       window->show();
+       return window;
+     },
+     nullptr, false},
+};
+
+TEST_F(DialogSheets, WindowsOfTheirOwnAreReadWholeAt1xAnd2x) {
+  for (const char *language : {"English", "German"}) {
+    SCOPED_TRACE(language);
+    ASSERT_TRUE(Word_Globe_Init(tokensOf(language)));
+    if (!launchSkinned())
+      GTEST_SKIP() << "no session bus";
+    parts.window->resize(800, 547);
+    ASSERT_TRUE(layoutSettled(parts.window));
+    ASSERT_TRUE(g_DialController && g_InitController);
+    for (const OwnWindowCase &c : kOwnWindows) {
+      SCOPED_TRACE(c.name);
+      answers.reset();
+      QWidget *window = c.open();
+      answers = std::make_unique<ScriptedAnswers>();
+      ASSERT_NE(window, nullptr);
+      ASSERT_TRUE(testsupport::waitUntil([&] { return window->isVisible() && window->window()->windowHandle(); }));
+      ASSERT_TRUE(layoutSettled(window->window()));
+      if (!window->isWindow()) {
+        // A page of a window: read whole there (the window's own room is its own test's).
+        EXPECT_EQ(cutTexts(window).join(QStringLiteral(" | ")).toStdString(), "");
+        if (QByteArray(language) == "German") {
+          EXPECT_EQ(englishLeftovers(window).toStdString(), "") << "left English";
+        }
+        continue;
+      }
+      if (c.title) {
+        EXPECT_EQ(window->windowTitle().toStdString(), word(QLatin1String(c.title)).toStdString());
+      }
+      if (QByteArray(language) == "German") {
+        EXPECT_EQ(englishLeftovers(window).toStdString(), "") << "left English";
+      }
+      if (c.closeOnly) {
+        const Qt::WindowFlags flags = window->windowHandle()->flags();
+        EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+        EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)) << "minimise, maximise";
+      }
+      const QRect screen = window->screen()->availableGeometry();
+      qWarning() << "DBG" << c.name << window->size() << window->minimumSize() << window->minimumSizeHint() << screen;
+      // The screen's room at 1x, then the 2x scale's, as the window's frame is kept in either.
+      for (const QSize room : {screen.size(), kRoomAt2x.boundedTo(screen.size())}) {
+        SCOPED_TRACE(room.width());
+        window->resize(window->size().boundedTo(room));
+        ASSERT_TRUE(layoutSettled(window));
+        EXPECT_LE(window->minimumSize().width(), room.width()) << "wider than the room";
+        EXPECT_LE(window->minimumSize().height(), room.height()) << "taller than the room";
+        forEachPage(window, [&](const QString &page) {
+          ASSERT_TRUE(layoutSettled(window));
+          EXPECT_EQ(cutTexts(window).join(QStringLiteral(" | ")).toStdString(), "") << "cut on " << page.toStdString();
+        });
+      }
       window->hide();
     }
     // The next language gets a window of its own.
