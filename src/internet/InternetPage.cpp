@@ -3,8 +3,10 @@
 #include "ConfigService.h"
 #include "DialController.h"
 #include "SettingValue.h"
+#include "Sheet.h"
 #include "StatisticsView.h"
 #include "WebLinkControls.h"
+#include "WordGlobe.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -30,7 +32,11 @@ QLabel *label(QWidget *parent, const char *name) {
 }
 
 void buildStatisticsWindow(DialController *d, QWidget *window) {
-  auto *win = named(new QDialog(window), "wndStatisticsWin_");
+  // A note that comes by itself after a disconnect, beside the main window and blocking nothing:
+  // titled with its matter, offering close only, grown to its worded lines.
+  auto *win =
+      named(new QDialog(window, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+            "wndStatisticsWin_");
   auto *grid = new QGridLayout(win);
   const char *captions[] = {"Duration:", "Download Data:", "Upload Data:", "Total Data:"};
   d->tfdDisplayDuration_ = label(win, "tfdDisplayDuration_");
@@ -39,13 +45,18 @@ void buildStatisticsWindow(DialController *d, QWidget *window) {
   d->tfdDisplayTotalData_ = label(win, "tfdDisplayTotalData_");
   QLabel *values[] = {d->tfdDisplayDuration_, d->tfdDisplayDownData_, d->tfdDisplayUpData_, d->tfdDisplayTotalData_};
   for (int i = 0; i < 4; ++i) {
-    grid->addWidget(new QLabel(QLatin1String(captions[i]), win), i, 0);
+    auto *caption = new QLabel(win);
+    caption->setProperty("wordingKey", QLatin1String(captions[i]));
+    grid->addWidget(caption, i, 0);
     grid->addWidget(values[i], i, 1);
   }
-  auto *close = named(new QPushButton(QStringLiteral("OK"), win), "btnCloseStatisticsWin");
+  auto *close = named(new QPushButton(win), "btnCloseStatisticsWin");
+  close->setProperty("wordingKey", QStringLiteral("OK"));
   grid->addWidget(close, 4, 1, Qt::AlignRight);
   QObject::connect(close, &QPushButton::clicked, d, [d, close] { d->closeStatisticsWin(close); });
+  Sheet::growsToText(win);
   d->wndStatisticsWin_ = win;
+  InternetPage::wordStatisticsWindow(win);
 }
 // Which of the operator's web contents this configuration has; with every key absent the tab is
 // the plain connection page.
@@ -206,9 +217,7 @@ void InternetPage::buildFavoriteIconHint(DialController *d, QWidget *window) {
   d->favoriteIconHintWindow_ = hint;
 }
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 namespace InternetPage {
 
@@ -378,3 +387,18 @@ QWidget *build(DialController *d, QWidget *profileBox, QWidget *window, QWidget 
 }
 
 } // namespace InternetPage
+
+void InternetPage::wordStatisticsWindow(QWidget *window) {
+  if (!window)
+    return;
+  window->setWindowTitle(WordGlobe::word(QStringLiteral("Statistics")));
+  for (QWidget *w : window->findChildren<QWidget *>()) {
+    const QString key = w->property("wordingKey").toString();
+    if (key.isEmpty())
+      continue;
+    if (auto *label = qobject_cast<QLabel *>(w))
+      label->setText(WordGlobe::word(key));
+    else if (auto *button = qobject_cast<QPushButton *>(w))
+      button->setText(WordGlobe::word(key));
+  }
+}

@@ -7,17 +7,16 @@
 #include "DiagnosticsWindow.h"
 #include "DialController.h"
 #include "DialRecordController.h"
-#include "PBContactDialog.h"
-#include "RecordLimitWindows.h"
-#include "SMSController.h"
-#include "SmsSendWindows.h"
 #include "InitController.h"
 #include "InternetPage.h"
 #include "MainController.h"
+#include "PBContactDialog.h"
 #include "PBPage.h"
 #include "RecordLimitWindows.h"
 #include "RoamWindows.h"
+#include "SMSController.h"
 #include "SkinnedWindowFixture.h"
+#include "SmsSendWindows.h"
 #include "USSDContrller.h"
 #include "UpdatePhonebookWindow.h"
 #include "UserRegistrationSheet.h"
@@ -27,19 +26,19 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <functional>
 #include <QCheckBox>
+#include <QDialog>
 #include <QFile>
-#include <QRegularExpression>
-#include <QSet>
 #include <QGroupBox>
+#include <QLabel>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QSet>
 #include <QStackedWidget>
 #include <QTabWidget>
-#include <QDialog>
-#include <QLabel>
 #include <QWindow>
+#include <functional>
 
 namespace {
 
@@ -94,6 +93,14 @@ const SheetDialogCase kDialogs[] = {
     {"operator's close", [] { return shownSheet(g_MainController->closeAppSheetForDidoro()); }, nullptr, "Quit"},
     {"roaming billed as home", [] { return shownSheet(g_InitController->whiteListReminderSheet()); }, nullptr,
      "Information"},
+    {"network list", [] { return shownSheet(g_SettingController->netSelectWindow); }, nullptr, "Network"},
+    {"browser pages", [] { return shownSheet(g_SettingController->wndAddBrowser); }, nullptr, "Browser"},
+    {"browser page edit",
+     [] {
+       shownSheet(g_SettingController->wndAddBrowser);
+       return shownSheet(g_SettingController->wndEditBrowser);
+     },
+     [] { return static_cast<QWidget *>(g_SettingController->wndAddBrowser.data()); }, "Edit"},
     {"contacts update",
      [] {
        // As the page shows it while the SIM's numbers are rewritten.
@@ -327,6 +334,8 @@ TEST_F(DialogSheets, OnTheirWindowTitledCloseOnlyAndGrownToTheirText) {
         notice->withdraw(); // ends its question
       else
         dialog->hide();
+      if (owner != parts.window)
+        const_cast<QWidget *>(owner)->hide();
     }
     // A text of five long sentences, in the language's words.
     QStringList sentences;
@@ -343,6 +352,8 @@ TEST_F(DialogSheets, OnTheirWindowTitledCloseOnlyAndGrownToTheirText) {
       ASSERT_TRUE(testsupport::waitUntil([&] { return window->isVisible(); }));
       ASSERT_TRUE(layoutSettled(window));
       EXPECT_FALSE(labelCut(text)) << text->height() << " for " << text->heightForWidth(text->width());
+      // Wrapped, not one line past the screen's edge (nor past a 2x scale's room).
+      EXPECT_LE(window->width(), kRoomAt2x.width()) << "wider than the room";
       // A longer one while it is up: the window grows again rather than cutting it.
       text->setText(longText + QLatin1Char(' ') + longText);
       ASSERT_TRUE(layoutSettled(window));
@@ -482,7 +493,6 @@ TEST_F(DialogSheets, WindowsOfTheirOwnAreReadWholeAt1xAnd2x) {
         EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)) << "minimise, maximise";
       }
       const QRect screen = window->screen()->availableGeometry();
-      qWarning() << "DBG" << c.name << window->size() << window->minimumSize() << window->minimumSizeHint() << screen;
       // The screen's room at 1x, then the 2x scale's, as the window's frame is kept in either.
       for (const QSize room : {screen.size(), kRoomAt2x.boundedTo(screen.size())}) {
         SCOPED_TRACE(room.width());
