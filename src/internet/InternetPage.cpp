@@ -211,6 +211,8 @@ void InternetPage::buildFavoriteIconHint(DialController *d, QWidget *window) {
   hintLayout->addWidget(view);
   hint->resize(300, 90);
   view->resize(300, 90);
+  // The size it was drawn for is its least: a longer language's sentence takes more lines.
+  Sheet::growsToText(hint);
   QCheckBox *box = d->stopNotifyHintCheckbox_;
   QObject::connect(box, &QCheckBox::clicked, d, [d, box] { d->stopNotifyHintClicked(box); });
   QObject::connect(close, &QPushButton::clicked, d, [d, close] { d->closefavoriteIconHintWindow(close); });

@@ -20,6 +20,8 @@
 #include "USSDContrller.h"
 #include "UpdatePhonebookWindow.h"
 #include "UserRegistrationSheet.h"
+#include "WLANController.h"
+#include "WLANPage.h"
 #include "WordGlobe.h"
 
 #include "TestSupport.h"
@@ -34,6 +36,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSet>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -52,6 +55,27 @@ struct SheetDialogCase {
   QWidget *(*owner)();
   const char *title;
 };
+
+// The router's rule sheets, on a router page built beside the window's own pages (the shipped
+// settings have no router tab): worded and opened as the page does.
+QDialog *routerSheet(QPointer<QDialog> WLANController::*sheet) {
+  if (!g_WLANController) {
+    QWidget *main = g_MainController->mainWindow;
+    auto *tabs = new QTabWidget(main);
+    tabs->hide();
+    auto *c = new WLANController(main);
+    tabs->addTab(WLANPage::build(c, tabs), QStringLiteral("WLAN"));
+    c->wndMain = main;
+    c->tabviewMain = tabs;
+    c->qelMsgCenter = g_MainController->qelMsgCenter;
+    c->sendHook = [](int, int, const QByteArray &) {};
+    c->awakeFromNib();
+  }
+  QDialog *dialog = g_WLANController->*sheet;
+  if (dialog)
+    dialog->show();
+  return dialog;
+}
 
 QDialog *shownSheet(QDialog *dialog) {
   if (dialog)
@@ -101,6 +125,9 @@ const SheetDialogCase kDialogs[] = {
        return shownSheet(g_SettingController->wndEditBrowser);
      },
      [] { return static_cast<QWidget *>(g_SettingController->wndAddBrowser.data()); }, "Edit"},
+    {"IP filter rules", [] { return routerSheet(&WLANController::IPFilterWindow); }, nullptr, "IP Filter"},
+    {"virtual server rules", [] { return routerSheet(&WLANController::VirtualServicesWindow); }, nullptr,
+     "Virtual Server"},
     {"contacts update",
      [] {
        // As the page shows it while the SIM's numbers are rewritten.
@@ -191,6 +218,10 @@ QStringList cutTexts(QWidget *window) {
     if (auto *label = qobject_cast<QLabel *>(w)) {
       if (label->text().isEmpty())
         continue;
+      // A form that scrolls shows a label once scrolled to it.
+      for (QWidget *holder = label->parentWidget(); holder && holder != window; holder = holder->parentWidget())
+        if (auto *scroll = qobject_cast<QScrollArea *>(holder))
+          scroll->ensureWidgetVisible(label, 0, 0);
       if (labelCut(label) || label->visibleRegion().boundingRect().size() != label->size())
         cut << label->text();
     } else if (auto *button = qobject_cast<QAbstractButton *>(w)) {
@@ -330,6 +361,12 @@ TEST_F(DialogSheets, OnTheirWindowTitledCloseOnlyAndGrownToTheirText) {
           continue;
         EXPECT_FALSE(labelCut(label)) << "cut: " << qPrintable(label->text());
       }
+      // In the room a 2x scale leaves, too: the sheet fits it and its texts are read whole there.
+      EXPECT_LE(dialog->minimumSize().width(), kRoomAt2x.width()) << "wider than the room";
+      EXPECT_LE(dialog->minimumSize().height(), kRoomAt2x.height()) << "taller than the room";
+      dialog->resize(dialog->size().boundedTo(kRoomAt2x));
+      ASSERT_TRUE(layoutSettled(dialog));
+      EXPECT_EQ(cutTexts(dialog).join(QStringLiteral(" | ")).toStdString(), "") << "at a 2x scale";
       if (auto *notice = qobject_cast<LimitNoticeWindow *>(dialog))
         notice->withdraw(); // ends its question
       else
