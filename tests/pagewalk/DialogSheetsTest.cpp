@@ -155,6 +155,14 @@ const NoteCase kNotes[] = {
      [] { return g_USSDController ? g_USSDController->tfdUssdTimeOutInfo_.data() : nullptr; }},
     {"connect failed", [] { return static_cast<QWidget *>(g_DialController->connectFailedWindowForDidoro()); },
      [] { return g_DialController->labelOfConnectFailedForDidoro_.data(); }},
+    {"USSD pop-up",
+     [] {
+       if (!g_USSDController)
+         return static_cast<QWidget *>(nullptr);
+       g_USSDController->openPopUpUssdWnd(nullptr);
+       return g_USSDController->popUpUssdWnd.data();
+     },
+     [] { return g_USSDController ? g_USSDController->popupUssdStatus_.data() : nullptr; }},
     {"connect state",
      [] {
        // As a connect the program started itself shows it.
