@@ -128,6 +128,14 @@ const SheetDialogCase kDialogs[] = {
     {"IP filter rules", [] { return routerSheet(&WLANController::IPFilterWindow); }, nullptr, "IP Filter"},
     {"virtual server rules", [] { return routerSheet(&WLANController::VirtualServicesWindow); }, nullptr,
      "Virtual Server"},
+    {"contact",
+     [] {
+       // Its fields as a new contact offers them.
+       auto *dialog = new PBContactDialog(PBContactRecord(), 20, 40, g_MainController->mainWindow);
+       dialog->setAttribute(Qt::WA_DeleteOnClose);
+       return shownSheet(dialog);
+     },
+     nullptr, "PhoneBook_NewContactTitle"},
     {"contacts update",
      [] {
        // As the page shows it while the SIM's numbers are rewritten.
@@ -470,14 +478,6 @@ const OwnWindowCase kOwnWindows[] = {
        return static_cast<QWidget *>(g_DialController->wndStatisticsWin_.data());
      },
      "Statistics", true},
-    {"contact",
-     [] {
-       auto *dialog = new PBContactDialog(PBContactRecord(), 20, 40, g_MainController->mainWindow);
-       dialog->setAttribute(Qt::WA_DeleteOnClose);
-       dialog->show();
-       return static_cast<QWidget *>(dialog);
-     },
-     "PhoneBook_NewContactTitle", true},
     {"favourite-icon hint",
      [] {
        // Built as the operator's split layout builds it, and worded as the page words it.
