@@ -7,6 +7,7 @@
 #include "DiagnosticsWindow.h"
 #include "DialController.h"
 #include "DialRecordController.h"
+#include "DrawnChecks.h"
 #include "InitController.h"
 #include "InternetPage.h"
 #include "MainController.h"
@@ -216,46 +217,6 @@ const NoteCase kNotes[] = {
      [] { return g_CompoundCallController->page->endSheet->text; }},
 };
 
-// A label whose text does not fit its room: wrapped, its lines below its height; else its one
-// line past its width.
-bool labelCut(const QLabel *label) {
-  return label->wordWrap() ? label->heightForWidth(label->width()) > label->height()
-                           : label->minimumSizeHint().width() > label->width();
-}
-
-// The texts of a window's shown controls that are not read whole: a label's lines past its
-// height or its one line past its width, or the label hidden in part by what holds it; a check
-// box's or radio's text past its width; a button's or a group's title wider than its room.
-QStringList cutTexts(QWidget *window) {
-  QStringList cut;
-  for (QWidget *w : window->findChildren<QWidget *>()) {
-    if (!w->isVisibleTo(window))
-      continue;
-    if (auto *label = qobject_cast<QLabel *>(w)) {
-      if (label->text().isEmpty())
-        continue;
-      // A form that scrolls shows a label once scrolled to it.
-      for (QWidget *holder = label->parentWidget(); holder && holder != window; holder = holder->parentWidget())
-        if (auto *scroll = qobject_cast<QScrollArea *>(holder))
-          scroll->ensureWidgetVisible(label, 0, 0);
-      if (labelCut(label) || label->visibleRegion().boundingRect().size() != label->size())
-        cut << label->text();
-    } else if (auto *button = qobject_cast<QAbstractButton *>(w)) {
-      const QString text = QString(button->text()).remove(QLatin1Char('&'));
-      if (text.isEmpty())
-        continue;
-      const bool marked = qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w);
-      if (marked ? button->width() < button->sizeHint().width()
-                 : button->fontMetrics().horizontalAdvance(text) > button->contentsRect().width())
-        cut << text;
-    } else if (auto *group = qobject_cast<QGroupBox *>(w)) {
-      if (group->fontMetrics().horizontalAdvance(group->title()) > group->width())
-        cut << group->title();
-    }
-  }
-  return cut;
-}
-
 // Every page of a window's stacks and tabs in turn (the window as it is shown counts as one).
 void forEachPage(QWidget *window, const std::function<void(const QString &)> &check) {
   check(QStringLiteral("as shown"));
@@ -321,20 +282,6 @@ QString englishLeftovers(QWidget *window) {
   return left.join(QStringLiteral(" | "));
 }
 
-// Turns every stack and tab view that holds `page` to it, as the user's clicks do.
-void turnTo(QWidget *page) {
-  for (QWidget *w = page; w && !w->isWindow(); w = w->parentWidget()) {
-    QWidget *holder = w->parentWidget();
-    if (auto *stack = qobject_cast<QStackedWidget *>(holder)) {
-      if (auto *tabs = qobject_cast<QTabWidget *>(stack->parentWidget()))
-        tabs->setCurrentWidget(w);
-      else
-        stack->setCurrentWidget(w);
-    }
-  }
-  page->window()->show();
-}
-
 // The room a 2x scale leaves a window on a 1920x1080 screen.
 constexpr QSize kRoomAt2x(960, 540);
 
@@ -375,14 +322,14 @@ TEST_F(DialogSheets, OnTheirWindowTitledCloseOnlyAndGrownToTheirText) {
       for (QLabel *label : dialog->findChildren<QLabel *>()) {
         if (!label->isVisibleTo(dialog) || label->text().isEmpty())
           continue;
-        EXPECT_FALSE(labelCut(label)) << "cut: " << qPrintable(label->text());
+        EXPECT_FALSE(drawn::labelCut(label)) << "cut: " << qPrintable(label->text());
       }
       // In the room a 2x scale leaves, too: the sheet fits it and its texts are read whole there.
       EXPECT_LE(dialog->minimumSize().width(), kRoomAt2x.width()) << "wider than the room";
       EXPECT_LE(dialog->minimumSize().height(), kRoomAt2x.height()) << "taller than the room";
       dialog->resize(dialog->size().boundedTo(kRoomAt2x));
       ASSERT_TRUE(layoutSettled(dialog));
-      EXPECT_EQ(cutTexts(dialog).join(QStringLiteral(" | ")).toStdString(), "") << "at a 2x scale";
+      EXPECT_EQ(drawn::cutTexts(dialog).join(QStringLiteral(" | ")).toStdString(), "") << "at a 2x scale";
       if (auto *notice = qobject_cast<LimitNoticeWindow *>(dialog))
         notice->withdraw(); // ends its question
       else
@@ -404,13 +351,14 @@ TEST_F(DialogSheets, OnTheirWindowTitledCloseOnlyAndGrownToTheirText) {
       window->show();
       ASSERT_TRUE(testsupport::waitUntil([&] { return window->isVisible(); }));
       ASSERT_TRUE(layoutSettled(window));
-      EXPECT_FALSE(labelCut(text)) << text->height() << " for " << text->heightForWidth(text->width());
+      EXPECT_FALSE(drawn::labelCut(text)) << text->height() << " for " << text->heightForWidth(text->width());
       // Wrapped, not one line past the screen's edge (nor past a 2x scale's room).
       EXPECT_LE(window->width(), kRoomAt2x.width()) << "wider than the room";
       // A longer one while it is up: the window grows again rather than cutting it.
       text->setText(longText + QLatin1Char(' ') + longText);
       ASSERT_TRUE(layoutSettled(window));
-      EXPECT_FALSE(labelCut(text)) << "while up: " << text->height() << " for " << text->heightForWidth(text->width());
+      EXPECT_FALSE(drawn::labelCut(text))
+          << "while up: " << text->height() << " for " << text->heightForWidth(text->width());
       window->hide();
     }
     // The next language gets a window of its own.
@@ -467,7 +415,7 @@ const OwnWindowCase kOwnWindows[] = {
        if (page->isWindow())
          page->show();
        else
-         turnTo(page);
+         drawn::turnTo(page);
        return page;
      },
      nullptr, false},
@@ -520,7 +468,7 @@ TEST_F(DialogSheets, WindowsOfTheirOwnAreReadWholeAt1xAnd2x) {
       ASSERT_TRUE(layoutSettled(window->window()));
       if (!window->isWindow()) {
         // A page of a window: read whole there (the window's own room is its own test's).
-        EXPECT_EQ(cutTexts(window).join(QStringLiteral(" | ")).toStdString(), "");
+        EXPECT_EQ(drawn::cutTexts(window).join(QStringLiteral(" | ")).toStdString(), "");
         if (QByteArray(language) == "German") {
           EXPECT_EQ(englishLeftovers(window).toStdString(), "") << "left English";
         }
@@ -547,7 +495,8 @@ TEST_F(DialogSheets, WindowsOfTheirOwnAreReadWholeAt1xAnd2x) {
         EXPECT_LE(window->minimumSize().height(), room.height()) << "taller than the room";
         forEachPage(window, [&](const QString &page) {
           ASSERT_TRUE(layoutSettled(window));
-          EXPECT_EQ(cutTexts(window).join(QStringLiteral(" | ")).toStdString(), "") << "cut on " << page.toStdString();
+          EXPECT_EQ(drawn::cutTexts(window).join(QStringLiteral(" | ")).toStdString(), "")
+              << "cut on " << page.toStdString();
         });
       }
       window->hide();
