@@ -219,8 +219,6 @@ void InternetPage::buildFavoriteIconHint(DialController *d, QWidget *window) {
   d->favoriteIconHintWindow_ = hint;
 }
 
-namespace {} // namespace
-
 namespace InternetPage {
 
 QWidget *build(DialController *d, QWidget *profileBox, QWidget *window, QWidget *parent) {
