@@ -327,6 +327,9 @@ TEST_F(DialogSheets, OnTheirWindowTitledCloseOnlyAndGrownToTheirText) {
       // In the room a 2x scale leaves, too: the sheet fits it and its texts are read whole there.
       EXPECT_LE(dialog->minimumSize().width(), kRoomAt2x.width()) << "wider than the room";
       EXPECT_LE(dialog->minimumSize().height(), kRoomAt2x.height()) << "taller than the room";
+      // A sheet the program ended meanwhile (the update it told of finished) is read as it comes.
+      if (!dialog->isVisible())
+        dialog->show();
       dialog->resize(dialog->size().boundedTo(kRoomAt2x));
       ASSERT_TRUE(layoutSettled(dialog));
       EXPECT_EQ(drawn::cutTexts(dialog).join(QStringLiteral(" | ")).toStdString(), "") << "at a 2x scale";

@@ -187,7 +187,9 @@ inline QStringList cutTexts(QWidget *window) {
       for (QWidget *holder = label->parentWidget(); holder && holder != window; holder = holder->parentWidget())
         if (auto *scroll = qobject_cast<QScrollArea *>(holder))
           scroll->ensureWidgetVisible(label, 0, 0);
-      if (labelCut(label) || label->visibleRegion().boundingRect().size() != label->size())
+      // What a window that is up hides of a label (a hidden one shows nothing to compare).
+      const bool hidden = window->isVisible() && label->visibleRegion().boundingRect().size() != label->size();
+      if (labelCut(label) || hidden)
         cut << label->text();
     } else if (auto *button = qobject_cast<QAbstractButton *>(w)) {
       const QString text = QString(button->text()).remove(QLatin1Char('&'));
