@@ -69,6 +69,9 @@ QDialog *DialController::connectStateWindowForDidoro() {
   auto *column = new QVBoxLayout(window);
   imageViewOfProgressIndicator_ = namedLabel(window, "imageViewOfProgressIndicator");
   labelOfConnectStateForDidoro_ = namedLabel(window, "labelOfConnectStateForDidoro");
+  // The operator's sentence on the lines it needs, in a window that stays on the screen.
+  labelOfConnectStateForDidoro_->setWordWrap(true);
+  labelOfConnectStateForDidoro_->setMinimumWidth(240);
   btnCancelConnectForDidoro_ = new QPushButton(word(QStringLiteral("Cancel")), window);
   btnCancelConnectForDidoro_->setObjectName(QStringLiteral("btnCancelConnectForDidoro"));
   QPushButton *cancel = btnCancelConnectForDidoro_;
@@ -76,6 +79,7 @@ QDialog *DialController::connectStateWindowForDidoro() {
   column->addWidget(imageViewOfProgressIndicator_, 0, Qt::AlignHCenter);
   column->addWidget(labelOfConnectStateForDidoro_);
   column->addWidget(cancel, 0, Qt::AlignRight);
+  Sheet::growsToText(window);
   windowOfConnectStateForDidoro_ = window;
   return window;
 }

@@ -8,6 +8,7 @@
 #include "ConnectFigures.h"
 #include "DialControllerSupport.h"
 #include "DialService.h"
+#include "InternetPage.h"
 #include "MainWindowNeighbour.h"
 #include "Neighbourhood.h"
 #include "QELAlertPanel.h"
@@ -554,6 +555,7 @@ void DialController::displayStatisticsForDisconnect() {
   if (tfdDisplayDuration_)
     tfdDisplayDuration_->setText(durationText(seconds));
   if (wndStatisticsWin_) {
+    InternetPage::wordStatisticsWindow(wndStatisticsWin_);
     // A link may end by itself (a limit, the network): the figures come as a note.
     ComingWindow::of(wndStatisticsWin_)->present();
   }

@@ -3,8 +3,10 @@
 #include "ConfigService.h"
 #include "DialController.h"
 #include "SettingValue.h"
+#include "Sheet.h"
 #include "StatisticsView.h"
 #include "WebLinkControls.h"
+#include "WordGlobe.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -30,7 +32,11 @@ QLabel *label(QWidget *parent, const char *name) {
 }
 
 void buildStatisticsWindow(DialController *d, QWidget *window) {
-  auto *win = named(new QDialog(window), "wndStatisticsWin_");
+  // A note that comes by itself after a disconnect, beside the main window and blocking nothing:
+  // titled with its matter, offering close only, grown to its worded lines.
+  auto *win =
+      named(new QDialog(window, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+            "wndStatisticsWin_");
   auto *grid = new QGridLayout(win);
   const char *captions[] = {"Duration:", "Download Data:", "Upload Data:", "Total Data:"};
   d->tfdDisplayDuration_ = label(win, "tfdDisplayDuration_");
@@ -39,13 +45,18 @@ void buildStatisticsWindow(DialController *d, QWidget *window) {
   d->tfdDisplayTotalData_ = label(win, "tfdDisplayTotalData_");
   QLabel *values[] = {d->tfdDisplayDuration_, d->tfdDisplayDownData_, d->tfdDisplayUpData_, d->tfdDisplayTotalData_};
   for (int i = 0; i < 4; ++i) {
-    grid->addWidget(new QLabel(QLatin1String(captions[i]), win), i, 0);
+    auto *caption = new QLabel(win);
+    caption->setProperty("wordingKey", QLatin1String(captions[i]));
+    grid->addWidget(caption, i, 0);
     grid->addWidget(values[i], i, 1);
   }
-  auto *close = named(new QPushButton(QStringLiteral("OK"), win), "btnCloseStatisticsWin");
+  auto *close = named(new QPushButton(win), "btnCloseStatisticsWin");
+  close->setProperty("wordingKey", QStringLiteral("OK"));
   grid->addWidget(close, 4, 1, Qt::AlignRight);
   QObject::connect(close, &QPushButton::clicked, d, [d, close] { d->closeStatisticsWin(close); });
+  Sheet::growsToText(win);
   d->wndStatisticsWin_ = win;
+  InternetPage::wordStatisticsWindow(win);
 }
 // Which of the operator's web contents this configuration has; with every key absent the tab is
 // the plain connection page.
@@ -172,7 +183,9 @@ QWidget *buildPostInternet(DialController *d, QWidget *parent, const WebContent 
 
 // The hint that tells where the favourite icons are configured: a small window the user can drag,
 // whose content view may instead be put into the main window.
-void buildFavoriteIconHint(DialController *d, QWidget *window) {
+} // namespace
+
+void InternetPage::buildFavoriteIconHint(DialController *d, QWidget *window) {
   auto *hint = named(new FavoriteIconHintWindow(window), "favoriteIconHintWindow");
   auto *hintLayout = new QVBoxLayout(hint);
   hintLayout->setContentsMargins(0, 0, 0, 0);
@@ -198,13 +211,13 @@ void buildFavoriteIconHint(DialController *d, QWidget *window) {
   hintLayout->addWidget(view);
   hint->resize(300, 90);
   view->resize(300, 90);
+  // The size it was drawn for is its least: a longer language's sentence takes more lines.
+  Sheet::growsToText(hint);
   QCheckBox *box = d->stopNotifyHintCheckbox_;
   QObject::connect(box, &QCheckBox::clicked, d, [d, box] { d->stopNotifyHintClicked(box); });
   QObject::connect(close, &QPushButton::clicked, d, [d, close] { d->closefavoriteIconHintWindow(close); });
   d->favoriteIconHintWindow_ = hint;
 }
-
-} // namespace
 
 namespace InternetPage {
 
@@ -227,7 +240,7 @@ QWidget *build(DialController *d, QWidget *profileBox, QWidget *window, QWidget 
     pages->addTab(buildPostInternet(d, pages, web), QStringLiteral("PostInternet"));
     tabLayout->addWidget(pages);
     d->internetSwitchTab_ = pages;
-    buildFavoriteIconHint(d, window);
+    InternetPage::buildFavoriteIconHint(d, window);
   }
   auto *column = new QVBoxLayout(page);
   column->setSpacing(4);
@@ -374,3 +387,18 @@ QWidget *build(DialController *d, QWidget *profileBox, QWidget *window, QWidget 
 }
 
 } // namespace InternetPage
+
+void InternetPage::wordStatisticsWindow(QWidget *window) {
+  if (!window)
+    return;
+  window->setWindowTitle(WordGlobe::word(QStringLiteral("Statistics")));
+  for (QWidget *w : window->findChildren<QWidget *>()) {
+    const QString key = w->property("wordingKey").toString();
+    if (key.isEmpty())
+      continue;
+    if (auto *label = qobject_cast<QLabel *>(w))
+      label->setText(WordGlobe::word(key));
+    else if (auto *button = qobject_cast<QPushButton *>(w))
+      button->setText(WordGlobe::word(key));
+  }
+}

@@ -17,4 +17,10 @@ namespace InternetPage {
 // scrolls rather than squeeze its rows.
 QWidget *build(DialController *dial, QWidget *profileBox, QWidget *window, QWidget *parent);
 
+// Words the statistics window in the language of the moment (it may come after a switch).
+void wordStatisticsWindow(QWidget *window);
+
+// The favourite-icon hint, as the split layout builds it on `window` (sets the hint's outlets).
+void buildFavoriteIconHint(DialController *dial, QWidget *window);
+
 } // namespace InternetPage

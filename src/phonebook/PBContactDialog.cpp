@@ -16,12 +16,14 @@ const char *const kFields[][2] = {{"username", "Name"},       {"mobilephone", "M
 } // namespace
 
 PBContactDialog::PBContactDialog(PBController *controller, const PBContactRecord &record, QWidget *parent)
-    : QDialog(parent), controller_(controller) {
+    : Sheet(parent), controller_(controller) {
+  if (controller_ && controller_->hasModuleWith(QStringLiteral("Call")))
+    setWindowModality(Qt::NonModal);
   build(record);
 }
 
 PBContactDialog::PBContactDialog(const PBContactRecord &record, int nameMax, int numberMax, QWidget *parent)
-    : QDialog(parent) {
+    : Sheet(parent) {
   build(record);
   for (const auto &[key, edit] : edits_) {
     if (key == PBKey::kUserName && nameMax > 0)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PBTypes.h"
+#include "Sheet.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -11,8 +12,10 @@ class PBController;
 
 // The contact dialog: name, mobile, home, office and e-mail fields (and the remark when shown),
 // with the group box for the PC. Each field is cut to its store's limit while the user types;
-// OK stores the contact through the controller, and stays open when a check fails.
-class PBContactDialog : public QDialog {
+// OK stores the contact through the controller, and stays open when a check fails. A sheet on
+// the main window, titled with what it is for and grown to its fields; with the call page a free
+// window, modal as a dialog the user asked for.
+class PBContactDialog : public Sheet {
   Q_OBJECT
 public:
   PBContactDialog(PBController *controller, const PBContactRecord &record, QWidget *parent = nullptr);

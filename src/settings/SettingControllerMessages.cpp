@@ -87,6 +87,8 @@ void wordControls(QWidget *root) {
       button->setText(word(key));
     else if (auto *box = qobject_cast<QGroupBox *>(w))
       box->setTitle(word(key));
+    else if (w->isWindow())
+      w->setWindowTitle(word(key));
   }
   // Worded titles may be longer than the cells they were laid out for.
   for (ButtonMatrix *matrix : root->findChildren<ButtonMatrix *>())

@@ -4,6 +4,7 @@
 #include "NetListModel.h"
 #include "SettingController.h"
 #include "SettingPages.h"
+#include "Sheet.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -51,16 +52,17 @@ QLineEdit *field(QWidget *parent, const char *name) {
   return f;
 }
 
-// A window-modal sheet on the main window (its parent is the page until the window exists).
-QDialog *sheet(QWidget *parent, const char *name) {
-  auto *d = new QDialog(parent->window());
+// A sheet on the page's window (its parent is the page until the window exists), titled with
+// its matter in the language of the moment.
+QDialog *sheet(QWidget *parent, const char *name, const char *titleKey) {
+  auto *d = new Sheet(parent->window());
   d->setObjectName(QLatin1String(name));
-  d->setWindowModality(Qt::WindowModal);
+  setWordingKey(d, QLatin1String(titleKey));
   return d;
 }
 
 void buildNetListSheet(SettingController *c, QWidget *page) {
-  QDialog *w = sheet(page, "wndSettingNetSelect");
+  QDialog *w = sheet(page, "wndSettingNetSelect", "Network");
   c->netSelectWindow = w;
   auto *layout = new QVBoxLayout(w);
   auto *table = new QTableView(w);
@@ -299,7 +301,7 @@ QWidget *buildBrowser(SettingController *c, QWidget *parent) {
   QObject::connect(c->btnNotAutolaunch, &QCheckBox::clicked, c, [c] { c->notAutolaunchClicked(c->btnNotAutolaunch); });
 
   // The add window: the list of pages with add, edit and remove.
-  QDialog *add = sheet(page, "wndSettingAddBrowser");
+  QDialog *add = sheet(page, "wndSettingAddBrowser", "Browser");
   c->wndAddBrowser = add;
   auto *addLayout = new QVBoxLayout(add);
   auto *addRow = new QHBoxLayout;
@@ -327,9 +329,7 @@ QWidget *buildBrowser(SettingController *c, QWidget *parent) {
   addLayout->addLayout(addButtons);
 
   // The edit window, a sheet on the add window.
-  auto *edit = new QDialog(add);
-  edit->setObjectName(QStringLiteral("wndCommonBackGround"));
-  edit->setWindowModality(Qt::WindowModal);
+  QDialog *edit = sheet(add, "wndCommonBackGround", "Edit");
   c->wndEditBrowser = edit;
   auto *editLayout = new QVBoxLayout(edit);
   c->textEditBrowser = field(edit, "textEditBrowserSetting");

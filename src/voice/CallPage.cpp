@@ -67,10 +67,13 @@ CallEndSheet::CallEndSheet(QWidget *parent)
   ComingWindow::of(this);
   text = new QLabel(this);
   text->setObjectName(QStringLiteral("LabelCallEnd"));
+  // A longer reason wraps inside the note rather than widening it past the screen.
+  text->setWordWrap(true);
+  text->setAlignment(Qt::AlignHCenter);
   time = new QLabel(this);
   time->setObjectName(QStringLiteral("LabelCallEndTime"));
   auto *layout = new QVBoxLayout(this);
-  layout->addWidget(text, 0, Qt::AlignHCenter);
+  layout->addWidget(text);
   layout->addWidget(time, 0, Qt::AlignHCenter);
   setMinimumWidth(220);
   Sheet::growsToText(this);

@@ -6,24 +6,44 @@
 #include "ConfigManager.h"
 #include "DiagnosticsWindow.h"
 #include "DialController.h"
+#include "DialRecordController.h"
+#include "DrawnChecks.h"
 #include "InitController.h"
+#include "InternetPage.h"
 #include "MainController.h"
+#include "PBContactDialog.h"
 #include "PBController.h"
 #include "PBPage.h"
 #include "RecordLimitWindows.h"
 #include "RoamWindows.h"
+#include "SMSController.h"
 #include "SkinnedWindowFixture.h"
+#include "SmsSendWindows.h"
 #include "USSDContrller.h"
 #include "UpdatePhonebookWindow.h"
 #include "UserRegistrationSheet.h"
+#include "WLANController.h"
+#include "WLANPage.h"
 #include "WordGlobe.h"
 
 #include "TestSupport.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
+#include <QFile>
+#include <QGroupBox>
 #include <QLabel>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSet>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QWindow>
+#include <functional>
 
 namespace {
 
@@ -39,6 +59,27 @@ struct SheetDialogCase {
   const char *title;
   void (*close)() = nullptr;
 };
+
+// The router's rule sheets, on a router page built beside the window's own pages (the shipped
+// settings have no router tab): worded and opened as the page does.
+QDialog *routerSheet(QPointer<QDialog> WLANController::*sheet) {
+  if (!g_WLANController) {
+    QWidget *main = g_MainController->mainWindow;
+    auto *tabs = new QTabWidget(main);
+    tabs->hide();
+    auto *c = new WLANController(main);
+    tabs->addTab(WLANPage::build(c, tabs), QStringLiteral("WLAN"));
+    c->wndMain = main;
+    c->tabviewMain = tabs;
+    c->qelMsgCenter = g_MainController->qelMsgCenter;
+    c->sendHook = [](int, int, const QByteArray &) {};
+    c->awakeFromNib();
+  }
+  QDialog *dialog = g_WLANController->*sheet;
+  if (dialog)
+    dialog->show();
+  return dialog;
+}
 
 QDialog *shownSheet(QDialog *dialog) {
   if (dialog)
@@ -80,6 +121,25 @@ const SheetDialogCase kDialogs[] = {
     {"operator's close", [] { return shownSheet(g_MainController->closeAppSheetForDidoro()); }, nullptr, "Quit"},
     {"roaming billed as home", [] { return shownSheet(g_InitController->whiteListReminderSheet()); }, nullptr,
      "Information"},
+    {"network list", [] { return shownSheet(g_SettingController->netSelectWindow); }, nullptr, "Network"},
+    {"browser pages", [] { return shownSheet(g_SettingController->wndAddBrowser); }, nullptr, "Browser"},
+    {"browser page edit",
+     [] {
+       shownSheet(g_SettingController->wndAddBrowser);
+       return shownSheet(g_SettingController->wndEditBrowser);
+     },
+     [] { return static_cast<QWidget *>(g_SettingController->wndAddBrowser.data()); }, "Edit"},
+    {"IP filter rules", [] { return routerSheet(&WLANController::IPFilterWindow); }, nullptr, "IP Filter"},
+    {"virtual server rules", [] { return routerSheet(&WLANController::VirtualServicesWindow); }, nullptr,
+     "Virtual Server"},
+    {"contact",
+     [] {
+       // Its fields as a new contact offers them.
+       auto *dialog = new PBContactDialog(PBContactRecord(), 20, 40, g_MainController->mainWindow);
+       dialog->setAttribute(Qt::WA_DeleteOnClose);
+       return shownSheet(dialog);
+     },
+     nullptr, "PhoneBook_NewContactTitle"},
     {"contacts update",
      [] {
        // As the page shows it while the SIM's numbers are rewritten: through the phonebook's
@@ -109,6 +169,22 @@ const NoteCase kNotes[] = {
      [] { return g_USSDController ? g_USSDController->tfdUssdTimeOutInfo_.data() : nullptr; }},
     {"connect failed", [] { return static_cast<QWidget *>(g_DialController->connectFailedWindowForDidoro()); },
      [] { return g_DialController->labelOfConnectFailedForDidoro_.data(); }},
+    {"USSD pop-up",
+     [] {
+       if (!g_USSDController)
+         return static_cast<QWidget *>(nullptr);
+       g_USSDController->openPopUpUssdWnd(nullptr);
+       return g_USSDController->popUpUssdWnd.data();
+     },
+     [] { return g_USSDController ? g_USSDController->popupUssdStatus_.data() : nullptr; }},
+    {"connect state",
+     [] {
+       // As a connect the program started itself shows it.
+       QWidget *window = g_DialController->connectStateWindowForDidoro();
+       g_DialController->labelOfConnectStateForDidoro_->setText(word(QStringLiteral("Connecting Didoro Internet")));
+       return window;
+     },
+     [] { return g_DialController->labelOfConnectStateForDidoro_.data(); }},
     {"welcome",
      [] {
        // Built where the configuration asks for it at the start.
@@ -146,12 +222,73 @@ const NoteCase kNotes[] = {
      [] { return g_CompoundCallController->page->endSheet->text; }},
 };
 
-// A label whose text does not fit its room: wrapped, its lines below its height; else its one
-// line past its width.
-bool labelCut(const QLabel *label) {
-  return label->wordWrap() ? label->heightForWidth(label->width()) > label->height()
-                           : label->minimumSizeHint().width() > label->width();
+// Every page of a window's stacks and tabs in turn (the window as it is shown counts as one).
+void forEachPage(QWidget *window, const std::function<void(const QString &)> &check) {
+  check(QStringLiteral("as shown"));
+  for (auto *tabs : window->findChildren<QTabWidget *>())
+    for (int i = 0; i < tabs->count(); ++i) {
+      tabs->setCurrentIndex(i);
+      check(tabs->tabText(i));
+    }
+  for (auto *stack : window->findChildren<QStackedWidget *>()) {
+    if (qobject_cast<QTabWidget *>(stack->parentWidget()))
+      continue;
+    for (int i = 0; i < stack->count(); ++i) {
+      stack->setCurrentIndex(i);
+      check(stack->widget(i)->objectName());
+    }
+  }
 }
+
+// The words of the English list that the German one words otherwise: shown in a German window,
+// a text left English.
+QSet<QString> englishOnlyWords() {
+  const auto read = [](const char *language) {
+    QHash<QString, QString> words;
+    QFile file(SkinnedWindowFixture::tokensOf(language));
+    if (!file.open(QIODevice::ReadOnly))
+      return words;
+    static const QRegularExpression entry(QStringLiteral(R"re(^"((?:[^"\\]|\\.)*)"\s*=\s*"((?:[^"\\]|\\.)*)"\s*;)re"));
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+      const QRegularExpressionMatch m = entry.match(line.trimmed());
+      if (m.hasMatch())
+        words.insert(m.captured(1), m.captured(2));
+    }
+    return words;
+  };
+  const QHash<QString, QString> english = read("English"), german = read("German");
+  QSet<QString> germanWords;
+  for (const QString &w : german)
+    germanWords.insert(w);
+  QSet<QString> only;
+  for (auto it = english.cbegin(); it != english.cend(); ++it)
+    if (german.value(it.key()) != it.value() && !germanWords.contains(it.value()))
+      only.insert(it.value());
+  return only;
+}
+
+QString englishLeftovers(QWidget *window) {
+  static const QSet<QString> only = englishOnlyWords();
+  QStringList left;
+  QStringList texts{window->windowTitle()};
+  for (QWidget *w : window->findChildren<QWidget *>()) {
+    if (!w->isVisibleTo(window))
+      continue;
+    if (auto *label = qobject_cast<QLabel *>(w))
+      texts << label->text();
+    else if (auto *button = qobject_cast<QAbstractButton *>(w))
+      texts << button->text();
+    else if (auto *group = qobject_cast<QGroupBox *>(w))
+      texts << group->title();
+  }
+  for (const QString &text : texts)
+    if (only.contains(text))
+      left << text;
+  return left.join(QStringLiteral(" | "));
+}
+
+// The room a 2x scale leaves a window on a 1920x1080 screen.
+constexpr QSize kRoomAt2x(960, 540);
 
 class DialogSheets : public SkinnedWindowFixture {};
 
@@ -189,8 +326,17 @@ TEST_F(DialogSheets, OnTheirWindowTitledCloseOnlyAndGrownToTheirText) {
       for (QLabel *label : dialog->findChildren<QLabel *>()) {
         if (!label->isVisibleTo(dialog) || label->text().isEmpty())
           continue;
-        EXPECT_FALSE(labelCut(label)) << "cut: " << qPrintable(label->text());
+        EXPECT_FALSE(drawn::labelCut(label)) << "cut: " << qPrintable(label->text());
       }
+      // In the room a 2x scale leaves, too: the sheet fits it and its texts are read whole there.
+      EXPECT_LE(dialog->minimumSize().width(), kRoomAt2x.width()) << "wider than the room";
+      EXPECT_LE(dialog->minimumSize().height(), kRoomAt2x.height()) << "taller than the room";
+      // A sheet the program ended meanwhile (the update it told of finished) is read as it comes.
+      if (!dialog->isVisible())
+        dialog->show();
+      dialog->resize(dialog->size().boundedTo(kRoomAt2x));
+      ASSERT_TRUE(layoutSettled(dialog));
+      EXPECT_EQ(drawn::cutTexts(dialog).join(QStringLiteral(" | ")).toStdString(), "") << "at a 2x scale";
       if (auto *notice = qobject_cast<LimitNoticeWindow *>(dialog))
         notice->withdraw(); // ends its question
       else if (c.close)
@@ -198,6 +344,8 @@ TEST_F(DialogSheets, OnTheirWindowTitledCloseOnlyAndGrownToTheirText) {
       else
         dialog->hide();
       ASSERT_TRUE(testsupport::waitUntil([&] { return !dialog->isVisible(); }));
+      if (owner != parts.window)
+        const_cast<QWidget *>(owner)->hide();
     }
     // A text of five long sentences, in the language's words.
     QStringList sentences;
@@ -213,11 +361,154 @@ TEST_F(DialogSheets, OnTheirWindowTitledCloseOnlyAndGrownToTheirText) {
       window->show();
       ASSERT_TRUE(testsupport::waitUntil([&] { return window->isVisible(); }));
       ASSERT_TRUE(layoutSettled(window));
-      EXPECT_FALSE(labelCut(text)) << text->height() << " for " << text->heightForWidth(text->width());
+      EXPECT_FALSE(drawn::labelCut(text)) << text->height() << " for " << text->heightForWidth(text->width());
+      // Wrapped, not one line past the screen's edge (nor past a 2x scale's room).
+      EXPECT_LE(window->width(), kRoomAt2x.width()) << "wider than the room";
       // A longer one while it is up: the window grows again rather than cutting it.
       text->setText(longText + QLatin1Char(' ') + longText);
       ASSERT_TRUE(layoutSettled(window));
-      EXPECT_FALSE(labelCut(text)) << "while up: " << text->height() << " for " << text->heightForWidth(text->width());
+      EXPECT_FALSE(drawn::labelCut(text))
+          << "while up: " << text->height() << " for " << text->heightForWidth(text->width());
+      window->hide();
+    }
+    // The next language gets a window of its own.
+    delete parts.mainController;
+    parts.mainController = nullptr;
+    MainWindowFixture::TearDown();
+    skin.reset();
+    MainWindowFixture::SetUp();
+  }
+}
+
+} // namespace
+
+namespace {
+
+// The windows that are not sheets: windows of their own (they stay beside the main window while
+// the user works) and the operator's small tool windows and notes. Each read whole on every page,
+// in English and German, in the screen's room and in the room of a 2x scale; a dialog's title
+// is the worded one of its matter and its frame offers close only.
+struct OwnWindowCase {
+  const char *name;
+  QWidget *(*open)();
+  const char *title; // none: a frameless note
+  bool closeOnly;
+};
+
+const OwnWindowCase kOwnWindows[] = {
+    {"diagnostics",
+     [] {
+       g_InitController->showDiagInfo(nullptr);
+       return static_cast<QWidget *>(g_InitController->diagWindow());
+     },
+     "Diagnostics", true},
+    {"signal detail",
+     [] {
+       g_InitController->openRssiLacCiWindow(nullptr);
+       return static_cast<QWidget *>(g_InitController->rssiLacCiWindow());
+     },
+     "Signal", true},
+    {"message editor",
+     [] {
+       if (!g_SMSController)
+         return static_cast<QWidget *>(nullptr);
+       g_SMSController->openMessageWin(true);
+       return static_cast<QWidget *>(g_SMSController->messageWindow());
+     },
+     "New Message", false},
+    {"record settings",
+     [] {
+       // A page of the settings where they are shown in the main window, else a window.
+       if (!g_DialRecordController)
+         return static_cast<QWidget *>(nullptr);
+       QWidget *page = g_DialRecordController->recordSettingWindow();
+       if (page->isWindow())
+         page->show();
+       else
+         drawn::turnTo(page);
+       return page;
+     },
+     nullptr, false},
+    {"statistics",
+     [] {
+       // As a disconnect shows it.
+       g_DialController->displayStatisticsForDisconnect();
+       return static_cast<QWidget *>(g_DialController->wndStatisticsWin_.data());
+     },
+     "Statistics", true},
+    {"favourite-icon hint",
+     [] {
+       // Built as the operator's split layout builds it, and worded as the page words it.
+       if (!g_DialController->favoriteIconHintWindow_)
+         InternetPage::buildFavoriteIconHint(g_DialController, g_MainController->mainWindow);
+       g_DialController->favoriteHintTextfield_->setText(
+           word(QStringLiteral("Go to \"     \"  to change any of the below icons settings")));
+       g_DialController->stopNotifyHintCheckbox_->setText(word(QStringLiteral("Do not notify me again")));
+       QWidget *window = g_DialController->favoriteIconHintWindow_;
+       window->show();
+       return window;
+     },
+     nullptr, false},
+    {"connect state",
+     [] {
+       QWidget *window = g_DialController->connectStateWindowForDidoro();
+       g_DialController->labelOfConnectStateForDidoro_->setText(word(QStringLiteral("Disconnecting...")));
+       window->show();
+       return window;
+     },
+     nullptr, false},
+};
+
+TEST_F(DialogSheets, WindowsOfTheirOwnAreReadWholeAt1xAnd2x) {
+  for (const char *language : {"English", "German"}) {
+    SCOPED_TRACE(language);
+    ASSERT_TRUE(Word_Globe_Init(tokensOf(language)));
+    if (!launchSkinned())
+      GTEST_SKIP() << "no session bus";
+    parts.window->resize(800, 547);
+    ASSERT_TRUE(layoutSettled(parts.window));
+    ASSERT_TRUE(g_DialController && g_InitController);
+    for (const OwnWindowCase &c : kOwnWindows) {
+      SCOPED_TRACE(c.name);
+      answers.reset();
+      QWidget *window = c.open();
+      answers = std::make_unique<ScriptedAnswers>();
+      ASSERT_NE(window, nullptr);
+      ASSERT_TRUE(testsupport::waitUntil([&] { return window->isVisible() && window->window()->windowHandle(); }));
+      ASSERT_TRUE(layoutSettled(window->window()));
+      if (!window->isWindow()) {
+        // A page of a window: read whole there (the window's own room is its own test's).
+        EXPECT_EQ(drawn::cutTexts(window).join(QStringLiteral(" | ")).toStdString(), "");
+        if (QByteArray(language) == "German") {
+          EXPECT_EQ(englishLeftovers(window).toStdString(), "") << "left English";
+        }
+        continue;
+      }
+      if (c.title) {
+        EXPECT_EQ(window->windowTitle().toStdString(), word(QLatin1String(c.title)).toStdString());
+      }
+      if (QByteArray(language) == "German") {
+        EXPECT_EQ(englishLeftovers(window).toStdString(), "") << "left English";
+      }
+      if (c.closeOnly) {
+        const Qt::WindowFlags flags = window->windowHandle()->flags();
+        EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+        EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)) << "minimise, maximise";
+      }
+      const QRect screen = window->screen()->availableGeometry();
+      // The screen's room at 1x, then the 2x scale's, as the window's frame is kept in either.
+      for (const QSize room : {screen.size(), kRoomAt2x.boundedTo(screen.size())}) {
+        SCOPED_TRACE(room.width());
+        window->resize(window->size().boundedTo(room));
+        ASSERT_TRUE(layoutSettled(window));
+        EXPECT_LE(window->minimumSize().width(), room.width()) << "wider than the room";
+        EXPECT_LE(window->minimumSize().height(), room.height()) << "taller than the room";
+        forEachPage(window, [&](const QString &page) {
+          ASSERT_TRUE(layoutSettled(window));
+          EXPECT_EQ(drawn::cutTexts(window).join(QStringLiteral(" | ")).toStdString(), "")
+              << "cut on " << page.toStdString();
+        });
+      }
       window->hide();
     }
     // The next language gets a window of its own.

@@ -3,11 +3,19 @@
 #include "MainController.h"
 #include "NSButtonExt.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QCheckBox>
+#include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QListView>
 #include <QPair>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QStackedWidget>
 #include <QStringList>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTreeView>
 #include <algorithm>
@@ -155,6 +163,62 @@ inline QStringList toolbarFaults(MainController *main, const QString &where) {
   if (placed.isEmpty())
     faults << where + QStringLiteral(": the toolbar shows no button");
   return faults;
+}
+
+// A label whose text does not fit its room: wrapped, its lines below its height; else its one
+// line past its width.
+inline bool labelCut(const QLabel *label) {
+  return label->wordWrap() ? label->heightForWidth(label->width()) > label->height()
+                           : label->minimumSizeHint().width() > label->width();
+}
+
+// The texts of a window's shown controls that are not read whole: a label's lines past its
+// height or its one line past its width, or the label hidden in part by what holds it; a check
+// box's or radio's text past its width; a button's or a group's title wider than its room.
+inline QStringList cutTexts(QWidget *window) {
+  QStringList cut;
+  for (QWidget *w : window->findChildren<QWidget *>()) {
+    if (!w->isVisibleTo(window))
+      continue;
+    if (auto *label = qobject_cast<QLabel *>(w)) {
+      if (label->text().isEmpty())
+        continue;
+      // A form that scrolls shows a label once scrolled to it.
+      for (QWidget *holder = label->parentWidget(); holder && holder != window; holder = holder->parentWidget())
+        if (auto *scroll = qobject_cast<QScrollArea *>(holder))
+          scroll->ensureWidgetVisible(label, 0, 0);
+      // What a window that is up hides of a label (a hidden one shows nothing to compare).
+      const bool hidden = window->isVisible() && label->visibleRegion().boundingRect().size() != label->size();
+      if (labelCut(label) || hidden)
+        cut << label->text();
+    } else if (auto *button = qobject_cast<QAbstractButton *>(w)) {
+      const QString text = QString(button->text()).remove(QLatin1Char('&'));
+      if (text.isEmpty())
+        continue;
+      const bool marked = qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w);
+      if (marked ? button->width() < button->sizeHint().width()
+                 : button->fontMetrics().horizontalAdvance(text) > button->contentsRect().width())
+        cut << text;
+    } else if (auto *group = qobject_cast<QGroupBox *>(w)) {
+      if (group->fontMetrics().horizontalAdvance(group->title()) > group->width())
+        cut << group->title();
+    }
+  }
+  return cut;
+}
+
+// Turns every stack and tab view that holds `page` to it, as the user's clicks do.
+inline void turnTo(QWidget *page) {
+  for (QWidget *w = page; w && !w->isWindow(); w = w->parentWidget()) {
+    QWidget *holder = w->parentWidget();
+    if (auto *stack = qobject_cast<QStackedWidget *>(holder)) {
+      if (auto *tabs = qobject_cast<QTabWidget *>(stack->parentWidget()))
+        tabs->setCurrentWidget(w);
+      else
+        stack->setCurrentWidget(w);
+    }
+  }
+  page->window()->show();
 }
 
 } // namespace drawn

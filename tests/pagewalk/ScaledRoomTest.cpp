@@ -1,8 +1,11 @@
 // The window in the room a 2x scale leaves on a 1920x1080 screen (960x540 points, the window's
 // least size then lower than the skin's): the Internet page's figures are read whole, every row
-// at its height and its value drawn, in English and German.
+// at its height and its value drawn, in English and German; the record settings read whole there.
 #include "DialController.h"
+#include "DialRecordController.h"
+#include "DrawnChecks.h"
 #include "MainController.h"
+#include "RecordLimitWindows.h"
 #include "SkinCanvas.h"
 #include "SkinnedWindowFixture.h"
 #include "WordGlobe.h"
@@ -72,6 +75,32 @@ TEST_F(ScaledRoom, TheInternetPagesFiguresAreReadWholeInTheRoomOfA2xScreen) {
       }
     }
     // The next language gets a window of its own.
+    delete parts.mainController;
+    parts.mainController = nullptr;
+    MainWindowFixture::TearDown();
+    skin.reset();
+    MainWindowFixture::SetUp();
+  }
+}
+
+// The record settings (the data limit and its warnings), a page of the settings in the main
+// window: every caption, choice and unit read whole in the 2x room, scrolled to where it scrolls.
+TEST_F(ScaledRoom, TheRecordSettingsAreReadWholeInTheRoomOfA2xScreen) {
+  for (const char *language : {"English", "German"}) {
+    SCOPED_TRACE(language);
+    ASSERT_TRUE(Word_Globe_Init(tokensOf(language)));
+    if (!launchSkinned())
+      GTEST_SKIP() << "no session bus";
+    ASSERT_NE(g_DialRecordController, nullptr);
+    QWidget *page = g_DialRecordController->recordSettingWindow();
+    if (page->isWindow())
+      page->show();
+    else
+      drawn::turnTo(page);
+    fitRoom(QSize(960, 540));
+    ASSERT_TRUE(layoutSettled(page->window()));
+    ASSERT_TRUE(page->isVisible());
+    EXPECT_EQ(drawn::cutTexts(page).join(QStringLiteral(" | ")).toStdString(), "");
     delete parts.mainController;
     parts.mainController = nullptr;
     MainWindowFixture::TearDown();

@@ -29,6 +29,13 @@ void growToText(QWidget *window) {
     window->resize(wanted);
 }
 
+// A new text (the layout asks again) or a new size: a window made narrower by someone else (the
+// window system placing it, a reparenting) wraps its lines anew and needs the height for them,
+// which no layout request tells.
+bool regrows(const QEvent *event) {
+  return event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize;
+}
+
 // Grows the window it watches, as a sheet grows itself.
 class TextGrowth : public QObject {
 public:
@@ -36,8 +43,7 @@ public:
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override {
-    if (watched == window_ &&
-        (event->type() == QEvent::Show || (event->type() == QEvent::LayoutRequest && window_->isVisible())))
+    if (watched == window_ && (event->type() == QEvent::Show || (regrows(event) && window_->isVisible())))
       growToText(window_);
     return false;
   }
@@ -74,7 +80,7 @@ void Sheet::setVisible(bool visible) {
 bool Sheet::event(QEvent *event) {
   const bool handled = QDialog::event(event);
   // The layout has taken the new texts by now (it is told before the sheet itself).
-  if (event->type() == QEvent::LayoutRequest && isVisible())
+  if (regrows(event) && isVisible())
     growToText(this);
   return handled;
 }

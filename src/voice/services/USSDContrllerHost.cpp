@@ -49,6 +49,8 @@ void USSDContrller::buildWindows() {
     layout->addWidget(popupUssdReply_, 1);
     layout->addWidget(popupUssdStatus_);
     layout->addWidget(close, 0, Qt::AlignRight);
+    // The network's status (a failure, a removal) is read whole: the window grows to its lines.
+    Sheet::growsToText(popup);
     popUpUssdWnd = popup;
   }
   if (!wndUssdTimeOutPopup_) {

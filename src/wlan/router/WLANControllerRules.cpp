@@ -80,8 +80,9 @@ QString text(const QLineEdit *field) {
 void beginSheet(QDialog *sheet, QWidget *window) {
   if (!sheet)
     return;
+  // Its frame stays a sheet's (titled, close only) on whichever window it goes to.
   if (window && sheet->parentWidget() != window)
-    sheet->setParent(window, Qt::Dialog);
+    sheet->setParent(window, sheet->windowFlags());
   sheet->setWindowModality(Qt::WindowModal);
   sheet->open();
 }

@@ -1,5 +1,6 @@
 #include "WLANPage.h"
 
+#include "Sheet.h"
 #include "WLANController.h"
 
 #include <QButtonGroup>
@@ -341,7 +342,7 @@ struct RuleSheet {
 
   RuleSheet(WLANController *c, QWidget *parent, QPointer<QDialog> &window, const char *name, const char *key,
             QSize size, QPointer<QTableWidget> &table, const char *tableName, QList<QPair<QString, QString>> columns)
-      : c(c), d(new QDialog(parent)) {
+      : c(c), d(new Sheet(parent)) {
     d->setObjectName(QLatin1String(name));
     c->wordedControls[2].append({d, QLatin1String(key)});
     d->resize(size);
