@@ -221,6 +221,8 @@ public:
   // The InBox's unread records from `number`, in the box's order (found through the numbers'
   // hashes kept beside the unread list, not by a look into each unread record).
   QVariantList pcUnreadFrom(const QString &number) const;
+  // The InBox's unread data-usage messages (from the usage number, of either level), as held.
+  QVariantList pcUnreadUsageMessages() const;
   QVariantList unreadSMSListInPc() const {
     compactUnreadInPc();
     return unreadSMSListInPc_;
