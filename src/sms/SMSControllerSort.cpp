@@ -153,11 +153,10 @@ void SMSController::sortBeside(const ShownSort &sort, const QVariantList &stored
     // list with none was made again on the window's thread for the first one (a million rows'
     // 32 MB allocated and faulted in page by page: tens of milliseconds, more under memory
     // pressure).
-    list.reserve(list.size() + kRoomForArrivals);
     if (flat)
-      SmsListSort::sortDraftList(list, column, ascending);
+      SmsListSort::sortDraftList(list, column, ascending, kRoomForArrivals);
     else
-      SmsListSort::sortBoxList(list, column, ascending);
+      SmsListSort::sortBoxList(list, column, ascending, kRoomForArrivals);
     promise->addResult(std::move(list));
     promise->finish();
   });

@@ -350,6 +350,33 @@ TEST_F(PcArrivalTab, ASortedTableTakesAnArrivalAsOneRowInItsOrder) {
   EXPECT_EQ(textsOf(model->rows()), textsOf(sorted));
 }
 
+// A long box sorted beside the window takes arrivals into its rows where they lie: the rows' array
+// is the one the sort made (with room behind the rows, made beside the window), never made again
+// on the window's thread for an arrival (at a million rows, 32 MB allocated and faulted in there).
+TEST_F(PcArrivalTab, ALongSortedTableTakesArrivalsIntoTheRowsItHas) {
+  writeList(3000);
+  startTab();
+  SmsTableModel *model = sms->tableModel();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !service->pcListsLoading() && model->rowCount() == 3000; }));
+  sms->didClickTableColumn(QStringLiteral("mobilephone"));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !sms->sortsBeside() && sms->shownSortColumn() == "mobilephone"; }));
+  int resets = 0;
+  QObject::connect(model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+  const QVariant *rows = model->rows().constData();
+  // Numbers among the others', so each goes into the middle of the order.
+  for (int n = 1; n <= 3; ++n) {
+    const QString number = QStringLiteral("+155515%1").arg(n);
+    arriveTold(records::single(QStringLiteral("arrival %1").arg(n), number, 0), number,
+               QStringLiteral("arrival %1").arg(n));
+  }
+  EXPECT_EQ(resets, 0);
+  ASSERT_EQ(model->rowCount(), 3003);
+  EXPECT_EQ(model->rows().constData(), rows) << "the sorted rows were made again for an arrival";
+  QVariantList sorted = service->pcList(InBox);
+  SmsListSort::sortBoxList(sorted, QStringLiteral("mobilephone"), sms->shownSortAscending());
+  EXPECT_EQ(model->rows(), sorted);
+}
+
 // Search on Return goes through an index of the box kept over arrivals and reads: what it finds,
 // and in which order, is what a plain walk over the shown list finds, for every field a key can
 // match (number, text, name, the shown date), in the box as held, sorted, and after arrivals.
