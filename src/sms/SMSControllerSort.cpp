@@ -24,6 +24,8 @@ namespace {
 // A box this long is sorted beside the window (a sort of 100,000 messages held it most of a
 // second); a shorter one at once.
 constexpr qsizetype kSortBesideFrom = 2000;
+// Rows a sorted list made beside the window takes in before it is made anew.
+constexpr qsizetype kRoomForArrivals = 4096;
 
 // A few records spread over the store's list, and its last, tell it again at the next load.
 SmsKeptOrder lookedAt(const QVariantList &stored) {
@@ -147,10 +149,14 @@ void SMSController::sortBeside(const ShownSort &sort, const QVariantList &stored
   // this thread is changed in a copy of its own, as any share makes it.
   QThreadPool::globalInstance()->start([promise, list = stored, column = sort.column, ascending = sort.ascending,
                                         flat = sort.box == DraftBox]() mutable {
+    // Room behind the rows, made here: an arrival goes into the sorted rows where they lie, and a
+    // list with none was made again on the window's thread for the first one (a million rows'
+    // 32 MB allocated and faulted in page by page: tens of milliseconds, more under memory
+    // pressure).
     if (flat)
-      SmsListSort::sortDraftList(list, column, ascending);
+      SmsListSort::sortDraftList(list, column, ascending, kRoomForArrivals);
     else
-      SmsListSort::sortBoxList(list, column, ascending);
+      SmsListSort::sortBoxList(list, column, ascending, kRoomForArrivals);
     promise->addResult(std::move(list));
     promise->finish();
   });

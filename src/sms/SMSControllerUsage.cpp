@@ -14,6 +14,7 @@
 #include "SmsRecord.h"
 #include "SmsSendWording.h"
 #include "SmsService.h"
+#include "SmsTableModel.h"
 #include "WordingOperation.h"
 
 #include <QComboBox>
@@ -174,30 +175,65 @@ void SMSController::showFlowAlert(int level, const QString &text) {
 
 void SMSController::doWithPcUnreadFlowValueSMSAndRefreshStatusWhenFlowAlertOverTime() {
   SmsService *service = SmsService::sharedSmsService();
-  // The file's own InBox, so that messages the shown list filters out stay as they are.
-  ListFile::update(SmsListFiles::pathOfPosition(AT_PC), [service](QVariantMap &dict) {
-    QVariantList inBox = dict.value(QStringLiteral("InBox")).toList();
-    bool changed = false;
-    for (QVariant &r : inBox) {
-      QVariantMap record = r.toMap();
-      const bool concat = record.value(QStringLiteral("concatSmsFlag")).toBool();
-      const QString key = concat ? QStringLiteral("concatSmsInfo") : QStringLiteral("smsInfo");
-      QVariantMap summary = record.value(key).toMap();
-      if (summary.value(QStringLiteral("stat")).toInt() != 0 || !summary.contains(QStringLiteral("stat")))
-        continue;
-      const QString text = concat ? summary.value(QStringLiteral("messagetext")).toString() : SmsRecord::text(record);
-      const int level =
-          service->checkFlowValueTypeBySmsPhoneNumber(summary.value(QStringLiteral("mobilephone")).toString(), text);
-      if (level != 0 && level != 1)
-        continue;
-      summary.insert(QStringLiteral("stat"), 1);
-      record.insert(key, summary);
-      r = record;
-      changed = true;
+  // The usage messages still unread are read as a click reads them: found among their number's
+  // unread records (no walk over the box), changed where they lie and written a record at a time
+  // beside the window. The table and the lists let go of the box meanwhile, so it is not copied.
+  // Before the lists are first read, the file's own InBox is changed, as nothing else holds it.
+  if (!service->pcListsPending()) {
+    QList<QPair<QVariantMap, QVariantMap>> reads;
+    for (const QVariant &r : service->pcUnreadUsageMessages()) {
+      QVariantMap read = r.toMap();
+      readNewMessage(read);
+      reads.append({r.toMap(), read});
     }
-    dict.insert(QStringLiteral("InBox"), inBox);
-    return changed;
-  });
+    if (!reads.isEmpty()) {
+      const auto taken = takeBoxFromIndexBuild(InBox);
+      const bool heldBox = pcInBoxList_.isSharedWith(service->pcList(InBox));
+      const QVariantList rows = tableModel_->takeRowsForChange();
+      const bool rowsHeld = rows.isSharedWith(service->pcList(InBox));
+      QVariantList kept = rowsHeld ? QVariantList() : rows;
+      allPcInBoxList_ = QVariantList();
+      if (heldBox)
+        pcInBoxList_ = QVariantList();
+      service->changePcRecords(InBox, reads);
+      allPcInBoxList_ = service->pcList(InBox);
+      if (heldBox)
+        pcInBoxList_ = allPcInBoxList_;
+      tableModel_->putBackChangedRows(rowsHeld ? allPcInBoxList_ : kept, 0, int(allPcInBoxList_.size()) - 1);
+      // A sorted box holds the records as they were: its order is made again beside the window.
+      if (!rowsHeld && sortsBox(AT_PC, InBox) && pcInBoxList_.size() == allPcInBoxList_.size() &&
+          allPcInBoxList_.size() >= 2000) {
+        const ShownSort sort = *shownSort_;
+        shownSort_.reset();
+        keptOrder_ = {};
+        sortBeside(sort, allPcInBoxList_, true);
+      }
+    }
+  } else {
+    ListFile::update(SmsListFiles::pathOfPosition(AT_PC), [service](QVariantMap &dict) {
+      QVariantList inBox = dict.value(QStringLiteral("InBox")).toList();
+      bool changed = false;
+      for (QVariant &r : inBox) {
+        QVariantMap record = r.toMap();
+        const bool concat = record.value(QStringLiteral("concatSmsFlag")).toBool();
+        const QString key = concat ? QStringLiteral("concatSmsInfo") : QStringLiteral("smsInfo");
+        QVariantMap summary = record.value(key).toMap();
+        if (summary.value(QStringLiteral("stat")).toInt() != 0 || !summary.contains(QStringLiteral("stat")))
+          continue;
+        const QString text = concat ? summary.value(QStringLiteral("messagetext")).toString() : SmsRecord::text(record);
+        const int level =
+            service->checkFlowValueTypeBySmsPhoneNumber(summary.value(QStringLiteral("mobilephone")).toString(), text);
+        if (level != 0 && level != 1)
+          continue;
+        summary.insert(QStringLiteral("stat"), 1);
+        record.insert(key, summary);
+        r = record;
+        changed = true;
+      }
+      dict.insert(QStringLiteral("InBox"), inBox);
+      return changed;
+    });
+  }
   // The alert ends with the message it showed.
   if (arrival_.btnFlowValueAlert_)
     showAndEnable(arrival_.btnFlowValueAlert_, false);

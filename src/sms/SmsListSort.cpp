@@ -68,7 +68,7 @@ bool keyBefore(const Key &a, const Key &b, bool ascending) {
   return ascending ? c < 0 : c > 0;
 }
 
-template <typename Value> void sortBy(QVariantList &records, bool ascending, Value value) {
+template <typename Value> void sortBy(QVariantList &records, bool ascending, qsizetype room, Value value) {
   // Each record's value is taken and made a key once, not at every comparison (a date made from
   // the stored value per comparison held a sort of 100,000 messages about a second).
   struct Keyed {
@@ -88,7 +88,7 @@ template <typename Value> void sortBy(QVariantList &records, bool ascending, Val
   std::stable_sort(keyed.begin(), keyed.end(),
                    [ascending](const Keyed &a, const Keyed &b) { return keyBefore(a.key, b.key, ascending); });
   QVariantList sorted;
-  sorted.reserve(records.size());
+  sorted.reserve(records.size() + room);
   for (const Keyed &k : keyed)
     sorted.append(records.at(k.at));
   records = std::move(sorted);
@@ -100,16 +100,16 @@ bool knownKey(const QString &key, bool withStat) {
 }
 } // namespace
 
-void sortBoxList(QVariantList &records, const QString &key, bool ascending) {
+void sortBoxList(QVariantList &records, const QString &key, bool ascending, qsizetype room) {
   if (!knownKey(key, true))
     return;
-  sortBy(records, ascending, [&key](const QVariantMap &r) { return fullValue(r, key); });
+  sortBy(records, ascending, room, [&key](const QVariantMap &r) { return fullValue(r, key); });
 }
 
-void sortDraftList(QVariantList &records, const QString &key, bool ascending) {
+void sortDraftList(QVariantList &records, const QString &key, bool ascending, qsizetype room) {
   if (!knownKey(key, false))
     return;
-  sortBy(records, ascending, [&key](const QVariantMap &r) { return r.value(key); });
+  sortBy(records, ascending, room, [&key](const QVariantMap &r) { return r.value(key); });
 }
 
 qsizetype placeFor(const QVariantList &records, const QVariantMap &record, const QString &key, bool ascending,
@@ -146,7 +146,7 @@ qsizetype rowOf(const QVariantList &records, const QVariant &record, const QStri
 }
 
 void sortByIndexDescending(QVariantList &records) {
-  sortBy(records, false, [](const QVariantMap &r) { return r.value(QStringLiteral("index")); });
+  sortBy(records, false, 0, [](const QVariantMap &r) { return r.value(QStringLiteral("index")); });
 }
 
 } // namespace SmsListSort

@@ -9,9 +9,11 @@ namespace SmsListSort {
 
 // Full records: "mobilephone" and "username" of "concatSmsInfo"; "date" and "stat" of the
 // summary for a long message, of "smsInfo" for a single one.
-void sortBoxList(QVariantList &records, const QString &key, bool ascending);
+void sortBoxList(QVariantList &records, const QString &key, bool ascending, qsizetype room = 0);
 // Flat records (PC drafts): their own "mobilephone", "username" and "date".
-void sortDraftList(QVariantList &records, const QString &key, bool ascending);
+void sortDraftList(QVariantList &records, const QString &key, bool ascending, qsizetype room = 0);
+// Either way `room` is the records the sorted list has room for behind its own, so that as many
+// put in later do not make it again.
 // Where `record` goes in `records`, already in that order: before the first record it does not
 // come after, so a record put in front of its list lands where a sort of the whole list puts it.
 // Costs a few comparisons, not a walk. `flat`: the rule of sortDraftList.

@@ -221,6 +221,8 @@ public:
   // The InBox's unread records from `number`, in the box's order (found through the numbers'
   // hashes kept beside the unread list, not by a look into each unread record).
   QVariantList pcUnreadFrom(const QString &number) const;
+  // The InBox's unread data-usage messages (from the usage number, of either level), as held.
+  QVariantList pcUnreadUsageMessages() const;
   QVariantList unreadSMSListInPc() const {
     compactUnreadInPc();
     return unreadSMSListInPc_;
@@ -298,17 +300,17 @@ public:
   // file unchanged since): a record's place in a held box is its place in the file.
   bool pcListsAreTheFile() const;
   // A held PC record's "index" is its place as the box was last numbered (a full load); records
-  // put in front since (arrivals, numbered below 0) move the others down without their records
-  // being touched. The place in the box of a record held now is its "index" plus this shift; -1
-  // for a record without one.
-  int pcPlaceShift(int box) const { return box == InBox ? inBoxShift_ : 0; }
+  // put in front since (arrivals, a sent message, a draft, numbered below 0) move the others down
+  // without their records being touched. The place in the box of a record held now is its
+  // "index" plus this shift; -1 for a record without one.
+  int pcPlaceShift(int box) const { return placeShift_.value(box); }
   // Records taken out since (takePcRecords) move those behind them up: a place is the "index"
   // plus the shift less the records taken out in front of it.
   int pcPlaceOf(int box, const QVariantMap &record) const;
   // Whether a held record of `box` may stand anywhere but at its "index".
   bool pcPlacesMoved(int box) const { return pcPlaceShift(box) != 0 || !takenOut_.value(box).isEmpty(); }
   // Counts the loads of the PC lists: within one, a box's records change only in their state,
-  // and the InBox grows in front (pcPlaceShift).
+  // and a box grows in front (pcPlaceShift).
   quint64 pcListsGeneration() const { return pcGeneration_; }
   // Counts the changes of the held PC lists (any record changed, put in or taken out, any load):
   // what was made of a list stays true while this is the same.
@@ -389,8 +391,8 @@ private:
   QString pcListsPath_;
   bool pcListsLoaded_ = false;
   QHash<int, QPair<int, int>> pcCounts_;
-  // Records put in front of the InBox since it was numbered.
-  int inBoxShift_ = 0;
+  // Records put in front of each box since it was numbered.
+  QHash<int, int> placeShift_;
   // The "index" of each record taken out of a box since it was numbered, in order.
   QHash<int, QList<int>> takenOut_;
   // Records taken out are being written: the lists are ahead of the file, which is not read for
@@ -424,8 +426,13 @@ private:
   int readPcInBoxArrivalNow();
   void takePlacedPcInBoxArrival(ReadArrival &arrival);
   void countInBoxArrival(const ReadArrival &arrival);
+  // Puts `record` into a held PC box at `place` and numbers it so that every record's place is
+  // still told by its "index" (pcPlaceOf): in front, no other record is touched; further in, the
+  // records on the shorter side of the place take their new numbers where they lie (the InBox's
+  // unread list letting go of them meanwhile), never the whole box.
+  void putPcRecordAt(int box, qsizetype place, QVariantMap record);
   // The record a prepend put first in a box other than the InBox, when the file is the lists'
-  // own with that one record put in: taken alone (the box renumbered, its counts and the print
+  // own with that one record put in: taken alone (numbered in front, its counts and the print
   // following). False when only a full read can tell.
   bool takePcPrepend(const QString &path);
   // Such a record, read from the file as a write of ours found it (under the list's lock where

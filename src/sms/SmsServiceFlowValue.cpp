@@ -103,6 +103,25 @@ void SmsService::clearFlowValueInfo() {
   config->writeToFile();
 }
 
+QVariantList SmsService::pcUnreadUsageMessages() const {
+  const QString phone = flowValueSMsJudgeContionDic_.value(QStringLiteral("FlowValueSMS_PhoneNumber")).toString();
+  QVariantList usage;
+  if (phone.isEmpty())
+    return usage;
+  for (const QVariant &r : pcUnreadFrom(phone)) {
+    const QVariantMap record = r.toMap();
+    const QVariantMap summary =
+        record
+            .value(record.value(QStringLiteral("concatSmsFlag")).toBool() ? QStringLiteral("concatSmsInfo")
+                                                                          : QStringLiteral("smsInfo"))
+            .toMap();
+    const int level = checkFlowValueTypeBySmsPhoneNumber(SmsRecord::number(record), SmsRecord::text(record));
+    if ((level == 0 || level == 1) && summary.contains(QStringLiteral("stat")))
+      usage.append(r);
+  }
+  return usage;
+}
+
 QDateTime SmsService::deadlineForArrival(const QDateTime &arrival) {
   if (!arrival.isValid())
     return {};

@@ -12,6 +12,8 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
+#include <algorithm>
+#include <climits>
 #include <sys/stat.h>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -300,7 +302,7 @@ void SmsService::adoptPcLists(PcLists &&lists) {
   if (std::any_of(old->begin(), old->end(), [](const QVariantList &list) { return !list.isEmpty(); }))
     QTimer::singleShot(0, this, [old] { letGo(std::move(*old)); });
   pcPrint_ = lists.print;
-  inBoxShift_ = 0;
+  placeShift_.clear();
   takenOut_.clear();
   ++pcGeneration_;
   tellWriterPrint();
@@ -487,17 +489,7 @@ bool SmsService::takePrependedRecord(const ListFile::Prepended &told, const QVar
     return false;
   QVariantList added{record};
   nameAndIndex(added, AT_PC, phoneSeparator_);
-  list->prepend(added.first());
-  // The others move one place on: each takes its number where it lies.
-  takenOut_.remove(box);
-  const QString kIndex = QStringLiteral("index");
-  for (qsizetype i = 1; i < list->size(); ++i) {
-    QVariant &entry = (*list)[i];
-    if (entry.typeId() != QMetaType::QVariantMap)
-      continue;
-    QVariantMap &held = *static_cast<QVariantMap *>(entry.data());
-    held.insert(kIndex, int(i));
-  }
+  putPcRecordAt(box, 0, added.first().toMap());
   const QPair<int, int> counts = pcCounts_.value(box);
   pcCounts_.insert(box,
                    {counts.first + SmsRecord::unreadCount(added), counts.second + SmsRecord::smsNumberInBox(added)});
@@ -519,24 +511,17 @@ void SmsService::takeReadPcInBoxArrival() {
   if (!readArrival_.ready)
     return;
   ReadArrival arrival = std::exchange(readArrival_, {});
-  QVariantList &inBox = *pcListRef(InBox);
   if (arrival.place > 0) {
     takePlacedPcInBoxArrival(arrival);
     return;
   }
   // Numbered below the others: their places move down by one with the shift, and none of their
   // records is touched.
-  arrival.record.insert(QStringLiteral("index"), -(inBoxShift_ + 1));
-  ++inBoxShift_;
-  inBox.prepend(arrival.record);
   // The unread list is the box's as it is (made with the read, each record let go of as it is
   // read or taken out): the arrival is all it lacks. A look over it for records read since, here
   // or when it was next asked for, cost every arrival a touch of each unread record (a third of
   // 100,000, their maps spread over the heap: 5-25 ms, at a million 40 ms and more).
-  if (SmsRecord::isUnread(arrival.record)) {
-    unreadSMSListInPc_.prepend(arrival.record);
-    unreadNumbers_.prepend(unreadNumberKey(arrival.record));
-  }
+  putPcRecordAt(InBox, 0, arrival.record);
   countInBoxArrival(arrival);
 }
 
@@ -556,27 +541,121 @@ void SmsService::countInBoxArrival(const ReadArrival &arrival) {
 }
 
 void SmsService::takePlacedPcInBoxArrival(ReadArrival &arrival) {
-  QVariantList &inBox = *pcListRef(InBox);
-  // Filed at its date's place (a message moved in from the modem): the records behind it move one
-  // place on. Each record takes its place as its number, and the unread list is made again in
-  // the box's order in the same pass.
-  inBox.insert(arrival.place, arrival.record);
-  inBoxShift_ = 0;
-  takenOut_.remove(InBox);
-  // The unread list lets go of the records first: each is changed below where it lies.
-  setPcUnread({});
-  QVariantList unread;
-  unreadWholeBox_ = true;
+  // Filed at its date's place (a message moved in from the modem): the records on the shorter
+  // side of it take their new numbers; its entry goes into the unread list where its place puts it.
+  putPcRecordAt(InBox, arrival.place, arrival.record);
+  countInBoxArrival(arrival);
+}
+
+void SmsService::putPcRecordAt(int box, qsizetype place, QVariantMap record) {
+  QVariantList &list = *pcListRef(box);
+  place = std::clamp<qsizetype>(place, 0, list.size());
   const QString kIndex = QStringLiteral("index");
-  for (qsizetype i = 0; i < inBox.size(); ++i) {
-    QVariant &entry = inBox[i];
+  int &shift = placeShift_[box];
+  QList<int> &gone = takenOut_[box];
+  const bool unreadHeld = box == InBox && unreadWholeBox_;
+  const bool unread = SmsRecord::isUnread(record);
+  if (place == 0) {
+    // Below every number given or taken out: the others' places move down with the shift.
+    record.insert(kIndex, -(shift + 1));
+    ++shift;
+    list.prepend(record);
+    if (box == InBox && unread) {
+      unreadSMSListInPc_.prepend(record);
+      unreadNumbers_.prepend(unreadNumberKey(record));
+    }
+    return;
+  }
+  // The number the record at `place` has (past the end: the next one an append would give).
+  const int at =
+      place < list.size()
+          ? pcPlaceOf(box, list.at(place).toMap()) == place ? list.at(place).toMap().value(kIndex).toInt() : INT_MIN
+          : int(list.size()) - shift + int(gone.size());
+  // The unread entries of the side renumbered let go of their records while they change, or each
+  // change would copy its record; they take them back after.
+  const bool front = place <= list.size() - place;
+  const qsizetype first = front ? 0 : place, last = front ? place : list.size();
+  qsizetype unreadAt = -1;
+  if (unreadHeld) {
+    // The first entry at `place` or behind it (entries let go of passed over).
+    qsizetype lo = 0, hi = unreadSMSListInPc_.size();
+    while (lo < hi) {
+      const qsizetype mid = lo + (hi - lo) / 2;
+      qsizetype e = mid;
+      while (e < hi && unreadSMSListInPc_.at(e).isNull())
+        ++e;
+      if (e < hi && pcPlaceOf(InBox, unreadSMSListInPc_.at(e).toMap()) < place)
+        lo = e + 1;
+      else
+        hi = mid;
+    }
+    unreadAt = lo;
+  }
+  if (at == INT_MIN) {
+    // Numbers that no longer tell places (never so while the lists are kept as they are): the
+    // box numbered again, as a read numbers it.
+    list.insert(place, record);
+    if (box == InBox)
+      setPcUnread({});
+    for (qsizetype i = 0; i < list.size(); ++i) {
+      QVariant &entry = list[i];
+      if (entry.typeId() == QMetaType::QVariantMap)
+        static_cast<QVariantMap *>(entry.data())->insert(kIndex, int(i));
+    }
+    shift = 0;
+    gone.clear();
+    if (box == InBox)
+      setPcUnread(getUnreadSMSInSMSlist(list));
+    ++pcGeneration_;
+    return;
+  }
+  const qsizetype unreadFirst = !unreadHeld ? 0 : front ? 0 : unreadAt;
+  const qsizetype unreadLast = !unreadHeld ? 0 : front ? unreadAt : unreadSMSListInPc_.size();
+  for (qsizetype e = unreadFirst; e < unreadLast; ++e)
+    if (!unreadSMSListInPc_.at(e).isNull())
+      unreadSMSListInPc_[e] = QVariant(QMetaType::fromType<bool>());
+  const int step = front ? -1 : 1;
+  for (qsizetype i = first; i < last; ++i) {
+    QVariant &entry = list[i];
     if (entry.typeId() != QMetaType::QVariantMap)
       continue;
-    QVariantMap &held = *static_cast<QVariantMap *>(entry.data());
-    held.insert(kIndex, int(i));
-    if (SmsRecord::isUnread(held))
-      unread.append(held);
+    auto *held = static_cast<QVariantMap *>(entry.data());
+    held->insert(kIndex, held->value(kIndex).toInt() + step);
   }
-  setPcUnread(std::move(unread));
-  countInBoxArrival(arrival);
+  // The records taken out on that side move with it.
+  for (int &index : gone)
+    if (front ? index < at : index >= at)
+      index += step;
+  if (front) {
+    ++shift;
+    record.insert(kIndex, at - 1);
+  } else {
+    record.insert(kIndex, at);
+  }
+  // The entries held back take their records again, in the box's order.
+  qsizetype e = unreadFirst;
+  for (qsizetype i = first; i < last && e < unreadLast; ++i) {
+    if (!SmsRecord::isUnread(list.at(i).toMap()))
+      continue;
+    while (e < unreadLast && unreadSMSListInPc_.at(e).typeId() != QMetaType::Bool)
+      ++e;
+    if (e < unreadLast)
+      unreadSMSListInPc_[e++] = list.at(i);
+  }
+  // An entry whose record is read by now is let go of, as a read mark lets go of it.
+  for (; e < unreadLast; ++e)
+    if (unreadSMSListInPc_.at(e).typeId() == QMetaType::Bool) {
+      unreadSMSListInPc_[e] = QVariant();
+      ++unreadLetGo_;
+    }
+  list.insert(place, record);
+  // A list made for a part of the box (the card's) is made again when next asked for.
+  if (unreadHeld && unread) {
+    unreadSMSListInPc_.insert(unreadAt, record);
+    if (unreadNumbers_.size() + 1 == unreadSMSListInPc_.size())
+      unreadNumbers_.insert(unreadAt, unreadNumberKey(record));
+  }
+  // Not grown in front: what was made of the box's places (a search index, reads under way) is
+  // made again.
+  ++pcGeneration_;
 }

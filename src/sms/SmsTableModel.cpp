@@ -4,6 +4,7 @@
 #include "SmsRecord.h"
 
 #include <QFont>
+#include <limits>
 
 namespace {
 const QString kStat = QStringLiteral("stat");
@@ -52,6 +53,23 @@ void SmsTableModel::setRows(const QVariantList &rows) {
   leaving_.clear();
   rows_ = rows;
   endResetModel();
+  // A view keeps a few bytes for each row (its row header's sections), made by the reset for
+  // exactly these rows: the first row put in later (an arrival) made all of it again on that turn,
+  // every page of it faulted in anew (at a million rows 40-60 ms of the window's time, more under
+  // memory pressure). A row told put in front and taken out again gives it room in front within
+  // the turn that made it; the rows are lent meanwhile, so nothing reads one.
+  constexpr qsizetype kRoomFrom = 2000;
+  if (rows_.size() >= kRoomFrom && rows_.size() < std::numeric_limits<int>::max()) {
+    const int count = int(rows_.size());
+    lentRows_ = count;
+    beginInsertRows({}, 0, 0);
+    lentRows_ = count + 1;
+    endInsertRows();
+    beginRemoveRows({}, 0, 0);
+    lentRows_ = count;
+    endRemoveRows();
+    lentRows_ = -1;
+  }
 }
 
 void SmsTableModel::refreshRows() {

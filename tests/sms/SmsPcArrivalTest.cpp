@@ -99,6 +99,85 @@ TEST_F(PcArrival, ArrivalsIntoTheRoomAndAfterItIsMadeAgainAreTakenAlone) {
   EXPECT_GE(draftWays.count(Way::InPlace), 1);
 }
 
+// A record put into a held box (an arrival filed at its date's place further in, one put in front,
+// a draft or a sent message put first in another box) is taken alone: every record keeps its place
+// through its number, the unread list stays the box's in its order, and the records on the far
+// side of the place are not touched (a whole box numbered again copied every record another
+// holder shared and cost each arrival a pass over a million records).
+TEST_F(PcArrival, ARecordPutInFurtherInOrInFrontTouchesNoRecordOnTheFarSide) {
+  // Each InBox record tells its order in the file, so an insert's place is found by halves.
+  const auto order = [](const QVariant &element) { return element.toMap().value("order", -1).toInt(); };
+  SmsPcListFixture::writeList(
+      200, [](int i) { return i % 3 == 0; },
+      {{"OutBox", QVariantList{records::single("sent", "+1999", 1)}},
+       {"DraftBox", QVariantList{records::flatDraft("draft 1", "+1888;"), records::flatDraft("draft 2", "+1888;")}}},
+      [](int i, QVariantMap record) {
+        record.insert("order", 10 * i);
+        return record;
+      });
+  startService();
+  struct Case {
+    const char *name;
+    QString box;
+    int beforeOrder; // put in front of the InBox record of this order; -1: first in `box`
+    bool unread;
+  };
+  const Case cases[] = {
+      {"further in, behind the middle", "InBox", 1500, true},
+      {"further in, near the front", "InBox", 20, true},
+      {"further in, read", "InBox", 1000, false},
+      {"at the end", "InBox", 1 << 30, true},
+      {"in front", "InBox", -1, true},
+      {"first in the DraftBox", "DraftBox", -1, false},
+      {"first in the OutBox", "OutBox", -1, false},
+      {"further in after those", "InBox", 600, true},
+  };
+  int n = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const int box = smsBoxNames().indexOf(c.box);
+    QVariantMap record = box == DraftBox
+                             ? records::flatDraft(QStringLiteral("new draft %1").arg(n), "+1888;")
+                             : records::single(QStringLiteral("put in %1").arg(n), "+1444", c.unread ? 0 : 1);
+    ++n;
+    qsizetype place = 0;
+    if (c.beforeOrder >= 0) {
+      record.insert("order", c.beforeOrder - 5);
+      ASSERT_TRUE(ListFile::insertOrdered(
+          pcPath(), c.box, record, [&](const QVariant &e) { return order(e) < c.beforeOrder - 5; }, &place));
+    } else {
+      ASSERT_TRUE(ListFile::prepend(pcPath(), c.box, record));
+    }
+    // A record on the longer side of the place, held elsewhere as a row or a copy holds it.
+    const QVariantList held = service->pcList(box);
+    const bool farBehind = place <= held.size() - place;
+    const qsizetype farAt = farBehind ? held.size() - 1 : 0;
+    const QVariant far = held.at(farAt);
+    const qsizetype grownBefore = farBehind ? 1 : 0;
+    const QVariantList inBox = service->pcList(InBox);
+    if (box == InBox) {
+      EXPECT_EQ(service->takePcInBoxArrival(), 1);
+    } else {
+      service->loadBoxinPCList();
+      EXPECT_TRUE(service->pcList(InBox).isSharedWith(inBox)) << "the InBox was read again";
+    }
+    const QVariantList now = service->pcList(box);
+    ASSERT_EQ(now.size(), held.size() + 1);
+    EXPECT_EQ(SmsRecord::sharedRecord(now.at(farAt + grownBefore)), SmsRecord::sharedRecord(far))
+        << "a record far from the place was changed";
+    expectSameAsFreshLoad(c.name);
+    // The unread list: the box's unread records in its order, each the record the box holds.
+    QVariantList unread;
+    for (const QVariant &r : service->pcList(InBox))
+      if (SmsRecord::isUnread(r.toMap()))
+        unread << r;
+    const QVariantList kept = service->unreadSMSListInPc();
+    ASSERT_EQ(kept.size(), unread.size());
+    for (qsizetype i = 0; i < kept.size(); ++i)
+      EXPECT_EQ(SmsRecord::sharedRecord(kept.at(i)), SmsRecord::sharedRecord(unread.at(i))) << i;
+  }
+}
+
 // Without the writer's word (another build's writer, a word lost) only a full read can tell what
 // changed; after it the next word counts again.
 TEST_F(PcArrival, WithoutTheWritersWordTheListIsReadWhole) {
@@ -269,6 +348,33 @@ TEST_F(PcArrivalTab, ASortedTableTakesAnArrivalAsOneRowInItsOrder) {
     return texts;
   };
   EXPECT_EQ(textsOf(model->rows()), textsOf(sorted));
+}
+
+// A long box sorted beside the window takes arrivals into its rows where they lie: the rows' array
+// is the one the sort made (with room behind the rows, made beside the window), never made again
+// on the window's thread for an arrival (at a million rows, 32 MB allocated and faulted in there).
+TEST_F(PcArrivalTab, ALongSortedTableTakesArrivalsIntoTheRowsItHas) {
+  writeList(3000);
+  startTab();
+  SmsTableModel *model = sms->tableModel();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !service->pcListsLoading() && model->rowCount() == 3000; }));
+  sms->didClickTableColumn(QStringLiteral("mobilephone"));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !sms->sortsBeside() && sms->shownSortColumn() == "mobilephone"; }));
+  int resets = 0;
+  QObject::connect(model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+  const QVariant *rows = model->rows().constData();
+  // Numbers among the others', so each goes into the middle of the order.
+  for (int n = 1; n <= 3; ++n) {
+    const QString number = QStringLiteral("+155515%1").arg(n);
+    arriveTold(records::single(QStringLiteral("arrival %1").arg(n), number, 0), number,
+               QStringLiteral("arrival %1").arg(n));
+  }
+  EXPECT_EQ(resets, 0);
+  ASSERT_EQ(model->rowCount(), 3003);
+  EXPECT_EQ(model->rows().constData(), rows) << "the sorted rows were made again for an arrival";
+  QVariantList sorted = service->pcList(InBox);
+  SmsListSort::sortBoxList(sorted, QStringLiteral("mobilephone"), sms->shownSortAscending());
+  EXPECT_EQ(model->rows(), sorted);
 }
 
 // Search on Return goes through an index of the box kept over arrivals and reads: what it finds,

@@ -423,6 +423,55 @@ TEST_F(ReadMarksBeside, ArrivalsWhileTheWriterIsBusyNeitherWaitForItNorResetTheT
   EXPECT_EQ(resets, 0);
 }
 
+// The usage alert's expiry reads the usage messages still unread as a click reads them: at once in
+// the held lists and the table, their records alone written beside the window (the whole list was
+// read and written on the main thread); the other unread messages stay unread.
+class UsageExpiryBeside : public ReadMarksBeside {
+protected:
+  QVariantMap settings() const override {
+    return {{"SMS", QVariantMap{{"SMS_FlowValueSMSJudegeConditions",
+                                 QVariantMap{{"FlowValueSMS_PhoneNumber", "10086"},
+                                             {"FLowValueSMS_Bandbreite", "volume"},
+                                             {"FlowValueSMS_SeventyFivePercentKey", "75%"},
+                                             {"FlowValueSMS_OneHundredPercentKey1", "100%"},
+                                             {"FlowValueSMS_OneHundredPercentKey2", "used up"}}}}}};
+  }
+};
+
+TEST_F(UsageExpiryBeside, TheUsageMessagesAreReadARecordAtATimeBesideTheWindow) {
+  constexpr int kHeld = 300;
+  // Every 50th message is from the usage number: unread at either level, one read already, and
+  // one from it that is no usage message.
+  SmsPcListFixture::writeList(
+      kHeld, [](int i) { return i != 100; }, {},
+      [](int i, QVariantMap record) {
+        if (i % 50 != 0)
+          return record;
+        const char *text = i % 100 == 0 ? "Your volume is 75% used" : "Your volume is 100% used";
+        return records::single(i == 250 ? QStringLiteral("hello") : QString::fromLatin1(text), "10086",
+                               i == 100 ? 1 : 0);
+      });
+  startTab();
+  SmsTableModel *model = sms->tableModel();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !service->pcListsLoading() && model->rowCount() == kHeld; }));
+  const int unreadBefore = service->pcUnreadCount(InBox);
+  const ListFile::Identity file = ListFile::identityOf(pcPath());
+  SmsService::setPcWriterGateForTesting([gate = gate] { gate->pass(); });
+  sms->doWithPcUnreadFlowValueSMSAndRefreshStatusWhenFlowAlertOverTime();
+  // Four usage messages unread (0, 50, 150, 200), each read at once where it is held and shown.
+  EXPECT_EQ(ListFile::identityOf(pcPath()), file) << "the list was written on the main thread";
+  EXPECT_EQ(service->pcUnreadCount(InBox), unreadBefore - 4);
+  EXPECT_EQ(SmsRecord::unreadCount(model->rows()), unreadBefore - 4);
+  for (int at : {0, 50, 150, 200})
+    EXPECT_FALSE(SmsRecord::isUnread(model->rows().at(at).toMap())) << at;
+  EXPECT_TRUE(SmsRecord::isUnread(model->rows().at(250).toMap()));
+  gate->open();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !service->pcWritesPending(); }));
+  EXPECT_FALSE(gate->openedAlone());
+  EXPECT_GE(gate->reached(), 1);
+  expectTableIsTheFile("after the expiry");
+}
+
 // A read mark whose message another writer took out before it was written had nothing left to
 // change: not told as a refusal of the list (which asks the user to make room or allow writing),
 // and the lists are read again as the file holds them. A refusal is still told.

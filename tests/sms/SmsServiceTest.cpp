@@ -203,8 +203,9 @@ TEST_F(Service, PcBoxesAreReadNamedAndWritten) {
 }
 
 // A record put first in a box other than the InBox (a broadcast saved, beside the main thread) is
-// taken alone: the other boxes keep the very records they held, the box is renumbered and
-// counted, and an arrival filed after it is still taken as one record.
+// taken alone: the other boxes keep the very records they held, the record is numbered in front of
+// the box (the others keep their numbers and records), counted, and an arrival filed after it is
+// still taken as one record.
 TEST_F(Service, ARecordPutFirstInAnotherBoxIsTakenAlone) {
   const QString path = listPath("SmsList_PC.plist");
   Plist::writeFile(path, QVariantMap{{"InBox", QVariantList{single("one", "+1", 0), single("two", "+2", 1)}},
@@ -223,9 +224,9 @@ TEST_F(Service, ARecordPutFirstInAnotherBoxIsTakenAlone) {
   const QVariantList broadcasts = service.pcList(BroadCastBox);
   ASSERT_EQ(broadcasts.size(), 2);
   EXPECT_EQ(SmsRecord::text(broadcasts.at(0).toMap()), "cell news");
-  EXPECT_EQ(broadcasts.at(0).toMap().value("index").toInt(), 0);
+  EXPECT_EQ(service.pcPlaceOf(BroadCastBox, broadcasts.at(0).toMap()), 0);
   EXPECT_EQ(SmsRecord::text(broadcasts.at(1).toMap()), "old news");
-  EXPECT_EQ(broadcasts.at(1).toMap().value("index").toInt(), 1);
+  EXPECT_EQ(service.pcPlaceOf(BroadCastBox, broadcasts.at(1).toMap()), 1);
   EXPECT_EQ(service.pcUnreadCount(BroadCastBox), 1);
   EXPECT_EQ(service.pcStoredParts(BroadCastBox), 2);
   // The file: the old text with the one record in it, nothing else rewritten.
