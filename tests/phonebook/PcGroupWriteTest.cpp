@@ -40,7 +40,7 @@ QStringList entriesOf(const QVariantList &groups) {
 class PcGroupWrite : public PcFriendsFixture {
 public:
   static constexpr int kCount = 200;
-  void up() { upFriends(kCount, name); }
+  void up() { upFriends(kCount, numberedName); }
 
   // New Group on the PC side.
   void addGroup() { pb->addGroupCommand(); }

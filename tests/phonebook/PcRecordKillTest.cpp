@@ -19,7 +19,7 @@ class PcRecordKill : public PcFriendsFixture {
 public:
   static constexpr int kCount = 200;
 
-  void up() { upFriends(kCount, killedName); }
+  void up() { upFriends(kCount, numberedName); }
   void add(const QString &n) { addContact(n); }
   void edit(const QString &who, const QString &key, const QString &value) { editContact(who, key, value); }
   void remove(const QStringList &gone) { removeContacts(gone); }

@@ -37,7 +37,7 @@ public:
 
   // "Friends" of kCount contacts, and "Work" after it in the file; `names` follows each change.
   void up() {
-    upFriends(kCount, name);
+    upFriends(kCount, numberedName);
     for (int i = 1; i <= kCount; ++i)
       names << numberedName(i);
     names << QStringLiteral("Zed");
