@@ -372,11 +372,7 @@ TEST_F(DialogSheets, OnTheirWindowTitledCloseOnlyAndGrownToTheirText) {
       window->hide();
     }
     // The next language gets a window of its own.
-    delete parts.mainController;
-    parts.mainController = nullptr;
-    MainWindowFixture::TearDown();
-    skin.reset();
-    MainWindowFixture::SetUp();
+    windowAnew();
   }
 }
 
@@ -512,11 +508,7 @@ TEST_F(DialogSheets, WindowsOfTheirOwnAreReadWholeAt1xAnd2x) {
       window->hide();
     }
     // The next language gets a window of its own.
-    delete parts.mainController;
-    parts.mainController = nullptr;
-    MainWindowFixture::TearDown();
-    skin.reset();
-    MainWindowFixture::SetUp();
+    windowAnew();
   }
 }
 

@@ -822,11 +822,7 @@ TEST_F(PageWalk, EveryPageIsWholeWordedAndReachable) {
       EXPECT_NE(prompts.value(QLatin1String(changing)), prompts.value(QStringLiteral("Unlock PIN"))) << changing;
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << qPrintable(faults.join(QLatin1Char('\n')));
     // The next language gets a window of its own.
-    delete parts.mainController;
-    parts.mainController = nullptr;
-    MainWindowFixture::TearDown();
-    skin.reset();
-    MainWindowFixture::SetUp();
+    windowAnew();
   }
 }
 

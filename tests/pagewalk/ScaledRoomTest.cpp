@@ -75,11 +75,7 @@ TEST_F(ScaledRoom, TheInternetPagesFiguresAreReadWholeInTheRoomOfA2xScreen) {
       }
     }
     // The next language gets a window of its own.
-    delete parts.mainController;
-    parts.mainController = nullptr;
-    MainWindowFixture::TearDown();
-    skin.reset();
-    MainWindowFixture::SetUp();
+    windowAnew();
   }
 }
 
@@ -101,11 +97,7 @@ TEST_F(ScaledRoom, TheRecordSettingsAreReadWholeInTheRoomOfA2xScreen) {
     ASSERT_TRUE(layoutSettled(page->window()));
     ASSERT_TRUE(page->isVisible());
     EXPECT_EQ(drawn::cutTexts(page).join(QStringLiteral(" | ")).toStdString(), "");
-    delete parts.mainController;
-    parts.mainController = nullptr;
-    MainWindowFixture::TearDown();
-    skin.reset();
-    MainWindowFixture::SetUp();
+    windowAnew();
   }
 }
 

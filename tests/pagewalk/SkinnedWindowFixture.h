@@ -42,6 +42,16 @@ protected:
       Word_Globe_Init(before);
   }
 
+  // The window and its backend go, the fixture as a new test finds it: the next launch (another
+  // language, another size) gets a window of its own.
+  void windowAnew() {
+    delete parts.mainController;
+    parts.mainController = nullptr;
+    MainWindowFixture::TearDown();
+    skin.reset();
+    MainWindowFixture::SetUp();
+  }
+
   // Builds and shows the skinned window and starts its backend from a shipped scenario by name,
   // or a file of the test's own by its absolute path; false without a bus.
   bool launchSkinned(const QString &scenario = QStringLiteral("sim-ready")) {

@@ -4,6 +4,7 @@
 #include "PBFixture.h"
 #include "PBPcFile.h"
 #include "PBPcRecordFile.h"
+#include "PcFileBytes.h"
 #include "PcFriendsFixture.h"
 #include "Plist.h"
 #include "SafeFile.h"
@@ -18,35 +19,6 @@
 namespace pcgroupwrite {
 namespace {
 using namespace pbtest;
-
-QByteArray bytesOf(const QString &path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-quint64 inodeOf(const QString &path) {
-  struct stat st {};
-  return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? quint64(st.st_ino) : 0;
-}
-
-// The bytes two versions of a file do not share at either end.
-struct Changed {
-  QByteArray was, now;
-};
-Changed changedBetween(const QByteArray &before, const QByteArray &after) {
-  qsizetype head = 0;
-  while (head < before.size() && head < after.size() && before.at(head) == after.at(head))
-    ++head;
-  qsizetype tail = 0;
-  while (tail < before.size() - head && tail < after.size() - head &&
-         before.at(before.size() - 1 - tail) == after.at(after.size() - 1 - tail))
-    ++tail;
-  return {before.mid(head, before.size() - head - tail), after.mid(head, after.size() - head - tail)};
-}
-
-QString name(int i) {
-  return QStringLiteral("P%1").arg(i, 4, 10, QLatin1Char('0'));
-}
 
 // "group: contact=number" for every contact of `groups`, and "group:" for each group itself.
 QStringList entriesOf(const QVariantList &groups) {
@@ -68,7 +40,7 @@ QStringList entriesOf(const QVariantList &groups) {
 class PcGroupWrite : public PcFriendsFixture {
 public:
   static constexpr int kCount = 200;
-  void up() { upFriends(kCount, name); }
+  void up() { upFriends(kCount, numberedName); }
 
   // New Group on the PC side.
   void addGroup() { pb->addGroupCommand(); }
@@ -203,24 +175,6 @@ TEST_F(PcGroupWrite, AGroupChangeGoesIntoAFileAnotherWriterChanged) {
     }
     EXPECT_EQ(inFile(), page);
   }
-}
-
-// How much of the named bytes the writer wrote before it was killed.
-enum class Cut { BeforeAny, Half, AllButTheSync };
-
-void writePart(int fd, const QList<QPair<qsizetype, QByteArray>> &spans, Cut cut) {
-  for (const auto &[at, bytes] : spans) {
-    const qsizetype n = cut == Cut::BeforeAny ? 0 : cut == Cut::Half ? bytes.size() / 2 : bytes.size();
-    if (n > 0 && ::pwrite(fd, bytes.constData(), size_t(n), off_t(at)) != n)
-      ::_exit(3);
-    if (cut == Cut::Half)
-      break; // the first span half written, the others not at all
-  }
-  ::_exit(0);
-}
-
-int exitInsteadOfWriting(qint64) {
-  ::_exit(0);
 }
 
 TEST_F(PcGroupWrite, AWriterKilledInAGroupsChangeLeavesItWholeOrNotAtAll) {

@@ -4,6 +4,7 @@
 #include "PBFixture.h"
 #include "PBPcFile.h"
 #include "PBPcRecordFile.h"
+#include "PcFileBytes.h"
 #include "PcFriendsFixture.h"
 #include "SafeFile.h"
 
@@ -14,15 +15,11 @@
 namespace {
 using namespace pbtest;
 
-QString killedName(int i) {
-  return QStringLiteral("P%1").arg(i, 4, 10, QLatin1Char('0'));
-}
-
 class PcRecordKill : public PcFriendsFixture {
 public:
   static constexpr int kCount = 200;
 
-  void up() { upFriends(kCount, killedName); }
+  void up() { upFriends(kCount, numberedName); }
   void add(const QString &n) { addContact(n); }
   void edit(const QString &who, const QString &key, const QString &value) { editContact(who, key, value); }
   void remove(const QStringList &gone) { removeContacts(gone); }
@@ -52,24 +49,6 @@ public:
   }
 };
 
-// How much of the named bytes the writer wrote before it was killed.
-enum class Cut { BeforeAny, Half, AllButTheSync };
-
-void writePart(int fd, const QList<QPair<qsizetype, QByteArray>> &spans, Cut cut) {
-  for (const auto &[at, bytes] : spans) {
-    const qsizetype n = cut == Cut::BeforeAny ? 0 : cut == Cut::Half ? bytes.size() / 2 : bytes.size();
-    if (n > 0 && ::pwrite(fd, bytes.constData(), size_t(n), off_t(at)) != n)
-      ::_exit(3);
-    if (cut == Cut::Half)
-      break; // the first span half written, the others not at all
-  }
-  ::_exit(0);
-}
-
-int exitInsteadOfWriting(qint64) {
-  ::_exit(0);
-}
-
 TEST_F(PcRecordKill, AWriterKilledInTheMiddleLeavesEveryContactOnceAndTheChangeWholeOrNotAtAll) {
   const struct {
     const char *what;
@@ -82,43 +61,43 @@ TEST_F(PcRecordKill, AWriterKilledInTheMiddleLeavesEveryContactOnceAndTheChangeW
       {"a chosen delete, killed with the bytes named and none written",
        {},
        [](PcRecordKill &t) {
-         t.remove({killedName(5), killedName(50), killedName(150)});
+         t.remove({numberedName(5), numberedName(50), numberedName(150)});
        },
        Cut::BeforeAny,
        false,
        [](QStringList l) {
          for (int i : {5, 50, 150})
-           l.removeIf([&](const QString &s) { return s.startsWith(killedName(i) + QLatin1Char('=')); });
+           l.removeIf([&](const QString &s) { return s.startsWith(numberedName(i) + QLatin1Char('=')); });
          return l;
        }},
       {"a chosen delete, killed with one contact half blanked",
        {},
        [](PcRecordKill &t) {
-         t.remove({killedName(5), killedName(50), killedName(150)});
+         t.remove({numberedName(5), numberedName(50), numberedName(150)});
        },
        Cut::Half,
        false,
        [](QStringList l) {
          for (int i : {5, 50, 150})
-           l.removeIf([&](const QString &s) { return s.startsWith(killedName(i) + QLatin1Char('=')); });
+           l.removeIf([&](const QString &s) { return s.startsWith(numberedName(i) + QLatin1Char('=')); });
          return l;
        }},
       {"an edit in place, killed with half its bytes written",
        {},
-       [](PcRecordKill &t) { t.edit(killedName(20), PBKey::kMobilePhone, QStringLiteral("07000020")); },
+       [](PcRecordKill &t) { t.edit(numberedName(20), PBKey::kMobilePhone, QStringLiteral("07000020")); },
        Cut::Half,
        false,
        [](QStringList l) {
-         l.replace(l.indexOf(killedName(20) + QStringLiteral("=06000020")),
-                   killedName(20) + QStringLiteral("=07000020"));
+         l.replace(l.indexOf(numberedName(20) + QStringLiteral("=06000020")),
+                   numberedName(20) + QStringLiteral("=07000020"));
          return l;
        }},
       {"a rename (blanked and put into the room), killed before the sync",
        [](PcRecordKill &t) { t.add(QStringLiteral("P0100a")); },
-       [](PcRecordKill &t) { t.edit(killedName(30), PBKey::kUserName, QStringLiteral("Q0030")); }, Cut::AllButTheSync,
+       [](PcRecordKill &t) { t.edit(numberedName(30), PBKey::kUserName, QStringLiteral("Q0030")); }, Cut::AllButTheSync,
        false,
        [](QStringList l) {
-         l.replace(l.indexOf(killedName(30) + QStringLiteral("=06000030")), QStringLiteral("Q0030=06000030"));
+         l.replace(l.indexOf(numberedName(30) + QStringLiteral("=06000030")), QStringLiteral("Q0030=06000030"));
          l.sort();
          return l;
        }},

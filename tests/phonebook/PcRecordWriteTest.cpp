@@ -3,6 +3,7 @@
 // over nor lost: the change goes into it, and the page shows the file as it is.
 #include "PBFixture.h"
 #include "PBPcFile.h"
+#include "PcFileBytes.h"
 #include "PcFriendsFixture.h"
 #include "Plist.h"
 #include "SafeFile.h"
@@ -19,31 +20,6 @@
 namespace {
 using namespace pbtest;
 
-QByteArray bytesOf(const QString &path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-quint64 inodeOf(const QString &path) {
-  struct stat st {};
-  return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? quint64(st.st_ino) : 0;
-}
-
-// What the file holds between the bytes two versions of it share at both ends.
-struct Changed {
-  QByteArray was, now;
-};
-Changed changedBetween(const QByteArray &before, const QByteArray &after) {
-  qsizetype head = 0;
-  while (head < before.size() && head < after.size() && before.at(head) == after.at(head))
-    ++head;
-  qsizetype tail = 0;
-  while (tail < before.size() - head && tail < after.size() - head &&
-         before.at(before.size() - 1 - tail) == after.at(after.size() - 1 - tail))
-    ++tail;
-  return {before.mid(head, before.size() - head - tail), after.mid(head, after.size() - head - tail)};
-}
-
 // The names of every contact the file holds, each as often as it is there.
 QStringList namesInFile(const QString &path) {
   QStringList names;
@@ -54,10 +30,6 @@ QStringList namesInFile(const QString &path) {
   return names;
 }
 
-QString name(int i) {
-  return QStringLiteral("P%1").arg(i, 4, 10, QLatin1Char('0'));
-}
-
 class PcRecordWrite : public PcFriendsFixture {
 public:
   static constexpr int kCount = 300;
@@ -65,9 +37,9 @@ public:
 
   // "Friends" of kCount contacts, and "Work" after it in the file; `names` follows each change.
   void up() {
-    upFriends(kCount, name);
+    upFriends(kCount, numberedName);
     for (int i = 1; i <= kCount; ++i)
-      names << name(i);
+      names << numberedName(i);
     names << QStringLiteral("Zed");
   }
   void add(const QString &n) {
@@ -194,7 +166,7 @@ TEST_F(PcRecordWrite, ADeleteOfAChoiceBlanksEachContactWhereItLies) {
       EXPECT_EQ(pb->getCurSearchGroup().size(), results - rows.size());
     } else {
       for (int i = 3; i <= kCount; i += 7)
-        gone << name(i);
+        gone << numberedName(i);
       remove(gone);
     }
     const QByteArray after = bytesOf(path);
@@ -215,7 +187,7 @@ TEST_F(PcRecordWrite, ADeleteOfAChoiceBlanksEachContactWhereItLies) {
 TEST_F(PcRecordWrite, AFileMostlyBlanksIsWrittenWholeAtTheNextChange) {
   QVariantList people;
   for (int i = 1; i <= 6000; ++i)
-    people << contact(name(i), QStringLiteral("06%1").arg(i, 6, 10, QLatin1Char('0')),
+    people << contact(numberedName(i), QStringLiteral("06%1").arg(i, 6, 10, QLatin1Char('0')),
                       {{PBKey::kOfficePhone, ""}, {PBKey::kHomePhone, ""}, {PBKey::kEmail, ""}});
   start({group(QStringLiteral("Friends"), people)});
   pb->selectAtPCSide();
