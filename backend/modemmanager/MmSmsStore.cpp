@@ -791,13 +791,7 @@ void MmSmsStore::onDelete(const UIMsg &msg) {
   const quint64 key = SmsMessageKey::decode(msg.payload(), SmsMessageKey::kDeleteKeyAt);
   // Not the message the window chose (another client deleted it, or the list changed under the
   // window's read): nothing is deleted, and the window reads the lists again.
-  auto gone = [this, echo] {
-    modem().send(kSmsMajor, kDeleteMinor, 1, SmsCopyAnswer::kGone, echo, kSmsModule);
-    if (published_) {
-      publishStores();
-      sendListReady();
-    }
-  };
+  auto gone = [this, echo] { answerGone(kDeleteMinor, echo); };
   if (position == kPositionPc) {
     bool isGone = false;
     const bool removed = MmSmsPcList::removeAt(box, index, key, &isGone);
@@ -841,13 +835,7 @@ void MmSmsStore::onCopy(const UIMsg &msg) {
   const quint64 key = SmsMessageKey::decode(msg.payload(), SmsMessageKey::kCopyKeyAt);
   // No message of the window's choice where it names one, nor elsewhere in its box: nothing is
   // copied, and the window reads the lists again.
-  auto gone = [this, echo] {
-    modem().send(kSmsMajor, kCopyMinor, 1, SmsCopyAnswer::kGone, echo, kSmsModule);
-    if (published_) {
-      publishStores();
-      sendListReady();
-    }
-  };
+  auto gone = [this, echo] { answerGone(kCopyMinor, echo); };
   auto carryOn = [this, echo, answer, source, box, destination](const QVariantMap &record) {
     if (record.isEmpty() || source == destination) {
       answer(false);
@@ -994,11 +982,22 @@ void MmSmsStore::onMarkRead(const UIMsg &msg) {
   }
   if (found) {
     sendCounts();
-  } else if (key != 0 && published_) {
+  } else if (key != 0) {
     // The message the window read is not in the store any more: it reads the lists again.
-    publishStores();
-    sendListReady();
+    tellListsAgain();
   }
+}
+
+void MmSmsStore::answerGone(uint16_t minor, const QByteArray &echo) {
+  modem().send(kSmsMajor, minor, 1, SmsCopyAnswer::kGone, echo, kSmsModule);
+  tellListsAgain();
+}
+
+void MmSmsStore::tellListsAgain() {
+  if (!published_)
+    return;
+  publishStores();
+  sendListReady();
 }
 
 void MmSmsStore::onAutoDelete() {

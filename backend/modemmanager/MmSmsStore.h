@@ -176,6 +176,10 @@ private:
   void readShownStores();
   void sendCounts();
   void sendListReady();
+  // A request named a message the store no longer holds: answered gone (`SmsCopyAnswer::kGone`),
+  // and the window told to read the lists again.
+  void answerGone(uint16_t minor, const QByteArray &echo);
+  void tellListsAgain();
   // A list-ready shortly, for stored messages that came after the first one.
   void listReadySoon();
   int capacity(int position) const;
