@@ -374,6 +374,117 @@ void BM_SelectAllAfterAnArrivalAndAReadMark(benchmark::State &state) {
   selectAllInTheWindow(state, true);
 }
 
+// The first click on an unread message, as the user makes it: as soon as the list is shown
+// (`Moment::OnShow`), once the program has come to rest with it (`Moment::AtRest`), or not at all
+// (`Moment::NoClick`: what the program holds at rest without one, for the other two to be set
+// against). Resident memory is read when the list is shown, at rest before the click and at rest
+// after the read mark is written, and the peak from the click on (the kernel's high-water mark set
+// back just before it); goals (at rest only): after, and the peak, within 5 % or 32 MB of before.
+enum class Moment { OnShow = 0, AtRest = 1, NoClick = 2 };
+
+void BM_FirstClickInTheWindow(benchmark::State &state) {
+  if (!QDBusConnection::sessionBus().isConnected()) {
+    state.SkipWithError("no session bus");
+    return;
+  }
+  if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
+    state.SkipWithError("no xdotool");
+    return;
+  }
+  XServer x;
+  if (!x.start()) {
+    state.SkipWithError("no Xvfb");
+    return;
+  }
+  const int messages = int(state.range(0));
+  const auto moment = Moment(state.range(1));
+  double shown = 0, before = 0, after = 0, peakOfClick = 0;
+  for (auto _ : state) {
+    QTemporaryDir home;
+    const QString modemList = home.filePath(QStringLiteral("ModemList"));
+    const QString listPath = modemList + QStringLiteral("/SmsList_PC.plist");
+    if (!copyShippedModemList(modemList) ||
+        !heavyprofile::writeLongList(listPath, QStringLiteral("InBox"), messages,
+                                     [](int n) { return heavyprofile::message(n); })) {
+      benchgoals::workMissing(state, "cannot make the ModemList folder");
+      return;
+    }
+    Program program(home.path(), modemList, x.display());
+    step("the list shown");
+    const QString count = QStringLiteral("%1 messages in the InBox").arg(messages);
+    if (pingUntil(
+            program, [&] { return program.log().contains(count.toUtf8()); }, 900000) < 0) {
+      std::printf("%s\n", program.log().right(3000).constData());
+      benchgoals::workMissing(state, "the program did not show the list");
+      return;
+    }
+    shown = program.rssMb();
+    const QByteArray window =
+        xdotool(x.display(), {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                              QStringLiteral("--pid"), QString::number(program.pid())})
+            .split('\n')
+            .value(0)
+            .trimmed();
+    if (window.isEmpty()) {
+      benchgoals::workMissing(state, "no window of the program");
+      return;
+    }
+    ProgramRest rest(program.pid());
+    if (moment != Moment::OnShow) {
+      step("at rest with the list in");
+      if (pingUntil(
+              program, [&] { return rest.rested(); }, 900000) < 0) {
+        benchgoals::workMissing(state, "the program did not come to rest with the list in");
+        return;
+      }
+      before = program.rssMb();
+    }
+    if (moment != Moment::NoClick) {
+      const qsizetype logAt = program.log().size();
+      const bool peakFromHere = program.resetPeak();
+      xdotool(x.display(), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::fromLatin1(window)});
+      // The table's first row, unread at either end of the list (the generated lists are
+      // 1 mod 3 long: the oldest and the newest message are both unread).
+      step("the read mark of the first click written");
+      xdotool(x.display(),
+              {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::fromLatin1(window),
+               QStringLiteral("650"), QStringLiteral("218"), QStringLiteral("click"), QStringLiteral("1")});
+      if (pingUntil(
+              program, [&] { return program.writtenSince(logAt) >= 1; }, 900000) < 0) {
+        std::printf("%s\n", program.log().mid(logAt).right(3000).constData());
+        benchgoals::workMissing(state, "the read mark was not written");
+        return;
+      }
+      step("at rest after the read mark");
+      rest.restart();
+      if (pingUntil(
+              program, [&] { return rest.rested(); }, 900000) < 0) {
+        benchgoals::workMissing(state, "the program did not come to rest after the read mark");
+        return;
+      }
+      after = program.rssMb();
+      peakOfClick = peakFromHere ? program.peakMb() : -1;
+      if (moment == Moment::OnShow)
+        before = after;
+    } else {
+      after = before;
+    }
+  }
+  state.counters["rss_shown_MB"] = shown;
+  state.counters["rss_rest_before_MB"] = moment == Moment::OnShow ? -1 : before;
+  state.counters["rss_rest_after_MB"] = after;
+  state.counters["click_peak_MB"] = peakOfClick;
+  // Both at rest, and the peak between: the click's own memory, whenever it is looked at (the
+  // first write walked the whole list file mapped and held it resident until it was written).
+  if (moment == Moment::AtRest) {
+    const double room = std::max(32.0, 0.05 * before);
+    benchgoals::atMost(state, "first read mark at rest: resident memory after less before, MB", after - before, room);
+    if (peakOfClick >= 0)
+      benchgoals::atMost(state, "first read mark at rest: peak from the click on less before, MB", peakOfClick - before,
+                         room);
+  }
+}
+
 void sizes(benchmark::internal::Benchmark *b) {
   b->Arg(1000)->Arg(10000)->Arg(100000);
   if (qEnvironmentVariableIntValue("QEL_BENCH_MILLION"))
@@ -381,6 +492,16 @@ void sizes(benchmark::internal::Benchmark *b) {
 }
 BENCHMARK(BM_SelectAllInTheWindow)->Apply(sizes)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SelectAllAfterAnArrivalAndAReadMark)->Apply(sizes)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void clickSizes(benchmark::internal::Benchmark *b) {
+  b->ArgNames({"messages", "moment"});
+  for (const int moment : {int(Moment::OnShow), int(Moment::AtRest), int(Moment::NoClick)}) {
+    b->Args({100000, moment});
+    if (qEnvironmentVariableIntValue("QEL_BENCH_MILLION"))
+      b->Args({1000000, moment});
+  }
+}
+BENCHMARK(BM_FirstClickInTheWindow)->Apply(clickSizes)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -168,7 +168,7 @@ bool replace(const QString &path, const QString &key, const QList<Replacement> &
       recordedWrite(path, lock.fd(), &last) && last.after == file.identity() && bytes.startsWith(writtenPrologue());
   bool emptyArray = false;
   qsizetype missingAt = -1;
-  const qsizetype start = insertionPoint(bytes, keyBytes, &emptyArray, &missingAt, ours);
+  const qsizetype start = insertionPoint(bytes, keyBytes, &emptyArray, &missingAt, ours, file.walker());
   if (start < 0 || emptyArray)
     return parsed();
   qsizetype reach = 0;
@@ -364,7 +364,7 @@ bool append(const QString &path, const QString &key, const QVariantList &values,
     // An empty or missing array, or a file not known to be ours: the whole text is walked.
     emptyArray = false;
     missingAt = -1;
-    start = insertionPoint(bytes, keyBytes, &emptyArray, &missingAt);
+    start = insertionPoint(bytes, keyBytes, &emptyArray, &missingAt, false, file.walker());
   }
   qsizetype at = -1, skip = 0;
   QByteArray put;
@@ -378,7 +378,7 @@ bool append(const QString &path, const QString &key, const QVariantList &values,
     put = "<array>\n" + text + room + "\n</array>";
   } else if (start >= 0) {
     QList<QPair<qsizetype, qsizetype>> ranges;
-    if (!elementRanges(bytes, start, std::numeric_limits<qsizetype>::max(), &ranges))
+    if (!elementRanges(bytes, start, std::numeric_limits<qsizetype>::max(), &ranges, file.walker()))
       return parsed();
     at = ranges.isEmpty() ? start : ranges.last().second;
     // Behind the room of an array that has none: the room stays just after the start tag.

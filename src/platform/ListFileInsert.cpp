@@ -51,13 +51,13 @@ Went insertLocked(const QString &path, const FileLock &lock, const QString &key,
     return parsed();
   bool emptyArray = false;
   qsizetype missingAt = -1;
-  const qsizetype start = insertionPoint(bytes, keyBytes, &emptyArray, &missingAt);
+  const qsizetype start = insertionPoint(bytes, keyBytes, &emptyArray, &missingAt, false, file.walker());
   if (start < 0 && missingAt < 0)
     return parsed(); // not plainly one of ours: the parser decides, and sets a damaged file aside
   if (start < 0 || emptyArray)
     return Went::Front;
   QList<QPair<qsizetype, qsizetype>> ranges;
-  if (!elementRanges(bytes, start, std::numeric_limits<qsizetype>::max(), &ranges))
+  if (!elementRanges(bytes, start, std::numeric_limits<qsizetype>::max(), &ranges, file.walker()))
     return parsed();
   qsizetype lo = 0, hi = ranges.size();
   while (lo < hi) {

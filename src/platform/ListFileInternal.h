@@ -24,6 +24,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "ListFileText.h"
 #include "SafeFile.h"
 
 namespace ListFileInternal {
@@ -234,6 +235,20 @@ public:
   bool writable() const { return writable_ && map_; }
   const QByteArray &bytes() const { return bytes_; }
   const ListFile::Identity &identity() const { return identity_; }
+  // For a walk over the text: the pages it has passed are let go of as it goes (they stay in the
+  // page cache, and a later look at them maps them again), so the process never holds the whole
+  // file resident because it was walked once. Each walk keeps its own mark.
+  ListFileText::TextWalked walker() const {
+    return [this, from = size_t(0)](qsizetype at) mutable {
+      if (!map_ || at <= 0)
+        return;
+      const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+      const size_t to = std::min(size_t(at), size_) / page * page;
+      if (to > from)
+        ::madvise(static_cast<char *>(map_) + from, to - from, MADV_DONTNEED);
+      from = std::max(from, to);
+    };
+  }
 
   // Writes each span's bytes at its offset, moves the file's time on and syncs it. The file
   // keeps its length and every other byte: a reader meets the old text or the new in each

@@ -296,7 +296,7 @@ bool prependAll(const QString &path, const QString &key, const QVariantList &val
   const QByteArray &bytes = file.bytes();
   bool emptyArray = false;
   qsizetype missingAt = -1;
-  const qsizetype at = insertionPoint(bytes, keyBytes, &emptyArray, &missingAt);
+  const qsizetype at = insertionPoint(bytes, keyBytes, &emptyArray, &missingAt, false, file.walker());
   done.before = file.identity();
   // Where the element goes is told in every case, so that a reader holding the file as it was
   // takes that one record: a box written empty or not there yet gets it with no room in front.

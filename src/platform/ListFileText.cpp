@@ -41,7 +41,7 @@ QByteArray elementXml(const QVariant &value) {
 // With `headOnly` only the text up to that start tag is looked at, and only an array written
 // "<array>" is answered.
 qsizetype insertionPoint(const QByteArray &bytes, const QByteArray &key, bool *emptyArray, qsizetype *missingAt,
-                         bool headOnly) {
+                         bool headOnly, const TextWalked &walked) {
   *emptyArray = false;
   *missingAt = -1;
   const char *p = bytes.constData();
@@ -76,7 +76,12 @@ qsizetype insertionPoint(const QByteArray &bytes, const QByteArray &key, bool *e
   bool keyNext = false;  // and that key was this box's
   qsizetype found = -1;
   qsizetype rootEnd = -1;
+  qsizetype tellAt = i + kWalkedEvery;
   while (i < n) {
+    if (walked && i >= tellAt) {
+      walked(i);
+      tellAt = i + kWalkedEvery;
+    }
     const void *lt = std::memchr(p + i, '<', size_t(n - i));
     if (!lt)
       break;
@@ -166,13 +171,19 @@ qsizetype insertionPoint(const QByteArray &bytes, const QByteArray &key, bool *e
 
 // The byte ranges of the elements of the array whose content starts at `from` (just after its
 // start tag), up to `count` of them. False when the text there is not plainly elements.
-bool elementRanges(const QByteArray &bytes, qsizetype from, qsizetype count, QList<QPair<qsizetype, qsizetype>> *out) {
+bool elementRanges(const QByteArray &bytes, qsizetype from, qsizetype count, QList<QPair<qsizetype, qsizetype>> *out,
+                   const TextWalked &walked) {
   const char *p = bytes.constData();
   const qsizetype n = bytes.size();
   int depth = 0;
   qsizetype start = -1;
   qsizetype i = from;
+  qsizetype tellAt = i + kWalkedEvery;
   while (i < n && out->size() < count) {
+    if (walked && i >= tellAt) {
+      walked(i);
+      tellAt = i + kWalkedEvery;
+    }
     const void *lt = std::memchr(p + i, '<', size_t(n - i));
     if (!lt)
       return false;

@@ -18,6 +18,12 @@ namespace ListFileText {
 // document's head and the <plist> element around it.
 QByteArray elementXml(const QVariant &value);
 
+// Told how far a walk over a long text has come, every few megabytes: a caller walking a mapped
+// file lets go of the pages behind it, so that a walk over the whole file does not hold it all
+// resident at once (a first change of a million-message list held its 842 MB until the write).
+using TextWalked = std::function<void(qsizetype)>;
+constexpr qsizetype kWalkedEvery = qsizetype(4) << 20;
+
 // Where in the XML list `bytes` the first element of the array under `key` of the root
 // dictionary goes: the offset just after that array's start tag. `emptyArray` is set when the
 // array is written as "<array/>" (the offset then is that tag's start), `missingAt` (with -1
@@ -27,11 +33,12 @@ QByteArray elementXml(const QVariant &value);
 // With `headOnly` only the text up to that start tag is looked at, and only an array written
 // "<array>" is answered.
 qsizetype insertionPoint(const QByteArray &bytes, const QByteArray &key, bool *emptyArray, qsizetype *missingAt,
-                         bool headOnly = false);
+                         bool headOnly = false, const TextWalked &walked = {});
 
 // The byte ranges of the elements of the array whose content starts at `from` (just after its
 // start tag), up to `count` of them. False when the text there is not plainly elements.
-bool elementRanges(const QByteArray &bytes, qsizetype from, qsizetype count, QList<QPair<qsizetype, qsizetype>> *out);
+bool elementRanges(const QByteArray &bytes, qsizetype from, qsizetype count, QList<QPair<qsizetype, qsizetype>> *out,
+                   const TextWalked &walked = {});
 
 // An element's text read as a value.
 bool parseElement(QByteArrayView text, QVariant *out);

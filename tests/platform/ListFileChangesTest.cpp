@@ -501,3 +501,70 @@ TEST_F(ListFileChanges, AnElementPutInOrderIntoAnEmptyMissingOrForeignListIsKept
   }
   EXPECT_EQ(reports, 0);
 }
+
+namespace {
+
+// A /proc/self/status figure in kB ("VmRSS:", "VmHWM:").
+qint64 ownStatusKb(const char *key) {
+  QFile f(QStringLiteral("/proc/self/status"));
+  if (!f.open(QIODevice::ReadOnly))
+    return -1;
+  for (const QByteArray &line : f.readAll().split('\n'))
+    if (line.startsWith(key))
+      return line.mid(qsizetype(qstrlen(key))).trimmed().split(' ').value(0).toLongLong();
+  return -1;
+}
+
+} // namespace
+
+// A change of one element of a long list another program wrote (its first change here, when the
+// whole text is walked to see that it is plainly a list) holds no more than a few megabytes of
+// the file resident: the walk goes over the file mapped, and held every page it passed until the
+// write was done (at a million messages, the first read mark raised the memory by the file's
+// 842 MB). Each way of changing it, the peak measured from just before it.
+TEST_F(ListFileChanges, AChangeOfALongListWrittenElsewhereHoldsLittleOfItResident) {
+  constexpr int kCount = 40000; // about 60 MB of text
+  QVariantList inBox;
+  for (int n = 0; n < kCount; ++n)
+    inBox << msg(n, 0, 1400);
+  const QByteArray text = Plist::toXml(QVariantMap{{kIn, inBox}, {kOut, QVariantList{msg(901)}}});
+  inBox = {};
+  const double fileMb = double(text.size()) / (1024.0 * 1024.0);
+  const struct Case {
+    const char *way;
+    std::function<bool(const QString &)> change;
+  } cases[] = {
+      {"a read mark",
+       [](const QString &p) {
+         ListFile::Replacement r;
+         r.at = 1;
+         r.was = msg(1, 0, 1400);
+         r.value = msg(1, 1, 1400);
+         return ListFile::replace(p, kIn, {r});
+       }},
+      {"an element put at the end", [](const QString &p) { return ListFile::append(p, kOut, {msg(902)}); }},
+      {"an element put in order",
+       [](const QString &p) {
+         return ListFile::insertOrdered(p, kIn, msg(kCount / 2, 0, 1400), [](const QVariant &) { return true; });
+       }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.way);
+    QFile::remove(path());
+    QFile::remove(path() + QStringLiteral(".lock"));
+    {
+      QFile f(path());
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      ASSERT_EQ(f.write(text), text.size());
+    }
+    // The peak from here on: the kernel sets it back to what the process holds now.
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+      GTEST_SKIP() << "the kernel does not set the peak back";
+    clear.close();
+    const qint64 before = ownStatusKb("VmHWM:");
+    ASSERT_TRUE(c.change(path()));
+    const double risenMb = double(ownStatusKb("VmHWM:") - before) / 1024.0;
+    EXPECT_LT(risenMb, fileMb / 4) << "of a file of " << fileMb << " MB";
+  }
+}
