@@ -48,28 +48,32 @@ void SmsTableModel::setContext(const Context &context, bool keepRows) {
 }
 
 void SmsTableModel::setRows(const QVariantList &rows) {
+  // A view keeps a few bytes for each row (its row header's sections), made by a reset for
+  // exactly its rows: the first row put in later (an arrival) made all of it again on that turn,
+  // every page of it faulted in anew (at a million rows 40-60 ms of the window's time, more under
+  // memory pressure). So a long list's reset is told of rows lent in front of it and behind it,
+  // taken out at once: the header's array keeps their room at both ends (for an arrival put first,
+  // or where a sorted box puts it) for the cost of those rows alone. The rows are lent meanwhile,
+  // so nothing reads one. (A row put in front to make the room moved the whole array into a new
+  // one, as long again as the reset itself.)
+  constexpr qsizetype kRoomFrom = 2000;
+  constexpr int kRoom = 4096;
+  const bool room = rows.size() >= kRoomFrom && rows.size() <= std::numeric_limits<int>::max() - 2 * kRoom;
+  const int count = int(rows.size());
   beginResetModel();
-  lentRows_ = -1;
+  lentRows_ = room ? count + 2 * kRoom : -1;
   leaving_.clear();
   rows_ = rows;
   endResetModel();
-  // A view keeps a few bytes for each row (its row header's sections), made by the reset for
-  // exactly these rows: the first row put in later (an arrival) made all of it again on that turn,
-  // every page of it faulted in anew (at a million rows 40-60 ms of the window's time, more under
-  // memory pressure). A row told put in front and taken out again gives it room in front within
-  // the turn that made it; the rows are lent meanwhile, so nothing reads one.
-  constexpr qsizetype kRoomFrom = 2000;
-  if (rows_.size() >= kRoomFrom && rows_.size() < std::numeric_limits<int>::max()) {
-    const int count = int(rows_.size());
-    lentRows_ = count;
-    beginInsertRows({}, 0, 0);
-    lentRows_ = count + 1;
-    endInsertRows();
-    beginRemoveRows({}, 0, 0);
-    lentRows_ = count;
-    endRemoveRows();
-    lentRows_ = -1;
-  }
+  if (!room)
+    return;
+  beginRemoveRows({}, count + kRoom, count + 2 * kRoom - 1);
+  lentRows_ = count + kRoom;
+  endRemoveRows();
+  beginRemoveRows({}, 0, kRoom - 1);
+  lentRows_ = count;
+  endRemoveRows();
+  lentRows_ = -1;
 }
 
 void SmsTableModel::refreshRows() {

@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QtDebug>
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 CallRecordStore::CallRecordStore(QString path) : path_(std::move(path)) {
@@ -339,10 +340,14 @@ void CallRecordStore::removeEqual(const QVariantList &records) {
 const void *CallRecordStore::identityOf(const QVariant &record) {
   if (record.typeId() != QMetaType::QVariantMap)
     return nullptr;
-  // A record's map is shared by every list that holds it, never written to: the place of its
-  // first value is the same for all of them and differs from any other record's.
-  const QVariantMap &map = mapOf(record);
-  return map.isEmpty() ? nullptr : &map.cbegin().value();
+  // A record's map is shared by every list that holds it, never written to: its shared data is
+  // the same for all of them and differs from any other record's. Its address is read from the
+  // map itself, which lies in the list's own array; reading the data it points to (the place of
+  // the first value) cost a cache miss per record, most of a delete's time in a long log.
+  static_assert(sizeof(QVariantMap) == sizeof(const void *), "a map is one pointer to its shared data");
+  const void *shared = nullptr;
+  std::memcpy(&shared, &mapOf(record), sizeof shared);
+  return shared;
 }
 
 QList<qsizetype> CallRecordStore::removeRecords(const QVariantList &chosen) {
