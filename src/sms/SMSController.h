@@ -8,6 +8,7 @@
 #include "QelPosition.h"
 #include "SMSControllerTypes.h"
 #include "SmsArrivalState.h"
+#include "SmsRecord.h"
 #include "SmsSendState.h"
 
 #include <QElapsedTimer>
@@ -316,6 +317,9 @@ public:
   // The unread records of the PC InBox when `shown` is all of it (in any order), from the
   // service's counter; -1 when it is not.
   int pcInBoxUnreadCount(const QVariantList &shown) const;
+  // The service's counters of the PC InBox when `shown` is all of it (in any order); none when
+  // it is not.
+  std::optional<SmsRecord::Counts> pcInBoxCounts(const QVariantList &shown) const;
   void stopNewSMSSound();
   // Puts the arrival controls into the tab.
   void bindArrivalPage();

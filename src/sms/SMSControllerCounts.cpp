@@ -236,12 +236,20 @@ int SMSController::caculateUnReadSMSForSingleSMSRecord(const QVariantMap &record
 }
 
 void SMSController::resetPCUnReadSMSNumNotification() {
-  // Counted only where the hint shows: every arrival comes here, and the InBox may be long.
-  if (pcInBoxList_.isEmpty() || !arrival_.labelSMSHint || !uiConfigDict().value(QStringLiteral("RuvozUI")).toBool())
+  if (!arrival_.labelSMSHint || !uiConfigDict().value(QStringLiteral("RuvozUI")).toBool())
     return;
+  // Every arrival and load comes here: the whole box's unread parts are the service's counter,
+  // kept as records change (a walk of a long InBox held the window at each arrival). Only the
+  // card's part of the box, which its load walks anyway, is counted here.
   int unread = 0;
-  for (const QVariant &r : pcInBoxList_)
-    unread += caculateUnReadSMSForSingleSMSRecord(r.toMap());
+  if (const auto counts = pcInBoxCounts(pcInBoxList_)) {
+    unread = counts->unreadParts;
+  } else {
+    if (pcInBoxList_.isEmpty())
+      return;
+    for (const QVariant &r : pcInBoxList_)
+      unread += caculateUnReadSMSForSingleSMSRecord(r.toMap());
+  }
   arrival_.labelSMSHint->setText(unread >= 1 ? QString::number(unread) : QString());
 }
 
