@@ -669,7 +669,9 @@ public:
   void takeCardListBeside();
   // Marks entries leaving `sourceBox` for the DeletedBox (4) or ImportantBox (5).
   static void setPreLocationAndStateToDeletdArray(QVariantList &entries, int sourceBox, int destBox);
-  // Copies entries into a PC box (appended; the file's own box, read under the lock).
+  // Copies entries to the end of a PC box, written beside the window one after another (as
+  // storeInPcListBeside() saves). Answers whether they were taken to be written: a refusal comes
+  // later, said as a save's is, the copies kept and written again.
   bool copyMessageArray(const QVariantList &entries, int box);
   bool moveMessageArray(const QVariantList &entries, int box);
   Q_INVOKABLE void moveToImportantBox(QObject *sender = nullptr);
