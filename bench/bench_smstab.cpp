@@ -32,6 +32,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -1140,9 +1141,10 @@ BENCHMARK_CAPTURE(BM_ChangeInSortedReadBox, arrival_by_name, "username", true)
 // at every read of the lists (a start, a list read again), after an arrival with "refresh the
 // status view when a message arrives" on, after a read mark with it on, and the recharge message's
 // road (an arrival from the recharge server with "send unread recharge messages to USSD" on, whose
-// unread ones are handed on oldest first). What the main window asks goes through the tab's
-// neighbour calls as it does.
-enum class StatusRoad { ListsIn, ArrivalRefresh, ReadRefresh, RechargeArrival };
+// unread ones are handed on oldest first), and an arrival in the "RuvozUI" window, whose hint tells
+// the unread parts of the InBox. What the main window asks goes through the tab's neighbour calls
+// as it does.
+enum class StatusRoad { ListsIn, ArrivalRefresh, ReadRefresh, RechargeArrival, ArrivalHint };
 enum class BoxState { ThirdUnread, AllRead, SortedByDate };
 
 void wireStatusItem(SMSController *sms) {
@@ -1184,14 +1186,15 @@ void setSwitch(const char *module, const char *key, const QVariant &value) {
 // Timed is the main thread from the step (the lists' arrival from their read, the arrival's
 // package, the click) until the window has answered it. Goal: no stall over 100 ms (20 for an
 // arrival, as BM_ArrivalAfterRead): each walked the whole InBox, or every unread record of it, to
-// refill the unread list the status item asks, and the recharge road sorted every unread message
-// by a date made at each comparison.
+// refill the unread list the status item asks, the recharge road sorted every unread message by a
+// date made at each comparison, and the hint counted the unread parts of every record.
 void BM_StatusItemRoad(benchmark::State &state, StatusRoad road, BoxState boxState) {
   PageTab &t = pageTab(int(state.range(0)));
   t.allRead = boxState == BoxState::AllRead;
   setSwitch("Main", "Main_FreshStatusView_NewSMSArrive", true);
   setSwitch("SMS", "SMS_SendUnreadRechargeSMSToUSSD_IfNeeded", road == StatusRoad::RechargeArrival);
   setSwitch("USSD", "USSD_ServerNumber_WhenRecharge", numberOf(12));
+  setSwitch("UIConfig", "RuvozUI", road == StatusRoad::ArrivalHint);
   wireStatusItem(t.sms.get());
   t.reset();
   if (boxState == BoxState::SortedByDate) {
@@ -1211,6 +1214,7 @@ void BM_StatusItemRoad(benchmark::State &state, StatusRoad road, BoxState boxSta
       step = [&] { t.sms->pcListsLoaded(); };
       break;
     case StatusRoad::ArrivalRefresh:
+    case StatusRoad::ArrivalHint:
     case StatusRoad::RechargeArrival:
       // From the recharge server: a number one message in 8,000 has, a third of them unread.
       n += road == StatusRoad::RechargeArrival ? 8000 - (n % 8000) + 12 : 1;
@@ -1242,6 +1246,14 @@ void BM_StatusItemRoad(benchmark::State &state, StatusRoad road, BoxState boxSta
   }
   if (road == StatusRoad::RechargeArrival && boxState == BoxState::ThirdUnread && recharge.isEmpty())
     benchgoals::workMissing(state, "the unread recharge messages were not handed on");
+  if (road == StatusRoad::ArrivalHint) {
+    int parts = 0;
+    for (const QVariant &r : t.service->pcList(InBox))
+      parts += SmsRecord::unreadParts(r.toMap());
+    const auto *hint = t.page.findChild<QLabel *>(QStringLiteral("labelSMSHint"));
+    if (!hint || hint->text() != (parts > 0 ? QString::number(parts) : QString()))
+      benchgoals::workMissing(state, "the hint does not tell the unread parts of the InBox");
+  }
   if (boxState == BoxState::SortedByDate) {
     if (!showsSorted(t, "date", t.sms->shownSortAscending()))
       benchgoals::workMissing(state, "the rows are not in date order");
@@ -1251,9 +1263,10 @@ void BM_StatusItemRoad(benchmark::State &state, StatusRoad road, BoxState boxSta
   unwireStatusItem(t.sms.get());
   setSwitch("Main", "Main_FreshStatusView_NewSMSArrive", false);
   setSwitch("SMS", "SMS_SendUnreadRechargeSMSToUSSD_IfNeeded", false);
+  setSwitch("UIConfig", "RuvozUI", false);
   state.counters["own_stall_ms"] = probe.ownMs();
   state.counters["load"] = loadAverage();
-  const bool arrives = road == StatusRoad::ArrivalRefresh;
+  const bool arrives = road == StatusRoad::ArrivalRefresh || road == StatusRoad::ArrivalHint;
   benchgoals::stallAtMost(state, "the status item's road: longest main-thread stall, ms", probe, arrives ? 20 : 100,
                           baseline);
 }
@@ -1271,6 +1284,8 @@ QEL_STATUS_ROAD(read_refresh_third_unread, ReadRefresh, ThirdUnread);
 QEL_STATUS_ROAD(read_refresh_sorted, ReadRefresh, SortedByDate);
 QEL_STATUS_ROAD(recharge_third_unread, RechargeArrival, ThirdUnread);
 QEL_STATUS_ROAD(recharge_all_read, RechargeArrival, AllRead);
+QEL_STATUS_ROAD(arrival_hint_third_unread, ArrivalHint, ThirdUnread);
+QEL_STATUS_ROAD(arrival_hint_all_read, ArrivalHint, AllRead);
 
 // Ctrl+A over the InBox sorted by Date, a third unread: every row read. Timed is the main thread
 // from the key until every row is read and the file holds it. Goal: no stall over 100 ms (the

@@ -8,6 +8,7 @@
 #include "QelPosition.h"
 #include "SMSControllerTypes.h"
 #include "SmsArrivalState.h"
+#include "SmsRecord.h"
 #include "SmsSendState.h"
 
 #include <QElapsedTimer>
@@ -316,6 +317,9 @@ public:
   // The unread records of the PC InBox when `shown` is all of it (in any order), from the
   // service's counter; -1 when it is not.
   int pcInBoxUnreadCount(const QVariantList &shown) const;
+  // The service's counters of the PC InBox when `shown` is all of it (in any order); none when
+  // it is not.
+  std::optional<SmsRecord::Counts> pcInBoxCounts(const QVariantList &shown) const;
   void stopNewSMSSound();
   // Puts the arrival controls into the tab.
   void bindArrivalPage();
@@ -665,7 +669,9 @@ public:
   void takeCardListBeside();
   // Marks entries leaving `sourceBox` for the DeletedBox (4) or ImportantBox (5).
   static void setPreLocationAndStateToDeletdArray(QVariantList &entries, int sourceBox, int destBox);
-  // Copies entries into a PC box (appended; the file's own box, read under the lock).
+  // Copies entries to the end of a PC box, written beside the window one after another (as
+  // storeInPcListBeside() saves). Answers whether they were taken to be written: a refusal comes
+  // later, said as a save's is, the copies kept and written again.
   bool copyMessageArray(const QVariantList &entries, int box);
   bool moveMessageArray(const QVariantList &entries, int box);
   Q_INVOKABLE void moveToImportantBox(QObject *sender = nullptr);

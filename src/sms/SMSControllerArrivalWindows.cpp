@@ -545,16 +545,21 @@ bool SMSController::hasNewSMSInPos(int position) const {
 }
 
 int SMSController::pcInBoxUnreadCount(const QVariantList &shown) const {
+  const auto counts = pcInBoxCounts(shown);
+  return counts ? counts->unread : -1;
+}
+
+std::optional<SmsRecord::Counts> SMSController::pcInBoxCounts(const QVariantList &shown) const {
   // The rows are the whole box when nothing is left out by the card in the device, and as many as
   // the service holds: a sort, or a search's rows kept aside, holds the same records in another
   // list.
   const SmsService *service = SmsService::sharedSmsService();
   if (!service)
-    return -1;
+    return std::nullopt;
   if (shown.isSharedWith(service->pcList(InBox)))
-    return service->pcUnreadCount(InBox);
+    return service->pcCounts(InBox);
   if (ConfigService::readBool(QStringLiteral("SMS"), QStringLiteral("displayPCSMSByIMSI")) ||
       shown.size() != service->pcList(InBox).size())
-    return -1;
-  return service->pcUnreadCount(InBox);
+    return std::nullopt;
+  return service->pcCounts(InBox);
 }

@@ -236,12 +236,20 @@ int SMSController::caculateUnReadSMSForSingleSMSRecord(const QVariantMap &record
 }
 
 void SMSController::resetPCUnReadSMSNumNotification() {
-  // Counted only where the hint shows: every arrival comes here, and the InBox may be long.
-  if (pcInBoxList_.isEmpty() || !arrival_.labelSMSHint || !uiConfigDict().value(QStringLiteral("RuvozUI")).toBool())
+  if (!arrival_.labelSMSHint || !uiConfigDict().value(QStringLiteral("RuvozUI")).toBool())
     return;
+  // Every arrival and load comes here: the whole box's unread parts are the service's counter,
+  // kept as records change (a walk of a long InBox held the window at each arrival). Only the
+  // card's part of the box, which its load walks anyway, is counted here.
   int unread = 0;
-  for (const QVariant &r : pcInBoxList_)
-    unread += caculateUnReadSMSForSingleSMSRecord(r.toMap());
+  if (const auto counts = pcInBoxCounts(pcInBoxList_)) {
+    unread = counts->unreadParts;
+  } else {
+    if (pcInBoxList_.isEmpty())
+      return;
+    for (const QVariant &r : pcInBoxList_)
+      unread += caculateUnReadSMSForSingleSMSRecord(r.toMap());
+  }
   arrival_.labelSMSHint->setText(unread >= 1 ? QString::number(unread) : QString());
 }
 
@@ -315,8 +323,14 @@ SmsNoteWindow *SMSController::popUpContentWindow() {
 
 void SMSController::addPop_upUnReadSMSFromPC() {
   arrival_.tmpNewSMSListOfPop_Up.clear();
-  for (qsizetype i = pcInBoxList_.size() - 1; i >= 0; --i) {
-    const QVariantMap record = pcInBoxList_.at(i).toMap();
+  // The whole box's unread records are the service's unread list, in the file's order: only those
+  // are looked at, not every record of the box.
+  const QVariantList &from =
+      pcInBoxCounts(pcInBoxList_) ? SmsService::sharedSmsService()->pcUnreadEntries() : pcInBoxList_;
+  for (qsizetype i = from.size() - 1; i >= 0; --i) {
+    if (from.at(i).typeId() != QMetaType::QVariantMap)
+      continue;
+    const QVariantMap record = from.at(i).toMap();
     const QVariantMap summary = smsarrival::summaryOf(record);
     if (summary.value(QStringLiteral("stat")).toInt() != 0)
       continue;
@@ -354,13 +368,20 @@ void SMSController::openNewSMSContentOfPop_Up() {
   const QELBasicMessage summary = arrival_.tmpNewSMSListOfPop_Up.back();
   arrival_.tmpNewSMSListOfPop_Up.pop_back();
   const int position = summary.messageStoredLocation.toInt() != AT_PC ? AT_SIM : AT_PC;
-  const QVariantList &list = position == AT_SIM ? simInBoxList_ : pcInBoxList_;
   QVariantMap found;
-  for (const QVariant &r : list)
-    if (smsarrival::isSameMessage(r.toMap(), summary.phoneNum, summary.messageDate)) {
-      found = r.toMap();
-      break;
-    }
+  const auto findIn = [&](const QVariantList &list) {
+    for (const QVariant &r : list)
+      if (smsarrival::isSameMessage(r.toMap(), summary.phoneNum, summary.messageDate)) {
+        found = r.toMap();
+        return;
+      }
+  };
+  // A PC message the note offers is among the unread ones of its number, which the service finds
+  // without a look into each record; one read since is looked for in the box.
+  if (position == AT_PC)
+    findIn(SmsService::sharedSmsService()->pcUnreadFrom(summary.phoneNum));
+  if (found.isEmpty())
+    findIn(position == AT_SIM ? simInBoxList_ : pcInBoxList_);
   SmsNoteWindow *content = popUpContentWindow();
   if (!found.isEmpty())
     content->content->setPlainText(SmsRecord::text(found));

@@ -214,17 +214,15 @@ int SMSController::movePcRecords(const QString &path, int sourceBox, const QVari
 }
 
 bool SMSController::copyMessageArray(const QVariantList &entries, int box) {
-  const QString key = smsBoxNames().value(box);
-  if (key.isEmpty() || entries.isEmpty())
+  if (smsBoxNames().value(box).isEmpty() || entries.isEmpty() || SmsListFiles::pathOfPosition(AT_PC).isEmpty())
     return false;
-  // The file's own box, read under the lock: a filtered view's empty list never replaces it.
-  return ListFile::update(SmsListFiles::pathOfPosition(AT_PC), [&](QVariantMap &dict) {
-    QVariantList list = dict.value(key).toList();
-    for (const QVariant &e : entries)
-      list.append(SmsRecord::storedForm(e.toMap()));
-    dict.insert(key, list);
-    return true;
-  });
+  // Each copy goes at the end of the file's own box as the other saves do, beside the window: its
+  // text alone is written into the list and the held lists take it alone (the whole list parsed
+  // and written again on the main thread held the window for a copy into a long list). A write
+  // refused is said when its answer comes, and the copy kept and written again.
+  for (const QVariant &e : entries)
+    storeInPcListBeside(box, SmsRecord::storedForm(e.toMap()), false);
+  return true;
 }
 
 bool SMSController::moveMessageArray(const QVariantList &entries, int box) {

@@ -75,6 +75,31 @@ int unreadCount(const QVariantList &box) {
   return count;
 }
 
+int unreadParts(const QVariantMap &record) {
+  const QVariant info = record.value(kSmsInfo);
+  if (info.typeId() == QMetaType::QVariantList) {
+    int n = 0;
+    for (const QVariant &p : *static_cast<const QVariantList *>(info.constData()))
+      n += p.toMap().value(QStringLiteral("stat")).toInt() == 0 ? 1 : 0;
+    return n;
+  }
+  const QVariantMap single = info.toMap();
+  const auto stat = single.constFind(QStringLiteral("stat"));
+  return stat != single.cend() && stat->toInt() == 0 ? 1 : 0;
+}
+
+Counts countsOf(const QVariantMap &record) {
+  return {isUnread(record) ? 1 : 0, storedParts(record), unreadParts(record)};
+}
+
+Counts countsOf(const QVariantList &box) {
+  Counts counts;
+  for (const QVariant &record : box)
+    counts += countsOf(record.typeId() == QMetaType::QVariantMap ? *static_cast<const QVariantMap *>(record.constData())
+                                                                 : record.toMap());
+  return counts;
+}
+
 void renumber(QVariantList &box) {
   for (qsizetype i = 0; i < box.size(); ++i) {
     QVariantMap record = box.at(i).toMap();

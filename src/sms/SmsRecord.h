@@ -24,6 +24,33 @@ int storedParts(const QVariantMap &record);
 int smsNumberInBox(const QVariantList &box);
 // The records of a box whose state is unread.
 int unreadCount(const QVariantList &box);
+// The parts of a record still unread: each part of a long record's "smsInfo" array whose "stat"
+// is 0, or 1 for a single part record unread.
+int unreadParts(const QVariantMap &record);
+
+// What a box's counters hold: records unread, parts stored, parts unread. A change of records
+// adds what the new ones count and takes off what the old ones did, so no count walks a box.
+struct Counts {
+  int unread = 0;
+  int parts = 0;
+  int unreadParts = 0;
+  Counts &operator+=(const Counts &o) {
+    unread += o.unread;
+    parts += o.parts;
+    unreadParts += o.unreadParts;
+    return *this;
+  }
+  Counts &operator-=(const Counts &o) {
+    unread -= o.unread;
+    parts -= o.parts;
+    unreadParts -= o.unreadParts;
+    return *this;
+  }
+  bool operator==(const Counts &) const = default;
+};
+Counts countsOf(const QVariantMap &record);
+// The sum over a box: a walk, for a read of the whole list or a few records put in.
+Counts countsOf(const QVariantList &box);
 // Sets "index" of every record to its position in the box.
 void renumber(QVariantList &box);
 // A record as the list file holds it: what the readers add at load time ("index", and "username"

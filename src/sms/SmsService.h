@@ -3,6 +3,7 @@
 #include "ListFile.h"
 #include "QelPosition.h"
 #include "QelServiceBase.h"
+#include "SmsRecord.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -315,8 +316,11 @@ public:
   // Counts the changes of the held PC lists (any record changed, put in or taken out, any load):
   // what was made of a list stays true while this is the same.
   quint64 pcListsChanges() const { return pcChanges_; }
-  int pcUnreadCount(int box) const { return pcCounts_.value(box).first; }
-  int pcStoredParts(int box) const { return pcCounts_.value(box).second; }
+  SmsRecord::Counts pcCounts(int box) const { return pcCounts_.value(box); }
+  int pcUnreadCount(int box) const { return pcCounts_.value(box).unread; }
+  int pcStoredParts(int box) const { return pcCounts_.value(box).parts; }
+  // The parts still unread in a box (a long message counts each of its parts).
+  int pcUnreadParts(int box) const { return pcCounts_.value(box).unreadParts; }
 
 signals:
   // The lists of a read started by startLoadingPcLists() are in place.
@@ -390,7 +394,7 @@ private:
   QString applicationIconName_;
   QString pcListsPath_;
   bool pcListsLoaded_ = false;
-  QHash<int, QPair<int, int>> pcCounts_;
+  QHash<int, SmsRecord::Counts> pcCounts_;
   // Records put in front of each box since it was numbered.
   QHash<int, int> placeShift_;
   // The "index" of each record taken out of a box since it was numbered, in order.
@@ -465,7 +469,7 @@ private:
     ListFile::ReadState state = ListFile::ReadState::Missing;
     PcListPrint print;
     std::array<QVariantList, 6> boxes;
-    std::array<QPair<int, int>, 6> counts{};
+    std::array<SmsRecord::Counts, 6> counts{};
     // The InBox's unread records (shared with it), in its order: made with the read, beside the
     // window, so that no one walks the box for them on the main thread.
     QVariantList unread;

@@ -83,9 +83,7 @@ bool SmsService::takePcAppend(int box, const QVariantMap &stored, const ListFile
   // The InBox's unread records are held in its order too.
   if (box == InBox && SmsRecord::isUnread(record))
     unreadSMSListInPc_.append(record);
-  const QPair<int, int> counts = pcCounts_.value(box);
-  pcCounts_.insert(box,
-                   {counts.first + int(SmsRecord::isUnread(record)), counts.second + SmsRecord::storedParts(record)});
+  pcCounts_[box] += SmsRecord::countsOf(record);
   // The file after the append is the one the lists now hold; the InBox's start moved only when
   // the record went in before it.
   pcPrint_.size = done.after.size;

@@ -259,7 +259,7 @@ SmsService::PcLists SmsService::readPcLists(const QString &path, const QString &
         lists.unreadNumbers.removeFirst();
       }
     }
-    lists.counts[i] = {SmsRecord::unreadCount(list), SmsRecord::smsNumberInBox(list)};
+    lists.counts[i] = SmsRecord::countsOf(list);
     lists.boxes[i] = std::move(list);
   }
   return lists;
@@ -490,9 +490,7 @@ bool SmsService::takePrependedRecord(const ListFile::Prepended &told, const QVar
   QVariantList added{record};
   nameAndIndex(added, AT_PC, phoneSeparator_);
   putPcRecordAt(box, 0, added.first().toMap());
-  const QPair<int, int> counts = pcCounts_.value(box);
-  pcCounts_.insert(box,
-                   {counts.first + SmsRecord::unreadCount(added), counts.second + SmsRecord::smsNumberInBox(added)});
+  pcCounts_[box] += SmsRecord::countsOf(added);
   // The lists are now the file the prepend wrote, and only that one: a write since (ours beside,
   // another writer's) is taken or read by what follows it, never believed held. The InBox's start
   // moves with what was put in before it.
@@ -533,9 +531,7 @@ QVariantList SmsService::getAllPcListByBox(int box) {
 // The InBox's counts take the arrival in, and the writer learns the list as it now is.
 void SmsService::countInBoxArrival(const ReadArrival &arrival) {
   const QVariantList added{arrival.record};
-  const QPair<int, int> counts = pcCounts_.value(InBox);
-  pcCounts_.insert(InBox,
-                   {counts.first + SmsRecord::unreadCount(added), counts.second + SmsRecord::smsNumberInBox(added)});
+  pcCounts_[InBox] += SmsRecord::countsOf(added);
   pcPrint_ = arrival.print;
   tellWriterPrint();
 }

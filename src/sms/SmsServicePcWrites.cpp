@@ -33,7 +33,7 @@ int SmsService::changePcRecords(int box, const QList<QPair<QVariantMap, QVariant
   const QString kIndex = QStringLiteral("index");
   SentChange sent;
   sent.box = box;
-  QPair<int, int> counts = pcCounts_.value(box);
+  SmsRecord::Counts counts = pcCounts_.value(box);
   for (const auto &[held, changed] : changes) {
     bool ok = false;
     const int index = held.value(kIndex).toInt(&ok);
@@ -57,8 +57,8 @@ int SmsService::changePcRecords(int box, const QList<QPair<QVariantMap, QVariant
         unreadLetGo_ += unread ? 0 : 1;
       }
     (*list)[at] = record;
-    counts.first += int(SmsRecord::isUnread(record)) - int(SmsRecord::isUnread(current));
-    counts.second += SmsRecord::storedParts(record) - SmsRecord::storedParts(current);
+    counts += SmsRecord::countsOf(record);
+    counts -= SmsRecord::countsOf(current);
     sent.records.append({current, record});
     sent.places.append(at);
   }
@@ -78,7 +78,7 @@ int SmsService::changePcRecordsInPlace(int box, const QList<int> &places,
   takePcWrites();
   SentChange sent;
   sent.box = box;
-  QPair<int, int> counts = pcCounts_.value(box);
+  SmsRecord::Counts counts = pcCounts_.value(box);
   std::shared_ptr<PackedRecords> &packer = passPacker();
   if (!packer)
     packer = std::make_shared<PackedRecords>();
@@ -102,12 +102,10 @@ int SmsService::changePcRecordsInPlace(int box, const QList<int> &places,
     // goes once the file holds the change.
     QVariant &slot = (*list)[at];
     auto *record = static_cast<QVariantMap *>(slot.data());
-    const bool wasUnread = SmsRecord::isUnread(*record);
-    const int wasParts = SmsRecord::storedParts(*record);
+    counts -= SmsRecord::countsOf(*record);
     QVariant was = packer->pack(*record);
     change(*record);
-    counts.first += int(SmsRecord::isUnread(*record)) - int(wasUnread);
-    counts.second += SmsRecord::storedParts(*record) - wasParts;
+    counts += SmsRecord::countsOf(*record);
     sent.records.append({std::move(was), *record});
     sent.places.append(at);
     if (changed)
@@ -167,7 +165,7 @@ int SmsService::takePcRecords(int box, const QVariantList &records, const QList<
   std::vector<qsizetype> order(taken.cbegin(), taken.cend());
   std::sort(order.begin(), order.end());
   QList<int> &gone = takenOut_[box];
-  QPair<int, int> counts = pcCounts_.value(box);
+  SmsRecord::Counts counts = pcCounts_.value(box);
   for (const qsizetype at : order) {
     const QVariantMap record = list->at(at).toMap();
     // Its entry in the unread list goes as a read mark's does, found by halves while the places
@@ -184,8 +182,7 @@ int SmsService::takePcRecords(int box, const QVariantList &records, const QList<
     const QVariantMap record = list->at(at).toMap();
     const int index = record.value(kIndex).toInt();
     gone.insert(std::lower_bound(gone.begin(), gone.end(), index), index);
-    counts.first -= int(SmsRecord::isUnread(record));
-    counts.second -= SmsRecord::storedParts(record);
+    counts -= SmsRecord::countsOf(record);
   }
   // The window's lists and rows share the box: they let go of it while it is closed up, so no
   // copy of it is made for them (at 100k records a touch of each one, and another to free it).
@@ -225,8 +222,7 @@ int SmsService::takePcRecords(int box, const QVariantList &records, const QList<
       added[i] = record;
     }
     target.append(added);
-    const QPair<int, int> was = pcCounts_.value(to);
-    pcCounts_.insert(to, {was.first + SmsRecord::unreadCount(added), was.second + SmsRecord::smsNumberInBox(added)});
+    pcCounts_[to] += SmsRecord::countsOf(added);
     sent.appends.append({to, added});
   }
   // Rows and selections made from the lists before go by places that moved.
@@ -442,7 +438,7 @@ void SmsService::reapply(PcLists &lists, const QList<SentChange> &changes) {
       continue;
     const size_t slot = size_t(box - std::begin(kPcBoxes));
     QVariantList &list = lists.boxes[slot];
-    QPair<int, int> &counts = lists.counts[slot];
+    SmsRecord::Counts &counts = lists.counts[slot];
     BoxIndex &index = indexes[slot];
     QSet<qsizetype> taken;
     QList<qsizetype> gone;
@@ -458,8 +454,7 @@ void SmsService::reapply(PcLists &lists, const QList<SentChange> &changes) {
         record.insert(kIndex, int(into.size()));
         into.append(record);
       }
-      lists.counts[at].first += SmsRecord::unreadCount(added);
-      lists.counts[at].second += SmsRecord::smsNumberInBox(added);
+      lists.counts[at] += SmsRecord::countsOf(added);
       indexes[at] = {};
     }
     for (qsizetype i = 0; i < change.records.size(); ++i) {
@@ -491,8 +486,7 @@ void SmsService::reapply(PcLists &lists, const QList<SentChange> &changes) {
       const QVariantMap current = list.at(hit).toMap();
       if (change.records.at(i).second.isEmpty()) {
         // Taken out: once the change's other records are found.
-        counts.first -= int(SmsRecord::isUnread(current));
-        counts.second -= SmsRecord::storedParts(current);
+        counts -= SmsRecord::countsOf(current);
         taken.insert(hit);
         gone.append(hit);
         continue;
@@ -500,8 +494,8 @@ void SmsService::reapply(PcLists &lists, const QList<SentChange> &changes) {
       QVariantMap record = change.records.at(i).second;
       record.insert(kIndex, int(hit));
       // Counted by what changed: a recount of a long box for each change is what froze the window.
-      counts.first += int(SmsRecord::isUnread(record)) - int(SmsRecord::isUnread(current));
-      counts.second += SmsRecord::storedParts(record) - SmsRecord::storedParts(current);
+      counts += SmsRecord::countsOf(record);
+      counts -= SmsRecord::countsOf(current);
       if (index.built)
         index.places.insert(findingKey(record), hit);
       list[hit] = record;

@@ -93,6 +93,7 @@ protected:
       EXPECT_EQ(placed(*service, box), fresh.pcList(box)) << when << " box " << box;
       EXPECT_EQ(service->pcUnreadCount(box), fresh.pcUnreadCount(box)) << when << " box " << box;
       EXPECT_EQ(service->pcStoredParts(box), fresh.pcStoredParts(box)) << when << " box " << box;
+      EXPECT_EQ(service->pcUnreadParts(box), fresh.pcUnreadParts(box)) << when << " box " << box;
     }
   }
 

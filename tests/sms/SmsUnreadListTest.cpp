@@ -8,6 +8,7 @@
 #include "SmsRecord.h"
 
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QTableView>
 #include <gtest/gtest.h>
 
@@ -119,6 +120,111 @@ TEST_F(UnreadListOfTheCard, TellsTheCardsOwnUnreadMessages) {
   EXPECT_FALSE(sms->hasNewSMSInPos(AT_PC));
   // The other card's stay unread.
   EXPECT_EQ(service->pcUnreadCount(InBox), 9);
+}
+
+// The unread-parts hint of the "RuvozUI" window (a long message counts each unread part): after
+// every change the user or the backend makes, it tells what the InBox holds, and the service's
+// counter it reads equals a count of the box.
+class UnreadPartsHint : public SmsPcListFixture {
+protected:
+  QVariantMap settings() const override {
+    return {{QStringLiteral("SMS"), QVariantMap()},
+            {QStringLiteral("UIConfig"), QVariantMap{{QStringLiteral("RuvozUI"), true}}}};
+  }
+  QString hint() const { return page.findChild<QLabel *>(QStringLiteral("labelSMSHint"))->text(); }
+  static int countedParts(const QVariantList &box) {
+    int parts = 0;
+    for (const QVariant &r : box)
+      parts += SmsRecord::unreadParts(r.toMap());
+    return parts;
+  }
+  // A long message whose parts are unread where `unread` says (one read part of an unread message
+  // is what a count of records or of messages would get wrong).
+  static QVariantMap longOf(const QString &number, std::initializer_list<bool> unread) {
+    QVariantList parts;
+    int seq = 0;
+    for (bool u : unread) {
+      parts << records::part(QStringLiteral("part %1 ").arg(seq), number, u ? 0 : 1, seq + 1);
+      ++seq;
+    }
+    return records::longMessage(parts, number, 0, int(unread.size()));
+  }
+  int take(int box, int at, int to) {
+    const QVariantList list = service->pcList(box);
+    return SMSController::movePcRecords(pcPath(), box, {list.value(at)}, {to});
+  }
+  int firstUnread() const {
+    const QVariantList &box = service->pcList(InBox);
+    for (qsizetype i = 0; i < box.size(); ++i)
+      if (SmsRecord::isUnread(box.at(i).toMap()))
+        return int(i);
+    return -1;
+  }
+};
+
+TEST_F(UnreadPartsHint, FollowsEveryChangeOfTheInBox) {
+  struct Step {
+    const char *name;
+    std::function<void()> run;
+  };
+  const std::vector<Step> steps = {
+      // As the modem's list-ready reply loads them.
+      {"lists in", [&] { sms->loadSmsList(); }},
+      {"a long message arrives, one part of three read",
+       [&] {
+         arriveTold(longOf("+17781", {true, false, true}), "+17781", "part 0 part 1 part 2 ");
+       }},
+      {"a read message arrives", [&] { arriveTold(records::single("read", "+17782", 1), "+17782", "read"); }},
+      {"an unread message arrives", [&] { arriveTold(records::single("unread", "+17783", 0), "+17783", "unread"); }},
+      {"sorted by date, an arrival",
+       [&] {
+         sms->didClickTableColumn(QStringLiteral("date"));
+         arriveTold(longOf("+17784", {true, true}), "+17784", "part 0 part 1 ");
+       }},
+      {"the first unread row read",
+       [&] {
+         const QVariantMap record = service->pcList(InBox).at(firstUnread()).toMap();
+         QVariantMap read = record;
+         ASSERT_TRUE(SMSController::readNewMessage(read));
+         ASSERT_EQ(service->changePcRecords(InBox, {{record, read}}), 1);
+         sms->loadSmsList();
+       }},
+      {"an unread message deleted",
+       [&] {
+         ASSERT_EQ(take(InBox, firstUnread(), DeletedBox), 1);
+         sms->loadSmsList();
+       }},
+      {"an unread message moved to the ImportantBox",
+       [&] {
+         ASSERT_EQ(take(InBox, firstUnread(), ImportantBox), 1);
+         sms->loadSmsList();
+       }},
+      {"another writer left a list of its own",
+       [&] {
+         writeList(17, [](int i) { return i % 4 == 1; }, {});
+         ASSERT_TRUE(ListFile::prepend(pcPath(), "InBox", longOf("+17785", {false, true, true})));
+         sms->loadSmsList();
+       }},
+      // The hint went on telling of the messages deleted.
+      {"every message deleted",
+       [&] {
+         ASSERT_EQ(SMSController::movePcRecords(pcPath(), InBox, service->pcList(InBox),
+                                                QList<int>(service->pcList(InBox).size(), DeletedBox)),
+                   int(service->pcList(InBox).size()));
+         sms->loadSmsList();
+       }},
+  };
+  writeList(40, [](int i) { return i % 3 == 0; }, {});
+  startTab();
+  for (const Step &step : steps) {
+    SCOPED_TRACE(step.name);
+    step.run();
+    service->waitForPcWrites();
+    const int parts = countedParts(service->pcList(InBox));
+    EXPECT_EQ(service->pcUnreadParts(InBox), parts);
+    EXPECT_EQ(hint(), parts > 0 ? QString::number(parts) : QString());
+    expectSameAsFreshLoad(step.name);
+  }
 }
 
 } // namespace

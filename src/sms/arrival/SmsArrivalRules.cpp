@@ -1,6 +1,7 @@
 #include "SmsArrivalRules.h"
 
 #include "SmsClock.h"
+#include "SmsRecord.h"
 
 void SmsPartTracker::expire(qint64 nowMs) {
   for (auto it = parts_.begin(); it != parts_.end();) {
@@ -111,15 +112,7 @@ int countOfEntry(const QVariantMap &entry, int box) {
 }
 
 int unreadPartsOf(const QVariantMap &record) {
-  const QVariant info = record.value(QStringLiteral("smsInfo"));
-  if (info.typeId() == QMetaType::QVariantList) {
-    int n = 0;
-    for (const QVariant &p : info.toList())
-      n += p.toMap().value(QStringLiteral("stat")).toInt() == 0 ? 1 : 0;
-    return n;
-  }
-  const QVariantMap single = info.toMap();
-  return single.contains(QStringLiteral("stat")) && single.value(QStringLiteral("stat")).toInt() == 0 ? 1 : 0;
+  return SmsRecord::unreadParts(record);
 }
 
 bool isSameMessage(const QVariantMap &record, const QString &number, const QDateTime &date) {
