@@ -196,22 +196,65 @@ void step(const char *what) {
   std::fflush(stdout);
 }
 
-// `afterArrival`: before the select all, a message arrives on the PC and the user reads it (a
-// click on its row), as users meet it; memory is then compared 30 s after the writes, at rest.
-void selectAllInTheWindow(benchmark::State &state, bool afterArrival) {
+// A run of the window needs a session bus, xdotool and an X server of its own: false, the run
+// skipped with the reason, when one is missing.
+bool windowRunPossible(benchmark::State &state, XServer &x) {
   if (!QDBusConnection::sessionBus().isConnected()) {
     state.SkipWithError("no session bus");
-    return;
+    return false;
   }
   if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
     state.SkipWithError("no xdotool");
-    return;
+    return false;
   }
-  XServer x;
   if (!x.start()) {
     state.SkipWithError("no Xvfb");
-    return;
+    return false;
   }
+  return true;
+}
+
+// The shipped ModemList folder with a PC InBox of `messages` written into `listPath`.
+bool writeModemListWithInBox(benchmark::State &state, const QString &modemList, const QString &listPath, int messages) {
+  if (copyShippedModemList(modemList) && heavyprofile::writeLongList(listPath, QStringLiteral("InBox"), messages,
+                                                                     [](int n) { return heavyprofile::message(n); }))
+    return true;
+  benchgoals::workMissing(state, "cannot make the ModemList folder");
+  return false;
+}
+
+// Waits until the program's log says the InBox of `messages` is in; false, the run told, when it
+// does not within `waitMs`.
+bool listShown(benchmark::State &state, Program &program, int messages, int waitMs) {
+  step("the list shown");
+  const QString count = QStringLiteral("%1 messages in the InBox").arg(messages);
+  if (pingUntil(
+          program, [&] { return program.log().contains(count.toUtf8()); }, waitMs) >= 0)
+    return true;
+  std::printf("%s\n", program.log().right(3000).constData());
+  benchgoals::workMissing(state, "the program did not show the list");
+  return false;
+}
+
+// The program's visible window on `x`; empty, the run told, when it has none.
+QByteArray windowOf(benchmark::State &state, const XServer &x, const Program &program) {
+  const QByteArray window =
+      xdotool(x.display(), {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                            QStringLiteral("--pid"), QString::number(program.pid())})
+          .split('\n')
+          .value(0)
+          .trimmed();
+  if (window.isEmpty())
+    benchgoals::workMissing(state, "no window of the program");
+  return window;
+}
+
+// `afterArrival`: before the select all, a message arrives on the PC and the user reads it (a
+// click on its row), as users meet it; memory is then compared 30 s after the writes, at rest.
+void selectAllInTheWindow(benchmark::State &state, bool afterArrival) {
+  XServer x;
+  if (!windowRunPossible(state, x))
+    return;
   const int messages = int(state.range(0));
   const qsizetype unread = (messages + 2) / 3;
   double before = 0, after = 0, peak = 0, selectAllStall = 0, listMb = 0, peakOfSelectAll = 0;
@@ -219,33 +262,16 @@ void selectAllInTheWindow(benchmark::State &state, bool afterArrival) {
     QTemporaryDir home;
     const QString modemList = home.filePath(QStringLiteral("ModemList"));
     const QString listPath = modemList + QStringLiteral("/SmsList_PC.plist");
-    if (!copyShippedModemList(modemList) ||
-        !heavyprofile::writeLongList(listPath, QStringLiteral("InBox"), messages,
-                                     [](int n) { return heavyprofile::message(n); })) {
-      benchgoals::workMissing(state, "cannot make the ModemList folder");
+    if (!writeModemListWithInBox(state, modemList, listPath, messages))
       return;
-    }
     listMb = double(QFileInfo(listPath).size()) / (1024.0 * 1024.0);
     Program program(home.path(), modemList, x.display());
-    step("the list shown");
-    const QString count = QStringLiteral("%1 messages in the InBox").arg(messages);
-    if (pingUntil(
-            program, [&] { return program.log().contains(count.toUtf8()); }, 600000) < 0) {
-      std::printf("%s\n", program.log().right(3000).constData());
-      benchgoals::workMissing(state, "the program did not show the list");
+    if (!listShown(state, program, messages, 600000))
       return;
-    }
     // The program's window, its focus, and a click on the table's first row.
-    const QByteArray window =
-        xdotool(x.display(), {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                              QStringLiteral("--pid"), QString::number(program.pid())})
-            .split('\n')
-            .value(0)
-            .trimmed();
-    if (window.isEmpty()) {
-      benchgoals::workMissing(state, "no window of the program");
+    const QByteArray window = windowOf(state, x, program);
+    if (window.isEmpty())
       return;
-    }
     // Memory is compared at rest, before and after: the list's search index, which the program
     // builds once the list is in, is there in both.
     step("at rest with the list in");
@@ -383,19 +409,9 @@ void BM_SelectAllAfterAnArrivalAndAReadMark(benchmark::State &state) {
 enum class Moment { OnShow = 0, AtRest = 1, NoClick = 2 };
 
 void BM_FirstClickInTheWindow(benchmark::State &state) {
-  if (!QDBusConnection::sessionBus().isConnected()) {
-    state.SkipWithError("no session bus");
-    return;
-  }
-  if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
-    state.SkipWithError("no xdotool");
-    return;
-  }
   XServer x;
-  if (!x.start()) {
-    state.SkipWithError("no Xvfb");
+  if (!windowRunPossible(state, x))
     return;
-  }
   const int messages = int(state.range(0));
   const auto moment = Moment(state.range(1));
   double shown = 0, before = 0, after = 0, peakOfClick = 0;
@@ -403,32 +419,15 @@ void BM_FirstClickInTheWindow(benchmark::State &state) {
     QTemporaryDir home;
     const QString modemList = home.filePath(QStringLiteral("ModemList"));
     const QString listPath = modemList + QStringLiteral("/SmsList_PC.plist");
-    if (!copyShippedModemList(modemList) ||
-        !heavyprofile::writeLongList(listPath, QStringLiteral("InBox"), messages,
-                                     [](int n) { return heavyprofile::message(n); })) {
-      benchgoals::workMissing(state, "cannot make the ModemList folder");
+    if (!writeModemListWithInBox(state, modemList, listPath, messages))
       return;
-    }
     Program program(home.path(), modemList, x.display());
-    step("the list shown");
-    const QString count = QStringLiteral("%1 messages in the InBox").arg(messages);
-    if (pingUntil(
-            program, [&] { return program.log().contains(count.toUtf8()); }, 900000) < 0) {
-      std::printf("%s\n", program.log().right(3000).constData());
-      benchgoals::workMissing(state, "the program did not show the list");
+    if (!listShown(state, program, messages, 900000))
       return;
-    }
     shown = program.rssMb();
-    const QByteArray window =
-        xdotool(x.display(), {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                              QStringLiteral("--pid"), QString::number(program.pid())})
-            .split('\n')
-            .value(0)
-            .trimmed();
-    if (window.isEmpty()) {
-      benchgoals::workMissing(state, "no window of the program");
+    const QByteArray window = windowOf(state, x, program);
+    if (window.isEmpty())
       return;
-    }
     ProgramRest rest(program.pid());
     if (moment != Moment::OnShow) {
       step("at rest with the list in");

@@ -2,6 +2,7 @@
 // written where the file lies that was cut short.
 #include "ListFile.h"
 #include "Plist.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -502,21 +503,6 @@ TEST_F(ListFileChanges, AnElementPutInOrderIntoAnEmptyMissingOrForeignListIsKept
   EXPECT_EQ(reports, 0);
 }
 
-namespace {
-
-// A /proc/self/status figure in kB ("VmRSS:", "VmHWM:").
-qint64 ownStatusKb(const char *key) {
-  QFile f(QStringLiteral("/proc/self/status"));
-  if (!f.open(QIODevice::ReadOnly))
-    return -1;
-  for (const QByteArray &line : f.readAll().split('\n'))
-    if (line.startsWith(key))
-      return line.mid(qsizetype(qstrlen(key))).trimmed().split(' ').value(0).toLongLong();
-  return -1;
-}
-
-} // namespace
-
 // A change of one element of a long list another program wrote (its first change here, when the
 // whole text is walked to see that it is plainly a list) holds no more than a few megabytes of
 // the file resident: the walk goes over the file mapped, and held every page it passed until the
@@ -558,13 +544,11 @@ TEST_F(ListFileChanges, AChangeOfALongListWrittenElsewhereHoldsLittleOfItResiden
       ASSERT_EQ(f.write(text), text.size());
     }
     // The peak from here on: the kernel sets it back to what the process holds now.
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+    if (!testsupport::resetOwnPeak())
       GTEST_SKIP() << "the kernel does not set the peak back";
-    clear.close();
-    const qint64 before = ownStatusKb("VmHWM:");
+    const qint64 before = testsupport::ownStatusKb("VmHWM:");
     ASSERT_TRUE(c.change(path()));
-    const double risenMb = double(ownStatusKb("VmHWM:") - before) / 1024.0;
+    const double risenMb = double(testsupport::ownStatusKb("VmHWM:") - before) / 1024.0;
     EXPECT_LT(risenMb, fileMb / 4) << "of a file of " << fileMb << " MB";
   }
 }

@@ -12,23 +12,6 @@
 
 namespace {
 
-// A /proc/self/status figure in kB.
-qint64 statusKb(const char *key) {
-  QFile f(QStringLiteral("/proc/self/status"));
-  if (!f.open(QIODevice::ReadOnly))
-    return -1;
-  for (const QByteArray &line : f.readAll().split('\n'))
-    if (line.startsWith(key))
-      return line.mid(qsizetype(qstrlen(key))).trimmed().split(' ').value(0).toLongLong();
-  return -1;
-}
-
-// Sets the peak back to the memory resident now (Linux 4.0 on); false when it cannot.
-bool resetPeak() {
-  QFile f(QStringLiteral("/proc/self/clear_refs"));
-  return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
-}
-
 class SelectAllMemory : public SmsPcListFixture {};
 
 TEST_F(SelectAllMemory, ReadMarksOfEveryMessageOfALongBoxPeakWithinAboutTheListFile) {
@@ -54,13 +37,13 @@ TEST_F(SelectAllMemory, ReadMarksOfEveryMessageOfALongBoxPeakWithinAboutTheListF
   }
   const int toRead = int(changes.size());
   ASSERT_GT(toRead, kMessages / 2);
-  if (!resetPeak())
+  if (!testsupport::resetOwnPeak())
     GTEST_SKIP() << "the peak resident memory cannot be set back here";
-  const qint64 residentKb = statusKb("VmRSS:");
+  const qint64 residentKb = testsupport::ownStatusKb("VmRSS:");
   ASSERT_EQ(service->changePcRecords(InBox, changes), toRead);
   changes.clear();
   service->waitForPcWrites();
-  const double grownMb = double(statusKb("VmHWM:") - residentKb) / 1024.0;
+  const double grownMb = double(testsupport::ownStatusKb("VmHWM:") - residentKb) / 1024.0;
   std::printf("list file %.1f MB, peak grew %.1f MB\n", fileMb, grownMb);
   // The file mapped while walked, and what the window keeps of the change, and a little more.
   EXPECT_LT(grownMb, 2.5 * fileMb) << "peak grew " << grownMb << " MB for a list of " << fileMb << " MB";

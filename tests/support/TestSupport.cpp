@@ -14,6 +14,7 @@
 #include <QDBusMessage>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTcpServer>
 #include <QThread>
@@ -142,6 +143,21 @@ int BackendProcess::receivedCount(int major, int minor) const {
       ++n;
   }
   return n;
+}
+
+qint64 ownStatusKb(const char *key) {
+  QFile f(QStringLiteral("/proc/self/status"));
+  if (!f.open(QIODevice::ReadOnly))
+    return -1;
+  for (const QByteArray &line : f.readAll().split('\n'))
+    if (line.startsWith(key))
+      return line.mid(qsizetype(qstrlen(key))).trimmed().split(' ').value(0).toLongLong();
+  return -1;
+}
+
+bool resetOwnPeak() {
+  QFile f(QStringLiteral("/proc/self/clear_refs"));
+  return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
 }
 
 } // namespace testsupport

@@ -91,4 +91,10 @@ private:
   QProcess process_;
 };
 
+// A figure of this process's /proc/self/status in kB ("VmRSS:", "VmHWM:"); -1 when not there.
+qint64 ownStatusKb(const char *key);
+// Sets this process's peak resident memory (VmHWM) back to what it holds now (Linux 4.0 on);
+// false when the kernel does not.
+bool resetOwnPeak();
+
 } // namespace testsupport
