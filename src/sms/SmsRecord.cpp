@@ -3,6 +3,7 @@
 #include "ConfigManager.h"
 #include "ListFile.h"
 #include "QelPosition.h"
+#include "SharedRecord.h"
 #include "TcardVolume.h"
 
 #include <QDir>
@@ -124,10 +125,7 @@ QVariantMap storedForm(QVariantMap record) {
 }
 
 const void *sharedRecord(const QVariant &row) {
-  if (row.typeId() != QMetaType::QVariantMap)
-    return nullptr;
-  const QVariantMap &map = *static_cast<const QVariantMap *>(row.constData());
-  return map.isEmpty() ? nullptr : static_cast<const void *>(&map.constBegin().value());
+  return SharedRecord::identityOf(row);
 }
 
 } // namespace SmsRecord

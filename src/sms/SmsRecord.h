@@ -57,7 +57,8 @@ void renumber(QVariantList &box);
 // in the record and in its summary) left out.
 QVariantMap storedForm(QVariantMap record);
 // What tells one record among lists that hold it in other orders (a sort, a search's rows): each
-// copy of a record shares its map, and a sort never changes one. Null for a record with no fields.
+// copy of a record shares its map, and a sort never changes one (`SharedRecord::identityOf`). Null
+// for a value that is no record.
 const void *sharedRecord(const QVariant &row);
 
 } // namespace SmsRecord

@@ -4,6 +4,7 @@
 #include "PlistArrayFile.h"
 #include "PlistList.h"
 #include "SafeFile.h"
+#include "SharedRecord.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -338,16 +339,7 @@ void CallRecordStore::removeEqual(const QVariantList &records) {
 }
 
 const void *CallRecordStore::identityOf(const QVariant &record) {
-  if (record.typeId() != QMetaType::QVariantMap)
-    return nullptr;
-  // A record's map is shared by every list that holds it, never written to: its shared data is
-  // the same for all of them and differs from any other record's. Its address is read from the
-  // map itself, which lies in the list's own array; reading the data it points to (the place of
-  // the first value) cost a cache miss per record, most of a delete's time in a long log.
-  static_assert(sizeof(QVariantMap) == sizeof(const void *), "a map is one pointer to its shared data");
-  const void *shared = nullptr;
-  std::memcpy(&shared, &mapOf(record), sizeof shared);
-  return shared;
+  return SharedRecord::identityOf(record);
 }
 
 QList<qsizetype> CallRecordStore::removeRecords(const QVariantList &chosen) {
