@@ -208,9 +208,11 @@ TEST_F(UnreadPartsHint, FollowsEveryChangeOfTheInBox) {
       // The hint went on telling of the messages deleted.
       {"every message deleted",
        [&] {
-         ASSERT_EQ(SMSController::movePcRecords(pcPath(), InBox, service->pcList(InBox),
-                                                QList<int>(service->pcList(InBox).size(), DeletedBox)),
-                   int(service->pcList(InBox).size()));
+         // The box as it was: the move empties it, and the two sides of a comparison are read in
+         // no set order.
+         const QVariantList all = service->pcList(InBox);
+         ASSERT_EQ(SMSController::movePcRecords(pcPath(), InBox, all, QList<int>(all.size(), DeletedBox)),
+                   int(all.size()));
          sms->loadSmsList();
        }},
   };
