@@ -7,8 +7,8 @@
 #include "DialController.h"
 #include "DialService.h"
 #include "InitService.h"
-#include "ModalQuestions.h"
 #include "OperatorAddress.h"
+#include "PlayedQuit.h"
 #include "Plist.h"
 #include "SpeedTestController.h"
 #include "TestSupport.h"
@@ -494,9 +494,7 @@ TEST_F(SpeedTestWorker, StopsWithItsController) {
   dial->startSpeedTestIfConnected();
   ASSERT_TRUE(dial->isSpeedTestRunning());
   clock.restart();
-  ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
-  // The played quit also ends the question layer for good; the process goes on with other tests.
-  ModalQuestions::endTeardown();
+  ASSERT_TRUE(testsupport::playQuit());
   EXPECT_FALSE(dial->isSpeedTestRunning());
   EXPECT_LT(clock.elapsed(), 3000);
   delete dial;

@@ -1,5 +1,6 @@
 // The SMS tab against the simulated modem where no draft may be lost: drafts the modem or the disk
 // refused, the question before one is dropped, and what the program's end writes.
+#include "PlayedQuit.h"
 #include "SmsKeptFixture.h"
 #include "SmsRecord.h"
 
@@ -286,10 +287,7 @@ TEST_F(SmsKept, AKeptDraftIsWrittenWhenTheProgramEnds) {
   editor->SaveToDraftBtn->click();
   ASSERT_TRUE(testsupport::waitUntil([&] { return c()->heldDraftCount() == 1; }));
   c()->setStringForSMSEditor(QStringLiteral("before the very end"));
-  // Every orderly ending (SIGTERM among them) leaves the event loop and says so.
-  QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection);
-  // The played quit also ends the question layer for good; the process goes on with other tests.
-  ModalQuestions::endTeardown();
+  ASSERT_TRUE(testsupport::playQuit());
   EXPECT_EQ(texts("SmsList_PC.plist", "DraftBox").count(QStringLiteral("before the very end")), 1);
   EXPECT_EQ(c()->heldDraftCount(), 0);
 }

@@ -3,6 +3,7 @@
 // once the new one is stored). Neither reads nor writes the list on the window's thread; the
 // Drafts box loses its row; the file holds the one copy it should, also when the program ends
 // right after the save.
+#include "PlayedQuit.h"
 #include "SmsKeptFixture.h"
 
 #include "ListFile.h"
@@ -136,8 +137,7 @@ TEST_F(LargeListDrafts, AnEditedDraftSavedAndAQuitRightAfterLeaveOneCopy) {
   ASSERT_TRUE(testsupport::waitUntil([&] { return c()->sendState().resaves.isEmpty(); }, 60000));
   EXPECT_FALSE(editor->isVisible());
   EXPECT_EQ(g_draftListMainParses, onMain);
-  QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection);
-  ModalQuestions::endTeardown();
+  ASSERT_TRUE(testsupport::playQuit());
 
   // The file holds the edited copy alone, the other drafts and every message.
   // The window's thread never read the list for it.

@@ -2,6 +2,7 @@
 // sent in the OutBox, the program keeps the text for a recipient the modem refused as a PC draft.
 // Each costs its record: the program never parses the list again for them, and what it shows is
 // what a fresh read of the file gives. A quit in the middle of the run keeps every recipient's text.
+#include "PlayedQuit.h"
 #include "SmsKeptFixture.h"
 
 #include "ConfigManager.h"
@@ -211,7 +212,7 @@ TEST_F(SmsSendIntoList, AQuitInTheMiddleOfTheSendKeepsEveryRecipientsText) {
   EXPECT_TRUE(answers->asked().at(0).message.contains(QStringLiteral("+15550402")))
       << answers->asked().at(0).message.toStdString();
   EXPECT_TRUE(parts.mainController->terminating());
-  QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection);
+  ASSERT_TRUE(testsupport::playQuit());
 
   // The refused recipient's draft and the one for the two the quit left out, in the file.
   QMap<QString, QString> kept;

@@ -6,10 +6,10 @@
 #include "CallRecordController.h"
 #include "CompoundCallController.h"
 #include "MainWindowFixture.h"
-#include "ModalQuestions.h"
 #include "ModemCallers.h"
 #include "NoWaitingAlertInHandlers.h"
 #include "NotificationTables.h"
+#include "PlayedQuit.h"
 #include "Plist.h"
 #include "ShippedWording.h"
 #include "SimulatorControl.h"
@@ -200,9 +200,7 @@ TEST_F(CallEdges, AnEndingDuringACallLogsTheCall) {
   ASSERT_TRUE(control("Ring", {QStringLiteral("5550761")}));
   ASSERT_TRUE(waitUntil([this] { return tip()->isVisible(); }));
   QTest::qWait(1100); // a second of conversation, for a duration to measure
-  QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection);
-  // The played quit also ends the question layer for good; the process goes on with other tests.
-  ModalQuestions::endTeardown();
+  ASSERT_TRUE(testsupport::playQuit());
   QVariant root;
   if (g_CallRecordController) // the log is written beside the window
     g_CallRecordController->waitForLogWritten();
