@@ -219,13 +219,19 @@ inline SchedTimes schedTimes(int fd) {
   return std::sscanf(buffer, "%llu %llu", &run, &wait) == 2 ? SchedTimes{qint64(run), qint64(wait)} : SchedTimes{};
 }
 
-// The time the process's other threads have waited for a processor since the last look, summed
-// (a thread that appeared since counts from its start). Given a process id, every thread of that
-// process instead (the backend's, beside this program's).
+// The time threads have waited for a processor since the last look, summed (a thread that
+// appeared since counts from its start): this process's other threads, or, given a process id,
+// every thread of that process (the backend's, beside this program's); a negative one, none. With `Caller::Counted` the
+// calling thread counts too. With `HostStops::Counted` each thread is also sampled
+// (BenchHostStops.h) and its running time no sample saw counts as a wait: a request that crosses
+// several threads and processes meets the host's stops on any of them.
 class OthersQueued {
 public:
+  enum class Caller { Left, Counted };
+  enum class HostStops { Left, Counted };
   OthersQueued() = default;
-  explicit OthersQueued(qint64 pid) : pid_(pid) {}
+  explicit OthersQueued(qint64 pid, Caller caller = Caller::Left, HostStops stops = HostStops::Left)
+      : pid_(pid), caller_(caller), stops_(stops) {}
   ~OthersQueued() {
     for (const auto &[tid, seen] : seen_)
       ::close(seen.fd);
@@ -234,7 +240,10 @@ public:
   OthersQueued &operator=(const OthersQueued &) = delete;
 
   qint64 sinceLast() {
-    const long self = pid_ > 0 ? 0 : long(::gettid());
+    if (pid_ < 0)
+      return 0;
+    const bool ownProcess = pid_ <= 0 || pid_ == qint64(::getpid());
+    const long self = ownProcess && caller_ == Caller::Left ? long(::gettid()) : 0;
     const QByteArray tasks = pid_ > 0 ? "/proc/" + QByteArray::number(pid_) + "/task" : QByteArray("/proc/self/task");
     qint64 sum = 0;
     std::map<long, Seen> now;
@@ -245,19 +254,30 @@ public:
           continue;
         auto it = seen_.find(tid);
         Seen seen;
+        bool fresh = false;
         if (it != seen_.end()) {
-          seen = it->second;
+          seen = std::move(it->second);
           seen_.erase(it);
         } else {
           const QByteArray path = tasks + '/' + QByteArray::number(qlonglong(tid)) + "/schedstat";
           seen.fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
           if (seen.fd < 0)
             continue;
+          // A small ring: looks come at least every few seconds of a thread's running.
+          if (stops_ == HostStops::Counted)
+            seen.samples = std::make_shared<ExecutionSamples>(pid_t(tid), 16);
+          fresh = true;
         }
-        const qint64 queued = schedTimes(seen.fd).queued;
-        sum += std::max<qint64>(0, queued - seen.queued);
-        seen.queued = queued;
-        now.emplace(tid, seen);
+        const SchedTimes times = schedTimes(seen.fd);
+        sum += std::max<qint64>(0, times.queued - seen.queued);
+        // A thread's stops are told from the moment it is sampled.
+        if (seen.samples && !fresh)
+          sum += seen.samples->stoppedOf(std::max<qint64>(0, times.run - seen.run), seen.samples->seenSinceLast());
+        else if (seen.samples)
+          seen.samples->seenSinceLast();
+        seen.queued = times.queued;
+        seen.run = times.run;
+        now.emplace(tid, std::move(seen));
       }
       ::closedir(dir);
     }
@@ -270,9 +290,12 @@ public:
 private:
   struct Seen {
     int fd = -1;
-    qint64 queued = 0;
+    qint64 queued = 0, run = 0;
+    std::shared_ptr<ExecutionSamples> samples;
   };
   qint64 pid_ = 0;
+  Caller caller_ = Caller::Left;
+  HostStops stops_ = HostStops::Left;
   std::map<long, Seen> seen_;
 };
 

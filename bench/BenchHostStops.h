@@ -23,7 +23,8 @@ public:
   static constexpr qint64 kPeriodNs = 1000000;
 
   // `tid` 0 samples the calling thread; another process's thread needs the right to trace it.
-  explicit ExecutionSamples(pid_t tid = 0) {
+  // The ring holds `dataPages` pages of 512 samples: enough for the time between two looks.
+  explicit ExecutionSamples(pid_t tid = 0, size_t dataPages = 64) {
     perf_event_attr attr;
     std::memset(&attr, 0, sizeof attr);
     attr.size = sizeof attr;
@@ -33,7 +34,7 @@ public:
     fd_ = int(::syscall(SYS_perf_event_open, &attr, tid, -1, -1, PERF_FLAG_FD_CLOEXEC));
     if (fd_ < 0)
       return;
-    mapped_ = (kDataPages + 1) * size_t(::sysconf(_SC_PAGESIZE));
+    mapped_ = (dataPages + 1) * size_t(::sysconf(_SC_PAGESIZE));
     void *map = ::mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
     if (map == MAP_FAILED) {
       ::close(fd_);
@@ -60,7 +61,8 @@ public:
       return 0;
     const quint64 now = head();
     // A sample asks for no fields, so each is a bare record header. The ring is emptied at every
-    // look and holds over half a minute of samples, so none is dropped for want of room.
+    // look and is made large enough for what a thread runs between two, so none is dropped for
+    // want of room.
     const qint64 samples = qint64((now - last_) / sizeof(perf_event_header));
     __atomic_store_n(&page_->data_tail, now, __ATOMIC_RELEASE);
     last_ = now;
@@ -76,7 +78,6 @@ public:
 private:
   quint64 head() const { return __atomic_load_n(&page_->data_head, __ATOMIC_ACQUIRE); }
 
-  static constexpr size_t kDataPages = 64; // 32,768 samples
   int fd_ = -1;
   size_t mapped_ = 0;
   perf_event_mmap_page *page_ = nullptr;

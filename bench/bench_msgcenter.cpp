@@ -290,33 +290,36 @@ void BM_BareQtDBusExchange(benchmark::State &state) {
 BENCHMARK(BM_BareQtDBusExchange)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2.0);
 
 // Both, one after the other in every iteration, so that the machine's load weighs on both alike.
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 void BM_LinkAgainstBare(benchmark::State &state) {
   LinkRoundTrip link;
   BareExchange bare;
   if (!link.start(state) || !bare.start(state))
     return;
   using Clock = std::chrono::steady_clock;
-  double linkUs = 0, bareUs = 0;
+  // Each side's round trips, read by their medians: beside busy processors a round trip now and
+  // then waits several ms for one, and such waits make up a sixth to a half of each side's sum,
+  // falling on one side or the other by chance.
+  std::vector<double> linkUs, bareUs;
   for (auto _ : state) {
     const auto t0 = Clock::now();
     link.once();
     const auto t1 = Clock::now();
     bare.once();
     const auto t2 = Clock::now();
-    linkUs += std::chrono::duration<double, std::micro>(t1 - t0).count();
-    bareUs += std::chrono::duration<double, std::micro>(t2 - t1).count();
+    linkUs.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+    bareUs.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
   }
-  state.counters["link_us"] = benchmark::Counter(linkUs, benchmark::Counter::kAvgIterations);
-  state.counters["bare_us"] = benchmark::Counter(bareUs, benchmark::Counter::kAvgIterations);
+  state.counters["link_us"] = median(std::move(linkUs));
+  state.counters["bare_us"] = median(std::move(bareUs));
   reportLost(state, link.lost + bare.lost);
 }
 BENCHMARK(BM_LinkAgainstBare)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(4.0);
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 // The link's round trip against the bare exchange, from the interleaved run. Only the runs
 // themselves count: under --benchmark_repetitions the aggregates that follow them (mean, median,

@@ -19,12 +19,12 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusPendingCall>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
@@ -160,12 +160,15 @@ void BM_ArrivalWithRequest(benchmark::State &state) {
   const qint64 firstWritten = writtenToDisk(pid) - started;
   const qint64 listBytes = QFileInfo(backend.pcPath()).size();
   double worstRequest = 0, worstRequestWall = 0, filed = 0, worstWritten = 0;
-  const int self = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
-  const auto closeSelf = qScopeGuard([self] {
-    if (self >= 0)
-      ::close(self);
-  });
-  benchgoals::OthersQueued backendQueued(pid);
+  // Every thread the request's road crosses: this process's (the click's thread and its bus
+  // connection's), the bus daemon's and the backend's.
+  const qint64 busPid =
+      qint64(QDBusConnection::sessionBus().interface()->servicePid(QStringLiteral("org.freedesktop.DBus")).value());
+  using Waits = benchgoals::OthersQueued;
+  Waits ownWaits(0, Waits::Caller::Counted, Waits::HostStops::Counted);
+  Waits busWaits(busPid > 0 ? busPid : -1, Waits::Caller::Left, Waits::HostStops::Counted);
+  Waits backendWaits(pid, Waits::Caller::Left, Waits::HostStops::Counted);
+  double worstOwnWait = 0, worstBusWait = 0, worstBackendWait = 0;
   int round = 0, unanswered = 0;
   for (auto _ : state) {
     const qint64 written = writtenToDisk(pid);
@@ -175,22 +178,26 @@ void BM_ArrivalWithRequest(benchmark::State &state) {
     QDBusPendingCall call = backend.deliver(text);
     // The user's click 0.3 s after the message came.
     waitFor([&] { return clock.elapsed() >= 300; }, 300);
-    backendQueued.sinceLast();
-    const qint64 queuedBefore = benchgoals::schedTimes(self).queued;
+    ownWaits.sinceLast();
+    busWaits.sinceLast();
+    backendWaits.sinceLast();
     QElapsedTimer request;
     request.start();
     // The memory card's reload: a request the modem answers at once.
     if (!backend.center->sendMessageModuleID(5, 768, 114, 0, 0, {}))
       ++unanswered;
     const double wallMs = double(request.nsecsElapsed()) / 1e6;
-    // What the request waited for a processor, here and in the backend, is the machine's load,
-    // not the program's: a busy machine must not fail the goal, and a backend that holds the
-    // request back behind the arrival's write still does.
-    const double queuedMs =
-        double(benchgoals::schedTimes(self).queued - queuedBefore + backendQueued.sinceLast()) / 1e6;
-    if (wallMs - queuedMs > worstRequest) {
-      worstRequest = wallMs - queuedMs;
+    // What the request waited for a processor on its road (the host's stops among it) is the
+    // machine's load, not the program's: a busy machine must not fail the goal, and a backend
+    // that holds the request back behind the arrival's write still does.
+    const double ownWait = double(ownWaits.sinceLast()) / 1e6, busWait = double(busWaits.sinceLast()) / 1e6,
+                 backendWait = double(backendWaits.sinceLast()) / 1e6;
+    if (wallMs - ownWait - busWait - backendWait > worstRequest) {
+      worstRequest = wallMs - ownWait - busWait - backendWait;
       worstRequestWall = wallMs;
+      worstOwnWait = ownWait;
+      worstBusWait = busWait;
+      worstBackendWait = backendWait;
     }
     call.waitForFinished();
     if (!waitFor([&] { return backend.firstText() == text; }, 120000)) {
@@ -214,8 +221,10 @@ void BM_ArrivalWithRequest(benchmark::State &state) {
   benchgoals::atMost(state, "arrival: requests left unanswered", unanswered, 0);
   benchgoals::atMost(state, "arrival: backend restarts",
                      backend.center->restartCount() + (backend.center->serverProcessId() != pid ? 1 : 0), 0);
-  std::printf("  (bare step %.2f ms, %.1fx the machine at rest; the round trip took %.2f ms by the clock)\n",
-              baseline.stepMs(), baseline.slowdown(), worstRequestWall);
+  std::printf("  (bare step %.2f ms, %.1fx the machine at rest; the round trip took %.2f ms by the clock, of which "
+              "its road waited for a processor %.2f ms here, %.2f ms in the bus daemon%s and %.2f ms in the backend)\n",
+              baseline.stepMs(), baseline.slowdown(), worstRequestWall, worstOwnWait, worstBusWait,
+              busPid > 0 ? "" : " (not found)", worstBackendWait);
   state.counters["request_wall_ms"] = worstRequestWall;
   benchgoals::atMost(state, "arrival: round trip less its waits for a processor, ms", worstRequest, 100);
 }
