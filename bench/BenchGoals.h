@@ -221,10 +221,10 @@ inline SchedTimes schedTimes(int fd) {
 
 // The time threads have waited for a processor since the last look, summed (a thread that
 // appeared since counts from its start): this process's other threads, or, given a process id,
-// every thread of that process (the backend's, beside this program's); a negative one, none. With `Caller::Counted` the
-// calling thread counts too. With `HostStops::Counted` each thread is also sampled
-// (BenchHostStops.h) and its running time no sample saw counts as a wait: a request that crosses
-// several threads and processes meets the host's stops on any of them.
+// every thread of that process (the backend's, beside this program's); a negative one, none.
+// With `Caller::Counted` the calling thread counts too. With `HostStops::Counted` each thread is
+// also sampled (BenchHostStops.h) and its running time no sample saw counts as a wait: a request
+// that crosses several threads and processes meets the host's stops on any of them.
 class OthersQueued {
 public:
   enum class Caller { Left, Counted };
@@ -265,7 +265,7 @@ public:
             continue;
           // A small ring: looks come at least every few seconds of a thread's running.
           if (stops_ == HostStops::Counted)
-            seen.samples = std::make_shared<ExecutionSamples>(pid_t(tid), 16);
+            seen.samples = std::make_unique<ExecutionSamples>(pid_t(tid), 16);
           fresh = true;
         }
         const SchedTimes times = schedTimes(seen.fd);
@@ -273,8 +273,6 @@ public:
         // A thread's stops are told from the moment it is sampled.
         if (seen.samples && !fresh)
           sum += seen.samples->stoppedOf(std::max<qint64>(0, times.run - seen.run), seen.samples->seenSinceLast());
-        else if (seen.samples)
-          seen.samples->seenSinceLast();
         seen.queued = times.queued;
         seen.run = times.run;
         now.emplace(tid, std::move(seen));
@@ -291,7 +289,7 @@ private:
   struct Seen {
     int fd = -1;
     qint64 queued = 0, run = 0;
-    std::shared_ptr<ExecutionSamples> samples;
+    std::unique_ptr<ExecutionSamples> samples;
   };
   qint64 pid_ = 0;
   Caller caller_ = Caller::Left;

@@ -289,13 +289,16 @@ void BM_BareQtDBusExchange(benchmark::State &state) {
 }
 BENCHMARK(BM_BareQtDBusExchange)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2.0);
 
-// Both, one after the other in every iteration, so that the machine's load weighs on both alike.
+// 0 for no values.
 double median(std::vector<double> v) {
+  if (v.empty())
+    return 0;
   std::sort(v.begin(), v.end());
   const size_t n = v.size();
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+// Both, one after the other in every iteration, so that the machine's load weighs on both alike.
 void BM_LinkAgainstBare(benchmark::State &state) {
   LinkRoundTrip link;
   BareExchange bare;
@@ -365,7 +368,9 @@ public:
   // The link against the bare exchange: both cross the bus twice and wake each end's main thread
   // once, so the link's own work (its packages and their centre) is all it may add. A thread's
   // wake-up more in each answer made it 1.11-1.21 (medians of three runs 1.15-1.17), at rest or
-  // beside eight busy loops; without it 0.91-1.14 (medians 1.01-1.06).
+  // beside eight busy loops; without it 0.91-1.14 (medians 1.01-1.06). Read by each side's
+  // median round trip, beside eight loops and a build: with it 1.13x and 1.18x, without it
+  // 1.01-1.06x.
   static constexpr double kLinkGoal = 1.10;
 
 private:
